@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: first the libraries without Qt under
+# AddressSanitizer and UBSan, then the whole program. Ends with ctest's summary.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+
+JOBS="$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+
+cmake -S . -B build-sanitize -G Ninja -DZV_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build build-sanitize -j "$JOBS"
+(cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+   ctest --output-on-failure -j "$JOBS" --timeout 600)
+
+cmake -S . -B build -G Ninja > /dev/null
+cmake --build build -j "$JOBS"
+cd build && ctest --output-on-failure -j "$JOBS" --timeout 600

@@ -1,0 +1,93 @@
+// The Windows-1252 codec, half-even rounding and the atomic file writer.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/atomic_file.h"
+#include "platform/error.h"
+#include "platform/rounding.h"
+#include "platform/text_codec.h"
+
+namespace fs = std::filesystem;
+
+TEST(TextCodec, Cp1252ToUtf8Table) {
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"abc", "abc"},
+      {"\x80", "\xE2\x82\xAC"},          // euro sign
+      {"\x92", "\xE2\x80\x99"},          // right single quote
+      {"\x9F", "\xC5\xB8"},              // Y with diaeresis
+      {"\xE9", "\xC3\xA9"},              // e acute (Latin-1 range)
+      {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},  // undefined bytes as C1
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(zv::Cp1252ToUtf8(c.in), c.out);
+    EXPECT_EQ(zv::Utf8ToCp1252(c.out), c.in);
+  }
+}
+
+TEST(TextCodec, EveryByteRoundTrips) {
+  std::string all;
+  for (int i = 1; i < 256; ++i) all.push_back(static_cast<char>(i));
+  EXPECT_EQ(zv::Utf8ToCp1252(zv::Cp1252ToUtf8(all)), all);
+}
+
+TEST(TextCodec, UnmappableAndMalformedUtf8) {
+  EXPECT_EQ(zv::Utf8ToCp1252("\xE4\xB8\xAD"), "?");        // a CJK character has no 8-bit form
+  EXPECT_EQ(zv::Utf8ToCp1252("\xF0\x9F\x98\x80x"), "?x");  // nor has an emoji
+  EXPECT_EQ(zv::Utf8ToCp1252("a\xE9z"), "a\xE9z");         // a stray Latin-1 byte is kept as it is
+  EXPECT_EQ(zv::Utf8ToCp1252("\xC3"), "\xC3");             // a cut sequence likewise
+}
+
+TEST(Rounding, HalvesGoToEven) {
+  const std::pair<double, long> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2},
+                                           {2.4999, 2}, {2.5001, 3}, {99.5, 100}, {100.5, 100}};
+  for (auto [in, out] : cases) EXPECT_EQ(zv::RoundHalfEven(in), out) << in;
+}
+
+class AtomicFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("zv_atomic_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    fs::permissions(dir_, fs::perms::owner_all);
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+};
+
+TEST_F(AtomicFile, ReplacesContentAndLeavesNoTemporary) {
+  const auto f = dir_ / "a.txt";
+  zv::WriteFileAtomic(f, "first");
+  zv::WriteFileAtomic(f, std::string("second\0x", 8));
+  EXPECT_EQ(zv::ReadFileBytes(f), std::string("second\0x", 8));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(AtomicFile, FailureIsReportedAndOldFileStays) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  const auto f = dir_ / "a.txt";
+  zv::WriteFileAtomic(f, "old");
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_THROW(zv::WriteFileAtomic(f, "new"), zv::Error);
+  fs::permissions(dir_, fs::perms::owner_all);
+  EXPECT_EQ(zv::ReadFileBytes(f), "old");
+}
+
+TEST_F(AtomicFile, MissingFolderAndMissingFileAreErrors) {
+  EXPECT_THROW(zv::WriteFileAtomic(dir_ / "no" / "a.txt", "x"), zv::Error);
+  try {
+    zv::ReadFileBytes(dir_ / "none.bin");
+    FAIL();
+  } catch (const zv::Error& e) {
+    EXPECT_EQ(e.id(), zv::Msg::CannotReadFile);
+    EXPECT_NE(std::string(e.what()).find("none.bin"), std::string::npos);
+  }
+}
