@@ -1,6 +1,11 @@
 # zv_library(NAME DIR): a static library of every .cpp in the folder (not its sub-folders).
 function(zv_library name)
   file(GLOB _srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(NOT _srcs)
+    # A folder whose first code has not landed yet still gives a target others can name.
+    set(_srcs "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")
+    file(WRITE "${_srcs}" "")
+  endif()
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
 endfunction()
@@ -34,3 +39,10 @@ function(zv_test_folder folder)
     gtest_discover_tests(${_exe} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
 endfunction()
+
+# Libraries found through pkg-config, as imported targets PkgConfig::<NAME>.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)

@@ -18,6 +18,8 @@ PACKAGES=(
   libhunspell-dev hunspell-en-us
   # opening files and addresses with the desktop
   xdg-utils
+  # running the server scripts in tests
+  php-cli
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
