@@ -20,8 +20,8 @@ PACKAGES=(
   xdg-utils
   # running the server scripts in tests
   php-cli
-  # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks: an independent MP3 decoder, and Node.js for an independent SWF parser
+  googletest libgtest-dev libgmock-dev libbenchmark-dev sox libsox-fmt-mp3
 )
 
 missing=()
@@ -31,15 +31,26 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ "${#missing[@]}" -eq 0 ]; then
-  exit 0
+# Node.js may come with the machine rather than from Debian; install Debian's only when there is none.
+if ! command -v node > /dev/null || ! command -v npm > /dev/null; then
+  missing+=(nodejs npm)
 fi
 
-echo "Installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The SWF tests check every movie we write with a parser that is not ours; it lives outside the source tree.
+TOOLS_DIR="${ZV_TEST_TOOLS_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/zentrova-test-tools}"
+if [ ! -f "$TOOLS_DIR/node_modules/swf-parser/package.json" ]; then
+  mkdir -p "$TOOLS_DIR"
+  npm install --silent --no-audit --no-fund --prefix "$TOOLS_DIR" swf-parser@0.14.1 > /dev/null
+fi
