@@ -71,14 +71,13 @@ TEST_F(AtomicFile, ReplacesContentAndLeavesNoTemporary) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
-TEST_F(AtomicFile, FailureIsReportedAndOldFileStays) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  const auto f = dir_ / "a.txt";
-  zv::WriteFileAtomic(f, "old");
-  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_THROW(zv::WriteFileAtomic(f, "new"), zv::Error);
-  fs::permissions(dir_, fs::perms::owner_all);
-  EXPECT_EQ(zv::ReadFileBytes(f), "old");
+TEST_F(AtomicFile, FailedRenameIsReportedAndLeavesNoTemporary) {
+  // A folder in the way makes the final rename fail, for root too.
+  const auto target = dir_ / "a.txt";
+  fs::create_directories(target / "inner");
+  EXPECT_THROW(zv::WriteFileAtomic(target, "new"), zv::Error);
+  EXPECT_TRUE(fs::is_directory(target / "inner"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 TEST_F(AtomicFile, MissingFolderAndMissingFileAreErrors) {
