@@ -36,7 +36,7 @@ function(zv_test_folder folder)
     target_include_directories(${_exe} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
     target_compile_definitions(${_exe} PRIVATE ZV_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/"
                                               ZV_TEST_BIN="$<TARGET_FILE_DIR:${_exe}>/")
-    gtest_discover_tests(${_exe} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    gtest_discover_tests(${_exe} TEST_PREFIX "${_tag}." DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
 endfunction()
 

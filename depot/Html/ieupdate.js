@@ -1,0 +1,40 @@
+// Writes the markup that embeds the quiz movie. Kept in a script so that browsers which ask the user to
+// activate embedded content written into the page itself start the movie at once.
+// base: the folder that the movie's relative loads (data movie, pictures, sounds) resolve against.
+function zvWriteMovie(movie, width, height, bgcolor, base, id) {
+  function attr(text) {
+    return String(text).replace(/&/g, "&amp;").replace(/"/g, "&quot;").replace(/</g, "&lt;");
+  }
+  var params = {
+    movie: movie,
+    quality: "high",
+    bgcolor: bgcolor,
+    base: base || ".",
+    allowScriptAccess: "sameDomain",
+    allowFullScreen: "false",
+    menu: "false",
+    wmode: "window"
+  };
+  var html = '<object classid="clsid:d27cdb6e-ae6d-11cf-96b8-444553540000" id="' + attr(id) + '" width="' +
+      attr(width) + '" height="' + attr(height) + '">';
+  var embed = '<embed type="application/x-shockwave-flash" name="' + attr(id) + '" width="' + attr(width) +
+      '" height="' + attr(height) + '" src="' + attr(movie) + '" swLiveConnect="true"';
+  for (var name in params) {
+    if (Object.prototype.hasOwnProperty.call(params, name)) {
+      html += '<param name="' + name + '" value="' + attr(params[name]) + '">';
+      if (name !== "movie") {
+        embed += " " + name + '="' + attr(params[name]) + '"';
+      }
+    }
+  }
+  document.write(html + embed + "></embed></object>");
+}
+
+// The movie object by its id, whichever markup the browser used.
+function zvMovie(id) {
+  var node = document.getElementById(id);
+  if (node && typeof node.SetVariable === "undefined" && document.embeds && document.embeds[id]) {
+    return document.embeds[id];
+  }
+  return node || (document.embeds ? document.embeds[id] : null);
+}

@@ -1,0 +1,100 @@
+<?php
+// Receives a quiz result from the published player and keeps it on this server: the whole result as a data
+// file and one line per result in scores.csv. Adapt it freely; PROTOCOL.md describes the request.
+declare(strict_types=1);
+
+require_once __DIR__ . '/class.xml2array.php';
+
+const ZV_MAX_RESULT = 524288;
+
+function zv_answer(int $http, string $body): void
+{
+    http_response_code($http);
+    header('Content-Type: text/plain; charset=utf-8');
+    header('Cache-Control: no-store');
+    echo $body;
+    exit;
+}
+
+function zv_fail(int $http, string $code): void
+{
+    zv_answer($http, 'status=error&code=' . $code);
+}
+
+// A folder whose name carries a random part, not listable and refusing direct requests.
+function zv_data_folder(): ?string
+{
+    $found = glob(__DIR__ . '/reports-*', GLOB_ONLYDIR);
+    if ($found) {
+        sort($found);
+        return $found[0];
+    }
+    $dir = __DIR__ . '/reports-' . bin2hex(random_bytes(16));
+    if (!@mkdir($dir, 0700) && !is_dir($dir)) {
+        return null;
+    }
+    @file_put_contents($dir . '/index.html', '');
+    @file_put_contents($dir . '/.htaccess', "<IfModule mod_authz_core.c>\nRequire all denied\n</IfModule>\n"
+        . "<IfModule !mod_authz_core.c>\nDeny from all\n</IfModule>\n");
+    return $dir;
+}
+
+// One CSV field; a leading formula character is neutralised so that spreadsheets show the text as it is.
+function zv_csv(string $value): string
+{
+    $value = str_replace(["\r", "\n"], ' ', $value);
+    if ($value !== '' && strpbrk($value[0], '=+-@') !== false) {
+        $value = "'" . $value;
+    }
+    return '"' . str_replace('"', '""', $value) . '"';
+}
+
+if (($_SERVER['REQUEST_METHOD'] ?? '') !== 'POST') {
+    zv_fail(405, 'badrequest');
+}
+$text = $_POST['result'] ?? null;
+if (!is_string($text) || trim($text) === '') {
+    zv_fail(400, 'badrequest');
+}
+if (strlen($text) > ZV_MAX_RESULT) {
+    zv_fail(413, 'toolarge');
+}
+$parser = new Xml2Array();
+$root = $parser->parse($text);
+$general = $root === null ? null : Xml2Array::find($root, 'general');
+if ($general === null) {
+    zv_fail(400, 'badrequest');
+}
+$quizId = Xml2Array::textOf($general, 'quizid');
+$session = Xml2Array::textOf($general, 'session');
+if (!preg_match('/^[A-Za-z0-9_-]{1,64}$/D', $quizId) || !preg_match('/^[A-Za-z0-9_-]{1,40}$/D', $session)) {
+    zv_fail(400, 'badid');
+}
+
+$dir = zv_data_folder();
+if ($dir === null) {
+    zv_fail(500, 'storage');
+}
+$name = $quizId . '_' . $session . '.dat';
+$temp = $dir . '/.' . $name . '.' . bin2hex(random_bytes(6)) . '.tmp';
+if (@file_put_contents($temp, $text) !== strlen($text) || !@rename($temp, $dir . '/' . $name)) {
+    @unlink($temp);
+    zv_fail(500, 'storage');
+}
+
+$line = implode(',', [
+    zv_csv(gmdate('Y-m-d H:i:s')),
+    zv_csv($quizId),
+    zv_csv($session),
+    zv_csv(Xml2Array::textOf($general, 'user')),
+    zv_csv(Xml2Array::textOf($general, 'status')),
+    zv_csv(Xml2Array::textOf($general, 'userscore')),
+    zv_csv(Xml2Array::textOf($general, 'userpoints')),
+    zv_csv(Xml2Array::textOf($general, 'maxpoints')),
+]) . "\r\n";
+$csv = $dir . '/scores.csv';
+$header = is_file($csv) ? '' : "received,quizid,session,user,status,userscore,userpoints,maxpoints\r\n";
+if (@file_put_contents($csv, $header . $line, FILE_APPEND | LOCK_EX) === false) {
+    zv_fail(500, 'storage');
+}
+zv_answer(200, 'status=ok');

@@ -1,0 +1,106 @@
+<?php
+// E-mails a test-taker's result to the addresses the quiz names. Settings first; PROTOCOL.md describes the request.
+declare(strict_types=1);
+
+// Sender of the messages: an address this server may send for; empty means quiz@ and this server's name.
+$ZV_FROM = '';
+$ZV_FROM_NAME = 'Quiz results';
+// When not empty, results go only to these addresses (anything else is refused), so that the script cannot
+// be used to send mail to strangers.
+$ZV_ALLOWED_RECIPIENTS = [];
+// Leave the host empty to send with PHP's mail(); otherwise the SMTP server to use.
+$ZV_SMTP_HOST = '';
+$ZV_SMTP_PORT = 587;
+$ZV_SMTP_TLS = true;
+$ZV_SMTP_USER = '';
+$ZV_SMTP_PASSWORD = '';
+
+require_once __DIR__ . '/class.phpmailer.php';
+
+const ZV_MAX_RESULT = 524288;
+const ZV_MAX_RECIPIENTS = 10;
+
+function zv_answer(int $http, string $body): void
+{
+    http_response_code($http);
+    header('Content-Type: text/plain; charset=utf-8');
+    header('Cache-Control: no-store');
+    echo $body;
+    exit;
+}
+
+function zv_field(string $xml, string $name): string
+{
+    if (!preg_match('/<' . $name . '(?:\s[^>]*)?>([^<]*)<\/' . $name . '>/', $xml, $m)) {
+        return '';
+    }
+    return trim(html_entity_decode($m[1], ENT_QUOTES | ENT_XML1, 'UTF-8'));
+}
+
+// Cuts a UTF-8 text to at most that many characters without the mbstring extension.
+function zv_cut(string $text, int $length): string
+{
+    return preg_match('/^.{0,' . $length . '}/us', $text, $m) ? $m[0] : substr($text, 0, $length);
+}
+
+if (($_SERVER['REQUEST_METHOD'] ?? '') !== 'POST') {
+    zv_answer(405, 'status=error&code=badrequest');
+}
+$emails = $_POST['emails'] ?? '';
+$result = $_POST['result'] ?? '';
+if (!is_string($emails) || !is_string($result) || strpos($result, '<general') === false) {
+    zv_answer(400, 'status=error&code=badrequest');
+}
+if (strlen($result) > ZV_MAX_RESULT) {
+    zv_answer(413, 'status=error&code=toolarge');
+}
+$recipients = array_values(array_unique(array_filter(array_map('trim', preg_split('/[;,]/', $emails)), 'strlen')));
+if (!$recipients || count($recipients) > ZV_MAX_RECIPIENTS) {
+    zv_answer(400, 'status=error&code=badrequest');
+}
+$allowed = array_map('strtolower', $ZV_ALLOWED_RECIPIENTS);
+$mailer = new QuizMailer();
+foreach ($recipients as $address) {
+    if (!QuizMailer::validAddress($address)) {
+        zv_answer(400, 'status=error&code=badrequest');
+    }
+    if ($allowed && !in_array(strtolower($address), $allowed, true)) {
+        zv_answer(403, 'status=error&code=denied');
+    }
+    $mailer->addAddress($address);
+}
+
+$title = zv_field($result, 'title');
+$user = zv_field($result, 'user');
+$lines = [
+    'Quiz: ' . $title,
+    'User: ' . ($user === '' ? 'Anonymous' : $user),
+    'Status: ' . zv_field($result, 'status'),
+    'Score: ' . zv_field($result, 'userscore') . ' %',
+    'Points: ' . zv_field($result, 'userpoints') . ' of ' . zv_field($result, 'maxpoints')
+        . ' (passing: ' . zv_field($result, 'passingpoints') . ')',
+    'Time taken: ' . zv_field($result, 'timeelapsed'),
+    'Date: ' . zv_field($result, 'timestamp'),
+    '',
+    'The full result follows; save it as a ".qresult" file to open it on the Reports page.',
+    '',
+    chunk_split(base64_encode($result), 76, "\r\n"),
+];
+
+if ($ZV_FROM === '') {
+    $host = preg_replace('/^www\./i', '', (string) ($_SERVER['SERVER_NAME'] ?? ''));
+    $ZV_FROM = QuizMailer::validAddress('quiz@' . $host) ? 'quiz@' . $host : 'quiz@localhost.localdomain';
+}
+$mailer->from = $ZV_FROM;
+$mailer->fromName = $ZV_FROM_NAME;
+$mailer->subject = 'Quiz result: ' . zv_cut($title, 100) . ' - ' . zv_cut($user, 60);
+$mailer->body = implode("\r\n", $lines);
+$mailer->smtpHost = $ZV_SMTP_HOST;
+$mailer->smtpPort = $ZV_SMTP_PORT;
+$mailer->smtpTls = $ZV_SMTP_TLS;
+$mailer->smtpUser = $ZV_SMTP_USER;
+$mailer->smtpPassword = $ZV_SMTP_PASSWORD;
+if (!$mailer->send()) {
+    zv_answer(500, 'status=error&code=mail');
+}
+zv_answer(200, 'status=ok');

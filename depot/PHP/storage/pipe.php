@@ -1,0 +1,222 @@
+<?php
+// Results store of a published quiz: the player stores results here and the Reports page fetches them.
+// Requests and answers are described in PROTOCOL.md of the program's PHP folder.
+declare(strict_types=1);
+
+const ZV_MAX_RESULT = 524288;
+const ZV_QUIZ_ID = '/^[A-Za-z0-9_-]{1,64}$/D';
+const ZV_SESSION_ID = '/^[A-Za-z0-9_-]{1,40}$/D';
+
+function zv_answer(int $http, string $body, string $type = 'text/plain'): void
+{
+    http_response_code($http);
+    header('Content-Type: ' . $type . '; charset=utf-8');
+    header('Cache-Control: no-store');
+    header('X-Content-Type-Options: nosniff');
+    echo $body;
+    exit;
+}
+
+function zv_fail(int $http, string $code): void
+{
+    zv_answer($http, 'status=error&code=' . $code);
+}
+
+function zv_param(string $name): ?string
+{
+    $value = $_POST[$name] ?? $_GET[$name] ?? null;
+    return is_string($value) ? $value : null;
+}
+
+function zv_id(string $name, string $pattern): string
+{
+    $value = zv_param($name);
+    if ($value === null || $value === '') {
+        zv_fail(400, 'badrequest');
+    }
+    if (!preg_match($pattern, $value)) {
+        zv_fail(400, 'badid');
+    }
+    return $value;
+}
+
+// Makes a folder and keeps it from being listed; a data folder also refuses every direct request.
+function zv_guard(string $dir, bool $deny): bool
+{
+    if (!is_dir($dir) && !@mkdir($dir, 0700, true) && !is_dir($dir)) {
+        return false;
+    }
+    if (!is_file($dir . '/index.html')) {
+        @file_put_contents($dir . '/index.html', '');
+    }
+    if ($deny && !is_file($dir . '/.htaccess')) {
+        @file_put_contents($dir . '/.htaccess', "<IfModule mod_authz_core.c>\nRequire all denied\n</IfModule>\n"
+            . "<IfModule !mod_authz_core.c>\nDeny from all\n</IfModule>\n");
+    }
+    return true;
+}
+
+function zv_find_data_folder(): ?string
+{
+    $found = glob(__DIR__ . '/results-*', GLOB_ONLYDIR);
+    if (!$found) {
+        return null;
+    }
+    sort($found);
+    return $found[0];
+}
+
+// The data folder's name carries a random part so that stored results cannot be fetched by guessing a URL.
+// It is made under a lock, so that two first results arriving together end up in the same folder.
+function zv_data_folder(bool $create): ?string
+{
+    $dir = zv_find_data_folder();
+    if ($dir !== null || !$create || !zv_guard(__DIR__, false)) {
+        return $dir;
+    }
+    $lock = @fopen(__DIR__ . '/.pipe.lock', 'c');
+    if ($lock === false || !flock($lock, LOCK_EX)) {
+        return null;
+    }
+    $dir = zv_find_data_folder();
+    if ($dir === null) {
+        $dir = __DIR__ . '/results-' . bin2hex(random_bytes(16));
+        if (!zv_guard($dir, true)) {
+            $dir = null;
+        }
+    }
+    flock($lock, LOCK_UN);
+    fclose($lock);
+    return $dir;
+}
+
+function zv_quiz_folder(string $quizId, bool $create): ?string
+{
+    $data = zv_data_folder($create);
+    if ($data === null) {
+        return null;
+    }
+    $dir = $data . '/' . $quizId;
+    if (is_dir($dir)) {
+        return $dir;
+    }
+    if (!$create) {
+        return null;
+    }
+    return zv_guard($dir, true) ? $dir : null;
+}
+
+function zv_element_text(string $xml, string $name): ?string
+{
+    if (!preg_match('/<' . $name . '(?:\s[^>]*)?>([^<]*)<\/' . $name . '>/', $xml, $m)) {
+        return null;
+    }
+    return html_entity_decode(trim($m[1]), ENT_QUOTES | ENT_XML1, 'UTF-8');
+}
+
+function zv_store(): void
+{
+    if (($_SERVER['REQUEST_METHOD'] ?? '') !== 'POST') {
+        zv_fail(405, 'badrequest');
+    }
+    $quizId = zv_id('quizid', ZV_QUIZ_ID);
+    $session = zv_id('session', ZV_SESSION_ID);
+    $result = $_POST['result'] ?? null;
+    if (!is_string($result) || trim($result) === '') {
+        zv_fail(400, 'badrequest');
+    }
+    if (strlen($result) > ZV_MAX_RESULT) {
+        zv_fail(413, 'toolarge');
+    }
+    if (strpos($result, '<general') === false) {
+        zv_fail(400, 'badrequest');
+    }
+    $inner = zv_element_text($result, 'quizid');
+    if ($inner !== null && $inner !== $quizId) {
+        zv_fail(400, 'badrequest');
+    }
+
+    $dir = zv_quiz_folder($quizId, true);
+    if ($dir === null) {
+        zv_fail(500, 'storage');
+    }
+    $file = $dir . '/' . $session . '.dat';
+    $lock = @fopen($dir . '/.lock', 'c');
+    if ($lock === false || !flock($lock, LOCK_EX)) {
+        zv_fail(500, 'storage');
+    }
+    if (is_file($file)) {
+        $old = (string) @file_get_contents($file);
+        $status = zv_element_text($old, 'status');
+        if ($status === null || strcasecmp($status, 'In Progress') !== 0) {
+            flock($lock, LOCK_UN);
+            fclose($lock);
+            zv_fail(403, 'exists');
+        }
+    }
+    $temp = $dir . '/.' . $session . '.' . bin2hex(random_bytes(6)) . '.tmp';
+    $ok = @file_put_contents($temp, $result) === strlen($result) && @rename($temp, $file);
+    if (!$ok) {
+        @unlink($temp);
+    }
+    flock($lock, LOCK_UN);
+    fclose($lock);
+    if (!$ok) {
+        zv_fail(500, 'storage');
+    }
+    zv_answer(200, 'status=ok');
+}
+
+function zv_check(): void
+{
+    $quizId = zv_id('quizid', ZV_QUIZ_ID);
+    $dir = zv_quiz_folder($quizId, false);
+    $sessions = [];
+    if ($dir !== null) {
+        foreach (glob($dir . '/*.dat') ?: [] as $file) {
+            $id = basename($file, '.dat');
+            if (preg_match(ZV_SESSION_ID, $id)) {
+                $sessions[$id] = (int) @filemtime($file);
+            }
+        }
+    }
+    // Oldest first; ties keep a stable order by id.
+    uksort($sessions, function (string $a, string $b) use ($sessions): int {
+        return [$sessions[$a], $a] <=> [$sessions[$b], $b];
+    });
+    $xml = '<q>';
+    foreach (array_keys($sessions) as $id) {
+        $xml .= '<s>' . $id . '</s>';
+    }
+    zv_answer(200, $xml . '</q>', 'text/xml');
+}
+
+function zv_get(): void
+{
+    $quizId = zv_id('quizid', ZV_QUIZ_ID);
+    $session = zv_id('session', ZV_SESSION_ID);
+    $dir = zv_quiz_folder($quizId, false);
+    $file = $dir === null ? null : $dir . '/' . $session . '.dat';
+    if ($file === null || !is_file($file)) {
+        zv_fail(404, 'notfound');
+    }
+    $text = @file_get_contents($file);
+    if ($text === false) {
+        zv_fail(500, 'storage');
+    }
+    zv_answer(200, $text, 'text/xml');
+}
+
+switch (zv_param('action')) {
+    case 'store':
+        zv_store();
+        break;
+    case 'check':
+        zv_check();
+        break;
+    case 'get':
+        zv_get();
+        break;
+    default:
+        zv_fail(400, 'badrequest');
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Runs PHP's built-in web server on 127.0.0.1 over a document root for the scripts under test, and sends
+// plain HTTP/1.0 requests to it.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zv::testing {
+
+struct HttpReply {
+  int status = 0;  // 0 when no answer came
+  std::string headers;
+  std::string body;
+};
+
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+
+std::string UrlEncode(const std::string& text);
+std::string EncodeForm(const FormFields& fields);
+
+class PhpServer {
+ public:
+  // Starts "php -S 127.0.0.1:<free port> -t root"; Running() tells whether it answers.
+  PhpServer(const std::string& php, const std::filesystem::path& root);
+  ~PhpServer();
+  PhpServer(const PhpServer&) = delete;
+  PhpServer& operator=(const PhpServer&) = delete;
+
+  bool Running() const { return ready_; }
+  HttpReply Get(const std::string& path_and_query) const;
+  HttpReply Post(const std::string& path, const FormFields& fields) const;
+
+ private:
+  HttpReply Send(const std::string& request) const;
+
+  pid_t pid_ = -1;
+  int port_ = 0;
+  bool ready_ = false;
+};
+
+}  // namespace zv::testing

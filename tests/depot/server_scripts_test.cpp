@@ -1,0 +1,442 @@
+// The server scripts of the data tree: syntax, and the results store and its neighbours exercised on PHP's
+// built-in web server, started with no php.ini so that only PHP's own core is available.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "depot/php_server.h"
+#include "platform/atomic_file.h"
+
+namespace fs = std::filesystem;
+using zv::testing::FormFields;
+using zv::testing::PhpServer;
+
+namespace {
+
+const fs::path kPhpDir = fs::path(ZV_DEPOT_DIR) / "PHP";
+
+std::string Result(const std::string& quiz, const std::string& session, const std::string& status) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<quiz><general><quizid>" + quiz + "</quizid><session>" + session +
+         "</session><title>Capitals &amp; rivers</title><revision>2</revision><user>O'Brien</user><custom></custom>"
+         "<status>" +
+         status +
+         "</status><userpoints>7</userpoints><passingpoints>6</passingpoints><maxpoints>10</maxpoints>"
+         "<userscore>70</userscore><timeelapsed>00:03:10</timeelapsed><timestamp>2026-12-12 10:00</timestamp>"
+         "</general><interactions><item><id>1</id><result>correct</result></item>"
+         "<item><id>2</id><result>wrong</result></item></interactions></quiz>";
+}
+
+// A one-connection SMTP server on 127.0.0.1 that accepts every command and keeps the envelope and message.
+class FakeSmtp {
+ public:
+  FakeSmtp() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listener_, 1) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+      return;
+    }
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~FakeSmtp() {
+    shutdown(listener_, SHUT_RDWR);
+    close(listener_);
+    if (thread_.joinable()) thread_.join();
+  }
+  int port() const { return port_; }
+  // Waits for the conversation to end; the two records below are complete afterwards.
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+  std::string envelope;
+  std::string message;
+
+ private:
+  void Serve() {
+    const int fd = accept(listener_, nullptr, nullptr);
+    if (fd < 0) return;
+    auto say = [fd](const std::string& line) { send(fd, line.data(), line.size(), MSG_NOSIGNAL); };
+    say("220 fake ready\r\n");
+    std::string buffer;
+    bool in_data = false;
+    char chunk[4096];
+    for (;;) {
+      const size_t end = buffer.find(in_data ? "\r\n.\r\n" : "\r\n");
+      if (end == std::string::npos) {
+        const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) break;
+        buffer.append(chunk, static_cast<size_t>(n));
+        continue;
+      }
+      if (in_data) {
+        message = buffer.substr(0, end + 2);
+        buffer.erase(0, end + 5);
+        in_data = false;
+        say("250 queued\r\n");
+        continue;
+      }
+      const std::string line = buffer.substr(0, end);
+      buffer.erase(0, end + 2);
+      if (line.rfind("EHLO", 0) == 0) {
+        say("250-fake\r\n250 8BITMIME\r\n");
+      } else if (line == "DATA") {
+        in_data = true;
+        say("354 go on\r\n");
+      } else if (line == "QUIT") {
+        say("221 bye\r\n");
+        break;
+      } else {
+        envelope += line + "\n";
+        say("250 ok\r\n");
+      }
+    }
+    close(fd);
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// A fresh document root with the scripts laid out as an export delivers them.
+class DepotServerScripts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("zv-depot-php-" + std::to_string(getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "quiz" / "storage");
+    for (const char* name : {"login.php", "savetodisk.php", "sendemail.php", "class.phpmailer.php", "class.smtp.php",
+                             "reportscore.php", "class.xml2array.php"}) {
+      fs::copy_file(kPhpDir / name, root_ / "quiz" / name);
+    }
+    fs::copy_file(kPhpDir / "storage" / "pipe.php", root_ / "quiz" / "storage" / "pipe.php");
+    server_ = std::make_unique<PhpServer>(ZV_PHP, root_);
+    ASSERT_TRUE(server_->Running()) << "PHP's built-in server did not start";
+  }
+  void TearDown() override {
+    server_.reset();
+    fs::remove_all(root_);
+  }
+
+  zv::testing::HttpReply Pipe(const FormFields& fields) const {
+    return server_->Post("/quiz/storage/pipe.php", fields);
+  }
+  zv::testing::HttpReply Store(const std::string& quiz, const std::string& session, const std::string& xml) const {
+    return Pipe({{"action", "store"}, {"quizid", quiz}, {"session", session}, {"result", xml}});
+  }
+
+  // Every file below the document root, relative to it.
+  std::set<std::string> Files() const {
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+      if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), root_).string());
+    }
+    return files;
+  }
+
+  fs::path root_;
+  std::unique_ptr<PhpServer> server_;
+};
+
+}  // namespace
+
+TEST(DepotScriptSyntax, EveryScriptPassesLint) {
+  std::set<std::string> scripts;
+  for (const auto& entry : fs::recursive_directory_iterator(kPhpDir)) {
+    if (entry.path().extension() != ".php") continue;
+    scripts.insert(fs::relative(entry.path(), kPhpDir).string());
+    const std::string command = std::string(ZV_PHP) + " -n -l '" + entry.path().string() + "' > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << entry.path();
+  }
+  // The scripts and libraries that the export deploys.
+  const std::set<std::string> deployed = {"login.php",           "savetodisk.php",  "sendemail.php",
+                                          "class.phpmailer.php", "class.smtp.php",  "reportscore.php",
+                                          "class.xml2array.php", "storage/pipe.php"};
+  for (const auto& name : deployed) EXPECT_TRUE(scripts.count(name)) << name;
+}
+
+TEST(DepotXmlLibrary, ParsesResultsAndRefusesMalformedText) {
+  // A driver prints, per input, "bad" or the texts the report script reads.
+  const fs::path work = fs::temp_directory_path() / ("zv-depot-xml-" + std::to_string(getpid()));
+  fs::create_directories(work);
+  zv::WriteFileAtomic(work / "driver.php",
+                      "<?php\nrequire $argv[1];\n$p = new Xml2Array();\n"
+                      "foreach (explode(\"\\n--\\n\", file_get_contents($argv[2])) as $xml) {\n"
+                      "  $r = $p->parse($xml);\n"
+                      "  echo $r === null ? 'bad' : Xml2Array::textOf($r, 'user') . '|' . Xml2Array::textOf($r, 't')"
+                      " . '|' . ($r['attributes']['b'] ?? ''), \"\\n\";\n}\n");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- x --><quiz b=\"x &amp; y\"><general><user>O&apos;Brien "
+       "&lt;b&gt;</user>"
+       "<n/><t><![CDATA[<raw>&amp;]]></t></general></quiz>\n",
+       "O'Brien <b>|<raw>&amp;|x & y"},
+      // Entities are never defined by the document: one that brings its own definitions is refused.
+      {"<!DOCTYPE q [<!ENTITY e \"boom\">]><q><user>&e;</user></q>", "bad"},
+      {"<q><user>&e;</user></q>", "&e;||"},
+      {"<a><b></a>", "bad"},
+      {"<a>text", "bad"},
+      {"<a></a><b></b>", "bad"},
+      {"<a x=1></a>", "bad"},
+      {std::string(), "bad"},
+      {[] {
+         std::string deep;
+         for (int i = 0; i < 100; ++i) deep = "<a>" + deep + "</a>";
+         return deep;
+       }(),
+       "bad"},
+  };
+  std::string input, expected;
+  for (const auto& [xml, out] : cases) {
+    input += (input.empty() ? "" : "\n--\n") + xml;
+    expected += out + "\n";
+  }
+  zv::WriteFileAtomic(work / "input.txt", input);
+  const std::string command = std::string(ZV_PHP) + " -n '" + (work / "driver.php").string() + "' '" +
+                              (kPhpDir / "class.xml2array.php").string() + "' '" + (work / "input.txt").string() +
+                              "' > '" + (work / "out.txt").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(zv::ReadFileBytes(work / "out.txt"), expected);
+  fs::remove_all(work);
+}
+
+TEST_F(DepotServerScripts, PipeStoresChecksAndGets) {
+  const std::string quiz = "0F1E2D3C4B5A69788796A5B4C3D2E1F0";
+  EXPECT_EQ(Pipe({{"action", "check"}, {"quizid", quiz}}).body, "<q></q>");
+
+  const std::string first = Result(quiz, "S1", "passed");
+  const std::string second = Result(quiz, "S2", "failed");
+  auto reply = Store(quiz, "S1", first);
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "status=ok");
+  EXPECT_EQ(Store(quiz, "S2", second).body, "status=ok");
+
+  reply = server_->Get("/quiz/storage/pipe.php?action=check&quizid=" + quiz);
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_TRUE(reply.body == "<q><s>S1</s><s>S2</s></q>" || reply.body == "<q><s>S2</s><s>S1</s></q>") << reply.body;
+
+  // The stored text comes back byte for byte (apostrophes and entities included).
+  reply = Pipe({{"action", "get"}, {"quizid", quiz}, {"session", "S2"}});
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, second);
+
+  // Results of other quizzes stay apart.
+  EXPECT_EQ(Pipe({{"action", "check"}, {"quizid", "OTHER"}}).body, "<q></q>");
+  reply = Pipe({{"action", "get"}, {"quizid", quiz}, {"session", "S9"}});
+  EXPECT_EQ(reply.status, 404);
+  EXPECT_EQ(reply.body, "status=error&code=notfound");
+}
+
+TEST_F(DepotServerScripts, PipeReplacesOnlyResultsInProgress) {
+  const std::string quiz = "Q1";
+  EXPECT_EQ(Store(quiz, "S1", Result(quiz, "S1", "In Progress")).body, "status=ok");
+  EXPECT_EQ(Store(quiz, "S1", Result(quiz, "S1", "passed")).body, "status=ok");
+  auto reply = Store(quiz, "S1", Result(quiz, "S1", "failed"));
+  EXPECT_EQ(reply.status, 403);
+  EXPECT_EQ(reply.body, "status=error&code=exists");
+  EXPECT_EQ(Pipe({{"action", "get"}, {"quizid", quiz}, {"session", "S1"}}).body, Result(quiz, "S1", "passed"));
+}
+
+TEST_F(DepotServerScripts, PipeRefusesBadIdsPathsAndRequests) {
+  const std::string good = Result("Q1", "S1", "passed");
+  struct Case {
+    FormFields fields;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {{{"action", "store"}, {"quizid", "../../evil"}, {"session", "S1"}, {"result", good}}, 400, "badid"},
+      {{{"action", "store"}, {"quizid", "Q1"}, {"session", "../pipe"}, {"result", good}}, 400, "badid"},
+      {{{"action", "store"}, {"quizid", "Q1"}, {"session", "a/b"}, {"result", good}}, 400, "badid"},
+      {{{"action", "store"}, {"quizid", "Q1"}, {"session", "S1.php"}, {"result", good}}, 400, "badid"},
+      {{{"action", "store"}, {"quizid", "Q1"}, {"session", std::string(41, 'a')}, {"result", good}}, 400, "badid"},
+      {{{"action", "get"}, {"quizid", "/etc"}, {"session", "passwd"}}, 400, "badid"},
+      {{{"action", "get"}, {"quizid", "Q1"}, {"session", "..\\..\\pipe"}}, 400, "badid"},
+      {{{"action", "check"}, {"quizid", "Q1%00"}}, 400, "badid"},
+      {{{"action", "check"}}, 400, "badrequest"},
+      {{{"action", "store"}, {"quizid", "Q1"}, {"session", "S1"}, {"result", "not a result"}}, 400, "badrequest"},
+      // The result must belong to the quiz it is filed under.
+      {{{"action", "store"}, {"quizid", "Q2"}, {"session", "S1"}, {"result", good}}, 400, "badrequest"},
+      {{{"action", "store"}, {"quizid", "Q1"}, {"session", "S1"}, {"result", good + std::string(524288, ' ')}},
+       413,
+       "toolarge"},
+      {{{"action", "list"}, {"quizid", "Q1"}}, 400, "badrequest"},
+  };
+  for (const auto& c : cases) {
+    const auto reply = Pipe(c.fields);
+    EXPECT_EQ(reply.status, c.status) << zv::testing::EncodeForm(c.fields).substr(0, 80);
+    EXPECT_EQ(reply.body, "status=error&code=" + c.body) << zv::testing::EncodeForm(c.fields).substr(0, 80);
+  }
+  EXPECT_EQ(server_->Get("/quiz/storage/pipe.php?action=store&quizid=Q1&session=S1").status, 405);
+  // Nothing was written anywhere by the refused requests.
+  EXPECT_EQ(Files(), (std::set<std::string>{"quiz/login.php", "quiz/savetodisk.php", "quiz/sendemail.php",
+                                            "quiz/class.phpmailer.php", "quiz/class.smtp.php", "quiz/reportscore.php",
+                                            "quiz/class.xml2array.php", "quiz/storage/pipe.php"}));
+}
+
+TEST_F(DepotServerScripts, StoredDataIsNeitherListableNorCleanedUp) {
+  ASSERT_EQ(Store("Q1", "S1", Result("Q1", "S1", "passed")).body, "status=ok");
+  for (const auto& entry : fs::recursive_directory_iterator(root_ / "quiz" / "storage")) {
+    if (entry.is_directory()) {
+      EXPECT_TRUE(fs::exists(entry.path() / "index.html")) << entry.path();
+      EXPECT_TRUE(fs::exists(entry.path() / ".htaccess")) << entry.path();
+    } else if (entry.path().filename() != "pipe.php") {
+      // The export's clean-up deletes ".xml" and ".php" files of the content folder.
+      EXPECT_NE(entry.path().extension(), ".xml") << entry.path();
+      EXPECT_NE(entry.path().extension(), ".php") << entry.path();
+    }
+  }
+  // The storage folder itself must keep answering for pipe.php: no access rule there.
+  EXPECT_TRUE(fs::exists(root_ / "quiz" / "storage" / "index.html"));
+  EXPECT_FALSE(fs::exists(root_ / "quiz" / "storage" / ".htaccess"));
+  const auto listing = server_->Get("/quiz/storage/");
+  EXPECT_EQ(listing.body.find("S1"), std::string::npos);
+}
+
+TEST_F(DepotServerScripts, LoginRefusesWithoutAccounts) {
+  auto reply = server_->Post("/quiz/login.php", {{"userid", "student"}, {"password", ""}});
+  EXPECT_EQ(reply.status, 403);
+  EXPECT_EQ(reply.body, "status=error&code=denied");
+  EXPECT_EQ(server_->Get("/quiz/login.php").status, 400);
+}
+
+TEST_F(DepotServerScripts, LoginAcceptsConfiguredAccounts) {
+  // The author fills the account list at the top of the script; one typed and one hashed password.
+  std::string script = zv::ReadFileBytes(root_ / "quiz" / "login.php");
+  const std::string marker = "$ZV_ACCOUNTS = [\n";
+  const size_t at = script.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  script.insert(at + marker.size(), "    'ann' => 'pa$$',\n    'bob' => password_hash('b0b', PASSWORD_DEFAULT),\n");
+  zv::WriteFileAtomic(root_ / "quiz" / "login.php", script);
+  struct Case {
+    const char* user;
+    const char* password;
+    int status;
+  };
+  for (const Case& c : {Case{"ann", "pa$$", 200}, Case{"ann", "pa$", 403}, Case{"ANN", "pa$$", 403},
+                        Case{"bob", "b0b", 200}, Case{"bob", "", 403}, Case{"carl", "pa$$", 403}}) {
+    EXPECT_EQ(server_->Post("/quiz/login.php", {{"userid", c.user}, {"password", c.password}}).status, c.status)
+        << c.user << " / " << c.password;
+  }
+  EXPECT_EQ(server_->Get("/quiz/login.php?userid=ann&password=pa%24%24").body, "status=ok");
+}
+
+TEST_F(DepotServerScripts, SaveToDiskHandsBackAResultFile) {
+  const std::string result = Result("Q1", "S7", "passed");
+  auto reply = server_->Post("/quiz/savetodisk.php", {{"result", result}, {"session", "S7"}});
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_NE(reply.headers.find("attachment; filename=\"quizresult-S7.qresult\""), std::string::npos);
+  // A result file holds the Base64 text of the result XML.
+  std::string decoded;
+  {
+    const fs::path encoded = root_ / "encoded.txt";
+    zv::WriteFileAtomic(encoded, reply.body);
+    const std::string command = "base64 -d '" + encoded.string() + "' > '" + (root_ / "decoded.txt").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    decoded = zv::ReadFileBytes(root_ / "decoded.txt");
+  }
+  EXPECT_EQ(decoded, result);
+
+  // A session that is not a plain id never reaches the file name.
+  reply = server_->Post("/quiz/savetodisk.php", {{"result", result}, {"session", "../x\"\r\nSet-Cookie: a=b"}});
+  EXPECT_NE(reply.headers.find("filename=\"quizresult.qresult\""), std::string::npos);
+  EXPECT_EQ(reply.headers.find("Set-Cookie"), std::string::npos);
+  EXPECT_EQ(server_->Post("/quiz/savetodisk.php", {{"result", "nothing"}}).status, 400);
+}
+
+TEST_F(DepotServerScripts, SendEmailRefusesBadRecipients) {
+  const std::string result = Result("Q1", "S1", "passed");
+  for (const char* emails :
+       {"", "not-an-address", "a@example.com\r\nBcc: victim@example.com", "a@example.com;<b@x.org>",
+        "1@x.org;2@x.org;3@x.org;4@x.org;5@x.org;6@x.org;7@x.org;8@x.org;9@x.org;10@x.org;11@x.org"}) {
+    const auto reply = server_->Post("/quiz/sendemail.php", {{"emails", emails}, {"result", result}});
+    EXPECT_EQ(reply.status, 400) << emails;
+    EXPECT_EQ(reply.body, "status=error&code=badrequest") << emails;
+  }
+  EXPECT_EQ(server_->Post("/quiz/sendemail.php", {{"emails", "a@example.com"}, {"result", "x"}}).status, 400);
+}
+
+TEST_F(DepotServerScripts, SendEmailMailsTheResultThroughSmtp) {
+  FakeSmtp smtp;
+  ASSERT_NE(smtp.port(), 0);
+  std::string script = zv::ReadFileBytes(root_ / "quiz" / "sendemail.php");
+  auto set = [&script](const std::string& name, const std::string& value) {
+    const std::string key = "$" + name + " = ";
+    const size_t at = script.find(key);
+    ASSERT_NE(at, std::string::npos) << name;
+    script.replace(at, script.find(';', at) - at, key + value);
+  };
+  set("ZV_SMTP_HOST", "'127.0.0.1'");
+  set("ZV_SMTP_PORT", std::to_string(smtp.port()));
+  set("ZV_SMTP_TLS", "false");
+  set("ZV_FROM", "'quiz@example.com'");
+  zv::WriteFileAtomic(root_ / "quiz" / "sendemail.php", script);
+
+  const std::string result = Result("Q1", "S1", "passed");
+  const auto reply =
+      server_->Post("/quiz/sendemail.php", {{"emails", "teacher@example.com; head@example.org"}, {"result", result}});
+  EXPECT_EQ(reply.body, "status=ok");
+  smtp.Join();
+  EXPECT_EQ(smtp.envelope, "MAIL FROM:<quiz@example.com>\nRCPT TO:<teacher@example.com>\nRCPT TO:<head@example.org>\n");
+  EXPECT_NE(smtp.message.find("\r\nTo: teacher@example.com, head@example.org\r\n"), std::string::npos);
+  EXPECT_NE(smtp.message.find("\r\nSubject: =?UTF-8?B?"), std::string::npos);
+  EXPECT_NE(smtp.message.find("Content-Type: text/plain; charset=utf-8"), std::string::npos);
+  // The body travels in Base64; it names the user and carries the whole result for the Reports page.
+  const std::string body = smtp.message.substr(smtp.message.find("\r\n\r\n") + 4);
+  const fs::path encoded = root_ / "body.txt";
+  zv::WriteFileAtomic(encoded, body);
+  const std::string command = "base64 -d -i '" + encoded.string() + "' > '" + (root_ / "plain.txt").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string plain = zv::ReadFileBytes(root_ / "plain.txt");
+  EXPECT_NE(plain.find("User: O'Brien"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("Score: 70 %"), std::string::npos) << plain;
+}
+
+TEST_F(DepotServerScripts, SendEmailKeepsToItsAllowedRecipients) {
+  std::string script = zv::ReadFileBytes(root_ / "quiz" / "sendemail.php");
+  const std::string key = "$ZV_ALLOWED_RECIPIENTS = [";
+  const size_t at = script.find(key);
+  ASSERT_NE(at, std::string::npos);
+  script.insert(at + key.size(), "'teacher@example.com'");
+  zv::WriteFileAtomic(root_ / "quiz" / "sendemail.php", script);
+  const auto reply = server_->Post("/quiz/sendemail.php", {{"emails", "Teacher@example.com;stranger@example.net"},
+                                                           {"result", Result("Q1", "S1", "passed")}});
+  EXPECT_EQ(reply.status, 403);
+  EXPECT_EQ(reply.body, "status=error&code=denied");
+}
+
+TEST_F(DepotServerScripts, ReportScoreKeepsEachResult) {
+  auto reply = server_->Post("/quiz/reportscore.php", {{"result", Result("Q1", "S1", "passed")}});
+  EXPECT_EQ(reply.body, "status=ok");
+  reply = server_->Post("/quiz/reportscore.php", {{"result", Result("Q1", "=cmd", "failed")}});
+  EXPECT_EQ(reply.status, 400);
+  EXPECT_EQ(reply.body, "status=error&code=badid");
+  EXPECT_EQ(server_->Post("/quiz/reportscore.php", {{"result", "<quiz><general>"}}).status, 400);
+
+  fs::path data;
+  for (const auto& entry : fs::directory_iterator(root_ / "quiz")) {
+    if (entry.is_directory() && entry.path().filename().string().rfind("reports-", 0) == 0) data = entry.path();
+  }
+  ASSERT_FALSE(data.empty());
+  EXPECT_TRUE(fs::exists(data / "index.html"));
+  EXPECT_TRUE(fs::exists(data / ".htaccess"));
+  EXPECT_EQ(zv::ReadFileBytes(data / "Q1_S1.dat"), Result("Q1", "S1", "passed"));
+  const std::string csv = zv::ReadFileBytes(data / "scores.csv");
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "received,quizid,session,user,status,userscore,userpoints,maxpoints");
+  EXPECT_NE(csv.find(",\"Q1\",\"S1\",\"O'Brien\",\"passed\",\"70\",\"7\",\"10\"\r\n"), std::string::npos) << csv;
+}
