@@ -1,0 +1,35 @@
+// Start-up and shut-down of the program.
+
+#include <QApplication>
+
+#include "document/folders.h"
+#include "document/text_helpers.h"
+#include "platform/named_lock.h"
+#include "workspace/main_form.h"
+#include "workspace/qt_platform_bridge.h"
+
+int main(int argc, char* argv[]) {
+  zv::InitCommonFolders();
+
+  // Only the first running instance clears what earlier runs left in the temporary base folder;
+  // later instances wait for that clean-up and start all the same. The lock is released when the
+  // program ends, also through an exception.
+  bool first = false;
+  const zv::NamedLock instance =
+      zv::NamedLock::AcquireInstance("ZENTROVA", first, [] { zv::DeleteTempTree(zv::TempRootFolder); });
+
+  int rc = 0;
+  {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zentrova"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Zentrova"));
+    zv::InstallQtSystemColors();
+
+    zv::TMainForm main_form;
+    main_form.show();
+    rc = QApplication::exec();
+  }
+  zv::SetSystemColorResolver(nullptr);
+  zv::FinalizeCommonFolders();
+  return rc;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The program's folders: the installed data tree and its sub-folders, the per-user temporary base
+// folder with the working folder of the open quiz, and the author's "My Quizzes" folder. Every
+// folder path ends in "/". The globals are set once by InitCommonFolders at start-up, except
+// QuizFolder, which each new quiz sets.
+
+#include <string>
+#include <string_view>
+
+namespace zv {
+
+extern std::string ProgramVersion;
+extern std::string TempRootFolder;
+extern std::string ProgramFolder;
+extern std::string DepotFolder;
+extern std::string SamplesFolder;
+extern std::string TemplatesFolder;
+extern std::string SoundsFolder;
+extern std::string CaptionsFolder;
+extern std::string ObjectsFolder;
+extern std::string RadioButtonsFolder;
+extern std::string CheckBoxesFolder;
+extern std::string HtmlFolder;
+extern std::string DesignFolder;
+extern std::string FlashFolder;
+extern std::string MiscFolder;
+extern std::string AiccFolder;
+extern std::string Scorm12Folder;
+extern std::string Scorm13Folder;
+extern std::string HelpFolder;
+extern std::string IntroFolder;
+extern std::string PhpFolder;
+extern std::string CertificatesFolder;
+extern std::string PatternsFolder;
+extern std::string TexturesFolder;
+extern std::string ReportFolder;
+extern std::string FontsFolder;
+extern std::string MyQuizzesFolder;
+extern std::string QuizFolder;
+
+// Sets every global in order and creates the temporary base folder and "My Quizzes" when missing.
+// The data tree is ProgramFolder + "Depot/" when it exists, otherwise the source tree's (a program
+// run from its build tree). Called explicitly by main() and by tests, never from a static
+// initialiser, because it touches the file system.
+void InitCommonFolders();
+// Clears every global again.
+void FinalizeCommonFolders();
+
+// The per-user temporary base folder: "ZentrovaTemp-<uid>/" in the system temporary folder.
+std::string TempRootFolderPath();
+
+// Creates the next free working folder TempRootFolder + "Quiz<N>/" (N from 1) and returns it. The
+// creation itself is the test for "free", so two instances never share one. Throws zv::Error
+// (Msg::CannotCreateTempDir, or Msg::UnsafeTempFolder for a base folder that is a link or not
+// ours) when no folder could be made.
+std::string CreateQuizTempFolder();
+
+// Deletes everything below `folder` when it lies inside the temporary base folder (by its real
+// path), and the folder itself unless it is the base folder. Links are removed, never followed.
+// Failures are ignored: what cannot be deleted stays.
+void DeleteTempTree(std::string_view folder);
+
+// For each "/"-terminated part of `relative`, in order, appends it to `base` and creates that
+// folder when missing; a last part without "/" is ignored.
+void CreateFolderChain(std::string_view base, std::string_view relative);
+
+// A file title for a new project in `folder` that does not collide with existing ".pzv" files:
+// "Untitled", then "Untitled2" beside "Untitled.pzv", "Untitled8" beside "Untitled7.pzv".
+std::string NextFreeQuizName(std::string_view folder, std::string_view base);
+
+}  // namespace zv

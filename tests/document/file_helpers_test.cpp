@@ -1,0 +1,88 @@
+// Data-tree listings, whole-file writes and the autorun file.
+#include "document/file_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "document/folders.h"
+#include "folders_sandbox.h"
+#include "platform/data_tree.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Write(const fs::path& p, const std::string& text = "x") {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(FileHelpers, ListFolderNamesByExtensionOrFolder) {
+  zv_test::FoldersSandbox box;
+  const fs::path dir = box.path() / "Patterns";
+  Write(dir / "Wood.jpg");
+  Write(dir / "grass.JPG");
+  Write(dir / "Stone.png");
+  Write(dir / "noext");
+  fs::create_directories(dir / "Sub Folder");
+  fs::create_directories(dir / "other.jpg");  // a folder, not a picture
+
+  EXPECT_EQ(zv::ListFolderNames(dir.string() + "/", zv::ListMode::kFiles, ".jpg", false), (Names{"grass", "wood"}));
+  EXPECT_EQ(zv::ListFolderNames(dir.string() + "/", zv::ListMode::kFiles, ".JPG", true), (Names{"Grass", "Wood"}));
+  EXPECT_EQ(zv::ListFolderNames(dir.string() + "/", zv::ListMode::kFolders, "", false),
+            (Names{"other.jpg", "sub folder"}));
+  EXPECT_TRUE(zv::ListFolderNames(box.str() + "missing/", zv::ListMode::kFiles, ".jpg", false).empty());
+}
+
+TEST(FileHelpers, ListingsOfTheDataTreeIncludeTheOverlay) {
+  zv_test::FoldersSandbox box;
+  const std::string installed = box.str() + "Depot/";
+  const std::string overlay = box.str() + "data/Zentrova/Depot/";
+  Write(installed + "Design/Blue.zvdesign");
+  Write(installed + "Design/Default.zvdesign");
+  Write(overlay + "design/default.zvdesign");
+  Write(overlay + "design/Mine.zvdesign");
+  zv::SetDataTreeRoots(installed, overlay);
+  EXPECT_EQ(zv::ListFolderNames(installed + "Design/", zv::ListMode::kFiles, ".zvdesign", true),
+            (Names{"Blue", "Default", "Mine"}));
+}
+
+TEST(FileHelpers, CheckedImageStyles) {
+  zv_test::FoldersSandbox box;
+  for (const char* f : {"round.png", "round_checked.png", "Square.png", "square_checked.png", "lonely.png"}) {
+    Write(box.path() / "Radio Buttons" / f);
+  }
+  EXPECT_EQ(zv::ListCheckedImageStyles(box.str() + "Radio Buttons/", zv::ListMode::kFiles, ".png", false),
+            (Names{"round", "square"}));
+}
+
+TEST(FileHelpers, SaveAndLoadWholeFiles) {
+  zv_test::FoldersSandbox box;
+  const std::string file = box.str() + "a.txt";
+  const std::string bytes("line\r\nwith\0zero", 15);
+  EXPECT_TRUE(zv::SaveStringToFile(bytes, file));
+  EXPECT_EQ(zv::LoadStringFromFile(file), bytes);
+  EXPECT_FALSE(zv::SaveStringToFile("x", box.str() + "no/such/folder/a.txt"));
+  EXPECT_THROW(zv::LoadStringFromFile(box.str() + "none.txt"), std::exception);
+}
+
+TEST(FileHelpers, AutorunFileFromTheTemplate) {
+  zv_test::FoldersSandbox box;
+  zv::MiscFolder = box.str() + "Misc/";
+  zv::SetDataTreeRoots(box.str(), box.str() + "overlay/");
+  std::string folder = box.str() + "out/";
+  fs::create_directories(folder);
+  EXPECT_FALSE(zv::WriteAutorunInf("Quiz.exe", folder));  // no template
+  EXPECT_EQ(folder, box.str() + "out/");
+
+  Write(box.path() / "Misc/autorun.inf", "[autorun]\nopen=<%FileName%>\nicon=<%FILENAME%>,0");
+  ASSERT_TRUE(zv::WriteAutorunInf("My Quiz.exe", folder));
+  EXPECT_EQ(folder, box.str() + "out/autorun.inf");
+  EXPECT_EQ(zv::LoadStringFromFile(folder), "[autorun]\r\nopen=My Quiz.exe\r\nicon=My Quiz.exe,0\r\n");
+}
+
+}  // namespace

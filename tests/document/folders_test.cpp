@@ -1,0 +1,191 @@
+// Folder globals, working folders, the guarded temporary clean-up and new project names.
+#include "document/folders.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "document/flash_settings.h"
+#include "folders_sandbox.h"
+#include "platform/data_tree.h"
+#include "platform/error.h"
+#include "platform/named_lock.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Touch(const fs::path& p) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p) << "x";
+}
+
+TEST(Folders, InitSetsEveryFolderInItsPlace) {
+  zv_test::FoldersSandbox box;
+  zv::InitCommonFolders();
+  EXPECT_EQ(zv::TempRootFolder, box.str() + "tmp/ZentrovaTemp-" + std::to_string(::geteuid()) + "/");
+  struct stat st {};
+  ASSERT_EQ(::stat(zv::TempRootFolder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(zv::MyQuizzesFolder, box.str() + "home/My Quizzes/");
+  EXPECT_TRUE(fs::is_directory(zv::MyQuizzesFolder));
+  EXPECT_FALSE(zv::ProgramVersion.empty());
+  EXPECT_EQ(zv::QuizFolder, "");
+
+  // Beside the test program there is no Depot/, so the source tree's data tree is used.
+  EXPECT_TRUE(fs::is_directory(zv::DepotFolder)) << zv::DepotFolder;
+  EXPECT_EQ(zv::InstalledDataRoot(), zv::DepotFolder);
+  EXPECT_EQ(zv::DataOverlayRoot(), box.str() + "data/Zentrova/Depot/");
+  const std::pair<const std::string*, std::string> sub[] = {
+      {&zv::TemplatesFolder, zv::DepotFolder + "Templates/"},
+      {&zv::RadioButtonsFolder, zv::DepotFolder + "Objects/Radio Buttons/"},
+      {&zv::CheckBoxesFolder, zv::DepotFolder + "Objects/Check Boxes/"},
+      {&zv::AiccFolder, zv::DepotFolder + "Html/AICC/"},
+      {&zv::Scorm13Folder, zv::DepotFolder + "Html/Scorm13/"},
+      {&zv::PhpFolder, zv::DepotFolder + "PHP/"},
+      {&zv::FontsFolder, zv::DepotFolder + "Fonts/"},
+      {&zv::SamplesFolder, zv::ProgramFolder + "Samples/"},
+      {&zv::HelpFolder, zv::ProgramFolder + "Help/"},
+  };
+  for (const auto& [global, value] : sub) EXPECT_EQ(*global, value);
+
+  // The home folder is entered into the player's trust file.
+  std::ifstream trust(zv::FlashPlayerTrustFolder() + "korvane.cfg");
+  std::string line;
+  std::getline(trust, line);
+  EXPECT_EQ(line, box.str() + "home/");
+
+  zv::FinalizeCommonFolders();
+  EXPECT_EQ(zv::DepotFolder, "");
+  EXPECT_EQ(zv::TempRootFolder, "");
+}
+
+TEST(Folders, WorkingFoldersTakeTheFirstFreeNumber) {
+  zv_test::FoldersSandbox box;
+  zv::InitCommonFolders();
+  fs::create_directory(zv::TempRootFolder + "Quiz2");
+  EXPECT_EQ(zv::CreateQuizTempFolder(), zv::TempRootFolder + "Quiz1/");
+  EXPECT_EQ(zv::CreateQuizTempFolder(), zv::TempRootFolder + "Quiz3/");  // Quiz1 and Quiz2 taken
+  Touch(zv::TempRootFolder + "Quiz4");                                   // a file blocks the name too
+  EXPECT_EQ(zv::CreateQuizTempFolder(), zv::TempRootFolder + "Quiz5/");
+  EXPECT_TRUE(fs::is_directory(zv::TempRootFolder + "Quiz5"));
+}
+
+TEST(Folders, WorkingFolderRefusesABaseFolderThatIsALink) {
+  zv_test::FoldersSandbox box;
+  zv::InitCommonFolders();
+  fs::remove(zv::TempRootFolder);
+  fs::create_directory(box.path() / "elsewhere");
+  fs::create_directory_symlink(box.path() / "elsewhere", zv::TempRootFolder.substr(0, zv::TempRootFolder.size() - 1));
+  EXPECT_THROW(zv::CreateQuizTempFolder(), zv::Error);
+  EXPECT_TRUE(fs::is_empty(box.path() / "elsewhere"));
+}
+
+TEST(Folders, DeleteTempTreeStaysInsideTheBaseFolder) {
+  zv_test::FoldersSandbox box;
+  zv::InitCommonFolders();
+  const std::string root = zv::TempRootFolder;
+  const fs::path outside = box.path() / "outside";
+  Touch(outside / "keep.txt");
+  // A folder whose path merely contains the base folder's text is not inside it.
+  const std::string lookalike = box.str() + "x" + root;
+  Touch(lookalike + "Quiz1/keep.txt");
+
+  Touch(root + "Quiz1/media/pic.jpg");
+  Touch(root + "Quiz1/quiz.xml");
+  fs::create_directory_symlink(outside, root + "Quiz1/link_to_outside");
+  fs::create_symlink(outside / "keep.txt", root + "Quiz1/file_link");
+  fs::create_directory_symlink(outside, root + "QuizLink");
+
+  zv::DeleteTempTree(outside.string() + "/");
+  zv::DeleteTempTree(lookalike + "Quiz1/");
+  zv::DeleteTempTree(root + "QuizLink/");  // a link into the outside, named as a working folder
+  zv::DeleteTempTree(root + "../");        // climbing out by name
+  EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+  EXPECT_TRUE(fs::exists(lookalike + "Quiz1/keep.txt"));
+
+  zv::DeleteTempTree(root + "Quiz1/");
+  EXPECT_FALSE(fs::exists(root + "Quiz1"));
+  EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+
+  Touch(root + "Quiz2/a.txt");
+  zv::DeleteTempTree(root);  // the base folder is emptied and kept
+  EXPECT_TRUE(fs::is_directory(root));
+  EXPECT_TRUE(fs::is_empty(root));
+  EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+  zv::DeleteTempTree("");
+}
+
+TEST(Folders, DeleteTempTreeKeepsWhatItCannotDelete) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root deletes from read-only folders";
+  zv_test::FoldersSandbox box;
+  zv::InitCommonFolders();
+  Touch(zv::TempRootFolder + "Quiz1/locked/a.txt");
+  Touch(zv::TempRootFolder + "Quiz1/b.txt");
+  fs::permissions(zv::TempRootFolder + "Quiz1/locked", fs::perms::owner_read | fs::perms::owner_exec);
+  zv::DeleteTempTree(zv::TempRootFolder + "Quiz1/");
+  EXPECT_TRUE(fs::exists(zv::TempRootFolder + "Quiz1/locked/a.txt"));
+  EXPECT_FALSE(fs::exists(zv::TempRootFolder + "Quiz1/b.txt"));
+  fs::permissions(zv::TempRootFolder + "Quiz1/locked", fs::perms::owner_all);
+}
+
+TEST(Folders, SecondInstanceLeavesTheFirstOnesWorkingFolder) {
+  zv_test::FoldersSandbox box;
+  zv::InitCommonFolders();
+  auto start = [](bool& first) {
+    return zv::NamedLock::AcquireInstance("ZENTROVA", first, [] { zv::DeleteTempTree(zv::TempRootFolder); });
+  };
+  Touch(zv::TempRootFolder + "Quiz7/left_by_a_crash.txt");
+  bool first = false;
+  const zv::NamedLock lock = start(first);
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(fs::exists(zv::TempRootFolder + "Quiz7"));  // the first instance clears old leftovers
+  const std::string mine = zv::CreateQuizTempFolder();
+  Touch(mine + "quiz.xml");
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    bool second_first = true;
+    const zv::NamedLock second = start(second_first);
+    const std::string theirs = zv::CreateQuizTempFolder();
+    ::_exit(second_first ? 2 : theirs == mine ? 3 : 0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(fs::exists(mine + "quiz.xml"));
+}
+
+TEST(Folders, NextFreeQuizName) {
+  const struct {
+    std::vector<std::string> files;
+    std::string expected;
+  } cases[] = {
+      {{}, "Untitled"},
+      {{"Other.pzv", "Untitled.txt"}, "Untitled"},
+      {{"Untitled.pzv"}, "Untitled2"},
+      {{"Untitled.pzv", "Untitled7.pzv"}, "Untitled8"},
+      {{"untitled3.PZV"}, "Untitled4"},       // case does not matter
+      {{"Untitled draft.pzv"}, "Untitled2"},  // a rest that is no number counts as 1
+      {{"Untitled2147483647.pzv"}, "Untitled2147483648"},
+  };
+  for (const auto& c : cases) {
+    zv_test::FoldersSandbox box;
+    for (const auto& f : c.files) Touch(box.path() / f);
+    EXPECT_EQ(zv::NextFreeQuizName(box.str(), "Untitled"), c.expected) << c.expected;
+  }
+}
+
+TEST(Folders, CreateFolderChainMakesEachTerminatedPart) {
+  zv_test::FoldersSandbox box;
+  zv::CreateFolderChain(box.str(), "a/b c/d/ignored");
+  EXPECT_TRUE(fs::is_directory(box.path() / "a/b c/d"));
+  EXPECT_FALSE(fs::exists(box.path() / "a/b c/d/ignored"));
+}
+
+}  // namespace

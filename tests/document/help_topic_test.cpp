@@ -1,0 +1,51 @@
+// Help pages open from the help folder only.
+#include "document/help_topic.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "document/folders.h"
+#include "folders_sandbox.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(HelpTopic, OpensThePageOfTheTopic) {
+  zv_test::FoldersSandbox box;
+  const std::string bin = box.str() + "bin/";
+  const std::string out = box.str() + "opened.txt";
+  fs::create_directories(bin);
+  // A stand-in for the desktop opener that records its argument.
+  std::ofstream(bin + "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > '" << out << ".tmp'; mv '" << out << ".tmp' '"
+                                  << out << "'\n";
+  ::chmod((bin + "xdg-open").c_str(), 0755);
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+
+  zv::HelpFolder = box.str() + "Help/";
+  fs::create_directories(zv::HelpFolder);
+  std::ofstream(zv::HelpFolder + "Introduction.html") << "<html></html>";
+  std::ofstream(box.str() + "secret.html") << "x";
+
+  EXPECT_FALSE(zv::ShowHelpTopic("missing.html"));
+  EXPECT_FALSE(zv::ShowHelpTopic("../secret.html"));
+  EXPECT_FALSE(zv::ShowHelpTopic(""));
+  EXPECT_FALSE(fs::exists(out));
+
+  ASSERT_TRUE(zv::ShowHelpTopic("introduction.html#start"));  // found ignoring case, anchor dropped
+  for (int i = 0; i < 200 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::stringstream opened;
+  opened << std::ifstream(out).rdbuf();
+  EXPECT_EQ(opened.str(), zv::HelpFolder + "Introduction.html");
+  ::setenv("PATH", old_path.c_str(), 1);
+}
+
+}  // namespace

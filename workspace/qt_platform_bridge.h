@@ -1,0 +1,17 @@
+#pragma once
+// What the libraries without Qt ask of the window system: character measurement for the outline
+// font and the colours behind system colour constants.
+
+#include <QString>
+
+#include "document/char_metrics.h"
+
+namespace zv {
+
+// Measures Windows-1252 characters in the given font, bold / italic / underline per style.
+CharMeasureFn MakeQtCharMeasure(const QString& family, int point_size);
+
+// System colour constants resolve through the application palette from now on.
+void InstallQtSystemColors();
+
+}  // namespace zv
