@@ -1,0 +1,465 @@
+#include "document/formatted_text.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "document/text_helpers.h"
+#include "document/xml_nodes.h"
+
+namespace zv {
+
+namespace {
+
+// Ranges read from a file may hold any 32-bit value; arithmetic on them saturates instead of
+// overflowing.
+std::int32_t Saturate(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+int TTextFormatData::Clip(int a, int b, bool deleted) {
+  const std::int64_t n = std::int64_t{b} - a + 1;
+  if (a <= From && b >= To) {
+    return kClipRemove;
+  } else if (a >= From && b <= To) {
+    if (!deleted) return kClipSplit;
+    To = Saturate(To - n);
+  } else if (From > b) {
+    if (deleted) {
+      From = Saturate(From - n);
+      To = Saturate(To - n);
+    }
+  } else if (a > To) {
+    // the range lies before the span
+  } else if (From <= b && b <= To) {
+    From = Saturate(std::int64_t{b} + 1);
+    if (deleted) {
+      From = Saturate(From - n);
+      To = Saturate(To - n);
+    }
+  } else {
+    To = Saturate(std::int64_t{a} - 1);
+  }
+  return To < From ? kClipRemove : kClipKeep;
+}
+
+void TTextFormatData::Shift(int p, int c) {
+  if (p <= From) {
+    From = Saturate(std::int64_t{From} + c);
+    To = Saturate(std::int64_t{To} + c);
+  } else if (p <= To) {
+    To = Saturate(std::int64_t{To} + c);
+  }
+}
+
+std::string THyperlinkData::WindowFeatures() const {
+  std::string f;
+  auto add = [&f](const std::string& item) {
+    if (!f.empty()) f += ',';
+    f += item;
+  };
+  if (WindowSize == 1) {
+    add("fullscreen=yes");
+  } else if (WindowSize == 2) {
+    add("width=" + std::to_string(WindowWidth));
+    add("height=" + std::to_string(WindowHeight));
+  }
+  add("center=yes");
+  add(BrowserControls == 1 || BrowserControls == 2 ? "location=no" : "location=yes");
+  const char* bars = BrowserControls == 2 ? "no" : "yes";
+  for (const char* key : {"menubar=", "scrollbars=", "status=", "toolbar=", "resizable="}) add(std::string(key) + bars);
+  return f;
+}
+
+TQEdit::TQEdit(TCategory* owner) : owner_category_(owner) {}
+TQEdit::TQEdit(TQuestion* owner) : owner_question_(owner) {}
+TQEdit::TQEdit(TAnswer* owner) : owner_answer_(owner) {}
+
+void TQEdit::SetText(const std::string& text) { Text = text; }
+
+namespace {
+
+template <class R>
+const R* FirstHolding(const std::vector<R>& list, int p) {
+  for (const R& r : list) {
+    if (r.From <= p && p <= r.To) return &r;
+  }
+  return nullptr;
+}
+
+template <class R>
+void SortByFrom(std::vector<R>& list) {
+  std::stable_sort(list.begin(), list.end(), [](const R& x, const R& y) { return x.From < y.From; });
+}
+
+template <class R>
+R* AddSorted(std::vector<R>& list, R range) {
+  list.push_back(std::move(range));
+  R* added = &list.back();
+  const auto id = std::make_pair(added->From, list.size() - 1);
+  SortByFrom(list);
+  // Stable sorting keeps the new range last among equal starts.
+  for (std::size_t i = list.size(); i-- > 0;) {
+    if (list[i].From == id.first) return &list[i];
+  }
+  return nullptr;
+}
+
+bool IsBlankChar(char c) { return c == ' ' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+int TQEdit::GetStyleAt(int position) const {
+  int s = 0;
+  if (FirstHolding(BoldRanges, position)) s |= kStyleBold;
+  if (FirstHolding(ItalicRanges, position)) s |= kStyleItalic;
+  if (FirstHolding(UnderlineRanges, position)) s |= kStyleUnderline;
+  if (FirstHolding(LinkRanges, position)) s |= kStyleLink;
+  return s;
+}
+
+TTextFormatData* TQEdit::AddBold(int from, int to) {
+  if (to < from) return nullptr;
+  return AddSorted(BoldRanges, TTextFormatData{from, to});
+}
+
+TTextFormatData* TQEdit::AddItalic(int from, int to) {
+  if (to < from) return nullptr;
+  return AddSorted(ItalicRanges, TTextFormatData{from, to});
+}
+
+void TQEdit::AddUnderline(int from, int to) {
+  if (to < from) return;
+  AddSorted(UnderlineRanges, TTextFormatData{from, to});
+}
+
+THyperlinkData* TQEdit::AddLink(int from, int to) {
+  if (to < from) return nullptr;
+  THyperlinkData link;
+  link.From = from;
+  link.To = to;
+  return AddSorted(LinkRanges, std::move(link));
+}
+
+void TQEdit::DeleteRange(RangeList list, int index) {
+  auto erase = [index](auto& v) {
+    if (index >= 0 && index < static_cast<int>(v.size())) v.erase(v.begin() + index);
+  };
+  switch (list) {
+    case RangeList::Bold:
+      erase(BoldRanges);
+      break;
+    case RangeList::Italic:
+      erase(ItalicRanges);
+      break;
+    case RangeList::Underline:
+      erase(UnderlineRanges);
+      break;
+    case RangeList::Link:
+      erase(LinkRanges);
+      break;
+  }
+}
+
+namespace {
+
+// Cuts the span from..to out of one range: the parts before and after it, each when not empty.
+// Split links keep the address and settings of the link they came from, so cutting the middle out
+// of a link does not lose where it pointed.
+template <class R>
+void AddSplitParts(std::vector<R>& out, const R& range, int from, int to) {
+  if (range.From <= from - 1) {
+    R head = range;
+    head.To = from - 1;
+    out.push_back(head);
+  }
+  if (to + 1 <= range.To) {
+    R tail = range;
+    tail.From = to + 1;
+    out.push_back(tail);
+  }
+}
+
+}  // namespace
+
+void TQEdit::SplitRange(RangeList list, int index, int from, int to) {
+  auto split = [&](auto& v) {
+    if (index < 0 || index >= static_cast<int>(v.size())) return;
+    auto range = v[index];
+    if (!(range.From <= from && to <= range.To)) return;
+    v.erase(v.begin() + index);
+    AddSplitParts(v, range, from, to);
+    SortByFrom(v);
+  };
+  switch (list) {
+    case RangeList::Bold:
+      split(BoldRanges);
+      break;
+    case RangeList::Italic:
+      split(ItalicRanges);
+      break;
+    case RangeList::Underline:
+      split(UnderlineRanges);
+      break;
+    case RangeList::Link:
+      split(LinkRanges);
+      break;
+  }
+}
+
+// Every range of the list is clipped exactly once: the parts a split produces are collected apart
+// and sorted in afterwards, so re-sorting cannot move an unvisited range past the walk.
+template <class R>
+void TQEdit::ClipList(std::vector<R>& list, int from, int to, bool deleted) {
+  std::vector<R> out;
+  out.reserve(list.size() + 1);
+  for (const R& original : list) {
+    R range = original;
+    const int result = range.Clip(from, to, deleted);
+    if (result == kClipKeep) {
+      out.push_back(range);
+    } else if (result == kClipSplit) {
+      AddSplitParts(out, original, from, to);
+    }
+  }
+  SortByFrom(out);
+  list = std::move(out);
+}
+
+void TQEdit::ClipFormatRanges(int from, int to, bool deleted, bool link, bool underline, bool italic, bool bold) {
+  if (link) ClipList(LinkRanges, from, to, deleted);
+  if (underline) ClipList(UnderlineRanges, from, to, deleted);
+  if (italic) ClipList(ItalicRanges, from, to, deleted);
+  if (bold) ClipList(BoldRanges, from, to, deleted);
+}
+
+void TQEdit::ShiftFormatRanges(int position, int count) {
+  for (auto& r : BoldRanges) r.Shift(position, count);
+  for (auto& r : ItalicRanges) r.Shift(position, count);
+  for (auto& r : UnderlineRanges) r.Shift(position, count);
+  for (auto& r : LinkRanges) r.Shift(position, count);
+}
+
+template <class R>
+void TQEdit::NormalizeList(std::vector<R>& list) {
+  for (int i = static_cast<int>(list.size()) - 2; i >= 0; --i) {
+    if (std::int64_t{list[i].To} + 1 == list[i + 1].From) {
+      list[i].To = list[i + 1].To;
+      list.erase(list.begin() + i + 1);
+    }
+  }
+  const int len = static_cast<int>(Text.size());
+  for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
+    // Ranges read from a file may lie partly or wholly outside the text.
+    const int a = std::max(list[i].From, 1);
+    const int b = std::min(list[i].To, len);
+    bool printable = false;
+    for (int p = a; p <= b && !printable; ++p) printable = !IsBlankChar(Text[p - 1]);
+    if (!printable) list.erase(list.begin() + i);
+  }
+}
+
+void TQEdit::NormalizeRanges(bool bold, bool italic, bool link, bool underline) {
+  if (bold) NormalizeList(BoldRanges);
+  if (italic) NormalizeList(ItalicRanges);
+  if (link) NormalizeList(LinkRanges);
+  if (underline) NormalizeList(UnderlineRanges);
+}
+
+bool TQEdit::HasFormatting() {
+  NormalizeRanges(true, true, true, true);
+  return !BoldRanges.empty() || !ItalicRanges.empty() || !UnderlineRanges.empty() || !LinkRanges.empty();
+}
+
+void TQEdit::ClearFormatting() {
+  BoldRanges.clear();
+  ItalicRanges.clear();
+  UnderlineRanges.clear();
+  LinkRanges.clear();
+}
+
+bool TQEdit::GetSelectionOrWord(int& from, int& to) const {
+  const int len = static_cast<int>(Text.size());
+  if (len == 0) return false;
+  if (SelAnchor >= 0 && SelLength != 0) {
+    from = std::min(SelAnchor, SelAnchor + SelLength);
+    to = from + std::abs(SelLength) - 1;
+    return true;
+  }
+  int p = std::clamp(CaretPos, 1, len + 1);
+  auto at = [this, len](int i) { return i >= 1 && i <= len ? Text[i - 1] : '\0'; };
+  if (at(p) == ' ' && p > 1) --p;
+  const char c = at(p);
+  if (c == ' ' || c == '\r' || c == '\n') return false;
+  int start = p;
+  while (start > 1 && at(start - 1) != ' ') --start;
+  int end = std::min(p, len);
+  while (end < len && at(end + 1) != ' ') ++end;
+  if (end < start) return false;
+  from = start;
+  to = end;
+  return true;
+}
+
+int TQEdit::GetStyleAtCaret() const {
+  const int len = static_cast<int>(Text.size());
+  if (len == 0) return 0;
+  int p = CaretPos;
+  if (SelAnchor >= 0 && SelLength > 0 && SelAnchor < p) p = SelAnchor + SelLength - 1;
+  p = std::clamp(p, 1, len);
+  if (Text[p - 1] == ' ' && p > 1) --p;
+  return GetStyleAt(p);
+}
+
+void TQEdit::ToggleFormat(int from, int to, bool link, bool underline, bool italic, bool bold) {
+  if (!AllowFormatting) return;
+  const int s = GetStyleAtCaret();
+  ClipFormatRanges(from, to, false, link, underline, italic, bold);
+  if (bold && !(s & kStyleBold)) AddBold(from, to);
+  if (italic && !(s & kStyleItalic)) AddItalic(from, to);
+  if (underline && !(s & kStyleUnderline)) AddUnderline(from, to);
+  if (link && !(s & kStyleLink)) AddLink(from, to);
+  NormalizeRanges(bold, italic, link, underline);
+  MarkModified();
+}
+
+THyperlinkData* TQEdit::GetHyperlinkAtCaret() {
+  if (CaretPos == 0) return nullptr;
+  auto holding = [this](int p) -> THyperlinkData* {
+    for (THyperlinkData& link : LinkRanges) {
+      if (link.From <= p && p <= link.To) return &link;
+    }
+    return nullptr;
+  };
+  if (THyperlinkData* link = holding(CaretPos)) return link;
+  return CaretPos > 1 ? holding(CaretPos - 1) : nullptr;
+}
+
+void TQEdit::WriteFormatXml(pugi::xml_node element) {
+  NormalizeRanges(true, true, true, true);
+  auto write_plain = [&element](const std::vector<TTextFormatData>& list, const char* name, const char* item) {
+    if (list.empty()) return;
+    pugi::xml_node child = element.append_child(name);
+    for (const TTextFormatData& r : list) {
+      SetNodeValue(child.append_child(item), std::to_string(r.From) + "," + std::to_string(r.To));
+    }
+  };
+  write_plain(BoldRanges, "bold", "b");
+  write_plain(ItalicRanges, "italic", "i");
+  write_plain(UnderlineRanges, "underline", "u");
+  if (!LinkRanges.empty()) {
+    pugi::xml_node child = element.append_child("hyperlink");
+    for (const THyperlinkData& link : LinkRanges) {
+      pugi::xml_node lnk = child.append_child("lnk");
+      SetNodeValue(lnk, TextToXml(link.Url));
+      AddAttr(lnk, "from", link.From);
+      AddAttr(lnk, "to", link.To);
+      AddAttr(lnk, "newbrw", link.NewWindow ? 1 : 0);
+      AddAttr(lnk, "brwctrls", link.BrowserControls);
+      AddAttr(lnk, "brwsize", link.WindowSize);
+      AddAttr(lnk, "brwwidth", link.WindowWidth);
+      AddAttr(lnk, "brwheight", link.WindowHeight);
+    }
+  }
+}
+
+void TQEdit::ReadFormatXml(pugi::xml_node element) {
+  ClearFormatting();
+  if (!element) return;
+  auto read_plain = [&element](const char* name, auto add) {
+    pugi::xml_node list = FindDescendant(element, name);
+    for (pugi::xml_node item : list.children()) {
+      if (item.type() != pugi::node_element) continue;
+      const std::string text = item.child_value();
+      const std::size_t comma = text.find(',');
+      if (comma == std::string::npos) continue;
+      const int a = SafeStrToInt(TrimText(text.substr(0, comma)), -1);
+      const int b = SafeStrToInt(TrimText(text.substr(comma + 1)), -1);
+      if (a >= 0 && b >= 0) add(a, b);
+    }
+  };
+  read_plain("bold", [this](int a, int b) { AddBold(a, b); });
+  read_plain("italic", [this](int a, int b) { AddItalic(a, b); });
+  read_plain("underline", [this](int a, int b) { AddUnderline(a, b); });
+  pugi::xml_node links = FindDescendant(element, "hyperlink");
+  for (pugi::xml_node item : links.children()) {
+    if (item.type() != pugi::node_element) continue;
+    THyperlinkData link;
+    link.From = IntAttr(item, "from", 0);
+    link.To = IntAttr(item, "to", 0);
+    if (link.To < link.From) continue;
+    link.NewWindow = IntAttr(item, "newbrw", 0) != 0 ? 1 : 0;
+    link.BrowserControls = static_cast<std::uint8_t>(IntAttr(item, "brwctrls", 0));
+    link.WindowSize = static_cast<std::uint8_t>(IntAttr(item, "brwsize", 0));
+    link.WindowWidth = IntAttr(item, "brwwidth", 0);
+    link.WindowHeight = IntAttr(item, "brwheight", 0);
+    link.Url = TextFromXml(item.child_value());
+    AddSorted(LinkRanges, std::move(link));
+  }
+}
+
+namespace {
+
+template <class R>
+bool StartsAt(const std::vector<R>& list, int i) {
+  return std::any_of(list.begin(), list.end(), [i](const R& r) { return r.From == i; });
+}
+
+template <class R>
+bool EndsAt(const std::vector<R>& list, int i) {
+  return std::any_of(list.begin(), list.end(), [i](const R& r) { return r.To == i; });
+}
+
+// A double quote would end the href early; the player reads the entity back as a quote.
+std::string QuoteSafe(const std::string& url) {
+  std::string out;
+  for (char c : url) {
+    if (c == '"') {
+      out += "&quot;";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string TQEdit::GetFlashHtml() const {
+  std::string html;
+  const int len = static_cast<int>(Text.size());
+  for (int i = 1; i <= len; ++i) {
+    for (const THyperlinkData& link : LinkRanges) {
+      if (link.From != i) continue;
+      const std::string target =
+          link.NewWindow == 0 ? link.Url : "asfunction:OpenUrl," + link.Url + "," + link.WindowFeatures();
+      html += "<a href=\"" + QuoteSafe(target) + "\">";
+      break;
+    }
+    if (StartsAt(BoldRanges, i)) html += "<b>";
+    if (StartsAt(ItalicRanges, i)) html += "<i>";
+    if (StartsAt(UnderlineRanges, i)) html += "<u>";
+    html.push_back(Text[i - 1]);
+    if (EndsAt(UnderlineRanges, i)) html += "</u>";
+    if (EndsAt(ItalicRanges, i)) html += "</i>";
+    if (EndsAt(BoldRanges, i)) html += "</b>";
+    if (EndsAt(LinkRanges, i)) html += "</a>";
+  }
+  return html;
+}
+
+std::string SpeechPause(int msec) { return "<silence msec=\"" + std::to_string(msec) + "\"/>"; }
+
+std::string TQEdit::GetSpeechText() const {
+  std::string out;
+  const int len = static_cast<int>(Text.size());
+  for (int i = 1; i <= len; ++i) {
+    if (StartsAt(BoldRanges, i)) out += kSpeechEmphasisOpen;
+    out.push_back(Text[i - 1]);
+    if (EndsAt(BoldRanges, i)) out += kSpeechEmphasisClose;
+  }
+  return out;
+}
+
+}  // namespace zv

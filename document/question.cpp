@@ -1,0 +1,434 @@
+#include "document/question.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "document/category.h"
+#include "document/quiz.h"
+#include "document/text_helpers.h"
+#include "document/xml_nodes.h"
+#include "platform/strings.h"
+#include "platform/text_codec.h"
+
+namespace zv {
+
+namespace {
+
+constexpr const char* kTypeCodes[kQuestionTypeCount] = {"tf", "mc", "mr", "ed", "wb", "mdd", "odd", "to do", "cz"};
+constexpr Msg kTypeNames[kQuestionTypeCount] = {Msg::TypeTrueFalse,   Msg::TypeSingleAnswer, Msg::TypeMultipleAnswers,
+                                                Msg::TypeFillInBlank, Msg::TypeWordBank,     Msg::TypeMatch,
+                                                Msg::TypeOrder,       Msg::TypeNumerical,    Msg::TypeClickMap};
+
+bool FileExists(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+const char* YesNo(bool value) { return value ? "y" : "n"; }
+
+}  // namespace
+
+const char* QuestionTypeCode(int type) { return type >= 0 && type < kQuestionTypeCount ? kTypeCodes[type] : ""; }
+
+int QuestionTypeFromCode(const std::string& code) {
+  // Numerical questions are written as "to do", a code no reader takes back.
+  for (int t = 0; t < kQuestionTypeCount; ++t) {
+    if (t != kNumerical && code == kTypeCodes[t]) return t;
+  }
+  return -1;
+}
+
+std::string QuestionTypeCaption(int type) {
+  return type >= 0 && type < kQuestionTypeCount ? Text(kTypeNames[type]) : std::string();
+}
+
+TQuestion::TQuestion(TCategory* category)
+    : CorrectFeedback(Text(Msg::CorrectFeedbackDefault)),
+      WrongFeedback(Text(Msg::WrongFeedbackDefault)),
+      QuestionEdit(std::make_unique<TQEdit>(this)),
+      ScenarioEdit(std::make_unique<TQEdit>(this)),
+      Category(category) {
+  ExpandButton.ImageIndex = 4;
+  ExpandButton.Enabled = false;
+  ExpandButton.OnGetLeft = [] { return 25; };
+  ExpandButton.OnClick = [this](TQControl*) { Expanded = !Expanded; };
+}
+
+TQuestion::~TQuestion() { ClearAnswers(); }
+
+int TQuestion::GetIndex() const {
+  const auto& list = Category->Questions;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].get() == this) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+TQuiz* TQuestion::GetQuiz() const { return Category->Quiz; }
+
+std::string TQuestion::GetSpeechText(bool speak_answers) const {
+  std::string text;
+  if (ScenarioIncluded && !TrimText(ScenarioEdit->Text).empty()) {
+    text += ScenarioEdit->GetSpeechText() + SpeechPause(500);
+  }
+  text += QuestionEdit->GetSpeechText();
+  if (speak_answers && (Type == kTrueFalse || Type == kSingleAnswer || Type == kMultipleAnswers || Type == kWordBank)) {
+    text += SpeechPause(500);
+    for (const auto& answer : Answers) {
+      if (auto* ex = dynamic_cast<TAnswerEx*>(answer.get())) text += SpeechPause(800) + ex->TextEdit->GetSpeechText();
+    }
+  }
+  return text;
+}
+
+std::unique_ptr<TAnswer> TQuestion::CreateAnswer() {
+  switch (Type) {
+    case kTrueFalse:
+    case kSingleAnswer:
+    case kWordBank:
+      return std::make_unique<TAnswerRadioButton>(this);
+    case kMultipleAnswers:
+      return std::make_unique<TAnswerCheckbox>(this);
+    case kFillInBlank: {
+      auto item = std::make_unique<TAnswerListItem>(this);
+      item->TextEdit->AllowFormatting = false;
+      return item;
+    }
+    case kOrder:
+    case kNumerical:
+      return std::make_unique<TAnswerListItem>(this);
+    case kMatch:
+      return std::make_unique<TAnswerPair>(this);
+    default:
+      return nullptr;
+  }
+}
+
+TAnswer* TQuestion::AddAnswer() {
+  std::unique_ptr<TAnswer> answer = CreateAnswer();
+  if (!answer) return nullptr;
+  TAnswer* added = answer.get();
+  TAnswer* current = GetQuiz()->GetCurrentAnswer();
+  auto at = Answers.end();
+  if (current && current->Question == this) {
+    at = std::find_if(Answers.begin(), Answers.end(), [current](const auto& a) { return a.get() == current; });
+    if (at != Answers.end()) ++at;
+  }
+  Answers.insert(at, std::move(answer));
+  UpdateExpandButton();
+  added->Id = NextAnswerId();
+  return added;
+}
+
+bool TQuestion::CanAddAnswer() const {
+  if (Type == kClickMap) return false;
+  if (Type == kTrueFalse) return Answers.size() < 2;
+  return true;
+}
+
+bool TQuestion::MoveBy(int delta) {
+  const int index = GetIndex();
+  const int target = index + delta;
+  auto& list = Category->Questions;
+  if (index < 0 || target < 0 || target >= static_cast<int>(list.size())) return false;
+  std::swap(list[index], list[target]);
+  GetQuiz()->SetModified(true);
+  return true;
+}
+
+void TQuestion::ReleaseAnswer(int index) {
+  GetQuiz()->ForgetEdits(Answers[index]->Edits());
+  Answers.erase(Answers.begin() + index);
+}
+
+void TQuestion::DeleteAnswer(int index) {
+  if (index < 0 || index >= static_cast<int>(Answers.size())) return;
+  TQuiz* quiz = GetQuiz();
+  int snapshot = -1;
+  pugi::xml_node item = quiz->UndoList.AddSnapshot(snapshot);
+  Answers[index]->WriteXml(item, false);
+  quiz->UndoList.Push(kUndoDelete, {Category->GetIndex(), GetIndex(), index, snapshot});
+  ReleaseAnswer(index);
+  UpdateExpandButton();
+  quiz->SetModified(true);
+}
+
+void TQuestion::ClearAnswers() {
+  for (int i = static_cast<int>(Answers.size()) - 1; i >= 0; --i) ReleaseAnswer(i);
+}
+
+void TQuestion::SetType(int type) {
+  if (type == Type || type < 0 || type >= kQuestionTypeCount) return;
+  if (Type == kClickMap) ClickArea.reset();
+  Type = static_cast<std::uint8_t>(type);
+  UpdateExpandButton();
+  if (Type == kClickMap) ClickArea = TClickArea{};
+}
+
+// Answers come back only while the new type can hold them, and format runs are not read into a
+// text whose new type has formatting off.
+void TQuestion::ChangeType(int type) {
+  if (type < 0 || type >= kQuestionTypeCount) return;
+  TQuiz* quiz = GetQuiz();
+  if (TAnswer* current = quiz->GetCurrentAnswer(); current && current->Question == this) {
+    quiz->CurrentEdit = QuestionEdit.get();
+    QuestionEdit->CaretPos = static_cast<int>(QuestionEdit->Text.size()) + 1;
+    QuestionEdit->SelAnchor = -1;
+    QuestionEdit->SelLength = 0;
+  }
+  const int old_type = Type;
+  if (old_type == kTrueFalse || old_type == kMatch || old_type == kNumerical || old_type == kClickMap) {
+    ClearAnswers();
+    SetType(type);
+  } else {
+    struct Kept {
+      std::string text;
+      pugi::xml_document runs;
+    };
+    std::vector<std::unique_ptr<Kept>> kept;
+    for (const auto& answer : Answers) {
+      auto* ex = dynamic_cast<TAnswerEx*>(answer.get());
+      if (!ex) continue;
+      auto entry = std::make_unique<Kept>();
+      entry->text = ex->TextEdit->Text;
+      ex->TextEdit->WriteFormatXml(entry->runs.append_child("fmt"));
+      kept.push_back(std::move(entry));
+    }
+    SetType(type);
+    ClearAnswers();
+    for (const auto& entry : kept) {
+      if (!CanAddAnswer()) break;
+      TAnswer* answer = AddAnswer();
+      auto* ex = dynamic_cast<TAnswerEx*>(answer);
+      if (!ex) continue;
+      ex->TextEdit->SetText(entry->text);
+      if (ex->TextEdit->AllowFormatting) ex->TextEdit->ReadFormatXml(entry->runs.document_element());
+    }
+  }
+  UpdateExpandButton();
+  if (!AllowsShuffle()) Shuffle = false;
+  if (Type == kTrueFalse && Answers.empty()) {
+    for (Msg text : {Msg::TrueAnswer, Msg::FalseAnswer}) {
+      if (auto* ex = dynamic_cast<TAnswerEx*>(AddAnswer())) ex->TextEdit->SetText(Text(text));
+    }
+  }
+}
+
+void TQuestion::ApplySettingToCategory(int kind) {
+  for (auto& other : Category->Questions) {
+    if (other->Id == Id) continue;
+    switch (kind) {
+      case 1:
+        if (other->AllowsShuffle()) other->SetShuffle(Shuffle);
+        break;
+      case 2:
+        if (other->AllowsScoreByAnswer()) other->ScoreMode = ScoreMode;
+        break;
+      case 3:
+        other->FeedbackMode = FeedbackMode;
+        break;
+      case 4:
+        if (other->AllowsFeedbackByAnswer()) other->FeedbackMode = FeedbackMode;
+        break;
+      case 5:
+        other->Attempts = Attempts;
+        break;
+      case 6:
+        other->TimeLimited = TimeLimited;
+        other->TimeHours = TimeHours;
+        other->TimeMinutes = TimeMinutes;
+        other->TimeSeconds = TimeSeconds;
+        other->ShowTime = ShowTime;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+std::filesystem::path TQuestion::FolderFile(const std::string& suffix) const {
+  return GetQuiz()->QuizFolder / (std::to_string(Id) + suffix);
+}
+
+std::filesystem::path TQuestion::GetMediaFileName() const {
+  return FolderFile(MediaType == 1 ? ".flv" : MediaType == 2 ? ".swf" : ".jpg");
+}
+
+bool TQuestion::HasMedia() const { return FileExists(GetMediaFileName()); }
+
+void TQuestion::DeleteMedia() {
+  std::error_code ec;
+  std::filesystem::remove(GetMediaFileName(), ec);
+  if (MediaType == 1) std::filesystem::remove(FolderFile("_thumb.jpg"), ec);
+  MediaType = 0;
+}
+
+bool TQuestion::HasAudio() const { return FileExists(GetAudioFileName()); }
+bool TQuestion::HasCorrectAudio() const { return FileExists(GetCorrectAudioFileName()); }
+bool TQuestion::HasWrongAudio() const { return FileExists(GetWrongAudioFileName()); }
+bool TQuestion::HasReviewAudio() const { return FileExists(GetReviewAudioFileName()); }
+
+void TQuestion::WriteXml(pugi::xml_node item, bool for_player) {
+  SetNodeValue(item.append_child("type"), QuestionTypeCode(Type));
+  pugi::xml_node q = item.append_child("question");
+  SetNodeValue(q, TextToXml(for_player ? GetQuestionHtml() : QuestionEdit->Text));
+  AddAttr(q, "id", Id);
+  AddAttr(q, "shuffle", YesNo(Shuffle && Type != kTrueFalse));
+  AddAttr(q, "scorelevel", ScoreMode);
+  AddAttr(q, "points", Points);
+  if (MustInclude) AddAttr(q, "include", "y");
+  AddAttr(q, "feedback", FeedbackMode == 1 ? "y" : FeedbackMode == 2 ? "a" : "n");
+  AddAttr(q, "feedbackok", CorrectFeedback);
+  if (HasCorrectAudio()) AddAttr(q, "audiook", "y");
+  AddAttr(q, "actionok", CorrectAction);
+  AddAttr(q, "feedbackwrong", WrongFeedback);
+  if (HasWrongAudio()) AddAttr(q, "audiowrong", "y");
+  AddAttr(q, "actionwrong", WrongAction);
+  AddAttr(q, "attempts", Attempts == -1 ? 9999 : Attempts);
+  if (HasMedia()) {
+    AddAttr(q, "mediatype", MediaType);
+    AddAttr(q, "medianewwindow", MediaNewWindow ? 1 : 0);
+    AddAttr(q, "mediaautoplay", MediaAutoPlay ? 1 : 0);
+    AddAttr(q, "mediashowcontrols", MediaShowControls ? 1 : 0);
+    AddAttr(q, "mediavolume", MediaVolume);
+    AddAttr(q, "mediamute", MediaMute);
+    AddAttr(q, "mediawidth", MediaWidth);
+    AddAttr(q, "mediaheight", MediaHeight);
+    AddAttr(q, "mediaduration", MediaDuration);
+  }
+  if (!ReviewText.empty()) AddAttr(q, "review", TextToXml(ReviewText));
+  if (HasReviewAudio()) AddAttr(q, "review_audio", "y");
+  AddAttr(q, "audio", YesNo(HasAudio()));
+  AddAttr(q, "time_limited", YesNo(TimeLimited));
+  AddAttr(q, "hh", TimeHours);
+  AddAttr(q, "mm", TimeMinutes);
+  AddAttr(q, "ss", TimeSeconds);
+  AddAttr(q, "time_limited_show", YesNo(ShowTime));
+  AddAttr(q, "expanded", Expanded ? 1 : 0);
+
+  pugi::xml_node scenario = item.append_child("scenario");
+  SetNodeValue(scenario, TextToXml(for_player ? GetScenarioHtml() : ScenarioEdit->Text));
+  AddAttr(scenario, "scinclude", ScenarioIncluded ? 1 : 0);
+  if (!for_player) {
+    if (QuestionEdit->HasFormatting()) QuestionEdit->WriteFormatXml(item.append_child("question_fmt"));
+    if (ScenarioEdit->HasFormatting()) ScenarioEdit->WriteFormatXml(item.append_child("scenario_fmt"));
+  }
+  if (Type == kClickMap) {
+    const TClickArea area = ClickArea.value_or(TClickArea{});
+    pugi::xml_node answer = item.append_child("answer");
+    AddAttr(answer, "left", area.Left);
+    AddAttr(answer, "right", area.Right);
+    AddAttr(answer, "top", area.Top);
+    AddAttr(answer, "bottom", area.Bottom);
+    AddAttr(answer, "scaled", YesNo(area.Scaled));
+  } else {
+    for (auto& answer : Answers) answer->WriteXml(item, for_player);
+  }
+}
+
+namespace {
+
+std::uint8_t ByteAttr(pugi::xml_node node, const char* name, std::uint8_t current) {
+  return static_cast<std::uint8_t>(IntAttr(node, name, current));
+}
+
+void CollectElements(pugi::xml_node node, std::vector<pugi::xml_node>& answers, std::vector<pugi::xml_node>& formats) {
+  for (pugi::xml_node child : node.children()) {
+    if (child.type() != pugi::node_element) continue;
+    const std::string_view name = child.name();
+    if (name == "answer") answers.push_back(child);
+    if (EqualsIgnoreCase(name, "answer_fmt")) formats.push_back(child);
+    CollectElements(child, answers, formats);
+  }
+}
+
+pugi::xml_node FormatFor(const std::vector<pugi::xml_node>& formats, std::int32_t id) {
+  for (pugi::xml_node fmt : formats) {
+    if (HasAttr(fmt, "id") && IntAttr(fmt, "id", 0) == id) return fmt;
+  }
+  return {};
+}
+
+}  // namespace
+
+void TQuestion::ReadXml(pugi::xml_node item) {
+  TQuiz* quiz = GetQuiz();
+  if (pugi::xml_node type = FindDescendant(item, "type", true)) {
+    const int t = QuestionTypeFromCode(type.child_value());
+    if (t >= 0) SetType(t);
+  }
+  if (pugi::xml_node q = FindDescendant(item, "question", true)) {
+    QuestionEdit->SetText(TextFromXml(q.child_value()));
+    Id = IntAttr(q, "id", 0);
+    Shuffle = YesAttr(q, "shuffle");
+    Points = IntAttr(q, "points", 0);
+    const std::string feedback = AttrIgnoreCase(q, "feedback").value();
+    FeedbackMode = feedback == "y" ? 1 : feedback == "a" ? 2 : 0;
+    if (pugi::xml_attribute a = AttrIgnoreCase(q, "feedbackok")) CorrectFeedback = WideFromXml(a.value());
+    CorrectAction = IntAttr(q, "actionok", CorrectAction);
+    if (pugi::xml_attribute a = AttrIgnoreCase(q, "feedbackwrong")) WrongFeedback = WideFromXml(a.value());
+    WrongAction = IntAttr(q, "actionwrong", WrongAction);
+    Attempts = IntAttr(q, "attempts", 0);
+    if (Attempts == 9999) Attempts = -1;
+    SetExpanded(IntAttr(q, "expanded", 0) != 0);
+    ScoreMode = ByteAttr(q, "scorelevel", 0);
+    MustInclude = YesAttr(q, "include");
+    if (quiz->Version >= 2000) {
+      MediaType = 0;
+      MediaType = ByteAttr(q, "mediatype", MediaType);
+      MediaNewWindow = IntAttr(q, "medianewwindow", MediaNewWindow) != 0;
+      MediaAutoPlay = IntAttr(q, "mediaautoplay", MediaAutoPlay) != 0;
+      MediaShowControls = IntAttr(q, "mediashowcontrols", MediaShowControls) != 0;
+      MediaVolume = IntAttr(q, "mediavolume", MediaVolume);
+      MediaMute = IntAttr(q, "mediamute", MediaMute);
+      MediaWidth = IntAttr(q, "mediawidth", MediaWidth);
+      MediaHeight = IntAttr(q, "mediaheight", MediaHeight);
+      MediaDuration = IntAttr(q, "mediaduration", MediaDuration);
+      ReviewText = TextFromXml(AttrIgnoreCase(q, "review").value());
+      TimeLimited = YesAttr(q, "time_limited");
+      TimeHours = ByteAttr(q, "hh", TimeHours);
+      TimeMinutes = ByteAttr(q, "mm", TimeMinutes);
+      TimeSeconds = ByteAttr(q, "ss", TimeSeconds);
+      ShowTime = YesAttr(q, "time_limited_show");
+    }
+  }
+  if (pugi::xml_node scenario = FindDescendant(item, "scenario", true)) {
+    ScenarioEdit->SetText(TextFromXml(scenario.child_value()));
+    ScenarioIncluded = IntAttr(scenario, "scinclude", 0) != 0;
+  }
+  if (pugi::xml_node fmt = FindDescendant(item, "question_fmt", true)) QuestionEdit->ReadFormatXml(fmt);
+  if (pugi::xml_node fmt = FindDescendant(item, "scenario_fmt", true)) ScenarioEdit->ReadFormatXml(fmt);
+
+  std::vector<pugi::xml_node> answers;
+  std::vector<pugi::xml_node> formats;
+  CollectElements(item, answers, formats);
+  // Answers stored without an id take fresh ones above every id of the item.
+  for (pugi::xml_node a : answers) {
+    LastAnswerId = std::max({LastAnswerId, IntAttr(a, "id", 0), IntAttr(a, "idc", 0)});
+  }
+  for (pugi::xml_node element : answers) {
+    if (Type == kClickMap) {
+      ClickArea = TClickArea{IntAttr(element, "left", 0), IntAttr(element, "top", 0), IntAttr(element, "right", 0),
+                             IntAttr(element, "bottom", 0), YesAttr(element, "scaled")};
+      continue;
+    }
+    std::unique_ptr<TAnswer> answer = CreateAnswer();
+    if (!answer) continue;
+    TAnswer* added = answer.get();
+    Answers.push_back(std::move(answer));
+    added->ReadXml(element);
+    if (auto* pair = dynamic_cast<TAnswerPair*>(added)) {
+      pair->ChoiceEdit->ReadFormatXml(FormatFor(formats, pair->Id));
+      pair->MatchEdit->ReadFormatXml(FormatFor(formats, pair->MatchId));
+      LastAnswerId = std::max(LastAnswerId, pair->MatchId);
+    } else if (auto* ex = dynamic_cast<TAnswerEx*>(added)) {
+      if (ex->TextEdit->AllowFormatting) ex->TextEdit->ReadFormatXml(FormatFor(formats, ex->Id));
+    }
+    LastAnswerId = std::max(LastAnswerId, added->Id);
+    UpdateExpandButton();
+  }
+}
+
+void TQuestion::SetExpanded(bool value) { Expanded = value; }
+
+}  // namespace zv

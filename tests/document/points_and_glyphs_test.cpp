@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "document/glyph_controls.h"
+#include "document/points_popup.h"
+#include "document/question.h"
+#include "recording_host.h"
+
+namespace zv {
+namespace {
+
+using zv_test::QuizFixture;
+
+TEST(PointsPopup, KeyFilter) {
+  EXPECT_TRUE(PointsKeyAllowed('7', 2));
+  EXPECT_TRUE(PointsKeyAllowed('\b', 1));
+  EXPECT_TRUE(PointsKeyAllowed('-', 0));
+  EXPECT_FALSE(PointsKeyAllowed('-', 1));
+  EXPECT_FALSE(PointsKeyAllowed('a', 0));
+  EXPECT_FALSE(PointsKeyAllowed('+', 0));
+}
+
+using PointsApply = QuizFixture;
+
+TEST_F(PointsApply, ValuesAndApplyToAll) {
+  TCategory* c = AddCategoryWith(2, kSingleAnswer, {"a", "b"});
+  TQuestion* q = c->Questions[0].get();
+  const struct {
+    const char* text;
+    int points;
+  } cases[] = {{"-5", -5}, {"", 0}, {"-", 0}, {"12", 12}};
+  for (const auto& k : cases) {
+    ApplyPoints(*q->Answers[0], k.text, false);
+    EXPECT_EQ(q->Answers[0]->Points, k.points) << k.text;
+  }
+  EXPECT_EQ(q->Answers[1]->Points, 10);
+  EXPECT_TRUE(quiz->Modified);
+  ApplyPoints(*q->Answers[1], "3", true);
+  EXPECT_EQ(q->Answers[0]->Points, 3);
+  EXPECT_EQ(c->Questions[1]->Answers[0]->Points, 10);  // another question's answers stay
+  ApplyPoints(*q, "25", true);
+  EXPECT_EQ(c->Questions[1]->Points, 25);
+}
+
+TEST(GlyphControls, PressesAndClicks) {
+  int clicks = 0;
+  TQButton button;
+  button.OnClick = [&clicks](TQControl*) { ++clicks; };
+  button.MouseDown();
+  EXPECT_TRUE(button.Pressed);
+  button.MouseUp();
+  EXPECT_FALSE(button.Pressed);
+  button.Enabled = false;
+  button.MouseDown();
+  EXPECT_FALSE(button.Pressed);
+  EXPECT_EQ(clicks, 1);
+
+  bool seen = false;
+  TQCheckbox check;
+  check.OnClick = [&](TQControl*) { seen = check.Checked; };  // flipped before the click
+  check.MouseDown();
+  EXPECT_TRUE(seen);
+  TQRadioButton radio;
+  radio.OnClick = [&](TQControl*) { seen = radio.Checked; };  // set after the click
+  radio.MouseDown();
+  EXPECT_FALSE(seen);
+  EXPECT_TRUE(radio.Checked);
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,287 @@
+#include "document/quiz.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "document/folders.h"
+#include "recording_host.h"
+
+namespace zv {
+namespace {
+
+using zv_test::DocumentSandbox;
+using zv_test::QuizFixture;
+using zv_test::RecordingHost;
+
+class NewQuiz : public QuizFixture {
+ protected:
+  void SetUp() override {
+    sandbox.WriteDepotFile("Certificates/certificate.jpg", "jpeg");
+    sandbox.WriteDepotFile("Certificates/certificate.xml", "<certificate/>");
+    QuizFixture::SetUp();
+  }
+};
+
+TEST_F(NewQuiz, Defaults) {
+  EXPECT_EQ(quiz->Title, "Untitled");
+  EXPECT_EQ(quiz->FileTitle, "Untitled");
+  EXPECT_EQ(quiz->Folder, "");
+  EXPECT_EQ(quiz->Width, 650);
+  EXPECT_EQ(quiz->Height, 480);
+  EXPECT_EQ(quiz->PassingScore, 60);
+  EXPECT_FALSE(quiz->TimeLimited);
+  EXPECT_EQ(quiz->TimeHours, 0);
+  EXPECT_EQ(quiz->TimeMinutes, 5);
+  EXPECT_EQ(quiz->TimeSeconds, 0);
+  EXPECT_TRUE(quiz->ReportingEnabled);
+  EXPECT_EQ(quiz->ReportingMethod, 4);
+  EXPECT_TRUE(quiz->SubmitOneAtATime);
+  EXPECT_EQ(quiz->Grades.Count(), 4);
+  EXPECT_TRUE(quiz->Categories.empty());
+  EXPECT_FALSE(quiz->Modified);
+  EXPECT_EQ(quiz->Version, 2000);
+  EXPECT_EQ(quiz->QuizId.size(), 32u);
+  EXPECT_EQ(quiz->PassAction, 3);
+  EXPECT_EQ(quiz->PassUrl, "http://");
+  EXPECT_EQ(quiz->PasswordUrl, "login.php");
+  EXPECT_EQ(quiz->DomainText, "Invalid Domain");
+  EXPECT_EQ(quiz->ExpirationText, "This quiz has expired");
+  EXPECT_EQ(quiz->PassMessage, "Congratulations, you passed.");
+  EXPECT_EQ(quiz->InfoMessage, "Thank you for taking the quiz.");
+  EXPECT_EQ(quiz->IntroductionText, "When you're ready click 'Start' then answer the questions.");
+  EXPECT_NE(quiz->ScorevaultUrl.find("Untitled/storage/pipe.php"), std::string::npos);
+  EXPECT_EQ(quiz->CourseTitle, "Untitled");
+  EXPECT_EQ(quiz->ScoIdentifier, "Untitled");
+  EXPECT_EQ(quiz->CourseVersion, "1.0");
+  EXPECT_EQ(quiz->PlayerStyle, "classic");
+  EXPECT_EQ(quiz->FtpPort, 21);
+  EXPECT_EQ(quiz->FtpPath, "/");
+  EXPECT_EQ(quiz->OutputFolder, MyQuizzesFolder);
+  EXPECT_EQ(quiz->NewQuestionType, 1);
+  EXPECT_TRUE(quiz->Design.TocDisplay);
+  EXPECT_TRUE(quiz->Design.SoundEffects);
+  EXPECT_EQ(quiz->Grades.Folder, quiz->QuizFolder);
+  int y = 0, m = 0, d = 0;
+  DecodeDate(quiz->ExpirationDate, y, m, d);
+  EXPECT_GE(y, 2024);
+  EXPECT_TRUE(std::filesystem::exists(quiz->QuizFolder / "certificate.jpg"));
+  EXPECT_TRUE(std::filesystem::exists(quiz->QuizFolder / "certificate.xml"));
+}
+
+TEST(QuizDates, EncodeAndDecode) {
+  EXPECT_EQ(EncodeDate(1899, 12, 30), 0.0);
+  EXPECT_EQ(EncodeDate(1900, 1, 1), 2.0);
+  int y = 0, m = 0, d = 0;
+  DecodeDate(EncodeDate(2024, 2, 29) + 0.75, y, m, d);
+  EXPECT_EQ(y, 2024);
+  EXPECT_EQ(m, 2);
+  EXPECT_EQ(d, 29);
+}
+
+TEST(QuizLifecycle, WorkingFolderIsRemovedAndReused) {
+  DocumentSandbox sandbox;
+  std::filesystem::path first;
+  {
+    TQuiz quiz;
+    first = quiz.QuizFolder;
+    EXPECT_TRUE(std::filesystem::is_directory(first));
+    std::ofstream(quiz.QuizFolder / "1.jpg") << "x";
+  }
+  EXPECT_FALSE(std::filesystem::exists(first));
+  TQuiz again;
+  EXPECT_EQ(again.QuizFolder, first);
+}
+
+TEST(QuizLifecycle, DefaultPresetIsApplied) {
+  DocumentSandbox sandbox;
+  sandbox.WriteDepotFile("Design/default.zvdesign",
+                         "<design><design version='2000'><defaultfont name='Verdana' embed='0'/>"
+                         "<finishdisplay savebtn='1'/></design></design>");
+  TQuiz quiz;
+  EXPECT_EQ(quiz.Design.FontName, "Verdana");
+  EXPECT_TRUE(quiz.Design.SaveButton);
+  EXPECT_FALSE(quiz.Design.PrintButton);  // a whole group: what the preset leaves out is off
+  EXPECT_EQ(quiz.Design.TitleFont.Size, 32);
+}
+
+TEST(QuizLifecycle, DamagedPresetKeepsDefaults) {
+  DocumentSandbox sandbox;
+  sandbox.WriteDepotFile("Design/default.zvdesign", "<design><design><player");
+  TQuiz quiz;
+  EXPECT_EQ(quiz.Design.PlayerBorderWidth, 5);
+}
+
+TEST_F(QuizFixture, SetModifiedRunsTheCheckOnce) {
+  quiz->SetModified(false);
+  EXPECT_TRUE(host.calls.empty());
+  quiz->SetModified(true);
+  quiz->SetModified(true);
+  EXPECT_EQ(host.Count("CheckSyntax"), 1);
+  EXPECT_EQ(host.Count("ClearSyntaxLog"), 1);
+  EXPECT_EQ(host.caption, "Untitled*");
+  quiz->SetModified(false);
+  EXPECT_EQ(host.caption, "Untitled");
+  EXPECT_EQ(host.Count("CheckSyntax"), 1);
+}
+
+TEST_F(QuizFixture, AddCategoryPlacesAndNames) {
+  TCategory* a = quiz->AddCategory();
+  TCategory* b = quiz->AddCategory();
+  TCategory* c = quiz->AddCategory();
+  EXPECT_EQ(a->GetName(), "Category 1");
+  EXPECT_EQ(c->GetName(), "Category 3");
+  EXPECT_EQ(c->Id, 3);
+  EXPECT_TRUE(a->NameEdit->AllowFormatting == false);
+  quiz->CurrentEdit = b->NameEdit.get();
+  TCategory* d = quiz->AddCategory();
+  EXPECT_EQ(d->GetIndex(), 2);
+  EXPECT_EQ(d->GetName(), "Category 4");
+  EXPECT_FALSE(quiz->Modified);  // the edit command marks it, not the operation
+}
+
+TEST_F(QuizFixture, NewCategoryNameFollowsTheLargestNumber) {
+  const struct {
+    std::vector<std::string> names;
+    const char* next;
+  } cases[] = {
+      {{"Category 1", "Quiz", "Category 3"}, "Category 4"},
+      {{"cATEGORY 7"}, "Category 8"},
+      {{"History"}, "Category 1"},
+  };
+  for (const auto& c : cases) {
+    quiz->Categories.clear();
+    for (const auto& name : c.names) quiz->AddCategory()->SetName(name);
+    EXPECT_EQ(quiz->GetNewCategoryName(), c.next);
+  }
+}
+
+TEST_F(QuizFixture, ApplyCategorySettingsToAll) {
+  TCategory* small = AddCategoryWith(3, 1);
+  TCategory* current = AddCategoryWith(1, 1);
+  TCategory* large = AddCategoryWith(6, 1);
+  current->IncludeAll = false;
+  current->IncludeCount = 5;
+  current->Randomize = true;
+  current->CheckScore = true;
+  current->PassingScore = 70;
+  quiz->CurrentEdit = current->NameEdit.get();
+  quiz->ApplyCategorySettingToAll(2);
+  EXPECT_FALSE(small->IncludeAll);
+  EXPECT_EQ(small->IncludeCount, 3);
+  EXPECT_EQ(large->IncludeCount, 5);
+  EXPECT_FALSE(large->Randomize);
+  quiz->ApplyCategorySettingToAll(1);
+  quiz->ApplyCategorySettingToAll(3);
+  EXPECT_TRUE(small->Randomize);
+  EXPECT_TRUE(large->CheckScore);
+  EXPECT_EQ(large->PassingScore, 70);
+}
+
+TEST_F(QuizFixture, CountsAndLookups) {
+  TCategory* c = AddCategoryWith(2, 1);
+  AddCategoryWith(1, 2);
+  c->Questions[1]->Points = 7;
+  EXPECT_EQ(quiz->GetQuestionCount(), 3);
+  EXPECT_EQ(quiz->GetTotalPoints(), 27);
+  EXPECT_EQ(quiz->FindQuestionById(c->Questions[1]->Id), c->Questions[1].get());
+  EXPECT_EQ(quiz->FindQuestionById(999), nullptr);
+}
+
+TEST_F(QuizFixture, DeleteCategoryKeepsASnapshot) {
+  AddCategoryWith(1, 1, {"a"});
+  TCategory* second = AddCategoryWith(2, 2, {"x", "y"});
+  second->SetName("Second");
+  quiz->CurrentEdit = second->Questions[0]->Answers[1]->Edits()[0];
+  quiz->DeleteCategory(1);
+  EXPECT_EQ(quiz->Categories.size(), 1u);
+  EXPECT_EQ(quiz->CurrentEdit, nullptr);  // the focused text went with it
+  ASSERT_EQ(quiz->UndoList.Entries.size(), 1u);
+  EXPECT_EQ(quiz->UndoList.Entries[0].Kind, kUndoDelete);
+  EXPECT_EQ(quiz->UndoList.Entries[0].Data, (std::vector<std::int32_t>{1, -1, -1, 0}));
+  pugi::xml_node snapshot = quiz->UndoList.Snapshot(0);
+  EXPECT_STREQ(snapshot.attribute("name").value(), "Second");
+  EXPECT_EQ(std::distance(snapshot.children("item").begin(), snapshot.children("item").end()), 2);
+  EXPECT_TRUE(quiz->Modified);
+  quiz->DeleteCategory(5);
+  EXPECT_EQ(quiz->Categories.size(), 1u);
+}
+
+TEST_F(QuizFixture, MediaNames) {
+  quiz->Design.PlayerPatternFile = "custom";
+  EXPECT_EQ(quiz->GetBackgroundPatternFileName(), quiz->QuizFolder / "pattern.jpg");
+  EXPECT_FALSE(quiz->HasBackgroundPattern());
+  std::ofstream(quiz->QuizFolder / "pattern.jpg") << "x";
+  EXPECT_TRUE(quiz->HasBackgroundPattern());
+  quiz->DeleteBackgroundPattern();
+  EXPECT_FALSE(quiz->HasBackgroundPattern());
+
+  sandbox.WriteDepotFile("Textures/Grass.jpg", "x");
+  quiz->Design.SlideTextureFile = "grass";  // listings give lower-case names
+  EXPECT_TRUE(quiz->HasPanelTexture());
+  quiz->DeletePanelTexture();  // an installed picture is never deleted
+  EXPECT_TRUE(std::filesystem::exists(sandbox.Depot() / "Textures/Grass.jpg"));
+  EXPECT_EQ(quiz->GetIntroAudioFileName(), quiz->QuizFolder / "quiz.mp3");
+  EXPECT_EQ(quiz->GetPassAudioFileName(), quiz->QuizFolder / "results_pass.mp3");
+}
+
+TEST_F(QuizFixture, DesignElementsOfTheQuiz) {
+  quiz->Design.PlayerPatternFile = "Custom";
+  std::ofstream(quiz->QuizFolder / "pattern.jpg") << "x";
+  pugi::xml_document doc;
+  quiz->WriteDesignXml(doc.append_child("general"));
+  EXPECT_STREQ(doc.child("general").child("design").child("player").attribute("pattern").value(), "player_pattern");
+  EXPECT_NE(quiz->GetDesignXml().find("pattern=\"player_pattern\""), std::string::npos);
+
+  pugi::xml_document older;
+  ASSERT_TRUE(
+      older.load_string("<design><tfont size='9'/><finishdisplay passmessage='Old pass' "
+                        "failmessage='Old fail' emailaddress='t@example.org'/></design>"));
+  quiz->ReadDesignXml(older.document_element());
+  EXPECT_EQ(quiz->PassMessage, "Old pass");
+  EXPECT_EQ(quiz->FailMessage, "Old fail");
+  EXPECT_EQ(quiz->Emails, "t@example.org");
+  EXPECT_EQ(quiz->InfoMessage, "Thank you for taking the quiz.");
+  EXPECT_EQ(quiz->Design.TitleFont.Size, 9);
+}
+
+class Captions : public QuizFixture {
+ protected:
+  void SetUp() override {
+    sandbox.WriteDepotFile("Captions/default.xml",
+                           "<?xml version='1.0' encoding='UTF-8'?><language><Buttons><item id='Next'>Next</item>"
+                           "<item id='back'>Back</item></Buttons><buttons><item id='next'>lower</item></buttons>"
+                           "<Messages><item id='wait'>Caf\xC3\xA9</item></Messages></language>");
+    QuizFixture::SetUp();
+  }
+};
+
+TEST_F(Captions, LookupAndChange) {
+  EXPECT_EQ(quiz->GetCaption("Buttons", "NEXT"), "Next");
+  EXPECT_EQ(quiz->GetCaption("buttons", "next"), "lower");  // the exact group first
+  EXPECT_EQ(quiz->GetCaption("MESSAGES", "wait"), "Caf\xE9");
+  EXPECT_EQ(quiz->GetCaption("Buttons", "none"), "");
+  EXPECT_EQ(quiz->GetCaption("Nothing", "next"), "");
+  quiz->SetCaption("Buttons", "back",
+                   "Zur\xFC"
+                   "ck");
+  EXPECT_EQ(quiz->GetCaption("Buttons", "back"),
+            "Zur\xFC"
+            "ck");
+  quiz->SetCaption("Nothing", "back", "x");
+  pugi::xml_document doc;
+  quiz->WriteCaptionsXml(doc.append_child("general"));
+  EXPECT_STREQ(doc.child("general").child("language").child("Buttons").last_child().child_value(),
+               "Zur\xC3\xBC"
+               "ck");
+}
+
+TEST_F(Captions, UnreadableFileKeepsTheCaptions) {
+  sandbox.WriteDepotFile("Captions/default.xml", "<language><broken");
+  quiz->LoadDefaultCaptions();
+  EXPECT_EQ(quiz->GetCaption("Buttons", "Next"), "Next");
+}
+
+}  // namespace
+}  // namespace zv
