@@ -1,0 +1,139 @@
+#include "audio/audio_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "audio/audio_status.h"
+#include "platform/rounding.h"
+#include "platform/strings.h"
+
+namespace zv {
+
+int KWavPcmAudioFile::Open(const std::filesystem::path& file) {
+  const int st = reader_.Open(file);
+  if (st != kStatusOk) {
+    reader_.Close();
+    return 256 + st;
+  }
+  format_ = reader_.format();
+  dataSize_ = reader_.dataSize();
+  suggestedBufferSize_ = 0;
+  durationMs_ = 0;
+  return kStatusOk;
+}
+
+bool KWavPcmAudioFile::Read(std::uint8_t* buffer, std::uint32_t& count) {
+  count = static_cast<std::uint32_t>(reader_.Read(buffer, count));
+  return count > 0;
+}
+
+int KRawAudioFile::Open(const std::filesystem::path& file) {
+  std::error_code ec;
+  const bool folder = std::filesystem::is_directory(file, ec);
+  errno = 0;
+  file_ = folder ? nullptr : OpenForReading(file);
+  if (!file_) {
+    errorText_ = std::strerror(folder ? EISDIR : (errno ? errno : ENOENT));
+    return 255;
+  }
+  unsigned char head[6];
+  const std::uint64_t size = std::filesystem::file_size(file, ec);
+  if (std::fread(head, 1, 6, file_.get()) != 6 || std::memcmp(head, "AERF", 4) != 0 || (head[4] | head[5]) == 0) {
+    file_.reset();
+    errorText_ = Text(Msg::CorruptedAudioFile);
+    return 254;
+  }
+  format_ = {};
+  format_.channels = 1;
+  format_.bits = 16;
+  format_.rate = std::uint32_t(head[4]) | std::uint32_t(head[5]) << 8;
+  suggestedBufferSize_ = 8192;
+  dataSize_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(size - 6, 0xFFFFFFFEu)) & ~1u;
+  return kStatusOk;
+}
+
+std::uint32_t KRawAudioFile::Position() {
+  if (!file_) return 0;
+  const off_t p = ftello(file_.get());
+  return p > 6 ? static_cast<std::uint32_t>(p - 6) & ~1u : 0;
+}
+
+void KRawAudioFile::Seek(std::uint32_t position) {
+  if (file_) fseeko(file_.get(), static_cast<off_t>(position & ~1u) + 6, SEEK_SET);
+}
+
+bool KRawAudioFile::Read(std::uint8_t* buffer, std::uint32_t& count) {
+  count = file_ ? static_cast<std::uint32_t>(std::fread(buffer, 1, count, file_.get())) : 0;
+  return count > 0;
+}
+
+int KMp3LameAudioFile::Open(const std::filesystem::path& file) {
+  Close();
+  if (const int st = decoder_.Open(file); st != kStatusOk) return st;
+  format_ = {};
+  format_.channels = 1;
+  format_.bits = 16;
+  format_.rate = static_cast<std::uint32_t>(decoder_.rate());
+  suggestedBufferSize_ = 4608;
+  const std::int64_t samples = decoder_.length(true);
+  dataSize_ = static_cast<std::uint32_t>(std::min<std::int64_t>(samples * 2, 0xFFFFFFFE));
+  durationMs_ = static_cast<std::uint32_t>(RoundHalfEven(double(samples) / decoder_.rate() * 1000.0));
+  return kStatusOk;
+}
+
+void KMp3LameAudioFile::Close() {
+  decoder_.Close();
+  pending_.clear();
+  pendingAt_ = 0;
+  position_ = 0;
+}
+
+std::uint32_t KMp3LameAudioFile::Position() { return position_; }
+
+void KMp3LameAudioFile::Seek(std::uint32_t position) {
+  decoder_.Seek(position / 2);
+  pending_.clear();
+  pendingAt_ = 0;
+  position_ = static_cast<std::uint32_t>(decoder_.position() * 2);
+}
+
+bool KMp3LameAudioFile::Read(std::uint8_t* buffer, std::uint32_t& count) {
+  // One frame per call as a rule, but never more than asked: the rest waits for the next call.
+  if (pendingAt_ >= pending_.size()) {
+    pending_.clear();
+    pendingAt_ = 0;
+    const std::span<const std::int16_t> frame = decoder_.ReadFrame();
+    pending_.assign(frame.begin(), frame.end());
+    if (pending_.empty()) {
+      count = 0;
+      return false;
+    }
+  }
+  const std::size_t n = std::min<std::size_t>(count / 2, pending_.size() - pendingAt_);
+  std::memcpy(buffer, pending_.data() + pendingAt_, n * 2);
+  pendingAt_ += n;
+  count = static_cast<std::uint32_t>(n * 2);
+  position_ += count;
+  return count > 0;
+}
+
+std::unique_ptr<KBaseAudioFile> ReaderForFile(const std::filesystem::path& file) {
+  std::string ext = file.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (ext == ".mpg" || ext == ".mp1" || ext == ".mp2" || ext == ".mp3") return std::make_unique<KMp3LameAudioFile>();
+  if (ext == ".raw") return std::make_unique<KRawAudioFile>();
+  return std::make_unique<KWavPcmAudioFile>();
+}
+
+std::string FormatTime(std::int64_t ms) {
+  if (ms < 0) ms = 0;
+  char text[48];
+  std::snprintf(text, sizeof text, "%.2d:%.2d:%.3d", static_cast<int>(ms / 60000), static_cast<int>(ms / 1000 % 60),
+                static_cast<int>(ms % 1000));
+  return text;
+}
+
+}  // namespace zv

@@ -1,0 +1,53 @@
+#pragma once
+// Plays a sound file through a wave output, reporting (position, data size) per buffer and (-1, -1) once
+// at the end.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "audio/audio_file.h"
+#include "audio/wave_device.h"
+
+namespace zv {
+
+using PlayProgress = std::function<void(std::int64_t position, std::int64_t total)>;
+
+class KAudioPlayer {
+ public:
+  explicit KAudioPlayer(std::unique_ptr<WaveOutput> output);
+  ~KAudioPlayer();
+  KAudioPlayer(const KAudioPlayer&) = delete;
+  KAudioPlayer& operator=(const KAudioPlayer&) = delete;
+
+  // 0, or the reader's open code. Does nothing (0) while a file is open.
+  int Open(const std::filesystem::path& file);
+  // 0, or -1 when the output did not start (its text in output().ErrorText()).
+  int Play(PlayProgress progress);
+  // Stops at once and closes the file; the end report arrives before it returns.
+  void Stop();
+  // Ignored past the data size.
+  void Seek(std::uint32_t position);
+
+  bool playing() const { return playing_; }
+  bool opened() const { return opened_; }
+  const std::string& durationText() const { return durationText_; }
+  WaveOutput& output() { return *output_; }
+  // For the owner's timer: keeps the output fed.
+  void Pump() { output_->Pump(); }
+
+ private:
+  bool FillBuffer(std::uint8_t* buffer, std::uint32_t& size);
+  void OnStop();
+
+  std::unique_ptr<WaveOutput> output_;
+  std::unique_ptr<KBaseAudioFile> reader_;
+  PlayProgress progress_;
+  bool playing_ = false;
+  bool opened_ = false;
+  std::string durationText_;
+};
+
+}  // namespace zv

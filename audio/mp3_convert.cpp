@@ -1,0 +1,123 @@
+#include "audio/mp3_convert.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "audio/audio_status.h"
+#include "audio/lame_coder.h"
+#include "audio/mp3_decoder.h"
+#include "audio/resampler.h"
+#include "audio/riff_wave.h"
+#include "platform/atomic_file.h"
+#include "platform/error.h"
+#include "platform/rounding.h"
+
+namespace zv {
+
+namespace {
+
+// Converted samples in, whole encoder chunks out; the tail is encoded at the end so nothing is lost.
+class ChunkedEncoder {
+ public:
+  ChunkedEncoder(TLameCoder& coder, int sourceRate, int targetRate, bool convert)
+      : coder_(coder), ring_(static_cast<std::size_t>(coder.chunkSize())) {
+    if (convert && targetRate != sourceRate) conv_.emplace(sourceRate, targetRate);
+  }
+
+  int Add(std::span<const std::int16_t> samples) {
+    if (conv_) {
+      converted_.clear();
+      conv_->Process(samples, converted_);
+      samples = converted_;
+    }
+    ring_.Write(samples);
+    for (auto block = ring_.NextBlock(); !block.empty(); block = ring_.NextBlock())
+      if (int r = coder_.EncodeChunk(block, mp3_); r != kStatusOk) return r;
+    return kStatusOk;
+  }
+
+  // Encodes the rest, flushes and writes the file with its Info frame.
+  int Finish(const std::filesystem::path& path) {
+    if (auto rest = ring_.TakeRest(); !rest.empty())
+      if (int r = coder_.EncodeChunk(rest, mp3_); r != kStatusOk) return r;
+    if (int r = coder_.DeinitStream(mp3_); r != kStatusOk) return r;
+    const std::string tag = coder_.InfoFrame();
+    if (!tag.empty() && tag.size() <= mp3_.size()) mp3_.replace(0, tag.size(), tag);
+    coder_.CloseStream();
+    try {
+      WriteFileAtomic(path, mp3_);
+    } catch (const Error&) {
+      return kMp3CannotCreate;
+    }
+    return kStatusOk;
+  }
+
+ private:
+  TLameCoder& coder_;
+  KBlockBuffer ring_;
+  std::optional<KResampler> conv_;
+  std::vector<std::int16_t> converted_;
+  std::string mp3_;
+};
+
+std::uint16_t Percent(std::int64_t done, std::int64_t total) {
+  return static_cast<std::uint16_t>(RoundHalfEven(double(done) * 100.0 / double(total)));
+}
+
+}  // namespace
+
+int WaveToMp3(const std::filesystem::path& wav, const std::filesystem::path& mp3, std::uint16_t kbps, bool convert,
+              std::uint16_t targetRate, const ConvertProgress& progress) {
+  WavReader reader;
+  if (int st = reader.Open(wav); st != kStatusOk) return st;
+  const int fileRate = static_cast<int>(reader.format().rate);
+  const bool resample = convert && targetRate > 0 && targetRate != fileRate;
+  TLameCoder coder;
+  coder.SetMode(TLameMode::MONO);
+  coder.SetSampleRate(convert && targetRate > 0 ? targetRate : fileRate);
+  coder.SetBitrate(kbps);
+  if (int st = coder.InitStream(); st != kStatusOk) return st;
+  ChunkedEncoder enc(coder, fileRate, coder.SampleRate, resample);
+  const std::size_t chunk = static_cast<std::size_t>(coder.chunkSize());
+  const std::uint32_t dataSize = reader.dataSize();
+  std::vector<std::int16_t> block;
+  bool cancel = false;
+  for (;;) {
+    block.clear();
+    const std::size_t frames = reader.ReadMono(block, chunk);
+    if (int st = enc.Add(block); st != kStatusOk) return st;
+    if (progress && dataSize != 0) progress(Percent(reader.position(), dataSize), cancel);
+    if (frames < chunk || cancel) break;
+  }
+  reader.Close();
+  if (int st = enc.Finish(mp3); st != kStatusOk) return st;
+  if (!cancel && progress && dataSize != 0) progress(100, cancel);
+  return kStatusOk;
+}
+
+int Mp3ToMp3(const std::filesystem::path& source, const std::filesystem::path& destination, std::uint16_t kbps,
+             bool convert, std::uint16_t targetRate, const ConvertProgress& progress) {
+  Mp3Decoder dec;
+  if (int st = dec.Open(source); st != kStatusOk) return st;
+  const bool resample = convert && targetRate > 0 && targetRate != dec.rate();
+  TLameCoder coder;
+  coder.SetMode(TLameMode::MONO);
+  coder.SetSampleRate(convert && targetRate > 0 ? targetRate : dec.rate());
+  coder.SetBitrate(kbps);
+  if (int st = coder.InitStream(); st != kStatusOk) return st;
+  ChunkedEncoder enc(coder, dec.rate(), coder.SampleRate, resample);
+  const std::int64_t total = dec.length();
+  bool cancel = false;
+  while (!cancel) {
+    const std::span<const std::int16_t> frame = dec.ReadFrame();
+    if (frame.empty()) break;
+    if (int st = enc.Add(frame); st != kStatusOk) return st;
+    if (progress && total > 0) progress(Percent(std::min(dec.position(), total), total), cancel);
+  }
+  dec.Close();
+  return enc.Finish(destination);
+}
+
+}  // namespace zv

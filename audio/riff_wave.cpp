@@ -1,0 +1,174 @@
+#include "audio/riff_wave.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "audio/audio_status.h"
+
+namespace zv {
+
+namespace {
+
+std::uint32_t U32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+std::uint16_t U16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+
+bool SeekTo(std::FILE* f, std::int64_t pos) { return fseeko(f, static_cast<off_t>(pos), SEEK_SET) == 0; }
+
+// Looks for a chunk with the given id from pos up to end; fills its data offset and size.
+bool FindChunk(std::FILE* f, std::int64_t pos, std::int64_t end, const char* id, std::int64_t& dataPos,
+               std::uint32_t& size) {
+  while (pos + 8 <= end) {
+    std::uint8_t head[8];
+    if (!SeekTo(f, pos) || std::fread(head, 1, 8, f) != 8) return false;
+    const std::uint32_t n = U32(head + 4);
+    if (std::memcmp(head, id, 4) == 0) {
+      dataPos = pos + 8;
+      size = n;
+      return true;
+    }
+    pos += 8 + std::int64_t(n) + (n & 1);
+  }
+  return false;
+}
+
+}  // namespace
+
+FilePtr OpenForReading(const std::filesystem::path& path) { return FilePtr(std::fopen(path.c_str(), "rb")); }
+
+int WavReader::Open(const std::filesystem::path& path) {
+  file_ = OpenForReading(path);
+  format_ = {};
+  dataStart_ = 0;
+  dataSize_ = 0;
+  position_ = 0;
+  if (!file_) return kWavCannotOpen;
+  std::FILE* f = file_.get();
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    file_.reset();
+    return kWavCannotOpen;
+  }
+  if (fseeko(f, 0, SEEK_END) != 0) return kWavCannotOpen;
+  const std::int64_t fileSize = ftello(f);
+
+  std::uint8_t riff[12];
+  if (!SeekTo(f, 0) || std::fread(riff, 1, 12, f) != 12 || std::memcmp(riff, "RIFF", 4) != 0 ||
+      std::memcmp(riff + 8, "WAVE", 4) != 0)
+    return kWavNoWaveForm;
+  const std::uint32_t riffSize = U32(riff + 4);
+  // A RIFF size too small to hold anything (streamed files) means "to the end of the file".
+  const std::int64_t end = riffSize >= 4 ? std::min<std::int64_t>(8 + std::int64_t(riffSize), fileSize) : fileSize;
+
+  std::int64_t fmtPos = 0;
+  std::uint32_t fmtSize = 0;
+  if (!FindChunk(f, 12, end, "fmt ", fmtPos, fmtSize)) return kWavNoFmt;
+  if (fmtSize < 16) return kWavFmtTooShort;
+  if (fmtPos + std::int64_t(fmtSize) > fileSize) return kWavFmtShortRead;
+  std::uint8_t fmt[18] = {};
+  const std::size_t want = std::min<std::uint32_t>(fmtSize, 18);
+  if (!SeekTo(f, fmtPos) || std::fread(fmt, 1, want, f) != want) return kWavFmtShortRead;
+  format_.tag = U16(fmt);
+  format_.channels = U16(fmt + 2);
+  format_.rate = U32(fmt + 4);
+  format_.bytesPerSecond = U32(fmt + 8);
+  format_.blockAlign = U16(fmt + 12);
+  format_.bits = U16(fmt + 14);
+  format_.extraSize = fmtSize >= 18 ? U16(fmt + 16) : 0;
+  // Rates must fit the clip's 16-bit field and must not be 0 (every rate divides by it).
+  if (format_.tag != 1 || (format_.channels != 1 && format_.channels != 2) ||
+      (format_.bits != 8 && format_.bits != 16) || format_.rate == 0 || format_.rate > 65535)
+    return kWavNotSupported;
+  const std::int64_t afterFmt = fmtPos + std::int64_t(fmtSize) + (fmtSize & 1);
+  if (!SeekTo(f, afterFmt)) return kWavCannotLeaveFmt;
+
+  std::uint32_t size = 0;
+  if (!FindChunk(f, afterFmt, end, "data", dataStart_, size)) return kWavNoData;
+  dataSize_ = static_cast<std::uint32_t>(std::clamp<std::int64_t>(fileSize - dataStart_, 0, size));
+  if (!SeekTo(f, dataStart_)) return kWavNoData;
+  return kStatusOk;
+}
+
+void WavReader::Seek(std::uint32_t offset) {
+  if (!file_) return;
+  const std::uint32_t fb = static_cast<std::uint32_t>(std::max(1, frameBytes()));
+  offset = std::min(offset, dataSize_);
+  offset -= offset % fb;
+  if (SeekTo(file_.get(), dataStart_ + offset)) position_ = offset;
+}
+
+std::size_t WavReader::Read(void* buffer, std::size_t n) {
+  if (!file_) return 0;
+  n = std::min<std::size_t>(n, dataSize_ - position_);
+  const std::size_t got = std::fread(buffer, 1, n, file_.get());
+  position_ += static_cast<std::uint32_t>(got);
+  return got;
+}
+
+std::size_t WavReader::ReadMono(std::vector<std::int16_t>& out, std::size_t maxFrames) {
+  const int fb = frameBytes();
+  if (fb <= 0) return 0;
+  block_.resize(maxFrames * fb);
+  const std::size_t frames = Read(block_.data(), block_.size()) / fb;
+  const std::size_t at = out.size();
+  out.resize(at + frames);
+  FramesToMono(block_.data(), frames, format_.channels, format_.bits, out.data() + at);
+  return frames;
+}
+
+void FramesToMono(const std::uint8_t* b, std::size_t frames, int channels, int bits, std::int16_t* out) {
+  if (bits == 8 && channels == 1) {
+    for (std::size_t i = 0; i < frames; ++i) out[i] = static_cast<std::int16_t>((int(b[i]) - 128) * 256);
+  } else if (bits == 8) {
+    for (std::size_t i = 0; i < frames; ++i)
+      out[i] = static_cast<std::int16_t>(((int(b[2 * i]) - 128) + (int(b[2 * i + 1]) - 128)) * 128);
+  } else if (channels == 1) {
+    for (std::size_t i = 0; i < frames; ++i) out[i] = static_cast<std::int16_t>(U16(b + 2 * i));
+  } else {
+    for (std::size_t i = 0; i < frames; ++i)
+      out[i] = FoldStereo(static_cast<std::int16_t>(U16(b + 4 * i)), static_cast<std::int16_t>(U16(b + 4 * i + 2)));
+  }
+}
+
+void PutU16(std::string& s, std::uint16_t v) {
+  s.push_back(static_cast<char>(v & 0xFF));
+  s.push_back(static_cast<char>(v >> 8));
+}
+
+void PutU32(std::string& s, std::uint32_t v) {
+  PutU16(s, static_cast<std::uint16_t>(v & 0xFFFF));
+  PutU16(s, static_cast<std::uint16_t>(v >> 16));
+}
+
+void AppendSamples(std::string& s, const std::int16_t* samples, std::size_t n) {
+  const std::size_t at = s.size();
+  s.resize(at + 2 * n);
+  char* p = s.data() + at;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto v = static_cast<std::uint16_t>(samples[i]);
+    p[2 * i] = static_cast<char>(v & 0xFF);
+    p[2 * i + 1] = static_cast<char>(v >> 8);
+  }
+}
+
+std::string WavHeader(std::uint32_t rate, std::uint32_t dataBytes) {
+  std::string h;
+  h.reserve(46);
+  h += "RIFF";
+  PutU32(h, 38 + dataBytes);
+  h += "WAVEfmt ";
+  PutU32(h, 18);
+  PutU16(h, 1);  // PCM
+  PutU16(h, 1);  // mono
+  PutU32(h, rate);
+  PutU32(h, 2 * rate);
+  PutU16(h, 2);
+  PutU16(h, 16);
+  PutU16(h, 0);
+  h += "data";
+  PutU32(h, dataBytes);
+  return h;
+}
+
+}  // namespace zv

@@ -1,0 +1,420 @@
+#include "audio/sample_engine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <optional>
+#include <stdexcept>
+
+#include "audio/lame_coder.h"
+#include "audio/mp3_decoder.h"
+#include "audio/resampler.h"
+#include "audio/riff_wave.h"
+#include "platform/atomic_file.h"
+#include "platform/error.h"
+
+namespace zv {
+
+namespace {
+
+constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
+
+// The range clamped to the clip.
+void Clamp(const AudioClip& clip, std::int32_t& start, std::int32_t& end) {
+  start = std::clamp(start, 0, clip.count);
+  end = std::clamp(end, start, clip.count);
+}
+
+std::int32_t Narrow(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, kMaxCount)); }
+
+std::filesystem::path WithExtension(std::filesystem::path file, const char* ext) {
+  if (file.filename().string().find('.') == std::string::npos) file += ext;
+  return file;
+}
+
+// Two passes over a range of n samples report (i, 2n) at every (n div 300)-th sample, for n above 300.
+class RangeProgress {
+ public:
+  RangeProgress(const Progress& p, std::int32_t n) : p_(p), n_(n), step_(n > 300 ? n / 300 : 0) {}
+  void At(int pass, std::int32_t offset) const {
+    if (p_ && step_ > 0 && offset % step_ == 0) p_(pass * n_ + offset + 1, 2 * n_);
+  }
+
+ private:
+  const Progress& p_;
+  std::int32_t n_, step_;
+};
+
+int Peak(const AudioClip& clip, std::int32_t start, std::int32_t end, const RangeProgress& rp) {
+  int peak = 0;
+  for (std::int32_t i = start; i < end; ++i) {
+    peak = std::max(peak, std::abs(int(clip.samples[i])));
+    rp.At(0, i - start);
+  }
+  return peak;
+}
+
+void Scale(AudioClip& clip, std::int32_t start, std::int32_t end, double factor, const RangeProgress& rp) {
+  for (std::int32_t i = start; i < end; ++i) {
+    clip.samples[i] = static_cast<std::int16_t>(std::clamp(double(clip.samples[i]) * factor, -32768.0, 32767.0));
+    rp.At(1, i - start);
+  }
+}
+
+std::int16_t Le16(const char* p) {
+  return static_cast<std::int16_t>(std::uint16_t(std::uint8_t(p[0])) | std::uint16_t(std::uint8_t(p[1])) << 8);
+}
+
+// Samples of a block of little-endian bytes.
+void DecodeLe(const char* bytes, std::size_t n, std::vector<std::int16_t>& out) {
+  out.resize(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = Le16(bytes + 2 * i);
+}
+
+int WriteWhole(const std::filesystem::path& file, const std::string& data, int failure) {
+  try {
+    WriteFileAtomic(file, data);
+  } catch (const Error&) {
+    return failure;
+  }
+  return kStatusOk;
+}
+
+// The clip's samples as 16-bit little-endian bytes, resampled to 22050 Hz when asked, in blocks of 512.
+void AppendClip(std::string& out, const AudioClip& clip, std::uint16_t rate, bool convertTo22050,
+                const Progress& progress) {
+  std::optional<KResampler> conv;
+  if (convertTo22050 && rate != 22050 && rate > 0) conv.emplace(rate, 22050);
+  std::vector<std::int16_t> converted;
+  const std::int32_t n = clip.count;
+  for (std::int32_t at = 0; at < n; at += 512) {
+    const std::size_t len = static_cast<std::size_t>(std::min(512, n - at));
+    std::span<const std::int16_t> block(clip.samples.data() + at, len);
+    if (conv) {
+      converted.clear();
+      conv->Process(block, converted);
+      AppendSamples(out, converted.data(), converted.size());
+    } else {
+      AppendSamples(out, block.data(), block.size());
+    }
+    if (progress) progress(at + static_cast<std::int32_t>(len), n);
+  }
+}
+
+// Room for the samples a file will add, so a long import does not copy the clip again and again.
+void ReserveFor(AudioClip& clip, double added) {
+  const double want = double(clip.count) + added + 16;
+  if (want <= double(clip.samples.capacity()) || want > double(kMaxCount)) return;
+  try {
+    clip.samples.reserve(static_cast<std::size_t>(want));
+  } catch (const std::exception&) {
+    // Growing step by step still works, or reports -30 when memory really runs out.
+  }
+}
+
+// Puts new samples at the clip's insertion point: with insert on, the samples after it are set aside and
+// written back behind the new ones; with it off they are overwritten (or, with append, the new ones go last).
+class SamplePlacer {
+ public:
+  // Returns through status() kStatusNoMemory when the samples after the point cannot be set aside.
+  SamplePlacer(AudioClip& clip, std::int32_t position, bool insert, bool append);
+  ~SamplePlacer() { Finish(); }
+  int status() const { return status_; }
+  // From now on, samples given to Put are resampled first.
+  void Convert(int fromRate, int toRate) { conv_.emplace(fromRate, toRate); }
+  bool converting() const { return conv_.has_value(); }
+  // Adds samples (converted, when asked) at the current point; false (status -30) when the clip cannot grow.
+  bool Put(std::span<const std::int16_t> samples) {
+    if (!conv_) return Put(samples.data(), samples.size());
+    converted_.clear();
+    conv_->Process(samples, converted_);
+    return Put(converted_.data(), converted_.size());
+  }
+  bool Put(const std::int16_t* s, std::size_t n);
+  // Writes the samples set aside back after the new ones.
+  void Finish();
+
+ private:
+  AudioClip& clip_;
+  std::int32_t at_;
+  std::int32_t origin_ = 0;
+  std::vector<std::int16_t> tail_;
+  bool finished_ = false;
+  int status_ = kStatusOk;
+  std::optional<KResampler> conv_;
+  std::vector<std::int16_t> converted_;
+};
+
+}  // namespace
+
+SamplePlacer::SamplePlacer(AudioClip& clip, std::int32_t position, bool insert, bool append) : clip_(clip) {
+  at_ = std::clamp(position, 0, clip.count);
+  if (append && !insert) at_ = clip.count;
+  if (insert && at_ < clip.count) {
+    try {
+      tail_.assign(clip.samples.begin() + at_, clip.samples.begin() + clip.count);
+    } catch (const std::bad_alloc&) {
+      status_ = kStatusNoMemory;
+      finished_ = true;
+      return;
+    }
+    clip.count = at_;
+  }
+  origin_ = at_;
+}
+
+bool SamplePlacer::Put(const std::int16_t* s, std::size_t n) {
+  if (finished_ || n == 0) return !finished_;
+  if (at_ + std::int64_t(n) + std::int64_t(tail_.size()) > kMaxCount) {
+    status_ = kStatusNoMemory;
+    return false;
+  }
+  // Overwrite what the vector already holds, append the rest (no zero fill first).
+  const std::size_t size = clip_.samples.size();
+  const std::size_t inPlace = std::min(n, size > std::size_t(at_) ? size - std::size_t(at_) : 0);
+  try {
+    clip_.samples.insert(clip_.samples.end(), s + inPlace, s + n);
+  } catch (const std::exception&) {
+    status_ = kStatusNoMemory;
+    return false;
+  }
+  std::copy(s, s + inPlace, clip_.samples.begin() + at_);
+  at_ += static_cast<std::int32_t>(n);
+  clip_.count = std::max(clip_.count, at_);
+  return true;
+}
+
+void SamplePlacer::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (tail_.empty()) return;
+  const std::size_t need = static_cast<std::size_t>(at_) + tail_.size();
+  try {
+    if (clip_.samples.size() < need) clip_.samples.resize(need);
+  } catch (const std::exception&) {
+    // No room for the new samples and the old tail together: drop the new ones, keep the clip as it was
+    // (the vector never shrinks, so the old layout still fits).
+    std::copy(tail_.begin(), tail_.end(), clip_.samples.begin() + origin_);
+    clip_.count = origin_ + static_cast<std::int32_t>(tail_.size());
+    status_ = kStatusNoMemory;
+    return;
+  }
+  std::copy(tail_.begin(), tail_.end(), clip_.samples.begin() + at_);
+  clip_.count = at_ + static_cast<std::int32_t>(tail_.size());
+  tail_.clear();
+}
+
+int memImportWav(const std::filesystem::path& file, AudioClip& clip, std::uint16_t& sourceRate,
+                 std::uint16_t targetRate, bool convert, bool insert, std::int32_t position, const Progress& progress) {
+  WavReader reader;
+  const int st = reader.Open(file);
+  if (reader.format().rate > 0 && reader.format().rate <= 65535)
+    sourceRate = static_cast<std::uint16_t>(reader.format().rate);
+  if (st != kStatusOk) return st;
+  SamplePlacer placer(clip, position, insert, false);
+  if (placer.status() != kStatusOk) return placer.status();
+  const int fileRate = static_cast<int>(reader.format().rate);
+  if (convert && targetRate > 0 && targetRate != fileRate) placer.Convert(fileRate, targetRate);
+  const double frames0 = double(reader.dataSize()) / std::max(1, reader.frameBytes());
+  ReserveFor(clip, placer.converting() ? frames0 * targetRate / fileRate : frames0);
+  std::vector<std::int16_t> block;
+  for (;;) {
+    block.clear();
+    const std::size_t frames = reader.ReadMono(block, 512);
+    if (!placer.Put(block)) break;
+    if (progress) progress(Narrow(reader.position()), Narrow(reader.dataSize()));
+    if (frames < 512) break;
+  }
+  placer.Finish();
+  return placer.status();
+}
+
+int memImportMp3(const std::filesystem::path& file, AudioClip& clip, std::uint16_t& sourceRate,
+                 std::uint16_t targetRate, bool convert, bool insert, std::int32_t position, const Progress& progress) {
+  Mp3Decoder dec;
+  if (const int st = dec.Open(file); st != kStatusOk) return st;
+  sourceRate = static_cast<std::uint16_t>(dec.rate());
+  SamplePlacer placer(clip, position, insert, false);
+  if (placer.status() != kStatusOk) return placer.status();
+  if (convert && targetRate > 0 && targetRate != dec.rate()) placer.Convert(dec.rate(), targetRate);
+  const std::int32_t total = Narrow(dec.length());
+  ReserveFor(clip, placer.converting() ? double(total) * targetRate / dec.rate() : double(total));
+  for (;;) {
+    const std::span<const std::int16_t> frame = dec.ReadFrame();
+    if (frame.empty() || !placer.Put(frame)) break;
+    if (progress) progress(Narrow(dec.position()), total);
+  }
+  placer.Finish();
+  if (placer.status() == kStatusOk && placer.converting()) sourceRate = targetRate;
+  return placer.status();
+}
+
+int memImportRaw(const std::filesystem::path& file, AudioClip& clip, std::uint16_t& sourceRate,
+                 std::uint16_t targetRate, bool convert, bool insert, std::int32_t position, const Progress& progress) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) return kRawCannotOpen;
+  FilePtr f = OpenForReading(file);
+  if (!f) return kRawCannotOpen;
+  const std::int64_t fileSize = static_cast<std::int64_t>(std::filesystem::file_size(file, ec));
+  char head[6];
+  if (std::fread(head, 1, 6, f.get()) != 6 || std::memcmp(head, "AERF", 4) != 0) return kRawBadTag;
+  const auto rate = static_cast<std::uint16_t>(Le16(head + 4));
+  if (rate == 0) return kRawBadTag;  // no sound has rate 0, and every conversion divides by it
+  sourceRate = rate;
+  const std::int32_t count0 = clip.count;
+  const std::int32_t pos0 = std::max(0, position);
+  SamplePlacer placer(clip, position, insert, true);
+  if (placer.status() != kStatusOk) return placer.status();
+  if (convert && targetRate > 0 && targetRate != rate) placer.Convert(rate, targetRate);
+  std::vector<char> bytes(2048);
+  std::vector<std::int16_t> block;
+  std::int64_t read = 0;
+  for (;;) {
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f.get());
+    read += static_cast<std::int64_t>(got);
+    DecodeLe(bytes.data(), got / 2, block);
+    if (!placer.Put(block)) break;
+    if (progress) progress(Narrow(read), Narrow(fileSize + count0 - pos0 - 6));
+    if (got < bytes.size()) break;
+  }
+  placer.Finish();
+  return placer.status();
+}
+
+int memImportRawPcm(AudioClip& clip, std::istream& stream, const Progress& progress, std::int32_t position) {
+  stream.clear();
+  stream.seekg(0, std::ios::end);
+  const std::int64_t size = std::max<std::int64_t>(0, static_cast<std::int64_t>(stream.tellg()));
+  stream.seekg(0);
+  const std::int32_t count0 = clip.count;
+  const std::int32_t pos0 = std::max(0, position);
+  SamplePlacer placer(clip, position, true, false);
+  if (placer.status() != kStatusOk) return placer.status();
+  std::vector<char> bytes(2048);
+  std::vector<std::int16_t> block;
+  std::int64_t read = 0;
+  while (stream) {
+    stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const auto got = static_cast<std::size_t>(stream.gcount());
+    read += static_cast<std::int64_t>(got);
+    DecodeLe(bytes.data(), got / 2, block);
+    if (!placer.Put(block)) break;
+    if (progress) progress(Narrow(read), Narrow(size + count0 - pos0));
+    if (got < bytes.size()) break;
+  }
+  placer.Finish();
+  return placer.status();
+}
+
+int memNormalize(AudioClip& clip, std::int32_t start, std::int32_t end, const Progress& progress) {
+  Clamp(clip, start, end);
+  if (start == end) return kStatusOk;
+  const RangeProgress rp(progress, end - start);
+  const int peak = Peak(clip, start, end, rp);
+  Scale(clip, start, end, peak == 0 ? 0.0 : 32700.0 / peak, rp);
+  return kStatusOk;
+}
+
+int memAdjustVolume(AudioClip& clip, std::int32_t start, std::int32_t end, int percent, const Progress& progress) {
+  Clamp(clip, start, end);
+  if (start == end) return kStatusOk;
+  const RangeProgress rp(progress, end - start);
+  const int peak = Peak(clip, start, end, rp);
+  const double factor = std::int64_t(percent) * peak / 100 < 32701 ? percent / 100.0 : 32700.0 / peak;
+  Scale(clip, start, end, factor, rp);
+  return kStatusOk;
+}
+
+int memFade(AudioClip& clip, std::int32_t start, std::int32_t end, int startPercent, int endPercent,
+            const Progress& progress) {
+  Clamp(clip, start, end);
+  if (start == end) return kStatusOk;
+  const std::int32_t n = end - start;
+  const RangeProgress rp(progress, n);
+  for (std::int32_t i = 0; i < n; ++i) rp.At(0, i);  // the first pass of the shared progress scheme
+  double gain = startPercent / 100.0;
+  const double step = n > 1 ? (endPercent - startPercent) / 100.0 / (n - 1) : 0.0;
+  for (std::int32_t i = start; i < end; ++i) {
+    clip.samples[i] = static_cast<std::int16_t>(std::clamp(clip.samples[i] * gain, -32700.0, 32700.0));
+    gain += step;
+    rp.At(1, i - start);
+  }
+  return kStatusOk;
+}
+
+int memSilence(AudioClip& clip, std::int32_t start, std::int32_t end, const Progress&) {
+  Clamp(clip, start, end);
+  std::fill(clip.samples.begin() + start, clip.samples.begin() + end, std::int16_t(0));
+  return kStatusOk;
+}
+
+int memInsertSilence(AudioClip& clip, std::int32_t position, std::int32_t milliseconds, std::uint16_t rate,
+                     const Progress& progress) {
+  if (milliseconds <= 0) return kStatusOk;
+  const std::int64_t n = std::int64_t(milliseconds) * rate / 1000;
+  if (n + clip.count > kMaxCount) return kStatusNoMemory;
+  SamplePlacer placer(clip, position, true, false);
+  if (placer.status() != kStatusOk) return placer.status();
+  const std::vector<std::int16_t> zeros(4096, 0);
+  for (std::int64_t done = 0; done < n;) {
+    const std::size_t k = static_cast<std::size_t>(std::min<std::int64_t>(4096, n - done));
+    if (!placer.Put(zeros.data(), k)) break;
+    done += static_cast<std::int64_t>(k);
+    if (progress) progress(Narrow(done), Narrow(n));
+  }
+  placer.Finish();
+  return placer.status();
+}
+
+int memDelete(AudioClip& clip, std::int32_t start, std::int32_t end, const Progress&) {
+  Clamp(clip, start, end);
+  std::copy(clip.samples.begin() + end, clip.samples.begin() + clip.count, clip.samples.begin() + start);
+  clip.count -= end - start;
+  return kStatusOk;
+}
+
+int memSaveWav(const AudioClip& clip, std::filesystem::path file, std::uint16_t rate, bool convertTo22050,
+               const Progress& progress) {
+  file = WithExtension(std::move(file), ".Wav");
+  if (rate == 0) return kWavSaveFmt;
+  std::string data;
+  try {
+    AppendClip(data, clip, rate, convertTo22050, progress);
+  } catch (const std::bad_alloc&) {
+    return kWavSaveData;
+  }
+  const std::uint32_t outRate = convertTo22050 ? 22050 : rate;
+  if (data.size() > 0xFFFFFFFFu - 38) return kWavSaveLeaveData;  // beyond what RIFF sizes can hold
+  return WriteWhole(file, WavHeader(outRate, static_cast<std::uint32_t>(data.size())) + data, kWavSaveCreate);
+}
+
+int memSaveRaw(const AudioClip& clip, std::filesystem::path file, std::uint16_t rate, bool convertTo22050,
+               const Progress& progress) {
+  file = WithExtension(std::move(file), ".raw");
+  if (rate == 0) return kRawCannotOpen;  // a clip file of rate 0 could never be read back
+  std::string data = "AERF";
+  PutU16(data, convertTo22050 ? 22050 : rate);
+  try {
+    AppendClip(data, clip, rate, convertTo22050, progress);
+  } catch (const std::bad_alloc&) {
+    return kRawCannotOpen;
+  }
+  return WriteWhole(file, data, kRawCannotOpen);
+}
+
+int memSaveMp3(const AudioClip& clip, std::filesystem::path file, std::uint16_t rate, int kbps,
+               const Progress& progress) {
+  file = WithExtension(std::move(file), ".mp3");
+  TLameCoder coder;
+  coder.SetSampleRate(rate);
+  coder.SetBitrate(kbps);
+  std::string mp3;
+  const int st = EncodeMono(coder, std::span<const std::int16_t>(clip.samples.data(), clip.count), mp3, progress);
+  if (st != kStatusOk) return st;
+  if (progress) progress(clip.count, clip.count);
+  return WriteWhole(file, mp3, kMp3CannotCreate);
+}
+
+}  // namespace zv
