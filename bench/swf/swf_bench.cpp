@@ -1,0 +1,220 @@
+// Movie and font writing against the part of the same work that cannot be avoided: zlib at level 9 over the
+// same movie body, and FreeType's outline decomposition of the same glyphs. Prints each as a ratio.
+#include <benchmark/benchmark.h>
+#include <ft2build.h>
+#include <jpeglib.h>
+#include <zlib.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/text_codec.h"
+#include "swf/font_source.h"
+#include "swf/swf_bitmaps.h"
+#include "swf/swf_control.h"
+#include "swf/swf_font.h"
+#include "swf/swf_shapes.h"
+#include "swf/zix_fonts_list.h"
+
+namespace {
+
+std::vector<std::uint8_t> Jpeg(int w, int h, int seed) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &mem, &size);
+  c.image_width = w;
+  c.image_height = h;
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 80, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3);
+  while (c.next_scanline < c.image_height) {
+    for (int x = 0; x < w * 3; ++x) row[x] = static_cast<unsigned char>((x * 7 + c.next_scanline * 3 + seed) & 0xFF);
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::vector<std::uint8_t> out(mem, mem + size);
+  jpeg_destroy_compress(&c);
+  free(mem);
+  return out;
+}
+
+// 10,000 picture rectangles (each in a one-frame sprite with an export) over 200 bitmaps, half JPEG, half
+// lossless.
+struct PictureMovie {
+  zv::FObjCollection movie;
+  PictureMovie() {
+    movie.Version = 8;
+    std::vector<std::uint16_t> bitmaps;
+    std::vector<std::uint8_t> argb(64 * 64 * 4);
+    for (int i = 0; i < 200; ++i) {
+      if (i % 2 == 0) {
+        bitmaps.push_back(movie.Add(std::make_unique<zv::FDTDefineBitsJPEG2>(Jpeg(96, 96, i)))->CharacterId());
+      } else {
+        for (std::size_t p = 0; p < argb.size(); ++p) argb[p] = static_cast<std::uint8_t>((p * 13 + i) & 0xFF);
+        bitmaps.push_back(
+            movie
+                .Add(std::make_unique<zv::FDTDefineBitsLossless2>(5, 64, 64, 0, std::span<const std::uint8_t>{}, argb))
+                ->CharacterId());
+      }
+    }
+    for (int i = 0; i < 10000; ++i) {
+      const int w = 20 + i % 300, h = 10 + i % 200;
+      auto shape = std::make_unique<zv::FDTDefineShape3>(zv::FRect(0, 0, w * 20, h * 20));
+      shape->AddFillStyle(
+          std::make_unique<zv::FFillStyleBitmap>(false, bitmaps[static_cast<std::size_t>(i) % bitmaps.size()],
+                                                 zv::FMatrix(true, 1310720, 1310720, false, 0, 0, 0, 0)));
+      shape->FinishStyles();
+      shape->AddShapeRecord(std::make_unique<zv::FShapeRecChange>(false, true, false, false, 0, 0, 0, 1, 0));
+      shape->AddShapeRecord(std::make_unique<zv::FShapeRecEdgeStraight>(w * 20, 0));
+      shape->AddShapeRecord(std::make_unique<zv::FShapeRecEdgeStraight>(0, h * 20));
+      shape->AddShapeRecord(std::make_unique<zv::FShapeRecEdgeStraight>(-w * 20, 0));
+      shape->AddShapeRecord(std::make_unique<zv::FShapeRecEdgeStraight>(0, -h * 20));
+      shape->AddShapeRecord(std::make_unique<zv::FShapeRecEnd>());
+      const auto shape_id = movie.Add(std::move(shape))->CharacterId();
+      auto sprite = std::make_unique<zv::FDTSprite>();
+      sprite->AddTag(std::make_unique<zv::FCTPlaceObject2>(false, false, true, false, 1, shape_id, std::nullopt,
+                                                           nullptr, 0, "", 0));
+      sprite->AddTag(std::make_unique<zv::FCTShowFrame>());
+      const auto sprite_id = movie.Add(std::move(sprite))->CharacterId();
+      movie.Add(std::make_unique<zv::FCTExportAssets>(sprite_id, "img" + std::to_string(sprite_id)));
+    }
+    movie.Add(std::make_unique<zv::FCTShowFrame>());
+  }
+};
+
+PictureMovie& Pictures() {
+  static PictureMovie m;
+  return m;
+}
+
+void BM_MoviePlain(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(Pictures().movie.BuildFile(11000, 8000, 30, false));
+}
+BENCHMARK(BM_MoviePlain)->Unit(benchmark::kMillisecond);
+
+void BM_MovieCompressed(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(Pictures().movie.BuildFile(11000, 8000, 30, true));
+}
+BENCHMARK(BM_MovieCompressed)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibOfBody(benchmark::State& state) {
+  const std::string plain = Pictures().movie.BuildFile(11000, 8000, 30, false);
+  std::vector<Bytef> out(compressBound(static_cast<uLong>(plain.size() - 8)));
+  for (auto _ : state) {
+    uLongf size = out.size();
+    compress2(out.data(), &size, reinterpret_cast<const Bytef*>(plain.data() + 8), plain.size() - 8, 9);
+    benchmark::DoNotOptimize(size);
+  }
+}
+BENCHMARK(BM_ZlibOfBody)->Unit(benchmark::kMillisecond);
+
+void BM_CopyOfBody(benchmark::State& state) {
+  const std::string plain = Pictures().movie.BuildFile(11000, 8000, 30, false);
+  for (auto _ : state) {
+    std::string copy(plain.size(), '\0');
+    std::memcpy(copy.data(), plain.data(), plain.size());
+    benchmark::DoNotOptimize(copy);
+  }
+}
+BENCHMARK(BM_CopyOfBody)->Unit(benchmark::kMillisecond);
+
+std::string Characters() {
+  std::string s;
+  for (int c = 32; c <= 255; ++c) s.push_back(static_cast<char>(c));
+  return s;
+}
+
+void BM_FontsFourStyles(benchmark::State& state) {
+  const std::string chars = Characters();
+  for (auto _ : state) {
+    zv::FObjCollection movie;
+    zv::Zix_FontsList list;
+    for (int style = 0; style < 4; ++style) {
+      list.AddFontUse("DejaVu Sans", style & 1, style & 2, 0);
+      list.AddChars("DejaVu Sans", style & 1, style & 2, 0, chars);
+      list.GetFontId(movie, "DejaVu Sans", style & 1, style & 2, 0);
+    }
+    benchmark::DoNotOptimize(movie.BuildFile(11000, 8000, 30, false));
+  }
+}
+BENCHMARK(BM_FontsFourStyles)->Unit(benchmark::kMillisecond);
+
+// FreeType alone: open the same four faces, load and decompose the same 224 glyphs.
+void BM_FreeTypeDecompose(benchmark::State& state) {
+  std::vector<zv::FontFaceMatch> faces;
+  zv::FontconfigResolver resolver;
+  for (int style = 0; style < 4; ++style) faces.push_back(*resolver.Resolve("DejaVu Sans", style & 1, style & 2));
+  FT_Outline_Funcs funcs{};
+  funcs.move_to = [](const FT_Vector*, void* u) { return ++*static_cast<int*>(u), 0; };
+  funcs.line_to = [](const FT_Vector*, void* u) { return ++*static_cast<int*>(u), 0; };
+  funcs.conic_to = [](const FT_Vector*, const FT_Vector*, void* u) { return ++*static_cast<int*>(u), 0; };
+  funcs.cubic_to = [](const FT_Vector*, const FT_Vector*, const FT_Vector*, void* u) {
+    return ++*static_cast<int*>(u), 0;
+  };
+  for (auto _ : state) {
+    int segments = 0;
+    FT_Library lib;
+    FT_Init_FreeType(&lib);
+    for (const auto& f : faces) {
+      FT_Face face;
+      FT_New_Face(lib, f.file.c_str(), f.index, &face);
+      for (int c = 32; c <= 255; ++c) {
+        if (FT_Load_Glyph(face, FT_Get_Char_Index(face, zv::Cp1252ToUnicode(static_cast<unsigned char>(c))),
+                          FT_LOAD_NO_SCALE) == 0)
+          FT_Outline_Decompose(&face->glyph->outline, &funcs, &segments);
+      }
+      FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    benchmark::DoNotOptimize(segments);
+  }
+}
+BENCHMARK(BM_FreeTypeDecompose)->Unit(benchmark::kMillisecond);
+
+void BM_FontconfigResolve(benchmark::State& state) {
+  for (auto _ : state)
+    for (int style = 0; style < 4; ++style)
+      benchmark::DoNotOptimize(zv::FontconfigResolver().Resolve("DejaVu Sans", style & 1, style & 2));
+}
+BENCHMARK(BM_FontconfigResolve)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto ratio = [&](const char* what, const char* a, const char* b, const char* goal) {
+    const auto x = reporter.times.find(a), y = reporter.times.find(b);
+    if (x != reporter.times.end() && y != reporter.times.end() && y->second > 0)
+      std::printf("%-44s %6.2fx  (goal %s)\n", what, x->second / y->second, goal);
+  };
+  std::printf("\nmovie: %zu bytes plain\n", Pictures().movie.BuildFile(11000, 8000, 30, false).size());
+  ratio("compressed movie / zlib level 9 of its body", "BM_MovieCompressed", "BM_ZlibOfBody", "<= 1.2x");
+  ratio("plain movie / zlib level 9 of its body", "BM_MoviePlain", "BM_ZlibOfBody", "-");
+  ratio("plain movie / copy of its bytes", "BM_MoviePlain", "BM_CopyOfBody", "-");
+  ratio("fonts in four styles / FreeType decomposition", "BM_FontsFourStyles", "BM_FreeTypeDecompose", "<= 2x");
+  return 0;
+}

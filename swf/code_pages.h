@@ -1,0 +1,27 @@
+#pragma once
+// Windows character sets and code pages for the 8-bit texts fonts are built from. UTF-16 is what SWF font
+// tags use for their codes.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zv {
+
+struct TCharSetRec {
+  const char* Name;
+  int Charset;
+  int CodePage;
+};
+
+// The code page of a Windows character set (the font charset numbers); a set not in the table maps to 1252.
+int CodePageOfCharset(int charset);
+
+// 8-bit text in a code page to UTF-16 and back. Code page 1252 keeps its five undefined bytes as the C1
+// controls of the same value, 42 (symbol) maps byte b to U+F000 + b; others go through the system's converter.
+std::u16string AnsiToWide(std::string_view text, int codePage);
+std::string WideToAnsi(std::u16string_view text, int codePage);
+// One character in the code page: its byte, first byte * 256 + second byte for two bytes, or 0.
+std::uint16_t CharToAnsiCode(char16_t character, int codePage);
+
+}  // namespace zv

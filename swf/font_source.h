@@ -1,0 +1,101 @@
+#pragma once
+// Where embedded fonts get their glyphs: a resolver from a face name and style to a scalable font file, and a
+// glyph source that gives outlines, advances, metrics and kerning at a fixed em size. Both are interfaces so
+// the font-tag writer can be fed hand-made glyphs.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zv {
+
+// A point in 16.16 fixed point, y growing downward as in SWF.
+struct FixedPoint {
+  std::int32_t x = 0, y = 0;
+  bool operator==(const FixedPoint&) const = default;
+};
+
+// One piece of a contour in the form the writer converts: a polyline, or a quadratic B-spline whose points
+// are control points except the last, which is on the curve (implied on-curve points lie halfway between
+// consecutive control points). Any other kind is reported and skipped.
+struct OutlineSegment {
+  enum Kind { Line, QSpline, Other };
+  Kind kind = Line;
+  std::vector<FixedPoint> points;
+};
+
+struct OutlineContour {
+  FixedPoint start;
+  std::vector<OutlineSegment> segments;
+};
+
+struct GlyphOutline {
+  std::vector<OutlineContour> contours;
+  std::int32_t advance = 0;  // em units, rounded
+};
+
+// The font's Windows metrics at the em size: ascent, descent and internal leading.
+struct FontTextMetrics {
+  std::int32_t ascent = 0, descent = 0, internalLeading = 0;
+};
+
+struct KerningPair {
+  char16_t first = 0, second = 0;
+  std::int32_t amount = 0;  // em units
+};
+
+class GlyphSource {
+ public:
+  virtual ~GlyphSource() = default;
+  virtual FontTextMetrics TextMetrics() = 0;
+  // False when the glyph's outline cannot be obtained.
+  virtual bool Glyph(char16_t code, GlyphOutline& out) = 0;
+  // The kerning pairs among the given characters.
+  virtual std::vector<KerningPair> KerningPairs(const std::u16string& characters) = 0;
+};
+
+// A scalable face and the synthetic styling it needs for the requested style.
+struct FontFaceMatch {
+  std::string file;
+  int index = 0;
+  bool embolden = false;
+  bool hasMatrix = false;
+  double xx = 1, xy = 0, yx = 0, yy = 1;  // applied to the outline, y up
+};
+
+class FontResolver {
+ public:
+  virtual ~FontResolver() = default;
+  // `name` is UTF-8.
+  virtual std::optional<FontFaceMatch> Resolve(const std::string& name, bool bold, bool italic) = 0;
+};
+
+// fontconfig: the best scalable face for the name and style, with synthetic bold or italic where it lacks them.
+class FontconfigResolver : public FontResolver {
+ public:
+  std::optional<FontFaceMatch> Resolve(const std::string& name, bool bold, bool italic) override;
+};
+
+// FreeType over one face, scaled to `emSize` units per em (20480 for DefineFont3). Throws zv::Error when the
+// file cannot be opened as a scalable font.
+std::unique_ptr<GlyphSource> OpenFreeTypeGlyphSource(const FontFaceMatch& face, int emSize);
+
+struct CurvePoint {
+  double x = 0, y = 0;
+};
+// Quadratic pieces (control point, end point) that follow a cubic curve within `tolerance`, for faces whose
+// outlines are cubic.
+std::vector<std::pair<CurvePoint, CurvePoint>> CubicToQuadratics(CurvePoint p0, CurvePoint c1, CurvePoint c2,
+                                                                 CurvePoint p3, double tolerance);
+
+// Makes the glyph source for a face name (8-bit, Windows-1252), style and em size.
+using GlyphSourceFactory =
+    std::function<std::unique_ptr<GlyphSource>(const std::string& name, bool bold, bool italic, int emSize)>;
+// The system's fonts through fontconfig and FreeType; throws zv::Error when nothing matches.
+GlyphSourceFactory SystemGlyphSourceFactory();
+
+}  // namespace zv

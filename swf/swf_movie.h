@@ -1,0 +1,74 @@
+#pragma once
+// One movie under construction: an ordered list of tag objects written as an SWF file, plain ("FWS") or
+// zlib-compressed ("CWS"), and the movie-wide character ids every definition tag draws from.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "swf/swf_stream.h"
+
+namespace zv {
+
+inline constexpr int TwipsPerPixel = 20;
+
+// Anything a collection, a sprite or a parser can hold.
+class FObj {
+ public:
+  virtual ~FObj() = default;
+  virtual void WriteToStream(FSWFStream& stream) = 0;
+  virtual bool IsShowFrame() const { return false; }
+};
+
+// A definition tag: it draws its character id when constructed, so build it after its movie's collection.
+class FDT : public FObj {
+ public:
+  FDT();
+  std::uint16_t CharacterId() const { return character_id_; }
+
+ protected:
+  std::uint16_t character_id_;
+};
+
+// A control tag.
+class FCT : public FObj {
+ public:
+  void WriteToStream(FSWFStream&) override {}
+};
+
+class FObjCollection {
+ public:
+  // Resets the movie-wide id counter: the first id drawn afterwards is 10001.
+  FObjCollection();
+
+  // Takes ownership; a ShowFrame object raises FrameCount.
+  template <class T>
+  T* Add(std::unique_ptr<T> object) {
+    T* raw = object.get();
+    AddObject(std::move(object));
+    return raw;
+  }
+  void AddObject(std::unique_ptr<FObj> object);
+  const std::vector<std::unique_ptr<FObj>>& Objects() const { return objects_; }
+
+  // The whole file in memory. Width and height are in twips (pixels times 20).
+  std::string BuildFile(std::int32_t widthTwips, std::int32_t heightTwips, int frameRate, bool compressed);
+  // Builds the file in memory and writes it atomically; throws zv::Error when it cannot be written.
+  void SaveToFile(const std::filesystem::path& fileName, std::int32_t widthTwips, std::int32_t heightTwips,
+                  int frameRate, bool compressed);
+
+  // The next id of the movie being built (process-wide; throws when the 16-bit range is used up).
+  static std::uint16_t NextCharacterId();
+
+  std::uint32_t FrameCount = 0;
+  std::int32_t OriginX = 0;  // stage origin in pixels
+  std::int32_t OriginY = 0;
+  std::uint8_t Version = 6;
+
+ private:
+  std::vector<std::unique_ptr<FObj>> objects_;
+};
+
+}  // namespace zv
