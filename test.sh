@@ -13,6 +13,6 @@ cmake --build build-sanitize -j "$JOBS"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$JOBS" --timeout 600)
 
-cmake -S . -B build -G Ninja > /dev/null
+cmake -S . -B build -G Ninja -DZV_FUZZ=ON > /dev/null
 cmake --build build -j "$JOBS"
 cd build && ctest --output-on-failure -j "$JOBS" --timeout 600

@@ -1,0 +1,299 @@
+#include "reports/results_database.h"
+
+#include <sqlite3.h>
+
+#include "document/text_helpers.h"
+#include "platform/atomic_file.h"
+#include "platform/error.h"
+#include "reports/revision_xml.h"
+
+namespace zv {
+
+namespace {
+
+// R_ID never reuses an id, so 0 can keep meaning "no result" to the views.
+constexpr const char* kCreateTables[] = {
+    ("CREATE TABLE IF NOT EXISTS q_results (R_ID INTEGER PRIMARY KEY AUTOINCREMENT, R_SESSION VARCHAR(20), "
+     "R_USER VARCHAR(30), R_TITLE VARCHAR(30), R_REVISION INTEGER, R_USERSCORE INTEGER, R_USERPOINTS INTEGER, "
+     "R_PASSINGPOINTS INTEGER, R_MAXPOINTS INTEGER, R_STATUS VARCHAR(20), R_TIMESTAMP VARCHAR(20), "
+     "R_TIMEELAPSED VARCHAR(20), R_CUSTOM VARCHAR(30), R_XML BLOB)"),
+    ("CREATE TABLE IF NOT EXISTS q_results_interactions (R_ID INTEGER, V_ID INTEGER, I_ID INTEGER, "
+     "I_STATUS VARCHAR(20))"),
+    "CREATE TABLE IF NOT EXISTS q_revisions (V_ID INTEGER, V_XML BLOB)",
+    "CREATE TABLE IF NOT EXISTS q_revisions_items (V_ID INTEGER, I_ID INTEGER, I_TYPE VARCHAR(5), I_TXT VARCHAR(50))",
+};
+
+}  // namespace
+
+ResultsDatabase::ResultsDatabase(ReportsQuiz& quiz, ReportsHost& host) : quiz_(quiz), host_(host) {}
+
+ResultsDatabase::~ResultsDatabase() { CloseDatabase(); }
+
+void ResultsDatabase::Connect(bool create) {
+  connection_.Open(file_, create);
+  // The default rollback journal leaves one complete file after closing; a write-ahead log
+  // would leave part of the data beside it, outside the project archive.
+  connection_.Exec("PRAGMA journal_mode=DELETE");
+}
+
+void ResultsDatabase::OpenDatabase(const std::filesystem::path& working_folder) {
+  CloseDatabase();
+  file_ = working_folder / kResultsDatabaseFile;
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(file_, ec);
+  try {
+    Connect(!existed);
+    bool sound = true;
+    {
+      SqlStatement check(connection_, "PRAGMA quick_check");
+      sound = check.Step() && check.Text(0) == "ok";
+    }
+    if (!sound) {
+      connection_.Close();
+      unreadable_ = true;
+    } else {
+      if (existed) {
+        try {
+          connection_.Exec("VACUUM");
+        } catch (const Error&) {
+          // Compacting only saves space.
+        }
+      }
+      for (const char* sql : kCreateTables) connection_.Exec(sql);
+    }
+  } catch (const Error&) {
+    const int code = connection_.LastErrorCode();
+    connection_.Close();
+    if (code != SQLITE_NOTADB && code != SQLITE_CORRUPT) throw;
+    unreadable_ = true;
+  }
+  if (unreadable_)
+    host_.ShowMessage(MessageKind::Error, Text(Msg::ResultsDatabaseUnreadable),
+                      Text(Msg::ResultsDatabaseUnreadableDetail));
+}
+
+void ResultsDatabase::CloseDatabase() {
+  connection_.Close();
+  suspended_ = false;
+  unreadable_ = false;
+}
+
+void ResultsDatabase::SuspendDatabase() {
+  if (!connection_.IsOpen()) return;
+  connection_.Close();
+  suspended_ = true;
+}
+
+void ResultsDatabase::ResumeDatabase() {
+  if (!suspended_) return;
+  Connect(false);
+  suspended_ = false;
+}
+
+int ResultsDatabase::ImportResultXml(std::string_view text, bool interactive) {
+  if (!Connected()) return -1;
+  const std::string cleaned = CleanResultText(text);
+  if (cleaned.empty()) return -1;
+  const ResultRead read = ParseResultXml(cleaned);
+  if (read.status == ResultReadStatus::Unreadable) return -1;
+  if (read.status == ResultReadStatus::NotANumber) {
+    if (interactive) {
+      host_.ShowMessage(MessageKind::Error, TextF(Msg::ResultNotNumber, {read.bad_value, read.bad_element}), "");
+    }
+    return -1;
+  }
+  const ResultRecord& r = read.record;
+  if (r.quiz_id != quiz_.QuizId()) {
+    if (interactive) host_.ShowMessage(MessageKind::Error, Text(Msg::ResultOtherQuiz), "");
+    return -1;
+  }
+
+  std::int64_t id = -1;
+  {
+    SqlTransaction transaction(connection_);
+    std::int64_t update_id = -1;
+    bool duplicate = false;
+    {
+      SqlStatement find(connection_, "SELECT R_ID, R_STATUS FROM q_results WHERE R_SESSION = ?1");
+      find.Bind(1, r.session);
+      if (find.Step()) {
+        if (EqualsIgnoreCase(find.Text(1), "In Progress")) {
+          update_id = find.Int(0);
+        } else {
+          duplicate = true;
+        }
+      }
+    }
+    if (duplicate) {
+      if (interactive) host_.ShowMessage(MessageKind::Error, Text(Msg::ResultExists), "");
+      return -1;
+    }
+    SqlStatement write(connection_, update_id < 0
+                                        ? "INSERT INTO q_results (R_SESSION, R_TITLE, R_REVISION, R_USER, R_CUSTOM, "
+                                          "R_STATUS, R_USERPOINTS, R_PASSINGPOINTS, R_MAXPOINTS, R_USERSCORE, "
+                                          "R_TIMEELAPSED, R_TIMESTAMP, R_XML) "
+                                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"
+                                        : "UPDATE q_results SET R_SESSION = ?1, R_TITLE = ?2, R_REVISION = ?3, "
+                                          "R_USER = ?4, R_CUSTOM = ?5, R_STATUS = ?6, R_USERPOINTS = ?7, "
+                                          "R_PASSINGPOINTS = ?8, R_MAXPOINTS = ?9, R_USERSCORE = ?10, "
+                                          "R_TIMEELAPSED = ?11, R_TIMESTAMP = ?12, R_XML = ?13 WHERE R_ID = ?14");
+    write.Bind(1, r.session).Bind(2, r.title).Bind(3, r.revision).Bind(4, r.user).Bind(5, r.custom);
+    write.Bind(6, r.status).Bind(7, r.user_points).Bind(8, r.passing_points).Bind(9, r.max_points);
+    write.Bind(10, r.user_score).Bind(11, r.time_elapsed).Bind(12, r.timestamp).Bind(13, cleaned);
+    if (update_id >= 0) write.Bind(14, update_id);
+    write.Run();
+    id = update_id >= 0 ? update_id : connection_.LastInsertId();
+    if (update_id >= 0) {
+      // The finished result replaces the answers stored while it was in progress.
+      SqlStatement clear(connection_, "DELETE FROM q_results_interactions WHERE R_ID = ?1");
+      clear.Bind(1, id).Run();
+    }
+    StoreInteractions(static_cast<int>(id), r.revision, r);
+    transaction.Commit();
+  }
+  quiz_.SetModified(true);
+  return static_cast<int>(id);
+}
+
+void ResultsDatabase::StoreInteractions(int result_id, int revision, const ResultRecord& record) {
+  if (!record.has_interactions || revision == 0) return;
+  SqlStatement insert(connection_,
+                      "INSERT INTO q_results_interactions (R_ID, V_ID, I_ID, I_STATUS) VALUES (?1, ?2, ?3, ?4)");
+  for (const ResultInteraction& interaction : record.interactions) {
+    insert.Reset();
+    insert.Bind(1, result_id).Bind(2, revision).Bind(3, interaction.question_id).Bind(4, interaction.status).Run();
+  }
+}
+
+std::vector<int> ResultsDatabase::ImportResultFiles(const std::vector<std::filesystem::path>& files) {
+  std::vector<int> ids;
+  if (!Connected()) return ids;
+  for (const std::filesystem::path& file : files) {
+    int id = -1;
+    try {
+      id = ImportResultXml(ResultFileText(ReadFileBytes(file)), true);
+    } catch (const Error& e) {
+      host_.ShowMessage(MessageKind::Error, TextF(Msg::ResultFileNotImported, {file.string()}), e.what());
+    }
+    ids.push_back(id);
+  }
+  quiz_.SetModified(true);
+  quiz_.SaveProject();
+  return ids;
+}
+
+void ResultsDatabase::RemoveResult(int result_id) {
+  if (!Connected()) return;
+  {
+    SqlTransaction transaction(connection_);
+    SqlStatement(connection_, "DELETE FROM q_results WHERE R_ID = ?1").Bind(1, result_id).Run();
+    SqlStatement(connection_, "DELETE FROM q_results_interactions WHERE R_ID = ?1").Bind(1, result_id).Run();
+    transaction.Commit();
+  }
+  quiz_.SetModified(true);
+  quiz_.SaveProject();
+}
+
+int ResultsDatabase::GetLastRevision() {
+  if (!Connected()) return 0;
+  SqlStatement max(connection_, "SELECT MAX(V_ID) AS VMAX FROM q_revisions");
+  if (!max.Step() || max.IsNull(0)) return 0;
+  return static_cast<int>(max.Int(0));
+}
+
+std::string ResultsDatabase::BuildRevisionXml() {
+  try {
+    return zv::BuildRevisionXml(quiz_.WriteQuizXml());
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+bool ResultsDatabase::StoreQuizRevision() {
+  if (!Connected()) return false;
+  const int method = quiz_.ReportingMethod();
+  const bool collects = (quiz_.ReportingEnabled() && method >= 2 && method <= 4) || quiz_.FinishSaveButton();
+  if (!collects) return false;
+  const int last = GetLastRevision();
+  const std::string text = BuildRevisionXml();
+  // A revision without text would be announced to the player yet could never show a report.
+  if (text.empty()) throw Error(Msg::RevisionNotBuilt);
+  if (last > 0 && ReadRevisionXml(last) == text) return false;
+
+  const int revision = last + 1;
+  {
+    SqlTransaction transaction(connection_);
+    SqlStatement(connection_, "INSERT INTO q_revisions (V_ID, V_XML) VALUES (?1, ?2)")
+        .Bind(1, revision)
+        .Bind(2, text)
+        .Run();
+    for (const RevisionItem& item : ReadRevisionItems(text)) {
+      SqlStatement(connection_, "INSERT INTO q_revisions_items (V_ID, I_ID, I_TYPE, I_TXT) VALUES (?1, ?2, ?3, ?4)")
+          .Bind(1, revision)
+          .Bind(2, item.question_id)
+          .Bind(3, item.type)
+          .Bind(4, item.text)
+          .Run();
+    }
+    transaction.Commit();
+  }
+  quiz_.SetModified(true);
+  quiz_.SaveProject();
+  return true;
+}
+
+std::string ResultsDatabase::ReadRevisionXml(int revision) {
+  if (!Connected()) return {};
+  SqlStatement read(connection_, "SELECT V_XML FROM q_revisions WHERE V_ID = ?1");
+  read.Bind(1, revision);
+  return read.Step() ? read.Text(0) : std::string();
+}
+
+std::string ResultsDatabase::ReadResultXml(int result_id) {
+  if (!Connected()) return {};
+  SqlStatement read(connection_, "SELECT R_XML FROM q_results WHERE R_ID = ?1");
+  read.Bind(1, result_id);
+  return read.Step() ? read.Text(0) : std::string();
+}
+
+void ResultsDatabase::SaveRevisionXml(int revision, const std::filesystem::path& file) {
+  const std::string text = ReadRevisionXml(revision);
+  if (!text.empty()) WriteFileAtomic(file, text);
+}
+
+void ResultsDatabase::SaveRevisionFiles(const std::filesystem::path& folder) {
+  const int last = GetLastRevision();
+  for (int n = 1; n <= last; ++n) SaveRevisionXml(n, folder / ("revision" + std::to_string(n) + ".xml"));
+}
+
+QueryTable ResultsDatabase::Query(std::string_view sql, const std::vector<SqlParam>& params) {
+  QueryTable table;
+  if (!Connected()) return table;
+  SqlStatement query(connection_, sql);
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const int index = static_cast<int>(i) + 1;
+    std::visit([&](const auto& value) { query.Bind(index, value); }, params[i]);
+  }
+  for (int c = 0; c < query.ColumnCount(); ++c) table.columns.push_back(query.ColumnName(c));
+  while (query.Step()) {
+    auto& row = table.rows.emplace_back();
+    for (int c = 0; c < query.ColumnCount(); ++c) row.push_back(query.Value(c));
+  }
+  return table;
+}
+
+DatabaseRelease::~DatabaseRelease() {
+  if (resumed_) return;
+  try {
+    db_.ResumeDatabase();
+  } catch (const Error&) {
+    // A destructor cannot report; Resume() is the way that does.
+  }
+}
+
+void DatabaseRelease::Resume() {
+  resumed_ = true;
+  db_.ResumeDatabase();
+}
+
+}  // namespace zv

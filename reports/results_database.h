@@ -1,0 +1,101 @@
+#pragma once
+// The results database of the open project: the file "storage.abs" in the quiz's working folder
+// with the results that test-takers produced, one row per answered question of each result, and
+// the quiz revisions. The Reports page is a window over this class.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reports/reports_host.h"
+#include "reports/result_xml.h"
+#include "reports/sql_connection.h"
+
+namespace zv {
+
+inline constexpr const char* kResultsDatabaseFile = "storage.abs";
+
+// The History view's columns, without filter or sort.
+inline constexpr const char* kHistorySelect =
+    "SELECT R_ID,R_USER,R_TITLE,R_REVISION,R_USERSCORE,R_USERPOINTS,R_MAXPOINTS,R_STATUS,R_TIMESTAMP,R_TIMEELAPSED,"
+    "R_CUSTOM FROM q_results";
+
+class ResultsDatabase {
+ public:
+  ResultsDatabase(ReportsQuiz& quiz, ReportsHost& host);
+  ResultsDatabase(const ResultsDatabase&) = delete;
+  ResultsDatabase& operator=(const ResultsDatabase&) = delete;
+  ~ResultsDatabase();
+
+  // Opens "storage.abs" in the working folder, creating it and its four tables when missing. A
+  // file the engine cannot read (one from the original program) is left untouched: the author is
+  // told that its results cannot be shown and the database stays disconnected.
+  void OpenDatabase(const std::filesystem::path& working_folder);
+  void CloseDatabase();
+  // Release the file around the project's zip step, so the archive holds it closed and complete.
+  void SuspendDatabase();
+  void ResumeDatabase();
+
+  bool Connected() const { return connection_.IsOpen(); }
+  // True when the project's file could not be read as a results database.
+  bool Unreadable() const { return unreadable_; }
+  const std::filesystem::path& FileName() const { return file_; }
+
+  // Stores one result (its XML, or a ".qresult" text decoded by ResultFileText) and returns its
+  // R_ID, or -1 when nothing was stored. With `interactive` the reason of a refusal is shown.
+  // A result is stored whole or not at all; an "In Progress" result of the same session is
+  // replaced with its interactions. Marks the quiz modified.
+  int ImportResultXml(std::string_view text, bool interactive);
+  // Imports result files in order, then saves the project; the R_ID or -1 of each file.
+  std::vector<int> ImportResultFiles(const std::vector<std::filesystem::path>& files);
+  // Deletes a result with its interactions, then saves the project.
+  void RemoveResult(int result_id);
+
+  // The highest revision number, 0 when there is none.
+  int GetLastRevision();
+  // The revision text of the open quiz; empty when it cannot be built.
+  std::string BuildRevisionXml();
+  // Stores the quiz as the next revision when it collects results and differs from the newest
+  // stored revision, then saves the project. True when a revision was stored. Throws zv::Error
+  // when the revision text cannot be built.
+  bool StoreQuizRevision();
+  // Writes a stored revision's text to the file (nothing when there is none); throws on a write error.
+  void SaveRevisionXml(int revision, const std::filesystem::path& file);
+  // "revision1.xml" ... up to the last revision, into the folder.
+  void SaveRevisionFiles(const std::filesystem::path& folder);
+
+  std::string ReadRevisionXml(int revision);
+  std::string ReadResultXml(int result_id);
+  // Runs a read-only query with the values bound to ?1, ?2, ...
+  QueryTable Query(std::string_view sql, const std::vector<SqlParam>& params = {});
+
+ private:
+  void Connect(bool create);
+  void StoreInteractions(int result_id, int revision, const ResultRecord& record);
+
+  ReportsQuiz& quiz_;
+  ReportsHost& host_;
+  SqlConnection connection_;
+  std::filesystem::path file_;
+  bool suspended_ = false;
+  bool unreadable_ = false;
+};
+
+// Releases the database for as long as it lives and reconnects it on every way out, also when the
+// save fails.
+class DatabaseRelease {
+ public:
+  explicit DatabaseRelease(ResultsDatabase& db) : db_(db) { db_.SuspendDatabase(); }
+  DatabaseRelease(const DatabaseRelease&) = delete;
+  DatabaseRelease& operator=(const DatabaseRelease&) = delete;
+  ~DatabaseRelease();
+  // Reconnects now, reporting a failure; the destructor then has nothing left to do.
+  void Resume();
+
+ private:
+  ResultsDatabase& db_;
+  bool resumed_ = false;
+};
+
+}  // namespace zv

@@ -1,0 +1,252 @@
+#include "reports/results_database.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/atomic_file.h"
+#include "platform/error.h"
+#include "reports/reports_fakes.h"
+
+namespace zv {
+namespace {
+
+using Row = std::vector<std::optional<std::string>>;
+
+class ResultsDatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    quiz.db = &db;
+    quiz.archive = archive_folder.path() / "archived.abs";
+    db.OpenDatabase(folder.path());
+    ASSERT_TRUE(db.Connected());
+  }
+
+  std::vector<Row> Rows(const std::string& sql) { return db.Query(sql).rows; }
+  std::size_t Count(const std::string& table) {
+    return std::stoul(*db.Query("SELECT COUNT(*) FROM " + table).rows.at(0).at(0));
+  }
+  std::vector<std::string> Texts() {
+    std::vector<std::string> texts;
+    for (const auto& m : host.messages) texts.push_back(m.text);
+    return texts;
+  }
+
+  TempFolder folder, archive_folder;
+  FakeQuiz quiz;
+  FakeHost host;
+  ResultsDatabase db{quiz, host};
+  const std::string result = FixtureText("result.xml");
+};
+
+TEST_F(ResultsDatabaseTest, NewDatabaseHasTheFourEmptyTables) {
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "storage.abs"));
+  const auto tables = Rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'q%' ORDER BY name");
+  EXPECT_EQ(tables,
+            (std::vector<Row>{{"q_results"}, {"q_results_interactions"}, {"q_revisions"}, {"q_revisions_items"}}));
+  for (const char* t : {"q_results", "q_results_interactions", "q_revisions", "q_revisions_items"}) {
+    EXPECT_EQ(Count(t), 0u) << t;
+  }
+  EXPECT_EQ(db.GetLastRevision(), 0);
+  EXPECT_EQ(*Rows("PRAGMA journal_mode").at(0).at(0), "delete");
+}
+
+TEST(ResultsDatabaseFile, EmptyFileBecomesADatabase) {
+  TempFolder folder;
+  FakeQuiz quiz;
+  FakeHost host;
+  WriteFileAtomic(folder.path() / "storage.abs", "");
+  ResultsDatabase db(quiz, host);
+  db.OpenDatabase(folder.path());
+  ASSERT_TRUE(db.Connected());
+  EXPECT_EQ(db.Query("SELECT COUNT(*) FROM q_results").rows.at(0).at(0), "0");
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST(ResultsDatabaseFile, ForeignFileIsLeftUntouchedAndReported) {
+  TempFolder folder;
+  FakeQuiz quiz;
+  FakeHost host;
+  // A file of another database engine, as projects of the original program carry.
+  std::string foreign(4096, '\0');
+  foreign.replace(0, 24, "ABS Database File v4.0\x1a");
+  const auto file = folder.path() / "storage.abs";
+  WriteFileAtomic(file, foreign);
+  ResultsDatabase db(quiz, host);
+  db.OpenDatabase(folder.path());
+  EXPECT_FALSE(db.Connected());
+  EXPECT_TRUE(db.Unreadable());
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, Text(Msg::ResultsDatabaseUnreadable));
+  EXPECT_EQ(db.ImportResultXml(FixtureText("result.xml"), true), -1);
+  EXPECT_EQ(db.GetLastRevision(), 0);
+  EXPECT_FALSE(db.StoreQuizRevision());
+  db.SuspendDatabase();
+  db.ResumeDatabase();
+  db.CloseDatabase();
+  EXPECT_EQ(ReadFileBytes(file), foreign);
+  EXPECT_FALSE(std::filesystem::exists(file.string() + "-journal"));
+}
+
+TEST_F(ResultsDatabaseTest, ImportStoresTheResultAndItsInteractions) {
+  const int id = db.ImportResultXml(result, true);
+  EXPECT_EQ(id, 1);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_TRUE(quiz.modified);
+  EXPECT_EQ(Rows("SELECT R_ID, R_SESSION, R_TITLE, R_REVISION, R_USER, R_CUSTOM, R_STATUS, R_USERPOINTS, "
+                 "R_PASSINGPOINTS, R_MAXPOINTS, R_USERSCORE, R_TIMEELAPSED, R_TIMESTAMP FROM q_results"),
+            (std::vector<Row>{{"1", "S20240101A", "Geography", "2", "O'Brien", "Class 4b", "passed", "7", "5", "10",
+                               "70", "00:02:15", "2024-01-01 10:00"}}));
+  EXPECT_EQ(db.ReadResultXml(1), result);
+  EXPECT_EQ(Rows("SELECT R_ID, V_ID, I_ID, I_STATUS FROM q_results_interactions ORDER BY rowid"),
+            (std::vector<Row>{{"1", "2", "1", "correct"},
+                              {"1", "2", "2", "wrong"},
+                              {"1", "2", "99", "correct"},
+                              {"1", "2", "3", "correct"},
+                              {"1", "2", "4", "wrong"},
+                              {"1", "2", "5", "correct"},
+                              {"1", "2", "6", "wrong"},
+                              {"1", "2", "7", "wrong"},
+                              {"1", "2", "8", "incomplete"}}));
+}
+
+TEST_F(ResultsDatabaseTest, RefusalsStoreNothing) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"other quiz", Replaced(result, "0123456789ABCDEF0123456789ABCDEF", "FFFF"), Text(Msg::ResultOtherQuiz)},
+      {"points not a number", Replaced(result, "<userpoints>7<", "<userpoints>seven<"),
+       TextF(Msg::ResultNotNumber, {"seven", "userpoints"})},
+      {"interaction id not a number", Replaced(result, "<id>4</id>", "<id>x4</id>"),
+       TextF(Msg::ResultNotNumber, {"x4", "id"})},
+      {"not XML", "<quiz><general>", ""},
+      {"no general", "<quiz><interactions/></quiz>", ""},
+      {"blank", "  \n", ""},
+  };
+  for (bool interactive : {true, false}) {
+    for (const auto& c : cases) {
+      host.messages.clear();
+      quiz.modified = false;
+      EXPECT_EQ(db.ImportResultXml(c.text, interactive), -1) << c.what;
+      const std::vector<std::string> want =
+          interactive && !c.message.empty() ? std::vector<std::string>{c.message} : std::vector<std::string>{};
+      EXPECT_EQ(Texts(), want) << c.what;
+      EXPECT_FALSE(quiz.modified) << c.what;
+    }
+  }
+  EXPECT_EQ(Count("q_results"), 0u);
+  EXPECT_EQ(Count("q_results_interactions"), 0u);
+}
+
+TEST_F(ResultsDatabaseTest, SecondImportOfASessionIsRefused) {
+  ASSERT_EQ(db.ImportResultXml(result, true), 1);
+  EXPECT_EQ(db.ImportResultXml(result, false), -1);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(db.ImportResultXml(Replaced(result, "<status>passed", "<status>failed"), true), -1);
+  EXPECT_EQ(Texts(), std::vector<std::string>{Text(Msg::ResultExists)});
+  EXPECT_EQ(Count("q_results"), 1u);
+  EXPECT_EQ(Count("q_results_interactions"), 9u);
+  EXPECT_EQ(Rows("SELECT R_STATUS FROM q_results"), std::vector<Row>{{"passed"}});
+}
+
+TEST_F(ResultsDatabaseTest, FinishedResultReplacesItsInProgressRow) {
+  // Taken so far: two questions answered, with other values.
+  std::string partial = Replaced(result, "<status>passed", "<status>in progress");
+  partial = Replaced(partial, "<userpoints>7<", "<userpoints>2<");
+  partial = Replaced(partial, "<user>O'Brien<", "<user>OBrien<");
+  partial = partial.substr(0, partial.find("<interaction><id>99")) + "</interactions></quiz>";
+  ASSERT_EQ(db.ImportResultXml(partial, true), 1);
+  EXPECT_EQ(Count("q_results_interactions"), 2u);
+  ASSERT_EQ(db.ImportResultXml(Replaced(result, "<session>S20240101A", "<session>OTHER"), true), 2);
+
+  EXPECT_EQ(db.ImportResultXml(result, true), 1);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(Rows("SELECT R_ID, R_USER, R_STATUS, R_USERPOINTS FROM q_results WHERE R_SESSION = 'S20240101A'"),
+            (std::vector<Row>{{"1", "O'Brien", "passed", "7"}}));
+  EXPECT_EQ(db.ReadResultXml(1), result);
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM q_results_interactions WHERE R_ID = 1"), std::vector<Row>{{"9"}});
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM q_results_interactions WHERE R_ID = 2"), std::vector<Row>{{"9"}});
+}
+
+TEST_F(ResultsDatabaseTest, PreviewResultHasNoInteractionRows) {
+  EXPECT_EQ(db.ImportResultXml(Replaced(result, "<revision>2<", "<revision>0<"), true), 1);
+  EXPECT_EQ(Rows("SELECT R_REVISION FROM q_results"), std::vector<Row>{{"0"}});
+  EXPECT_EQ(Count("q_results_interactions"), 0u);
+}
+
+TEST_F(ResultsDatabaseTest, FailureDuringImportLeavesNoPartialRows) {
+  // The engine refuses the fourth interaction row.
+  db.Query(
+      "CREATE TRIGGER refuse BEFORE INSERT ON q_results_interactions WHEN NEW.I_ID = 3 "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_THROW(db.ImportResultXml(result, false), Error);
+  EXPECT_EQ(Count("q_results"), 0u);
+  EXPECT_EQ(Count("q_results_interactions"), 0u);
+  EXPECT_FALSE(quiz.modified);
+  db.Query("DROP TRIGGER refuse");
+  EXPECT_EQ(db.ImportResultXml(result, false), 1);
+}
+
+TEST_F(ResultsDatabaseTest, ResultFilesAreImportedAndTheProjectSaved) {
+  const std::filesystem::path fixtures = std::string(ZV_FIXTURES) + "reports/";
+  const std::filesystem::path second = folder.path() / "second.qresult";
+  WriteFileAtomic(second, Replaced(result, "<session>S20240101A", "<session>S2"));
+  const std::vector<int> ids = db.ImportResultFiles(
+      {fixtures / "result.qresult", folder.path() / "missing.qresult", second, fixtures / "result.xml"});
+  EXPECT_EQ(ids, (std::vector<int>{1, -1, 2, -1}));
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(host.messages[0].text, TextF(Msg::ResultFileNotImported, {(folder.path() / "missing.qresult").string()}));
+  EXPECT_EQ(host.messages[1].text, Text(Msg::ResultExists));
+  EXPECT_EQ(quiz.saves, 1);
+  EXPECT_EQ(Rows("SELECT R_SESSION, R_USER FROM q_results ORDER BY R_ID"),
+            (std::vector<Row>{{"S20240101A", "O'Brien"}, {"S2", "O'Brien"}}));
+}
+
+TEST_F(ResultsDatabaseTest, RemovingAResultDeletesItsInteractionsAndNeverReusesItsId) {
+  for (const char* session : {"A", "B", "C"}) {
+    db.ImportResultXml(Replaced(result, "<session>S20240101A", std::string("<session>") + session), false);
+  }
+  db.RemoveResult(2);
+  EXPECT_EQ(quiz.saves, 1);
+  EXPECT_EQ(Rows("SELECT R_ID, R_SESSION FROM q_results ORDER BY R_ID"), (std::vector<Row>{{"1", "A"}, {"3", "C"}}));
+  EXPECT_EQ(Rows("SELECT DISTINCT R_ID FROM q_results_interactions ORDER BY R_ID"), (std::vector<Row>{{"1"}, {"3"}}));
+  db.RemoveResult(3);
+  EXPECT_EQ(db.ImportResultXml(Replaced(result, "<session>S20240101A", "<session>D"), false), 4);
+}
+
+TEST_F(ResultsDatabaseTest, ProjectSaveArchivesAClosedCompleteFile) {
+  ASSERT_EQ(db.ImportResultXml(result, false), 1);
+  quiz.SaveProject();
+  EXPECT_FALSE(quiz.connected_during_save);
+  EXPECT_FALSE(quiz.journal_during_save);
+  EXPECT_TRUE(db.Connected());
+
+  // While released, nothing reaches the file.
+  db.SuspendDatabase();
+  EXPECT_EQ(db.ImportResultXml(Replaced(result, "<session>S20240101A", "<session>LOST"), false), -1);
+  db.ResumeDatabase();
+  EXPECT_EQ(db.ImportResultXml(Replaced(result, "<session>S20240101A", "<session>S2"), false), 2);
+
+  // Reopening the archived copy in a fresh working folder gives the rows saved then.
+  TempFolder reopened;
+  std::filesystem::copy_file(quiz.archive, reopened.path() / "storage.abs");
+  FakeQuiz other_quiz;
+  ResultsDatabase other(other_quiz, host);
+  other.OpenDatabase(reopened.path());
+  EXPECT_EQ(other.Query("SELECT R_SESSION, R_USER FROM q_results").rows, (std::vector<Row>{{"S20240101A", "O'Brien"}}));
+  EXPECT_EQ(other.Query("SELECT COUNT(*) FROM q_results_interactions").rows, std::vector<Row>{{"9"}});
+}
+
+TEST_F(ResultsDatabaseTest, ReleaseReconnectsWhenTheSaveFails) {
+  try {
+    DatabaseRelease release(db);
+    EXPECT_FALSE(db.Connected());
+    throw Error(Msg::CannotWriteFile, "zip failed");
+  } catch (const Error&) {
+  }
+  EXPECT_TRUE(db.Connected());
+  EXPECT_EQ(db.ImportResultXml(result, false), 1);
+}
+
+}  // namespace
+}  // namespace zv
