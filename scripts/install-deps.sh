@@ -20,6 +20,8 @@ PACKAGES=(
   xdg-utils
   # running the server scripts in tests
   php-cli
+  # validating course manifests against their schemas in tests
+  libxml2-utils
   # tests and benchmarks: an independent MP3 decoder, and Node.js for an independent SWF parser
   googletest libgtest-dev libgmock-dev libbenchmark-dev sox libsox-fmt-mp3
 )
