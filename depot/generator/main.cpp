@@ -1,0 +1,25 @@
+// Writes the data tree's movies into the Templates folder below the given folder.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+
+#include "depot/generator/depot_movies.h"
+#include "platform/atomic_file.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <data tree folder>\n", argv[0]);
+    return 2;
+  }
+  try {
+    const std::filesystem::path templates = std::filesystem::path(argv[1]) / "Templates";
+    std::filesystem::create_directories(templates);
+    zv::WriteFileAtomic(templates / zv::kPreloaderFile, zv::BuildPreloaderMovie());
+    zv::WriteFileAtomic(templates / zv::kPlayerTemplateFile, zv::BuildPlayerTemplateMovie());
+    zv::WriteFileAtomic(templates / zv::kInfoOverlayFile, zv::BuildInfoOverlayMovie());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
+    return 1;
+  }
+  return 0;
+}

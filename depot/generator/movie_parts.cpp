@@ -1,0 +1,75 @@
+#include "depot/generator/movie_parts.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace zv {
+
+void FFillStyleSolidRGBA::WriteToStream(FSWFStream& stream) const {
+  stream.WriteUI8(0x00);
+  stream.WriteUI8((argb_ >> 16) & 0xFF);
+  stream.WriteUI8((argb_ >> 8) & 0xFF);
+  stream.WriteUI8(argb_ & 0xFF);
+  stream.WriteUI8(argb_ >> 24);
+}
+
+void FDTDefineEditText::WriteToStream(FSWFStream& stream) {
+  FSWFStream body;
+  body.WriteUI16(character_id_);
+  bounds_.WriteToStream(body);
+  body.FlushBits();
+  // HasText, WordWrap, Multiline, Password, ReadOnly, HasTextColor, HasMaxLength, HasFont.
+  body.WriteUI8(0x80 | 0x40 | 0x20 | 0x08 | 0x04);
+  // HasFontClass, AutoSize, HasLayout, NoSelect, Border, WasStatic, HTML, UseOutlines.
+  body.WriteUI8(0x10 | (html_ ? 0x02 : 0x00));
+  body.WriteUI8((rgba_ >> 24) & 0xFF);
+  body.WriteUI8((rgba_ >> 16) & 0xFF);
+  body.WriteUI8((rgba_ >> 8) & 0xFF);
+  body.WriteUI8(rgba_ & 0xFF);
+  FString("").Write(body, true);  // no bound variable
+  FString(initial_text_).Write(body, true);
+  stream.WriteTagHeader(37, body.GetSize(), &body);
+}
+
+std::unique_ptr<FDTDefineShape3> MakeRectangle(std::uint16_t id, std::int32_t w, std::int32_t h, std::uint32_t argb) {
+  auto shape = std::make_unique<FixedId<FDTDefineShape3>>(id, FRect(0, 0, w, h));
+  shape->AddFillStyle(std::make_unique<FFillStyleSolidRGBA>(argb));
+  shape->FinishStyles();
+  // Clockwise on screen, so the fill lies on the right of every edge (fill style 1).
+  shape->AddShapeRecord(std::make_unique<FShapeRecChange>(false, true, false, false, 0, 0, 0, 1, 0));
+  shape->AddShapeRecord(std::make_unique<FShapeRecEdgeStraight>(w, 0));
+  shape->AddShapeRecord(std::make_unique<FShapeRecEdgeStraight>(0, h));
+  shape->AddShapeRecord(std::make_unique<FShapeRecEdgeStraight>(-w, 0));
+  shape->AddShapeRecord(std::make_unique<FShapeRecEdgeStraight>(0, -h));
+  shape->AddShapeRecord(std::make_unique<FShapeRecEnd>());
+  return shape;
+}
+
+std::unique_ptr<FDTDefineShape3> MakeCircle(std::uint16_t id, std::int32_t r, std::uint32_t argb) {
+  auto shape = std::make_unique<FixedId<FDTDefineShape3>>(id, FRect(0, 0, 2 * r, 2 * r));
+  shape->AddFillStyle(std::make_unique<FFillStyleSolidRGBA>(argb));
+  shape->FinishStyles();
+  // Eight quadratic arcs, clockwise on screen from the rightmost point; the control points sit on the tangents.
+  // Positions are rounded absolutely, so the deltas add up to a closed outline.
+  constexpr int kArcs = 8;
+  const double step = 2 * std::numbers::pi / kArcs;
+  const double control_radius = r / std::cos(step / 2);
+  auto at = [&](double radius, double angle, bool y) {
+    return static_cast<std::int32_t>(std::lround(r + radius * (y ? std::sin(angle) : std::cos(angle))));
+  };
+  std::int32_t x = 2 * r, y = r;
+  shape->AddShapeRecord(std::make_unique<FShapeRecChange>(false, true, false, true, x, y, 0, 1, 0));
+  for (int i = 0; i < kArcs; ++i) {
+    const double mid = (i + 0.5) * step, end = (i + 1) * step;
+    const std::int32_t cx = at(control_radius, mid, false), cy = at(control_radius, mid, true);
+    const std::int32_t ax = i + 1 == kArcs ? 2 * r : at(r, end, false);
+    const std::int32_t ay = i + 1 == kArcs ? r : at(r, end, true);
+    shape->AddShapeRecord(std::make_unique<FShapeRecEdgeCurved>(cx - x, cy - y, ax - cx, ay - cy));
+    x = ax;
+    y = ay;
+  }
+  shape->AddShapeRecord(std::make_unique<FShapeRecEnd>());
+  return shape;
+}
+
+}  // namespace zv

@@ -1,0 +1,53 @@
+#pragma once
+// The pieces the data tree's movies draw with that the SWF library has no class for: solid fills, device-text
+// fields and definitions with a fixed character id, plus the two shapes the movies use.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "swf/swf_shapes.h"
+
+namespace zv {
+
+// A definition tag whose character id is chosen by the caller: a player template is merged without
+// renumbering, so its ids must stay below the range a movie being built draws from (10001 on).
+template <class Tag>
+class FixedId : public Tag {
+ public:
+  template <class... Args>
+  explicit FixedId(std::uint16_t id, Args&&... args) : Tag(std::forward<Args>(args)...) {
+    this->character_id_ = id;
+  }
+};
+
+// A solid fill for DefineShape3 (colour with alpha).
+class FFillStyleSolidRGBA : public FFillStyle {
+ public:
+  explicit FFillStyleSolidRGBA(std::uint32_t argb) : argb_(argb) {}
+  void WriteToStream(FSWFStream& stream) const override;
+
+ private:
+  std::uint32_t argb_;
+};
+
+// DefineEditText without a font of its own, so the player shows it in a device font: the movie build drops
+// every font a template brings along.
+class FDTDefineEditText : public FDT {
+ public:
+  FDTDefineEditText(FRect bounds, std::uint32_t rgba, bool html, std::string initialText)
+      : bounds_(bounds), rgba_(rgba), html_(html), initial_text_(std::move(initialText)) {}
+  void WriteToStream(FSWFStream& stream) override;
+
+ private:
+  FRect bounds_;
+  std::uint32_t rgba_;
+  bool html_;
+  std::string initial_text_;
+};
+
+// A filled rectangle (0, 0) to (w, h) and a filled circle of radius r with its centre at (r, r), in twips.
+std::unique_ptr<FDTDefineShape3> MakeRectangle(std::uint16_t id, std::int32_t w, std::int32_t h, std::uint32_t argb);
+std::unique_ptr<FDTDefineShape3> MakeCircle(std::uint16_t id, std::int32_t r, std::uint32_t argb);
+
+}  // namespace zv
