@@ -137,7 +137,7 @@ void TAnswerChoice::WriteXml(pugi::xml_node parent, bool for_player) {
   AddAttr(answer, "feedback", TextToXml(Feedback));
   AddAttr(answer, "points", Points);
   AddAttr(answer, "action", Action);
-  if (HasAudio()) AddAttr(answer, "audio", "y");
+  if (GetQuiz()->WorkingFileExists(GetAudioFileName())) AddAttr(answer, "audio", "y");
   WriteFormat(parent, for_player);
 }
 
@@ -146,7 +146,7 @@ void TAnswerChoice::ReadXml(pugi::xml_node element) {
   SetCorrect(false);
   if (YesAttr(element, "correct")) SetCorrect(true);
   Id = ReadId(element, "id", *Question);
-  if (GetQuiz()->Version >= 2000) {
+  if (GetQuiz()->ReadVersion >= 2000) {
     if (pugi::xml_attribute a = AttrIgnoreCase(element, "feedback")) Feedback = TextFromXml(a.value());
     Points = IntAttr(element, "points", Points);
     Action = IntAttr(element, "action", Action);

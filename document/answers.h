@@ -13,6 +13,7 @@
 
 #include "document/formatted_text.h"
 #include "document/glyph_controls.h"
+#include "document/outline_painter.h"
 
 namespace zv {
 
@@ -49,6 +50,21 @@ class TAnswer {
   virtual void CheckSyntax(int category, int question, int answer) const = 0;
   // Every formatted text the answer owns.
   virtual std::vector<TQEdit*> Edits() = 0;
+
+  // ---- On the outline: y in document pixels unless named screen.
+  int RowTop() const;
+  TRect GetBounds() const;
+  virtual int GetHeight() const;
+  // Positions, widths and colours of its texts and glyph.
+  virtual void ApplyAppearance();
+  virtual void Paint(OutlinePainter& painter);
+  // TAnswerEx: 0 outside, 2 text, 3 points column, 1 elsewhere; pairs: 2 choice, 3 match, 4 points.
+  virtual int HitTest(int x, int y) const;
+  virtual void MouseDown(int button, int shift, int x, int y);
+  virtual void MouseMove(int shift, int x, int y);
+  virtual void MouseUp(int, int, int, int) {}
+  // The glyph of a choice answer; nullptr for the others.
+  virtual TQControl* GetGlyph() { return nullptr; }
 
  protected:
   // Takes an id from the question when the answer has none yet.
@@ -106,6 +122,7 @@ class TAnswerCheckbox : public TAnswerChoice {
  public:
   explicit TAnswerCheckbox(TQuestion* question);
   std::unique_ptr<TQCheckbox> Glyph;
+  TQControl* GetGlyph() override { return Glyph.get(); }
   void SetCorrect(bool value) override;
   void GlyphClick() override;
 };
@@ -114,6 +131,7 @@ class TAnswerRadioButton : public TAnswerChoice {
  public:
   explicit TAnswerRadioButton(TQuestion* question);
   std::unique_ptr<TQRadioButton> Glyph;
+  TQControl* GetGlyph() override { return Glyph.get(); }
   // Setting the mark clears it on every other answer of the question.
   void SetCorrect(bool value) override;
   void GlyphClick() override;

@@ -96,7 +96,8 @@ void TCategory::ReadXml(pugi::xml_node element) {
   CheckScore = YesAttr(element, "checkscore");
   IncludeCount = IntAttr(element, "include", 0);
   PassingScore = IntAttr(element, "passingscore", 0);
-  SetExpanded(IntAttr(element, "expand", 1) != 0);
+  // Set directly: reading is no edit, so no modified flag, undo entry or focus move.
+  Expanded = IntAttr(element, "expand", 1) != 0;
   for (pugi::xml_node child : element.children()) {
     if (child.type() != pugi::node_element) continue;
     TQuestion* question = AddQuestion();

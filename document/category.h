@@ -10,6 +10,7 @@
 
 #include "document/formatted_text.h"
 #include "document/glyph_controls.h"
+#include "document/outline_painter.h"
 #include "document/question.h"
 
 namespace zv {
@@ -45,12 +46,35 @@ class TCategory {
   // Snapshots the question on the undo list, then removes it.
   void DeleteQuestion(int index);
   void ClearQuestions();
-  void SetExpanded(bool value) { Expanded = value; }
+  // Collapsing moves the focus to the name; marks the quiz modified.
+  void SetExpanded(bool value);
   bool IsExpanded() const { return Expanded; }
 
   // The category's attributes and its items.
   void WriteXml(pugi::xml_node element, bool for_player);
   void ReadXml(pugi::xml_node element);
+
+  // ---- On the outline: y in document pixels unless named screen (document y - scroll position).
+  int GetTop() const;
+  int GetHeight() const;
+  TRect GetBounds() const;
+  TRect GetLabelRect() const;  // relative to the category top
+  int NameEditTop() const;     // screen
+  int ButtonTop() const;       // screen
+  // 0 outside, 1 the name text, 2 the expand button or the rest of the header row.
+  int HitTest(int x, int y) const;
+  // The first question whose rectangle, extended 6 pixels down, holds (x, y on screen); -1 when none.
+  int QuestionAt(int x, int y) const;
+  // Positions, widths and colours of its texts, buttons and glyphs, and of its questions'.
+  void ApplyAppearance();
+  void Paint(OutlinePainter& painter);
+  void MouseDown(int button, int shift, int x, int y);
+  void MouseMove(int shift, int x, int y);
+  void MouseUp(int button, int shift, int x, int y);
+  // The expand button's click: flips, records undo kind 3 or 4, repaints.
+  void ToggleExpanded();
+  // The category, then each of its questions, into the Syntax Check list.
+  void CheckSyntax() const;
 
  private:
   void ReleaseQuestion(int index);

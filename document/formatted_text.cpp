@@ -76,7 +76,10 @@ TQEdit::TQEdit(TCategory* owner) : owner_category_(owner) {}
 TQEdit::TQEdit(TQuestion* owner) : owner_question_(owner) {}
 TQEdit::TQEdit(TAnswer* owner) : owner_answer_(owner) {}
 
-void TQEdit::SetText(const std::string& text) { Text = text; }
+void TQEdit::SetText(const std::string& text) {
+  Text = text;
+  WrapLines();
+}
 
 namespace {
 

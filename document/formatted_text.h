@@ -5,11 +5,16 @@
 // outline editor adds layout, painting and keys to the same object.
 
 #include <cstdint>
+#include <functional>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
 
+#include "document/text_undo_list.h"
+
 namespace zv {
+
+class OutlinePainter;
 
 class TQuiz;
 class TCategory;
@@ -109,6 +114,76 @@ class TQEdit {
   TAnswer* GetAnswer() const;
   TQuiz* GetQuiz() const;
 
+  // ---- Outline editor: wrapped lines, caret, colours, keys, mouse, commands and undo.
+  std::vector<std::string> Lines;  // their concatenation is Text; a paragraph's last line keeps its CR
+  std::int32_t WrapWidth = 100;
+  std::function<int()> OnGetLeft;  // surface coordinates, top already less the scroll offset
+  std::function<int()> OnGetTop;
+  bool ShiftDown = false;
+  bool CtrlDown = false;
+  bool AltDown = false;
+  TQEditUndoList UndoList;
+  std::int32_t CaretLine = 0;
+  std::int32_t CaretColumn = 0;
+  std::string FontName = "Tahoma";
+  std::int32_t FontSize = 8;
+  std::uint32_t FontColor = 0x000000;
+  std::uint32_t BackColor = 0xFFFFFF;
+  std::uint32_t ActiveTextColor = 0x1FFFFFFF;  // none: the font colour
+  std::uint32_t ActiveBackColor = 0x1FFFFFFF;  // none: BackColor
+  bool Active = false;
+  // Match pair texts paint only their wrap width; the others reach the surface's right edge.
+  bool PaintWrapWidthOnly = false;
+
+  int Left() const { return OnGetLeft ? OnGetLeft() : 0; }
+  int Top() const { return OnGetTop ? OnGetTop() : 0; }
+  void WrapLines();
+  void SetWrapWidth(int width);
+  int GetHeight() const;
+  void GetBounds(int& left, int& top, int& right, int& bottom) const;
+  // The largest caret column of a line: before its CR when it ends a paragraph.
+  int MaxColumn(int line) const;
+  void PosToRowCol(int position, int& line, int& column) const;
+  void RowColToPos(int line, int column, int& position) const;
+  void CaretXY(int line, int column, int& x, int& y) const;
+  void PosFromPoint(int x, int y, int& position, int& column, int& line) const;
+  // The width of the character at a 1-based position in its style.
+  int CharWidthAt(int position) const;
+
+  void SetActive(bool value);
+  void ActivateAt(int line, int column);
+  void SetCaretPos(int position);
+  void UpdateCaret();
+  void ScrollIntoView();
+  void Paint(OutlinePainter& painter);
+
+  // key is set to 0 when consumed; shift holds ShiftBits.
+  void KeyDown(int& key, int shift);
+  void KeyPress(char& key);
+  void MouseDown(int button, int shift, int x, int y);
+  void MouseMove(int shift, int x, int y);
+  void SelectWordAtCaret();
+
+  void ExecuteCommand(int command, char character = 0);
+  void ToggleBold() { ExecuteCommand(0); }
+  void ToggleItalic() { ExecuteCommand(1); }
+  void ToggleUnderline() { ExecuteCommand(2); }
+  void ToggleHyperlink() { ExecuteCommand(3); }
+  void CutSelection() { ExecuteCommand(13); }
+  void SelectAll() { ExecuteCommand(14); }
+  void CopySelection() { ExecuteCommand(16); }
+  void PasteText() { ExecuteCommand(17); }
+  void DeleteSelection() { ExecuteCommand(18); }
+  bool HasSelection() const { return SelAnchor >= 0 && SelLength != 0; }
+
+  void SaveUndoState(int kind);
+  void Undo();
+  void Redo();
+  bool CanUndo() const { return UndoList.Cursor >= 0; }
+  bool CanRedo() const { return !UndoList.RedoStates.empty(); }
+  void ClearUndo() { UndoList.Clear(); }
+  void SetTextWithUndo(const std::string& text);
+
  private:
   // Tells the owning quiz (if any) that the document changed.
   void MarkModified();
@@ -116,6 +191,16 @@ class TQEdit {
   void ClipList(std::vector<R>& list, int from, int to, bool deleted);
   template <class R>
   void NormalizeList(std::vector<R>& list);
+  // Editing steps without undo records.
+  void DeleteSelectionRaw();
+  void DeleteChars(int from, int to);
+  void InsertText(const std::string& text);
+  // Line and column from CaretPos on the current lines, then the caret is shown.
+  void PlaceCaret();
+  void ExtendOrDrop();
+  void FinishMove();
+  TQEditUndoItem CurrentState(int kind);
+  void RestoreState(const TQEditUndoItem& item, const std::string& full_text);
 
   TCategory* owner_category_ = nullptr;
   TQuestion* owner_question_ = nullptr;

@@ -170,6 +170,8 @@ void TQuestion::SetType(int type) {
 void TQuestion::ChangeType(int type) {
   if (type < 0 || type >= kQuestionTypeCount) return;
   TQuiz* quiz = GetQuiz();
+  // Earlier undo records address answers of the old type; none of them may be replayed now.
+  quiz->UndoList.Clear();
   if (TAnswer* current = quiz->GetCurrentAnswer(); current && current->Question == this) {
     quiz->CurrentEdit = QuestionEdit.get();
     QuestionEdit->CaretPos = static_cast<int>(QuestionEdit->Text.size()) + 1;
@@ -269,6 +271,7 @@ bool TQuestion::HasWrongAudio() const { return FileExists(GetWrongAudioFileName(
 bool TQuestion::HasReviewAudio() const { return FileExists(GetReviewAudioFileName()); }
 
 void TQuestion::WriteXml(pugi::xml_node item, bool for_player) {
+  const TQuiz* quiz = GetQuiz();
   SetNodeValue(item.append_child("type"), QuestionTypeCode(Type));
   pugi::xml_node q = item.append_child("question");
   SetNodeValue(q, TextToXml(for_player ? GetQuestionHtml() : QuestionEdit->Text));
@@ -279,13 +282,13 @@ void TQuestion::WriteXml(pugi::xml_node item, bool for_player) {
   if (MustInclude) AddAttr(q, "include", "y");
   AddAttr(q, "feedback", FeedbackMode == 1 ? "y" : FeedbackMode == 2 ? "a" : "n");
   AddAttr(q, "feedbackok", CorrectFeedback);
-  if (HasCorrectAudio()) AddAttr(q, "audiook", "y");
+  if (quiz->WorkingFileExists(GetCorrectAudioFileName())) AddAttr(q, "audiook", "y");
   AddAttr(q, "actionok", CorrectAction);
   AddAttr(q, "feedbackwrong", WrongFeedback);
-  if (HasWrongAudio()) AddAttr(q, "audiowrong", "y");
+  if (quiz->WorkingFileExists(GetWrongAudioFileName())) AddAttr(q, "audiowrong", "y");
   AddAttr(q, "actionwrong", WrongAction);
   AddAttr(q, "attempts", Attempts == -1 ? 9999 : Attempts);
-  if (HasMedia()) {
+  if (quiz->WorkingFileExists(GetMediaFileName())) {
     AddAttr(q, "mediatype", MediaType);
     AddAttr(q, "medianewwindow", MediaNewWindow ? 1 : 0);
     AddAttr(q, "mediaautoplay", MediaAutoPlay ? 1 : 0);
@@ -297,8 +300,8 @@ void TQuestion::WriteXml(pugi::xml_node item, bool for_player) {
     AddAttr(q, "mediaduration", MediaDuration);
   }
   if (!ReviewText.empty()) AddAttr(q, "review", TextToXml(ReviewText));
-  if (HasReviewAudio()) AddAttr(q, "review_audio", "y");
-  AddAttr(q, "audio", YesNo(HasAudio()));
+  if (quiz->WorkingFileExists(GetReviewAudioFileName())) AddAttr(q, "review_audio", "y");
+  AddAttr(q, "audio", YesNo(quiz->WorkingFileExists(GetAudioFileName())));
   AddAttr(q, "time_limited", YesNo(TimeLimited));
   AddAttr(q, "hh", TimeHours);
   AddAttr(q, "mm", TimeMinutes);
@@ -359,7 +362,8 @@ void TQuestion::ReadXml(pugi::xml_node item) {
   }
   if (pugi::xml_node q = FindDescendant(item, "question", true)) {
     QuestionEdit->SetText(TextFromXml(q.child_value()));
-    Id = IntAttr(q, "id", 0);
+    // An item without an id keeps the fresh one, so no two questions share media file names.
+    Id = IntAttr(q, "id", Id);
     Shuffle = YesAttr(q, "shuffle");
     Points = IntAttr(q, "points", 0);
     const std::string feedback = AttrIgnoreCase(q, "feedback").value();
@@ -370,10 +374,10 @@ void TQuestion::ReadXml(pugi::xml_node item) {
     WrongAction = IntAttr(q, "actionwrong", WrongAction);
     Attempts = IntAttr(q, "attempts", 0);
     if (Attempts == 9999) Attempts = -1;
-    SetExpanded(IntAttr(q, "expanded", 0) != 0);
+    Expanded = IntAttr(q, "expanded", 0) != 0;  // no edit side effects while reading
     ScoreMode = ByteAttr(q, "scorelevel", 0);
     MustInclude = YesAttr(q, "include");
-    if (quiz->Version >= 2000) {
+    if (quiz->ReadVersion >= 2000) {
       MediaType = 0;
       MediaType = ByteAttr(q, "mediatype", MediaType);
       MediaNewWindow = IntAttr(q, "medianewwindow", MediaNewWindow) != 0;
@@ -429,6 +433,5 @@ void TQuestion::ReadXml(pugi::xml_node item) {
   }
 }
 
-void TQuestion::SetExpanded(bool value) { Expanded = value; }
 
 }  // namespace zv

@@ -13,6 +13,7 @@
 #include "document/answers.h"
 #include "document/formatted_text.h"
 #include "document/glyph_controls.h"
+#include "document/outline_painter.h"
 
 namespace zv {
 
@@ -149,6 +150,34 @@ class TQuestion {
   // The question's elements inside its "item" element.
   void WriteXml(pugi::xml_node item, bool for_player);
   void ReadXml(pugi::xml_node item);
+
+  // ---- On the outline: y in document pixels unless named screen (document y - scroll position).
+  bool ScenarioShown() const { return Expanded && ScenarioIncluded; }
+  // The colour of the question's rows: the current question's, else the odd or even one.
+  std::uint32_t RowColor() const;
+  int GetTop() const;
+  int GetHeight() const;
+  TRect GetBounds() const;
+  TRect GetQuestionLabelRect() const;  // relative to the question top
+  TRect GetScenarioLabelRect() const;
+  int QuestionEditTop() const;  // screen
+  int ScenarioEditTop() const;  // screen
+  int ButtonTop() const;        // screen
+  // The document top of the first answer row.
+  int AnswersTop() const;
+  // 2 question text, 4 scenario, 6 button, 3 question label, 5 scenario label, 7 points, 8 type,
+  // 1 elsewhere in the question, 0 outside.
+  int HitTest(int x, int y) const;
+  // The answer whose row holds (x, y on screen); -1 when none.
+  int AnswerAt(int x, int y) const;
+  void ApplyAppearance();
+  void Paint(OutlinePainter& painter);
+  void MouseDown(int button, int shift, int x, int y);
+  void MouseMove(int shift, int x, int y);
+  void MouseUp(int button, int shift, int x, int y);
+  void ToggleExpanded();
+  // The question, then each of its answers, into the Syntax Check list.
+  void CheckSyntax() const;
 
  private:
   std::filesystem::path FolderFile(const std::string& suffix) const;

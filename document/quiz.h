@@ -8,17 +8,21 @@
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/category.h"
 #include "document/design.h"
 #include "document/formatted_text.h"
 #include "document/grades.h"
+#include "document/outline_view.h"
 #include "document/undo_list.h"
 
 namespace zv {
 
 class QuizHost;
+class OutlinePainter;
+class DatabaseLink;
 
 // A date and time as days since 1899-12-30 with the time as the fraction, as the quiz stores it.
 using TDateTime = double;
@@ -214,7 +218,73 @@ class TQuiz {
   void ReadDesignXml(pugi::xml_node design);
   void SetManifestDefaults();
 
+  // ---- Outline surface and editing.
+  OutlineView* View = nullptr;  // the surface showing the outline; null when there is none
+
+  int GetSurfaceWidth() const;
+  int GetSurfaceHeight() const;
+  int GetScrollPos() const;
+  void UpdateScrollRange();
+  // The first category whose rectangle, extended 5 pixels down, holds (x, y on screen); -1 when none.
+  int CategoryAtPoint(int x, int y) const;
+  void ApplyAppearance();
+  void UpdateLayout();
+  void Redraw();
+  void SetSurfaceCursor(SurfaceCursor cursor);
+  void FocusSurface();
+  void SetInsertMode(bool value);
+  void UpdateInsertModeCaret();
+  void ShowEditCaret();
+  void HideEditCaret();
+  // Leaves a focus record of the editor losing the focus.
+  void SetCurrentEdit(TQEdit* edit);
+  void AddUndoRecord(int kind, int operation, int category, int question, int answer);
+  void ExecuteEditCommand(int command);
+  void DuplicateItem();
+  void UndoEdit();
+  bool CanUndo() const { return UndoList.CanUndo(); }
+  // Quiz-level redo is not offered: undone steps are not kept in a form that could be replayed.
+  bool CanRedo() const { return false; }
+  void Redo() {}
+  void PaintOutline(OutlinePainter& painter);
+  // A new project file title; the results address follows it (its "<title>/storage/pipe.php" part).
+  void SetFileTitle(const std::string& title);
+  // After the last category went: no caret, no focus, the scroll range, buttons and syntax check
+  // brought up to date, the arrow cursor.
+  void OutlineEmptied();
+
+  // ---- Quiz XML, project file and syntax check.
+  // The results database of the project (the Reports page); null while there is none.
+  DatabaseLink* Database = nullptr;
+  // Format version of the document being read: the item readers take the newer attributes only
+  // from documents of version 2000, so undo snapshots and duplicates always read in full.
+  std::int32_t ReadVersion = 2000;
+
+  // Whether a file of the working folder exists; while the quiz XML is written, from one listing
+  // of the folder instead of a look at the disk per file.
+  bool WorkingFileExists(const std::filesystem::path& path) const;
+
+  // The newest revision stored in the results database, 0 without one.
+  std::int32_t GetQuizRevision() const;
+  // Builds the quiz XML: into `stream` when for_player is set and a stream is given, else into
+  // QuizFolder + "quiz.xml". Throws zv::Error when it cannot be written.
+  void WriteQuizXml(bool for_player, bool current_only, std::string* stream = nullptr);
+  // Reads a whole "quiz.xml" into this new quiz. Throws zv::Error (Msg::QuizFileDamaged).
+  void ReadQuizXml(std::string_view bytes);
+  // Reconciles a captions element of an old file with the default captions now in Captions.
+  void MergeLegacyCaptions(pugi::xml_node language);
+  // The working-folder files that go into the project file, in archive order.
+  std::vector<std::filesystem::path> GetProjectFileList() const;
+  // Writes Folder + FileTitle + ".pzv" when the quiz has a file and is modified. Throws zv::Error;
+  // on any failure the old project file stays as it was and the quiz stays modified.
+  void SaveProject();
+  // Fills this new quiz from Folder + FileTitle + ".pzv". Throws zv::Error (Msg::QuizFileDamaged).
+  void OpenProject();
+  // Reports what keeps the quiz from being playable through the host's Syntax Check list.
+  void CheckSyntax() const;
+
  private:
+  const std::vector<std::string>* working_files_ = nullptr;  // sorted names, while writing
   pugi::xml_node FindCaption(const std::string& group, const std::string& id) const;
 };
 

@@ -30,6 +30,8 @@ class QuizHost {
   virtual void SaveResultFile(const std::string& result) = 0;
   // True while a preview is built or shown, and during a design-preview refresh.
   virtual bool PreviewBuild() const = 0;
+  // The main window's "Saving ...   " label, shown while the project file is written.
+  virtual void ShowSavingLabel(bool visible) { (void)visible; }
   // The message box; true when OK or Yes was pressed.
   virtual bool ShowMessage(MessageKind kind, const std::string& text, const std::string& detail) = 0;
 };

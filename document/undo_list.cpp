@@ -12,6 +12,7 @@ void TUndoList::Clear() {
 }
 
 int TUndoList::Push(int kind, std::vector<std::int32_t> data) {
+  if (Suspended) return -1;
   Entries.resize(static_cast<std::size_t>(Cursor + 1));
   Entries.push_back({kind, std::move(data)});
   Cursor = static_cast<int>(Entries.size()) - 1;

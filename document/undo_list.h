@@ -16,6 +16,7 @@ enum UndoKind : int {
   kUndoAdd = 9,
   kUndoOperation = 11,
   kUndoTextEdit = 12,
+  kUndoMove = 13,  // an item moved within its list or into another category
 };
 
 // Operations of an operation record.
@@ -48,6 +49,8 @@ class TUndoList {
 
   std::vector<TUndoEntry> Entries;
   int Cursor = -1;
+  // While set (an undo step is running), Push records nothing and returns -1.
+  bool Suspended = false;
 
  private:
   pugi::xml_document snapshots_;

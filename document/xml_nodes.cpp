@@ -5,17 +5,39 @@
 
 namespace zv {
 
+namespace {
+
+// Compares a node name with `name` without measuring the node name first: most names differ in
+// their first characters, and readers look names up thousands of times per document.
+bool NameEquals(const char* node_name, std::string_view name, bool ignore_case) {
+  for (const char c : name) {
+    const char n = *node_name++;
+    if (n == c) continue;
+    if (!ignore_case || n == '\0' || (n | 0x20) != (c | 0x20) || (c | 0x20) < 'a' || (c | 0x20) > 'z') return false;
+  }
+  return *node_name == '\0';
+}
+
+}  // namespace
+
 pugi::xml_attribute AttrIgnoreCase(pugi::xml_node node, std::string_view name) {
-  for (pugi::xml_attribute a : node.attributes()) {
-    if (EqualsIgnoreCase(a.name(), name)) return a;
+  // Our own files write every name in lower case: the exact lookup finds them in one pass.
+  char exact[64];
+  if (name.size() < sizeof exact) {
+    name.copy(exact, name.size());
+    exact[name.size()] = '\0';
+    if (pugi::xml_attribute a = node.attribute(exact)) return a;
+  }
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+    if (NameEquals(a.name(), name, true)) return a;
   }
   return {};
 }
 
 pugi::xml_node FindDescendant(pugi::xml_node node, std::string_view name, bool ignore_case) {
-  for (pugi::xml_node child : node.children()) {
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
-    if (ignore_case ? EqualsIgnoreCase(child.name(), name) : name == child.name()) return child;
+    if (NameEquals(child.name(), name, ignore_case)) return child;
     if (pugi::xml_node found = FindDescendant(child, name, ignore_case)) return found;
   }
   return {};

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/database_link.h"
 #include "reports/reports_host.h"
 #include "reports/result_xml.h"
 #include "reports/sql_connection.h"
@@ -21,12 +22,13 @@ inline constexpr const char* kHistorySelect =
     "SELECT R_ID,R_USER,R_TITLE,R_REVISION,R_USERSCORE,R_USERPOINTS,R_MAXPOINTS,R_STATUS,R_TIMESTAMP,R_TIMEELAPSED,"
     "R_CUSTOM FROM q_results";
 
-class ResultsDatabase {
+// The quiz reaches it as its DatabaseLink (revision number, release around the project save).
+class ResultsDatabase : public DatabaseLink {
  public:
   ResultsDatabase(ReportsQuiz& quiz, ReportsHost& host);
   ResultsDatabase(const ResultsDatabase&) = delete;
   ResultsDatabase& operator=(const ResultsDatabase&) = delete;
-  ~ResultsDatabase();
+  ~ResultsDatabase() override;
 
   // Opens "storage.abs" in the working folder, creating it and its four tables when missing. A
   // file the engine cannot read (one from the original program) is left untouched: the author is
@@ -34,8 +36,8 @@ class ResultsDatabase {
   void OpenDatabase(const std::filesystem::path& working_folder);
   void CloseDatabase();
   // Release the file around the project's zip step, so the archive holds it closed and complete.
-  void SuspendDatabase();
-  void ResumeDatabase();
+  void SuspendDatabase() override;
+  void ResumeDatabase() override;
 
   bool Connected() const { return connection_.IsOpen(); }
   // True when the project's file could not be read as a results database.
@@ -53,7 +55,7 @@ class ResultsDatabase {
   void RemoveResult(int result_id);
 
   // The highest revision number, 0 when there is none.
-  int GetLastRevision();
+  int GetLastRevision() override;
   // The revision text of the open quiz; empty when it cannot be built.
   std::string BuildRevisionXml();
   // Stores the quiz as the next revision when it collects results and differs from the newest

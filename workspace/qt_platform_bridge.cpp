@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 
+#include "document/appearance_scheme.h"
 #include "document/text_helpers.h"
 #include "platform/text_codec.h"
 
@@ -91,5 +92,11 @@ std::uint32_t PaletteColor(int index) {
 }  // namespace
 
 void InstallQtSystemColors() { SetSystemColorResolver(&PaletteColor); }
+
+void InstallQtFontMeasure() {
+  SetFontMeasureFactory([](const std::string& name, int size) {
+    return MakeQtCharMeasure(QString::fromStdString(Cp1252ToUtf8(name)), size);
+  });
+}
 
 }  // namespace zv

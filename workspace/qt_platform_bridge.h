@@ -14,4 +14,7 @@ CharMeasureFn MakeQtCharMeasure(const QString& family, int point_size);
 // System colour constants resolve through the application palette from now on.
 void InstallQtSystemColors();
 
+// The outline's character metrics are measured with Qt fonts from now on (BuildSchemeCharMetrics).
+void InstallQtFontMeasure();
+
 }  // namespace zv

@@ -181,14 +181,14 @@ TEST_F(Answers, ReadingKeepsDefaultsAndHonoursTheVersion) {
   EXPECT_EQ(bare->Feedback, "");
   EXPECT_EQ(bare->Id, 4);
 
-  quiz->Version = 1999;
+  quiz->ReadVersion = 1999;
   auto* old = dynamic_cast<TAnswerRadioButton*>(q->AddAnswer());
   old->ReadXml(doc.child("i").last_child());
   EXPECT_TRUE(old->Correct);
   EXPECT_EQ(old->Points, 10);
   EXPECT_EQ(old->Action, 0);
   EXPECT_EQ(old->Feedback, "");
-  quiz->Version = 2000;
+  quiz->ReadVersion = 2000;
   old->ReadXml(doc.child("i").last_child());
   EXPECT_EQ(old->Points, 2);
   EXPECT_EQ(old->Action, -1);

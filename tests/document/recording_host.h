@@ -40,6 +40,7 @@ class RecordingHost : public zv::QuizHost {
   void BuildDesignTabs(const std::string& element) override { calls.push_back("BuildDesignTabs " + element); }
   void SaveResultFile(const std::string&) override { calls.push_back("SaveResultFile"); }
   bool PreviewBuild() const override { return preview; }
+  void ShowSavingLabel(bool visible) override { calls.push_back(visible ? "ShowSavingLabel" : "HideSavingLabel"); }
   bool ShowMessage(zv::MessageKind, const std::string& text, const std::string&) override;
 };
 

@@ -1,0 +1,609 @@
+// The formatted text as an in-place editor on the outline: wrapping into lines at CharMetrics
+// widths, caret and selection geometry, keys, mouse, the edit commands and the editor's undo list.
+#include <algorithm>
+
+#include "document/answers.h"
+#include "document/char_metrics.h"
+#include "document/edit_keys.h"
+#include "document/formatted_text.h"
+#include "document/outline_view.h"
+#include "document/question.h"
+#include "document/quiz.h"
+#include "document/quiz_host.h"
+#include "document/settings_data.h"
+#include "document/text_helpers.h"
+
+namespace zv {
+
+namespace {
+
+OutlineClipboard* g_clipboard = nullptr;
+
+CharStyle StyleOfBits(int bits) {
+  return CharStyleOf((bits & kStyleBold) != 0, (bits & kStyleItalic) != 0, (bits & kStyleUnderline) != 0);
+}
+
+bool IsBreakChar(char c) { return c == ' ' || c == '-'; }
+
+}  // namespace
+
+void SetOutlineClipboard(OutlineClipboard* clipboard) { g_clipboard = clipboard; }
+OutlineClipboard* GetOutlineClipboard() { return g_clipboard; }
+
+// ---- Layout and geometry
+
+int TQEdit::CharWidthAt(int position) const {
+  if (position < 1 || position > static_cast<int>(Text.size())) return 0;
+  return CharMetric(static_cast<unsigned char>(Text[position - 1]), StyleOfBits(GetStyleAt(position))).width;
+}
+
+void TQEdit::WrapLines() {
+  Lines.clear();
+  const int n = static_cast<int>(Text.size());
+  if (n == 0) return;
+  int start = 0;
+  while (true) {
+    const std::size_t cr = Text.find('\r', static_cast<std::size_t>(start));
+    const int piece_end = cr == std::string::npos ? n : static_cast<int>(cr) + 1;
+    int s = start;
+    while (true) {
+      int width = 0;
+      int fit = 0;
+      for (int i = s; i < piece_end; ++i) {
+        width += CharWidthAt(i + 1);
+        if (width <= WrapWidth) fit = i - s + 1;
+      }
+      if (width <= WrapWidth) break;
+      fit = std::max(fit, 1);
+      int length = 0;
+      for (int k = s + fit - 1; k >= s; --k) {
+        if (IsBreakChar(Text[k])) {
+          length = k - s + 1;
+          break;
+        }
+      }
+      if (length == 0) length = std::max(fit - 1, 1);
+      Lines.push_back(Text.substr(s, length));
+      s += length;
+    }
+    if (s < piece_end || s == start) Lines.push_back(Text.substr(s, piece_end - s));
+    if (cr == std::string::npos) break;
+    start = piece_end;
+  }
+}
+
+void TQEdit::SetWrapWidth(int width) {
+  if (width == WrapWidth) return;
+  WrapWidth = width;
+  WrapLines();
+}
+
+int TQEdit::GetHeight() const { return Lines.empty() ? LineHeight : static_cast<int>(Lines.size()) * LineHeight; }
+
+void TQEdit::GetBounds(int& left, int& top, int& right, int& bottom) const {
+  left = Left();
+  top = Top();
+  right = left + WrapWidth;
+  bottom = top + GetHeight();
+}
+
+// A caret after a paragraph's CR belongs to the next line, so a line ending in CR never puts the
+// caret behind it: what is typed then appears where the caret shows.
+int TQEdit::MaxColumn(int line) const {
+  if (line < 0 || line >= static_cast<int>(Lines.size())) return 0;
+  const std::string& l = Lines[line];
+  return static_cast<int>(l.size()) - (!l.empty() && l.back() == '\r' ? 1 : 0);
+}
+
+void TQEdit::PosToRowCol(int position, int& line, int& column) const {
+  line = 0;
+  column = 0;
+  if (Lines.empty()) return;
+  int before = 0;
+  for (int i = 0; i < static_cast<int>(Lines.size()); ++i) {
+    if (position <= before + MaxColumn(i) + 1) {
+      line = i;
+      column = std::max(position - before - 1, 0);
+      return;
+    }
+    before += static_cast<int>(Lines[i].size());
+  }
+  line = static_cast<int>(Lines.size()) - 1;
+  column = MaxColumn(line);
+}
+
+void TQEdit::RowColToPos(int line, int column, int& position) const {
+  const int last = static_cast<int>(Lines.size()) - 1;
+  line = std::clamp(line, 0, std::max(last, 0));
+  int before = 0;
+  for (int i = 0; i < line && i <= last; ++i) before += static_cast<int>(Lines[i].size());
+  position = before + column + 1;
+}
+
+void TQEdit::CaretXY(int line, int column, int& x, int& y) const {
+  x = Left();
+  y = Top() + line * LineHeight;
+  if (line < 0 || line >= static_cast<int>(Lines.size())) return;
+  int before = 0;
+  for (int i = 0; i < line; ++i) before += static_cast<int>(Lines[i].size());
+  const int n = std::min(column, static_cast<int>(Lines[line].size()));
+  for (int c = 0; c < n; ++c) x += CharWidthAt(before + c + 1);
+}
+
+void TQEdit::PosFromPoint(int x, int y, int& position, int& column, int& line) const {
+  line = 0;
+  column = 0;
+  if (Lines.empty() || LineHeight <= 0) {
+    position = 1;
+    return;
+  }
+  const int dy = y - Top();
+  line = dy < 0 ? 0 : std::min(dy / LineHeight, static_cast<int>(Lines.size()) - 1);
+  int before = 0;
+  for (int i = 0; i < line; ++i) before += static_cast<int>(Lines[i].size());
+  const int max_column = MaxColumn(line);
+  const int dx = x - Left();
+  int width = 0;
+  column = max_column;
+  for (int c = 0; c < max_column; ++c) {
+    width += CharWidthAt(before + c + 1);
+    if (width > dx) {
+      column = c;
+      break;
+    }
+  }
+  RowColToPos(line, column, position);
+}
+
+// ---- Focus and caret
+
+void TQEdit::SetActive(bool value) {
+  Active = value;
+  if (!value) {
+    SelAnchor = -1;
+    SelLength = 0;
+    CaretLine = 0;
+    CaretColumn = 0;
+    CaretPos = 0;
+    return;
+  }
+  if (TQuiz* quiz = GetQuiz(); quiz && quiz->Host) quiz->Host->ShowPropertyPanel();
+}
+
+void TQEdit::ActivateAt(int line, int column) {
+  SetActive(true);
+  if (Lines.empty()) {
+    line = 0;
+    column = 0;
+  } else {
+    const int last = static_cast<int>(Lines.size()) - 1;
+    line = line < 0 ? last : std::min(line, last);
+    column = column < 0 ? MaxColumn(line) : std::min(column, MaxColumn(line));
+  }
+  CaretLine = line;
+  CaretColumn = column;
+  RowColToPos(line, column, CaretPos);
+  if (TQuiz* quiz = GetQuiz()) quiz->ShowEditCaret();
+}
+
+void TQEdit::SetCaretPos(int position) {
+  CaretPos = std::clamp(position, 1, static_cast<int>(Text.size()) + 1);
+  PosToRowCol(CaretPos, CaretLine, CaretColumn);
+  if (TQuiz* quiz = GetQuiz()) quiz->ShowEditCaret();
+}
+
+void TQEdit::UpdateCaret() {
+  TQuiz* quiz = GetQuiz();
+  if (!quiz || !quiz->View) return;
+  int x = 0;
+  int y = 0;
+  CaretXY(CaretLine, CaretColumn, x, y);
+  quiz->View->MoveCaret(x - 1, y);
+}
+
+void TQEdit::ScrollIntoView() {
+  TQuiz* quiz = GetQuiz();
+  if (!quiz || !quiz->View) return;
+  const int top = Top();
+  const int bottom = top + GetHeight();
+  const int limit = quiz->GetSurfaceHeight() - 6;
+  if (bottom > limit) {
+    quiz->View->SetScrollPos(quiz->GetScrollPos() + bottom - limit);
+  } else if (top < 0) {
+    quiz->View->SetScrollPos(quiz->GetScrollPos() + top);
+  }
+}
+
+void TQEdit::PlaceCaret() {
+  CaretPos = std::clamp(CaretPos, 1, static_cast<int>(Text.size()) + 1);
+  PosToRowCol(CaretPos, CaretLine, CaretColumn);
+  if (TQuiz* quiz = GetQuiz()) quiz->ShowEditCaret();
+}
+
+// ---- Keys and mouse
+
+void TQEdit::KeyDown(int& key, int shift) {
+  ShiftDown = (shift & kShift) != 0;
+  CtrlDown = (shift & kCtrl) != 0;
+  AltDown = (shift & kAlt) != 0;
+  const int k = key;
+  bool consumed = true;
+  if (k == kKeyInsert && ShiftDown && !CtrlDown) {
+    ExecuteCommand(17);
+  } else if (CtrlDown && k == kKeyReturn) {
+    ExecuteCommand(4, '\r');
+  } else if (CtrlDown && (k == kKeyInsert || k == 'C')) {
+    ExecuteCommand(16);
+  } else if (CtrlDown && (k == 'B' || k == 'I' || k == 'U')) {
+    ExecuteCommand(k == 'B' ? 0 : k == 'I' ? 1 : 2);
+  } else if (CtrlDown && k == 'K') {
+    ExecuteCommand(3);
+  } else if (CtrlDown && k == 'V') {
+    ExecuteCommand(17);
+  } else if (CtrlDown && k == 'X') {
+    ExecuteCommand(16);
+    ExecuteCommand(18);
+  } else if (CtrlDown && k == 'Z') {
+    ExecuteCommand(ShiftDown ? 20 : 19);
+  } else {
+    consumed = false;
+    switch (k) {
+      case kKeyEnd:
+        ExecuteCommand(12);
+        break;
+      case kKeyHome:
+        ExecuteCommand(11);
+        break;
+      case kKeyLeft:
+        ExecuteCommand(7);
+        break;
+      case kKeyRight:
+        ExecuteCommand(8);
+        break;
+      case kKeyUp:
+        ExecuteCommand(9);
+        break;
+      case kKeyDown:
+        ExecuteCommand(10);
+        break;
+      case kKeyDelete:
+        ExecuteCommand(6);
+        break;
+      default:
+        break;
+    }
+  }
+  if (consumed) key = 0;
+  ScrollIntoView();
+}
+
+// Control characters never reach the text: they have no place in it and are not valid in XML.
+void TQEdit::KeyPress(char& key) {
+  const auto c = static_cast<unsigned char>(key);
+  if (c == kKeyBack) {
+    ExecuteCommand(5);
+  } else if (c < 32 || c == 127 || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) {
+    // CR, Tab, Escape, the other control characters and the code page's unassigned bytes
+  } else {
+    ExecuteCommand(4, key);
+  }
+}
+
+void TQEdit::MouseDown(int button, int shift, int x, int y) {
+  if (button != static_cast<int>(MouseButton::Left)) return;
+  PosFromPoint(x, y, CaretPos, CaretColumn, CaretLine);
+  PlaceCaret();
+  SelAnchor = CaretPos;
+  SelLength = 0;
+  if (shift & kDoubleClick) SelectWordAtCaret();
+}
+
+void TQEdit::MouseMove(int shift, int x, int y) {
+  if (!(shift & kLeftButton)) return;
+  PosFromPoint(x, y, CaretPos, CaretColumn, CaretLine);
+  ExecuteCommand(15);
+}
+
+void TQEdit::SelectWordAtCaret() {
+  const int n = static_cast<int>(Text.size());
+  const int p = CaretPos;
+  if (p < 1 || p > n || Text[p - 1] == ' ') return;
+  int start = p;
+  while (start > 1 && Text[start - 2] != ' ') --start;
+  int end = p;  // first position after the word
+  while (end <= n && Text[end - 1] != ' ') ++end;
+  if (end < n && Text[end - 1] == ' ') ++end;
+  SelAnchor = start;
+  SelLength = end - start;
+  CaretPos = end;
+  PlaceCaret();
+}
+
+// ---- Edit commands
+
+void TQEdit::ExtendOrDrop() {
+  if (!ShiftDown) {
+    SelAnchor = -1;
+    SelLength = 0;
+  } else if (SelAnchor < 0) {
+    SelAnchor = CaretPos;
+  }
+}
+
+void TQEdit::FinishMove() {
+  RowColToPos(CaretLine, CaretColumn, CaretPos);
+  if (SelAnchor >= 0) SelLength = CaretPos - SelAnchor;
+  if (TQuiz* quiz = GetQuiz()) quiz->ShowEditCaret();
+}
+
+void TQEdit::DeleteChars(int from, int to) {
+  const int n = static_cast<int>(Text.size());
+  from = std::max(from, 1);
+  to = std::min(to, n);
+  if (to < from) return;
+  Text.erase(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1));
+  ClipFormatRanges(from, to, true, true, true, true, true);
+}
+
+void TQEdit::DeleteSelectionRaw() {
+  if (!HasSelection()) return;
+  const int from = std::min(SelAnchor, SelAnchor + SelLength);
+  const int to = from + std::abs(SelLength) - 1;
+  DeleteChars(from, to);
+  WrapLines();
+  CaretPos = from;
+  SelAnchor = -1;
+  SelLength = 0;
+  PlaceCaret();
+}
+
+void TQEdit::InsertText(const std::string& text) {
+  CaretPos = std::clamp(CaretPos, 1, static_cast<int>(Text.size()) + 1);
+  Text.insert(static_cast<std::size_t>(CaretPos - 1), text);
+  ShiftFormatRanges(CaretPos, static_cast<int>(text.size()));
+  WrapLines();
+  CaretPos += static_cast<int>(text.size());
+  PlaceCaret();
+}
+
+// One author action leaves one undo entry, and none when nothing changes.
+void TQEdit::ExecuteCommand(int command, char c) {
+  TQuiz* quiz = GetQuiz();
+  const int n = static_cast<int>(Text.size());
+  switch (command) {
+    case 0:
+    case 1:
+    case 2:
+    case 3: {
+      int from = 0;
+      int to = 0;
+      if (!AllowFormatting || !GetSelectionOrWord(from, to)) return;
+      SaveUndoState(kTextFormat);
+      ToggleFormat(from, to, command == 3, command == 2, command == 1, command == 0);
+      WrapLines();
+      PlaceCaret();
+      if (quiz) quiz->Redraw();
+      break;
+    }
+    case 4: {
+      SaveUndoState(kTextTyping);
+      DeleteSelectionRaw();
+      TQuestion* question = GetQuestion();
+      const bool blank_answer = GetAnswer() && question && question->Type == kFillInBlank;
+      if (SettingsData.CapitalizeFirstLetter && Text.empty() && !blank_answer && c >= 'a' && c <= 'z') {
+        c = static_cast<char>(c - 'a' + 'A');
+      }
+      CaretPos = std::clamp(CaretPos, 1, static_cast<int>(Text.size()) + 1);
+      // Overwriting never swallows a paragraph break.
+      if (quiz && !quiz->InsertMode && CaretPos <= static_cast<int>(Text.size()) && Text[CaretPos - 1] != '\r') {
+        DeleteChars(CaretPos, CaretPos);
+      }
+      InsertText(std::string(1, c));
+      MarkModified();
+      break;
+    }
+    case 5:
+      if (Text.empty()) {
+        if (quiz) quiz->ExecuteEditCommand(4);
+        return;
+      }
+      if (CaretPos > 1) {
+        SaveUndoState(kTextDelete);
+        SelAnchor = -1;
+        SelLength = 0;
+        const int at = std::min(CaretPos - 1, n);
+        DeleteChars(at, at);
+        WrapLines();
+        CaretPos = at;
+        PlaceCaret();
+        MarkModified();
+      }
+      break;
+    case 6:
+      if (HasSelection()) {
+        SaveUndoState(kTextDelete);
+        DeleteSelectionRaw();
+        MarkModified();
+      } else if (CaretPos >= 1 && CaretPos <= n) {
+        SaveUndoState(kTextDelete);
+        SelAnchor = -1;
+        SelLength = 0;
+        DeleteChars(CaretPos, CaretPos);
+        WrapLines();
+        PlaceCaret();
+        MarkModified();
+      }
+      break;
+    case 7:
+      ExtendOrDrop();
+      if (--CaretColumn < 0) {
+        if (CaretLine > 0) {
+          --CaretLine;
+          CaretColumn = MaxColumn(CaretLine);
+        } else {
+          CaretColumn = 0;
+        }
+      }
+      FinishMove();
+      break;
+    case 8:
+      ExtendOrDrop();
+      if (++CaretColumn > MaxColumn(CaretLine)) {
+        if (CaretLine < static_cast<int>(Lines.size()) - 1) {
+          ++CaretLine;
+          CaretColumn = 0;
+        } else {
+          CaretColumn = MaxColumn(CaretLine);
+        }
+      }
+      FinishMove();
+      break;
+    case 9:
+      if (CaretLine > 0) {
+        ExtendOrDrop();
+        --CaretLine;
+        CaretColumn = std::min(CaretColumn, MaxColumn(CaretLine));
+        FinishMove();
+      } else if (!ShiftDown && quiz) {
+        quiz->ExecuteEditCommand(5);
+      }
+      break;
+    case 10:
+      if (CaretLine < static_cast<int>(Lines.size()) - 1) {
+        ExtendOrDrop();
+        ++CaretLine;
+        CaretColumn = std::min(CaretColumn, MaxColumn(CaretLine));
+        FinishMove();
+      } else if (!ShiftDown && quiz) {
+        quiz->ExecuteEditCommand(6);
+      }
+      break;
+    case 11:
+      ExtendOrDrop();
+      if (CaretColumn > 0) {
+        CaretColumn = 0;
+      } else {
+        CaretLine = 0;
+      }
+      FinishMove();
+      break;
+    case 12:
+      ExtendOrDrop();
+      if (CaretColumn < MaxColumn(CaretLine)) {
+        CaretColumn = MaxColumn(CaretLine);
+      } else {
+        CaretLine = std::max(static_cast<int>(Lines.size()) - 1, 0);
+        CaretColumn = MaxColumn(CaretLine);
+      }
+      FinishMove();
+      break;
+    case 13:
+      ExecuteCommand(16);
+      ExecuteCommand(18);
+      break;
+    case 14:
+      if (n == 0) return;
+      SelAnchor = 1;
+      SelLength = n;
+      CaretPos = n + 1;
+      PlaceCaret();
+      break;
+    case 15:
+      if (SelAnchor >= 0) SelLength = CaretPos - SelAnchor;
+      PlaceCaret();
+      break;
+    case 16:
+      if (HasSelection() && g_clipboard) {
+        const int from = std::min(SelAnchor, SelAnchor + SelLength);
+        g_clipboard->SetText(Text.substr(static_cast<std::size_t>(from - 1), std::abs(SelLength)));
+      }
+      break;
+    case 17: {
+      if (!g_clipboard) return;
+      std::string clean;
+      for (char ch : g_clipboard->Text()) {
+        if (ch == '\r') {
+          clean += ' ';
+        } else if (ch != '\n' && ch != '\t') {
+          clean += ch;
+        }
+      }
+      clean = TrimText(clean);
+      if (clean.empty()) return;
+      SaveUndoState(kTextPaste);
+      DeleteSelectionRaw();
+      InsertText(clean);
+      MarkModified();
+      break;
+    }
+    case 18:
+      if (!HasSelection()) return;
+      SaveUndoState(kTextDelete);
+      DeleteSelectionRaw();
+      MarkModified();
+      break;
+    case 19:
+      Undo();
+      break;
+    case 20:
+      Redo();
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Undo
+
+TQEditUndoItem TQEdit::CurrentState(int kind) {
+  TQEditUndoItem item;
+  item.Kind = kind;
+  item.Text = Text;
+  item.CaretPos = CaretPos;
+  item.SelAnchor = SelAnchor;
+  item.SelLength = SelLength;
+  item.FormatRuns = std::make_unique<pugi::xml_document>();
+  WriteFormatXml(item.FormatRuns->append_child("fmt"));
+  return item;
+}
+
+void TQEdit::RestoreState(const TQEditUndoItem& item, const std::string& full_text) {
+  SetText(full_text);
+  ReadFormatXml(item.FormatRuns ? item.FormatRuns->document_element() : pugi::xml_node());
+  CaretPos = item.CaretPos;
+  SelAnchor = item.SelAnchor;
+  SelLength = item.SelLength;
+  MarkModified();
+  PlaceCaret();
+}
+
+void TQEdit::SaveUndoState(int kind) {
+  TQEditUndoItem item = CurrentState(kind);
+  if (TQuiz* quiz = GetQuiz()) quiz->UndoList.Push(kUndoTextEdit, {});
+  UndoList.Push(std::move(item));
+}
+
+void TQEdit::Undo() {
+  if (UndoList.Cursor < 0) return;
+  TQEditUndoItem now = CurrentState(0);
+  const int index = UndoList.Cursor;
+  const std::string text = UndoList.GetFullText(index);
+  --UndoList.Cursor;
+  UndoList.RedoStates.push_back(std::move(now));
+  RestoreState(UndoList.Items[index], text);
+}
+
+void TQEdit::Redo() {
+  if (UndoList.RedoStates.empty()) return;
+  TQEditUndoItem state = std::move(UndoList.RedoStates.back());
+  UndoList.RedoStates.pop_back();
+  ++UndoList.Cursor;
+  RestoreState(state, state.Text);
+}
+
+void TQEdit::SetTextWithUndo(const std::string& text) {
+  SaveUndoState(kTextReplace);
+  SetText(text);
+}
+
+}  // namespace zv

@@ -1,0 +1,443 @@
+// Category and question rows on the outline: geometry, hit tests, mouse routing, expanding and
+// painting. Layout is computed on demand from expand states and text heights.
+#include <string>
+
+#include "document/appearance_scheme.h"
+#include "document/category.h"
+#include "document/char_metrics.h"
+#include "document/edit_keys.h"
+#include "document/question.h"
+#include "document/quiz.h"
+#include "document/quiz_host.h"
+#include "document/undo_list.h"
+#include "platform/strings.h"
+
+namespace zv {
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kLabelGrey = 0x808080;
+constexpr std::uint32_t kTreeColor = 0xC08000;
+constexpr std::uint32_t kCurrentLabel = 0x0000FF;
+
+bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+void ApplyFont(TQEdit& edit, std::uint32_t color, int width) {
+  const TAppearanceScheme& s = AppearanceScheme;
+  edit.FontName = s.FontName;
+  edit.FontSize = s.FontSize;
+  edit.FontColor = color;
+  edit.ActiveTextColor = s.ActiveTextColor;
+  edit.ActiveBackColor = s.ActiveBackColor;
+  edit.SetWrapWidth(width);
+}
+
+}  // namespace
+
+std::uint32_t TQuestion::RowColor() const {
+  const TAppearanceScheme& s = AppearanceScheme;
+  if (GetQuiz()->GetCurrentQuestion() == this && s.CurrentQuestionColor != kColorNone) return s.CurrentQuestionColor;
+  return GetIndex() % 2 == 1 ? s.OddQuestionColor : s.EvenQuestionColor;
+}
+
+// ---- TCategory
+
+int TCategory::GetTop() const {
+  int top = 0;
+  for (const auto& c : Quiz->Categories) {
+    if (c.get() == this) break;
+    top += c->GetHeight() + 5;
+  }
+  return top;
+}
+
+int TCategory::GetHeight() const {
+  int h = NameEdit->GetHeight();
+  if (Expanded && !Questions.empty()) {
+    h += 5;
+    for (const auto& q : Questions) h += q->GetHeight() + 6;
+  }
+  return h;
+}
+
+TRect TCategory::GetBounds() const {
+  const int top = GetTop();
+  return {0, top, Quiz->GetSurfaceWidth(), top + GetHeight()};
+}
+
+TRect TCategory::GetLabelRect() const { return {3, 0, 88, NameEdit->GetHeight()}; }
+int TCategory::NameEditTop() const { return GetTop() - Quiz->GetScrollPos(); }
+int TCategory::ButtonTop() const { return GetTop() + (LineHeight - 10) / 2 - Quiz->GetScrollPos(); }
+
+int TCategory::HitTest(int x, int y) const {
+  const TRect r = GetBounds();
+  if (!InRange(x, r.Left, r.Right) || y < r.Top || y >= r.Bottom) return 0;
+  const int dy = y - r.Top;
+  if (dy >= NameEdit->GetHeight()) return 0;
+  return InRange(x, 23, 23 + NameEdit->WrapWidth) ? 1 : 2;
+}
+
+int TCategory::QuestionAt(int x, int y) const {
+  const int yd = y + Quiz->GetScrollPos();
+  for (std::size_t i = 0; i < Questions.size(); ++i) {
+    const TRect r = Questions[i]->GetBounds();
+    if (x >= r.Left && x <= r.Right && yd >= r.Top && yd < r.Bottom + 6) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TCategory::ApplyAppearance() {
+  NameEdit->OnGetLeft = [] { return 23; };
+  NameEdit->OnGetTop = [this] { return NameEditTop(); };
+  ExpandButton.OnGetLeft = [] { return 5; };
+  ExpandButton.OnGetTop = [this] { return ButtonTop(); };
+  ExpandButton.OnClick = [this](TQControl*) { ToggleExpanded(); };
+  ExpandButton.ImageIndex = Expanded ? kImageExpanded : kImageCollapsed;
+  ExpandButton.Enabled = !Questions.empty();
+  const int width = Quiz->GetSurfaceWidth() + (Quiz->ShowPoints ? 0 : 140) - 23 - 200;
+  ApplyFont(*NameEdit, AppearanceScheme.QuestionColor, width);
+  for (auto& q : Questions) q->ApplyAppearance();
+}
+
+void TCategory::SetExpanded(bool value) {
+  if (value == Expanded) return;
+  Expanded = value;
+  if (!value && Quiz->CurrentEdit && Quiz->CurrentEdit->GetCategory() == this && Quiz->CurrentEdit != NameEdit.get()) {
+    Quiz->SetCurrentEdit(NameEdit.get());
+    NameEdit->ActivateAt(-1, -1);
+  }
+  ExpandButton.ImageIndex = value ? kImageExpanded : kImageCollapsed;
+  Quiz->UpdateScrollRange();
+  if (Quiz->CurrentEdit) Quiz->CurrentEdit->SetCaretPos(Quiz->CurrentEdit->CaretPos);
+  Quiz->SetModified(true);
+}
+
+void TCategory::ToggleExpanded() {
+  SetExpanded(!Expanded);
+  Quiz->AddUndoRecord(Expanded ? kUndoExpand : kUndoCollapse, Expanded ? kOpExpand : kOpCollapse, GetIndex(), -1, -1);
+  Quiz->Redraw();
+  Quiz->UpdateScrollRange();
+}
+
+void TCategory::MouseDown(int button, int shift, int x, int y) {
+  const int part = HitTest(x, y);
+  const int ys = y - Quiz->GetScrollPos();
+  if (part == 1) {
+    Quiz->SetCurrentEdit(NameEdit.get());
+    NameEdit->MouseDown(button, shift, x, ys);
+  } else if (part == 2) {
+    if (button == static_cast<int>(MouseButton::Left)) ExpandButton.MouseDown();
+  } else if (Expanded) {
+    const int i = QuestionAt(x, ys);
+    if (i >= 0) Questions[i]->MouseDown(button, shift, x, y);
+  }
+}
+
+void TCategory::MouseMove(int shift, int x, int y) {
+  Quiz->SetSurfaceCursor(HitTest(x, y) == 1 ? SurfaceCursor::IBeam : SurfaceCursor::Arrow);
+  if (!Expanded) return;
+  const int i = QuestionAt(x, y - Quiz->GetScrollPos());
+  if (i >= 0) Questions[i]->MouseMove(shift, x, y);
+}
+
+void TCategory::MouseUp(int button, int shift, int x, int y) {
+  if (button != static_cast<int>(MouseButton::Left)) return;
+  const int part = HitTest(x, y);
+  if (part == 1) return;
+  if (part == 2) {
+    ExpandButton.MouseUp();
+  } else if (Expanded) {
+    const int i = QuestionAt(x, y - Quiz->GetScrollPos());
+    if (i >= 0) Questions[i]->MouseUp(button, shift, x, y);
+  }
+}
+
+// ---- TQuestion
+
+int TQuestion::GetTop() const {
+  int top = Category->GetTop() + Category->NameEdit->GetHeight() + 5;
+  for (const auto& q : Category->Questions) {
+    if (q.get() == this) break;
+    top += q->GetHeight() + 6;
+  }
+  return top;
+}
+
+int TQuestion::GetHeight() const {
+  int h = QuestionEdit->GetHeight();
+  if (Expanded) {
+    if (ScenarioIncluded) h += ScenarioEdit->GetHeight();
+    if (!Answers.empty()) h += 3;
+    for (const auto& a : Answers) h += a->GetHeight();
+  }
+  return h;
+}
+
+TRect TQuestion::GetBounds() const {
+  const int top = GetTop();
+  return {0, top, GetQuiz()->GetSurfaceWidth(), top + GetHeight()};
+}
+
+TRect TQuestion::GetQuestionLabelRect() const {
+  const int off = ScenarioShown() ? ScenarioEdit->GetHeight() : 0;
+  return {23, off, 108, off + QuestionEdit->GetHeight()};
+}
+
+TRect TQuestion::GetScenarioLabelRect() const { return {23, 0, 108, ScenarioEdit->GetHeight()}; }
+
+int TQuestion::ScenarioEditTop() const { return GetTop() - GetQuiz()->GetScrollPos(); }
+int TQuestion::QuestionEditTop() const { return ScenarioEditTop() + (ScenarioShown() ? ScenarioEdit->GetHeight() : 0); }
+int TQuestion::ButtonTop() const { return GetTop() + (LineHeight - 10) / 2 - GetQuiz()->GetScrollPos(); }
+
+int TQuestion::AnswersTop() const {
+  return GetTop() + QuestionEdit->GetHeight() + (ScenarioShown() ? ScenarioEdit->GetHeight() : 0) + 3;
+}
+
+int TQuestion::HitTest(int x, int y) const {
+  const TRect r = GetBounds();
+  if (!InRange(x, r.Left, r.Right) || y < r.Top || y >= r.Bottom) return 0;
+  const int dy = y - r.Top;
+  const int w = GetQuiz()->GetSurfaceWidth();
+  const TRect q = GetQuestionLabelRect();
+  const bool on_question_row = dy >= q.Top && dy < q.Bottom;
+  const bool on_scenario_row = ScenarioShown() && dy >= 0 && dy < ScenarioEdit->GetHeight();
+  if (on_question_row && InRange(x, 113, 113 + QuestionEdit->WrapWidth)) return 2;
+  if (on_scenario_row && InRange(x, 113, 113 + ScenarioEdit->WrapWidth)) return 4;
+  const int button_top = (LineHeight - 10) / 2;
+  if (InRange(x, 25, 35) && dy >= button_top && dy < button_top + 10) return 6;
+  if (on_question_row && InRange(x, q.Left, q.Right)) return 3;
+  if (on_scenario_row && InRange(x, 23, 108)) return 5;
+  if (on_question_row && InRange(x, w - 140, w - 100)) return 7;
+  if (on_question_row && InRange(x, w - 85, w)) return 8;
+  return 1;
+}
+
+int TQuestion::AnswerAt(int x, int y) const {
+  const int yd = y + GetQuiz()->GetScrollPos();
+  for (std::size_t i = 0; i < Answers.size(); ++i) {
+    const TRect r = Answers[i]->GetBounds();
+    if (x >= r.Left && x <= r.Right && yd >= r.Top && yd < r.Bottom) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TQuestion::ApplyAppearance() {
+  QuestionEdit->OnGetLeft = [] { return 113; };
+  QuestionEdit->OnGetTop = [this] { return QuestionEditTop(); };
+  ScenarioEdit->OnGetLeft = [] { return 113; };
+  ScenarioEdit->OnGetTop = [this] { return ScenarioEditTop(); };
+  ExpandButton.OnGetLeft = [] { return 25; };
+  ExpandButton.OnGetTop = [this] { return ButtonTop(); };
+  ExpandButton.OnClick = [this](TQControl*) { ToggleExpanded(); };
+  ExpandButton.ImageIndex = Expanded ? kImageExpanded : kImageCollapsed;
+  UpdateExpandButton();
+  TQuiz* quiz = GetQuiz();
+  const int width = quiz->GetSurfaceWidth() - (quiz->ShowPoints ? 140 : 0) - 113;
+  ApplyFont(*QuestionEdit, AppearanceScheme.QuestionColor, width);
+  ApplyFont(*ScenarioEdit, AppearanceScheme.ScenarioColor, width);
+  for (auto& a : Answers) a->ApplyAppearance();
+}
+
+void TQuestion::SetExpanded(bool value) {
+  if (value == Expanded) return;
+  Expanded = value;
+  TQuiz* quiz = GetQuiz();
+  if (!value && quiz->CurrentEdit && quiz->CurrentEdit->GetQuestion() == this &&
+      quiz->CurrentEdit != QuestionEdit.get()) {
+    quiz->SetCurrentEdit(QuestionEdit.get());
+    QuestionEdit->ActivateAt(-1, -1);
+  }
+  ExpandButton.ImageIndex = value ? kImageExpanded : kImageCollapsed;
+  quiz->UpdateScrollRange();
+  if (quiz->CurrentEdit) quiz->CurrentEdit->SetCaretPos(quiz->CurrentEdit->CaretPos);
+  quiz->SetModified(true);
+}
+
+void TQuestion::ToggleExpanded() {
+  SetExpanded(!Expanded);
+  TQuiz* quiz = GetQuiz();
+  quiz->AddUndoRecord(Expanded ? kUndoExpand : kUndoCollapse, Expanded ? kOpExpand : kOpCollapse, Category->GetIndex(),
+                      GetIndex(), -1);
+  quiz->Redraw();
+  quiz->UpdateScrollRange();
+}
+
+void TQuestion::MouseDown(int button, int shift, int x, int y) {
+  TQuiz* quiz = GetQuiz();
+  const int part = HitTest(x, y);
+  const int ys = y - quiz->GetScrollPos();
+  const int w = quiz->GetSurfaceWidth();
+  switch (part) {
+    case 2:
+    case 4: {
+      TQEdit* edit = part == 2 ? QuestionEdit.get() : ScenarioEdit.get();
+      quiz->SetCurrentEdit(edit);
+      edit->MouseDown(button, shift, x, ys);
+      break;
+    }
+    case 3:
+    case 5:
+    case 6:
+      if (button == static_cast<int>(MouseButton::Left)) ExpandButton.MouseDown();
+      break;
+    case 7:
+      if (ScoreMode == 0 && quiz->View) quiz->View->ShowPointsPopup(w - 140 + 25, QuestionEditTop() + 7, this, nullptr);
+      break;
+    case 8:
+      if (quiz->View) quiz->View->ShowQuestionTypeMenu(w - 10, QuestionEditTop() + 15, Id);
+      break;
+    default:
+      if (Expanded) {
+        const int i = AnswerAt(x, ys);
+        if (i >= 0) Answers[i]->MouseDown(button, shift, x, y);
+      }
+      break;
+  }
+}
+
+void TQuestion::MouseMove(int shift, int x, int y) {
+  TQuiz* quiz = GetQuiz();
+  const int part = HitTest(x, y);
+  SurfaceCursor cursor = SurfaceCursor::Arrow;
+  if (part == 2 || part == 4) cursor = SurfaceCursor::IBeam;
+  if (part == 8 || (part == 7 && ScoreMode == 0)) cursor = SurfaceCursor::Hand;
+  quiz->SetSurfaceCursor(cursor);
+  if (!Expanded) return;
+  const int i = AnswerAt(x, y - quiz->GetScrollPos());
+  if (i >= 0) Answers[i]->MouseMove(shift, x, y);
+}
+
+void TQuestion::MouseUp(int button, int shift, int x, int y) {
+  if (button != static_cast<int>(MouseButton::Left)) return;
+  const int part = HitTest(x, y);
+  if (part == 3 || part == 5 || part == 6) {
+    ExpandButton.MouseUp();
+  } else if (Expanded) {
+    const int i = AnswerAt(x, y - GetQuiz()->GetScrollPos());
+    if (i >= 0) Answers[i]->MouseUp(button, shift, x, y);
+  }
+}
+
+// ---- Painting
+
+namespace {
+
+void PaintButton(OutlinePainter& p, const TQButton& b) {
+  const int x = b.Left() + (b.Width - kGlyphImageSize) / 2 + (b.Pressed ? 2 : 1);
+  const int y = b.Top() + (b.Height - kGlyphImageSize) / 2 + (b.Pressed ? 1 : 0);
+  if (!b.Enabled) {
+    const TRect r{x, y, x + kGlyphImageSize, y + kGlyphImageSize};
+    p.FillRect(r, ResolveColor(kSystemColorFlag | kSysGrayText));
+    p.FrameRect(r, kWhite);
+    return;
+  }
+  p.DrawGlyph(b.ImageIndex, x, y);
+}
+
+}  // namespace
+
+void TCategory::Paint(OutlinePainter& p) {
+  const TAppearanceScheme& s = AppearanceScheme;
+  const int sw = Quiz->GetSurfaceWidth();
+  const int sp = Quiz->GetScrollPos();
+  const int top = GetTop() - sp;
+  const int name_h = NameEdit->GetHeight();
+  const bool focused = Quiz->CurrentEdit == NameEdit.get();
+  const std::uint32_t label = focused ? s.ActiveBackColor : kLabelGrey;
+  const std::uint32_t text = focused ? s.ActiveTextColor : kWhite;
+  p.FillRect({0, top, 3, top + name_h}, kWhite);
+  p.FillRect({0, top + name_h, sw, top + name_h + 5}, kWhite);
+  p.FillRect({3, top, 23, top + name_h}, label);
+  PaintButton(p, ExpandButton);
+  NameEdit->FontColor = text;
+  NameEdit->ActiveTextColor = text;
+  NameEdit->BackColor = label;
+  NameEdit->ActiveBackColor = label;
+  NameEdit->Paint(p);
+
+  std::string summary;
+  const int n = static_cast<int>(Questions.size());
+  if (n >= 2) summary = TextF(Msg::OutlineQuestionsSummary, {std::to_string(n)});
+  if (n == 1) summary = TextF(Msg::OutlineQuestionSummary, {std::to_string(n)});
+  if (!summary.empty()) {
+    if (Randomize) summary += Text(Msg::OutlineSummaryRandomize);
+    if (!IncludeAll) summary += TextF(Msg::OutlineSummaryInclude, {std::to_string(IncludeCount)});
+    if (CheckScore) summary += TextF(Msg::OutlineSummaryScore, {std::to_string(PassingScore)});
+    TLabelFont font;
+    font.Size = 7;
+    font.Italic = true;
+    p.DrawLabel(sw - 8, top + 1, summary, font, text, kAlignRight);
+  }
+  if (!Expanded) return;
+  for (auto& q : Questions) {
+    const int qtop = q->GetTop() - sp;
+    if (qtop > Quiz->GetSurfaceHeight()) break;
+    const int bottom = qtop + q->GetHeight();
+    if (bottom + 6 < 0) continue;
+    q->Paint(p);
+    p.FillRect({0, bottom, sw, bottom + 6}, kWhite);
+    if (s.DelimiterColor != kColorNone) p.Line(23, bottom + 2, sw - 2, bottom + 2, s.DelimiterColor);
+  }
+}
+
+void TQuestion::Paint(OutlinePainter& p) {
+  const TAppearanceScheme& s = AppearanceScheme;
+  TQuiz* quiz = GetQuiz();
+  const int sw = quiz->GetSurfaceWidth();
+  const int top = GetTop() - quiz->GetScrollPos();
+  const int text_off = (LineHeight - 13) / 2;
+  TLabelFont label_font;
+  if (ScenarioShown()) {
+    const TRect r = GetScenarioLabelRect();
+    const TRect box{r.Left, top + r.Top, r.Right, top + r.Bottom};
+    p.FillRect({0, box.Top, 23, box.Bottom}, kWhite);
+    p.FillRect({box.Right, box.Top, box.Right + 5, box.Bottom}, kWhite);
+    p.FillRect({box.Left, box.Top, box.Right, box.Bottom - 1}, kTreeColor);
+    p.DrawLabel(box.Left + 20, box.Top + text_off, Text(Msg::OutlineScenarioLabel), label_font, kWhite, kAlignLeft);
+    p.Line(box.Left, box.Bottom - 1, box.Right, box.Bottom - 1, kWhite);
+  }
+  const TRect r = GetQuestionLabelRect();
+  const TRect box{r.Left, top + r.Top, r.Right, top + r.Bottom};
+  p.FillRect({0, box.Top, 23, box.Bottom}, kWhite);
+  p.FillRect({box.Right, box.Top, box.Right + 5, box.Bottom}, kWhite);
+  const int index = GetIndex();
+  const int line_from = index == 0 ? Category->NameEditTop() + Category->NameEdit->GetHeight() + 1
+                                   : Category->Questions[index - 1]->GetTop() - quiz->GetScrollPos() + 6;
+  p.Line(9, box.Top + 6, box.Left - 1, box.Top + 6, kTreeColor);
+  p.Line(9, line_from, 9, box.Top + 6, kTreeColor);
+  const bool current = quiz->GetCurrentQuestion() == this;
+  p.FillRect(box, current ? kCurrentLabel : kTreeColor);
+  p.DrawLabel(box.Left + 20, box.Top + text_off, TextF(Msg::OutlineQuestionLabel, {std::to_string(index + 1)}),
+              label_font, kWhite, kAlignLeft);
+  PaintButton(p, ExpandButton);
+
+  const std::uint32_t row = RowColor();
+  if (ScenarioShown()) {
+    ScenarioEdit->BackColor = row;
+    ScenarioEdit->Paint(p);
+  }
+  QuestionEdit->BackColor = row;
+  QuestionEdit->Paint(p);
+  if (!Answers.empty() && Expanded) {
+    const int strip = QuestionEditTop() + QuestionEdit->GetHeight();
+    p.FillRect({0, strip, 113, strip + 3}, kWhite);
+    p.FillRect({113, strip, sw, strip + 3}, row);
+  }
+  if (quiz->ShowPoints) {
+    std::uint32_t color = s.PointsTextColor != kColorNone ? s.PointsTextColor : s.QuestionColor;
+    if (current && s.ActiveTextColor != kColorNone) color = s.ActiveTextColor;
+    TLabelFont small;
+    small.Size = 7;
+    const std::string points = AllowsScoreByAnswer() && ScoreMode == 1
+                                   ? std::string("-  ")
+                                   : TextF(Msg::OutlinePoints, {std::to_string(Points)});
+    p.DrawLabel(sw - 100, QuestionEditTop() + 1, points, small, color, kAlignRight);
+    p.DrawLabel(sw - 85, QuestionEditTop() + 1, GetTypeCaption(), small, 0x000000, kAlignLeft);
+  }
+  if (Expanded) {
+    for (auto& a : Answers) a->Paint(p);
+  }
+}
+
+}  // namespace zv

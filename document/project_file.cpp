@@ -1,0 +1,347 @@
+// The project file "<title>.pzv": a zip of the working folder's project files, each under its
+// plain name. Saving builds the new archive beside the old one and swaps it in only when it is
+// complete; opening unpacks into the fresh working folder and reads "quiz.xml".
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "document/database_link.h"
+#include "document/quiz.h"
+#include "document/quiz_host.h"
+#include "document/text_helpers.h"
+#include "platform/atomic_file.h"
+#include "platform/error.h"
+#include "platform/strings.h"
+
+namespace zv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsFile(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+// The regular files of the working folder by name, read once: a large quiz asks for thousands.
+class FolderFiles {
+ public:
+  explicit FolderFiles(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->is_regular_file(ec)) names_.push_back(it->path().filename().string());
+    }
+    std::sort(names_.begin(), names_.end());
+  }
+  const std::vector<std::string>& names() const { return names_; }
+  // Appends the path (a file of the folder) when it exists.
+  void AddIfPresent(std::vector<fs::path>& list, const fs::path& path) const {
+    if (std::binary_search(names_.begin(), names_.end(), path.filename().string())) list.push_back(path);
+  }
+
+ private:
+  std::vector<std::string> names_;
+};
+
+// Releases the results database for the zip step and reconnects it on every way out.
+class DatabaseSuspension {
+ public:
+  explicit DatabaseSuspension(DatabaseLink* link) : link_(link) {
+    if (link_) link_->SuspendDatabase();
+  }
+  ~DatabaseSuspension() {
+    if (!link_) return;
+    try {
+      link_->ResumeDatabase();
+    } catch (...) {
+      // The save's own outcome is what the author must hear about; the Reports page reports its
+      // reconnection itself.
+    }
+  }
+  DatabaseSuspension(const DatabaseSuspension&) = delete;
+  DatabaseSuspension& operator=(const DatabaseSuspension&) = delete;
+
+ private:
+  DatabaseLink* link_;
+};
+
+[[noreturn]] void SaveFailed(const fs::path& target, const std::string& why) {
+  throw Error(Msg::ProjectNotWritten, TextF(Msg::ProjectNotWritten, {target.string(), why}));
+}
+
+void SyncFile(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Writes the archive at `archive`; any failure removes what was written and throws.
+void BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, const fs::path& target) {
+  int code = 0;
+  zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (!zip) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const std::string why = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    SaveFailed(target, why);
+  }
+  for (const fs::path& file : files) {
+    // A listed picture that the author never supplied is simply not archived.
+    if (!IsFile(file)) continue;
+    zip_source_t* source = zip_source_file(zip, file.c_str(), 0, 0);
+    if (!source || zip_file_add(zip, file.filename().c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+      if (source) zip_source_free(source);
+      const std::string why = zip_strerror(zip);
+      zip_discard(zip);
+      SaveFailed(target, why);
+    }
+  }
+  if (zip_close(zip) != 0) {
+    const std::string why = zip_strerror(zip);
+    zip_discard(zip);
+    std::error_code ec;
+    fs::remove(archive, ec);
+    SaveFailed(target, why);
+  }
+  SyncFile(archive);
+}
+
+// A name that stays inside the working folder: relative, without "..", not empty.
+bool SafeEntryName(const std::string& name) {
+  if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos) return false;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+bool IsLinkEntry(zip_t* zip, zip_uint64_t index) {
+  zip_uint8_t opsys = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(zip, index, 0, &opsys, &attributes) != 0) return false;
+  if (opsys != ZIP_OPSYS_UNIX) return false;
+  const mode_t mode = static_cast<mode_t>(attributes >> 16);
+  return S_ISLNK(mode);
+}
+
+class ZipReader {
+ public:
+  explicit ZipReader(const fs::path& path) {
+    int code = 0;
+    zip_ = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  }
+  ~ZipReader() {
+    if (zip_) zip_discard(zip_);
+  }
+  ZipReader(const ZipReader&) = delete;
+  ZipReader& operator=(const ZipReader&) = delete;
+  zip_t* get() const { return zip_; }
+
+ private:
+  zip_t* zip_ = nullptr;
+};
+
+// Copies one entry into `path`, never through an existing link. Returns an error text, empty on success.
+std::string ExtractEntry(zip_t* zip, zip_uint64_t index, const fs::path& path) {
+  zip_file_t* entry = zip_fopen_index(zip, index, 0);
+  if (!entry) return zip_strerror(zip);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    zip_fclose(entry);
+    return std::strerror(errno);
+  }
+  std::string error;
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const zip_int64_t n = zip_fread(entry, buffer.data(), buffer.size());
+    if (n < 0) {
+      error = zip_file_strerror(entry);
+      break;
+    }
+    if (n == 0) break;
+    const char* p = buffer.data();
+    zip_int64_t left = n;
+    while (left > 0) {
+      const ssize_t w = ::write(fd, p, static_cast<size_t>(left));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        error = std::strerror(errno);
+        break;
+      }
+      p += w;
+      left -= w;
+    }
+    if (!error.empty()) break;
+  }
+  if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
+  zip_fclose(entry);
+  return error;
+}
+
+}  // namespace
+
+std::vector<fs::path> TQuiz::GetProjectFileList() const {
+  const FolderFiles files(QuizFolder);
+  auto add_if_present = [&files](std::vector<fs::path>& list, const fs::path& path) { files.AddIfPresent(list, path); };
+  std::vector<fs::path> list;
+  list.push_back(QuizFolder / "quiz.xml");
+  list.push_back(QuizFolder / "storage.abs");
+  const std::pair<const std::string*, const char*> custom[] = {
+      {&Design.PlayerPatternFile, "pattern.jpg"},
+      {&Design.PlayerTextureFile, "texture.jpg"},
+      {&Design.SlidePatternFile, "panel_pattern.jpg"},
+      {&Design.SlideTextureFile, "panel_texture.jpg"},
+  };
+  for (const auto& [name, file] : custom) {
+    if (EqualsIgnoreCase(*name, "Custom")) list.push_back(QuizFolder / file);
+  }
+  add_if_present(list, GetIntroAudioFileName());
+  add_if_present(list, GetIntroImageFileName());
+  for (const auto& category : Categories) {
+    for (const auto& q : category->Questions) {
+      add_if_present(list, q->GetAudioFileName());
+      add_if_present(list, q->GetCorrectAudioFileName());
+      add_if_present(list, q->GetWrongAudioFileName());
+      add_if_present(list, q->GetReviewAudioFileName());
+      for (const auto& answer : q->Answers) add_if_present(list, answer->GetAudioFileName());
+      add_if_present(list, q->GetMediaFileName());
+      if (q->MediaType == 1) add_if_present(list, QuizFolder / (std::to_string(q->Id) + "_thumb.jpg"));
+    }
+  }
+  add_if_present(list, GetPassAudioFileName());
+  add_if_present(list, GetFailAudioFileName());
+  add_if_present(list, GetInfoAudioFileName());
+  for (const auto& grade : Grades.Items) add_if_present(list, grade->GetAudioFileName(QuizFolder));
+  add_if_present(list, QuizFolder / "certificate.jpg");
+  add_if_present(list, QuizFolder / "certificate.xml");
+
+  std::vector<std::pair<std::string, fs::path>> scripts;
+  for (const std::string& name : files.names()) {
+    const std::string lower = AsciiLower(name);
+    if (lower.size() > 4 && lower.ends_with(".php")) scripts.emplace_back(lower, QuizFolder / name);
+  }
+  std::sort(scripts.begin(), scripts.end());
+  for (const auto& script : scripts) list.push_back(script.second);
+  return list;
+}
+
+void TQuiz::SaveProject() {
+  if (Folder.empty() || FileTitle.empty() || !Modified) return;
+  const fs::path folder(Folder);
+  const fs::path target = folder / (FileTitle + ".pzv");
+  const fs::path backup = folder / (FileTitle + ".~pzv");
+  const fs::path temp = folder / ("." + FileTitle + ".pzv." + std::to_string(::getpid()) + ".part");
+
+  if (Host) Host->ShowSavingLabel(true);
+  struct HideLabel {
+    QuizHost* host;
+    ~HideLabel() {
+      if (host) host->ShowSavingLabel(false);
+    }
+  } hide_label{Host};
+  WriteQuizXml(false, false);
+  {
+    DatabaseSuspension release(Database);
+    try {
+      BuildArchive(temp, GetProjectFileList(), target);
+    } catch (...) {
+      std::error_code ec;
+      fs::remove(temp, ec);
+      throw;
+    }
+    // The complete archive replaces the old file; ".~pzv" exists only for the moment of the swap.
+    std::error_code ec;
+    const bool had_target = fs::exists(target, ec);
+    if (had_target) {
+      fs::remove(backup, ec);
+      fs::rename(target, backup, ec);
+      if (ec) {
+        fs::remove(temp, ec);
+        SaveFailed(target, ec.message());
+      }
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+      const std::string why = ec.message();
+      std::error_code ignored;
+      if (had_target) fs::rename(backup, target, ignored);
+      fs::remove(temp, ignored);
+      SaveFailed(target, why);
+    }
+    if (had_target) fs::remove(backup, ec);
+  }
+  SetModified(false);
+}
+
+void TQuiz::OpenProject() {
+  Grades.Clear();
+  const fs::path source = fs::path(Folder) / (FileTitle + ".pzv");
+  ZipReader reader(source);
+  zip_t* zip = reader.get();
+  if (!zip) throw Error(Msg::QuizFileDamaged);
+
+  const zip_int64_t count = zip_get_num_entries(zip, 0);
+  // Every entry is checked before anything is written: an archive that points outside the
+  // working folder is refused whole.
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
+    if (!name || !SafeEntryName(name) || IsLinkEntry(zip, static_cast<zip_uint64_t>(i))) {
+      throw Error(Msg::QuizFileDamaged);
+    }
+  }
+  std::string errors;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const std::string name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
+    const fs::path path = QuizFolder / name;
+    std::error_code ec;
+    if (name.back() == '/') {
+      fs::create_directories(path, ec);
+      if (ec) errors = ec.message();
+      continue;
+    }
+    fs::create_directories(path.parent_path(), ec);
+    std::string error = ec ? ec.message() : ExtractEntry(zip, static_cast<zip_uint64_t>(i), path);
+    if (!error.empty() && errors.empty()) errors = name + ": " + error;
+  }
+  // As before, what could be unpacked is read; the author is told what went wrong.
+  if (!errors.empty() && Host) {
+    Host->ShowMessage(MessageKind::Error, TextF(Msg::UnzipErrorRaised, {"Zip", errors}), "");
+  }
+
+  const fs::path xml = QuizFolder / "quiz.xml";
+  std::string bytes;
+  if (IsFile(xml)) {
+    try {
+      bytes = ReadFileBytes(xml);
+    } catch (const Error&) {
+      bytes.clear();
+    }
+  }
+  std::error_code ec;
+  try {
+    ReadQuizXml(bytes);
+  } catch (...) {
+    fs::remove(xml, ec);
+    throw;
+  }
+  fs::remove(xml, ec);
+  SetModified(false);
+}
+
+}  // namespace zv

@@ -1,0 +1,534 @@
+// The structural edit commands of the outline, the order in which texts are visited, the focus
+// switch between editors, duplication and the quiz-level undo.
+#include <algorithm>
+#include <system_error>
+
+#include "document/answers.h"
+#include "document/category.h"
+#include "document/char_metrics.h"
+#include "document/question.h"
+#include "document/quiz.h"
+#include "document/quiz_host.h"
+#include "platform/strings.h"
+
+namespace zv {
+
+namespace {
+
+// Where an editor sits: indexes and the text part (0 main text, 1 scenario or a pair's choice,
+// 2 a pair's match).
+struct EditPlace {
+  int category = -1;
+  int question = -1;
+  int answer = -1;
+  int part = 0;
+};
+
+EditPlace PlaceOf(const TQEdit* e) {
+  EditPlace p;
+  if (!e) return p;
+  if (TCategory* c = e->GetCategory()) p.category = c->GetIndex();
+  if (TQuestion* q = e->GetQuestion()) {
+    p.question = q->GetIndex();
+    if (e == q->ScenarioEdit.get()) p.part = 1;
+  }
+  if (TAnswer* a = e->GetAnswer()) {
+    p.answer = a->GetIndex();
+    if (auto* pair = dynamic_cast<TAnswerPair*>(a)) p.part = e == pair->MatchEdit.get() ? 2 : 1;
+  }
+  return p;
+}
+
+TQEdit* FirstEdit(TAnswer& a) { return a.Edits().front(); }
+// The same text of another answer: a pair's match goes to the match, everything else to the first.
+TQEdit* SameEdit(TAnswer& a, int part) {
+  std::vector<TQEdit*> edits = a.Edits();
+  return part == 2 && edits.size() == 2 ? edits[1] : edits[0];
+}
+TQEdit* QuestionStart(TQuestion& q) { return q.ScenarioShown() ? q.ScenarioEdit.get() : q.QuestionEdit.get(); }
+TQEdit* QuestionEnd(TQuestion& q) {
+  if (q.Expanded && !q.Answers.empty()) return FirstEdit(*q.Answers.back());
+  return q.QuestionEdit.get();
+}
+bool OpenWithQuestions(const TCategory& c) { return c.Expanded && !c.Questions.empty(); }
+
+TQEdit* AfterQuestion(TQuiz& quiz, TQuestion& q) {
+  TCategory& c = *q.Category;
+  const int qi = q.GetIndex();
+  if (qi + 1 < static_cast<int>(c.Questions.size())) return QuestionStart(*c.Questions[qi + 1]);
+  for (std::size_t i = c.GetIndex() + 1; i < quiz.Categories.size(); ++i) {
+    if (OpenWithQuestions(*quiz.Categories[i])) return QuestionStart(*quiz.Categories[i]->Questions.front());
+  }
+  return nullptr;
+}
+
+TQEdit* BeforeQuestion(TQuiz& quiz, TQuestion& q) {
+  TCategory& c = *q.Category;
+  const int qi = q.GetIndex();
+  if (qi > 0) return QuestionEnd(*c.Questions[qi - 1]);
+  for (int i = c.GetIndex() - 1; i >= 0; --i) {
+    if (OpenWithQuestions(*quiz.Categories[i])) return QuestionEnd(*quiz.Categories[i]->Questions.back());
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// ---- Outline order
+
+TQEdit* NextOutlineEdit(TQuiz& quiz, TQEdit* e) {
+  if (!e) return nullptr;
+  TCategory* c = e->GetCategory();
+  TQuestion* q = e->GetQuestion();
+  TAnswer* a = e->GetAnswer();
+  if (!q) {
+    if (OpenWithQuestions(*c)) return QuestionStart(*c->Questions.front());
+    const std::size_t ci = c->GetIndex() + 1;
+    return ci < quiz.Categories.size() ? quiz.Categories[ci]->NameEdit.get() : nullptr;
+  }
+  if (!a) {
+    if (e == q->ScenarioEdit.get()) return q->QuestionEdit.get();
+    if (q->Expanded && !q->Answers.empty()) return FirstEdit(*q->Answers.front());
+    return AfterQuestion(quiz, *q);
+  }
+  const int ai = a->GetIndex();
+  if (ai + 1 < static_cast<int>(q->Answers.size())) return SameEdit(*q->Answers[ai + 1], PlaceOf(e).part);
+  return AfterQuestion(quiz, *q);
+}
+
+TQEdit* PreviousOutlineEdit(TQuiz& quiz, TQEdit* e) {
+  if (!e) return nullptr;
+  TCategory* c = e->GetCategory();
+  TQuestion* q = e->GetQuestion();
+  TAnswer* a = e->GetAnswer();
+  if (!q) {
+    const int ci = c->GetIndex() - 1;
+    if (ci < 0) return nullptr;
+    TCategory& prev = *quiz.Categories[ci];
+    return OpenWithQuestions(prev) ? QuestionEnd(*prev.Questions.back()) : prev.NameEdit.get();
+  }
+  if (!a) {
+    if (e == q->QuestionEdit.get() && q->ScenarioShown()) return q->ScenarioEdit.get();
+    return BeforeQuestion(quiz, *q);
+  }
+  const int ai = a->GetIndex();
+  if (ai > 0) return SameEdit(*q->Answers[ai - 1], PlaceOf(e).part);
+  return q->QuestionEdit.get();
+}
+
+// ---- Focus
+
+void TQuiz::SetCurrentEdit(TQEdit* edit) {
+  if (edit == CurrentEdit) return;
+  if (CurrentEdit) {
+    const EditPlace p = PlaceOf(CurrentEdit);
+    UndoList.Push(kUndoFocus, {p.category, p.question, p.answer, p.part, CurrentEdit->CaretPos});
+    CurrentEdit->SetActive(false);
+  }
+  CurrentEdit = edit;
+  if (edit) edit->SetActive(true);
+}
+
+namespace {
+
+void Focus(TQuiz& quiz, TQEdit* e, int line, int column) {
+  if (!e) return;
+  quiz.SetCurrentEdit(e);
+  e->ActivateAt(line, column);
+}
+
+// A snapshot of a new item on the undo list's document; returns its index.
+template <class Write>
+int TakeSnapshot(TQuiz& quiz, Write write) {
+  int index = -1;
+  pugi::xml_node item = quiz.UndoList.AddSnapshot(index);
+  write(item);
+  return index;
+}
+
+void ExpandAll(TQuiz& quiz) {
+  for (auto& c : quiz.Categories) {
+    if (c->Expanded) {
+      for (auto& q : c->Questions) q->SetExpanded(true);
+    } else {
+      c->SetExpanded(true);
+    }
+  }
+  quiz.SetModified(true);
+}
+
+void CollapseAll(TQuiz& quiz) {
+  for (auto& c : quiz.Categories) {
+    if (!c->Expanded) continue;
+    bool any = false;
+    for (auto& q : c->Questions) {
+      if (q->Expanded) {
+        any = true;
+        q->SetExpanded(false);
+      }
+    }
+    if (!any) c->SetExpanded(false);
+  }
+  quiz.SetModified(true);
+}
+
+// Moves the question into the neighbouring category (delta -1: to the end of the previous one,
+// +1: to the start of the next one) through its XML, leaving one move record.
+TQuestion* MoveQuestionAcross(TQuiz& quiz, TQuestion& q, int delta) {
+  TCategory& from = *q.Category;
+  const int ci = from.GetIndex();
+  const int target = ci + delta;
+  if (target < 0 || target >= static_cast<int>(quiz.Categories.size())) return nullptr;
+  const int qi = q.GetIndex();
+  pugi::xml_document doc;
+  pugi::xml_node item = doc.append_child("item");
+  q.WriteXml(item, false);
+  quiz.UndoList.Suspended = true;
+  quiz.SetCurrentEdit(nullptr);
+  from.DeleteQuestion(qi);
+  quiz.UndoList.Suspended = false;
+  TCategory& to = *quiz.Categories[target];
+  TQuestion* moved = to.AddQuestion();
+  moved->ReadXml(item);
+  if (delta > 0) {
+    auto& list = to.Questions;
+    std::rotate(list.begin(), list.end() - 1, list.end());
+  }
+  from.ExpandButton.Enabled = !from.Questions.empty();
+  to.ExpandButton.Enabled = true;
+  const int new_index = moved->GetIndex();
+  quiz.UndoList.Push(kUndoMove, {1, ci, qi, target, new_index});
+  return moved;
+}
+
+}  // namespace
+
+TQEdit* NextOutlineEdit(TQuiz& quiz, TQEdit* e);
+TQEdit* PreviousOutlineEdit(TQuiz& quiz, TQEdit* e);
+
+// ---- Commands
+
+void TQuiz::ExecuteEditCommand(int command) {
+  TQEdit* e = CurrentEdit;
+  if (!e && command != 1) return;
+  TCategory* category = e ? e->GetCategory() : nullptr;
+  TQuestion* question = e ? e->GetQuestion() : nullptr;
+  TAnswer* answer = e ? e->GetAnswer() : nullptr;
+  switch (command) {
+    case 1: {
+      TCategory* added = AddCategory();
+      ApplyAppearance();
+      const int snap = TakeSnapshot(*this, [added](pugi::xml_node item) { added->WriteXml(item, false); });
+      UndoList.Push(kUndoAdd, {added->GetIndex(), -1, -1, snap});
+      Focus(*this, added->NameEdit.get(), -1, -1);
+      SetModified(true);
+      break;
+    }
+    case 2: {
+      if (!category->Expanded) category->SetExpanded(true);
+      TQuestion* added = category->AddQuestion();
+      added->SetType(NewQuestionType);
+      // The focus stays until the new question takes it, so one undo removes the question and
+      // brings the focus back.
+      if (added->Type == kTrueFalse) {
+        for (Msg text : {Msg::TrueAnswer, Msg::FalseAnswer}) {
+          if (auto* ex = dynamic_cast<TAnswerEx*>(added->AddAnswer())) ex->TextEdit->SetText(Text(text));
+        }
+      }
+      ApplyAppearance();
+      const int snap = TakeSnapshot(*this, [added](pugi::xml_node item) { added->WriteXml(item, false); });
+      UndoList.Push(kUndoAdd, {category->GetIndex(), added->GetIndex(), -1, snap});
+      Focus(*this, added->QuestionEdit.get(), 0, 0);
+      SetModified(true);
+      break;
+    }
+    case 3: {
+      if (!question || !question->CanAddAnswer()) break;
+      if (!question->Expanded) ExecuteEditCommand(7);
+      TAnswer* added = question->AddAnswer();
+      if (!added) break;
+      ApplyAppearance();
+      const int snap = TakeSnapshot(*this, [added](pugi::xml_node item) { added->WriteXml(item, false); });
+      UndoList.Push(kUndoAdd, {category->GetIndex(), question->GetIndex(), added->GetIndex(), snap});
+      Focus(*this, FirstEdit(*added), 0, 0);
+      SetModified(true);
+      break;
+    }
+    case 4:
+      if (!question) {
+        const int ci = category->GetIndex();
+        if (Categories.size() == 1) {
+          SetCurrentEdit(nullptr);
+          DeleteCategory(ci);
+          OutlineEmptied();
+        } else {
+          if (ci == 0) {
+            Focus(*this, Categories[1]->NameEdit.get(), -1, -1);
+          } else {
+            ExecuteEditCommand(5);
+          }
+          DeleteCategory(ci);
+        }
+        SetModified(true);
+      } else if (!answer) {
+        if (e == question->ScenarioEdit.get()) {
+          ExecuteEditCommand(16);
+          break;
+        }
+        const int qi = question->GetIndex();
+        if (qi == 0) {
+          if (category->Questions.size() > 1) {
+            ExecuteEditCommand(15);
+          } else {
+            Focus(*this, category->NameEdit.get(), -1, -1);
+          }
+        } else {
+          ExecuteEditCommand(5);
+          if (CurrentEdit == question->ScenarioEdit.get()) ExecuteEditCommand(5);
+        }
+        category->DeleteQuestion(qi);
+        category->ExpandButton.Enabled = !category->Questions.empty();
+        if (CurrentEdit) CurrentEdit->ActivateAt(-1, -1);
+      } else if (question->Type != kTrueFalse) {
+        const int ai = answer->GetIndex();
+        ExecuteEditCommand(5);
+        question->DeleteAnswer(ai);
+        if (CurrentEdit) CurrentEdit->ActivateAt(-1, -1);
+      }
+      break;
+    case 5:
+    case 6: {
+      TQEdit* target = command == 5 ? PreviousOutlineEdit(*this, e) : NextOutlineEdit(*this, e);
+      if (target) Focus(*this, target, command == 5 ? -1 : 0, e->CaretColumn);
+      break;
+    }
+    case 7:
+      category->SetExpanded(true);
+      if (question) question->SetExpanded(true);
+      SetModified(true);
+      break;
+    case 8:
+      if (!question) {
+        if (category->Expanded) category->SetExpanded(false);
+      } else if (question->Expanded) {
+        question->SetExpanded(false);
+      } else if (category->Expanded) {
+        category->SetExpanded(false);
+      }
+      break;
+    case 9:
+      ExpandAll(*this);
+      break;
+    case 10:
+      CollapseAll(*this);
+      break;
+    case 11:
+    case 12: {
+      const int delta = command == 11 ? -1 : 1;
+      bool moved = false;
+      if (!question) {
+        const int ci = category->GetIndex();
+        moved = category->MoveBy(delta);
+        if (moved) UndoList.Push(kUndoMove, {0, ci, delta});
+      } else if (!answer) {
+        const int qi = question->GetIndex();
+        const int ci = category->GetIndex();
+        const int caret = e->CaretPos;
+        if (question->MoveBy(delta)) {
+          moved = true;
+          UndoList.Push(kUndoMove, {2, ci, qi, delta});
+        } else if (TQuestion* q2 = MoveQuestionAcross(*this, *question, delta)) {
+          moved = true;
+          ApplyAppearance();
+          CurrentEdit = q2->QuestionEdit.get();
+          q2->QuestionEdit->SetActive(true);
+          q2->QuestionEdit->SetCaretPos(caret);
+          SetModified(true);
+        }
+      } else {
+        const int ai = answer->GetIndex();
+        moved = answer->MoveBy(delta);
+        if (moved) UndoList.Push(kUndoMove, {3, category->GetIndex(), question->GetIndex(), ai, delta});
+      }
+      if (moved) {
+        ApplyAppearance();
+        if (CurrentEdit) CurrentEdit->SetCaretPos(CurrentEdit->CaretPos);
+        if (!answer && Host) Host->ShowPropertyPanel();
+      }
+      break;
+    }
+    case 13:
+      if (answer) {
+        if (TQControl* glyph = answer->GetGlyph()) glyph->MouseDown();
+      }
+      break;
+    case 14:
+    case 15: {
+      if (!question) break;
+      TQuestion* target = nullptr;
+      const int qi = question->GetIndex();
+      const int ci = category->GetIndex();
+      const int step = command == 14 ? -1 : 1;
+      if (qi + step >= 0 && qi + step < static_cast<int>(category->Questions.size())) {
+        target = category->Questions[qi + step].get();
+      } else {
+        for (int i = ci + step; i >= 0 && i < static_cast<int>(Categories.size()); i += step) {
+          if (OpenWithQuestions(*Categories[i])) {
+            target = step < 0 ? Categories[i]->Questions.back().get() : Categories[i]->Questions.front().get();
+            break;
+          }
+        }
+      }
+      if (target) Focus(*this, target->QuestionEdit.get(), -1, -1);
+      break;
+    }
+    case 16:
+      if (!question) break;
+      question->SetScenarioIncluded(!question->ScenarioIncluded);
+      if (question->ScenarioIncluded) {
+        ExecuteEditCommand(7);
+        Focus(*this, question->ScenarioEdit.get(), -1, -1);
+      } else {
+        Focus(*this, question->QuestionEdit.get(), -1, -1);
+      }
+      SetModified(true);
+      break;
+    case 17:
+    case 18: {
+      TQuestion* target = nullptr;
+      for (auto& c : Categories) {
+        if (c->Questions.empty()) continue;
+        if (command == 17 && !target) target = c->Questions.front().get();
+        if (command == 18) target = c->Questions.back().get();
+      }
+      if (target) {
+        if (!target->Category->Expanded) target->Category->SetExpanded(true);
+        Focus(*this, target->QuestionEdit.get(), -1, -1);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  ApplyAppearance();
+  UpdateScrollRange();
+  if (CurrentEdit) CurrentEdit->ScrollIntoView();
+  if (Host) Host->UpdateEditButtons();
+}
+
+// ---- Duplicate
+
+void TQuiz::DuplicateItem() {
+  TQEdit* e = CurrentEdit;
+  if (!e) return;
+  TQuestion* question = e->GetQuestion();
+  TAnswer* answer = e->GetAnswer();
+  if (answer && question->Type != kTrueFalse) {
+    pugi::xml_document doc;
+    pugi::xml_node item = doc.append_child("item");
+    answer->WriteXml(item, false);
+    auto* source_choice = dynamic_cast<TAnswerRadioButton*>(answer);
+    const bool source_correct = source_choice && source_choice->Correct;
+    TAnswer* copy = question->AddAnswer();
+    if (copy) {
+      copy->ReadXml(item.child("answer"));
+      copy->Id = question->NextAnswerId();
+      if (auto* pair = dynamic_cast<TAnswerPair*>(copy)) pair->MatchId = question->NextAnswerId();
+      if (source_correct) source_choice->SetCorrect(true);
+      ApplyAppearance();
+      const int snap = TakeSnapshot(*this, [copy](pugi::xml_node it) { copy->WriteXml(it, false); });
+      UndoList.Push(kUndoAdd, {question->Category->GetIndex(), question->GetIndex(), copy->GetIndex(), snap});
+      Focus(*this, FirstEdit(*copy), -1, -1);
+    }
+  } else if (question && !answer && e == question->QuestionEdit.get()) {
+    pugi::xml_document doc;
+    pugi::xml_node item = doc.append_child("item");
+    question->WriteXml(item, false);
+    TCategory* category = question->Category;
+    TQuestion* copy = category->AddQuestion();
+    const int id = copy->Id;
+    copy->ReadXml(item);
+    copy->Id = id;
+    if (question->MediaType == 0) {
+      std::error_code ec;
+      std::filesystem::copy_file(question->GetMediaFileName(), copy->GetMediaFileName(),
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    ApplyAppearance();
+    const int snap = TakeSnapshot(*this, [copy](pugi::xml_node it) { copy->WriteXml(it, false); });
+    UndoList.Push(kUndoAdd, {category->GetIndex(), copy->GetIndex(), -1, snap});
+    Focus(*this, copy->QuestionEdit.get(), -1, -1);
+  }
+  if (CurrentEdit) CurrentEdit->ActivateAt(-1, -1);
+  Redraw();
+  ShowEditCaret();
+  if (Host) Host->UpdateEditButtons();
+  SetModified(true);
+}
+
+// ---- Layout at quiz level
+
+void TQuiz::OutlineEmptied() {
+  HideEditCaret();
+  CurrentEdit = nullptr;
+  UpdateScrollRange();
+  if (Host) {
+    Host->UpdateEditButtons();
+    Host->ClearSyntaxLog();
+    Host->CheckSyntax();
+  }
+  SetSurfaceCursor(SurfaceCursor::Arrow);
+}
+
+void TQuiz::UpdateScrollRange() {
+  if (!View) return;
+  int range = 0;
+  for (const auto& c : Categories) range += c->GetHeight() + 5;
+  View->SetScrollRange(range + 20 * LineHeight, GetSurfaceHeight());
+}
+
+int TQuiz::CategoryAtPoint(int x, int y) const {
+  const int yd = y + GetScrollPos();
+  for (std::size_t i = 0; i < Categories.size(); ++i) {
+    const TRect r = Categories[i]->GetBounds();
+    if (x >= r.Left && x <= r.Right && yd >= r.Top && yd < r.Bottom + 5) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TQuiz::ApplyAppearance() {
+  for (auto& c : Categories) c->ApplyAppearance();
+  Redraw();
+}
+
+void TQuiz::UpdateLayout() {
+  ApplyAppearance();
+  UpdateScrollRange();
+  if (CurrentEdit) CurrentEdit->SetCaretPos(CurrentEdit->CaretPos);
+}
+
+void TQuiz::PaintOutline(OutlinePainter& p) {
+  const int sw = GetSurfaceWidth();
+  const int sh = GetSurfaceHeight();
+  if (Categories.empty()) {
+    p.FillRect({0, 0, sw, sh}, 0xFFFFFF);
+    TLabelFont font;
+    p.DrawLabel(sw / 2, 10, Text(Msg::OutlineNoCategories), font, 0x000000, kAlignCenter);
+    p.DrawLabel(sw / 2, 10 + LineHeight, Text(Msg::OutlineAddCategoriesHint), font, 0x000000, kAlignCenter);
+    return;
+  }
+  const int s = GetScrollPos();
+  int bottom = 0;
+  for (auto& c : Categories) {
+    const int top = c->GetTop() - s;
+    if (top > sh) break;
+    const int height = c->GetHeight();
+    bottom = top + height + 5;
+    if (top + height + 5 < 0) continue;
+    c->Paint(p);
+    p.FillRect({0, top + height, sw, top + height + 5}, 0xFFFFFF);
+  }
+  if (bottom < sh) p.FillRect({0, std::max(bottom, 0), sw, sh}, 0xFFFFFF);
+}
+
+}  // namespace zv

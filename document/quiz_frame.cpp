@@ -1,0 +1,256 @@
+#include "document/quiz_frame.h"
+
+#include "document/answers.h"
+#include "document/category.h"
+#include "document/char_metrics.h"
+#include "document/edit_keys.h"
+#include "document/outline_view.h"
+#include "document/question.h"
+#include "document/quiz.h"
+#include "document/quiz_host.h"
+
+namespace zv {
+
+namespace {
+
+bool InEdit(const TQEdit& e, int x, int y) {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  e.GetBounds(left, top, right, bottom);
+  return x >= left && x < right && y >= top && y < bottom;
+}
+
+}  // namespace
+
+void TQuizFrame::KeyDown(int& key, int shift) {
+  TQEdit* e = quiz_.CurrentEdit;
+  if (!e) return;
+  const bool ctrl = (shift & kCtrl) != 0;
+  const bool alt = (shift & kAlt) != 0;
+  const bool plain = (shift & (kCtrl | kAlt | kShift)) == 0;
+  int command = 0;
+  if (ctrl) {
+    switch (key) {
+      case kKeySpace:
+        command = 13;
+        break;
+      case kKeyEnd:
+        command = 18;
+        break;
+      case kKeyHome:
+        command = 17;
+        break;
+      case kKeyLeft:
+        command = 8;
+        break;
+      case kKeyRight:
+        command = 7;
+        break;
+      case kKeyUp:
+        command = 11;
+        break;
+      case kKeyDown:
+        command = 12;
+        break;
+      case kKeyDelete:
+        command = 4;
+        break;
+      case 'A':
+        command = 3;
+        break;
+      case 'D':
+        command = 16;
+        break;
+      case 'G':
+        command = 1;
+        break;
+      case 'Q':
+        command = 2;
+        break;
+      case kKeyEquals:
+        command = 9;
+        break;
+      case kKeyMinus:
+        command = 10;
+        break;
+      default:
+        break;
+    }
+  }
+  if (command == 10 && alt) {
+    CollapseOtherQuestions();
+    key = 0;
+  } else if (command) {
+    quiz_.ExecuteEditCommand(command);
+    key = 0;
+  } else if (plain && key == kKeyTab) {
+    if (auto* pair = dynamic_cast<TAnswerPair*>(e->GetAnswer())) {
+      TQEdit* other = e == pair->ChoiceEdit.get() ? pair->MatchEdit.get() : pair->ChoiceEdit.get();
+      quiz_.SetCurrentEdit(other);
+      other->ActivateAt(-1, -1);
+    }
+    key = 0;
+  } else if (plain && key == kKeyReturn) {
+    quiz_.ExecuteEditCommand(e->GetQuestion() ? 3 : 2);
+    key = 0;
+  } else if (plain && (key == kKeyPageUp || key == kKeyPageDown)) {
+    quiz_.ExecuteEditCommand(key == kKeyPageUp ? 14 : 15);
+    key = 0;
+  } else if (plain && key == kKeyInsert) {
+    quiz_.SetInsertMode(!quiz_.InsertMode);
+    key = 0;
+  } else if (key != kKeyShift && key != kKeyControl && key != kKeyAlt) {
+    e->KeyDown(key, shift);
+    if (quiz_.Host) quiz_.Host->UpdateFormatButtons();
+  }
+  quiz_.Redraw();
+}
+
+void TQuizFrame::KeyPress(char key, int shift) {
+  if (quiz_.CurrentEdit && !(shift & kCtrl)) quiz_.CurrentEdit->KeyPress(key);
+  quiz_.Redraw();
+}
+
+void TQuizFrame::MouseDown(int button, int shift, int x, int y) {
+  if (button == static_cast<int>(MouseButton::Right)) {
+    TQEdit* e = quiz_.CurrentEdit;
+    if (!e || !quiz_.View) return;
+    if (InEdit(*e, x, y)) {
+      quiz_.View->ShowEditMenu(x, y);
+      return;
+    }
+    if (TQuestion* q = quiz_.GetCurrentQuestion()) {
+      const TRect label = q->GetQuestionLabelRect();
+      const int top = q->GetTop() - quiz_.GetScrollPos();
+      if (x >= label.Left && x < label.Right && y >= top + label.Top && y < top + label.Bottom) {
+        quiz_.View->ShowQuestionMenu(x, y);
+      }
+    }
+    return;
+  }
+  if (button != static_cast<int>(MouseButton::Left)) return;
+  Tag = 0;
+  const int c = quiz_.CategoryAtPoint(x, y);
+  if (c >= 0) quiz_.Categories[c]->MouseDown(button, shift, x, y + quiz_.GetScrollPos());
+  quiz_.Redraw();
+  quiz_.FocusSurface();
+  if (quiz_.Host) quiz_.Host->UpdateFormatButtons();
+  if (quiz_.CurrentEdit && InEdit(*quiz_.CurrentEdit, x, y)) Tag = 1;
+}
+
+void TQuizFrame::MouseMove(int shift, int x, int y) {
+  if ((shift & kLeftButton) && Tag == 1 && quiz_.CurrentEdit) {
+    quiz_.SetSurfaceCursor(SurfaceCursor::IBeam);
+    quiz_.CurrentEdit->MouseMove(shift, x, y);
+    quiz_.Redraw();
+    if (quiz_.Host) quiz_.Host->UpdateFormatButtons();
+    return;
+  }
+  const int c = quiz_.CategoryAtPoint(x, y);
+  if (c >= 0) {
+    quiz_.Categories[c]->MouseMove(shift, x, y + quiz_.GetScrollPos());
+  } else {
+    quiz_.SetSurfaceCursor(SurfaceCursor::Arrow);
+  }
+}
+
+void TQuizFrame::MouseUp(int button, int shift, int x, int y) {
+  Tag = 0;
+  const int c = quiz_.CategoryAtPoint(x, y);
+  if (c >= 0) quiz_.Categories[c]->MouseUp(button, shift, x, y + quiz_.GetScrollPos());
+  quiz_.Redraw();
+}
+
+void TQuizFrame::Wheel(int notches) {
+  if (!quiz_.View || notches == 0) return;
+  quiz_.View->SetScrollPos(quiz_.GetScrollPos() - notches * 3 * LineHeight);
+  quiz_.Redraw();
+  if (quiz_.CurrentEdit) quiz_.CurrentEdit->UpdateCaret();
+}
+
+void TQuizFrame::Paint(OutlinePainter& painter) const { quiz_.PaintOutline(painter); }
+
+void TQuizFrame::Activate() {
+  quiz_.UpdateInsertModeCaret();
+  quiz_.ShowEditCaret();
+}
+
+void TQuizFrame::Deactivate() { quiz_.HideEditCaret(); }
+
+TEditMenuState TQuizFrame::EditMenuState() const {
+  TEditMenuState s;
+  const TQEdit* e = quiz_.CurrentEdit;
+  if (!e) return s;
+  s.Undo = e->CanUndo();
+  s.Redo = e->CanRedo();
+  s.Cut = s.Copy = s.Delete = e->HasSelection();
+  s.Paste = GetOutlineClipboard() && GetOutlineClipboard()->HasText();
+  s.SelectAll = !e->Text.empty();
+  return s;
+}
+
+TQuestionMenuState TQuizFrame::QuestionMenuState() const {
+  TQuestionMenuState s;
+  const TQuestion* q = quiz_.GetCurrentQuestion();
+  if (!q) return s;
+  s.Collapse = !q->Answers.empty() && q->Expanded;
+  s.Expand = !q->Answers.empty() && !q->Expanded;
+  s.CollapseOthers = quiz_.GetQuestionCount() > 1;
+  s.ScenarioChecked = q->ScenarioIncluded;
+  return s;
+}
+
+void TQuizFrame::RunEditMenu(EditMenuItem item) {
+  TQEdit* e = quiz_.CurrentEdit;
+  if (!e) return;
+  switch (item) {
+    case EditMenuItem::Undo:
+      e->Undo();
+      break;
+    case EditMenuItem::Redo:
+      e->Redo();
+      break;
+    case EditMenuItem::Cut:
+      e->CutSelection();
+      break;
+    case EditMenuItem::Copy:
+      e->CopySelection();
+      break;
+    case EditMenuItem::Paste:
+      e->PasteText();
+      break;
+    case EditMenuItem::Delete:
+      e->DeleteSelection();
+      break;
+    case EditMenuItem::SelectAll:
+      e->SelectAll();
+      break;
+  }
+  quiz_.Redraw();
+}
+
+void TQuizFrame::RunQuestionMenu(QuestionMenuItem item) {
+  switch (item) {
+    case QuestionMenuItem::Expand:
+      quiz_.ExecuteEditCommand(7);
+      break;
+    case QuestionMenuItem::Collapse:
+      quiz_.ExecuteEditCommand(8);
+      break;
+    case QuestionMenuItem::Scenario:
+      quiz_.ExecuteEditCommand(16);
+      break;
+    case QuestionMenuItem::CollapseOthers:
+      CollapseOtherQuestions();
+      break;
+  }
+  quiz_.Redraw();
+}
+
+// The menu and Ctrl+Alt+- both collapse everything and then expand the current question again,
+// so the question being edited stays open.
+void TQuizFrame::CollapseOtherQuestions() {
+  quiz_.ExecuteEditCommand(10);
+  quiz_.ExecuteEditCommand(7);
+}
+
+}  // namespace zv

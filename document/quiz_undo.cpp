@@ -1,0 +1,286 @@
+// The quiz-level undo: replays the entries of the undo list backwards. Every record is checked
+// against the outline as it is now; a record that no longer fits is skipped, never applied to
+// another item. Nothing is recorded while a step runs.
+#include <algorithm>
+
+#include "document/answers.h"
+#include "document/category.h"
+#include "document/question.h"
+#include "document/quiz.h"
+#include "document/quiz_host.h"
+#include "document/xml_nodes.h"
+
+namespace zv {
+
+namespace {
+
+TCategory* CategoryAt(TQuiz& quiz, int c) {
+  return c >= 0 && c < static_cast<int>(quiz.Categories.size()) ? quiz.Categories[c].get() : nullptr;
+}
+
+TQuestion* QuestionAt(TQuiz& quiz, int c, int q) {
+  TCategory* cat = CategoryAt(quiz, c);
+  return cat && q >= 0 && q < static_cast<int>(cat->Questions.size()) ? cat->Questions[q].get() : nullptr;
+}
+
+TAnswer* AnswerAt(TQuiz& quiz, int c, int q, int a) {
+  TQuestion* question = QuestionAt(quiz, c, q);
+  return question && a >= 0 && a < static_cast<int>(question->Answers.size()) ? question->Answers[a].get() : nullptr;
+}
+
+// Focus without a record: the undo restores where it was.
+void FocusDirect(TQuiz& quiz, TQEdit* e, int caret) {
+  if (quiz.CurrentEdit && quiz.CurrentEdit != e) quiz.CurrentEdit->SetActive(false);
+  quiz.CurrentEdit = e;
+  e->SetActive(true);
+  if (caret < 0) {
+    e->ActivateAt(-1, -1);
+  } else {
+    e->SetCaretPos(caret);
+  }
+  e->ScrollIntoView();
+}
+
+void ClearFocusIf(TQuiz& quiz, bool belongs) {
+  if (!belongs || !quiz.CurrentEdit) return;
+  quiz.CurrentEdit->SetActive(false);
+  quiz.CurrentEdit = nullptr;
+}
+
+// The format runs written beside an "answer" element go back into the texts with those ids.
+void ReadAnswerRuns(TAnswer& answer, pugi::xml_node item) {
+  std::vector<TQEdit*> edits = answer.Edits();
+  auto* pair = dynamic_cast<TAnswerPair*>(&answer);
+  for (pugi::xml_node fmt : item.children("answer_fmt")) {
+    const int id = IntAttr(fmt, "id", 0);
+    TQEdit* target = nullptr;
+    if (id == answer.Id) target = edits[0];
+    if (pair && id == pair->MatchId) target = pair->MatchEdit.get();
+    if (target && target->AllowFormatting) target->ReadFormatXml(fmt);
+  }
+}
+
+template <class T>
+void MoveInList(std::vector<std::unique_ptr<T>>& list, int from, int to) {
+  if (from == to) return;
+  auto item = std::move(list[from]);
+  list.erase(list.begin() + from);
+  list.insert(list.begin() + to, std::move(item));
+}
+
+bool Sized(const std::vector<std::int32_t>* d, std::size_t n) { return d && d->size() >= n; }
+
+void UndoStep(TQuiz& quiz);
+
+void UndoFocus(TQuiz& quiz) {
+  const auto* d = quiz.UndoList.StepBack();
+  if (!Sized(d, 5)) return;
+  const int c = (*d)[0], q = (*d)[1], a = (*d)[2], part = (*d)[3], caret = (*d)[4];
+  TQEdit* target = nullptr;
+  if (a >= 0) {
+    if (TAnswer* answer = AnswerAt(quiz, c, q, a)) {
+      std::vector<TQEdit*> edits = answer->Edits();
+      target = part == 2 && edits.size() == 2 ? edits[1] : edits[0];
+      answer->Question->Category->SetExpanded(true);
+      answer->Question->SetExpanded(true);
+    }
+  } else if (q >= 0) {
+    if (TQuestion* question = QuestionAt(quiz, c, q)) {
+      question->Category->SetExpanded(true);
+      if (part == 1 && !question->ScenarioShown()) question->SetExpanded(true);
+      target = part == 1 && question->ScenarioIncluded ? question->ScenarioEdit.get() : question->QuestionEdit.get();
+    }
+  } else if (TCategory* category = CategoryAt(quiz, c)) {
+    target = category->NameEdit.get();
+  }
+  if (target) FocusDirect(quiz, target, caret);
+  if (quiz.UndoList.CurrentKind() == kUndoAdd) UndoStep(quiz);
+}
+
+void UndoDelete(TQuiz& quiz) {
+  const auto* d = quiz.UndoList.StepBack();
+  if (!Sized(d, 4)) return;
+  const int c = (*d)[0], q = (*d)[1], a = (*d)[2];
+  pugi::xml_node item = quiz.UndoList.Snapshot((*d)[3]);
+  if (!item) return;
+  if (q < 0 && a < 0) {
+    const int at = std::clamp(c, 0, static_cast<int>(quiz.Categories.size()));
+    auto created = std::make_unique<TCategory>(&quiz);
+    TCategory* category = created.get();
+    quiz.Categories.insert(quiz.Categories.begin() + at, std::move(created));
+    category->ReadXml(item);
+    quiz.LastCategoryId = std::max(quiz.LastCategoryId, category->Id);
+    quiz.ApplyAppearance();
+    if (quiz.Categories.size() == 1) {
+      FocusDirect(quiz, category->NameEdit.get(), -1);
+      quiz.ShowEditCaret();
+      return;
+    }
+  } else if (a < 0) {
+    TCategory* category = CategoryAt(quiz, c);
+    if (!category) return;
+    TQuestion* question = category->AddQuestion();
+    question->ReadXml(item);
+    quiz.LastQuestionId = std::max(quiz.LastQuestionId, question->Id);
+    MoveInList(category->Questions, question->GetIndex(), std::clamp(q, 0, int(category->Questions.size()) - 1));
+    category->ExpandButton.Enabled = true;
+    quiz.ApplyAppearance();
+    if (category->Questions.size() == 1) {
+      category->SetExpanded(true);
+      FocusDirect(quiz, question->QuestionEdit.get(), -1);
+      quiz.ShowEditCaret();
+      return;
+    }
+  } else {
+    TQuestion* question = QuestionAt(quiz, c, q);
+    if (!question) return;
+    std::unique_ptr<TAnswer> created = question->CreateAnswer();
+    if (!created) return;
+    TAnswer* answer = created.get();
+    const int at = std::clamp(a, 0, static_cast<int>(question->Answers.size()));
+    question->Answers.insert(question->Answers.begin() + at, std::move(created));
+    answer->ReadXml(item.child("answer"));
+    ReadAnswerRuns(*answer, item);
+    question->LastAnswerId = std::max(question->LastAnswerId, answer->Id);
+    question->UpdateExpandButton();
+    quiz.ApplyAppearance();
+  }
+  UndoStep(quiz);
+}
+
+void UndoExpand(TQuiz& quiz, int kind) {
+  const auto* d = quiz.UndoList.StepBack();
+  if (!Sized(d, 4)) return;
+  const int c = (*d)[1], q = (*d)[2];
+  const bool expand = kind == kUndoCollapse;
+  if (q < 0) {
+    if (TCategory* category = CategoryAt(quiz, c); category && category->ExpandButton.Enabled) {
+      category->SetExpanded(expand);
+    }
+  } else if (TQuestion* question = QuestionAt(quiz, c, q); question && question->ExpandButton.Enabled) {
+    question->SetExpanded(expand);
+  }
+  quiz.SetModified(true);
+}
+
+void UndoAdd(TQuiz& quiz) {
+  const auto* d = quiz.UndoList.StepBack();
+  if (!Sized(d, 4)) return;
+  const int c = (*d)[0], q = (*d)[1], a = (*d)[2];
+  if (a >= 0) {
+    TAnswer* answer = AnswerAt(quiz, c, q, a);
+    if (!answer) return;
+    ClearFocusIf(quiz, quiz.CurrentEdit && quiz.CurrentEdit->GetAnswer() == answer);
+    answer->Question->DeleteAnswer(a);
+  } else if (q >= 0) {
+    TQuestion* question = QuestionAt(quiz, c, q);
+    if (!question) return;
+    ClearFocusIf(quiz, quiz.CurrentEdit && quiz.CurrentEdit->GetQuestion() == question);
+    question->Category->DeleteQuestion(q);
+  } else {
+    TCategory* category = CategoryAt(quiz, c);
+    if (!category) return;
+    ClearFocusIf(quiz, quiz.CurrentEdit && quiz.CurrentEdit->GetCategory() == category);
+    quiz.DeleteCategory(c);
+    if (quiz.Categories.empty()) quiz.OutlineEmptied();
+  }
+  quiz.SetModified(true);
+}
+
+void UndoMark(TQuiz& quiz) {
+  const auto* d = quiz.UndoList.StepBack();
+  if (!Sized(d, 4)) return;
+  TQuestion* question = QuestionAt(quiz, (*d)[1], (*d)[2]);
+  if (!question) return;
+  const int a = (*d)[3];
+  if (a < 0) {
+    for (auto& answer : question->Answers) {
+      if (auto* choice = dynamic_cast<TAnswerChoice*>(answer.get())) choice->SetCorrect(false);
+    }
+  } else if (a < static_cast<int>(question->Answers.size())) {
+    TAnswer* answer = question->Answers[a].get();
+    if (auto* radio = dynamic_cast<TAnswerRadioButton*>(answer)) {
+      radio->SetCorrect(true);
+    } else if (auto* check = dynamic_cast<TAnswerCheckbox*>(answer)) {
+      check->SetCorrect(!check->Correct);
+    }
+  }
+  quiz.SetModified(true);
+}
+
+void UndoMove(TQuiz& quiz) {
+  const auto* d = quiz.UndoList.StepBack();
+  if (!Sized(d, 3)) return;
+  const int level = (*d)[0];
+  if (level == 0) {
+    if (TCategory* category = CategoryAt(quiz, (*d)[1] + (*d)[2])) category->MoveBy(-(*d)[2]);
+  } else if (level == 2 && Sized(d, 4)) {
+    if (TQuestion* question = QuestionAt(quiz, (*d)[1], (*d)[2] + (*d)[3])) question->MoveBy(-(*d)[3]);
+  } else if (level == 3 && Sized(d, 5)) {
+    if (TAnswer* answer = AnswerAt(quiz, (*d)[1], (*d)[2], (*d)[3] + (*d)[4])) answer->MoveBy(-(*d)[4]);
+  } else if (level == 1 && Sized(d, 5)) {
+    const int from_c = (*d)[1], from_q = (*d)[2], to_c = (*d)[3], to_q = (*d)[4];
+    TQuestion* moved = QuestionAt(quiz, to_c, to_q);
+    TCategory* home = CategoryAt(quiz, from_c);
+    if (!moved || !home) return;
+    const bool had_focus = quiz.CurrentEdit && quiz.CurrentEdit->GetQuestion() == moved;
+    const int caret = had_focus ? quiz.CurrentEdit->CaretPos : -1;
+    pugi::xml_document doc;
+    pugi::xml_node item = doc.append_child("item");
+    moved->WriteXml(item, false);
+    ClearFocusIf(quiz, had_focus);
+    moved->Category->DeleteQuestion(to_q);
+    TQuestion* back = home->AddQuestion();
+    back->ReadXml(item);
+    MoveInList(home->Questions, back->GetIndex(), std::clamp(from_q, 0, int(home->Questions.size()) - 1));
+    home->ExpandButton.Enabled = true;
+    quiz.ApplyAppearance();
+    if (had_focus) FocusDirect(quiz, back->QuestionEdit.get(), caret);
+  }
+}
+
+void UndoStep(TQuiz& quiz) {
+  switch (quiz.UndoList.CurrentKind()) {
+    case kUndoFocus:
+      UndoFocus(quiz);
+      break;
+    case kUndoDelete:
+      UndoDelete(quiz);
+      break;
+    case kUndoExpand:
+    case kUndoCollapse:
+      UndoExpand(quiz, quiz.UndoList.CurrentKind());
+      break;
+    case kUndoAdd:
+      UndoAdd(quiz);
+      break;
+    case kUndoOperation:
+      UndoMark(quiz);
+      break;
+    case kUndoTextEdit:
+      quiz.UndoList.StepBack();
+      if (quiz.CurrentEdit && quiz.CurrentEdit->CanUndo()) quiz.CurrentEdit->Undo();
+      break;
+    case kUndoMove:
+      UndoMove(quiz);
+      break;
+    default:
+      quiz.UndoList.StepBack();
+      break;
+  }
+}
+
+}  // namespace
+
+void TQuiz::UndoEdit() {
+  if (!CanUndo()) return;
+  UndoList.Suspended = true;
+  UndoStep(*this);
+  UndoList.Suspended = false;
+  ApplyAppearance();
+  FocusSurface();
+  UpdateScrollRange();
+  if (Host) Host->UpdateEditButtons();
+}
+
+}  // namespace zv

@@ -1,0 +1,589 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/answers.h"
+#include "document/appearance_scheme.h"
+#include "document/category.h"
+#include "document/edit_keys.h"
+#include "document/question.h"
+#include "document/quiz.h"
+#include "document/quiz_frame.h"
+#include "document/settings_data.h"
+#include "outline_fakes.h"
+#include "recording_host.h"
+
+namespace {
+
+using zv::TAnswerEx;
+using zv::TQEdit;
+
+constexpr int kLeft = static_cast<int>(zv::MouseButton::Left);
+
+// With the fixed metrics a line is 14 pixels; the surface is 800 x 400.
+class Outline : public zv_test::QuizFixture {
+ protected:
+  void SetUp() override {
+    QuizFixture::SetUp();
+    zv_test::UseFixedMetrics();
+    zv::AppearanceScheme = zv::TAppearanceScheme{};
+    zv::SettingsData.CapitalizeFirstLetter = false;
+    quiz->View = &view;
+    frame = std::make_unique<zv::TQuizFrame>(*quiz);
+  }
+  void TearDown() override {
+    frame.reset();
+    QuizFixture::TearDown();
+  }
+  // Two categories: the first with two single-answer questions of two answers each, the second
+  // with one question of one answer.
+  void Build() {
+    AddCategoryWith(2, zv::kSingleAnswer, {"a1", "a2"});
+    AddCategoryWith(1, zv::kSingleAnswer, {"b1"});
+    quiz->UpdateLayout();
+  }
+  zv::TQuestion& Q(int c, int q) { return *quiz->Categories[c]->Questions[q]; }
+  TQEdit* AnswerEdit(int c, int q, int a) { return Q(c, q).Answers[a]->Edits()[0]; }
+  void Focus(TQEdit* e, int line = -1, int column = -1) {
+    quiz->SetCurrentEdit(e);
+    e->ActivateAt(line, column);
+  }
+  void Key(int key, int shift = 0) { frame->KeyDown(key, shift); }
+  void Type(const std::string& s) {
+    for (char c : s) frame->KeyPress(c, 0);
+  }
+  std::string Texts(int c, int q) {
+    std::string out;
+    for (auto& a : Q(c, q).Answers) out += (out.empty() ? "" : ",") + a->Edits()[0]->Text;
+    return out;
+  }
+
+  zv_test::FakeView view;
+  std::unique_ptr<zv::TQuizFrame> frame;
+};
+
+TEST_F(Outline, RowsStackByTheirTextHeights) {
+  Build();
+  zv::TCategory& c0 = *quiz->Categories[0];
+  EXPECT_EQ(Q(0, 0).GetTop(), 19);  // name 14 + 5
+  EXPECT_EQ(Q(0, 0).GetHeight(), 14 + 3 + 14 + 14);
+  EXPECT_EQ(Q(0, 1).GetTop(), 19 + 45 + 6);
+  EXPECT_EQ(Q(0, 0).Answers[1]->RowTop(), 19 + 14 + 3 + 14);
+  EXPECT_EQ(c0.GetHeight(), 14 + 5 + 2 * (45 + 6));
+  EXPECT_EQ(quiz->Categories[1]->GetTop(), 121 + 5);
+  EXPECT_EQ(view.range, 126 + (14 + 5 + 31 + 6) + 5 + 20 * 14);
+  // Collapsed: a question is as high as its text, a category as its name.
+  Q(0, 0).SetExpanded(false);
+  EXPECT_EQ(Q(0, 0).GetHeight(), 14);
+  c0.SetExpanded(false);
+  EXPECT_EQ(c0.GetHeight(), 14);
+  EXPECT_EQ(quiz->Categories[1]->GetTop(), 19);
+  // Text widths follow the surface: answers 800 - 140 - 113, category names 800 - 223.
+  EXPECT_EQ(AnswerEdit(0, 0, 0)->WrapWidth, 547);
+  EXPECT_EQ(c0.NameEdit->WrapWidth, 577);
+}
+
+TEST_F(Outline, HitTestsFindThePartUnderThePoint) {
+  Build();
+  zv::TQuestion& q = Q(0, 0);
+  struct Case {
+    int x, y, part;
+  } cases[] = {{120, 20, 2}, {50, 20, 3}, {30, 22, 6}, {680, 20, 7}, {750, 20, 8}, {120, 40, 1}, {120, 5, 0}};
+  for (const Case& c : cases) EXPECT_EQ(q.HitTest(c.x, c.y), c.part) << c.x << "," << c.y;
+  // A hidden scenario never answers; a shown one sits on top of the question text.
+  q.ScenarioEdit->SetText("s");
+  EXPECT_EQ(q.HitTest(120, 20), 2);
+  q.SetScenarioIncluded(true);
+  quiz->UpdateLayout();
+  EXPECT_EQ(q.HitTest(120, 20), 4);
+  EXPECT_EQ(q.HitTest(50, 20), 5);
+  EXPECT_EQ(q.HitTest(120, 35), 2);
+  EXPECT_EQ(q.HitTest(50, 35), 3);
+  EXPECT_EQ(q.Answers[0]->HitTest(120, 19 + 28 + 3), 2);
+  EXPECT_EQ(q.Answers[0]->HitTest(680, 19 + 28 + 3), 3);
+  // With the outline scrolled by 100, surface y 10 is document y 110.
+  view.scroll = 100;
+  EXPECT_EQ(quiz->CategoryAtPoint(5, 10), 0);
+  EXPECT_EQ(quiz->CategoryAtPoint(5, 40), 1);
+  EXPECT_EQ(quiz->CategoryAtPoint(5, 300), -1);
+}
+
+TEST_F(Outline, MousePressesFocusTextsAndToggleMarks) {
+  Build();
+  view.scroll = 10;
+  // Answer 0 of question 0 starts at document y 36: surface y 26.
+  frame->MouseDown(kLeft, 0, 113 + 7, 27);
+  ASSERT_EQ(quiz->CurrentEdit, AnswerEdit(0, 0, 0));
+  EXPECT_EQ(quiz->CurrentEdit->CaretPos, 2);
+  EXPECT_EQ(frame->Tag, 1);
+  frame->MouseMove(zv::kLeftButton, 113, 27);
+  EXPECT_EQ(quiz->CurrentEdit->SelLength, -1);
+  frame->MouseUp(kLeft, 0, 113, 27);
+  EXPECT_EQ(frame->Tag, 0);
+  // The radio glyph at x 88..108 marks the second answer.
+  frame->MouseDown(kLeft, 0, 92, 50 - 10 + 2);
+  auto* second = static_cast<zv::TAnswerRadioButton*>(Q(0, 0).Answers[1].get());
+  EXPECT_TRUE(second->Correct);
+  // The question's label acts as its expand button.
+  frame->MouseDown(kLeft, 0, 50, 19 - 10 + 3);
+  EXPECT_FALSE(Q(0, 0).Expanded);
+  EXPECT_EQ(quiz->UndoList.CurrentKind(), zv::kUndoCollapse);
+  // The type column opens the type menu with the question's id.
+  frame->MouseDown(kLeft, 0, 750, 19 - 10 + 3);
+  ASSERT_FALSE(view.popups.empty());
+  EXPECT_EQ(view.popups.back().rfind("type " + std::to_string(Q(0, 0).Id), 0), 0u);
+}
+
+TEST_F(Outline, EnterAddsQuestionsAndAnswers) {
+  Build();
+  Focus(quiz->Categories[0]->NameEdit.get());
+  Key(zv::kKeyReturn);
+  ASSERT_EQ(quiz->Categories[0]->Questions.size(), 3u);
+  EXPECT_EQ(quiz->CurrentEdit, Q(0, 2).QuestionEdit.get());
+  Key(zv::kKeyReturn);
+  ASSERT_EQ(Q(0, 2).Answers.size(), 1u);
+  EXPECT_EQ(quiz->CurrentEdit, AnswerEdit(0, 2, 0));
+  Type("x");
+  int key = zv::kKeyReturn;
+  frame->KeyDown(key, zv::kCtrl);  // Ctrl+Enter breaks the line instead
+  EXPECT_EQ(AnswerEdit(0, 2, 0)->Text, "x\r");
+  EXPECT_EQ(Q(0, 2).Answers.size(), 1u);
+
+  // A true/false question comes with its two answers, neither marked.
+  quiz->NewQuestionType = zv::kTrueFalse;
+  Focus(quiz->Categories[1]->NameEdit.get());
+  Key('Q', zv::kCtrl);
+  zv::TQuestion& tf = Q(1, 1);
+  EXPECT_EQ(tf.Type, zv::kTrueFalse);
+  EXPECT_EQ(Texts(1, 1), "True,False");
+  for (auto& a : tf.Answers) EXPECT_FALSE(static_cast<zv::TAnswerChoice*>(a.get())->Correct);
+  // Answers of a true/false question cannot be deleted.
+  Focus(AnswerEdit(1, 1, 0));
+  Key(zv::kKeyDelete, zv::kCtrl);
+  EXPECT_EQ(tf.Answers.size(), 2u);
+}
+
+TEST_F(Outline, ArrowsWalkTheOutlineOrder) {
+  Build();
+  Focus(AnswerEdit(0, 1, 1), 0, 0);
+  Key(zv::kKeyDown);  // past the category's end: the next category's first question, not its name
+  EXPECT_EQ(quiz->CurrentEdit, Q(1, 0).QuestionEdit.get());
+  Key(zv::kKeyUp);
+  EXPECT_EQ(quiz->CurrentEdit, AnswerEdit(0, 1, 1));  // the last question's last answer
+  Key(zv::kKeyUp);
+  Key(zv::kKeyUp);
+  EXPECT_EQ(quiz->CurrentEdit, Q(0, 1).QuestionEdit.get());
+  Key(zv::kKeyUp, zv::kShift);  // Shift+Up on the first line does nothing
+  EXPECT_EQ(quiz->CurrentEdit, Q(0, 1).QuestionEdit.get());
+  Key(zv::kKeyPageUp);
+  EXPECT_EQ(quiz->CurrentEdit, Q(0, 0).QuestionEdit.get());
+  Key(zv::kKeyUp);  // names are reached only from names
+  EXPECT_EQ(quiz->CurrentEdit, Q(0, 0).QuestionEdit.get());
+  Key(zv::kKeyEnd, zv::kCtrl);
+  EXPECT_EQ(quiz->CurrentEdit, Q(1, 0).QuestionEdit.get());
+  Focus(quiz->Categories[1]->NameEdit.get());
+  Key(zv::kKeyUp);
+  EXPECT_EQ(quiz->CurrentEdit, AnswerEdit(0, 1, 1));
+}
+
+TEST_F(Outline, ExpandCollapseCommands) {
+  Build();
+  Focus(AnswerEdit(0, 0, 0));
+  Key(zv::kKeyLeft, zv::kCtrl);  // collapse: the focus leaves the hidden answer for its question
+  EXPECT_FALSE(Q(0, 0).Expanded);
+  EXPECT_EQ(quiz->CurrentEdit, Q(0, 0).QuestionEdit.get());
+  Key(zv::kKeyLeft, zv::kCtrl);
+  EXPECT_FALSE(quiz->Categories[0]->Expanded);
+  EXPECT_EQ(quiz->CurrentEdit, quiz->Categories[0]->NameEdit.get());
+  Key(zv::kKeyEquals, zv::kCtrl);  // expand all: the collapsed category opens, its questions as they were
+  EXPECT_TRUE(quiz->Categories[0]->Expanded);
+  EXPECT_FALSE(Q(0, 0).Expanded);
+  Key(zv::kKeyEquals, zv::kCtrl);
+  EXPECT_TRUE(Q(0, 0).Expanded);
+
+  // Collapse other questions, from the key and from the menu alike.
+  Focus(Q(0, 1).QuestionEdit.get());
+  Key(zv::kKeyMinus, zv::kCtrl | zv::kAlt);
+  EXPECT_FALSE(Q(0, 0).Expanded);
+  EXPECT_TRUE(Q(0, 1).Expanded);
+  EXPECT_FALSE(Q(1, 0).Expanded);
+  EXPECT_TRUE(quiz->Categories[0]->Expanded);
+  Key(zv::kKeyEquals, zv::kCtrl);
+  frame->RunQuestionMenu(zv::QuestionMenuItem::CollapseOthers);
+  EXPECT_FALSE(Q(0, 0).Expanded);
+  EXPECT_TRUE(Q(0, 1).Expanded);
+}
+
+TEST_F(Outline, MovesAndTheirUndo) {
+  Build();
+  const int moved_id = Q(1, 0).Id;
+  Focus(Q(1, 0).QuestionEdit.get());
+  Key(zv::kKeyUp, zv::kCtrl);  // the first question of a category goes to the end of the previous one
+  ASSERT_EQ(quiz->Categories[0]->Questions.size(), 3u);
+  EXPECT_EQ(Q(0, 2).Id, moved_id);
+  EXPECT_EQ(Texts(0, 2), "b1");
+  EXPECT_TRUE(quiz->Categories[1]->Questions.empty());
+  EXPECT_EQ(quiz->CurrentEdit, Q(0, 2).QuestionEdit.get());
+  quiz->UndoEdit();
+  ASSERT_EQ(quiz->Categories[1]->Questions.size(), 1u);
+  EXPECT_EQ(quiz->Categories[0]->Questions.size(), 2u);
+  EXPECT_EQ(Q(1, 0).Id, moved_id);
+
+  // Answers move within their question and come back to the same place.
+  Focus(AnswerEdit(0, 0, 0));
+  Key(zv::kKeyDown, zv::kCtrl);
+  EXPECT_EQ(Texts(0, 0), "a2,a1");
+  Key(zv::kKeyDown, zv::kCtrl);  // already last: nothing
+  quiz->UndoEdit();
+  EXPECT_EQ(Texts(0, 0), "a1,a2");
+  EXPECT_EQ(AnswerEdit(0, 0, 0)->Text, "a1");
+}
+
+TEST_F(Outline, UndoAddedQuestionReturnsToTheName) {
+  Build();
+  TQEdit* name = quiz->Categories[1]->NameEdit.get();
+  // One undo takes the added question away and puts the caret back, for true/false ones too.
+  for (int type : {zv::kSingleAnswer, zv::kTrueFalse}) {
+    quiz->NewQuestionType = static_cast<std::uint8_t>(type);
+    Focus(name, 0, 2);
+    Key('Q', zv::kCtrl);
+    ASSERT_EQ(quiz->Categories[1]->Questions.size(), 2u);
+    quiz->UndoEdit();
+    EXPECT_EQ(quiz->Categories[1]->Questions.size(), 1u) << type;
+    EXPECT_EQ(quiz->CurrentEdit, name) << type;
+    EXPECT_EQ(name->CaretPos, 3) << type;
+  }
+}
+
+TEST_F(Outline, UndoDeletedAnswerRestoresItWhole) {
+  AddCategoryWith(1, zv::kSingleAnswer, {"one", "two", "three"});
+  quiz->UpdateLayout();
+  auto* second = static_cast<zv::TAnswerRadioButton*>(Q(0, 0).Answers[1].get());
+  second->SetCorrect(true);
+  second->Points = 7;
+  second->TextEdit->AddBold(1, 2);
+  const int id = second->Id;
+  Focus(second->TextEdit.get(), 0, 1);
+  Key(zv::kKeyDelete, zv::kCtrl);
+  ASSERT_EQ(Texts(0, 0), "one,three");
+  EXPECT_EQ(quiz->CurrentEdit, AnswerEdit(0, 0, 0));
+  quiz->UndoEdit();
+  ASSERT_EQ(Texts(0, 0), "one,two,three");
+  auto* back = static_cast<zv::TAnswerRadioButton*>(Q(0, 0).Answers[1].get());
+  EXPECT_EQ(back->Id, id);
+  EXPECT_EQ(back->Points, 7);
+  EXPECT_TRUE(back->Correct);
+  EXPECT_EQ(back->TextEdit->BoldRanges.size(), 1u);
+  EXPECT_EQ(quiz->CurrentEdit, back->TextEdit.get());
+  EXPECT_EQ(back->TextEdit->CaretPos, 2);
+}
+
+TEST_F(Outline, DeletingTheOnlyCategoryAndUndo) {
+  quiz->AddCategory();
+  quiz->UpdateLayout();
+  TQEdit* name = quiz->Categories[0]->NameEdit.get();
+  const std::string title = name->Text;
+  Focus(name);
+  Key(zv::kKeyDelete, zv::kCtrl);
+  EXPECT_TRUE(quiz->Categories.empty());
+  EXPECT_EQ(quiz->CurrentEdit, nullptr);
+  EXPECT_GE(host.Count("ClearSyntaxLog"), 1);
+  zv_test::RecordingPainter p;
+  frame->Paint(p);
+  EXPECT_NE(p.Text("label", "no categories"), nullptr);
+  quiz->UndoEdit();
+  ASSERT_EQ(quiz->Categories.size(), 1u);
+  EXPECT_EQ(quiz->Categories[0]->NameEdit->Text, title);
+  EXPECT_EQ(quiz->CurrentEdit, quiz->Categories[0]->NameEdit.get());
+  EXPECT_EQ(quiz->CurrentEdit->CaretPos, static_cast<int>(title.size()) + 1);
+}
+
+TEST_F(Outline, UndoMarksExpandAndTyping) {
+  AddCategoryWith(1, zv::kMultipleAnswers, {"x", "y"});
+  quiz->UpdateLayout();
+  zv::TQControl* glyph = Q(0, 0).Answers[0]->GetGlyph();
+  auto* check = static_cast<zv::TAnswerCheckbox*>(Q(0, 0).Answers[0].get());
+  glyph->MouseDown();
+  glyph->MouseDown();
+  EXPECT_FALSE(check->Correct);
+  quiz->UndoEdit();
+  EXPECT_TRUE(check->Correct);
+  quiz->UndoEdit();
+  EXPECT_FALSE(check->Correct);
+
+  Q(0, 0).ExpandButton.MouseDown();
+  EXPECT_FALSE(Q(0, 0).Expanded);
+  quiz->UndoEdit();
+  EXPECT_TRUE(Q(0, 0).Expanded);
+
+  // Typing in two texts: undo walks back through the second, the focus, then the first.
+  TQEdit* first = AnswerEdit(0, 0, 0);
+  TQEdit* second = AnswerEdit(0, 0, 1);
+  Focus(first);
+  Type("abc");
+  Focus(second);
+  Type("d");
+  quiz->UndoEdit();
+  EXPECT_EQ(second->Text, "y");
+  quiz->UndoEdit();
+  EXPECT_EQ(quiz->CurrentEdit, first);
+  quiz->UndoEdit();
+  EXPECT_EQ(first->Text, "xab");
+  quiz->UndoEdit();
+  EXPECT_EQ(first->Text, "xa");
+  EXPECT_FALSE(quiz->CanRedo());
+}
+
+TEST_F(Outline, StaleRecordsAreSkipped) {
+  Build();
+  // A mark record whose answer no longer exists does nothing.
+  quiz->UndoList.Push(zv::kUndoOperation, {zv::kOpCorrectMark, 0, 0, 9});
+  quiz->UndoList.Push(zv::kUndoFocus, {5, 0, -1, 0, 1});
+  quiz->UndoList.Push(zv::kUndoDelete, {0, 0, -1, 99});
+  quiz->UndoList.Push(zv::kUndoAdd, {0, 7, -1, 0});
+  const std::size_t entries = quiz->UndoList.Entries.size();
+  for (int i = 0; i < 4; ++i) quiz->UndoEdit();
+  EXPECT_EQ(quiz->Categories[0]->Questions.size(), 2u);
+  EXPECT_EQ(Texts(0, 0), "a1,a2");
+  EXPECT_EQ(quiz->UndoList.Entries.size(), entries);  // an undo step records nothing
+}
+
+TEST_F(Outline, TypeChangesLeaveNothingToReplay) {
+  Build();
+  Focus(AnswerEdit(0, 0, 1));
+  Key(zv::kKeyDelete, zv::kCtrl);
+  ASSERT_TRUE(quiz->CanUndo());
+  Q(0, 0).ChangeType(zv::kTrueFalse);
+  EXPECT_FALSE(quiz->CanUndo());
+}
+
+TEST_F(Outline, BackspaceInAnEmptyAnswerDeletesIt) {
+  Build();
+  Focus(AnswerEdit(0, 0, 1));
+  AnswerEdit(0, 0, 1)->SetText("");
+  AnswerEdit(0, 0, 1)->ActivateAt(0, 0);
+  frame->KeyPress(8, 0);
+  EXPECT_EQ(Texts(0, 0), "a1");
+  EXPECT_EQ(quiz->CurrentEdit, AnswerEdit(0, 0, 0));
+}
+
+TEST_F(Outline, TypingRulesThatNeedTheQuiz) {
+  zv::SettingsData.CapitalizeFirstLetter = true;
+  AddCategoryWith(1, zv::kFillInBlank, {""});
+  AddCategoryWith(1, zv::kSingleAnswer, {"abcde"});
+  quiz->UpdateLayout();
+  Focus(AnswerEdit(0, 0, 0));
+  Type("word");
+  EXPECT_EQ(AnswerEdit(0, 0, 0)->Text, "word");  // fill-in-the-blank answers stay as typed
+  Focus(Q(0, 0).QuestionEdit.get());
+  Type("why");
+  EXPECT_EQ(Q(0, 0).QuestionEdit->Text, "Why");
+
+  // Overwrite: typing over the third character keeps the length, bold 3..5 becomes 4..5.
+  TQEdit* e = AnswerEdit(1, 0, 0);
+  e->AddBold(3, 5);
+  Focus(e, 0, 2);
+  Key(zv::kKeyInsert);
+  EXPECT_FALSE(quiz->InsertMode);
+  Type("X");
+  EXPECT_EQ(e->Text, "abXde");
+  ASSERT_EQ(e->BoldRanges.size(), 1u);
+  EXPECT_EQ(e->BoldRanges[0].From, 4);
+  EXPECT_EQ(e->BoldRanges[0].To, 5);
+}
+
+TEST_F(Outline, DuplicatesKeepTheSourceMark) {
+  Build();
+  auto* source = static_cast<zv::TAnswerRadioButton*>(Q(0, 0).Answers[0].get());
+  source->SetCorrect(true);
+  Focus(source->TextEdit.get());
+  quiz->DuplicateItem();
+  ASSERT_EQ(Texts(0, 0), "a1,a1,a2");
+  auto* copy = static_cast<zv::TAnswerRadioButton*>(Q(0, 0).Answers[1].get());
+  EXPECT_TRUE(source->Correct);
+  EXPECT_FALSE(copy->Correct);
+  EXPECT_NE(copy->Id, source->Id);
+  EXPECT_EQ(quiz->CurrentEdit, copy->TextEdit.get());
+
+  Q(0, 0).QuestionEdit->SetText("Q?");
+  Focus(Q(0, 0).QuestionEdit.get());
+  quiz->DuplicateItem();
+  ASSERT_EQ(quiz->Categories[0]->Questions.size(), 3u);
+  EXPECT_EQ(Q(0, 1).QuestionEdit->Text, "Q?");
+  EXPECT_NE(Q(0, 1).Id, Q(0, 0).Id);
+  quiz->UndoEdit();
+  EXPECT_EQ(quiz->Categories[0]->Questions.size(), 2u);
+}
+
+TEST_F(Outline, PaintsRowsWhereTheLayoutPutsThem) {
+  Build();
+  Focus(Q(0, 1).QuestionEdit.get());
+  view.scroll = 5;
+  zv_test::RecordingPainter p;
+  frame->Paint(p);
+  // Labels sit on their rows: question 2 of category 1 at document y 70.
+  const auto* label = p.Text("label", "Question 2");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->rect.Top, 70 - 5);
+  EXPECT_EQ(label->rect.Left, 43);
+  // The current question's label box is red, the others 0xC08000.
+  bool red = false;
+  for (const auto& c : p.Of("fill")) {
+    if (c.rect == zv::TRect{23, 65, 108, 79}) red = c.color == 0x0000FF;
+  }
+  EXPECT_TRUE(red);
+  // Answer captions, points and type columns, summaries.
+  EXPECT_NE(p.Text("label", "Choice 2"), nullptr);
+  EXPECT_NE(p.Text("label", "2 questions"), nullptr);
+  EXPECT_NE(p.Text("label", "1 question"), nullptr);
+  EXPECT_NE(p.Text("label", "10 pts"), nullptr);
+  // The focused text is drawn on the current-item background.
+  const auto* chars = p.Text("chars", "a1");
+  ASSERT_NE(chars, nullptr);
+  EXPECT_EQ(chars->rect.Left, 113);
+  EXPECT_EQ(chars->rect.Top, 36 - 5);
+  EXPECT_EQ(p.Of("glyph").size(), 5u + 5u);  // five radio glyphs, five enabled expand buttons
+}
+
+TEST_F(Outline, FileTitleCarriesTheResultsAddress) {
+  quiz->FileTitle = "Old";
+  quiz->ScorevaultUrl = "http://example.com/OLD/storage/pipe.php?old/storage/pipe.php";
+  quiz->SetFileTitle("New");
+  EXPECT_EQ(quiz->FileTitle, "New");
+  EXPECT_EQ(quiz->ScorevaultUrl, "http://example.com/New/storage/pipe.php?old/storage/pipe.php");
+  quiz->ScorevaultUrl = "http://example.com/other.php";
+  quiz->SetFileTitle("Third");
+  EXPECT_EQ(quiz->ScorevaultUrl, "http://example.com/other.php");
+}
+
+TEST_F(Outline, PairsAndThePointsColumns) {
+  zv::TCategory* c = AddCategoryWith(1, zv::kMatch);
+  zv::TQuestion& q = *c->Questions[0];
+  for (int i = 0; i < 2; ++i) q.AddAnswer();
+  quiz->UpdateLayout();
+  auto* first = static_cast<zv::TAnswerPair*>(q.Answers[0].get());
+  auto* second = static_cast<zv::TAnswerPair*>(q.Answers[1].get());
+  // Choice widths: (800 - 140 - 203) / 2; the match text starts 90 pixels after the choice.
+  EXPECT_EQ(first->ChoiceEdit->WrapWidth, 228);
+  EXPECT_EQ(first->MatchEdit->Left(), 113 + 228 + 90);
+  Focus(first->ChoiceEdit.get());
+  Key(zv::kKeyTab);
+  EXPECT_EQ(quiz->CurrentEdit, first->MatchEdit.get());
+  Key(zv::kKeyDown);  // a match goes to the next pair's match
+  EXPECT_EQ(quiz->CurrentEdit, second->MatchEdit.get());
+  Key(zv::kKeyTab);
+  EXPECT_EQ(quiz->CurrentEdit, second->ChoiceEdit.get());
+  // A press on the match text focuses it.
+  const int row = second->RowTop();
+  frame->MouseDown(kLeft, 0, 113 + 228 + 95, row + 2);
+  EXPECT_EQ(quiz->CurrentEdit, second->MatchEdit.get());
+
+  // The question's points column opens the popup only while it scores by question.
+  const int text_y = q.GetTop() + 2;
+  frame->MouseDown(kLeft, 0, 680, text_y);
+  ASSERT_EQ(view.popups.size(), 1u);
+  EXPECT_EQ(view.popups[0], "points 685," + std::to_string(q.QuestionEditTop() + 7));
+  q.ScoreMode = 1;
+  frame->MouseDown(kLeft, 0, 680, text_y);
+  frame->MouseMove(0, 680, text_y);
+  EXPECT_EQ(view.popups.size(), 1u);
+  EXPECT_EQ(view.cursor, zv::SurfaceCursor::Arrow);
+  // Then the answers' points columns take over.
+  frame->MouseDown(kLeft, 0, 680, row + 2);
+  ASSERT_EQ(view.popups.size(), 2u);
+  frame->MouseMove(0, 680, row + 2);
+  EXPECT_EQ(view.cursor, zv::SurfaceCursor::Hand);
+}
+
+TEST_F(Outline, RowColoursFollowTheScheme) {
+  Build();
+  zv::AppearanceScheme.CurrentQuestionColor = zv::kColorNone;
+  zv::AppearanceScheme.OddQuestionColor = 0x111111;
+  zv::AppearanceScheme.EvenQuestionColor = 0x222222;
+  zv::AppearanceScheme.DelimiterColor = 0x333333;
+  Focus(Q(0, 0).QuestionEdit.get());
+  zv_test::RecordingPainter p;
+  frame->Paint(p);
+  auto fill_at = [&p](int left, int top) -> std::uint32_t {
+    std::uint32_t color = 0xDEAD;
+    for (const auto& c : p.Of("fill")) {
+      if (c.rect.Left == left && c.rect.Top == top) color = c.color;
+    }
+    return color;
+  };
+  // The current question with no colour of its own: even rows, red label.
+  EXPECT_EQ(fill_at(113, Q(0, 0).AnswersTop()), 0x222222u);
+  EXPECT_EQ(fill_at(23, 19), 0x0000FFu);
+  // The second question: odd rows and the usual label colour.
+  EXPECT_EQ(fill_at(113, Q(0, 1).AnswersTop()), 0x111111u);
+  EXPECT_EQ(fill_at(23, 70), 0xC08000u);
+  // Delimiters two pixels below each question; none when the colour is "none".
+  int delimiters = 0;
+  for (const auto& c : p.Of("line")) delimiters += c.color == 0x333333u;
+  EXPECT_EQ(delimiters, 3);
+  zv::AppearanceScheme.DelimiterColor = zv::kColorNone;
+  zv_test::RecordingPainter again;
+  frame->Paint(again);
+  for (const auto& c : again.Of("line")) EXPECT_NE(c.color, zv::kColorNone);
+}
+
+TEST_F(Outline, DeletedQuestionsAndCategoriesComeBackInPlace) {
+  Build();
+  quiz->AddCategory();
+  quiz->UpdateLayout();
+  const int id = Q(0, 1).Id;
+  TQEdit* text = Q(0, 1).QuestionEdit.get();
+  text->SetText("second");
+  Focus(text, 0, 3);
+  Key(zv::kKeyDelete, zv::kCtrl);  // the focus goes to the previous text first
+  ASSERT_EQ(quiz->Categories[0]->Questions.size(), 1u);
+  EXPECT_EQ(quiz->CurrentEdit, AnswerEdit(0, 0, 1));
+  quiz->UndoEdit();
+  ASSERT_EQ(quiz->Categories[0]->Questions.size(), 2u);
+  EXPECT_EQ(Q(0, 1).Id, id);
+  EXPECT_EQ(quiz->CurrentEdit, Q(0, 1).QuestionEdit.get());
+  EXPECT_EQ(quiz->CurrentEdit->CaretPos, 4);
+
+  // The middle category: the focus moves to the previous text, and comes back with the category.
+  const std::string name = quiz->Categories[1]->NameEdit->Text;
+  Focus(quiz->Categories[1]->NameEdit.get());
+  Key(zv::kKeyDelete, zv::kCtrl);
+  ASSERT_EQ(quiz->Categories.size(), 2u);
+  quiz->UndoEdit();
+  ASSERT_EQ(quiz->Categories.size(), 3u);
+  EXPECT_EQ(quiz->Categories[1]->NameEdit->Text, name);
+  EXPECT_EQ(Texts(1, 0), "b1");
+  EXPECT_EQ(quiz->CurrentEdit, quiz->Categories[1]->NameEdit.get());
+}
+
+TEST_F(Outline, PopupMenusFollowTheFocusedText) {
+  Build();
+  zv_test::FakeClipboard clipboard;
+  Focus(Q(0, 0).QuestionEdit.get());
+  zv::TEditMenuState edit = frame->EditMenuState();
+  EXPECT_FALSE(edit.Undo || edit.Cut || edit.Paste || edit.SelectAll);
+  Type("ab");
+  clipboard.text = "x";
+  Q(0, 0).QuestionEdit->SelectAll();
+  edit = frame->EditMenuState();
+  EXPECT_TRUE(edit.Undo && edit.Cut && edit.Copy && edit.Delete && edit.Paste && edit.SelectAll);
+  frame->RunEditMenu(zv::EditMenuItem::Cut);
+  EXPECT_EQ(clipboard.text, "ab");
+  EXPECT_EQ(Q(0, 0).QuestionEdit->Text, "");
+
+  zv::TQuestionMenuState menu = frame->QuestionMenuState();
+  EXPECT_TRUE(menu.Collapse);
+  EXPECT_FALSE(menu.Expand);
+  EXPECT_TRUE(menu.CollapseOthers);
+  EXPECT_FALSE(menu.ScenarioChecked);
+  frame->RunQuestionMenu(zv::QuestionMenuItem::Scenario);
+  EXPECT_EQ(quiz->CurrentEdit, Q(0, 0).ScenarioEdit.get());
+  EXPECT_TRUE(frame->QuestionMenuState().ScenarioChecked);
+  // A right click on the focused text opens the edit menu, on the current question's label the
+  // question menu.
+  frame->MouseDown(static_cast<int>(zv::MouseButton::Right), 0, 120, 20);
+  frame->MouseDown(static_cast<int>(zv::MouseButton::Right), 0, 50, 35);
+  EXPECT_EQ(view.popups, (std::vector<std::string>{"edit", "question"}));
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// The project file: which files are archived, save and reopen, saves that fail half-way, and
+// archives that are damaged or try to write outside the working folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "document/category.h"
+#include "document/question.h"
+#include "document/quiz.h"
+#include "fake_database_link.h"
+#include "platform/atomic_file.h"
+#include "platform/error.h"
+#include "recording_host.h"
+#include "sample_quiz.h"
+
+namespace zv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Entry {
+  std::string name;
+  std::string content;
+  bool link = false;
+  bool stored = false;
+};
+
+void MakeZip(const fs::path& path, const std::vector<Entry>& entries) {
+  int code = 0;
+  zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  ASSERT_TRUE(zip);
+  for (const Entry& e : entries) {
+    zip_source_t* source = zip_source_buffer(zip, e.content.data(), e.content.size(), 0);
+    const zip_int64_t index = zip_file_add(zip, e.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    ASSERT_GE(index, 0) << e.name;
+    if (e.link) {
+      zip_file_set_external_attributes(zip, index, 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
+    }
+    if (e.stored) zip_set_file_compression(zip, index, ZIP_CM_STORE, 0);
+  }
+  ASSERT_EQ(zip_close(zip), 0);
+}
+
+std::vector<std::string> ZipNames(const fs::path& path) {
+  std::vector<std::string> names;
+  int code = 0;
+  zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  if (!zip) return names;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) names.push_back(zip_get_name(zip, i, 0));
+  zip_discard(zip);
+  return names;
+}
+
+std::vector<std::string> Names(const std::vector<fs::path>& paths) {
+  std::vector<std::string> names;
+  for (const fs::path& p : paths) names.push_back(p.filename().string());
+  return names;
+}
+
+class ProjectFile : public zv_test::QuizFixture {
+ protected:
+  void SetUp() override {
+    QuizFixture::SetUp();
+    quiz->Database = &database;
+    projects = sandbox.Depot().parent_path() / "projects";
+    fs::create_directories(projects);
+  }
+
+  void Name(TQuiz& q, const std::string& title) {
+    q.Folder = projects.string() + "/";
+    q.FileTitle = title;
+  }
+
+  // A new quiz opened from the project of that title.
+  std::unique_ptr<TQuiz> Open(const std::string& title) {
+    auto q = std::make_unique<TQuiz>(&host);
+    Name(*q, title);
+    q->OpenProject();
+    return q;
+  }
+
+  zv_test::FakeDatabaseLink database;
+  fs::path projects;
+};
+
+TEST_F(ProjectFile, ListsTheProjectFilesInArchiveOrder) {
+  zv_test::BuildSampleQuiz(*quiz);
+  quiz->Design.SlideTextureFile = "CUSTOM";  // listed although the picture was never supplied
+  zv_test::WriteFile(quiz->QuizFolder / "certificate.xml", "<certificate/>");
+  zv_test::WriteFile(quiz->QuizFolder / "a.PHP", "<?php");
+  zv_test::WriteFile(quiz->QuizFolder / "notes.txt", "not part of the project");
+  const TQuestion& single = *quiz->Categories[0]->Questions[1];
+  const TQuestion& multiple = *quiz->Categories[0]->Questions[2];
+  const TQuestion& click = *quiz->Categories[1]->Questions.back();
+  const std::string s = std::to_string(single.Id), m = std::to_string(multiple.Id), c = std::to_string(click.Id);
+  EXPECT_EQ(Names(quiz->GetProjectFileList()),
+            (std::vector<std::string>{"quiz.xml",
+                                      "storage.abs",
+                                      "pattern.jpg",
+                                      "panel_texture.jpg",
+                                      "quiz.mp3",
+                                      "quiz.jpg",
+                                      s + ".mp3",
+                                      s + "c.mp3",
+                                      s + "i.mp3",
+                                      s + "r.mp3",
+                                      s + "_" + std::to_string(single.Answers[0]->Id) + ".mp3",
+                                      s + ".jpg",
+                                      m + ".flv",
+                                      m + "_thumb.jpg",
+                                      c + ".jpg",
+                                      "results_pass.mp3",
+                                      "grade1.mp3",
+                                      "certificate.xml",
+                                      "a.PHP",
+                                      "Pipe.php"}));
+}
+
+TEST_F(ProjectFile, SavedProjectOpensUnchanged) {
+  zv_test::BuildSampleQuiz(*quiz);
+  zv_test::WriteFile(quiz->QuizFolder / "storage.abs", "results");
+  Name(*quiz, "My quiz");
+
+  quiz->SaveProject();  // not modified: nothing happens
+  EXPECT_FALSE(fs::exists(projects / "My quiz.pzv"));
+
+  quiz->SetModified(true);
+  quiz->SaveProject();
+  EXPECT_FALSE(quiz->Modified);
+  EXPECT_EQ(database.calls, (std::vector<std::string>{"Suspend", "Resume"}));
+  EXPECT_EQ(host.Count("ShowSavingLabel"), 1);
+  EXPECT_EQ(host.Count("HideSavingLabel"), 1);
+  const std::vector<std::string> archived = ZipNames(projects / "My quiz.pzv");
+  EXPECT_EQ(archived, Names(quiz->GetProjectFileList()));
+  EXPECT_EQ(std::count(archived.begin(), archived.end(), "ua.txt"), 0);
+  EXPECT_EQ(std::count(archived.begin(), archived.end(), "panel_texture.jpg"), 0);
+
+  quiz->SetModified(true);
+  quiz->SaveProject();
+  EXPECT_FALSE(fs::exists(projects / "My quiz.~pzv"));
+  EXPECT_EQ(fs::directory_iterator(projects)->path().filename(), "My quiz.pzv");  // nothing left beside it
+
+  auto back = Open("My quiz");
+  zv_test::ExpectSameQuiz(*quiz, *back);
+  EXPECT_FALSE(back->Modified);
+  EXPECT_FALSE(fs::exists(back->QuizFolder / "quiz.xml"));
+  EXPECT_EQ(ReadFileBytes(back->QuizFolder / "ua.txt"), "alice,secret1\nbob,p\xE9ss\n");
+  for (const std::string name : {"storage.abs", "grade1.mp3", "pattern.jpg", "Pipe.php"}) {
+    EXPECT_EQ(ReadFileBytes(back->QuizFolder / name), ReadFileBytes(quiz->QuizFolder / name)) << name;
+  }
+  const TQuestion& video = *back->Categories[0]->Questions[2];
+  EXPECT_EQ(video.MediaType, 1);
+  EXPECT_EQ(ReadFileBytes(video.GetMediaFileName()), "video");
+}
+
+TEST_F(ProjectFile, FailedSaveKeepsTheOldProject) {
+  zv_test::BuildSampleQuiz(*quiz, {.media_files = false});
+  Name(*quiz, "Kept");
+  quiz->SetModified(true);
+  quiz->SaveProject();
+  const std::string good = ReadFileBytes(projects / "Kept.pzv");
+
+  struct Case {
+    const char* what;
+    fs::path blocker;  // a non-empty folder where a file must go
+  };
+  const std::vector<Case> cases = {
+      {"quiz.xml cannot be written", quiz->QuizFolder / "quiz.xml"},
+      {"archive cannot be built", projects / (".Kept.pzv." + std::to_string(::getpid()) + ".part")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    database.calls.clear();
+    quiz->Title = std::string("Changed ") + c.what;
+    quiz->SetModified(true);
+    fs::remove(c.blocker);
+    fs::create_directories(c.blocker / "inside");
+    host.calls.clear();
+    EXPECT_THROW(quiz->SaveProject(), Error);
+    fs::remove_all(c.blocker);
+    EXPECT_EQ(host.Count("ShowSavingLabel"), 1);
+    EXPECT_EQ(host.Count("HideSavingLabel"), 1);  // the label goes away on failure too
+    EXPECT_TRUE(quiz->Modified);
+    EXPECT_FALSE(database.suspended);
+    EXPECT_EQ(ReadFileBytes(projects / "Kept.pzv"), good);
+    EXPECT_FALSE(fs::exists(projects / "Kept.~pzv"));
+  }
+  EXPECT_NE(Open("Kept")->Title, quiz->Title);
+}
+
+TEST_F(ProjectFile, ArchiveEntriesOutsideTheWorkingFolderAreRefused) {
+  const std::string xml =
+      "<quiz><general version=\"2000\"><quizrevision>0</quizrevision></general>"
+      "<categories></categories></quiz>";
+  const std::vector<std::pair<const char*, Entry>> cases = {
+      {"parent folder", {"../escaped.txt", "x"}},
+      {"deeper parent", {"sub/../../escaped.txt", "x"}},
+      {"absolute path", {"/tmp/escaped.txt", "x"}},
+      {"link", {"escaped.txt", "/etc/passwd", true}},
+  };
+  for (const auto& [what, bad] : cases) {
+    SCOPED_TRACE(what);
+    MakeZip(projects / "Evil.pzv", {{"quiz.xml", xml}, bad});
+    auto q = std::make_unique<TQuiz>(&host);
+    Name(*q, "Evil");
+    try {
+      q->OpenProject();
+      ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.id(), Msg::QuizFileDamaged);
+    }
+    EXPECT_FALSE(fs::exists(q->QuizFolder.parent_path() / "escaped.txt"));
+    EXPECT_FALSE(fs::is_symlink(q->QuizFolder / "escaped.txt"));
+    EXPECT_FALSE(fs::exists(q->QuizFolder / "quiz.xml"));  // refused before anything is unpacked
+  }
+}
+
+TEST_F(ProjectFile, DamagedArchivesAreRefused) {
+  zv_test::WriteFile(projects / "Garbage.pzv", "PK\x03\x04 this is not a zip archive");
+  EXPECT_THROW(Open("Garbage"), Error);
+  EXPECT_THROW(Open("Missing"), Error);
+
+  MakeZip(projects / "NoXml.pzv", {{"quiz.mp3", "sound"}});
+  auto q = std::make_unique<TQuiz>(&host);
+  Name(*q, "NoXml");
+  EXPECT_THROW(q->OpenProject(), Error);
+  EXPECT_TRUE(fs::exists(q->QuizFolder / "quiz.mp3"));
+}
+
+TEST_F(ProjectFile, SubFoldersUnpackAndBrokenEntriesAreReported) {
+  const std::string xml =
+      "<quiz><general version=\"2000\"><quizrevision>0</quizrevision><title>T</title></general>"
+      "<categories><category name=\"C\"></category></categories></quiz>";
+  MakeZip(projects / "Parts.pzv",
+          {{"quiz.xml", xml}, {"media/deep/clip.mp3", "clip"}, {"broken.bin", std::string(64, 'A'), false, true}});
+  // Change a stored byte so that entry no longer matches its checksum.
+  std::string bytes = ReadFileBytes(projects / "Parts.pzv");
+  const std::size_t at = bytes.find(std::string(64, 'A'));
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 10] = 'B';
+  WriteFileAtomic(projects / "Parts.pzv", bytes);
+
+  auto q = Open("Parts");
+  EXPECT_EQ(q->Title, "T");
+  EXPECT_EQ(ReadFileBytes(q->QuizFolder / "media/deep/clip.mp3"), "clip");
+  ASSERT_EQ(host.Count("ShowMessage Zip error raised, with message : broken.bin: CRC error"), 1)
+      << ::testing::PrintToString(host.calls);
+}
+
+}  // namespace
+}  // namespace zv

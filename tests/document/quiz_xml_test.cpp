@@ -1,0 +1,373 @@
+// The whole quiz as "quiz.xml": project, player and current-question documents, the reader of
+// version 2000 and of older files, captions of old files and the user-account list.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <pugixml.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "document/answers.h"
+#include "document/category.h"
+#include "document/question.h"
+#include "document/quiz.h"
+#include "document/xml_nodes.h"
+#include "fake_database_link.h"
+#include "platform/atomic_file.h"
+#include "platform/error.h"
+#include "platform/registry.h"
+#include "recording_host.h"
+#include "sample_quiz.h"
+
+namespace zv {
+namespace {
+
+constexpr const char* kDefaultCaptions =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<language><buttons><caption id=\"start\">Start</caption>"
+    "<caption id=\"next\">Next</caption></buttons><intro><caption id=\"title\">Intro</caption></intro></language>";
+
+class QuizXml : public zv_test::QuizFixture {
+ protected:
+  void SetUp() override {
+    sandbox.WriteDepotFile("Captions/default.xml", kDefaultCaptions);
+    QuizFixture::SetUp();
+    quiz->Database = &database;
+  }
+
+  std::string ProjectXml(TQuiz& q) {
+    q.WriteQuizXml(false, false);
+    return ReadFileBytes(q.QuizFolder / "quiz.xml");
+  }
+  static std::string PlayerXml(TQuiz& q, bool current_only = false) {
+    std::string out;
+    q.WriteQuizXml(true, current_only, &out);
+    return out;
+  }
+  static pugi::xml_node Parse(pugi::xml_document& doc, const std::string& bytes) {
+    EXPECT_TRUE(doc.load_buffer(bytes.data(), bytes.size()));
+    return doc.child("quiz");
+  }
+  static std::vector<std::string> ChildNames(pugi::xml_node node) {
+    std::vector<std::string> names;
+    for (pugi::xml_node c : node.children()) names.push_back(c.name());
+    return names;
+  }
+  // A second quiz with its own working folder, read from the bytes.
+  std::unique_ptr<TQuiz> ReadBack(const std::string& bytes) {
+    auto back = std::make_unique<TQuiz>(&host);
+    back->ReadQuizXml(bytes);
+    return back;
+  }
+
+  zv_test::FakeDatabaseLink database;
+};
+
+TEST_F(QuizXml, ProjectDocumentSurvivesWriteAndRead) {
+  zv_test::BuildSampleQuiz(*quiz);
+  database.last_revision = 7;
+  const std::string bytes = ProjectXml(*quiz);
+
+  ASSERT_EQ(bytes.rfind("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+  EXPECT_NE(bytes.find("\n\t<general version=\"2000\">\n\t\t<quizid>"), std::string::npos);
+  EXPECT_NE(bytes.find("<teacher></teacher>"), std::string::npos);  // full end tags
+  EXPECT_NE(bytes.find("<quizrevision>7</quizrevision>"), std::string::npos);
+  // The FTP password stays out of the file; it is kept for this user alone.
+  EXPECT_EQ(bytes.find("p&amp;ss"), std::string::npos);
+  EXPECT_EQ(Registry().ReadValue("\\Software\\Zentrova\\Credentials\\FTP", quiz->QuizId + "|ftp.example.org"),
+            std::optional<std::string>("p&ss\"word"));
+
+  pugi::xml_document doc;
+  pugi::xml_node general = Parse(doc, bytes).child("general");
+  EXPECT_EQ(ChildNames(general),
+            (std::vector<std::string>{"quizid", "quizrevision", "title", "lock", "size", "qoptions", "domainlock",
+                                      "expirationdate", "login", "introduction", "finish", "reporting", "manifest",
+                                      "exportformat", "exportoutput", "design", "language"}));
+  EXPECT_EQ(ChildNames(general.child("finish")),
+            (std::vector<std::string>{"time", "onpass", "onfail", "info", "grades"}));
+  EXPECT_STREQ(general.child("lock").child_value(), "True");
+  EXPECT_STREQ(general.child("introduction").attribute("img").value(), "y");
+  EXPECT_STREQ(general.child("finish").child("onpass").attribute("audio").value(), "results_pass.mp3");
+  EXPECT_FALSE(general.child("finish").child("onfail").attribute("audio"));
+  EXPECT_EQ(general.child("login").select_nodes("user").size(), 2u);
+
+  auto back = ReadBack(bytes);
+  zv_test::ExpectSameQuiz(*quiz, *back);
+  EXPECT_EQ(back->GetCaption("buttons", "start"), zv_test::kSampleCaption);
+  EXPECT_EQ(back->Version, 2000);
+  EXPECT_EQ(ReadFileBytes(back->QuizFolder / "ua.txt"), "alice,secret1\nbob,p\xE9ss\n");
+  struct stat st {};
+  ASSERT_EQ(::stat((back->QuizFolder / "ua.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_GE(back->LastCategoryId, quiz->Categories.back()->Id);
+  EXPECT_GE(back->LastQuestionId, quiz->LastQuestionId);
+  EXPECT_FALSE(back->Modified);
+  EXPECT_EQ(back->UndoList.Entries.size(), 0u);
+}
+
+TEST_F(QuizXml, PasswordOfAnOlderProjectIsStillRead) {
+  zv_test::BuildSampleQuiz(*quiz, {.media_files = false});
+  std::string bytes = ProjectXml(*quiz);
+  const std::string empty = "password=\"\"";
+  const std::size_t at = bytes.find(empty, bytes.find("<ftp "));
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, empty.size(), "password=\"old secret\"");
+  EXPECT_EQ(ReadBack(bytes)->FtpPassword, "old secret");
+}
+
+TEST_F(QuizXml, PlayerDocumentLeavesOutAuthoringParts) {
+  zv_test::BuildSampleQuiz(*quiz);
+  database.last_revision = 3;
+  const std::string bytes = PlayerXml(*quiz);
+  ASSERT_EQ(bytes.rfind("\xEF\xBB\xBF", 0), 0u);
+  pugi::xml_document doc;
+  pugi::xml_node root = Parse(doc, bytes);
+  pugi::xml_node general = root.child("general");
+  EXPECT_EQ(ChildNames(general),
+            (std::vector<std::string>{"quizid", "quizrevision", "title", "lock", "size", "qoptions", "domainlock",
+                                      "expirationdate", "login", "introduction", "finish", "reporting", "design",
+                                      "language"}));
+  EXPECT_STREQ(general.child_value("quizrevision"), "3");
+  // The player checks logins itself, so the accounts and the pre-set password travel with it.
+  EXPECT_EQ(general.child("login").select_nodes("user").size(), 2u);
+  EXPECT_FALSE(root.select_node("//question_fmt") || root.select_node("//scenario_fmt") ||
+               root.select_node("//answer_fmt"));
+  const std::string first = root.child("categories").first_child().child("item").child_value("question");
+  EXPECT_EQ(first.rfind("<b>Qu</b>", 0), 0u) << first;
+  EXPECT_FALSE(std::filesystem::exists(quiz->QuizFolder / "quiz.xml"));
+
+  host.preview = true;
+  pugi::xml_document preview;
+  pugi::xml_node pg = Parse(preview, ProjectXml(*quiz)).child("general");
+  EXPECT_STREQ(pg.child_value("quizrevision"), "0");
+  EXPECT_FALSE(pg.child("manifest"));
+  EXPECT_TRUE(pg.child("exportformat"));
+}
+
+TEST_F(QuizXml, CurrentQuestionDocumentHoldsOnlyThatQuestion) {
+  zv_test::BuildSampleQuiz(*quiz, {.media_files = false});
+  pugi::xml_document none;
+  pugi::xml_node root = Parse(none, PlayerXml(*quiz, true));
+  EXPECT_FALSE(root.child("categories").first_child());
+  for (const char* gone : {"domainlock", "expirationdate", "login", "introduction"}) {
+    EXPECT_FALSE(root.child("general").child(gone)) << gone;
+  }
+
+  TQuestion* current = quiz->Categories[1]->Questions[0].get();
+  quiz->CurrentEdit = current->QuestionEdit.get();
+  pugi::xml_document one;
+  pugi::xml_node categories = Parse(one, PlayerXml(*quiz, true)).child("categories");
+  EXPECT_EQ(ChildNames(categories), std::vector<std::string>{"category"});
+  pugi::xml_node category = categories.child("category");
+  EXPECT_STREQ(category.attribute("includeall").value(), "y");
+  EXPECT_EQ(ChildNames(category), std::vector<std::string>{"item"});
+  EXPECT_EQ(category.child("item").child("question").attribute("id").as_int(), current->Id);
+}
+
+TEST_F(QuizXml, EmptyQuizWritesEmptyCategories) {
+  const std::string bytes = ProjectXml(*quiz);
+  pugi::xml_document doc;
+  EXPECT_FALSE(Parse(doc, bytes).child("categories").first_child());
+  EXPECT_NE(bytes.find("<categories></categories>"), std::string::npos);
+  EXPECT_TRUE(ReadBack(bytes)->Categories.empty());
+}
+
+TEST_F(QuizXml, ValueEncodings) {
+  TCategory* category = quiz->AddCategory();
+  TQuestion* tf = category->AddQuestion();
+  tf->ChangeType(kTrueFalse);
+  tf->Shuffle = true;
+  tf->Attempts = -1;
+  tf->FeedbackMode = 2;
+  TQuestion* mc = category->AddQuestion();
+  mc->Attempts = 3;
+  mc->FeedbackMode = 1;
+  mc->MediaType = 0;
+  mc->MediaWidth = 500;  // no picture file: not written
+  pugi::xml_document doc;
+  pugi::xml_node items = Parse(doc, ProjectXml(*quiz)).child("categories").child("category");
+  pugi::xml_node q1 = items.first_child().child("question");
+  pugi::xml_node q2 = items.last_child().child("question");
+  EXPECT_STREQ(q1.attribute("shuffle").value(), "n");
+  EXPECT_STREQ(q1.attribute("attempts").value(), "9999");
+  EXPECT_STREQ(q1.attribute("feedback").value(), "a");
+  EXPECT_STREQ(q2.attribute("attempts").value(), "3");
+  EXPECT_STREQ(q2.attribute("feedback").value(), "y");
+  EXPECT_FALSE(q2.attribute("mediawidth"));
+  EXPECT_STREQ(items.first_child().child_value("type"), "tf");
+
+  auto back = ReadBack(ProjectXml(*quiz));
+  EXPECT_EQ(back->Categories[0]->Questions[0]->Attempts, -1);
+  EXPECT_EQ(back->Categories[0]->Questions[1]->Attempts, 3);
+  EXPECT_EQ(back->Categories[0]->Questions[1]->MediaWidth, 320);
+}
+
+std::string MinimalQuiz(const std::string& general) {
+  return "<quiz><general version=\"2000\"><quizrevision>1</quizrevision>" + general +
+         "</general><categories><category name=\"C\" id=\"4\"></category><category id=\"9\"></category>"
+         "</categories></quiz>";
+}
+
+TEST_F(QuizXml, LockReadsFirstLetterInEitherCase) {
+  const std::vector<std::pair<std::string, bool>> cases = {{"False", false}, {"no", false}, {"YES", true},
+                                                           {"true", true},   {"t", true},   {"N", false}};
+  for (const auto& [text, expected] : cases) {
+    auto back = ReadBack(MinimalQuiz("<lock>" + text + "</lock>"));
+    EXPECT_EQ(back->Locked, expected) << text;
+  }
+}
+
+TEST_F(QuizXml, DamagedDocumentsAreRefused) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"lock without a letter", MinimalQuiz("<lock>x</lock>")},
+      {"submitone not a number", MinimalQuiz("<qoptions><submitone>abc</submitone></qoptions>")},
+      {"action not a number", MinimalQuiz("<finish><onpass><action>z</action></onpass></finish>")},
+      {"expiration without year", MinimalQuiz("<expirationdate mm=\"2\" dd=\"3\"></expirationdate>")},
+      {"impossible expiration", MinimalQuiz("<expirationdate yy=\"2023\" mm=\"2\" dd=\"30\"></expirationdate>")},
+      {"grade action not a number",
+       MinimalQuiz("<finish><grades><grade id=\"1\"><action>?</action></grade></grades></finish>")},
+      {"no categories", "<quiz><general version=\"2000\"><quizrevision>1</quizrevision></general></quiz>"},
+      {"legacy without items", "<quiz><general version=\"100\"></general><categories></categories></quiz>"},
+      {"not well-formed", MinimalQuiz("<title>T</title>").substr(0, 60)},
+      {"empty", ""},
+  };
+  for (const auto& [what, bytes] : cases) {
+    auto q = std::make_unique<TQuiz>(&host);
+    try {
+      q->ReadQuizXml(bytes);
+      ADD_FAILURE() << what << ": read without error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.id(), Msg::QuizFileDamaged) << what;
+    }
+  }
+}
+
+TEST_F(QuizXml, IdsReadRaiseTheCounters) {
+  auto back = ReadBack(MinimalQuiz(""));
+  ASSERT_EQ(back->Categories.size(), 2u);
+  EXPECT_EQ(back->Categories[0]->Id, 4);
+  EXPECT_EQ(back->Categories[1]->Id, 9);
+  EXPECT_GE(back->NextCategoryId(), 10);
+  EXPECT_EQ(back->Categories[0]->GetName(), "C");
+
+  // Questions stored without an id keep fresh ones: two questions never share media file names.
+  auto unnamed = ReadBack(
+      "<quiz><general version=\"2000\"><quizrevision>1</quizrevision></general><categories><category>"
+      "<item><question>A</question></item><item><question>B</question></item></category></categories></quiz>");
+  const auto& questions = unnamed->Categories.at(0)->Questions;
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_NE(questions[0]->Id, 0);
+  EXPECT_NE(questions[0]->Id, questions[1]->Id);
+}
+
+TEST_F(QuizXml, OlderFileThroughTheLegacyReader) {
+  const std::string design_of_new_quiz = quiz->GetDesignXml();
+  auto back = ReadBack(ReadFileBytes(std::string(ZV_FIXTURES) + "document/legacy_quiz.xml"));
+  TQuiz& q = *back;
+  EXPECT_EQ(q.Version, 100);
+  EXPECT_EQ(q.Title, "Old quiz");
+  EXPECT_EQ(q.Width, 700);
+  EXPECT_FALSE(q.SubmitOneAtATime);
+  EXPECT_TRUE(q.AllowFinishWithoutAnswering);
+  EXPECT_TRUE(q.AskUserId && q.AskPassword && q.PasswordGetMethod);
+  EXPECT_EQ(q.PasswordMethod, 2);  // presetpassword 0: online check
+  EXPECT_EQ(q.PasswordValue, "pw");
+  EXPECT_EQ(q.PasswordUrl, "auth.php");
+  EXPECT_FALSE(std::filesystem::exists(q.QuizFolder / "ua.txt"));
+  EXPECT_FALSE(q.ShowIntroduction);
+  EXPECT_EQ(q.IntroductionText, "Hello old");
+  EXPECT_EQ(q.PassingScore, 70);
+  EXPECT_TRUE(q.TimeLimited);
+  EXPECT_EQ(q.TimeMinutes, 10);
+  EXPECT_FALSE(q.ShowTime);
+  EXPECT_EQ(q.PassAction, 1);
+  EXPECT_EQ(q.PassUrl, "http://x.example/");
+  EXPECT_EQ(q.FailAction, 2);
+  EXPECT_EQ(q.FailExe, "run.exe");
+  EXPECT_FALSE(q.ReportingEnabled);
+  EXPECT_EQ(q.ReportingMethod, 2);
+  EXPECT_EQ(q.ScriptScoreUrl, "old.php");
+  EXPECT_TRUE(q.AllowContinue);  // not read from old files
+  EXPECT_EQ(q.ExportFormat, 1);
+  EXPECT_EQ(q.StandalonePlatform, 0);
+  EXPECT_TRUE(q.FullScreen);
+  EXPECT_EQ(q.StandaloneTitle, "Old standalone");
+  EXPECT_EQ(q.OutputFolder, "");
+  EXPECT_TRUE(q.OpenFolder);
+  EXPECT_EQ(q.GetDesignXml(), design_of_new_quiz);
+  ASSERT_EQ(q.Grades.Count(), 4);
+  EXPECT_EQ(q.Grades.Items[3]->To, 100);
+
+  ASSERT_EQ(q.Categories.size(), 1u);
+  const TCategory& c = *q.Categories[0];
+  EXPECT_EQ(c.GetName(), "Category 1");
+  EXPECT_FALSE(c.IncludeAll);
+  EXPECT_EQ(c.IncludeCount, 2);
+  EXPECT_TRUE(c.Randomize);
+  ASSERT_EQ(c.Questions.size(), 2u);
+  const TQuestion& mc = *c.Questions[0];
+  EXPECT_EQ(mc.Id, 3);
+  EXPECT_EQ(mc.Points, 5);
+  EXPECT_EQ(mc.MediaType, 0);  // newer attributes are not taken from old files
+  EXPECT_EQ(mc.ReviewText, "");
+  EXPECT_FALSE(mc.TimeLimited);
+  auto* a = dynamic_cast<const TAnswerChoice*>(mc.Answers[0].get());
+  ASSERT_TRUE(a);
+  EXPECT_TRUE(a->Correct);
+  EXPECT_EQ(a->Points, 10);
+  EXPECT_EQ(a->Feedback, "");
+  EXPECT_EQ(a->Action, 0);
+  EXPECT_EQ(c.Questions[1]->Answers[0]->Points, 4);
+  EXPECT_GE(q.LastQuestionId, 8);
+
+  // Captions: the file's group keeps its own texts, gains the missing defaults and loses what
+  // the defaults do not know; a group unknown to the defaults goes.
+  EXPECT_EQ(q.GetCaption("buttons", "start"), "Go");
+  EXPECT_EQ(q.GetCaption("buttons", "next"), "Next");
+  EXPECT_EQ(q.GetCaption("buttons", "gone"), "");
+  pugi::xml_node root = q.Captions.document_element();
+  EXPECT_EQ(ChildNames(root), std::vector<std::string>{"buttons"});
+
+  // Items read afterwards (undo snapshots, duplicates) are current documents: read in full.
+  pugi::xml_document snapshot;
+  pugi::xml_node item = snapshot.append_child("item");
+  const_cast<TQuestion&>(mc).WriteXml(item, false);
+  item.child("question").append_attribute("review") = "kept";
+  TQuestion* copy = back->Categories[0]->AddQuestion();
+  copy->ReadXml(item);
+  EXPECT_EQ(copy->ReviewText, "kept");
+}
+
+TEST_F(QuizXml, VersionWithoutRevisionIsReadAsOld) {
+  const std::string bytes =
+      "<quiz><general version=\"2000\"><title>No revision</title><finish><grades><grade id=\"1\" from=\"0\" "
+      "to=\"100\"><action>3</action></grade></grades></finish><design><defaultfont name=\"X\"></defaultfont>"
+      "</design></general><items><item><type>tf</type><question id=\"2\" review=\"r\" hh=\"2\">Q</question>"
+      "<answer correct=\"y\" id=\"1\" points=\"3\">True</answer></item></items></quiz>";
+  auto back = ReadBack(bytes);
+  EXPECT_EQ(back->Title, "No revision");
+  EXPECT_EQ(back->Grades.Count(), 4);
+  EXPECT_EQ(back->GetDesignXml(), quiz->GetDesignXml());
+  const TQuestion& q = *back->Categories.at(0)->Questions.at(0);
+  EXPECT_EQ(q.Type, kTrueFalse);
+  EXPECT_EQ(q.ReviewText, "r");  // version 2000: the newer attributes are read
+  EXPECT_EQ(q.TimeHours, 2);
+  EXPECT_EQ(q.Answers[0]->Points, 3);
+}
+
+TEST_F(QuizXml, UserAccountLines) {
+  zv_test::WriteFile(quiz->QuizFolder / "ua.txt", "  ann , pw1 \r\nno comma here\n , \n,only password\nbob,\n\n");
+  pugi::xml_document doc;
+  pugi::xml_node login = Parse(doc, ProjectXml(*quiz)).child("general").child("login");
+  std::vector<std::pair<std::string, std::string>> users;
+  for (pugi::xml_node u : login.children("user"))
+    users.emplace_back(u.attribute("userid").value(), u.attribute("password").value());
+  EXPECT_EQ(users,
+            (std::vector<std::pair<std::string, std::string>>{{"ann", "pw1"}, {"", "only password"}, {"bob", ""}}));
+
+  auto back = ReadBack(MinimalQuiz(""));
+  EXPECT_FALSE(std::filesystem::exists(back->QuizFolder / "ua.txt"));  // no users: no file
+}
+
+}  // namespace
+}  // namespace zv

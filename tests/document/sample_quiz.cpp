@@ -1,0 +1,489 @@
+#include "sample_quiz.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <tuple>
+#include <typeinfo>
+
+#include "document/answers.h"
+#include "document/category.h"
+#include "document/question.h"
+
+namespace zv_test {
+
+using namespace zv;
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void SetEverySetting(TQuiz& q) {
+  q.QuizId = "0123456789ABCDEF0123456789ABCDEF";
+  q.Title = kSampleTitle;
+  q.SubmitOneAtATime = false;
+  q.AllowFinishWithoutAnswering = true;
+  q.AllowBreak = true;
+  q.Width = 800;
+  q.Height = 600;
+  q.DomainLock = true;
+  q.Domain = "quizzes.example.org";
+  q.DomainAction = 1;
+  q.DomainText = "Wrong domain \xE2\x82\xAC";
+  q.DomainUrl = "http://example.org/?a=1&b=2";
+  q.Expires = true;
+  q.ExpirationDate = EncodeDate(2031, 7, 15);
+  q.ExpirationAction = 1;
+  q.ExpirationText = "Gone\rfor good";
+  q.ExpirationUrl = "http://example.org/gone";
+  q.AskUserId = true;
+  q.AskPassword = true;
+  q.PasswordMethod = 1;
+  q.PasswordValue = "s\xE9same";
+  q.PasswordUrl = "check.php";
+  q.PasswordGetMethod = true;
+  q.AskCustomField = true;
+  q.CustomFieldRequired = true;
+  q.ShowIntroduction = false;
+  q.IntroductionText = "Welcome \xE6\x97\xA5\xE6\x9C\xAC\rSecond paragraph 'quoted'";
+  q.ShowResult = false;
+  q.ResultType = 1;
+  q.TimeLimited = true;
+  q.TimeHours = 1;
+  q.TimeMinutes = 2;
+  q.TimeSeconds = 3;
+  q.ShowTime = false;
+  q.PassingScore = 77;
+  q.PassMessage = "Passed \xC3\xA9";
+  q.PassAction = 1;
+  q.PassSwf = "pass.swf";
+  q.PassUrl = "http://example.org/pass";
+  q.PassExe = "pass.exe";
+  q.Certificate = true;
+  q.FailMessage = "Failed";
+  q.FailAction = 0;
+  q.FailSwf = "fail.swf";
+  q.FailUrl = "http://example.org/fail";
+  q.FailExe = "fail.exe";
+  q.InfoMessage = "Info";
+  q.InfoAction = 2;
+  q.InfoSwf = "info.swf";
+  q.InfoUrl = "http://example.org/info";
+  q.InfoExe = "info.exe";
+  if (TGrade* g = q.Grades.GetItem(1)) {
+    g->Message = "Fair \xE9";
+    g->ActionKind = 1;
+    g->Url = "http://example.org/fair";
+  }
+  q.ReportingEnabled = false;
+  q.ReportingLevel = 1;
+  q.ReportingMethod = 2;
+  q.ScorevaultPreset = false;
+  q.ScorevaultUrl = "http://example.org/storage/pipe.php";
+  q.Emails = "a@example.org";
+  q.SendEmailPreset = false;
+  q.SendEmailUrl = "mail.php";
+  q.AllowContinue = false;
+  q.CourseIdentifier = "course-id";
+  q.CourseTitle = "Course \xC3\xA9";
+  q.CourseDescription = "Described";
+  q.CourseVersionIncluded = false;
+  q.CourseVersion = "2.1";
+  q.CourseSubjectIncluded = false;
+  q.CourseSubject = "Subject";
+  q.ScoVersion = 1;
+  q.ScoIdentifier = "sco-id";
+  q.ScoTitle = "Sco title";
+  q.MasteryScoreIncluded = true;
+  q.ScriptScoreUrl = "score.php";
+  q.ScriptScoreGet = true;
+  q.ExportFormat = 1;
+  q.ZipFlash = true;
+  q.PlayerStyle = "modern";
+  q.StandalonePlatform = 1;
+  q.StandaloneTitle = "Standalone \xC3\xA9";
+  q.FullScreen = true;
+  q.AutorunCd = true;
+  q.DocAudience = 1;
+  q.DocHelpColumn = false;
+  q.ExportOutput = 1;
+  q.OutputFolder = "/home/author/Out \xC3\xA9/";
+  q.OpenFolder = true;
+  q.ViewOutput = false;
+  q.FtpServer = "ftp.example.org";
+  q.FtpPort = 2121;
+  q.FtpPath = "/www/quiz";
+  q.FtpPassive = true;
+  q.FtpUserName = "author";
+  q.FtpPassword = "p&ss\"word";
+  q.FtpProxyServer = "proxy.example.org";
+  q.FtpProxyPort = 8080;
+  q.Locked = true;
+  q.Design.DisplayNumbering = !q.Design.DisplayNumbering;
+  q.Design.PlayerBorderWidth = q.Design.PlayerBorderWidth + 3;
+  q.Design.PlayerPatternFile = "Custom";
+  q.Design.TitleFont.Size = 31;
+  q.SetCaption("buttons", "start", kSampleCaption);
+}
+
+namespace {
+
+void FormatText(TQEdit& edit, int seed) {
+  const int n = static_cast<int>(edit.Text.size());
+  if (!edit.AllowFormatting || n < 8) return;
+  edit.AddBold(1, 2);
+  edit.AddItalic(3, 4 + seed % 2);
+  edit.AddUnderline(6, 7);
+  THyperlinkData* link = edit.AddLink(n - 1, n);
+  link->Url = "http://example.org/l?x=1&y=2";
+  link->NewWindow = 0;
+  link->BrowserControls = 2;
+  link->WindowSize = 2;
+  link->WindowWidth = 640;
+  link->WindowHeight = 400 + seed;
+}
+
+}  // namespace
+
+TQuestion* AddSampleQuestion(TCategory& category, int type, int answers, int seed) {
+  TQuestion* q = category.AddQuestion();
+  q->SetType(type);
+  q->SetQuestionText(std::string("Question ") + std::to_string(seed) + " \xE9\rwith a second line & <b>");
+  FormatText(*q->QuestionEdit, seed);
+  q->Points = 5 + seed % 7;
+  q->Attempts = seed % 2 ? 3 : -1;
+  q->Shuffle = type == kTrueFalse ? false : seed % 2 == 0;
+  q->FeedbackMode = static_cast<std::uint8_t>(seed % 3);
+  q->ScoreMode = q->AllowsScoreByAnswer() ? 1 : 0;
+  q->CorrectFeedback = "Right \xC3\xA9 " + std::to_string(seed);
+  q->WrongFeedback = "Wrong\rtry again";
+  q->MustInclude = seed % 3 == 0;
+  q->CorrectAction = seed % 2 ? -1 : 0;
+  q->WrongAction = 0;
+  q->TimeLimited = seed % 2 == 1;
+  q->TimeHours = 0;
+  q->TimeMinutes = 1;
+  q->TimeSeconds = static_cast<std::uint8_t>(seed % 60);
+  q->ShowTime = seed % 2 == 0;
+  q->ReviewText = "Review \xE9 " + std::to_string(seed);
+  q->Expanded = seed % 4 != 0;
+  if (seed % 2 == 0) {
+    q->SetScenarioIncluded(true);
+    q->SetScenarioText("Scenario \x80\rparagraph two");
+    FormatText(*q->ScenarioEdit, seed + 1);
+  }
+  if (type == kClickMap) {
+    q->ClickArea = TClickArea{10, 20, 110, 80, seed % 2 == 0};
+    return q;
+  }
+  if (type == kTrueFalse) answers = 2;
+  for (int i = 0; i < answers; ++i) {
+    TAnswer* a = q->AddAnswer();
+    a->Points = i + 1;
+    if (auto* ex = dynamic_cast<TAnswerEx*>(a)) {
+      ex->TextEdit->SetText(type == kTrueFalse ? (i == 0 ? "True" : "False")
+                                               : "Answer " + std::to_string(i + 1) + " \xE9\x80 & <i>");
+      FormatText(*ex->TextEdit, seed + i);
+    }
+    if (auto* choice = dynamic_cast<TAnswerChoice*>(a)) {
+      choice->Feedback = "Because \xE9 " + std::to_string(i);
+      choice->Action = i == 1 ? -1 : 0;
+      choice->SetCorrect(i == 0 || (type == kMultipleAnswers && i == 2));
+    }
+    if (auto* pair = dynamic_cast<TAnswerPair*>(a)) {
+      pair->ChoiceEdit->SetText("Choice " + std::to_string(i + 1) + " \"q\" 'a'");
+      pair->MatchEdit->SetText("Match " + std::to_string(i + 1) + "\rline \xE9");
+      FormatText(*pair->ChoiceEdit, seed);
+      FormatText(*pair->MatchEdit, seed + 1);
+    }
+  }
+  return q;
+}
+
+void BuildSampleQuiz(TQuiz& quiz, const SampleQuizOptions& options) {
+  SetEverySetting(quiz);
+  TCategory* first = quiz.AddCategory();
+  first->SetName("Basics \xE9");
+  first->Randomize = true;
+  first->IncludeAll = false;
+  first->IncludeCount = 3;
+  first->CheckScore = true;
+  first->PassingScore = 55;
+  TCategory* second = quiz.AddCategory();
+  second->SetName("More & <other>");
+  second->Expanded = false;
+  int seed = 0;
+  for (int type = 0; type < kQuestionTypeCount; ++type) {
+    if (type == kNumerical && !options.numerical) continue;
+    AddSampleQuestion(type < 5 ? *first : *second, type, 3, seed++);
+  }
+  if (!options.media_files) return;
+
+  const std::filesystem::path& f = quiz.QuizFolder;
+  TQuestion* single = first->Questions[1].get();  // Single Answer
+  TQuestion* multiple = first->Questions[2].get();
+  TQuestion* click = second->Questions.back().get();
+  single->MediaType = 0;
+  single->MediaWidth = 400;
+  single->MediaHeight = 300;
+  WriteFile(single->GetMediaFileName(), "picture");
+  WriteFile(single->GetAudioFileName(), "question sound");
+  WriteFile(single->GetCorrectAudioFileName(), "right sound");
+  WriteFile(single->GetWrongAudioFileName(), "wrong sound");
+  WriteFile(single->GetReviewAudioFileName(), "review sound");
+  WriteFile(single->Answers[0]->GetAudioFileName(), "answer sound");
+  multiple->MediaType = 1;
+  multiple->MediaAutoPlay = false;
+  multiple->MediaVolume = 40;
+  multiple->MediaDuration = 12;
+  WriteFile(multiple->GetMediaFileName(), "video");
+  WriteFile(f / (std::to_string(multiple->Id) + "_thumb.jpg"), "thumbnail");
+  WriteFile(click->GetMediaFileName(), "click map picture");
+  WriteFile(quiz.GetIntroAudioFileName(), "intro sound");
+  WriteFile(quiz.GetIntroImageFileName(), "intro picture");
+  WriteFile(quiz.GetPassAudioFileName(), "pass sound");
+  WriteFile(quiz.Grades.Items[0]->GetAudioFileName(f), "grade sound");
+  WriteFile(f / "pattern.jpg", "own pattern");
+  WriteFile(f / "Pipe.php", "<?php // own copy");
+  WriteFile(f / "ua.txt", "alice, secret1\nbob,p\xE9ss\n");
+}
+
+void BuildLargeQuiz(TQuiz& quiz, int questions) {
+  TCategory* category = nullptr;
+  for (int i = 0; i < questions; ++i) {
+    if (i % 50 == 0) category = quiz.AddCategory();
+    AddSampleQuestion(*category, i % kQuestionTypeCount == kNumerical ? kSingleAnswer : i % kQuestionTypeCount, 4, i);
+  }
+}
+
+namespace {
+
+void ExpectSameEdit(const TQEdit& a, const TQEdit& b, const std::string& where) {
+  SCOPED_TRACE(where);
+  EXPECT_EQ(a.Text, b.Text);
+  auto plain = [](const auto& list) {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& r : list) out.emplace_back(r.From, r.To);
+    return out;
+  };
+  EXPECT_EQ(plain(a.BoldRanges), plain(b.BoldRanges));
+  EXPECT_EQ(plain(a.ItalicRanges), plain(b.ItalicRanges));
+  EXPECT_EQ(plain(a.UnderlineRanges), plain(b.UnderlineRanges));
+  ASSERT_EQ(a.LinkRanges.size(), b.LinkRanges.size());
+  for (std::size_t i = 0; i < a.LinkRanges.size(); ++i) {
+    const THyperlinkData &x = a.LinkRanges[i], &y = b.LinkRanges[i];
+    EXPECT_EQ(x.From, y.From);
+    EXPECT_EQ(x.To, y.To);
+    EXPECT_EQ(x.Url, y.Url);
+    EXPECT_EQ(x.WindowFeatures(), y.WindowFeatures());
+  }
+}
+
+void ExpectSameAnswer(const TAnswer& a, const TAnswer& b, bool numerical, const std::string& where) {
+  SCOPED_TRACE(where);
+  EXPECT_EQ(a.Id, b.Id);
+  EXPECT_EQ(a.Points, b.Points);
+  if (numerical) {
+    auto* x = dynamic_cast<const TAnswerEx*>(&a);
+    auto* y = dynamic_cast<const TAnswerEx*>(&b);
+    ASSERT_TRUE(x && y);
+    EXPECT_EQ(x->TextEdit->Text, y->TextEdit->Text);
+    return;
+  }
+  ASSERT_EQ(typeid(a), typeid(b));
+  EXPECT_EQ(a.Action, b.Action);
+  EXPECT_EQ(a.Feedback, b.Feedback);
+  if (auto* x = dynamic_cast<const TAnswerChoice*>(&a)) {
+    EXPECT_EQ(x->Correct, dynamic_cast<const TAnswerChoice&>(b).Correct);
+  }
+  if (auto* x = dynamic_cast<const TAnswerEx*>(&a)) {
+    ExpectSameEdit(*x->TextEdit, *dynamic_cast<const TAnswerEx&>(b).TextEdit, where + " text");
+  }
+  if (auto* x = dynamic_cast<const TAnswerPair*>(&a)) {
+    const auto& y = dynamic_cast<const TAnswerPair&>(b);
+    EXPECT_EQ(x->MatchId, y.MatchId);
+    ExpectSameEdit(*x->ChoiceEdit, *y.ChoiceEdit, where + " choice");
+    ExpectSameEdit(*x->MatchEdit, *y.MatchEdit, where + " match");
+  }
+}
+
+void ExpectSameQuestion(const TQuestion& a, const TQuestion& b, const std::string& where) {
+  SCOPED_TRACE(where);
+  const bool numerical = a.Type == kNumerical;
+  EXPECT_EQ(numerical ? static_cast<int>(kSingleAnswer) : a.Type, b.Type);
+  EXPECT_EQ(a.Id, b.Id);
+  EXPECT_EQ(a.Points, b.Points);
+  EXPECT_EQ(a.Shuffle && a.Type != kTrueFalse, b.Shuffle);
+  EXPECT_EQ(a.Attempts, b.Attempts);
+  EXPECT_EQ(a.CorrectFeedback, b.CorrectFeedback);
+  EXPECT_EQ(a.WrongFeedback, b.WrongFeedback);
+  EXPECT_EQ(a.ScenarioIncluded, b.ScenarioIncluded);
+  EXPECT_EQ(a.Expanded, b.Expanded);
+  EXPECT_EQ(a.ScoreMode, b.ScoreMode);
+  EXPECT_EQ(a.FeedbackMode, b.FeedbackMode);
+  EXPECT_EQ(a.MustInclude, b.MustInclude);
+  EXPECT_EQ(a.CorrectAction, b.CorrectAction);
+  EXPECT_EQ(a.WrongAction, b.WrongAction);
+  EXPECT_EQ(a.TimeLimited, b.TimeLimited);
+  EXPECT_EQ(a.TimeHours, b.TimeHours);
+  EXPECT_EQ(a.TimeMinutes, b.TimeMinutes);
+  EXPECT_EQ(a.TimeSeconds, b.TimeSeconds);
+  EXPECT_EQ(a.ShowTime, b.ShowTime);
+  EXPECT_EQ(a.ReviewText, b.ReviewText);
+  if (a.HasMedia()) {
+    EXPECT_EQ(a.MediaType, b.MediaType);
+    EXPECT_EQ(a.MediaNewWindow, b.MediaNewWindow);
+    EXPECT_EQ(a.MediaAutoPlay, b.MediaAutoPlay);
+    EXPECT_EQ(a.MediaShowControls, b.MediaShowControls);
+    EXPECT_EQ(a.MediaVolume, b.MediaVolume);
+    EXPECT_EQ(a.MediaMute, b.MediaMute);
+    EXPECT_EQ(a.MediaWidth, b.MediaWidth);
+    EXPECT_EQ(a.MediaHeight, b.MediaHeight);
+    EXPECT_EQ(a.MediaDuration, b.MediaDuration);
+  }
+  EXPECT_EQ(a.ClickArea, b.ClickArea);
+  ExpectSameEdit(*a.QuestionEdit, *b.QuestionEdit, where + " question");
+  ExpectSameEdit(*a.ScenarioEdit, *b.ScenarioEdit, where + " scenario");
+  ASSERT_EQ(a.Answers.size(), b.Answers.size());
+  for (std::size_t i = 0; i < a.Answers.size(); ++i) {
+    ExpectSameAnswer(*a.Answers[i], *b.Answers[i], numerical, where + " answer " + std::to_string(i));
+  }
+}
+
+}  // namespace
+
+void ExpectSameQuiz(const TQuiz& a, const TQuiz& b) {
+#define ZV_SAME(field) EXPECT_EQ(a.field, b.field) << #field
+  ZV_SAME(QuizId);
+  ZV_SAME(Title);
+  ZV_SAME(SubmitOneAtATime);
+  ZV_SAME(AllowFinishWithoutAnswering);
+  ZV_SAME(AllowBreak);
+  ZV_SAME(Width);
+  ZV_SAME(Height);
+  ZV_SAME(DomainLock);
+  ZV_SAME(Domain);
+  ZV_SAME(DomainAction);
+  ZV_SAME(DomainText);
+  ZV_SAME(DomainUrl);
+  ZV_SAME(Expires);
+  ZV_SAME(ExpirationDate);
+  ZV_SAME(ExpirationAction);
+  ZV_SAME(ExpirationText);
+  ZV_SAME(ExpirationUrl);
+  ZV_SAME(AskUserId);
+  ZV_SAME(AskPassword);
+  ZV_SAME(PasswordMethod);
+  ZV_SAME(PasswordValue);
+  ZV_SAME(PasswordUrl);
+  ZV_SAME(PasswordGetMethod);
+  ZV_SAME(AskCustomField);
+  ZV_SAME(CustomFieldRequired);
+  ZV_SAME(ShowIntroduction);
+  ZV_SAME(IntroductionText);
+  ZV_SAME(ShowResult);
+  ZV_SAME(ResultType);
+  ZV_SAME(TimeLimited);
+  ZV_SAME(TimeHours);
+  ZV_SAME(TimeMinutes);
+  ZV_SAME(TimeSeconds);
+  ZV_SAME(ShowTime);
+  ZV_SAME(PassingScore);
+  ZV_SAME(PassMessage);
+  ZV_SAME(PassAction);
+  ZV_SAME(PassSwf);
+  ZV_SAME(PassUrl);
+  ZV_SAME(PassExe);
+  ZV_SAME(Certificate);
+  ZV_SAME(FailMessage);
+  ZV_SAME(FailAction);
+  ZV_SAME(FailSwf);
+  ZV_SAME(FailUrl);
+  ZV_SAME(FailExe);
+  ZV_SAME(InfoMessage);
+  ZV_SAME(InfoAction);
+  ZV_SAME(InfoSwf);
+  ZV_SAME(InfoUrl);
+  ZV_SAME(InfoExe);
+  ZV_SAME(ReportingEnabled);
+  ZV_SAME(ReportingLevel);
+  ZV_SAME(ReportingMethod);
+  ZV_SAME(ScorevaultPreset);
+  ZV_SAME(ScorevaultUrl);
+  ZV_SAME(Emails);
+  ZV_SAME(SendEmailPreset);
+  ZV_SAME(SendEmailUrl);
+  ZV_SAME(AllowContinue);
+  ZV_SAME(CourseIdentifier);
+  ZV_SAME(CourseTitle);
+  ZV_SAME(CourseDescription);
+  ZV_SAME(CourseVersionIncluded);
+  ZV_SAME(CourseVersion);
+  ZV_SAME(CourseSubjectIncluded);
+  ZV_SAME(CourseSubject);
+  ZV_SAME(ScoVersion);
+  ZV_SAME(ScoIdentifier);
+  ZV_SAME(ScoTitle);
+  ZV_SAME(MasteryScoreIncluded);
+  ZV_SAME(ScriptScoreUrl);
+  ZV_SAME(ScriptScoreGet);
+  ZV_SAME(ExportFormat);
+  ZV_SAME(ZipFlash);
+  ZV_SAME(PlayerStyle);
+  ZV_SAME(StandalonePlatform);
+  ZV_SAME(StandaloneTitle);
+  ZV_SAME(FullScreen);
+  ZV_SAME(AutorunCd);
+  ZV_SAME(DocAudience);
+  ZV_SAME(DocHelpColumn);
+  ZV_SAME(ExportOutput);
+  ZV_SAME(OutputFolder);
+  ZV_SAME(OpenFolder);
+  ZV_SAME(ViewOutput);
+  ZV_SAME(FtpServer);
+  ZV_SAME(FtpPort);
+  ZV_SAME(FtpPath);
+  ZV_SAME(FtpPassive);
+  ZV_SAME(FtpUserName);
+  ZV_SAME(FtpPassword);
+  ZV_SAME(FtpProxyServer);
+  ZV_SAME(FtpProxyPort);
+  ZV_SAME(Locked);
+#undef ZV_SAME
+  // The design record alone: which pictures exist depends on each quiz's working folder.
+  EXPECT_EQ(GetDesignXml(a.Design, TDesignPictures{}), GetDesignXml(b.Design, TDesignPictures{}));
+  std::ostringstream ca, cb;
+  a.Captions.save(ca);
+  b.Captions.save(cb);
+  EXPECT_EQ(ca.str(), cb.str());
+
+  ASSERT_EQ(a.Grades.Count(), b.Grades.Count());
+  for (int i = 0; i < a.Grades.Count(); ++i) {
+    const TGrade &x = *a.Grades.Items[i], &y = *b.Grades.Items[i];
+    EXPECT_EQ(std::tie(x.Id, x.From, x.To, x.Status, x.Message, x.ActionKind, x.Swf, x.Url, x.Exe),
+              std::tie(y.Id, y.From, y.To, y.Status, y.Message, y.ActionKind, y.Swf, y.Url, y.Exe))
+        << "grade " << i;
+  }
+
+  ASSERT_EQ(a.Categories.size(), b.Categories.size());
+  for (std::size_t c = 0; c < a.Categories.size(); ++c) {
+    const TCategory &x = *a.Categories[c], &y = *b.Categories[c];
+    SCOPED_TRACE("category " + std::to_string(c));
+    EXPECT_EQ(x.GetName(), y.GetName());
+    EXPECT_EQ(x.Id, y.Id);
+    EXPECT_EQ(x.Randomize, y.Randomize);
+    EXPECT_EQ(x.IncludeAll, y.IncludeAll);
+    EXPECT_EQ(x.IncludeCount, y.IncludeCount);
+    EXPECT_EQ(x.CheckScore, y.CheckScore);
+    EXPECT_EQ(x.PassingScore, y.PassingScore);
+    EXPECT_EQ(x.Expanded, y.Expanded);
+    ASSERT_EQ(x.Questions.size(), y.Questions.size());
+    for (std::size_t q = 0; q < x.Questions.size(); ++q) {
+      ExpectSameQuestion(*x.Questions[q], *y.Questions[q], "question " + std::to_string(q));
+    }
+  }
+}
+
+}  // namespace zv_test

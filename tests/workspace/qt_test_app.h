@@ -1,0 +1,25 @@
+#pragma once
+// The application object of a window test program: it lives from the first test to the end of the
+// run, and goes before the program's static objects do. Each program registers it once with
+// ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <memory>
+
+namespace zv_test {
+
+class QtTestApp : public ::testing::Environment {
+ public:
+  void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[16] = "zentrova_test";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> app_;
+};
+
+}  // namespace zv_test

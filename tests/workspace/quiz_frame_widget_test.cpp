@@ -1,0 +1,188 @@
+// The outline widget under the offscreen platform: the sample quiz painted where the layout says,
+// keys typed into the focused text, Tab kept by the surface, wheel notches summed.
+#include "workspace/quiz_frame_widget.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <memory>
+
+#include "document/answers.h"
+#include "document/appearance_scheme.h"
+#include "document/category.h"
+#include "document/char_metrics.h"
+#include "document/folders.h"
+#include "document/question.h"
+#include "document/quiz.h"
+#include "platform/data_tree.h"
+#include "qt_test_app.h"
+#include "tests/document/folders_sandbox.h"
+#include "workspace/points_form.h"
+#include "workspace/qt_outline_painter.h"
+#include "workspace/qt_platform_bridge.h"
+#include "workspace/surface_ex.h"
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
+
+class OutlineWidget : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string depot = box_.str() + "depot/";
+    for (const char* d : {"Design", "Captions", "Certificates", "Patterns", "Textures"}) {
+      std::filesystem::create_directories(depot + d);
+    }
+    zv::SetDataTreeRoots(depot, box_.str() + "overlay/");
+    zv::DesignFolder = depot + "Design/";
+    zv::CaptionsFolder = depot + "Captions/";
+    zv::CertificatesFolder = depot + "Certificates/";
+    zv::PatternsFolder = depot + "Patterns/";
+    zv::TexturesFolder = depot + "Textures/";
+    zv::AppearanceScheme = zv::TAppearanceScheme{};
+    zv::InstallQtFontMeasure();
+    zv::BuildSchemeCharMetrics();
+    zv::SetOutlineClipboard(&clipboard_);
+
+    quiz = std::make_unique<zv::TQuiz>();
+    zv::TCategory* c = quiz->AddCategory();
+    for (int i = 0; i < 2; ++i) {
+      zv::TQuestion* q = c->AddQuestion();
+      q->QuestionEdit->SetText("Question text");
+      for (const char* t : {"first", "second"}) {
+        static_cast<zv::TAnswerEx*>(q->AddAnswer())->TextEdit->SetText(t);
+      }
+    }
+    widget = std::make_unique<zv::TQuizFrameWidget>(*quiz);
+    widget->resize(818, 400);
+    widget->show();
+    QApplication::processEvents();
+    quiz->UpdateLayout();
+  }
+  void TearDown() override {
+    widget.reset();
+    quiz.reset();
+    zv::SetOutlineClipboard(nullptr);
+    zv::SetFontMeasureFactory(nullptr);
+  }
+  QImage Grab() {
+    QApplication::processEvents();
+    return widget->Surface()->grab().toImage();
+  }
+  zv::TQuestion& Q(int i) { return *quiz->Categories[0]->Questions[i]; }
+
+  zv_test::FoldersSandbox box_;
+  zv::QtOutlineClipboard clipboard_;
+  std::unique_ptr<zv::TQuiz> quiz;
+  std::unique_ptr<zv::TQuizFrameWidget> widget;
+};
+
+TEST_F(OutlineWidget, PaintsTheRowBandsWhereTheLayoutPutsThem) {
+  quiz->SetCurrentEdit(Q(1).QuestionEdit.get());
+  Q(1).QuestionEdit->ActivateAt(-1, -1);
+  const QImage image = Grab();
+  ASSERT_EQ(image.width(), widget->SurfaceWidth());
+  const int q0 = Q(0).GetTop();
+  const int q1 = Q(1).GetTop();
+  const int a1 = Q(0).Answers[1]->RowTop();
+  // Category label box, question label boxes (the current one red), an answer's label cell.
+  EXPECT_EQ(image.pixelColor(10, 1), zv::ToQColor(0x808080));
+  EXPECT_EQ(image.pixelColor(104, q0 + 1), zv::ToQColor(0xC08000));
+  EXPECT_EQ(image.pixelColor(104, q1 + 1), zv::ToQColor(0x0000FF));
+  EXPECT_EQ(image.pixelColor(104, a1 + 1), zv::ToQColor(0x9BAAAE));
+  // The rows: the first question even, its answers likewise; the current question's text on the
+  // current-item background; the white gap between the two questions.
+  EXPECT_EQ(image.pixelColor(600, a1 + 1), zv::ToQColor(0xFFFFFF));
+  EXPECT_EQ(image.pixelColor(700, q1 + 1), zv::ToQColor(0x00FF00));
+  EXPECT_EQ(image.pixelColor(112, q1 - 3), zv::ToQColor(0xFFFFFF));
+}
+
+TEST_F(OutlineWidget, TypesIntoTheFocusedText) {
+  zv::TQEdit* e = Q(0).Answers[0]->Edits()[0];
+  quiz->SetCurrentEdit(e);
+  e->ActivateAt(-1, -1);
+  widget->Surface()->setFocus();
+  QApplication::processEvents();
+  for (auto [key, text] : {std::pair{Qt::Key_X, "x"}, std::pair{Qt::Key_Eacute, "\xC3\xA9"}}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString::fromUtf8(text));
+    QApplication::sendEvent(widget->Surface(), &press);
+  }
+  EXPECT_EQ(e->Text, "firstx\xE9");
+  // A character outside the code page is not typed.
+  QKeyEvent other(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("\xE2\x82\xAC\xE2\x98\x83"));
+  QApplication::sendEvent(widget->Surface(), &other);
+  EXPECT_EQ(e->Text, "firstx\xE9");
+  // The caret stands at the end of the text.
+  int x = 0, y = 0;
+  e->CaretXY(e->CaretLine, e->CaretColumn, x, y);
+  EXPECT_EQ(widget->CaretPoint(), QPoint(x - 1, y));
+}
+
+TEST_F(OutlineWidget, TabReachesTheSurface) {
+  Q(0).ChangeType(zv::kMatch);
+  auto* pair = static_cast<zv::TAnswerPair*>(Q(0).AddAnswer());
+  quiz->UpdateLayout();
+  quiz->SetCurrentEdit(pair->ChoiceEdit.get());
+  pair->ChoiceEdit->ActivateAt(-1, -1);
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
+  QApplication::sendEvent(widget->Surface(), &tab);
+  EXPECT_EQ(quiz->CurrentEdit, pair->MatchEdit.get());
+  EXPECT_TRUE(pair->ChoiceEdit->Text.empty());
+}
+
+TEST_F(OutlineWidget, WheelStepsAfterAWholeNotch) {
+  for (int i = 0; i < 10; ++i) quiz->Categories[0]->AddQuestion();
+  quiz->UpdateLayout();
+  ASSERT_GT(widget->VScroll()->maximum(), 3 * zv::LineHeight);
+  widget->VScroll()->setValue(3 * zv::LineHeight);
+  auto wheel = [this](int delta) {
+    QWheelEvent e(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget->Surface(), &e);
+  };
+  wheel(60);
+  EXPECT_EQ(widget->ScrollPos(), 3 * zv::LineHeight);
+  wheel(60);
+  EXPECT_EQ(widget->ScrollPos(), 0);
+  wheel(-120);
+  EXPECT_EQ(widget->ScrollPos(), 3 * zv::LineHeight);
+}
+
+TEST_F(OutlineWidget, PointsPopupTakesDigitsAndALeadingMinus) {
+  auto press = [](QWidget* target, Qt::Key key, const char* text) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString::fromUtf8(text));
+    QApplication::sendEvent(target, &e);
+  };
+  struct Case {
+    std::vector<std::pair<Qt::Key, const char*>> keys;
+    int points;
+  } cases[] = {
+      {{{Qt::Key_Minus, "-"}, {Qt::Key_5, "5"}, {Qt::Key_Return, "\r"}}, -5},
+      {{{Qt::Key_5, "5"}, {Qt::Key_Minus, "-"}, {Qt::Key_A, "a"}, {Qt::Key_Return, "\r"}}, 5},
+      {{{Qt::Key_Minus, "-"}, {Qt::Key_Return, "\r"}}, 0},
+      {{{Qt::Key_7, "7"}, {Qt::Key_Escape, "\x1b"}}, 10},
+  };
+  for (const Case& c : cases) {
+    Q(0).Points = 10;
+    QPointer<zv::TPointsForm> form = zv::TPointsForm::Show(*quiz, QPoint(100, 100), &Q(0), nullptr, widget.get());
+    // The text starts selected, so the first key replaces it.
+    for (auto [key, text] : c.keys) press(form->edPoints, key, text);
+    QApplication::processEvents();
+    EXPECT_EQ(Q(0).Points, c.points);
+    if (form) form->close();
+    QApplication::processEvents();
+  }
+  // Apply To All reaches the other questions of the category.
+  QPointer<zv::TPointsForm> form = zv::TPointsForm::Show(*quiz, QPoint(100, 100), &Q(0), nullptr, widget.get());
+  form->edPoints->setText("3");
+  form->Apply(true);
+  EXPECT_EQ(Q(1).Points, 3);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#pragma once
+// The Text page's outline: the surface with a scroll bar at its right, the caret, the popup menus
+// and the clipboard, around the quiz's outline logic (TQuizFrame). The quiz draws and edits
+// through this widget as its OutlineView while the widget lives.
+
+#include <QWidget>
+#include <memory>
+
+#include "document/outline_view.h"
+#include "document/quiz_frame.h"
+
+class QScrollBar;
+class QMenu;
+class QAction;
+class QKeyEvent;
+
+namespace zv {
+
+class TQuiz;
+class TSurfaceEx;
+
+// The application clipboard with texts in Windows-1252; characters it cannot hold become "?".
+class QtOutlineClipboard : public OutlineClipboard {
+ public:
+  std::string Text() const override;
+  bool HasText() const override;
+  void SetText(const std::string& text) override;
+};
+
+// The outline's key codes and shift bits for a Qt key event; 0 for a key the outline ignores.
+int EditKeyFromQt(int qt_key);
+int ShiftBitsFromQt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
+
+class TQuizFrameWidget : public QWidget, public OutlineView {
+  Q_OBJECT
+
+ public:
+  explicit TQuizFrameWidget(TQuiz& quiz, QWidget* parent = nullptr);
+  ~TQuizFrameWidget() override;
+
+  TSurfaceEx* Surface() const { return surface_; }
+  QScrollBar* VScroll() const { return scroll_; }
+  TQuizFrame& Frame() { return frame_; }
+
+  // OutlineView
+  int SurfaceWidth() const override;
+  int SurfaceHeight() const override;
+  int ScrollPos() const override;
+  void SetScrollPos(int pos) override;
+  void SetScrollRange(int range, int window) override;
+  void Redraw() override;
+  void SetCursor(SurfaceCursor cursor) override;
+  bool FocusSurface() override;
+  void CreateCaret(int height) override;
+  void MoveCaret(int x, int y) override;
+  void ShowCaret() override;
+  void HideCaret() override;
+  void ShowInsertMode(bool insert) override;
+  void ShowPointsPopup(int x, int y, TQuestion* question, TAnswer* answer) override;
+  void ShowQuestionTypeMenu(int x, int y, int question_id) override;
+  void ShowEditMenu(int x, int y) override;
+  void ShowQuestionMenu(int x, int y) override;
+
+  bool CaretShown() const { return caret_shown_; }
+  QPoint CaretPoint() const { return {caret_x_, caret_y_}; }
+
+ signals:
+  void InsertModeChanged(bool insert);
+  // The main window shows its question-type menu for the question with this id.
+  void QuestionTypeMenuRequested(QPoint global, int question_id);
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void KeyDown(QKeyEvent* e);
+
+  TQuiz& quiz_;
+  TQuizFrame frame_;
+  TSurfaceEx* surface_;
+  QScrollBar* scroll_;
+  int caret_x_ = 0;
+  int caret_y_ = 0;
+  int caret_height_ = 0;
+  bool caret_shown_ = false;
+};
+
+}  // namespace zv

@@ -1,0 +1,70 @@
+#include "workspace/surface_ex.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace zv {
+
+TSurfaceEx::TSurfaceEx(QWidget* parent) : QWidget(parent) {
+  setFocusPolicy(Qt::ClickFocus);
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+// Tab and Backtab would otherwise move the focus to the next widget.
+bool TSurfaceEx::event(QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      keyPressEvent(key);
+      return true;
+    }
+  }
+  return QWidget::event(e);
+}
+
+void TSurfaceEx::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (OnPaint) OnPaint(painter);
+}
+
+void TSurfaceEx::keyPressEvent(QKeyEvent* e) {
+  if (OnKeyDown) OnKeyDown(e);
+}
+
+void TSurfaceEx::mousePressEvent(QMouseEvent* e) {
+  if (OnMouseDown) OnMouseDown(e, false);
+}
+
+void TSurfaceEx::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (OnMouseDown) OnMouseDown(e, true);
+}
+
+void TSurfaceEx::mouseMoveEvent(QMouseEvent* e) {
+  if (OnMouseMove) OnMouseMove(e);
+}
+
+void TSurfaceEx::mouseReleaseEvent(QMouseEvent* e) {
+  if (OnMouseUp) OnMouseUp(e);
+}
+
+void TSurfaceEx::wheelEvent(QWheelEvent* e) {
+  wheel_delta_ += e->angleDelta().y();
+  const int notches = wheel_delta_ / 120;
+  if (notches != 0) {
+    wheel_delta_ -= notches * 120;
+    if (OnWheel) OnWheel(notches);
+  }
+  e->accept();
+}
+
+void TSurfaceEx::focusInEvent(QFocusEvent*) {
+  if (OnFocusChange) OnFocusChange(true);
+}
+
+void TSurfaceEx::focusOutEvent(QFocusEvent*) {
+  if (OnFocusChange) OnFocusChange(false);
+}
+
+}  // namespace zv
