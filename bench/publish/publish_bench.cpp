@@ -1,0 +1,211 @@
+// Publishing a 2,000-question quiz with 200 click-map pictures as a zipped Flash set, against the
+// parts of that work that cannot be avoided, measured in the same run: zlib at level 9 over the
+// two movie bodies, decoding and re-encoding the pictures at quality 80, and zipping the same files.
+// Prints the ratio (goal: at most 1.5).
+#include <benchmark/benchmark.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "document/category.h"
+#include "document/folders.h"
+#include "document/question.h"
+#include "document/quiz.h"
+#include "platform/data_tree.h"
+#include "publish/export_quiz.h"
+#include "publish/picture_io.h"
+#include "swf/swf_control.h"
+#include "swf/swf_messages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kQuestions = 2000;
+constexpr int kPictures = 200;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class QuietHost : public zv::ExportHost {
+ public:
+  bool CheckSyntax() override { return true; }
+  void ShowError(const std::string& text, const std::string& detail) override {
+    std::fprintf(stderr, "%s: %s\n", text.c_str(), detail.c_str());
+  }
+  void ShowNotice(const std::string&) override {}
+  void BeginWait(const std::string&) override {}
+  void EndWait() override {}
+  void OpenExportOptions() override {}
+  bool Upload(zv::TQuiz&, const zv::TExportData&) override { return false; }
+  bool ExportToWord(zv::TQuiz&, const fs::path&) override { return false; }
+  void OpenOutput(const std::string&) override {}
+  void RevealOutput(const std::string&) override {}
+  void StoreQuizRevision() override {}
+  void SaveRevisionFiles(const fs::path&) override {}
+};
+
+// A photo-like picture: smooth gradients with noise, so JPEG and zlib work as on real pictures.
+zv::Bitmap32 Picture(int w, int h, unsigned seed) {
+  std::mt19937 rng(seed);
+  zv::Bitmap32 b;
+  b.width = w;
+  b.height = h;
+  b.pixels.resize(std::size_t(w) * h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const unsigned r = (x * 255 / w + rng() % 24) & 0xFF, g = (y * 255 / h + rng() % 24) & 0xFF,
+                     bl = ((x + y + seed * 7) & 0xFF);
+      b.pixels[std::size_t(y) * w + x] = 0xFF000000u | (r << 16) | (g << 8) | bl;
+    }
+  }
+  return b;
+}
+
+struct Setup {
+  fs::path scratch, out;
+  std::unique_ptr<zv::TQuiz> quiz;
+  std::vector<fs::path> pictures;
+
+  Setup() {
+    zv::InitCommonFolders();
+    zv::SetSwfMessageSink([](const std::string&, const std::string&) {});
+    scratch = fs::path(zv::TempRootFolder) / "publish-bench";
+    fs::remove_all(scratch);
+    const fs::path depot = scratch / "Depot";
+    fs::create_directories(scratch);
+    fs::copy(std::string(ZV_FIXTURES) + "publish/Depot", depot, fs::copy_options::recursive);
+    const std::string d = depot.string() + "/";
+    zv::DepotFolder = d;
+    zv::TemplatesFolder = d + "Templates/";
+    zv::RadioButtonsFolder = d + "Objects/Radio Buttons/";
+    zv::CheckBoxesFolder = d + "Objects/Check Boxes/";
+    zv::HtmlFolder = d + "Html/";
+    zv::AiccFolder = zv::HtmlFolder + "AICC/";
+    zv::Scorm12Folder = zv::HtmlFolder + "Scorm12/";
+    zv::Scorm13Folder = zv::HtmlFolder + "Scorm13/";
+    zv::PhpFolder = d + "PHP/";
+    zv::MiscFolder = d + "Misc/";
+    zv::FontsFolder = d + "Fonts/";
+    zv::SetDataTreeRoots(d, (scratch / "overlay").string() + "/");
+    zv::FObjCollection m;
+    m.Add(std::make_unique<zv::FCTShowFrame>());
+    const std::string movie = m.BuildFile(200, 200, 30, false);
+    for (const char* name : {"preloader.swf", "classic.swf", "zvinfo.swf"}) WriteAll(depot / "Templates" / name, movie);
+    const std::string png = ReadAll(std::string(ZV_FIXTURES) + "publish/pixel.png");
+    for (const char* f : {"Radio Buttons", "Check Boxes"}) {
+      WriteAll(depot / "Objects" / f / "classic_checked.png", png);
+      WriteAll(depot / "Objects" / f / "classic_unchecked.png", png);
+    }
+    quiz = std::make_unique<zv::TQuiz>();
+    quiz->FileTitle = "Bench";
+    quiz->Title = "Bench";
+    quiz->PlayerStyle = "classic";
+    quiz->Design.RadioButtonStyle = quiz->Design.CheckBoxStyle = "classic";
+    quiz->Design.EmbedFont = false;
+    quiz->Design.PlayerFillType = quiz->Design.SlideFillType = 0;
+    quiz->Design.PlayerEnableTexture = quiz->Design.SlideEnableTexture = false;
+    quiz->ReportingEnabled = false;
+    quiz->ZipFlash = true;
+    quiz->ViewOutput = quiz->OpenFolder = false;
+    out = scratch / "out";
+    fs::create_directories(out);
+    quiz->OutputFolder = out.string() + "/";
+    zv::TCategory* category = nullptr;
+    for (int i = 0; i < kQuestions; ++i) {
+      if (i % 50 == 0) category = quiz->AddCategory();
+      zv::TQuestion* q = category->AddQuestion();
+      if (i % (kQuestions / kPictures) == 0) {
+        q->SetType(8);
+        q->MediaType = 0;
+        const auto bytes = zv::EncodeJpeg(Picture(400, 300, static_cast<unsigned>(i)), 90);
+        WriteAll(q->GetMediaFileName(), std::string(bytes.begin(), bytes.end()));
+        pictures.push_back(q->GetMediaFileName());
+      } else {
+        q->SetType(1 + i % 5);
+      }
+    }
+  }
+  ~Setup() {
+    quiz.reset();
+    fs::remove_all(scratch);
+  }
+};
+
+std::string Inflated(const std::string& swf) {
+  const std::uint32_t length = static_cast<unsigned char>(swf[4]) | (static_cast<unsigned char>(swf[5]) << 8) |
+                               (static_cast<unsigned char>(swf[6]) << 16) |
+                               (static_cast<std::uint32_t>(static_cast<unsigned char>(swf[7])) << 24);
+  std::string body(length - 8, '\0');
+  uLongf size = body.size();
+  uncompress(reinterpret_cast<Bytef*>(body.data()), &size, reinterpret_cast<const Bytef*>(swf.data() + 8),
+             swf.size() - 8);
+  return body;
+}
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+void BM_ZippedFlashExportRatio(benchmark::State& state) {
+  Setup s;
+  QuietHost host;
+  double exported = 0, unavoidable = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    if (!zv::ExportQuiz(*s.quiz, host)) state.SkipWithError("export failed");
+    auto t1 = Clock::now();
+    exported += Seconds(t0, t1);
+
+    // The same work done directly: deflate of the movie bodies, the pictures' JPEG round trip, the zip.
+    const fs::path build = s.quiz->QuizFolder / "build";
+    const fs::path main_movie = zv::MainMovieFile(*s.quiz), data_movie = zv::DataMovieFile(*s.quiz);
+    std::vector<std::string> bodies = {Inflated(ReadAll(main_movie)), Inflated(ReadAll(data_movie))};
+    auto u0 = Clock::now();
+    for (const auto& body : bodies) {
+      uLongf size = compressBound(body.size());
+      std::string z(size, '\0');
+      compress2(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(body.data()), body.size(), 9);
+      benchmark::DoNotOptimize(z);
+    }
+    for (const auto& p : s.pictures) {
+      zv::Bitmap32 b;
+      zv::LoadJpegIntoBitmap(b, p.string());
+      benchmark::DoNotOptimize(zv::EncodeJpeg(b, 80));
+    }
+    const fs::path zip_path = s.scratch / "same.zip";
+    int error = 0;
+    zip_t* z = zip_open(zip_path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    for (const auto& file : {main_movie, data_movie, build / "Bench.html", build / "ieupdate.js"}) {
+      zip_file_add(z, file.filename().c_str(), zip_source_file(z, file.c_str(), 0, -1), ZIP_FL_OVERWRITE);
+    }
+    for (const auto& p : s.pictures) {
+      zip_file_add(z, ("Bench/" + p.filename().string()).c_str(), zip_source_file(z, p.c_str(), 0, -1),
+                   ZIP_FL_OVERWRITE);
+    }
+    zip_close(z);
+    auto u1 = Clock::now();
+    unavoidable += Seconds(u0, u1);
+  }
+  state.counters["export_s"] = exported / state.iterations();
+  state.counters["unavoidable_s"] = unavoidable / state.iterations();
+  state.counters["ratio"] = exported / unavoidable;
+}
+BENCHMARK(BM_ZippedFlashExportRatio)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,299 @@
+#include "publish/course_files.h"
+
+#include <algorithm>
+#include <pugixml.hpp>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "document/folders.h"
+#include "document/quiz.h"
+#include "document/text_helpers.h"
+#include "platform/atomic_file.h"
+#include "platform/data_tree.h"
+#include "platform/error.h"
+#include "platform/text_codec.h"
+
+namespace zv {
+namespace {
+
+// The file as a list of lines joined again with CR LF after every line, as a text list holds it.
+std::string ReadTemplateLines(const std::string& path) {
+  const std::string bytes = ReadFileBytes(ResolveDataPath(path));
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 16);
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t end = bytes.find_first_of("\r\n", i);
+    if (end == std::string::npos) end = bytes.size();
+    out.append(bytes, i, end - i);
+    out += "\r\n";
+    if (end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ++end;
+    i = end + 1;
+  }
+  return out;
+}
+
+// Saves a text as one item of a text list: a final line break follows.
+void SaveAsLines(const std::filesystem::path& file, const std::string& text) { WriteFileAtomic(file, text + "\r\n"); }
+
+std::string FileTitle8(const TQuiz& quiz) { return Utf8ToCp1252(quiz.FileTitle); }
+
+std::string HtmlTemplateFolder(const TQuiz& quiz) {
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == 0) return AiccFolder;
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == 1) return quiz.ScoVersion == 0 ? Scorm12Folder : Scorm13Folder;
+  return HtmlFolder;
+}
+
+// One CSV field of the AICC files: in double quotes, an embedded quote doubled.
+std::string Quoted(const std::string& value) {
+  std::string out = "\"";
+  for (char c : value) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string CsvLine(std::initializer_list<std::string> values) {
+  std::string line;
+  for (const auto& v : values) {
+    if (!line.empty()) line += ',';
+    line += Quoted(v);
+  }
+  return line + "\r\n";
+}
+
+// Percent-encodes what may not stand in a URI reference; '/' separates the folders of the package.
+std::string UriPath(const std::string& path) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : path) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~' || c == '/') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+struct ManifestIds {
+  std::string manifest, organization, item, resource;
+};
+
+// Identifiers of the XML ID form, all different, even when the course and the SCO share a title.
+ManifestIds MakeManifestIds(const TQuiz& quiz) {
+  std::set<std::string> used;
+  auto unique = [&used](std::string id) {
+    std::string candidate = id;
+    for (int n = 2; used.count(candidate); ++n) candidate = id + "_" + std::to_string(n);
+    used.insert(candidate);
+    return candidate;
+  };
+  ManifestIds ids;
+  const std::string course = ToXmlId(quiz.CourseIdentifier);
+  ids.manifest = unique(course);
+  ids.organization = unique(course + "_ORG");
+  const std::string sco = ToXmlId(quiz.ScoIdentifier);
+  ids.item = unique(used.count(sco) ? sco + "_SCO" : sco);
+  ids.resource = unique(ids.item + "_RES");
+  return ids;
+}
+
+void SetManifestLangText(const TQuiz& quiz, pugi::xml_node element, const std::string& text) {
+  const char* name = quiz.ScoVersion == 0 ? "langstring" : (quiz.ScoVersion == 1 ? "string" : nullptr);
+  if (!name) return;
+  for (pugi::xml_node child : element.children()) {
+    if (std::string_view(child.name()) == name) child.text().set(text.c_str());
+  }
+}
+
+void SetEntries(pugi::xml_node parent, const TQuiz& quiz, const std::string& text, bool lang_text) {
+  for (pugi::xml_node entry : parent.children("entry")) {
+    if (lang_text) {
+      SetManifestLangText(quiz, entry, text);
+    } else {
+      entry.text().set(text.c_str());
+    }
+  }
+}
+
+void FillLom(const TQuiz& quiz, pugi::xml_node lom) {
+  const std::string keyword = quiz.CourseSubjectIncluded ? quiz.CourseSubject : std::string();
+  for (pugi::xml_node group : lom.children()) {
+    const std::string_view g = group.name();
+    for (pugi::xml_node b : group.children()) {
+      const std::string_view n = b.name();
+      if (g == "general") {
+        if (n == "title") SetManifestLangText(quiz, b, quiz.CourseTitle);
+        if (n == "catalogentry") SetEntries(b, quiz, quiz.CourseIdentifier, true);
+        if (n == "identifier") SetEntries(b, quiz, quiz.CourseIdentifier, false);
+        if (n == "description") SetManifestLangText(quiz, b, quiz.CourseDescription);
+        if (n == "keyword") SetManifestLangText(quiz, b, keyword);
+      } else if (g == "lifecycle") {
+        if (n == "version") {
+          SetManifestLangText(quiz, b, quiz.CourseVersionIncluded ? quiz.CourseVersion : std::string());
+        }
+      } else if (g == "classification") {
+        if (n == "description") SetManifestLangText(quiz, b, quiz.CourseDescription);
+        if (n == "keyword") SetManifestLangText(quiz, b, keyword);
+      }
+    }
+  }
+}
+
+void SetAttributeWhenPresent(pugi::xml_node node, const char* name, const std::string& value) {
+  if (pugi::xml_attribute a = node.attribute(name)) a.set_value(value.c_str());
+}
+
+}  // namespace
+
+std::string ToXmlId(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+        c == '_') {
+      out += static_cast<char>(c);
+    } else if ((c & 0xC0) != 0x80) {
+      out += '_';  // one mark for a whole UTF-8 sequence
+    }
+  }
+  if (out.empty() || !((out[0] >= 'A' && out[0] <= 'Z') || (out[0] >= 'a' && out[0] <= 'z') || out[0] == '_')) {
+    out.insert(out.begin(), '_');
+  }
+  return out;
+}
+
+bool WriteHtmlWrapper(const TQuiz& quiz, const BuildContext& context, const std::filesystem::path& file) {
+  std::string text = ReadTemplateLines(HtmlTemplateFolder(quiz) + "template.html");
+  const std::string n = FileTitle8(quiz);
+  const std::string prefix = context.PreviewBuild ? std::string() : n + "/";
+  text = ReplaceAllIgnoreCase(text, "<%QUIZ NAME%>", StripFormatTags(Utf8ToCp1252(quiz.Title)));
+  text = ReplaceAllIgnoreCase(text, "<%QUIZ WIDTH%>", std::to_string(quiz.Width));
+  text = ReplaceAllIgnoreCase(text, "<%QUIZ HEIGHT%>", std::to_string(quiz.Height));
+  text = ReplaceAllIgnoreCase(text, "<%QUIZ BGCOLOR%>", ColorToHtml(RgbToBgr(quiz.Design.PageColor)));
+  text = ReplaceAllIgnoreCase(text, "<%QUIZ SWF FILENAME%>", prefix + n + ".swf");
+  text = ReplaceAllIgnoreCase(text, "<%QUIZ CONTENT%>", prefix);
+  try {
+    SaveAsLines(file, text);
+  } catch (const Error&) {
+    return false;
+  }
+  return true;
+}
+
+bool WriteScormManifest(const TQuiz& quiz, const std::vector<std::string>& content_files) {
+  const std::filesystem::path target = BuildFolder(quiz) / "imsmanifest.xml";
+  std::error_code ec;
+  std::filesystem::remove(target, ec);  // a failed write must not leave an earlier manifest behind
+  try {
+    EnsureBuildFolder(quiz);
+    const std::string source =
+        ReadFileBytes(ResolveDataPath((quiz.ScoVersion != 0 ? Scorm13Folder : Scorm12Folder) + "imsmanifest.xml"));
+    pugi::xml_document doc;
+    if (!doc.load_buffer(source.data(), source.size(), pugi::parse_default | pugi::parse_declaration,
+                         pugi::encoding_utf8)) {
+      return false;
+    }
+    const ManifestIds ids = MakeManifestIds(quiz);
+    const std::string n = quiz.FileTitle;
+    pugi::xml_node root = doc.document_element();
+    SetAttributeWhenPresent(root, "identifier", ids.manifest);
+    for (pugi::xml_node c : root.children()) {
+      const std::string_view name = c.name();
+      if (name == "metadata") {
+        for (pugi::xml_node lom : c.children("lom")) FillLom(quiz, lom);
+      } else if (name == "organizations") {
+        SetAttributeWhenPresent(c, "default", ids.organization);
+        for (pugi::xml_node o : c.children("organization")) {
+          SetAttributeWhenPresent(o, "identifier", ids.organization);
+          for (pugi::xml_node child : o.children()) {
+            const std::string_view cn = child.name();
+            if (cn == "title") child.text().set(quiz.CourseTitle.c_str());
+            if (cn != "item") continue;
+            SetAttributeWhenPresent(child, "identifier", ids.item);
+            SetAttributeWhenPresent(child, "identifierref", ids.resource);
+            for (pugi::xml_node t : child.children("title")) t.text().set(quiz.ScoTitle.c_str());
+            // The 2004 content-packaging schema has no mastery score; only SCORM 1.2 carries it.
+            if (quiz.MasteryScoreIncluded && quiz.ScoVersion == 0) {
+              child.append_child("adlcp:masteryscore").text().set(std::to_string(quiz.PassingScore).c_str());
+            }
+          }
+        }
+      } else if (name == "resources") {
+        for (pugi::xml_node r : c.children("resource")) {
+          SetAttributeWhenPresent(r, "identifier", ids.resource);
+          SetAttributeWhenPresent(r, "href", UriPath(n + ".html"));
+          // Each file where the package really holds it: the page and the wrapper at the top, the
+          // movies and the rest in the content folder named after the quiz.
+          std::vector<std::string> hrefs = {n + ".html", "APIWrapper.js"};
+          std::vector<std::string> content = {n + ".swf", "data.swf", "ieupdate.js"};
+          for (const auto& f : content_files) {
+            if (std::find(content.begin(), content.end(), f) == content.end()) content.push_back(f);
+          }
+          for (const auto& f : content) hrefs.push_back(n + "/" + f);
+          for (const auto& h : hrefs) r.append_child("file").append_attribute("href").set_value(UriPath(h).c_str());
+        }
+      }
+    }
+    std::ostringstream out;
+    doc.save(out, "\t", pugi::format_indent, pugi::encoding_utf8);
+    WriteFileAtomic(target, out.str());
+  } catch (const Error&) {
+    std::filesystem::remove(target, ec);
+    return false;
+  }
+  return true;
+}
+
+void WriteAiccFiles(const TQuiz& quiz) {
+  const std::filesystem::path w = EnsureBuildFolder(quiz);
+  const std::string n = FileTitle8(quiz);
+  const std::string i = Utf8ToCp1252(quiz.QuizId);
+  const std::string s = std::to_string(quiz.PassingScore);
+  const std::string base = quiz.FileTitle;
+  WriteFileAtomic(w / (base + ".des"), CsvLine({"System_ID", "Title", "Description", "Developer_ID"}) +
+                                           CsvLine({i, n, "Korvane Zentrova", "Zeb_ID"}));
+  WriteFileAtomic(w / (base + ".cst"), CsvLine({"Block", "Member"}) + CsvLine({"Root", i}));
+  WriteFileAtomic(w / (base + ".crs"),
+                  "[Course]\r\nCourse_ID = " + i + "\r\nCourse_System = HTML\r\nCourse_Title = " + n +
+                      "\r\nLevel = 1\r\nMax_Fields_CST = 1\r\nTotal_AUs = 1\r\nTotal_Blocks = 0\r\n"
+                      "Version = 1.0\r\n[Course_Behavior]\r\nMax_Normal = 99\r\n"
+                      "[Course_Description]\r\nKorvane Zentrova\r\n");
+  WriteFileAtomic(w / (base + ".au"),
+                  CsvLine({"System_ID", "type", "command_line", "Max_Time_Allowed", "time_limit_action", "Max_Score",
+                           "Core_Vendor", "System_Vendor", "File_name", "Mastery_Score", "Web_Launch", "AU_Password"}) +
+                      CsvLine({i, "Quiz", "", "", "", "100", "", "HTML", n + "_main.html", s, "", ""}));
+  WriteFileAtomic(w / (base + "_comm.html"), ReadTemplateLines(AiccFolder + "comm.html"));
+  WriteFileAtomic(w / (base + "_results.html"), ReadTemplateLines(AiccFolder + "results.html"));
+  WriteFileAtomic(w / (base + "_main.html"),
+                  ReplaceAllIgnoreCase(ReadTemplateLines(AiccFolder + "main.html"), "<%QUIZ SWF FILENAME%>", n));
+}
+
+void SetManifestDefaults(TQuiz& quiz) {
+  quiz.CourseIdentifier = quiz.Title;
+  quiz.CourseTitle = quiz.Title;
+  quiz.ScoIdentifier = quiz.Title;
+  quiz.ScoTitle = quiz.Title;
+  quiz.CourseDescription.clear();
+  quiz.CourseSubject.clear();
+  quiz.CourseVersion = "1.0";
+  quiz.CourseVersionIncluded = true;
+  quiz.CourseSubjectIncluded = true;
+  quiz.ScoVersion = 0;
+  quiz.MasteryScoreIncluded = false;
+}
+
+void SetTitle(TQuiz& quiz, const std::string& title) {
+  for (std::string* value : {&quiz.CourseIdentifier, &quiz.CourseTitle, &quiz.ScoIdentifier, &quiz.ScoTitle}) {
+    if (*value == quiz.Title) *value = title;
+  }
+  quiz.Title = title;
+}
+
+}  // namespace zv

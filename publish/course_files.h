@@ -1,0 +1,38 @@
+#pragma once
+// The web page that embeds the player movie and the course files of the learning management
+// systems (SCORM 1.2 and 2004 manifests, AICC course structure), filled from the data tree's
+// templates and the quiz's settings and written into the build folder.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "publish/build_context.h"
+
+namespace zv {
+
+class TQuiz;
+
+// Writes the quiz's web page to `file`. False when the page cannot be saved; a template that
+// cannot be read throws zv::Error.
+bool WriteHtmlWrapper(const TQuiz& quiz, const BuildContext& context, const std::filesystem::path& file);
+
+// Writes BuildFolder + "imsmanifest.xml". `content_files` are the names delivered into the content
+// folder, each listed in the resource so the package declares what it holds. False, leaving no
+// manifest, when the template cannot be read or the file cannot be written.
+bool WriteScormManifest(const TQuiz& quiz, const std::vector<std::string>& content_files = {});
+
+// Writes N + ".des", ".cst", ".crs", ".au", "_comm.html", "_results.html", "_main.html" into the
+// build folder. Throws zv::Error when a template cannot be read or a file cannot be written.
+void WriteAiccFiles(const TQuiz& quiz);
+
+// The manifest settings of a new quiz, derived from its title.
+void SetManifestDefaults(TQuiz& quiz);
+// Changes the title; every manifest text that still equals the old title follows it.
+void SetTitle(TQuiz& quiz, const std::string& title);
+
+// A text turned into an XML ID (NCName): characters outside letters, digits, '.', '-' and '_'
+// become '_', and '_' goes in front when it does not start with a letter or '_'.
+std::string ToXmlId(const std::string& text);
+
+}  // namespace zv

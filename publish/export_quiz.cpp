@@ -1,0 +1,247 @@
+#include "publish/export_quiz.h"
+
+#include <set>
+#include <system_error>
+
+#include "document/category.h"
+#include "document/file_helpers.h"
+#include "document/folders.h"
+#include "document/grades.h"
+#include "document/question.h"
+#include "document/quiz.h"
+#include "document/text_helpers.h"
+#include "platform/data_tree.h"
+#include "platform/error.h"
+#include "publish/course_files.h"
+#include "publish/player_movie.h"
+
+namespace zv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Exists(const fs::path& file) {
+  std::error_code ec;
+  return fs::is_regular_file(file, ec);
+}
+
+void AddContentWhenPresent(const fs::path& file, const std::string& destination = {}) {
+  if (Exists(file)) ExportData().AddContentFile(file.string(), destination);
+}
+
+// A server script: the quiz's own edited copy in the working folder, else the data tree's.
+void AddScript(const TQuiz& quiz, const std::string& name, const std::string& url) {
+  const fs::path own = quiz.QuizFolder / name;
+  const fs::path file = Exists(own) ? own : fs::path(ResolveDataPath(PhpFolder + name));
+  AddContentWhenPresent(file, UrlToFileName(url));
+}
+
+void AddLibrary(const std::string& name) { AddContentWhenPresent(ResolveDataPath(PhpFolder + name)); }
+
+// Closes the wait window whatever way the build ends.
+class WaitScope {
+ public:
+  WaitScope(ExportHost& host, const std::string& text) : host_(host) { host_.BeginWait(text); }
+  ~WaitScope() { host_.EndWait(); }
+  WaitScope(const WaitScope&) = delete;
+  WaitScope& operator=(const WaitScope&) = delete;
+
+ private:
+  ExportHost& host_;
+};
+
+// Empties the file set when the export ends, however it ends.
+struct ClearOnExit {
+  ~ClearOnExit() { ExportData().Clear(); }
+};
+
+bool Fail(ExportHost& host, const std::string& reason) {
+  host.ShowError(Text(Msg::CannotExportQuiz), reason);
+  return false;
+}
+
+std::vector<std::string> ContentNames() {
+  std::vector<std::string> names;
+  for (const auto& f : ExportData().Content) names.push_back(DeliveredName(f));
+  return names;
+}
+
+}  // namespace
+
+std::string ZipSuffix(const TQuiz& quiz) {
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == 0) return "_aicc.zip";
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == 1)
+    return quiz.ScoVersion == 0 ? "_scorm12.zip" : "_scorm2004.zip";
+  return ".zip";
+}
+
+void CollectQuizMedia(const TQuiz& quiz) {
+  if (quiz.ShowIntroduction) {
+    AddContentWhenPresent(quiz.GetIntroAudioFileName());
+    AddContentWhenPresent(quiz.GetIntroImageFileName());
+  }
+  for (const auto& category : quiz.Categories) {
+    for (const auto& q : category->Questions) {
+      AddContentWhenPresent(q->GetAudioFileName());
+      if (q->FeedbackMode == 1) {
+        AddContentWhenPresent(q->GetCorrectAudioFileName());
+        AddContentWhenPresent(q->GetWrongAudioFileName());
+      }
+      AddContentWhenPresent(q->GetReviewAudioFileName());
+      if (q->AllowsFeedbackByAnswer() && q->FeedbackMode == 2) {
+        for (const auto& a : q->Answers) AddContentWhenPresent(a->GetAudioFileName());
+      }
+      AddContentWhenPresent(q->GetMediaFileName());
+    }
+  }
+  if (quiz.ShowResult && quiz.ResultType == 0) {
+    AddContentWhenPresent(quiz.GetPassAudioFileName());
+    AddContentWhenPresent(quiz.GetFailAudioFileName());
+  } else if (!quiz.ShowResult) {
+    AddContentWhenPresent(quiz.GetInfoAudioFileName());
+  } else if (quiz.ResultType == 1) {
+    for (const auto& grade : quiz.Grades.Items) AddContentWhenPresent(grade->GetAudioFileName(quiz.QuizFolder));
+  }
+  if (quiz.ShowResult && quiz.ResultType == 0 && quiz.Certificate) {
+    AddContentWhenPresent(quiz.QuizFolder / "certificate.jpg");
+    AddContentWhenPresent(quiz.QuizFolder / "certificate.xml");
+  }
+  if (quiz.AskPassword && quiz.PasswordMethod == 2) AddScript(quiz, "login.php", quiz.PasswordUrl);
+  if (quiz.Design.SaveButton && !quiz.Design.SavePreset) AddScript(quiz, "savetodisk.php", quiz.Design.SaveUrl);
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == 3 && !quiz.SendEmailPreset) {
+    AddScript(quiz, "sendemail.php", quiz.SendEmailUrl);
+    AddLibrary("class.phpmailer.php");
+    AddLibrary("class.smtp.php");
+  }
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == 2) {
+    AddScript(quiz, "reportscore.php", quiz.ScriptScoreUrl);
+    AddLibrary("class.xml2array.php");
+  }
+}
+
+bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
+  if (!host.CheckSyntax()) return Fail(host, Text(Msg::ExportSyntaxErrors));
+  TExportData& data = ExportData();
+  data.Clear();
+  ClearOnExit clear_on_exit;
+  BuildContext build = context;
+  build.PreviewBuild = false;  // an export is never a preview
+  const std::string n = quiz.FileTitle;
+  const bool flash = quiz.ExportFormat == 0;
+  const bool standalone = quiz.ExportFormat == 1;
+  std::string suffix;
+
+  try {
+    const fs::path w = EnsureBuildFolder(quiz);
+    if (flash || standalone) {
+      host.StoreQuizRevision();
+      WaitScope wait(host, Text(Msg::Exporting));
+      BuildPlayerMovie(quiz, build, false);
+    }
+
+    if (flash) {
+      data.AddContentFile(MainMovieFile(quiz).string());
+      data.AddContentFile(DataMovieFile(quiz).string());
+      CollectQuizMedia(quiz);
+      // The page script is delivered with the movies.
+      const fs::path ieupdate = w / "ieupdate.js";
+      std::error_code ec;
+      if (!fs::copy_file(ResolveDataPath(HtmlFolder + "ieupdate.js"), ieupdate, fs::copy_options::overwrite_existing,
+                         ec)) {
+        return Fail(host, Text(Msg::FilesNotCopied));
+      }
+      const fs::path page = w / (n + ".html");
+      if (!WriteHtmlWrapper(quiz, build, page)) return Fail(host, Text(Msg::HtmlPageNotWritten));
+      data.AddRootFile(page.string());
+      if (quiz.ReportingEnabled && quiz.ReportingMethod == 0) {
+        WriteAiccFiles(quiz);
+        for (const char* ext : {".des", ".cst", ".crs", ".au", "_comm.html", "_main.html", "_results.html"}) {
+          data.AddRootFile((w / (n + ext)).string());
+        }
+      } else if (quiz.ReportingEnabled && quiz.ReportingMethod == 1) {
+        std::vector<std::string> content = ContentNames();
+        content.push_back("ieupdate.js");
+        if (!WriteScormManifest(quiz, content)) return Fail(host, Text(Msg::ManifestNotWritten));
+        data.AddRootFile((w / "imsmanifest.xml").string());
+        data.AddRootFile(ResolveDataPath((quiz.ScoVersion == 0 ? Scorm12Folder : Scorm13Folder) + "APIWrapper.js"));
+      }
+      data.AddContentFile(ieupdate.string());
+
+      if (quiz.ZipFlash) {
+        suffix = ZipSuffix(quiz);
+        // A staging folder left by an earlier failed run must not stop this one.
+        const fs::path staging = w / "zip";
+        fs::remove_all(staging, ec);
+        fs::create_directories(staging, ec);
+        if (!fs::is_directory(staging, ec)) return Fail(host, Text(Msg::StagingNotCreated));
+        if (!CopyExportFiles(quiz, host, staging)) {
+          fs::remove_all(staging, ec);
+          return false;
+        }
+        fs::remove(staging / n / kExportListFile, ec);
+        const bool zipped = ZipExportFolder(quiz, staging, suffix);
+        fs::remove_all(staging, ec);
+        if (!zipped) return Fail(host, Text(Msg::ZipNotWritten));
+        data.Clear();
+        data.AddRootFile((w / (n + suffix)).string());
+      }
+    } else if (standalone) {
+      data.AddContentFile(MainMovieFile(quiz).string());
+      data.AddContentFile(DataMovieFile(quiz).string());
+      CollectQuizMedia(quiz);
+      // The Windows player program is not part of this version's set; the rest is delivered.
+      const fs::path config = w / "standalone.xml";
+      if (!WritePlayerConfig(quiz, config)) return Fail(host, TextF(Msg::CannotWriteFile, {config.string()}));
+      data.AddContentFile(config.string());
+      if (quiz.StandalonePlatform == 0 && quiz.AutorunCd) {
+        std::string folder = w.string() + "/";
+        if (!WriteAutorunInf(n + ".exe", folder)) return Fail(host, Text(Msg::AutorunNotWritten));
+        data.AddRootFile((w / "autorun.inf").string());
+      }
+    } else {
+      const fs::path document = w / (n + ".doc");
+      if (!host.ExportToWord(quiz, document)) return Fail(host, Text(Msg::DocumentNotWritten));
+      data.AddRootFile(document.string());
+    }
+  } catch (const Error& e) {
+    return Fail(host, e.what());
+  }
+
+  // Two files under one name would leave the published quiz without one of them (a quiz named
+  // "data", or named like a question's media file, or a script address naming another file).
+  for (const auto* list : {&data.Root, &data.Content}) {
+    std::set<std::string> names;
+    for (const auto& f : *list) {
+      if (!names.insert(DeliveredName(f)).second) {
+        return Fail(host, TextF(Msg::DuplicateExportName, {DeliveredName(f)}));
+      }
+    }
+  }
+
+  const bool disk = quiz.ExportOutput == 0;
+  const bool delivered = disk ? CopyExportFiles(quiz, host, fs::path(quiz.OutputFolder)) : host.Upload(quiz, data);
+  if (!delivered) return false;
+
+  if (disk && (quiz.ViewOutput || quiz.OpenFolder)) {
+    const std::string l = (fs::path(quiz.OutputFolder) / "").string();
+    std::string view, select;
+    if (flash) {
+      view = select = l + n + ".html";
+      if (quiz.ZipFlash) {
+        view.clear();
+        select = l + n + suffix;
+      }
+    } else if (standalone) {
+      select = l + n;  // the content folder: the player program itself is not delivered
+    } else {
+      view = select = l + n + ".doc";
+    }
+    if (quiz.ViewOutput && !view.empty()) host.OpenOutput(view);
+    if (quiz.OpenFolder && !select.empty()) host.RevealOutput(select);
+  }
+  if (standalone) host.ShowNotice(Text(Msg::StandaloneNoPlayer));
+  return true;
+}
+
+}  // namespace zv

@@ -1,0 +1,36 @@
+#pragma once
+// Publishing the open quiz in the format and to the output of its export settings: a Flash quiz
+// (movies, web page, course files, media, server scripts, optionally zipped), a standalone player
+// set or a word-processor document, copied into a folder or handed to the upload window.
+
+#include <filesystem>
+#include <string>
+
+#include "publish/build_context.h"
+#include "publish/export_data.h"
+#include "publish/export_host.h"
+
+namespace zv {
+
+class TQuiz;
+
+// The name of the list of delivered files kept in the content folder, so that the next export
+// removes exactly what this one put there.
+inline constexpr const char* kExportListFile = ".zentrova-export";
+
+// True when the export ran to its end; every failure has been shown through the host.
+bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context = {});
+
+// Appends the quiz's media, certificate and server scripts to the content list.
+void CollectQuizMedia(const TQuiz& quiz);
+
+// Delivers the file set into `folder` (root files) and its content folder. False after an error box.
+bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const std::filesystem::path& folder);
+
+// Packs every file below `staging` into the build folder's file title + `suffix`; false on failure.
+bool ZipExportFolder(const TQuiz& quiz, const std::filesystem::path& staging, const std::string& suffix);
+
+// The zip suffix of a Flash export: "_aicc.zip", "_scorm12.zip", "_scorm2004.zip" or ".zip".
+std::string ZipSuffix(const TQuiz& quiz);
+
+}  // namespace zv

@@ -1,0 +1,375 @@
+// The export driver: file sets per format, delivery into a folder or a zip, re-export into a folder
+// that also holds the author's own files, and the failures that stop an export with a message.
+
+#include "publish/export_quiz.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <pugixml.hpp>
+#include <set>
+
+#include "document/category.h"
+#include "document/question.h"
+#include "document/quiz.h"
+#include "platform/error.h"
+#include "publish_fixture.h"
+#include "swf/swf_control.h"
+#include "swf/swf_messages.h"
+#include "swf_listing.h"
+
+namespace zv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records every call in order and answers from its fields.
+class ScriptedHost : public ExportHost {
+ public:
+  bool syntax_ok = true;
+  bool upload_ok = true;
+  bool word_ok = true;
+  std::vector<std::string> log;
+  std::vector<std::string> uploaded;
+
+  bool CheckSyntax() override {
+    log.push_back("syntax");
+    return syntax_ok;
+  }
+  void ShowError(const std::string& text, const std::string& detail) override {
+    log.push_back("error:" + text + "|" + detail);
+  }
+  void ShowNotice(const std::string& text) override { log.push_back("notice:" + text); }
+  void BeginWait(const std::string& text) override { log.push_back("wait:" + text); }
+  void EndWait() override { log.push_back("endwait"); }
+  void OpenExportOptions() override { log.push_back("options"); }
+  bool Upload(TQuiz&, const TExportData& files) override {
+    log.push_back("upload");
+    for (const auto& f : files.Root) uploaded.push_back(DeliveredName(f));
+    for (const auto& f : files.Content) uploaded.push_back("content/" + DeliveredName(f));
+    return upload_ok;
+  }
+  bool ExportToWord(TQuiz&, const fs::path& file) override {
+    log.push_back("word");
+    if (word_ok) PublishTest::Write(file, "{\\rtf1 }");
+    return word_ok;
+  }
+  void OpenOutput(const std::string& path) override { log.push_back("open:" + path); }
+  void RevealOutput(const std::string& path) override { log.push_back("reveal:" + path); }
+  void StoreQuizRevision() override { log.push_back("store"); }
+  void SaveRevisionFiles(const fs::path& folder) override {
+    log.push_back("revisions");
+    PublishTest::Write(folder / "revision1.xml", "<quiz/>");
+    PublishTest::Write(folder / "revision2.xml", "<quiz/>");
+  }
+  bool Logged(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
+};
+
+std::set<std::string> FilesBelow(const fs::path& root) {
+  std::set<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.is_regular_file()) names.insert(fs::relative(e.path(), root).generic_string());
+  }
+  return names;
+}
+
+std::set<std::string> ZipEntries(const fs::path& file) {
+  std::set<std::string> names;
+  int error = 0;
+  zip_t* z = zip_open(file.c_str(), ZIP_RDONLY, &error);
+  EXPECT_NE(z, nullptr);
+  if (!z) return names;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) names.insert(zip_get_name(z, i, 0));
+  zip_close(z);
+  return names;
+}
+
+std::string ZipEntry(const fs::path& file, const std::string& name) {
+  int error = 0;
+  zip_t* z = zip_open(file.c_str(), ZIP_RDONLY, &error);
+  std::string out;
+  if (zip_file_t* f = zip_fopen(z, name.c_str(), 0)) {
+    char buffer[4096];
+    zip_int64_t n;
+    while ((n = zip_fread(f, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+    zip_fclose(f);
+  }
+  zip_close(z);
+  return out;
+}
+
+class ExportQuizTest : public PublishTest {
+ protected:
+  void SetUp() override {
+    PublishTest::SetUp();
+    SetSwfMessageSink([](const std::string&, const std::string&) {});
+    // Minimal template movies and glyph pictures, so the movie build has what it reads.
+    FObjCollection m;
+    m.Add(std::make_unique<FCTShowFrame>());
+    const std::string movie = m.BuildFile(200, 200, 30, false);
+    for (const char* name : {"preloader.swf", "classic.swf", "zvinfo.swf"}) Write(depot_ / "Templates" / name, movie);
+    const std::string png = Read(std::string(ZV_FIXTURES) + "publish/pixel.png");
+    for (const char* folder : {"Radio Buttons", "Check Boxes"}) {
+      Write(depot_ / "Objects" / folder / "classic_checked.png", png);
+      Write(depot_ / "Objects" / folder / "classic_unchecked.png", png);
+    }
+    quiz_->PlayerStyle = "classic";
+    quiz_->Design.RadioButtonStyle = "classic";
+    quiz_->Design.CheckBoxStyle = "classic";
+    quiz_->Design.EmbedFont = false;
+    quiz_->Design.PlayerFillType = 0;
+    quiz_->Design.PlayerEnableTexture = false;
+    quiz_->Design.SlideFillType = 0;
+    quiz_->Design.SlideEnableTexture = false;
+    quiz_->ReportingEnabled = false;
+    quiz_->ViewOutput = false;
+    quiz_->OpenFolder = false;
+    out_ = scratch_ / "out";
+    fs::create_directories(out_);
+    quiz_->OutputFolder = out_.string() + "/";
+  }
+  void TearDown() override {
+    SetSwfMessageSink(nullptr);
+    PublishTest::TearDown();
+  }
+  TQuestion* AddQuestionWithPicture() {
+    TCategory* c = quiz_->Categories.empty() ? quiz_->AddCategory() : quiz_->Categories.front().get();
+    TQuestion* q = c->AddQuestion();
+    Write(q->GetMediaFileName(), "jpeg bytes");
+    return q;
+  }
+  fs::path out_;
+  ScriptedHost host_;
+};
+
+TEST_F(ExportQuizTest, FlashExportDeliversPageAndContentFolder) {
+  TQuestion* q = AddQuestionWithPicture();
+  quiz_->ViewOutput = true;
+  quiz_->OpenFolder = true;
+  ASSERT_TRUE(ExportQuiz(*quiz_, host_));
+  const std::string media = q->GetMediaFileName().filename().string();
+  EXPECT_EQ(FilesBelow(out_), (std::set<std::string>{"Quiz.html", "Quiz/Quiz.swf", "Quiz/data.swf", "Quiz/ieupdate.js",
+                                                     "Quiz/" + media, std::string("Quiz/") + kExportListFile}));
+  EXPECT_EQ(host_.log, (std::vector<std::string>{"syntax", "store", "wait:Exporting...", "endwait",
+                                                 "open:" + (out_ / "Quiz.html").string(),
+                                                 "reveal:" + (out_ / "Quiz.html").string()}));
+  EXPECT_TRUE(ExportData().Root.empty() && ExportData().Content.empty());
+  // Nothing of the build lands beside the author's media in the working folder.
+  EXPECT_FALSE(fs::exists(quiz_->QuizFolder / "Quiz.swf"));
+}
+
+TEST_F(ExportQuizTest, ReExportRemovesOnlyWhatTheLastExportDelivered) {
+  TQuestion* q = AddQuestionWithPicture();
+  ASSERT_TRUE(ExportQuiz(*quiz_, host_));
+  const std::string media = q->GetMediaFileName().filename().string();
+  Write(out_ / "Quiz" / "mine.jpg", "the author's");
+  Write(out_ / "Quiz" / "notes.xml", "the author's");
+  Write(out_ / "Quiz" / "deep" / "song.mp3", "the author's");
+  q->DeleteMedia();
+  ASSERT_TRUE(ExportQuiz(*quiz_, host_));
+  const auto files = FilesBelow(out_ / "Quiz");
+  EXPECT_EQ(files.count(media), 0u) << "media removed from the quiz stays in the output";
+  for (const char* kept : {"mine.jpg", "notes.xml", "deep/song.mp3", "Quiz.swf", "data.swf"}) {
+    EXPECT_EQ(files.count(kept), 1u) << kept;
+  }
+}
+
+TEST_F(ExportQuizTest, ZippedScormPackageHoldsEveryFileItsManifestNames) {
+  AddQuestionWithPicture();
+  quiz_->ReportingEnabled = true;
+  quiz_->ReportingMethod = 1;
+  quiz_->ScoVersion = 0;
+  quiz_->ZipFlash = true;
+  quiz_->OpenFolder = true;
+  quiz_->ViewOutput = true;
+  Write(Build() / "zip" / "stale.txt", "left by a failed run");
+  ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
+  EXPECT_EQ(FilesBelow(out_), (std::set<std::string>{"Quiz_scorm12.zip"}));
+  EXPECT_FALSE(fs::exists(Build() / "zip"));
+  EXPECT_TRUE(host_.Logged("reveal:" + (out_ / "Quiz_scorm12.zip").string()));
+  EXPECT_EQ(std::count_if(host_.log.begin(), host_.log.end(), [](auto& s) { return s.rfind("open:", 0) == 0; }), 0);
+  const auto zip = out_ / "Quiz_scorm12.zip";
+  const auto entries = ZipEntries(zip);
+  for (const char* e :
+       {"Quiz.html", "imsmanifest.xml", "APIWrapper.js", "Quiz/Quiz.swf", "Quiz/data.swf", "Quiz/ieupdate.js"}) {
+    EXPECT_EQ(entries.count(e), 1u) << e;
+  }
+  EXPECT_EQ(entries.count(std::string("Quiz/") + kExportListFile), 0u);
+  pugi::xml_document manifest;
+  const std::string text = ZipEntry(zip, "imsmanifest.xml");
+  ASSERT_TRUE(manifest.load_string(text.c_str()));
+  int files = 0;
+  for (pugi::xml_node f : manifest.document_element().child("resources").child("resource").children("file")) {
+    EXPECT_EQ(entries.count(f.attribute("href").value()), 1u) << f.attribute("href").value();
+    ++files;
+  }
+  EXPECT_EQ(files, static_cast<int>(entries.size()) - 1);  // all but the manifest itself
+}
+
+TEST_F(ExportQuizTest, ZipSuffixFollowsTheReporting) {
+  struct Case {
+    bool enabled;
+    int method, sco;
+    const char* suffix;
+  };
+  for (const Case& c : {Case{false, 1, 0, ".zip"}, Case{true, 0, 0, "_aicc.zip"}, Case{true, 1, 0, "_scorm12.zip"},
+                        Case{true, 1, 1, "_scorm2004.zip"}, Case{true, 2, 0, ".zip"}, Case{true, 3, 1, ".zip"},
+                        Case{true, 4, 0, ".zip"}}) {
+    quiz_->ReportingEnabled = c.enabled;
+    quiz_->ReportingMethod = static_cast<std::uint8_t>(c.method);
+    quiz_->ScoVersion = static_cast<std::uint8_t>(c.sco);
+    EXPECT_EQ(ZipSuffix(*quiz_), c.suffix) << c.enabled << c.method << c.sco;
+  }
+}
+
+TEST_F(ExportQuizTest, AiccExportDeliversTheCourseFilesAtTheTop) {
+  quiz_->ReportingEnabled = true;
+  quiz_->ReportingMethod = 0;
+  ASSERT_TRUE(ExportQuiz(*quiz_, host_));
+  const auto files = FilesBelow(out_);
+  for (const char* f : {"Quiz.des", "Quiz.cst", "Quiz.crs", "Quiz.au", "Quiz_comm.html", "Quiz_main.html",
+                        "Quiz_results.html", "Quiz.html"}) {
+    EXPECT_EQ(files.count(f), 1u) << f;
+  }
+}
+
+TEST_F(ExportQuizTest, FailuresStopTheExportWithAMessage) {
+  host_.syntax_ok = false;
+  EXPECT_FALSE(ExportQuiz(*quiz_, host_));
+  EXPECT_EQ(host_.log,
+            (std::vector<std::string>{"syntax",
+                                      "error:Cannot export quiz|There are syntax errors, please see 'Syntax Check' "
+                                      "window for errors."}));
+  EXPECT_FALSE(fs::exists(MainMovieFile(*quiz_)));
+
+  host_ = ScriptedHost();
+  quiz_->OutputFolder = (scratch_ / "nowhere").string();
+  EXPECT_FALSE(ExportQuiz(*quiz_, host_));
+  EXPECT_TRUE(host_.Logged("error:Cannot export quiz|Location does not exist : \r" + (scratch_ / "nowhere").string()));
+  EXPECT_EQ(host_.log.back(), "options");
+
+  host_ = ScriptedHost();
+  quiz_->OutputFolder = out_.string();
+  fs::remove(depot_ / "Html" / "ieupdate.js");
+  EXPECT_FALSE(ExportQuiz(*quiz_, host_));
+  EXPECT_EQ(host_.log.back(), "error:Cannot export quiz|Files cannot be copied.");
+  EXPECT_TRUE(ExportData().Root.empty() && ExportData().Content.empty());
+}
+
+TEST_F(ExportQuizTest, QuizNamedLikeItsDataMovieIsBuiltButNotDeliveredBroken) {
+  quiz_->FileTitle = "data";
+  EXPECT_FALSE(ExportQuiz(*quiz_, host_));
+  EXPECT_EQ(host_.log.back(),
+            "error:Cannot export quiz|Two files of the export would be delivered under the same name \"data.swf\". "
+            "Rename the quiz or change the script address.");
+  // Both movies were built, neither replaced the other.
+  EXPECT_EQ(ParseSwf(Read(DataMovieFile(*quiz_))).version, 6);
+  EXPECT_EQ(ParseSwf(Read(MainMovieFile(*quiz_))).version, 8);
+  EXPECT_TRUE(FilesBelow(out_).empty());
+}
+
+TEST_F(ExportQuizTest, DocumentExportReportsAFailedDocument) {
+  quiz_->ExportFormat = 2;
+  quiz_->ViewOutput = true;
+  host_.word_ok = false;
+  EXPECT_FALSE(ExportQuiz(*quiz_, host_));
+  EXPECT_EQ(host_.log.back(), "error:Cannot export quiz|The document cannot be written.");
+  EXPECT_TRUE(FilesBelow(out_).empty());
+
+  host_ = ScriptedHost();
+  ASSERT_TRUE(ExportQuiz(*quiz_, host_));
+  EXPECT_EQ(FilesBelow(out_), (std::set<std::string>{"Quiz.doc"}));
+  EXPECT_FALSE(host_.Logged("store"));  // no movie, no revision
+  EXPECT_TRUE(host_.Logged("open:" + (out_ / "Quiz.doc").string()));
+}
+
+TEST_F(ExportQuizTest, StandaloneSetWithoutThePlayerProgram) {
+  quiz_->ExportFormat = 1;
+  quiz_->StandalonePlatform = 0;
+  quiz_->AutorunCd = true;
+  ASSERT_TRUE(ExportQuiz(*quiz_, host_));
+  EXPECT_EQ(FilesBelow(out_), (std::set<std::string>{"autorun.inf", "Quiz/Quiz.swf", "Quiz/data.swf",
+                                                     "Quiz/standalone.xml", std::string("Quiz/") + kExportListFile}));
+  EXPECT_EQ(Read(out_ / "autorun.inf"), "[autorun]\r\nopen=Quiz.exe\r\n");
+  EXPECT_EQ(host_.log.back().rfind("notice:", 0), 0u);
+
+  host_ = ScriptedHost();
+  quiz_->StandalonePlatform = 1;
+  fs::remove(out_ / "autorun.inf");
+  ASSERT_TRUE(ExportQuiz(*quiz_, host_));
+  EXPECT_FALSE(fs::exists(out_ / "autorun.inf"));
+}
+
+TEST_F(ExportQuizTest, UploadReceivesTheFileSet) {
+  quiz_->ExportOutput = 1;
+  ASSERT_TRUE(ExportQuiz(*quiz_, host_));
+  EXPECT_EQ(host_.uploaded,
+            (std::vector<std::string>{"Quiz.html", "content/Quiz.swf", "content/data.swf", "content/ieupdate.js"}));
+  EXPECT_TRUE(FilesBelow(out_).empty());
+  host_ = ScriptedHost();
+  host_.upload_ok = false;
+  EXPECT_FALSE(ExportQuiz(*quiz_, host_));
+}
+
+TEST_F(ExportQuizTest, ServerScriptsAndResultsStoreFollowTheReporting) {
+  quiz_->AskPassword = true;
+  quiz_->PasswordMethod = 2;
+  quiz_->PasswordUrl = "http://example.org/check/other.php";
+  Write(quiz_->QuizFolder / "login.php", "<?php // edited");
+  quiz_->Design.SaveButton = true;
+  quiz_->Design.SavePreset = false;
+  quiz_->Design.SaveUrl = "";
+  quiz_->ReportingEnabled = true;
+  quiz_->ReportingMethod = 2;
+  quiz_->ScriptScoreUrl = "http://example.org/score.php";
+  ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
+  const auto files = FilesBelow(out_ / "Quiz");
+  for (const char* f : {"other.php", "savetodisk.php", "score.php", "class.xml2array.php", "revisions/revision1.xml",
+                        "revisions/revision2.xml"}) {
+    EXPECT_EQ(files.count(f), 1u) << f;
+  }
+  EXPECT_EQ(Read(out_ / "Quiz" / "other.php"), "<?php // edited");
+
+  host_ = ScriptedHost();
+  quiz_->ReportingMethod = 4;
+  quiz_->ScorevaultPreset = false;
+  ASSERT_TRUE(ExportQuiz(*quiz_, host_));
+  const auto again = FilesBelow(out_ / "Quiz");
+  EXPECT_EQ(again.count("storage/pipe.php"), 1u);
+  EXPECT_EQ(again.count("revisions/revision1.xml"), 0u);  // the earlier export's revisions are gone
+  EXPECT_FALSE(fs::exists(out_ / "Quiz" / "revisions"));
+}
+
+TEST_F(ExportQuizTest, CollectedMediaFollowFeedbackAndFinishSettings) {
+  TCategory* c = quiz_->AddCategory();
+  TQuestion* q = c->AddQuestion();
+  q->SetType(1);
+  for (const auto& p : {q->GetAudioFileName(), q->GetCorrectAudioFileName(), q->GetWrongAudioFileName(),
+                        q->GetReviewAudioFileName(), quiz_->GetPassAudioFileName(), quiz_->GetFailAudioFileName(),
+                        quiz_->GetInfoAudioFileName(), quiz_->GetIntroAudioFileName()}) {
+    Write(p, "x");
+  }
+  auto names = [&] {
+    ExportData().Clear();
+    CollectQuizMedia(*quiz_);
+    std::vector<std::string> n;
+    for (const auto& f : ExportData().Content) n.push_back(fs::path(f.Source).filename().string());
+    ExportData().Clear();
+    return n;
+  };
+  const std::string id = std::to_string(q->Id);
+  quiz_->ShowIntroduction = true;
+  q->FeedbackMode = 1;
+  quiz_->ShowResult = true;
+  quiz_->ResultType = 0;
+  EXPECT_EQ(names(), (std::vector<std::string>{"quiz.mp3", id + ".mp3", id + "c.mp3", id + "i.mp3", id + "r.mp3",
+                                               "results_pass.mp3", "results_fail.mp3"}));
+  quiz_->ShowIntroduction = false;
+  q->FeedbackMode = 0;
+  quiz_->ShowResult = false;
+  EXPECT_EQ(names(), (std::vector<std::string>{id + ".mp3", id + "r.mp3", "results_info.mp3"}));
+}
+
+}  // namespace
+}  // namespace zv::testing

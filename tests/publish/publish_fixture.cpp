@@ -1,0 +1,111 @@
+#include "publish_fixture.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "document/folders.h"
+#include "platform/data_tree.h"
+#include "publish/build_context.h"
+
+namespace zv::testing {
+
+void PublishTest::SetUp() {
+  InitCommonFolders();
+  std::random_device rd;
+  scratch_ = std::filesystem::path(TempRootFolder) / ("publish-test-" + std::to_string(rd()));
+  depot_ = scratch_ / "Depot";
+  std::filesystem::create_directories(scratch_);
+  std::filesystem::copy(std::string(ZV_FIXTURES) + "publish/Depot", depot_, std::filesystem::copy_options::recursive);
+  // The course manifests and wrappers are the product's own, so the schema checks cover what ships.
+  for (const char* folder : {"Scorm12", "Scorm13"}) {
+    for (const char* file : {"imsmanifest.xml", "APIWrapper.js"}) {
+      std::filesystem::copy_file(std::string(ZV_FIXTURES) + "../../depot/Html/" + folder + "/" + file,
+                                 depot_ / "Html" / folder / file);
+    }
+  }
+  const std::string d = Depot();
+  DepotFolder = d;
+  TemplatesFolder = d + "Templates/";
+  ObjectsFolder = d + "Objects/";
+  RadioButtonsFolder = ObjectsFolder + "Radio Buttons/";
+  CheckBoxesFolder = ObjectsFolder + "Check Boxes/";
+  HtmlFolder = d + "Html/";
+  FlashFolder = d + "Flash/";
+  MiscFolder = d + "Misc/";
+  AiccFolder = HtmlFolder + "AICC/";
+  Scorm12Folder = HtmlFolder + "Scorm12/";
+  Scorm13Folder = HtmlFolder + "Scorm13/";
+  PhpFolder = d + "PHP/";
+  PatternsFolder = d + "Patterns/";
+  TexturesFolder = d + "Textures/";
+  FontsFolder = d + "Fonts/";
+  std::filesystem::create_directories(scratch_ / "overlay");
+  SetDataTreeRoots(d, (scratch_ / "overlay").string() + "/");
+  quiz_ = std::make_unique<TQuiz>();
+  quiz_->FileTitle = "Quiz";
+  quiz_->Title = "Quiz";
+}
+
+void PublishTest::TearDown() {
+  quiz_.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(scratch_, ec);
+  FinalizeCommonFolders();
+}
+
+std::filesystem::path PublishTest::Build() const { return BuildFolder(*quiz_); }
+
+std::string PublishTest::Read(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void PublishTest::Write(const std::filesystem::path& file, const std::string& bytes) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+}  // namespace zv::testing
+
+namespace zv::testing {
+
+int RunProgram(const std::vector<std::string>& args, std::string& output) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipe_fds[1], 1);
+    dup2(pipe_fds[1], 2);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<std::size_t>(n));
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string TestToolsDir() {
+  if (const char* d = std::getenv("ZV_TEST_TOOLS_DIR"); d && *d) return d;
+  if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x) return std::string(x) + "/zentrova-test-tools";
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/.cache/zentrova-test-tools";
+}
+
+}  // namespace zv::testing
