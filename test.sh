@@ -8,11 +8,12 @@ cd "$(dirname "$0")"
 JOBS="$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 
-cmake -S . -B build-sanitize -G Ninja -DZV_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+# Light optimisation and line tables only: the sanitizers still report file and line, at half the build time.
+cmake -S . -B build-sanitize -G Ninja -DZV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" > /dev/null
 cmake --build build-sanitize -j "$JOBS"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$JOBS" --timeout 600)
 
-cmake -S . -B build -G Ninja -DZV_FUZZ=ON > /dev/null
+cmake -S . -B build -G Ninja -DZV_FUZZ=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" > /dev/null
 cmake --build build -j "$JOBS"
 cd build && ctest --output-on-failure -j "$JOBS" --timeout 600

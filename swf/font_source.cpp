@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <unordered_map>
+#include <mutex>
+#include <tuple>
 
 #include "platform/error.h"
 #include "platform/rounding.h"
@@ -103,6 +104,7 @@ class FreeTypeGlyphSource : public GlyphSource {
       throw Error(Msg::SwfFontNotFound, TextF(Msg::SwfFontNotFound, {match.file}));
     }
     scale_ = static_cast<double>(emSize) / face_->units_per_EM;
+    fixed_scale_ = scale_ * 65536.0;
     if (FT_Select_Charmap(face_, FT_ENCODING_UNICODE) != 0) FT_Select_Charmap(face_, FT_ENCODING_MS_SYMBOL);
   }
   ~FreeTypeGlyphSource() override { FT_Done_Face(face_); }
@@ -122,59 +124,57 @@ class FreeTypeGlyphSource : public GlyphSource {
   }
 
   bool Glyph(char16_t code, GlyphOutline& out) override {
-    out = GlyphOutline();
-    if (FT_Load_Glyph(face_, GlyphIndex(code), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return false;
-    FT_GlyphSlot slot = face_->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
-    FT_Outline& outline = slot->outline;
-    double advance = static_cast<double>(slot->advance.x);  // font units under FT_LOAD_NO_SCALE
-    if (match_.embolden) {
-      // The usual synthetic emboldening strength: a 24th of the em, added to the advance.
-      const FT_Pos strength = face_->units_per_EM / 24;
-      FT_Outline_EmboldenXY(&outline, strength, strength);
-      advance += static_cast<double>(strength);
-    }
-    if (match_.hasMatrix) {
-      FT_Matrix m{static_cast<FT_Fixed>(match_.xx * 65536), static_cast<FT_Fixed>(match_.xy * 65536),
-                  static_cast<FT_Fixed>(match_.yx * 65536), static_cast<FT_Fixed>(match_.yy * 65536)};
-      FT_Outline_Transform(&outline, &m);
-    }
-    out.advance = static_cast<std::int32_t>(RoundHalfEven(advance * scale_));
-    out_of_range_ = false;
-    int first = 0;
-    for (int c = 0; c < outline.n_contours; ++c) {
-      const int last = outline.contours[c];
-      if (last >= first && last < outline.n_points) AddContour(outline, first, last, out);
-      first = last + 1;
-    }
-    return !out_of_range_;
+    out.advance = 0;
+    contours_used_ = 0;
+    const bool ok = LoadGlyph(code, out);
+    Trim(out.contours, contours_used_, spare_contours_);
+    return ok;
   }
 
   std::vector<KerningPair> KerningPairs(const std::u16string& characters) override {
     std::vector<KerningPair> pairs;
     if (!FT_HAS_KERNING(face_)) return pairs;
     std::vector<FT_UInt> index(characters.size());
-    std::unordered_multimap<FT_UInt, char16_t> chars_of;
+    // (glyph, character) for every character the face draws, by glyph: several characters may share one.
+    std::vector<std::pair<FT_UInt, char16_t>> chars_of;
+    chars_of.reserve(characters.size());
     for (std::size_t i = 0; i < characters.size(); ++i) {
       index[i] = GlyphIndex(characters[i]);
-      if (index[i] != 0) chars_of.emplace(index[i], characters[i]);
+      if (index[i] != 0) chars_of.emplace_back(index[i], characters[i]);
     }
-    std::vector<bool> wanted(static_cast<std::size_t>(face_->num_glyphs) + 1);
-    for (FT_UInt g : index)
-      if (g < wanted.size()) wanted[g] = true;
-    std::map<std::pair<FT_UInt, FT_UInt>, std::int32_t> table;
-    if (ReadKernTable(wanted, table)) {
-      for (const auto& [glyphs, value] : table) {
-        const auto amount = static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(value) * scale_));
-        if (amount == 0) continue;
-        const auto left = chars_of.equal_range(glyphs.first);
-        const auto right = chars_of.equal_range(glyphs.second);
-        for (auto a = left.first; a != left.second; ++a)
-          for (auto b = right.first; b != right.second; ++b) pairs.push_back({a->second, b->second, amount});
+    std::sort(chars_of.begin(), chars_of.end());
+    // Per glyph, where its characters start in chars_of (-1: none of them drawn with it).
+    std::vector<std::int32_t> first(static_cast<std::size_t>(face_->num_glyphs) + 1, -1);
+    for (std::size_t i = chars_of.size(); i-- > 0;)
+      if (chars_of[i].first < first.size()) first[chars_of[i].first] = static_cast<std::int32_t>(i);
+    std::vector<GlyphPair> table;
+    if (ReadKernTable(first, table)) {
+      auto chars_with = [&](FT_UInt glyph) {
+        auto from = chars_of.begin() + first[glyph], to = from;
+        while (to != chars_of.end() && to->first == glyph) ++to;
+        return std::make_pair(from, to);
+      };
+      // In order of the first character, then the second: the table (by glyph pair) is walked once per
+      // first character, and only the few pairs of that character are sorted.
+      std::vector<std::pair<char16_t, FT_UInt>> by_code;
+      by_code.reserve(chars_of.size());
+      for (const auto& [glyph, code] : chars_of) by_code.emplace_back(code, glyph);
+      std::sort(by_code.begin(), by_code.end());
+      std::vector<std::pair<char16_t, std::int32_t>> seconds;
+      for (const auto& [code, glyph] : by_code) {
+        const auto row = std::equal_range(table.begin(), table.end(), GlyphPair{glyph, 0, 0},
+                                          [](const GlyphPair& x, const GlyphPair& y) { return x.left < y.left; });
+        seconds.clear();
+        for (auto g = row.first; g != row.second; ++g) {
+          if (first[g->right] < 0) continue;
+          const auto amount = static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(g->value) * scale_));
+          if (amount == 0) continue;
+          const auto right = chars_with(g->right);
+          for (auto y = right.first; y != right.second; ++y) seconds.emplace_back(y->second, amount);
+        }
+        std::sort(seconds.begin(), seconds.end());  // a pair of characters has one pair of glyphs: no ties
+        for (const auto& [second, amount] : seconds) pairs.push_back({code, second, amount});
       }
-      std::sort(pairs.begin(), pairs.end(), [](const KerningPair& x, const KerningPair& y) {
-        return x.first != y.first ? x.first < y.first : x.second < y.second;
-      });
       return pairs;
     }
     // Tables this reader does not walk: ask FreeType pair by pair.
@@ -201,9 +201,15 @@ class FreeTypeGlyphSource : public GlyphSource {
     return library;
   }
 
+  struct GlyphPair {
+    FT_UInt left, right;
+    std::int32_t value;
+  };
+
   // The horizontal format-0 subtables of a version-0 'kern' table (what FreeType's kerning reads), values
-  // of the same pair added up; only pairs of `wanted` glyphs are kept. False when there is no such table.
-  bool ReadKernTable(const std::vector<bool>& wanted, std::map<std::pair<FT_UInt, FT_UInt>, std::int32_t>& table) {
+  // of the same pair added up, by glyph pair; only pairs of glyphs `wanted` (>= 0) are kept. False when there is no
+  // such table.
+  bool ReadKernTable(const std::vector<std::int32_t>& wanted, std::vector<GlyphPair>& table) {
     FT_ULong length = 0;
     if (FT_Load_Sfnt_Table(face_, TTAG_kern, 0, nullptr, &length) != 0 || length < 4) return false;
     std::vector<FT_Byte> k(length);
@@ -221,19 +227,63 @@ class FreeTypeGlyphSource : public GlyphSource {
         const unsigned count = u16(at + 6);
         size = 14 + std::size_t{count} * 6;  // large subtables overflow their 16-bit length field
         if ((coverage & 0x07) == 0x01) {     // horizontal, not minimum, not cross-stream
-          for (unsigned i = 0; i < count; ++i) {
-            const std::size_t p = at + 14 + std::size_t{i} * 6;
-            if (p + 6 > length) break;
+          const std::size_t whole = std::min<std::size_t>(count, (length - (at + 14)) / 6);  // those in the table
+          const std::size_t glyphs = wanted.size();
+          for (std::size_t i = 0; i < whole; ++i) {
+            const std::size_t p = at + 14 + i * 6;
             const FT_UInt left = u16(p), right = u16(p + 2);
-            if (left < wanted.size() && right < wanted.size() && wanted[left] && wanted[right])
-              table[{left, right}] += static_cast<std::int16_t>(u16(p + 4));
+            if (left < glyphs && right < glyphs && wanted[left] >= 0 && wanted[right] >= 0)
+              table.push_back({left, right, static_cast<std::int16_t>(u16(p + 4))});
           }
         }
       }
       if (size < 6) return false;
       at += size;
     }
+    // One entry per pair, the values of repeats added up.
+    auto before = [](const GlyphPair& x, const GlyphPair& y) {
+      return x.left != y.left ? x.left < y.left : x.right < y.right;
+    };
+    if (!std::is_sorted(table.begin(), table.end(), before))  // one subtable is sorted already
+      std::stable_sort(table.begin(), table.end(), before);
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      if (out != 0 && table[out - 1].left == table[i].left && table[out - 1].right == table[i].right)
+        table[out - 1].value += table[i].value;
+      else
+        table[out++] = table[i];
+    }
+    table.resize(out);
     return true;
+  }
+
+  // Loads and converts one glyph into `out`, reusing the contours and segments already there.
+  bool LoadGlyph(char16_t code, GlyphOutline& out) {
+    if (FT_Load_Glyph(face_, GlyphIndex(code), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return false;
+    FT_GlyphSlot slot = face_->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+    FT_Outline& outline = slot->outline;
+    double advance = static_cast<double>(slot->advance.x);  // font units under FT_LOAD_NO_SCALE
+    if (match_.embolden) {
+      // The usual synthetic emboldening strength: a 24th of the em, added to the advance.
+      const FT_Pos strength = face_->units_per_EM / 24;
+      FT_Outline_EmboldenXY(&outline, strength, strength);
+      advance += static_cast<double>(strength);
+    }
+    if (match_.hasMatrix) {
+      FT_Matrix m{static_cast<FT_Fixed>(match_.xx * 65536), static_cast<FT_Fixed>(match_.xy * 65536),
+                  static_cast<FT_Fixed>(match_.yx * 65536), static_cast<FT_Fixed>(match_.yy * 65536)};
+      FT_Outline_Transform(&outline, &m);
+    }
+    out.advance = static_cast<std::int32_t>(RoundHalfEven(advance * scale_));
+    out_of_range_ = false;
+    int first = 0;
+    for (int c = 0; c < outline.n_contours; ++c) {
+      const int last = outline.contours[c];
+      if (last >= first && last < outline.n_points) AddContour(outline, first, last, NextContour(out));
+      first = last + 1;
+    }
+    return !out_of_range_;
   }
 
   FT_UInt GlyphIndex(char16_t code) {
@@ -244,35 +294,81 @@ class FreeTypeGlyphSource : public GlyphSource {
     return index;
   }
 
+  // std::llround without the library call: the nearest integer, halves away from zero. Exact for the range
+  // Fix lets through (|v| < 2^31): the conversion truncates and v - t is the exact fraction.
+  static std::int64_t RoundHalfAway(double v) {
+    const auto t = static_cast<std::int64_t>(v);
+    const double f = v - static_cast<double>(t);
+    return t + (f >= 0.5 ? 1 : 0) - (f <= -0.5 ? 1 : 0);
+  }
+
   // 16.16 holds up to 32767 units (1.6 em at 20480): a glyph reaching further is refused, not wrapped.
   FixedPoint Fix(Vec v) {
-    const double x = v.x * scale_, y = -v.y * scale_;
-    if (std::fabs(x) >= 32767.0 || std::fabs(y) >= 32767.0) {
+    // In 16.16 units at once: scaling by 65536 is exact, so this is (v * scale) * 65536 to the last bit.
+    const double x = v.x * fixed_scale_, y = -v.y * fixed_scale_;
+    if (!(std::fabs(x) < 32767.0 * 65536.0 && std::fabs(y) < 32767.0 * 65536.0)) {  // NaN included
       out_of_range_ = true;
       return {};
     }
-    return {static_cast<std::int32_t>(std::llround(x * 65536.0)), static_cast<std::int32_t>(std::llround(y * 65536.0))};
+    return {static_cast<std::int32_t>(RoundHalfAway(x)), static_cast<std::int32_t>(RoundHalfAway(y))};
+  }
+
+  // Outlines are rebuilt glyph after glyph into the caller's containers; pieces a glyph does not use are
+  // kept aside (moved, not freed) for the next one, so a font's glyphs cost few allocations.
+  template <class T>
+  static void Trim(std::vector<T>& items, std::size_t used, std::vector<T>& spare) {
+    for (std::size_t i = used; i < items.size(); ++i) spare.push_back(std::move(items[i]));
+    items.resize(used);
+  }
+  template <class T>
+  static T& Next(std::vector<T>& items, std::size_t& used, std::vector<T>& spare) {
+    if (used == items.size()) {
+      if (spare.empty()) {
+        items.emplace_back();
+      } else {
+        items.push_back(std::move(spare.back()));
+        spare.pop_back();
+      }
+    }
+    return items[used++];
+  }
+  OutlineContour& NextContour(GlyphOutline& out) {
+    OutlineContour& c = Next(out.contours, contours_used_, spare_contours_);
+    c.start = {};
+    segments_used_ = 0;
+    return c;
+  }
+  OutlineSegment& NextSegment(OutlineContour& c, OutlineSegment::Kind kind) {
+    OutlineSegment& seg = Next(c.segments, segments_used_, spare_segments_);
+    seg.kind = kind;
+    seg.points.clear();
+    return seg;
   }
 
   void Line(OutlineContour& c, Vec p) {
-    if (c.segments.empty() || c.segments.back().kind != OutlineSegment::Line)
-      c.segments.push_back({OutlineSegment::Line, {}});
-    c.segments.back().points.push_back(Fix(p));
+    OutlineSegment& seg = segments_used_ != 0 && c.segments[segments_used_ - 1].kind == OutlineSegment::Line
+                              ? c.segments[segments_used_ - 1]
+                              : NextSegment(c, OutlineSegment::Line);
+    seg.points.push_back(Fix(p));
   }
 
   void Cubic(OutlineContour& c, Vec p0, Vec c1, Vec c2, Vec p3) {
     // In font units; the tolerance is 10 units at 20480 per em.
     const double tolerance = 10.0 / 20480.0 * face_->units_per_EM;
     for (const auto& [control, end] :
-         CubicToQuadratics({p0.x, p0.y}, {c1.x, c1.y}, {c2.x, c2.y}, {p3.x, p3.y}, tolerance))
-      c.segments.push_back({OutlineSegment::QSpline, {Fix({control.x, control.y}), Fix({end.x, end.y})}});
+         CubicToQuadratics({p0.x, p0.y}, {c1.x, c1.y}, {c2.x, c2.y}, {p3.x, p3.y}, tolerance)) {
+      OutlineSegment& seg = NextSegment(c, OutlineSegment::QSpline);
+      seg.points.push_back(Fix({control.x, control.y}));
+      seg.points.push_back(Fix({end.x, end.y}));
+    }
   }
 
-  void AddContour(const FT_Outline& o, int first, int last, GlyphOutline& out) {
-    struct Item {
-      Vec p;
-      int tag;
-    };
+  struct Item {
+    Vec p;
+    int tag;
+  };
+
+  void AddContour(const FT_Outline& o, int first, int last, OutlineContour& contour) {
     const int n = last - first + 1;
     auto point = [&](int i) {
       const FT_Vector& v = o.points[first + i];
@@ -280,53 +376,55 @@ class FreeTypeGlyphSource : public GlyphSource {
     };
     int s = -1;
     for (int i = 0; i < n && s < 0; ++i)
-      if (point(i).tag == FT_CURVE_TAG_ON) s = i;
-    // The points after the start in order, closed by the start itself.
-    std::vector<Item> items;
-    Vec start;
-    if (s >= 0) {
-      start = point(s).p;
-      for (int j = 1; j < n; ++j) items.push_back(point((s + j) % n));
-    } else {  // no point on the curve: start halfway between the last and the first
-      start = Mid(point(n - 1).p, point(0).p);
-      for (int j = 0; j < n; ++j) items.push_back(point(j));
-    }
-    items.push_back({start, FT_CURVE_TAG_ON});
+      if (FT_CURVE_TAG(o.tags[first + i]) == FT_CURVE_TAG_ON) s = i;
+    // The points after the start in order, closed by the start itself; with no point on the curve, the start
+    // lies halfway between the last and the first.
+    const Vec start = s >= 0 ? point(s).p : Mid(point(n - 1).p, point(0).p);
+    const std::size_t count = s >= 0 ? static_cast<std::size_t>(n) : static_cast<std::size_t>(n) + 1;
+    auto item = [&](std::size_t i) {
+      if (i + 1 == count) return Item{start, FT_CURVE_TAG_ON};
+      if (s < 0) return point(static_cast<int>(i));
+      const int j = s + 1 + static_cast<int>(i);  // below 2n
+      return point(j < n ? j : j - n);
+    };
 
-    OutlineContour contour;
     contour.start = Fix(start);
     Vec current = start;
-    std::vector<Vec> conics;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const Item& it = items[i];
+    std::vector<Vec>& conics = conics_;
+    conics.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+      const Item it = item(i);
       if (it.tag == FT_CURVE_TAG_ON) {
         if (conics.empty()) {
           Line(contour, it.p);
         } else {
-          OutlineSegment seg{OutlineSegment::QSpline, {}};
+          OutlineSegment& seg = NextSegment(contour, OutlineSegment::QSpline);
           for (const Vec& q : conics) seg.points.push_back(Fix(q));
           seg.points.push_back(Fix(it.p));
-          contour.segments.push_back(std::move(seg));
           conics.clear();
         }
         current = it.p;
       } else if (it.tag == FT_CURVE_TAG_CONIC) {
         conics.push_back(it.p);
       } else {  // cubic: two controls, then a point on the curve
-        const Vec c2 = i + 1 < items.size() ? items[i + 1].p : start;
-        const Vec p3 = i + 2 < items.size() ? items[i + 2].p : start;
+        const Vec c2 = i + 1 < count ? item(i + 1).p : start;
+        const Vec p3 = i + 2 < count ? item(i + 2).p : start;
         Cubic(contour, current, it.p, c2, p3);
         current = p3;
         i += 2;
       }
     }
-    out.contours.push_back(std::move(contour));
+    Trim(contour.segments, segments_used_, spare_segments_);
   }
 
   FontFaceMatch match_;
   int em_;
+  std::size_t contours_used_ = 0, segments_used_ = 0;
+  std::vector<OutlineContour> spare_contours_;
+  std::vector<OutlineSegment> spare_segments_;
+  std::vector<Vec> conics_;
   bool out_of_range_ = false;
-  double scale_ = 1;
+  double scale_ = 1, fixed_scale_ = 65536;
   FT_Face face_ = nullptr;
 };
 
@@ -336,9 +434,64 @@ std::unique_ptr<GlyphSource> OpenFreeTypeGlyphSource(const FontFaceMatch& face, 
   return std::make_unique<FreeTypeGlyphSource>(face, emSize);
 }
 
+namespace {
+
+// fontconfig's answer for a name and style changes only with its configuration: matching costs about a tenth
+// of a millisecond per font, paid again at every export without this. Answers are kept for the configuration
+// they came from (held by reference, so a replacement is always a different address) and its font counts
+// (fonts added to it in place); either change starts afresh.
+class MatchCache {
+ public:
+  std::optional<FontFaceMatch> Resolve(const std::string& name, bool bold, bool italic) {
+    FcConfig* config = FcConfigGetCurrent();
+    const Generation now = GenerationOf(config);
+    Key key{name, bold, italic};
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (config != config_ || now != generation_) {
+        entries_.clear();
+        if (config_ != nullptr) FcConfigDestroy(config_);
+        config_ = FcConfigReference(config);
+        generation_ = now;
+      }
+      const auto it = entries_.find(key);
+      if (it != entries_.end()) return it->second;
+    }
+    auto match = FontconfigResolver().Resolve(name, bold, italic);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (config == config_ && now == generation_) {
+      if (entries_.size() >= 256) entries_.clear();  // far more faces than a quiz uses
+      entries_.emplace(std::move(key), match);
+    }
+    return match;
+  }
+
+ private:
+  using Key = std::tuple<std::string, bool, bool>;
+  using Generation = std::pair<int, int>;
+  static Generation GenerationOf(FcConfig* config) {
+    auto count = [&](FcSetName set) {
+      const FcFontSet* fonts = config != nullptr ? FcConfigGetFonts(config, set) : nullptr;
+      return fonts != nullptr ? fonts->nfont : 0;
+    };
+    return {count(FcSetSystem), count(FcSetApplication)};
+  }
+  std::mutex mutex_;
+  FcConfig* config_ = nullptr;
+  Generation generation_{-1, -1};
+  std::map<Key, std::optional<FontFaceMatch>> entries_;
+};
+
+MatchCache& Matches() {
+  static MatchCache* cache = new MatchCache;  // never destroyed: fonts may be embedded until the process ends
+  return *cache;
+}
+
+}  // namespace
+
 GlyphSourceFactory SystemGlyphSourceFactory() {
   return [](const std::string& name, bool bold, bool italic, int emSize) -> std::unique_ptr<GlyphSource> {
-    const auto match = FontconfigResolver().Resolve(Cp1252ToUtf8(name), bold, italic);
+    const auto match = Matches().Resolve(Cp1252ToUtf8(name), bold, italic);
     if (!match) throw Error(Msg::SwfFontNotFound, TextF(Msg::SwfFontNotFound, {Cp1252ToUtf8(name)}));
     return OpenFreeTypeGlyphSource(*match, emSize);
   };

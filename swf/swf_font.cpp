@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "platform/error.h"
@@ -70,17 +71,137 @@ class BoxBuilder {
 
 }  // namespace
 
-bool GlyphShapeFromOutline(const GlyphOutline& outline, FShape& shape, FRect& bounds) {
+namespace {
+
+// Where converted records go: a shape's record list here, or the packed bytes of GlyphBitsSink below.
+struct ShapeRecordSink {
+  FShape& shape;
+  void Move(IntPoint p) {
+    shape.AddRecord(std::make_unique<FShapeRecChange>(false, true, false, true, p.x, p.y, 0, 1, 0));
+  }
+  void Straight(std::int32_t dx, std::int32_t dy) { shape.AddRecord(std::make_unique<FShapeRecEdgeStraight>(dx, dy)); }
+  void Curved(std::int32_t cx, std::int32_t cy, std::int32_t ax, std::int32_t ay) {
+    shape.AddRecord(std::make_unique<FShapeRecEdgeCurved>(cx, cy, ax, ay));
+  }
+  void End() { shape.AddRecord(std::make_unique<FShapeRecEnd>()); }
+};
+
+// Bit fields appended to bytes, most significant bit first, as FSWFStream::WriteBits lays them out, for the
+// font's bulk records where a checked stream call per field cost most of the time.
+class BitPacker {
+ public:
+  explicit BitPacker(std::vector<std::uint8_t>& out) : out_(out) {}
+  // `value` fits `n` bits (1..32). Fewer than 32 bits wait in the accumulator; then four bytes go out.
+  void Put(std::uint32_t value, int n) {
+    acc_ = (acc_ << n) | value;
+    count_ += n;
+    if (count_ >= 32) {
+      count_ -= 32;
+      const auto word = static_cast<std::uint32_t>(acc_ >> count_);
+      const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word >> 24), static_cast<std::uint8_t>(word >> 16),
+                                     static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
+      out_.insert(out_.end(), bytes, bytes + 4);
+    }
+  }
+  // Two's complement in `n` bits (1..32); the value fits them.
+  void Signed(std::int32_t value, int n) {
+    Put(static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(value)) &
+                                   ((std::uint64_t{1} << n) - 1)),
+        n);
+  }
+  // Pads the last byte with zero bits.
+  void Flush() {
+    while (count_ >= 8) {
+      count_ -= 8;
+      out_.push_back(static_cast<std::uint8_t>(acc_ >> count_));
+    }
+    if (count_ > 0) out_.push_back(static_cast<std::uint8_t>(acc_ << (8 - count_)));
+    count_ = 0;
+  }
+  // The signed field width of a group (BitsNeeded of its largest magnitude, plus a sign bit); up to 33.
+  static int Width(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
+    return std::bit_width(Magnitude(a) | Magnitude(b) | Magnitude(c) | Magnitude(d)) + 1;
+  }
+
+ private:
+  // |v| without a branch (signs of edge deltas are unpredictable): INT32_MIN gives 2^31.
+  static std::uint32_t Magnitude(std::int32_t v) {
+    const std::uint32_t sign = static_cast<std::uint32_t>(v >> 31);  // all ones when negative
+    return (static_cast<std::uint32_t>(v) ^ sign) - sign;
+  }
+  std::vector<std::uint8_t>& out_;
+  std::uint64_t acc_ = 0;
+  int count_ = 0;
+};
+
+// A glyph's SHAPE written straight into bytes, bit for bit as FShape (fill bits 1, line bits 0) and the
+// FShapeRec classes write it, refusing what their constructors refuse. Fonts hold thousands of edges, and a
+// record object and a stream call per field made this the largest part of embedding a font.
+class GlyphBitsSink {
+ public:
+  explicit GlyphBitsSink(std::vector<std::uint8_t>& out) : bits_(out) {
+    bits_.Put(0b0001'0000, 8);  // fill bits 1, line bits 0
+  }
+  void Move(IntPoint p) {
+    const int bits = BitPacker::Width(p.x, p.y, 0, 0);
+    if (bits > 31) SwfValueError("bit field");  // its width field has 5 bits
+    // Not an edge, no new styles, no line style, fill style 1, no fill style 0, a move; the move's width.
+    bits_.Put(0b000101u << 5 | static_cast<std::uint32_t>(bits), 11);
+    bits_.Signed(p.x, bits);
+    bits_.Signed(p.y, bits);
+    bits_.Put(1, 1);  // fill style 1
+  }
+  void Straight(std::int32_t dx, std::int32_t dy) {
+    if (dx == 0 && dy == 0) SwfValueError("an edge of zero length");
+    const int bits = EdgeWidth(dx, dy, 0, 0);
+    const auto head = 0b11u << 4 | static_cast<std::uint32_t>(bits - 2);  // an edge, straight; the width
+    if (dx != 0 && dy != 0) {
+      bits_.Put(head << 1 | 1, 7);  // general
+      bits_.Signed(dx, bits);
+      bits_.Signed(dy, bits);
+    } else if (dx == 0) {
+      bits_.Put(head << 2 | 0b01, 8);  // not general, vertical
+      bits_.Signed(dy, bits);
+    } else {
+      bits_.Put(head << 2, 8);
+      bits_.Signed(dx, bits);
+    }
+  }
+  void Curved(std::int32_t cx, std::int32_t cy, std::int32_t ax, std::int32_t ay) {
+    if (cx == 0 && cy == 0 && ax == 0 && ay == 0) SwfValueError("an edge of zero length");
+    const int bits = EdgeWidth(cx, cy, ax, ay);
+    bits_.Put(0b10u << 4 | static_cast<std::uint32_t>(bits - 2), 6);  // an edge, curved; the width
+    bits_.Signed(cx, bits);
+    bits_.Signed(cy, bits);
+    bits_.Signed(ax, bits);
+    bits_.Signed(ay, bits);
+  }
+  void End() {
+    bits_.Put(0, 6);
+    bits_.Flush();
+  }
+
+ private:
+  static int EdgeWidth(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
+    const int bits = BitPacker::Width(a, b, c, d);
+    if (bits > 17) SwfValueError("edge length");  // its width field holds Bits - 2 in 4 bits
+    return bits;
+  }
+  BitPacker bits_;
+};
+
+template <class Sink>
+bool ConvertOutline(const GlyphOutline& outline, Sink& sink, FRect& bounds) {
   bool ok = true;
   BoxBuilder box;
   for (const OutlineContour& contour : outline.contours) {
     const IntPoint start = Round(contour.start);
-    shape.AddRecord(std::make_unique<FShapeRecChange>(false, true, false, true, start.x, start.y, 0, 1, 0));
+    sink.Move(start);
     box.Add(start.x, start.y);
     IntPoint k = start;
     auto line_to = [&](IntPoint a) {
       if (a == k) return;
-      shape.AddRecord(std::make_unique<FShapeRecEdgeStraight>(a.x - k.x, a.y - k.y));
+      sink.Straight(a.x - k.x, a.y - k.y);
       box.Add(a.x, a.y);
       k = a;
     };
@@ -96,7 +217,7 @@ bool GlyphShapeFromOutline(const GlyphOutline& outline, FShape& shape, FRect& bo
           if (k == c || c == a) {
             line_to(a);  // degenerate curves are lines (or nothing when K = A)
           } else if (!(k == a)) {
-            shape.AddRecord(std::make_unique<FShapeRecEdgeCurved>(c.x - k.x, c.y - k.y, a.x - c.x, a.y - c.y));
+            sink.Curved(c.x - k.x, c.y - k.y, a.x - c.x, a.y - c.y);
             box.AddCurve(k, c, a);
             k = a;
           }
@@ -107,9 +228,16 @@ bool GlyphShapeFromOutline(const GlyphOutline& outline, FShape& shape, FRect& bo
     }
     line_to(start);
   }
-  shape.AddRecord(std::make_unique<FShapeRecEnd>());
+  sink.End();
   bounds = box.Rect();
   return ok;
+}
+
+}  // namespace
+
+bool GlyphShapeFromOutline(const GlyphOutline& outline, FShape& shape, FRect& bounds) {
+  ShapeRecordSink sink{shape};
+  return ConvertOutline(outline, sink, bounds);
 }
 
 FDTDefineFont2::FDTDefineFont2(std::string fontName, int kind, bool italic, bool bold, std::uint16_t ascent,
@@ -142,8 +270,13 @@ void FDTDefineFont2::ReadTextMetrics() {
 }
 
 void FDTDefineFont2::AddCharacters(std::u16string_view text) {
-  for (char16_t c : text)
-    if (c != 13 && c != 10 && characters_.find(c) == std::u16string::npos) characters_.push_back(c);
+  std::vector<bool> seen(0x10000);
+  for (char16_t c : characters_) seen[c] = true;
+  for (char16_t c : text) {
+    if (c == 13 || c == 10 || seen[c]) continue;
+    seen[c] = true;
+    characters_.push_back(c);
+  }
 }
 
 void FDTDefineFont2::AddAnsiCharacters(std::string_view text) {
@@ -157,7 +290,7 @@ void FDTDefineFont2::AddGlyph(std::unique_ptr<FShape> shape, char16_t code, std:
 }
 
 void FDTDefineFont2::AddKerning(std::unique_ptr<FKerningRec> kerning) {
-  if (has_layout_) kernings_.push_back(std::move(kerning));
+  if (has_layout_ && kerning) kernings_.push_back(*kerning);
 }
 
 void FDTDefineFont2::BuildGlyphs() {
@@ -165,21 +298,25 @@ void FDTDefineFont2::BuildGlyphs() {
   GlyphSource& source = Source();
   std::u16string skipped;
   bool other_segments = false;
+  glyphs_.reserve(glyphs_.size() + characters_.size());
+  shape_bytes_.reserve(shape_bytes_.size() + characters_.size() * 160);  // about a Latin glyph's SHAPE
+  GlyphOutline outline;  // reused, so a source may keep its buffers from glyph to glyph
   for (char16_t c : characters_) {
-    GlyphOutline outline;
-    auto shape = std::make_unique<FShape>();
-    shape->SetFillBits(1);
-    shape->SetLineBits(0);
     FRect bounds;
+    const std::size_t at = shape_bytes_.size();
     try {
       if (!source.Glyph(c, outline)) {
         skipped.push_back(c);
         continue;
       }
-      other_segments |= !GlyphShapeFromOutline(outline, *shape, bounds);
-      AddGlyph(std::move(shape), c, outline.advance, bounds);
+      GlyphBitsSink sink(shape_bytes_);
+      other_segments |= !ConvertOutline(outline, sink, bounds);
+      if (outline.advance < -32768 || outline.advance > 32767) SwfValueError("glyph advance");
+      has_layout_ = true;
+      glyphs_.push_back({nullptr, c, static_cast<std::int16_t>(outline.advance), bounds, at, shape_bytes_.size() - at});
     } catch (const Error&) {  // a glyph too large for its fields
       skipped.push_back(c);
+      shape_bytes_.resize(at);  // nothing of it is kept
     }
   }
   if (other_segments) ReportSwfMessage("", Text(Msg::SwfGlyphOutline));
@@ -193,24 +330,38 @@ void FDTDefineFont2::BuildGlyphs() {
   }
   for (const KerningPair& k : source.KerningPairs(characters_)) {
     if (k.amount < -32768 || k.amount > 32767) continue;
-    AddKerning(std::make_unique<FKerningRec>(k.first, k.second, static_cast<std::int16_t>(k.amount)));
+    if (has_layout_) kernings_.emplace_back(k.first, k.second, static_cast<std::int16_t>(k.amount));
   }
 }
 
 void FDTDefineFont2::WriteToStream(FSWFStream& stream) {
   std::stable_sort(glyphs_.begin(), glyphs_.end(), [](const Glyph& a, const Glyph& b) { return a.code < b.code; });
   const std::size_t n = glyphs_.size();
+  // Glyphs added as shapes are written out here; those built from a source are bytes already.
+  const bool all_encoded = std::none_of(glyphs_.begin(), glyphs_.end(), [](const Glyph& g) { return !!g.shape; });
   FSWFStream shapes;
   std::vector<std::uint64_t> shape_starts;
+  shape_starts.reserve(n);
+  std::uint64_t shapes_size = 0;
   for (const Glyph& g : glyphs_) {
-    shape_starts.push_back(shapes.GetSize());
-    g.shape->WriteToStream(shapes);
+    if (all_encoded) {
+      shape_starts.push_back(shapes_size);
+      shapes_size += g.bytes_length;
+    } else {
+      shape_starts.push_back(shapes.GetSize());
+      if (g.shape)
+        g.shape->WriteToStream(shapes);
+      else
+        shapes.WriteBytes(shape_bytes_.data() + g.bytes_at, g.bytes_length);
+    }
   }
+  if (!all_encoded) shapes_size = shapes.GetSize();
   // Offsets count from the start of the offset table; past 16 bits the format's wide offsets are used.
-  const bool wide = n * 2 + 2 + shapes.GetSize() > 65535;
+  const bool wide = n * 2 + 2 + shapes_size > 65535;
   const std::uint64_t table = wide ? n * 4 + 4 : n * 2 + 2;
 
   FSWFStream body;
+  body.GetBuffer().reserve(shapes_size + table + name_.size() + n * 20 + kernings_.size() * 6 + 64);
   body.WriteUI16(character_id_);
   int flags = has_layout_ ? 0x80 : 0;
   if (kind_ == 1) flags |= 0x40;
@@ -231,22 +382,59 @@ void FDTDefineFont2::WriteToStream(FSWFStream& stream) {
       body.WriteUI16(static_cast<std::int64_t>(table + start));
   }
   if (wide)
-    body.WriteUI32(static_cast<std::int64_t>(table + shapes.GetSize()));
+    body.WriteUI32(static_cast<std::int64_t>(table + shapes_size));
   else
-    body.WriteUI16(static_cast<std::int64_t>(table + shapes.GetSize()));
-  body.AppendStream(shapes);
-  for (const Glyph& g : glyphs_) body.WriteUI16(g.code);
+    body.WriteUI16(static_cast<std::int64_t>(table + shapes_size));
+  if (all_encoded) {
+    for (const Glyph& g : glyphs_) body.WriteBytes(shape_bytes_.data() + g.bytes_at, g.bytes_length);
+  } else {
+    body.AppendStream(shapes);
+  }
+  // Runs of UI16 fields (whole bytes, every value in range) go in as bytes rather than field by field.
+  std::vector<std::uint8_t> run;
+  run.reserve(std::max(n * 20, kernings_.size() * 6) + 6);
+  auto put16 = [&run](std::uint16_t v) {
+    run.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    run.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  for (const Glyph& g : glyphs_) put16(g.code);
   if (has_layout_) {
-    body.WriteUI16(ascent_);
-    body.WriteUI16(descent_);
-    body.WriteUI16(leading_);
-    for (const Glyph& g : glyphs_) body.WriteUI16(g.advance);
-    for (const Glyph& g : glyphs_) g.bounds.WriteToStream(body);
-    body.WriteUI16(static_cast<std::int64_t>(kernings_.size()));
-    for (auto& k : kernings_) {
-      k->WideCodes = true;  // as the font's own codes
-      k->WriteToStream(body);
+    put16(ascent_);
+    put16(static_cast<std::uint16_t>(descent_));
+    put16(static_cast<std::uint16_t>(leading_));
+    for (const Glyph& g : glyphs_) put16(static_cast<std::uint16_t>(g.advance));
+  }
+  if (has_layout_) {
+    // The RECTs, each padded to a byte; one too wide for its width field goes through FRect for its error.
+    const bool packable = std::all_of(glyphs_.begin(), glyphs_.end(), [](const Glyph& g) {
+      return BitPacker::Width(g.bounds.Xmin, g.bounds.Xmax, g.bounds.Ymin, g.bounds.Ymax) <= 31;
+    });
+    if (packable) {
+      BitPacker bits(run);
+      for (const Glyph& g : glyphs_) {
+        const FRect& r = g.bounds;
+        const int width = BitPacker::Width(r.Xmin, r.Xmax, r.Ymin, r.Ymax);
+        bits.Put(static_cast<std::uint32_t>(width), 5);
+        bits.Signed(r.Xmin, width);
+        bits.Signed(r.Xmax, width);
+        bits.Signed(r.Ymin, width);
+        bits.Signed(r.Ymax, width);
+        bits.Flush();
+      }
+      body.WriteBytes(run.data(), run.size());
+    } else {
+      body.WriteBytes(run.data(), run.size());
+      for (const Glyph& g : glyphs_) g.bounds.WriteToStream(body);
     }
+    body.WriteUI16(static_cast<std::int64_t>(kernings_.size()));
+    run.clear();
+    for (FKerningRec& k : kernings_) {
+      k.WideCodes = true;  // as the font's own codes
+      put16(k.Code1);
+      put16(k.Code2);
+      put16(static_cast<std::uint16_t>(k.Adjustment));
+    }
+    body.WriteBytes(run.data(), run.size());
   }
   stream.WriteTagHeader(TagCode(), body.GetSize(), &body);
 }

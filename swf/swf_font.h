@@ -70,11 +70,13 @@ class FDTDefineFont2 : public FDT {
   virtual int TagCode() const { return 48; }
 
  private:
+  // A glyph from AddGlyph keeps its shape; one from BuildGlyphs keeps its encoded SHAPE in shape_bytes_.
   struct Glyph {
     std::unique_ptr<FShape> shape;
     char16_t code;
     std::int16_t advance;
     FRect bounds;
+    std::size_t bytes_at = 0, bytes_length = 0;
   };
   GlyphSource& Source();
 
@@ -86,7 +88,8 @@ class FDTDefineFont2 : public FDT {
   std::int16_t leading_;
   int charset_ = 0;
   std::vector<Glyph> glyphs_;
-  std::vector<std::unique_ptr<FKerningRec>> kernings_;
+  std::vector<std::uint8_t> shape_bytes_;
+  std::vector<FKerningRec> kernings_;
   std::u16string characters_;
   std::unique_ptr<GlyphSource> source_;
   GlyphSourceFactory factory_;

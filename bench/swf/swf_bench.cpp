@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -95,6 +96,8 @@ struct PictureMovie {
   }
 };
 
+double Fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
 PictureMovie& Pictures() {
   static PictureMovie m;
   return m;
@@ -103,12 +106,12 @@ PictureMovie& Pictures() {
 void BM_MoviePlain(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Pictures().movie.BuildFile(11000, 8000, 30, false));
 }
-BENCHMARK(BM_MoviePlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoviePlain)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 void BM_MovieCompressed(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Pictures().movie.BuildFile(11000, 8000, 30, true));
 }
-BENCHMARK(BM_MovieCompressed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MovieCompressed)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 void BM_ZlibOfBody(benchmark::State& state) {
   const std::string plain = Pictures().movie.BuildFile(11000, 8000, 30, false);
@@ -119,7 +122,7 @@ void BM_ZlibOfBody(benchmark::State& state) {
     benchmark::DoNotOptimize(size);
   }
 }
-BENCHMARK(BM_ZlibOfBody)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibOfBody)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 void BM_CopyOfBody(benchmark::State& state) {
   const std::string plain = Pictures().movie.BuildFile(11000, 8000, 30, false);
@@ -129,7 +132,7 @@ void BM_CopyOfBody(benchmark::State& state) {
     benchmark::DoNotOptimize(copy);
   }
 }
-BENCHMARK(BM_CopyOfBody)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyOfBody)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 std::string Characters() {
   std::string s;
@@ -137,6 +140,8 @@ std::string Characters() {
   return s;
 }
 
+// One export's fonts: a new fonts list and movie each time, as publishing does. fontconfig's answers are kept
+// for the process, so only the first export pays for matching (BM_FontconfigResolve, reported with it below).
 void BM_FontsFourStyles(benchmark::State& state) {
   const std::string chars = Characters();
   for (auto _ : state) {
@@ -150,9 +155,10 @@ void BM_FontsFourStyles(benchmark::State& state) {
     benchmark::DoNotOptimize(movie.BuildFile(11000, 8000, 30, false));
   }
 }
-BENCHMARK(BM_FontsFourStyles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontsFourStyles)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
-// FreeType alone: open the same four faces, load and decompose the same 224 glyphs.
+// FreeType alone: open the same four faces, load and decompose the same 224 glyphs. The library instance is
+// made once, as the embedding side keeps one for the process.
 void BM_FreeTypeDecompose(benchmark::State& state) {
   std::vector<zv::FontFaceMatch> faces;
   zv::FontconfigResolver resolver;
@@ -164,10 +170,10 @@ void BM_FreeTypeDecompose(benchmark::State& state) {
   funcs.cubic_to = [](const FT_Vector*, const FT_Vector*, const FT_Vector*, void* u) {
     return ++*static_cast<int*>(u), 0;
   };
+  FT_Library lib;
+  FT_Init_FreeType(&lib);
   for (auto _ : state) {
     int segments = 0;
-    FT_Library lib;
-    FT_Init_FreeType(&lib);
     for (const auto& f : faces) {
       FT_Face face;
       FT_New_Face(lib, f.file.c_str(), f.index, &face);
@@ -178,23 +184,31 @@ void BM_FreeTypeDecompose(benchmark::State& state) {
       }
       FT_Done_Face(face);
     }
-    FT_Done_FreeType(lib);
     benchmark::DoNotOptimize(segments);
   }
+  FT_Done_FreeType(lib);
 }
-BENCHMARK(BM_FreeTypeDecompose)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeTypeDecompose)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 void BM_FontconfigResolve(benchmark::State& state) {
   for (auto _ : state)
     for (int style = 0; style < 4; ++style)
       benchmark::DoNotOptimize(zv::FontconfigResolver().Resolve("DejaVu Sans", style & 1, style & 2));
 }
-BENCHMARK(BM_FontconfigResolve)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontconfigResolve)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    // A single run stands for itself; with repetitions (see main), their median and minimum do.
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Iteration) {
+        times[r.run_name.str()] = r.GetAdjustedRealTime();
+        times[r.run_name.str() + "/min"] = r.GetAdjustedRealTime();
+      } else if (r.aggregate_name == "median" || r.aggregate_name == "min") {
+        times[r.run_name.str() + (r.aggregate_name == "min" ? "/min" : "")] = r.GetAdjustedRealTime();
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
@@ -203,18 +217,40 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // Each ratio divides two timings taken at different moments; on a shared machine the load shifts between
+  // them. Unless told otherwise, repetitions run interleaved in random order and the medians are compared.
+  std::vector<char*> args(argv, argv + argc);
+  bool repetitions_given = false;
+  for (int i = 1; i < argc; ++i) repetitions_given |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+  std::string reps = "--benchmark_repetitions=7", interleave = "--benchmark_enable_random_interleaving=true",
+              aggregates = "--benchmark_report_aggregates_only=true";
+  if (!repetitions_given) {
+    args.push_back(reps.data());
+    args.push_back(interleave.data());
+    args.push_back(aggregates.data());
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* what, const char* a, const char* b, const char* goal) {
-    const auto x = reporter.times.find(a), y = reporter.times.find(b);
-    if (x != reporter.times.end() && y != reporter.times.end() && y->second > 0)
-      std::printf("%-44s %6.2fx  (goal %s)\n", what, x->second / y->second, goal);
+  auto ratio = [&](const char* what, const std::string& a, const std::string& b, const char* goal) {
+    auto of = [&](const std::string& name) {
+      const auto t = reporter.times.find(name);
+      return t == reporter.times.end() ? 0.0 : t->second;
+    };
+    if (of(a) > 0 && of(b) > 0)
+      std::printf("%-44s %6.2fx  fastest runs %5.2fx  (goal %s)\n", what, of(a) / of(b),
+                  of(a + "/min") / of(b + "/min"), goal);
   };
   std::printf("\nmovie: %zu bytes plain\n", Pictures().movie.BuildFile(11000, 8000, 30, false).size());
   ratio("compressed movie / zlib level 9 of its body", "BM_MovieCompressed", "BM_ZlibOfBody", "<= 1.2x");
   ratio("plain movie / zlib level 9 of its body", "BM_MoviePlain", "BM_ZlibOfBody", "-");
   ratio("plain movie / copy of its bytes", "BM_MoviePlain", "BM_CopyOfBody", "-");
   ratio("fonts in four styles / FreeType decomposition", "BM_FontsFourStyles", "BM_FreeTypeDecompose", "<= 2x");
+  const auto fonts = reporter.times.find("BM_FontsFourStyles"), match = reporter.times.find("BM_FontconfigResolve"),
+             ft = reporter.times.find("BM_FreeTypeDecompose");
+  if (fonts != reporter.times.end() && match != reporter.times.end() && ft != reporter.times.end() && ft->second > 0)
+    std::printf("%-44s %6.2fx  (with its fontconfig matching)\n", "  the same, first export of a process",
+                (fonts->second + match->second) / ft->second);
   return 0;
 }
