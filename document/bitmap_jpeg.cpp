@@ -34,7 +34,7 @@ struct ErrorManager {
 void Quiet(j_common_ptr, int) {}
 
 // The stages below keep only trivially destructible locals between setjmp and the libjpeg calls.
-bool Compress(const Bitmap32& bitmap, unsigned char** out, unsigned long* out_size) {
+bool Compress(const Bitmap32& bitmap, int quality, unsigned char** out, unsigned long* out_size) {
   jpeg_compress_struct cinfo;
   ErrorManager err;
   cinfo.err = jpeg_std_error(&err.pub);
@@ -51,7 +51,7 @@ bool Compress(const Bitmap32& bitmap, unsigned char** out, unsigned long* out_si
   cinfo.input_components = 4;
   cinfo.in_color_space = JCS_EXT_BGRX;  // 0xAARRGGBB little-endian is B, G, R, A in memory
   jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 100, TRUE);
+  jpeg_set_quality(&cinfo, quality, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = reinterpret_cast<JSAMPROW>(
@@ -105,15 +105,20 @@ bool Decompress(const std::string& data, Bitmap32& bitmap) {
 
 }  // namespace
 
-bool SaveBitmapAsJpeg(const Bitmap32& bitmap, const std::string& file) {
+bool EncodeBitmapJpeg(const Bitmap32& bitmap, int quality, std::string& bytes) {
+  bytes.clear();
   if (bitmap.empty() || bitmap.pixels.size() != std::size_t(bitmap.width) * std::size_t(bitmap.height)) return false;
   unsigned char* out = nullptr;
   unsigned long size = 0;
-  const bool ok = Compress(bitmap, &out, &size);
-  std::string bytes;
+  const bool ok = Compress(bitmap, quality, &out, &size);
   if (ok && out != nullptr) bytes.assign(reinterpret_cast<const char*>(out), size);
   std::free(out);
-  if (!ok || bytes.empty()) return false;
+  return ok && !bytes.empty();
+}
+
+bool SaveBitmapAsJpeg(const Bitmap32& bitmap, const std::string& file) {
+  std::string bytes;
+  if (!EncodeBitmapJpeg(bitmap, 100, bytes)) return false;
   try {
     WriteFileAtomic(file, bytes);
     return true;

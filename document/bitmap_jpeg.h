@@ -21,6 +21,9 @@ struct Bitmap32 {
   }
 };
 
+// The picture as a baseline JPEG file at `quality` (alpha dropped) into `out`; false on any error.
+bool EncodeBitmapJpeg(const Bitmap32& bitmap, int quality, std::string& out);
+
 // Saves at quality 100 (alpha is dropped), written atomically; false on any error.
 bool SaveBitmapAsJpeg(const Bitmap32& bitmap, const std::string& file);
 

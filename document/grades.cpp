@@ -109,20 +109,27 @@ void TGrades::MakeRoom(int from, int to, int& split_from, int& split_to) {
   }
 }
 
-void TGrades::AddGrade(int from, int to, const std::string& status, const std::string& message) {
-  from = std::clamp(from, 0, 100);
-  to = std::clamp(to, 0, 100);
-  if (to < from) return;
+namespace {
+// Makes room for from..to; the upper part of a grade that the new range splits stays a grade of its own.
+void MakeRoomKeepingSplit(TGrades& grades, int from, int to) {
   int split_from = -1;
   int split_to = -1;
-  MakeRoom(from, to, split_from, split_to);
+  grades.MakeRoom(from, to, split_from, split_to);
   if (split_from >= 0 && split_to >= 0 && split_to >= split_from) {
     auto part = std::make_unique<TGrade>();
     part->From = split_from;
     part->To = split_to;
-    part->Id = NextId();
-    Items.push_back(std::move(part));
+    part->Id = grades.NextId();
+    grades.Items.push_back(std::move(part));
   }
+}
+}  // namespace
+
+void TGrades::AddGrade(int from, int to, const std::string& status, const std::string& message) {
+  from = std::clamp(from, 0, 100);
+  to = std::clamp(to, 0, 100);
+  if (to < from) return;
+  MakeRoomKeepingSplit(*this, from, to);
   auto g = std::make_unique<TGrade>();
   g->From = from;
   g->To = to;
@@ -144,16 +151,7 @@ void TGrades::EditGrade(int index, const std::string& status, int from, int to) 
   const bool covered = CoversAll();
   std::unique_ptr<TGrade> edited = std::move(Items[index]);
   Items.erase(Items.begin() + index);
-  int split_from = -1;
-  int split_to = -1;
-  MakeRoom(from, to, split_from, split_to);
-  if (split_from >= 0 && split_to >= 0 && split_to >= split_from) {
-    auto part = std::make_unique<TGrade>();
-    part->From = split_from;
-    part->To = split_to;
-    part->Id = NextId();
-    Items.push_back(std::move(part));
-  }
+  MakeRoomKeepingSplit(*this, from, to);
   edited->Status = status;
   edited->From = from;
   edited->To = to;

@@ -5,6 +5,7 @@
 
 #include "document/appearance_scheme.h"
 #include "platform/text_codec.h"
+#include "workspace/qt_platform_bridge.h"
 
 namespace zv {
 
@@ -17,15 +18,7 @@ QColor ToQColor(std::uint32_t bgr) {
 namespace {
 
 QFont OutlineFont(CharStyle style) {
-  QFont font(QString::fromStdString(Cp1252ToUtf8(AppearanceScheme.FontName)), AppearanceScheme.FontSize);
-  font.setKerning(false);
-  font.setBold(style == CharStyle::kBold || style == CharStyle::kBoldItalic || style == CharStyle::kBoldUnderline ||
-               style == CharStyle::kBoldItalicUnderline);
-  font.setItalic(style == CharStyle::kItalic || style == CharStyle::kBoldItalic ||
-                 style == CharStyle::kBoldItalicUnderline || style == CharStyle::kItalicUnderline);
-  font.setUnderline(style == CharStyle::kUnderline || style == CharStyle::kBoldUnderline ||
-                    style == CharStyle::kBoldItalicUnderline || style == CharStyle::kItalicUnderline);
-  return font;
+  return StyledFont(QString::fromStdString(Cp1252ToUtf8(AppearanceScheme.FontName)), AppearanceScheme.FontSize, style);
 }
 
 QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }

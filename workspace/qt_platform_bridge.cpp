@@ -13,20 +13,23 @@
 
 namespace zv {
 
+QFont StyledFont(const QString& family, int point_size, CharStyle style) {
+  QFont font(family, point_size);
+  font.setKerning(false);
+  font.setBold(style == CharStyle::kBold || style == CharStyle::kBoldItalic || style == CharStyle::kBoldUnderline ||
+               style == CharStyle::kBoldItalicUnderline);
+  font.setItalic(style == CharStyle::kItalic || style == CharStyle::kBoldItalic ||
+                 style == CharStyle::kBoldItalicUnderline || style == CharStyle::kItalicUnderline);
+  font.setUnderline(style == CharStyle::kUnderline || style == CharStyle::kBoldUnderline ||
+                    style == CharStyle::kBoldItalicUnderline || style == CharStyle::kItalicUnderline);
+  return font;
+}
+
 CharMeasureFn MakeQtCharMeasure(const QString& family, int point_size) {
   // One metrics object per style combination, built once for the whole table.
   auto metrics = std::make_shared<std::array<std::unique_ptr<QFontMetrics>, kCharStyleCount>>();
   for (int s = 0; s < kCharStyleCount; ++s) {
-    const auto style = static_cast<CharStyle>(s);
-    QFont font(family, point_size);
-    font.setKerning(false);
-    font.setBold(style == CharStyle::kBold || style == CharStyle::kBoldItalic || style == CharStyle::kBoldUnderline ||
-                 style == CharStyle::kBoldItalicUnderline);
-    font.setItalic(style == CharStyle::kItalic || style == CharStyle::kBoldItalic ||
-                   style == CharStyle::kBoldItalicUnderline || style == CharStyle::kItalicUnderline);
-    font.setUnderline(style == CharStyle::kUnderline || style == CharStyle::kBoldUnderline ||
-                      style == CharStyle::kBoldItalicUnderline || style == CharStyle::kItalicUnderline);
-    (*metrics)[s] = std::make_unique<QFontMetrics>(font);
+    (*metrics)[s] = std::make_unique<QFontMetrics>(StyledFont(family, point_size, static_cast<CharStyle>(s)));
   }
   return [metrics](unsigned char code, CharStyle style) {
     const QFontMetrics& fm = *(*metrics)[static_cast<int>(style)];

@@ -2,11 +2,15 @@
 // What the libraries without Qt ask of the window system: character measurement for the outline
 // font and the colours behind system colour constants.
 
+#include <QFont>
 #include <QString>
 
 #include "document/char_metrics.h"
 
 namespace zv {
+
+// The font of one character style, kerning off so text and caret agree with the measured widths.
+QFont StyledFont(const QString& family, int point_size, CharStyle style);
 
 // Measures Windows-1252 characters in the given font, bold / italic / underline per style.
 CharMeasureFn MakeQtCharMeasure(const QString& family, int point_size);
