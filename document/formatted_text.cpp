@@ -1,6 +1,7 @@
 #include "document/formatted_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 
 #include "document/text_helpers.h"
@@ -98,7 +99,12 @@ void SortByFrom(std::vector<R>& list) {
 
 template <class R>
 R* AddSorted(std::vector<R>& list, R range) {
+  // Readers add ranges in order: appending to a sorted list keeps it sorted without a sort.
+  const bool in_order = list.empty() || (list.back().From <= range.From &&
+                                         std::is_sorted(list.begin(), list.end(),
+                                                        [](const R& x, const R& y) { return x.From < y.From; }));
   list.push_back(std::move(range));
+  if (in_order) return &list.back();
   R* added = &list.back();
   const auto id = std::make_pair(added->From, list.size() - 1);
   SortByFrom(list);
@@ -107,6 +113,13 @@ R* AddSorted(std::vector<R>& list, R range) {
     if (list[i].From == id.first) return &list[i];
   }
   return nullptr;
+}
+
+// TrimText without the copy.
+std::string_view TrimView(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  return text;
 }
 
 bool IsBlankChar(char c) { return c == ' ' || c == '\r' || c == '\n'; }
@@ -345,7 +358,11 @@ void TQEdit::WriteFormatXml(pugi::xml_node element) {
     if (list.empty()) return;
     pugi::xml_node child = element.append_child(name);
     for (const TTextFormatData& r : list) {
-      SetNodeValue(child.append_child(item), std::to_string(r.From) + "," + std::to_string(r.To));
+      char text[32];  // "from,to" without building strings; an int32 takes at most 11 characters
+      char* comma = std::to_chars(text, text + 15, r.From).ptr;
+      *comma = ',';
+      char* end = std::to_chars(comma + 1, text + sizeof text, r.To).ptr;
+      SetNodeValue(child.append_child(item), std::string_view(text, static_cast<std::size_t>(end - text)));
     }
   };
   write_plain(BoldRanges, "bold", "b");
@@ -370,33 +387,48 @@ void TQEdit::WriteFormatXml(pugi::xml_node element) {
 void TQEdit::ReadFormatXml(pugi::xml_node element) {
   ClearFormatting();
   if (!element) return;
-  auto read_plain = [&element](const char* name, auto add) {
-    pugi::xml_node list = FindDescendant(element, name);
+  // The first list of each kind, depth first as a search by name would find it, in one pass.
+  pugi::xml_node lists[4];
+  static constexpr std::string_view kListNames[4] = {"bold", "italic", "underline", "hyperlink"};
+  FindFirstDescendants(element, kListNames, lists);
+  auto read_plain = [&lists](int kind, auto add) {
+    pugi::xml_node list = lists[kind];
     for (pugi::xml_node item : list.children()) {
       if (item.type() != pugi::node_element) continue;
-      const std::string text = item.child_value();
+      const std::string_view text = item.child_value();
       const std::size_t comma = text.find(',');
-      if (comma == std::string::npos) continue;
-      const int a = SafeStrToInt(TrimText(text.substr(0, comma)), -1);
-      const int b = SafeStrToInt(TrimText(text.substr(comma + 1)), -1);
+      if (comma == std::string_view::npos) continue;
+      const int a = SafeStrToInt(TrimView(text.substr(0, comma)), -1);
+      const int b = SafeStrToInt(TrimView(text.substr(comma + 1)), -1);
       if (a >= 0 && b >= 0) add(a, b);
     }
   };
-  read_plain("bold", [this](int a, int b) { AddBold(a, b); });
-  read_plain("italic", [this](int a, int b) { AddItalic(a, b); });
-  read_plain("underline", [this](int a, int b) { AddUnderline(a, b); });
-  pugi::xml_node links = FindDescendant(element, "hyperlink");
+  read_plain(0, [this](int a, int b) { AddBold(a, b); });
+  read_plain(1, [this](int a, int b) { AddItalic(a, b); });
+  read_plain(2, [this](int a, int b) { AddUnderline(a, b); });
+  pugi::xml_node links = lists[3];
   for (pugi::xml_node item : links.children()) {
     if (item.type() != pugi::node_element) continue;
+    // Links as this program writes them carry exactly these attributes in this order: read them
+    // in one pass; anything else goes through the lookups by name.
+    static constexpr const char* kLinkAttrs[7] = {"from",    "to",       "newbrw",   "brwctrls",
+                                                  "brwsize", "brwwidth", "brwheight"};
+    pugi::xml_attribute attrs[7];
+    int v[7];
+    if (AttrsExactly(item, kLinkAttrs, attrs)) {
+      for (int k = 0; k < 7; ++k) v[k] = SafeStrToInt(attrs[k].value(), 0);
+    } else {
+      for (int k = 0; k < 7; ++k) v[k] = IntAttr(item, kLinkAttrs[k], 0);
+    }
     THyperlinkData link;
-    link.From = IntAttr(item, "from", 0);
-    link.To = IntAttr(item, "to", 0);
+    link.From = v[0];
+    link.To = v[1];
     if (link.To < link.From) continue;
-    link.NewWindow = IntAttr(item, "newbrw", 0) != 0 ? 1 : 0;
-    link.BrowserControls = static_cast<std::uint8_t>(IntAttr(item, "brwctrls", 0));
-    link.WindowSize = static_cast<std::uint8_t>(IntAttr(item, "brwsize", 0));
-    link.WindowWidth = IntAttr(item, "brwwidth", 0);
-    link.WindowHeight = IntAttr(item, "brwheight", 0);
+    link.NewWindow = v[2] != 0 ? 1 : 0;
+    link.BrowserControls = static_cast<std::uint8_t>(v[3]);
+    link.WindowSize = static_cast<std::uint8_t>(v[4]);
+    link.WindowWidth = v[5];
+    link.WindowHeight = v[6];
     link.Url = TextFromXml(item.child_value());
     AddSorted(LinkRanges, std::move(link));
   }
@@ -431,8 +463,30 @@ std::string QuoteSafe(const std::string& url) {
 
 std::string TQEdit::GetFlashHtml() const {
   std::string html;
+  html.reserve(Text.size() + 32);
+  // Only the positions where a range starts or ends take tags: copy the runs in between whole.
+  std::vector<int> marks;
+  auto add_marks = [&marks](const auto& list) {
+    for (const auto& r : list) {
+      marks.push_back(r.From);
+      marks.push_back(r.To);
+    }
+  };
+  add_marks(BoldRanges);
+  add_marks(ItalicRanges);
+  add_marks(UnderlineRanges);
+  add_marks(LinkRanges);
+  std::sort(marks.begin(), marks.end());
+  auto next_mark = marks.begin();
   const int len = static_cast<int>(Text.size());
   for (int i = 1; i <= len; ++i) {
+    while (next_mark != marks.end() && *next_mark < i) ++next_mark;
+    if (next_mark == marks.end() || *next_mark > i) {
+      const int run_end = next_mark == marks.end() ? len + 1 : std::min(*next_mark, len + 1);
+      html.append(Text, static_cast<std::size_t>(i - 1), static_cast<std::size_t>(run_end - i));
+      i = run_end - 1;
+      continue;
+    }
     for (const THyperlinkData& link : LinkRanges) {
       if (link.From != i) continue;
       const std::string target =

@@ -1,6 +1,7 @@
 #include "document/question.h"
 
 #include <algorithm>
+#include <limits>
 #include <system_error>
 
 #include "document/category.h"
@@ -335,19 +336,64 @@ std::uint8_t ByteAttr(pugi::xml_node node, const char* name, std::uint8_t curren
   return static_cast<std::uint8_t>(IntAttr(node, name, current));
 }
 
-void CollectElements(pugi::xml_node node, std::vector<pugi::xml_node>& answers, std::vector<pugi::xml_node>& formats) {
-  for (pugi::xml_node child : node.children()) {
+// The parts of an item a reader looks for, found in one depth-first pass: the first element of
+// each named part (names ignoring case) and every answer and answer format in document order.
+struct TItemParts {
+  pugi::xml_node type, question, scenario, question_fmt, scenario_fmt;
+  std::vector<pugi::xml_node> answers;
+  std::vector<pugi::xml_node> formats;
+};
+
+void CollectParts(pugi::xml_node node, TItemParts& parts) {
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
     const std::string_view name = child.name();
-    if (name == "answer") answers.push_back(child);
-    if (EqualsIgnoreCase(name, "answer_fmt")) formats.push_back(child);
-    CollectElements(child, answers, formats);
+    auto first = [&](pugi::xml_node& slot, std::string_view wanted) {
+      if (!slot && EqualsIgnoreCase(name, wanted)) slot = child;
+    };
+    // Dispatch on the length: most elements of an item are format runs that match nothing.
+    switch (name.size()) {
+      case 4:
+        first(parts.type, "type");
+        break;
+      case 6:
+        if (name == "answer") parts.answers.push_back(child);
+        break;
+      case 8:
+        first(parts.question, "question");
+        first(parts.scenario, "scenario");
+        break;
+      case 10:
+        if (EqualsIgnoreCase(name, "answer_fmt")) parts.formats.push_back(child);
+        break;
+      case 12:
+        first(parts.question_fmt, "question_fmt");
+        first(parts.scenario_fmt, "scenario_fmt");
+        break;
+      default:
+        break;
+    }
+    CollectParts(child, parts);
   }
 }
 
-pugi::xml_node FormatFor(const std::vector<pugi::xml_node>& formats, std::int32_t id) {
+// The ids of the answer formats, read once; a format without an id matches no answer.
+constexpr std::int64_t kNoFormatId = std::numeric_limits<std::int64_t>::min();
+
+std::vector<std::int64_t> FormatIds(const std::vector<pugi::xml_node>& formats) {
+  std::vector<std::int64_t> ids;
+  ids.reserve(formats.size());
   for (pugi::xml_node fmt : formats) {
-    if (HasAttr(fmt, "id") && IntAttr(fmt, "id", 0) == id) return fmt;
+    const pugi::xml_attribute id = AttrIgnoreCase(fmt, "id");
+    ids.push_back(id ? SafeStrToInt(id.value(), 0) : kNoFormatId);
+  }
+  return ids;
+}
+
+pugi::xml_node FormatFor(const std::vector<pugi::xml_node>& formats, const std::vector<std::int64_t>& ids,
+                         std::int32_t id) {
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    if (ids[i] == id) return formats[i];
   }
   return {};
 }
@@ -356,11 +402,14 @@ pugi::xml_node FormatFor(const std::vector<pugi::xml_node>& formats, std::int32_
 
 void TQuestion::ReadXml(pugi::xml_node item) {
   TQuiz* quiz = GetQuiz();
-  if (pugi::xml_node type = FindDescendant(item, "type", true)) {
+  TItemParts parts;
+  CollectParts(item, parts);
+  if (pugi::xml_node type = parts.type) {
     const int t = QuestionTypeFromCode(type.child_value());
     if (t >= 0) SetType(t);
   }
-  if (pugi::xml_node q = FindDescendant(item, "question", true)) {
+  if (pugi::xml_node q = parts.question) {
+    const AttrIndex index(q);
     QuestionEdit->SetText(TextFromXml(q.child_value()));
     // An item without an id keeps the fresh one, so no two questions share media file names.
     Id = IntAttr(q, "id", Id);
@@ -396,16 +445,16 @@ void TQuestion::ReadXml(pugi::xml_node item) {
       ShowTime = YesAttr(q, "time_limited_show");
     }
   }
-  if (pugi::xml_node scenario = FindDescendant(item, "scenario", true)) {
+  if (pugi::xml_node scenario = parts.scenario) {
     ScenarioEdit->SetText(TextFromXml(scenario.child_value()));
     ScenarioIncluded = IntAttr(scenario, "scinclude", 0) != 0;
   }
-  if (pugi::xml_node fmt = FindDescendant(item, "question_fmt", true)) QuestionEdit->ReadFormatXml(fmt);
-  if (pugi::xml_node fmt = FindDescendant(item, "scenario_fmt", true)) ScenarioEdit->ReadFormatXml(fmt);
+  if (pugi::xml_node fmt = parts.question_fmt) QuestionEdit->ReadFormatXml(fmt);
+  if (pugi::xml_node fmt = parts.scenario_fmt) ScenarioEdit->ReadFormatXml(fmt);
 
-  std::vector<pugi::xml_node> answers;
-  std::vector<pugi::xml_node> formats;
-  CollectElements(item, answers, formats);
+  const std::vector<pugi::xml_node>& answers = parts.answers;
+  const std::vector<pugi::xml_node>& formats = parts.formats;
+  const std::vector<std::int64_t> format_ids = FormatIds(formats);
   // Answers stored without an id take fresh ones above every id of the item.
   for (pugi::xml_node a : answers) {
     LastAnswerId = std::max({LastAnswerId, IntAttr(a, "id", 0), IntAttr(a, "idc", 0)});
@@ -422,16 +471,15 @@ void TQuestion::ReadXml(pugi::xml_node item) {
     Answers.push_back(std::move(answer));
     added->ReadXml(element);
     if (auto* pair = dynamic_cast<TAnswerPair*>(added)) {
-      pair->ChoiceEdit->ReadFormatXml(FormatFor(formats, pair->Id));
-      pair->MatchEdit->ReadFormatXml(FormatFor(formats, pair->MatchId));
+      pair->ChoiceEdit->ReadFormatXml(FormatFor(formats, format_ids, pair->Id));
+      pair->MatchEdit->ReadFormatXml(FormatFor(formats, format_ids, pair->MatchId));
       LastAnswerId = std::max(LastAnswerId, pair->MatchId);
     } else if (auto* ex = dynamic_cast<TAnswerEx*>(added)) {
-      if (ex->TextEdit->AllowFormatting) ex->TextEdit->ReadFormatXml(FormatFor(formats, ex->Id));
+      if (ex->TextEdit->AllowFormatting) ex->TextEdit->ReadFormatXml(FormatFor(formats, format_ids, ex->Id));
     }
     LastAnswerId = std::max(LastAnswerId, added->Id);
     UpdateExpandButton();
   }
 }
-
 
 }  // namespace zv

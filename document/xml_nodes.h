@@ -14,9 +14,68 @@ namespace zv {
 // The first attribute whose name equals `name` ignoring ASCII case; empty when none.
 pugi::xml_attribute AttrIgnoreCase(pugi::xml_node node, std::string_view name);
 
+// While alive, attribute lookups on `node` (AttrIgnoreCase and the readers below) start where the
+// previous one ended instead of at the first attribute, same results. For readers of elements with
+// many attributes, read in the order they are written; the node must not change meanwhile.
+class AttrIndex {
+ public:
+  explicit AttrIndex(pugi::xml_node node);
+  ~AttrIndex();
+  AttrIndex(const AttrIndex&) = delete;
+  AttrIndex& operator=(const AttrIndex&) = delete;
+
+  pugi::xml_attribute Find(std::string_view name) const;
+  pugi::xml_node Node() const { return node_; }
+  const AttrIndex* Outer() const { return outer_; }
+
+ private:
+  struct Entry {
+    const char* name;
+    std::size_t size;
+    pugi::xml_attribute attr;
+  };
+  static constexpr int kCapacity = 48;
+  pugi::xml_node node_;
+  const AttrIndex* outer_;
+  Entry entries_[kCapacity];
+  int count_ = -1;        // -1: too many attributes or a name twice; lookups use the linear search
+  mutable int next_ = 0;  // readers ask in the order the writer wrote: the next lookup starts here
+};
+
 // The first element below `node` (the node itself excluded), depth first in document order, whose
 // name equals `name`, exactly or ignoring ASCII case.
 pugi::xml_node FindDescendant(pugi::xml_node node, std::string_view name, bool ignore_case = false);
+
+// For each of `names`, the element FindDescendant(node, names[i]) finds (exact names), in one pass.
+// Returns how many are still missing.
+template <std::size_t N>
+std::size_t FindFirstDescendants(pugi::xml_node node, const std::string_view (&names)[N], pugi::xml_node (&found)[N],
+                                 std::size_t missing = N) {
+  for (pugi::xml_node child = node.first_child(); child && missing > 0; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element) continue;
+    const std::string_view name = child.name();
+    for (std::size_t i = 0; i < N; ++i) {
+      if (!found[i] && name == names[i]) {
+        found[i] = child;
+        --missing;
+      }
+    }
+    missing = FindFirstDescendants(child, names, found, missing);
+  }
+  return missing;
+}
+
+// True when the attributes of `node` are exactly `names`, in this order, with these exact names;
+// `attrs` then holds them. Lets readers skip the lookups by name for what our writer wrote.
+template <std::size_t N>
+bool AttrsExactly(pugi::xml_node node, const char* const (&names)[N], pugi::xml_attribute (&attrs)[N]) {
+  pugi::xml_attribute a = node.first_attribute();
+  for (std::size_t i = 0; i < N; ++i, a = a.next_attribute()) {
+    if (!a || std::string_view(a.name()) != names[i]) return false;
+    attrs[i] = a;
+  }
+  return !a;
+}
 
 // An 8-bit document text read from XML: UTF-8 to Windows-1252, CR LF and LF turned into CR so
 // paragraph breaks survive readers that normalise line ends.

@@ -234,6 +234,16 @@ int main(int argc, char** argv) {
   ratio("ReadQuizXml / pugixml parse", "BM_ReadQuizXml", "BM_PugiParse", "<= 2x");
   ratio("SaveProject / libzip pack of the same files", "BM_SaveProject", "BM_LibzipPack", "<= 1.3x");
   ratio("OpenProject / libzip unpack of the same archive", "BM_OpenProject", "BM_LibzipUnpack", "<= 1.3x");
+  // Save and open also write and read the XML, which the zip baselines leave out: the same
+  // figures against the libraries doing all of that work alone.
+  auto combined = [&](const char* what, const char* a, const char* b, const char* c) {
+    const auto x = reporter.times.find(a), y = reporter.times.find(b), z = reporter.times.find(c);
+    if (x != reporter.times.end() && y != reporter.times.end() && z != reporter.times.end() &&
+        y->second + z->second > 0)
+      std::printf("%-52s %6.2fx  (breakdown, no goal)\n", what, x->second / (y->second + z->second));
+  };
+  combined("SaveProject / (pugixml save + file + libzip pack)", "BM_SaveProject", "BM_PugiSaveToFile", "BM_LibzipPack");
+  combined("OpenProject / (libzip unpack + pugixml parse)", "BM_OpenProject", "BM_LibzipUnpack", "BM_PugiParse");
 
   std::fflush(stdout);
   const std::string arg = measure + F().quiz->Folder;
