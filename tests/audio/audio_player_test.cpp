@@ -243,11 +243,14 @@ TEST_F(SdlDisk, PlaysTheSamplesToTheDevice) {
   }
   EXPECT_EQ(played.ends, 1);
   player.Stop();
-  // The device (in real time) received the file's samples, whole and in order.
+  // The device (in real time) received the file's samples, whole and in order. SDL's device thread
+  // writes silence while the device is still paused, so the samples may follow some zero bytes.
   const std::string written = zvtest::ReadBytes(dir / "out.raw");
   ASSERT_GE(written.size(), data.size());
-  EXPECT_TRUE(written.compare(0, data.size(), data) == 0)
-      << "first difference at byte " << std::mismatch(data.begin(), data.end(), written.begin()).first - data.begin();
+  const std::size_t at = written.find(data);
+  ASSERT_NE(at, std::string::npos) << "the samples are not in the device's output in one piece";
+  EXPECT_EQ(written.substr(0, at).find_first_not_of('\0'), std::string::npos)
+      << "something other than silence came before the samples";
 }
 
 TEST_F(SdlDisk, RecordsTheCaptureIntoAWavFile) {
