@@ -96,6 +96,16 @@ var zvHost = (function () {
 
     load: function (url, base, parameters) {
       unload();
+      if (!window.RufflePlayer.newest) {
+        var note = document.createElement("p");
+        note.style.cssText = "font: 13px sans-serif; margin: 12px; color: #000;";
+        note.textContent = "The SWF player is not installed: run scripts/install-deps.sh, then build again.";
+        var stage = document.getElementById("stage");
+        stage.textContent = "";
+        stage.appendChild(note);
+        bridge.loadFailed("the SWF emulator is missing");
+        return;
+      }
       var ruffle = window.RufflePlayer.newest();
       player = ruffle.createPlayer();
       document.getElementById("stage").appendChild(player);

@@ -88,8 +88,9 @@ bool WriteBrowserPreview(const TQuiz& quiz, const std::function<bool(const std::
     fs::copy_file(ResolveDataPath("Html/ieupdate.js"), folder / "ieupdate.js", fs::copy_options::overwrite_existing,
                   ec);
     // The emulator beside the page: a browser has no player of its own for the movie.
-    const fs::path emulator = FlashRuntimeFolder() / "ruffle";
-    if (fs::is_directory(emulator, ec)) {
+    const fs::path runtime = FlashRuntimeFolder();
+    if (!runtime.empty()) {
+      const fs::path emulator = runtime / "ruffle";
       fs::copy(emulator, folder / "ruffle", fs::copy_options::recursive | fs::copy_options::update_existing, ec);
       std::string html = LoadStringFromFile(page.string());
       const std::string tag = "<script type=\"text/javascript\" src=\"ruffle/ruffle.js\"></script>\r\n";

@@ -79,21 +79,21 @@ TEST(FlashMouseFilter, ClicksMenusAndPicking) {
   //                               move   down   up     click  popup  to_movie
   // A locked click still reaches the host, the movie sees the press without the release.
   RunSteps({true, true, true, false}, {{In::LeftPress, false, true, false, false, false, true},
-                                  {In::LeftRelease, false, false, true, true, false, false}});
+                                       {In::LeftRelease, false, false, true, true, false, false}});
   // With the player menu off and a host menu, a right click shows the host's menu only.
   RunSteps({true, false, false, true}, {{In::RightPress, false, false, false, false, false, false},
-                                   {In::RightRelease, false, false, false, false, true, true}});
+                                        {In::RightRelease, false, false, false, false, true, true}});
   // A release without a press here (the press was outside) or after leaving is no click.
   RunSteps({}, {{In::LeftRelease, false, false, true, false, false, true},
-           {In::LeftPress, false, true, false, false, false, true},
-           {In::Leave, false, false, false, false, false, true},
-           {In::LeftRelease, false, false, true, false, false, true}});
+                {In::LeftPress, false, true, false, false, false, true},
+                {In::Leave, false, false, false, false, false, true},
+                {In::LeftRelease, false, false, true, false, false, true}});
   // Picking: moves and left presses reach the host only, releases go nowhere.
   RunSteps({false, true, false, true}, {{In::Move, true, false, false, false, false, false},
-                                   {In::LeftPress, false, true, false, false, false, false},
-                                   {In::LeftRelease, false, false, false, false, false, false},
-                                   {In::RightPress, false, false, false, false, false, false},
-                                   {In::RightRelease, false, false, false, false, false, false}});
+                                        {In::LeftPress, false, true, false, false, false, false},
+                                        {In::LeftRelease, false, false, false, false, false, false},
+                                        {In::RightPress, false, false, false, false, false, false},
+                                        {In::RightRelease, false, false, false, false, false, false}});
 }
 
 TEST(FlashScheme, ServesOnlyFilesInsideTheMountedFolder) {
@@ -109,8 +109,8 @@ TEST(FlashScheme, ServesOnlyFilesInsideTheMountedFolder) {
 
   EXPECT_EQ(ResolveInFolder(folder, QStringLiteral("quiz.swf")), fs::canonical(folder / "quiz.swf"));
   EXPECT_EQ(ResolveInFolder(folder, QStringLiteral("sub/1.jpg")), fs::canonical(folder / "sub" / "1.jpg"));
-  for (const char* refused : {"../outside/secret.txt", "sub/../../outside/secret.txt", "/etc/passwd",
-                              "link/secret.txt", "sub", "", "missing.swf", "sub//1.jpg", "..\\outside\\secret.txt"}) {
+  for (const char* refused : {"../outside/secret.txt", "sub/../../outside/secret.txt", "/etc/passwd", "link/secret.txt",
+                              "sub", "", "missing.swf", "sub//1.jpg", "..\\outside\\secret.txt"}) {
     EXPECT_FALSE(ResolveInFolder(folder, QString::fromUtf8(refused))) << refused;
   }
   EXPECT_EQ(FlashMimeType("m/x.WASM"), QByteArray("application/wasm"));

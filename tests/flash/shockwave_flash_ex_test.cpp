@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QWebEngineView>
 #include <memory>
 #include <vector>
 
@@ -109,6 +111,32 @@ TEST_F(PlayerTest, VariablesSetAfterTheLoadAreReadBack) {
   player_->GetVariable(QStringLiteral("greeting"), Into(loaded));
   ASSERT_TRUE(WaitUntil([&] { return loaded.arrived; }));
   EXPECT_EQ(loaded.text, QStringLiteral("h\u00e9llo"));
+}
+
+TEST_F(PlayerTest, MouseOverTheMovieReachesTheHost) {
+  QWidget* surface = player_->findChild<QWebEngineView*>()->focusProxy();
+  ASSERT_NE(surface, nullptr);
+  int downs = 0, clicks = 0, moves = 0;
+  auto c1 = QObject::connect(player_.get(), &FlashControl::OnMouseDown, [&] { ++downs; });
+  auto c2 = QObject::connect(player_.get(), &FlashControl::OnClick, [&] { ++clicks; });
+  auto c3 = QObject::connect(player_.get(), &FlashControl::OnMouseMove, [&](Qt::KeyboardModifiers, int x, int y) {
+    ++moves;
+    EXPECT_EQ(QPoint(x, y), QPoint(30, 40));
+  });
+  const QPointF at(30, 40);
+  const QPointF global = surface->mapToGlobal(at);
+  QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(surface, &move);
+  QCoreApplication::sendEvent(surface, &press);
+  QCoreApplication::sendEvent(surface, &release);
+  EXPECT_EQ(moves, 1);
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(clicks, 1);
+  QObject::disconnect(c1);
+  QObject::disconnect(c2);
+  QObject::disconnect(c3);
 }
 
 }  // namespace

@@ -54,6 +54,11 @@ void PrepareFlashRuntime() {
 QWebEngineProfile* FlashProfile() {
   static QWebEngineProfile* profile = nullptr;
   if (!profile) {
+    if (QWebEngineUrlScheme::schemeByName(kFlashScheme).name().isEmpty()) {
+      qWarning(
+          "zentrova.flash: PrepareFlashRuntime() was not called before the application started;"
+          " no movie can be shown");
+    }
     // Off the record: nothing of the movies is kept on disk between runs.
     profile = new QWebEngineProfile(QCoreApplication::instance());
     profile->installUrlSchemeHandler(kFlashScheme, new FlashSchemeHandler(profile));

@@ -19,7 +19,7 @@
 #include "workspace/flash/external_interface.h"
 #include "workspace/flash/flash_runtime.h"
 
-Q_LOGGING_CATEGORY(lcFlash, "zentrova.flash")
+Q_LOGGING_CATEGORY(lcFlash, "zentrova.flash", QtWarningMsg)
 
 namespace zv {
 
@@ -64,13 +64,11 @@ class FlashPage : public QWebEnginePage {
     return false;
   }
   QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
-  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+  // The emulator reports much that is harmless (no WebGL, so it draws on a canvas); a movie that
+  // cannot be loaded arrives through the bridge instead.
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line,
                                 const QString& source) override {
-    if (level == ErrorMessageLevel) {
-      qCWarning(lcFlash) << message << source << line;
-    } else {
-      qCDebug(lcFlash) << message;
-    }
+    qCDebug(lcFlash) << message << source << line;
   }
 };
 
@@ -325,7 +323,8 @@ bool TShockwaveFlashEx::eventFilter(QObject* watched, QEvent* event) {
   settings.lock_click = lock_click_;
   settings.has_popup = popup_ != nullptr;
   const FlashMouseOutcome out = mouse_.Handle(input, settings);
-  const QPoint pos = me ? view_->mapFrom(static_cast<QWidget*>(watched), me->position().toPoint()) : QPoint();
+  // The drawing surface is not always a plain child of the view; screen positions map either way.
+  const QPoint pos = me ? view_->mapFromGlobal(me->globalPosition().toPoint()) : QPoint();
   const Qt::KeyboardModifiers mods = me ? me->modifiers() : Qt::NoModifier;
   if (out.mouse_move) emit OnMouseMove(mods, pos.x(), pos.y());
   if (out.mouse_down) {
