@@ -13,6 +13,7 @@
 #include <QSizeGrip>
 #include <QStyle>
 #include <QWindow>
+#include <algorithm>
 
 #include "document/text_helpers.h"
 #include "platform/strings.h"
@@ -142,8 +143,8 @@ void TFlashPlayerForm::FormResize() {
 
   title_->setVisible(!maximized_);
   if (maximized_) {
-    // The button panel floats at the top right, beside the vertical bar.
-    buttons_->setGeometry(w - vbar_w - bp.width(), 0, bp.width(), bp.height());
+    // The button panel floats at the top right, beside the vertical bar, until it is dragged.
+    if (!panel_moved_) buttons_->setGeometry(w - vbar_w - bp.width(), 0, bp.width(), bp.height());
   } else {
     title_->setGeometry(0, 0, std::max(0, w - bp.width()), bp.height());
     buttons_->setGeometry(w - bp.width(), 0, bp.width(), bp.height());
@@ -186,6 +187,7 @@ void TFlashPlayerForm::PlacePlayer() {
 void TFlashPlayerForm::ToggleMaximized() {
   if (maximized_) {
     maximized_ = false;
+    panel_moved_ = false;
     showNormal();
     if (normal_geometry_.isValid()) setGeometry(normal_geometry_);
   } else {
@@ -240,8 +242,26 @@ bool TFlashPlayerForm::eventFilter(QObject* watched, QEvent* event) {
     ToggleMaximized();
     return true;
   }
-  if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    if (!maximized_ && windowHandle()) windowHandle()->startSystemMove();
+  auto* me = static_cast<QMouseEvent*>(event);
+  if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+    if (!maximized_) {
+      if (windowHandle()) windowHandle()->startSystemMove();
+    } else if (watched == buttons_) {
+      // Maximised, the floating button panel is what moves.
+      panel_drag_ = me->globalPosition().toPoint() - buttons_->pos();
+      dragging_panel_ = true;
+      panel_moved_ = true;
+    }
+    return true;
+  }
+  if (event->type() == QEvent::MouseMove && dragging_panel_) {
+    const QPoint p = me->globalPosition().toPoint() - panel_drag_;
+    buttons_->move(std::clamp(p.x(), 0, std::max(0, width() - buttons_->width())),
+                   std::clamp(p.y(), 0, std::max(0, height() - buttons_->height())));
+    return true;
+  }
+  if (event->type() == QEvent::MouseButtonRelease && dragging_panel_) {
+    dragging_panel_ = false;
     return true;
   }
   return QDialog::eventFilter(watched, event);

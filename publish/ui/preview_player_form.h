@@ -74,6 +74,9 @@ class TFlashPlayerForm : public QDialog {
   QRect normal_geometry_;
   int tag_ = 0;
   bool finished_ = false;
+  bool dragging_panel_ = false;
+  bool panel_moved_ = false;
+  QPoint panel_drag_;
   BrowserPreview browser_;
 };
 

@@ -139,5 +139,26 @@ TEST_F(PlayerTest, MouseOverTheMovieReachesTheHost) {
   QObject::disconnect(c3);
 }
 
+TEST_F(PlayerTest, MovieCallsToTheHostArriveAndGetTheHostsReply) {
+  player_->OfferFunction(QStringLiteral("hostAnswer"), QStringLiteral("<string>first</string>"));
+  QStringList requests;
+  auto c = QObject::connect(player_.get(), &FlashControl::OnFlashCall, [&](const QString& request) {
+    requests << request;
+    player_->SetReturnValue(QStringLiteral("<string>second</string>"));
+  });
+  // The page answers the movie at once; a reply the host sets while handling the call answers the
+  // calls after it.
+  for (const char* expected : {"<string>first</string>", "<string>second</string>"}) {
+    Answer a;
+    player_->CallFunction(InvokeRequest(QStringLiteral("askHost")), Into(a));
+    ASSERT_TRUE(WaitUntil([&] { return a.arrived; }));
+    EXPECT_TRUE(a.ok) << a.text.toStdString();
+    EXPECT_EQ(a.text, QString::fromLatin1(expected));
+    ASSERT_TRUE(WaitUntil([&] { return requests.size() >= 1; }));
+  }
+  EXPECT_EQ(requests.first(), InvokeRequest(QStringLiteral("hostAnswer"), {QStringLiteral("q")}));
+  QObject::disconnect(c);
+}
+
 }  // namespace
 }  // namespace zv

@@ -39,7 +39,13 @@ void WriteBridgeMovie(const std::filesystem::path& file) {
   FActionBlock set;
   set.Get("_root").Get("n").Get("v").Add(std::make_unique<FActionSetMember>()).PushUndefined().Code(action::kReturn);
 
+  FActionBlock ask;  // return ExternalInterface.call("hostAnswer", "q");
+  ask.Push("q").Push("hostAnswer").PushInt(2);
+  ask.Get("flash", "external").Push("ExternalInterface").Code(action::kGetMember);
+  ask.Push("call").Code(action::kCallMethod).Code(action::kReturn);
+
   auto block = std::make_unique<FActionBlock>();
+  AddCallback(*block, "askHost", std::move(ask), {});
   AddCallback(*block, "twice", std::move(twice), {"a"});
   AddCallback(*block, "zvGetVariable", std::move(get), {"n"});
   AddCallback(*block, "zvSetVariable", std::move(set), {"n", "v"});

@@ -5,8 +5,9 @@
 
 namespace zv_test {
 
-// A SWF 8 movie whose first frame registers the external-interface functions twice(a) (returns
-// a + a), zvGetVariable(n) and zvSetVariable(n, v) (root variables), then sends the FSCommand
+// A SWF 8 movie whose first frame registers the external-interface functions askHost() (returns
+// what the page's hostAnswer("q") returns), twice(a) (returns a + a), zvGetVariable(n) and
+// zvSetVariable(n, v) (root variables), then sends the FSCommand
 // "hello" with a fixed non-ASCII text and "greeting" with the root variable greeting, and stops.
 void WriteBridgeMovie(const std::filesystem::path& file);
 
