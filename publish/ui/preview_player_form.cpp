@@ -188,12 +188,13 @@ void TFlashPlayerForm::ToggleMaximized() {
   if (maximized_) {
     maximized_ = false;
     panel_moved_ = false;
-    showNormal();
     if (normal_geometry_.isValid()) setGeometry(normal_geometry_);
   } else {
+    // A window without a frame is not maximised by every window manager: it takes the screen's
+    // free area itself.
     normal_geometry_ = geometry();
     maximized_ = true;
-    showMaximized();
+    if (const QScreen* s = screen()) setGeometry(s->availableGeometry());
   }
   maximize_button_->setIcon(
       style()->standardIcon(maximized_ ? QStyle::SP_TitleBarNormalButton : QStyle::SP_TitleBarMaxButton));
