@@ -1,10 +1,10 @@
 #include "publish/ui/preview_player_form.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -67,6 +67,12 @@ TFlashPlayerForm::TFlashPlayerForm(QWidget* owner, PreviewHost& host, const Flas
   connect(browser_button_, &QPushButton::clicked, this, &TFlashPlayerForm::PreviewInBrowser);
   connect(maximize_button_, &QPushButton::clicked, this, &TFlashPlayerForm::ToggleMaximized);
   connect(close_button_, &QPushButton::clicked, this, &TFlashPlayerForm::CloseNormally);
+  // A window shortcut, so F12 works while the movie has the keyboard.
+  auto* browser_key = new QAction(T(Msg::PreviewInBrowser), this);
+  browser_key->setShortcut(QKeySequence(Qt::Key_F12));
+  browser_key->setShortcutContext(Qt::WindowShortcut);
+  addAction(browser_key);
+  connect(browser_key, &QAction::triggered, this, &TFlashPlayerForm::PreviewInBrowser);
 
   hbar_ = new QScrollBar(Qt::Horizontal, this);
   vbar_ = new QScrollBar(Qt::Vertical, this);
@@ -210,14 +216,6 @@ void TFlashPlayerForm::PreviewInBrowser() {
 void TFlashPlayerForm::CloseNormally() {
   tag_ = 1;
   close();
-}
-
-void TFlashPlayerForm::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F12) {
-    PreviewInBrowser();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 void TFlashPlayerForm::done(int result) {

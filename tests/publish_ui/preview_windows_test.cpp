@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -138,11 +139,15 @@ TEST_F(PreviewFormTest, BrowserPreviewKeepsTheMovieAndAFailedPageKeepsTheWindow)
   TFlashPlayerForm form(nullptr, host_, factory_.Make());
   form.Setup(movie_, 0xFFFFFF, 200, 100, [&] { return page_written; });
   form.show();
-  QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
-  QApplication::sendEvent(&form, &f12);
+  QAction* f12 = nullptr;
+  for (QAction* a : form.actions()) {
+    if (a->shortcut() == QKeySequence(Qt::Key_F12)) f12 = a;
+  }
+  ASSERT_NE(f12, nullptr);
+  f12->trigger();
   EXPECT_TRUE(form.isVisible());
   page_written = true;
-  QApplication::sendEvent(&form, &f12);
+  f12->trigger();
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.Tag(), 2);
   EXPECT_TRUE(QFile::exists(movie_));

@@ -113,6 +113,9 @@ TShockwaveFlashEx::TShockwaveFlashEx(QWidget* parent) : FlashControl(parent) {
   view_->setPage(page_);
   view_->installEventFilter(this);
   layout->addWidget(view_);
+  // The movie takes the keyboard when the control gets the focus.
+  setFocusPolicy(Qt::StrongFocus);
+  setFocusProxy(view_);
   QString missing;
   if (FlashRuntimeFolder(&missing).empty()) {
     qCWarning(lcFlash) << "the SWF emulator is missing:" << missing;
