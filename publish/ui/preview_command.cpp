@@ -112,13 +112,13 @@ FlashControlFactory DefaultFlashControlFactory() {
 }
 
 void ShowQuizPreview(QWidget* main, TQuiz& quiz, PreviewCommandHost& host, const FlashControlFactory& factory) {
-  if (!host.CheckSyntax()) {
-    host.ShowError(T(Msg::CannotPreviewQuiz), T(Msg::ExportSyntaxErrors));
+  if (!host.RunSyntaxCheck()) {
+    host.ShowError(Text(Msg::CannotPreviewQuiz), Text(Msg::ExportSyntaxErrors));
     return;
   }
   PreviewFlag flag(host);
   fs::path movie;
-  host.BeginWait(T(Msg::PreviewBuilding));
+  host.BeginWait(Text(Msg::PreviewBuilding));
   try {
     BuildContext context;
     context.PreviewBuild = true;
@@ -126,7 +126,7 @@ void ShowQuizPreview(QWidget* main, TQuiz& quiz, PreviewCommandHost& host, const
     movie = PreparePreviewFolder(quiz);
   } catch (const std::exception& e) {
     host.EndWait();
-    host.ShowError(T(Msg::CannotPreviewQuiz), QString::fromUtf8(e.what()));
+    host.ShowError(Text(Msg::CannotPreviewQuiz), e.what());
     return;
   }
   host.EndWait();
@@ -151,7 +151,7 @@ bool SaveResultFile(QWidget* parent, const TQuiz* quiz, const std::string& resul
   if (chosen.isEmpty()) return true;
   const QString file = ResultFileName(chosen);
   if (!SaveStringToFile(encoded, file.toStdString())) {
-    host.ShowError(T(Msg::CannotSaveResultFile), QString());
+    host.ShowError(Text(Msg::CannotSaveResultFile), std::string());
     return false;
   }
   return true;

@@ -20,11 +20,11 @@ class PreviewCommandHost : public PreviewHost {
  public:
   // Runs the syntax check into the Syntax Check list (opening it when there are findings); false
   // when it found errors.
-  virtual bool CheckSyntax() = 0;
+  virtual bool RunSyntaxCheck() = 0;
   // An error box (kind 1): the caption line and the reason.
-  virtual void ShowError(const QString& text, const QString& detail) = 0;
+  virtual void ShowError(const std::string& text, const std::string& detail) = 0;
   // The wait window over the disabled windows; EndWait always follows BeginWait.
-  virtual void BeginWait(const QString& text) = 0;
+  virtual void BeginWait(const std::string& text) = 0;
   virtual void EndWait() = 0;
   // The main window's flag that the quiz XML writer reads while a preview is built and shown.
   virtual void SetPreviewBuild(bool on) = 0;

@@ -195,7 +195,7 @@ void TMngPrev::HandleMouseDown() {
 
 void TMngPrev::HandleCommand(const QString& command, const QString& args) {
   if (command == u"action") {
-    host_.ShowNotice(InterpretAction(args, true).notice);
+    host_.ShowNotice(InterpretAction(args, true).notice.toStdString());
   } else if (command == u"save") {
     host_.SaveResultFile(args.toStdString());
   } else {

@@ -272,7 +272,7 @@ void TFlashPlayerForm::HandleCommand(const QString& command, const QString& args
     if (action.close) {
       CloseNormally();
     } else {
-      host_.ShowNotice(action.notice);
+      host_.ShowNotice(action.notice.toStdString());
     }
   } else if (command == u"save") {
     host_.SaveResultFile(args.toStdString());

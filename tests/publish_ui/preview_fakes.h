@@ -69,13 +69,15 @@ struct FakeFactory {
 
 class RecordingHost : public zv::PreviewCommandHost {
  public:
-  void ShowNotice(const QString& text) override { notices << text; }
+  void ShowNotice(const std::string& text) override { notices << QString::fromStdString(text); }
   void SaveResultFile(const std::string& result) override { results.push_back(result); }
   void BuildDesignTabs(const std::string& element) override { elements.push_back(element); }
   void EndPicking() override { ++picking_ended; }
-  bool CheckSyntax() override { return syntax_ok; }
-  void ShowError(const QString& text, const QString& detail) override { errors << text + u'|' + detail; }
-  void BeginWait(const QString& text) override { waits << text; }
+  bool RunSyntaxCheck() override { return syntax_ok; }
+  void ShowError(const std::string& text, const std::string& detail) override {
+    errors << QString::fromStdString(text + "|" + detail);
+  }
+  void BeginWait(const std::string& text) override { waits << QString::fromStdString(text); }
   void EndWait() override { waits << QStringLiteral("end"); }
   void SetPreviewBuild(bool on) override { preview_flags.push_back(on); }
 
