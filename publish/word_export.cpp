@@ -10,6 +10,7 @@
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/text_codec.h"
+#include "publish/export_host.h"
 #include "publish/picture_io.h"
 
 namespace zv {
@@ -281,6 +282,13 @@ bool ExportToWord(const TQuiz& quiz, const fs::path& file, std::string& error) {
   } catch (const std::exception& e) {
     error = e.what();
   }
+  return false;
+}
+
+bool ExportToWord(const TQuiz& quiz, const fs::path& file, ExportHost& host) {
+  std::string error;
+  if (ExportToWord(quiz, file, error)) return true;
+  host.ShowError(Text(Msg::WordCannotCreate), error);
   return false;
 }
 

@@ -15,6 +15,7 @@
 
 namespace zv {
 
+class ExportHost;
 class TQuiz;
 class TQuestion;
 struct TClickArea;
@@ -43,5 +44,8 @@ RtfDocument BuildWordDocument(const TQuiz& quiz, std::mt19937& rng);
 // Writes the document to `file` (atomically). On failure `error` holds the reason and nothing is
 // written.
 bool ExportToWord(const TQuiz& quiz, const std::filesystem::path& file, std::string& error);
+// The same for the export: a failure is shown through the host as "Cannot create word document."
+// with its reason.
+bool ExportToWord(const TQuiz& quiz, const std::filesystem::path& file, ExportHost& host);
 
 }  // namespace zv
