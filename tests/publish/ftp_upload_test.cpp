@@ -38,7 +38,7 @@ struct RecordingSink : UploadSink {
 // A pyftpdlib server over `root` with user "author" / "s3cret"; stopped by its process id.
 class FtpServer {
  public:
-  FtpServer(const fs::path& root, int bytes_per_second = 0) {
+  FtpServer(const fs::path& root, int bytes_per_second = 0) : log_(root.parent_path() / "connections.log") {
     fs::create_directories(root);
     int out[2];
     EXPECT_EQ(pipe(out), 0);
@@ -50,11 +50,8 @@ class FtpServer {
       dup2(null, 2);
       const std::string script = std::string(ZV_FIXTURES) + "../publish/ftp_server.py";
       const std::string rate = std::to_string(bytes_per_second);
-      if (bytes_per_second > 0) {
-        execl("/usr/bin/python3", "python3", script.c_str(), root.c_str(), "author", "s3cret", rate.c_str(), nullptr);
-      } else {
-        execl("/usr/bin/python3", "python3", script.c_str(), root.c_str(), "author", "s3cret", nullptr);
-      }
+      execl("/usr/bin/python3", "python3", script.c_str(), root.c_str(), "author", "s3cret", rate.c_str(), log_.c_str(),
+            nullptr);
       _exit(127);
     }
     close(out[1]);
@@ -71,8 +68,14 @@ class FtpServer {
     }
   }
   int port() const { return port_; }
+  // Control connections opened so far.
+  std::size_t Connections() const {
+    const std::string log = PublishTest::Read(log_);
+    return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
+  }
 
  private:
+  fs::path log_;
   pid_t pid_ = -1;
   int port_ = 0;
 };
@@ -148,6 +151,7 @@ TEST_F(UploadTest, WholeSetArrivesWithScriptsStorageAndRevisions) {
   EXPECT_TRUE(sink.Logged("Changing Path ... OK"));
   EXPECT_TRUE(sink.Logged("main.swf ... 100%"));
   EXPECT_EQ(sink.log.back(), "***All files have beed uploaded");
+  EXPECT_EQ(server.Connections(), 1u);  // one login serves every step
 
   const fs::path www = served_ / "www", content = www / job.Title;
   EXPECT_EQ(Read(www / "My quiz #1.html"), page);
@@ -181,17 +185,20 @@ TEST_F(UploadTest, FailuresEndWithTheirMessages) {
   struct Case {
     const char* name;
     std::string password, path;
+    bool content_blocked;  // a file stands where the content folder must go
     std::string log_line, error;
   } cases[] = {
-      {"wrong password", "wrong", "/www", "Authentication ... Failed", ""},
-      {"missing path", "s3cret", "/nowhere", "Changing Path ... Failed", "Path does not exists"},
+      {"wrong password", "wrong", "/www", false, "Authentication ... Failed", ""},
+      {"missing path", "s3cret", "/nowhere", false, "Changing Path ... Failed", "Path does not exists"},
+      {"refused folder", "s3cret", "/www", true, "Changing Path ... Failed", "Cannot create quiz content dir."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     UploadJob job = Job(server.port());
     job.Record.Password = c.password;
     job.Record.Path = c.path;
-    job.Files.AddRootFile(Local("a.html", "x"));
+    job.Files.AddContentFile(Local("a.swf", "x"));
+    if (c.content_blocked) Write(served_ / "www" / job.Title, "not a folder");
     RecordingSink sink;
     EXPECT_FALSE(Run(job, sink));
     EXPECT_TRUE(sink.Logged(c.log_line));
@@ -202,7 +209,7 @@ TEST_F(UploadTest, FailuresEndWithTheirMessages) {
     for (const auto& line : sink.log) EXPECT_EQ(line.find("s3cret"), std::string::npos);
     for (const auto& line : sink.errors) EXPECT_EQ(line.find(c.password), std::string::npos);
     EXPECT_EQ(sink.log.back(), "***Cannot upload files");
-    EXPECT_FALSE(fs::exists(served_ / "www" / "a.html"));
+    EXPECT_FALSE(fs::is_directory(served_ / "www" / job.Title));
   }
 }
 
