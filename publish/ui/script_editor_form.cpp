@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "platform/atomic_file.h"
 #include "platform/data_tree.h"
 #include "platform/error.h"
+#include "workspace/msg_form.h"
 
 namespace zv {
 
@@ -29,9 +29,7 @@ bool IsUtf8(const std::string& s) {
          QByteArray(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-void ShowFileError(QWidget* parent, const QString& caption, const Error& e) {
-  QMessageBox::critical(parent, caption, QString::fromStdString(e.what()));
-}
+void ShowFileError(const Error& e) { TMsgForm::ShowMsg(TMsgForm::kError, QString::fromStdString(e.what()), {}); }
 
 }  // namespace
 
@@ -69,9 +67,7 @@ TCodeEditorForm::TCodeEditorForm(TQuiz& quiz, std::string script, QWidget* paren
   bottom->addWidget(btCancel);
   root->addLayout(bottom);
 
-  Ask = [this](const QString& text) {
-    return QMessageBox::question(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-  };
+  Ask = [](const QString& text) { return TMsgForm::ShowMsg(TMsgForm::kQuestion, text, {}) == 1; };
   ChooseSaveFile = [this](const QString& suggested) {
     return QFileDialog::getSaveFileName(this, tr("Save As..."), suggested, tr("PHP Files(*.php)"));
   };
@@ -96,7 +92,7 @@ void TCodeEditorForm::EditScript(TQuiz& quiz, const std::string& script, QWidget
   try {
     form.LoadScript();
   } catch (const Error& e) {
-    ShowFileError(parent, form.windowTitle(), e);
+    ShowFileError(e);
     return;
   }
   form.exec();
@@ -139,7 +135,7 @@ bool TCodeEditorForm::SaveScript() {
   try {
     WriteFileAtomic(OwnCopy(), Bytes());
   } catch (const Error& e) {
-    ShowFileError(this, windowTitle(), e);
+    ShowFileError(e);
     return false;
   }
   Editor->setModified(false);
@@ -152,7 +148,7 @@ void TCodeEditorForm::RestoreDefault() {
   try {
     SetBytes(ReadFileBytes(DefaultScript()));
   } catch (const Error& e) {
-    ShowFileError(this, windowTitle(), e);
+    ShowFileError(e);
     return;
   }
   std::error_code ec;
@@ -165,7 +161,7 @@ void TCodeEditorForm::SaveAs() {
   try {
     WriteFileAtomic(file.toStdString(), Bytes());
   } catch (const Error& e) {
-    ShowFileError(this, windowTitle(), e);
+    ShowFileError(e);
   }
 }
 
