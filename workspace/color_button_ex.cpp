@@ -307,7 +307,7 @@ TColorButtonEx::TColorButtonEx(QWidget* parent) : QWidget(parent) {
 TColorButtonEx::~TColorButtonEx() {
   // Closing the frame while the button goes must not call back into it.
   destroying_ = true;
-  if (picker_) picker_->close();
+  ClosePicker();
   frame_->hide();
 }
 
@@ -383,13 +383,20 @@ void TColorButtonEx::CloseDropDown() {
 
 void TColorButtonEx::SelectPreviewColor() {
   SetSelectedColor(frame_->PreviewColor());
-  if (picker_) picker_->close();
+  ClosePicker();
   CloseDropDown();
+}
+
+// The picker frees itself once closed; from here on it no longer counts as running.
+void TColorButtonEx::ClosePicker() {
+  if (!picker_) return;
+  picker_->close();
+  picker_ = nullptr;
 }
 
 void TColorButtonEx::StartPicker(bool on) {
   if (!on) {
-    if (picker_) picker_->close();
+    ClosePicker();
     frame_->SetPreviewColor(selected_);
     return;
   }
@@ -405,8 +412,7 @@ void TColorButtonEx::StartPicker(bool on) {
   picker_ = new TScreenPicker(shot.toImage(), s->geometry(), frame_);
   picker_->OnPick = [this](std::uint32_t color) {
     SetSelectedColor(color);
-    picker_->close();
-    picker_ = nullptr;
+    ClosePicker();
     CloseDropDown();
   };
   picker_->OnCancel = [this] { frame_->btPick->setChecked(false); };
@@ -415,8 +421,7 @@ void TColorButtonEx::StartPicker(bool on) {
 
 void TColorButtonEx::ChooseCustom() {
   custom_dialog_ = true;
-  if (picker_) picker_->close();
-  picker_ = nullptr;
+  ClosePicker();
   frame_->hide();
   const QColor chosen =
       QColorDialog::getColor(selected_ == kColorNone ? QColor(Qt::white) : ToQColor(selected_), window(), tr("Color"));

@@ -133,6 +133,7 @@ class TColorButtonEx : public QWidget {
   void DropDownShown();
   void DropDownClosed();
   void CloseDropDown();
+  void ClosePicker();
   void SetParentTag(int tag);
 
   std::uint32_t selected_ = 0;

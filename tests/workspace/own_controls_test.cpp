@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -261,6 +262,39 @@ TEST_F(ColorButton, SystemDialogChoiceBecomesTheColour) {
   button_->DropDown()->btCustom->click();
   EXPECT_EQ(button_->SelectedColor(), 0x332211u);  // window order 0x00BBGGRR
   EXPECT_FALSE(button_->DropDown()->isVisible());
+  EXPECT_FALSE(button_->Down());
+  EXPECT_EQ(fired_, 1);
+}
+
+TEST_F(ColorButton, ScreenPickerTakesThePixelUnderTheMouse) {
+  button_->Press();
+  zv::TColorButtonExFrame* frame = button_->DropDown();
+  frame->btPick->click();
+  zv::TScreenPicker* picker = button_->Picker();
+  if (!picker) GTEST_SKIP() << "this display hands out no screen contents";
+  EXPECT_TRUE(frame->btPick->isChecked());
+  // States are read before the event loop runs again: the offscreen platform deactivates the whole
+  // program when a popup closes, which would close the drop-down as well.
+  // Escape leaves the picker; the preview returns to the chosen colour.
+  Mouse(picker, QEvent::MouseMove, {3, 3}, Qt::NoButton);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(picker, &escape);
+  EXPECT_EQ(button_->Picker(), nullptr);
+  EXPECT_FALSE(frame->btPick->isChecked());
+  EXPECT_EQ(frame->PreviewColor(), 0x00FF00u);
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(fired_, 0);
+
+  // A press picks the colour under it and closes both windows.
+  frame->btPick->click();
+  picker = button_->Picker();
+  ASSERT_NE(picker, nullptr);
+  Mouse(picker, QEvent::MouseMove, {5, 5}, Qt::NoButton);
+  const std::uint32_t previewed = frame->PreviewColor();
+  Mouse(picker, QEvent::MouseButtonPress, {5, 5});
+  EXPECT_EQ(button_->SelectedColor(), previewed);
+  EXPECT_EQ(button_->Picker(), nullptr);
+  EXPECT_FALSE(frame->isVisible());
   EXPECT_FALSE(button_->Down());
   EXPECT_EQ(fired_, 1);
 }
