@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include "document/text_helpers.h"
+#include "reports/percent_encode.h"
 
 namespace zv {
 
@@ -10,22 +11,6 @@ namespace {
 
 // The largest answer taken: a result is at most 512 KB on the server, a session list far less.
 constexpr std::size_t kMaxAnswer = 8u << 20;
-
-std::string Encode(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
 
 bool IsHttpAddress(const std::string& url) {
   const std::string lower = AsciiLower(url);
@@ -79,8 +64,8 @@ std::string HttpSyncTransport::RequestUrl(const std::string& pipe_url, const std
   const std::size_t hash = url.find('#');
   if (hash != std::string::npos) url.erase(hash);
   url += url.find('?') == std::string::npos ? '?' : '&';
-  url += "action=" + Encode(action) + "&quizid=" + Encode(quiz_id);
-  if (!session.empty()) url += "&session=" + Encode(session);
+  url += "action=" + PercentEncode(action) + "&quizid=" + PercentEncode(quiz_id);
+  if (!session.empty()) url += "&session=" + PercentEncode(session);
   return url;
 }
 

@@ -5,6 +5,7 @@
 #include "document/base64.h"
 #include "document/text_helpers.h"
 #include "platform/atomic_file.h"
+#include "reports/percent_encode.h"
 
 namespace zv {
 
@@ -24,18 +25,11 @@ void AppendBase64Lines(std::string& out, std::string_view bytes) {
 
 void AppendPart(std::string& out, std::string_view boundary, std::string_view type, std::string_view location,
                 std::string_view bytes) {
-  out += "--";
-  out += boundary;
-  out += kCrLf;
-  out += "Content-Type: ";
-  out += type;
-  out += kCrLf;
-  out += "Content-Transfer-Encoding: base64";
-  out += kCrLf;
-  out += "Content-Location: ";
-  out += location;
-  out += kCrLf;
-  out += kCrLf;
+  for (const std::string_view line : {std::string_view("--"), boundary, kCrLf, std::string_view("Content-Type: "), type,
+                                      kCrLf, std::string_view("Content-Transfer-Encoding: base64"), kCrLf,
+                                      std::string_view("Content-Location: "), location, kCrLf, kCrLf}) {
+    out += line;
+  }
   AppendBase64Lines(out, bytes);
   out += kCrLf;
 }
@@ -47,11 +41,6 @@ std::string ContentType(const fs::path& file) {
   if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
   if (ext == ".css") return "text/css";
   return "application/octet-stream";
-}
-
-bool IsUnreserved(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-         c == '.' || c == '~';
 }
 
 bool SafeRelative(std::string_view address) {
@@ -67,23 +56,14 @@ bool SafeRelative(std::string_view address) {
 
 std::string WriteMhtml(std::string_view html, std::string_view page_location, const std::vector<MhtmlPart>& resources,
                        std::string_view boundary) {
-  std::string out;
-  out += "MIME-Version: 1.0";
-  out += kCrLf;
-  out += "Content-Type: multipart/related; type=\"text/html\"; boundary=\"";
+  std::string out = "MIME-Version: 1.0\r\nContent-Type: multipart/related; type=\"text/html\"; boundary=\"";
   out += boundary;
-  out += "\"";
-  out += kCrLf;
-  out += kCrLf;
-  out += "This is a multi-part message in MIME format.";
-  out += kCrLf;
-  out += kCrLf;
+  out += "\"\r\n\r\nThis is a multi-part message in MIME format.\r\n\r\n";
   AppendPart(out, boundary, "text/html; charset=\"utf-8\"", page_location, html);
   for (const MhtmlPart& part : resources) AppendPart(out, boundary, part.content_type, part.location, part.bytes);
   out += "--";
   out += boundary;
-  out += "--";
-  out += kCrLf;
+  out += "--\r\n";
   return out;
 }
 
@@ -99,18 +79,7 @@ std::string NewMhtmlBoundary() {
 }
 
 std::string FileUrl(const fs::path& path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (unsigned char c : fs::absolute(path).lexically_normal().generic_string()) {
-    if (IsUnreserved(c) || c == '/') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
+  return "file://" + PercentEncode(fs::absolute(path).lexically_normal().generic_string(), true);
 }
 
 std::vector<std::string> PageResources(std::string_view html) {

@@ -29,18 +29,15 @@ constexpr ViewColumn kUsersColumns[] = {
 };
 
 constexpr ViewColumn kQuestionsColumns[] = {
-    {"I_ID", "ID", 40, CellKind::Plain},
-    {"I_TXT", "Question", 152, CellKind::Plain},
-    {"I_TYPE", "Type", 48, CellKind::Type},
-    {"CORRECT", "Correct", 48, CellKind::Count},
-    {"WRONG", "Wrong", 48, CellKind::Count},
-    {"INCOMPLETE", "Incomplete", 93, CellKind::Count},
+    {"I_ID", "ID", 40, CellKind::Plain},     {"I_TXT", "Question", 152, CellKind::Plain},
+    {"I_TYPE", "Type", 48, CellKind::Type},  {"CORRECT", "Correct", 48, CellKind::Count},
+    {"WRONG", "Wrong", 48, CellKind::Count}, {"INCOMPLETE", "Incomplete", 93, CellKind::Count},
 };
 
 // Columns holding texts sort without regard to letter case.
 bool IsTextField(const std::string& field) {
-  static const char* const kText[] = {"R_USER",   "R_TITLE", "R_STATUS", "R_TIMESTAMP",
-                                      "R_TIMEELAPSED", "R_CUSTOM", "I_TXT", "I_TYPE"};
+  static const char* const kText[] = {"R_USER",        "R_TITLE",  "R_STATUS", "R_TIMESTAMP",
+                                      "R_TIMEELAPSED", "R_CUSTOM", "I_TXT",    "I_TYPE"};
   for (const char* f : kText) {
     if (field == f) return true;
   }
@@ -58,27 +55,36 @@ std::optional<int> ParseInt(std::string_view text) {
 
 std::span<const ViewColumn> ViewColumns(ReportView view) {
   switch (view) {
-    case ReportView::History: return kHistoryColumns;
-    case ReportView::Users: return kUsersColumns;
-    case ReportView::Questions: return kQuestionsColumns;
+    case ReportView::History:
+      return kHistoryColumns;
+    case ReportView::Users:
+      return kUsersColumns;
+    case ReportView::Questions:
+      return kQuestionsColumns;
   }
   return {};
 }
 
 SortState NextSortState(SortState state) {
   switch (state) {
-    case SortState::None: return SortState::Ascending;
-    case SortState::Ascending: return SortState::Descending;
-    case SortState::Descending: return SortState::None;
+    case SortState::None:
+      return SortState::Ascending;
+    case SortState::Ascending:
+      return SortState::Descending;
+    case SortState::Descending:
+      return SortState::None;
   }
   return SortState::None;
 }
 
 std::string InitialSortClause(ReportView view) {
   switch (view) {
-    case ReportView::History: return " ORDER BY R_ID DESC";
-    case ReportView::Users: return " ORDER BY R_USER COLLATE NOCASE ASC";
-    case ReportView::Questions: return " ORDER BY I_ID ASC";
+    case ReportView::History:
+      return " ORDER BY R_ID DESC";
+    case ReportView::Users:
+      return " ORDER BY R_USER COLLATE NOCASE ASC";
+    case ReportView::Questions:
+      return " ORDER BY I_ID ASC";
   }
   return {};
 }
@@ -111,10 +117,11 @@ ViewQuery UsersQuery(std::optional<int> revision, const std::string& sort) {
   ViewQuery q;
   const std::string filter = revision ? " WHERE R_REVISION = ?1 " : " ";
   // Every output column carries its own name, so the sort clause and the CSV header can use it.
-  q.sql = "SELECT A.R_USER AS R_USER, A.R_COUNT AS R_COUNT, A.R_MAXSCORE AS R_MAXSCORE, B.R_STATUS AS R_STATUS "
-          "FROM ( SELECT R_USER, count(*) AS R_COUNT, max(R_USERSCORE) AS R_MAXSCORE FROM q_results" +
-          filter + "GROUP BY R_USER ) AS A , ( SELECT DISTINCT R_USER, R_USERSCORE, R_STATUS FROM q_results" + filter +
-          ") AS B WHERE ( A.R_USER = B.R_USER ) AND ( A.R_MAXSCORE = B.R_USERSCORE )" + sort;
+  q.sql =
+      "SELECT A.R_USER AS R_USER, A.R_COUNT AS R_COUNT, A.R_MAXSCORE AS R_MAXSCORE, B.R_STATUS AS R_STATUS "
+      "FROM ( SELECT R_USER, count(*) AS R_COUNT, max(R_USERSCORE) AS R_MAXSCORE FROM q_results" +
+      filter + "GROUP BY R_USER ) AS A , ( SELECT DISTINCT R_USER, R_USERSCORE, R_STATUS FROM q_results" + filter +
+      ") AS B WHERE ( A.R_USER = B.R_USER ) AND ( A.R_MAXSCORE = B.R_USERSCORE )" + sort;
   if (revision) q.params.emplace_back(std::int64_t{*revision});
   return q;
 }
@@ -128,10 +135,11 @@ ViewQuery QuestionsQuery(std::optional<int> revision, const std::string& sort) {
            " FROM q_results_interactions WHERE ( LOWER(I_STATUS) = '" + verdict + "' )" + w2 + "GROUP BY I_ID ) AS " +
            alias + " ON I.I_ID = " + alias + ".I_ID ";
   };
-  q.sql = "SELECT I.I_ID AS I_ID, I.I_TYPE AS I_TYPE, I.I_TXT AS I_TXT, A.CORRECT AS CORRECT, B.WRONG AS WRONG, "
-          "C.INCOMPLETE AS INCOMPLETE FROM ( SELECT DISTINCT I_ID, I_TYPE, I_TXT FROM q_revisions_items" +
-          w1 + ") AS I " + count("CORRECT", "correct", "A") + count("WRONG", "wrong", "B") +
-          count("INCOMPLETE", "incomplete", "C") + sort;
+  q.sql =
+      "SELECT I.I_ID AS I_ID, I.I_TYPE AS I_TYPE, I.I_TXT AS I_TXT, A.CORRECT AS CORRECT, B.WRONG AS WRONG, "
+      "C.INCOMPLETE AS INCOMPLETE FROM ( SELECT DISTINCT I_ID, I_TYPE, I_TXT FROM q_revisions_items" +
+      w1 + ") AS I " + count("CORRECT", "correct", "A") + count("WRONG", "wrong", "B") +
+      count("INCOMPLETE", "incomplete", "C") + sort;
   if (revision) q.params.emplace_back(std::int64_t{*revision});
   return q;
 }
@@ -167,9 +175,12 @@ CellText RenderCell(CellKind kind, const std::optional<std::string>& value,
   const std::string text = value.value_or(std::string());
   const bool blank = TrimText(text).empty();
   switch (kind) {
-    case CellKind::Plain: return {text};
-    case CellKind::User: return {blank ? std::string("Anonymous") : text};
-    case CellKind::Score: return {text == "-1" || blank ? std::string() : text + "%"};
+    case CellKind::Plain:
+      return {text};
+    case CellKind::User:
+      return {blank ? std::string("Anonymous") : text};
+    case CellKind::Score:
+      return {text == "-1" || blank ? std::string() : text + "%"};
     case CellKind::Points:
       return {text == "-1" || blank ? std::string() : text + "/" + max_points.value_or(std::string()) + " pts"};
     case CellKind::Status: {
@@ -182,14 +193,15 @@ CellText RenderCell(CellKind kind, const std::optional<std::string>& value,
     }
     case CellKind::Type: {
       static const std::pair<const char*, const char*> kTypes[] = {
-          {"tf", "True/False"}, {"mc", "Single Answer"}, {"mr", "Multiple Answers"}, {"wb", "Word Bank"},
+          {"tf", "True/False"}, {"mc", "Single Answer"}, {"mr", "Multiple Answers"},  {"wb", "Word Bank"},
           {"mdd", "Match"},     {"odd", "Order"},        {"ed", "Fill in the Blank"}, {"cz", "Click Map"}};
       for (const auto& [code, name] : kTypes) {
         if (EqualsIgnoreCase(text, code)) return {name};
       }
       return {text};
     }
-    case CellKind::Count: return {text.empty() ? std::string("0") : text};
+    case CellKind::Count:
+      return {text.empty() ? std::string("0") : text};
   }
   return {text};
 }

@@ -136,8 +136,8 @@ std::string AnswerRows(RowRenderer& rows, const std::string& type, pugi::xml_nod
       const pugi::xml_node answer = quiz.ById(Attr(given[n - 1], "id"));
       if (!answer) continue;
       const char* color = quiz.Position(answer) == static_cast<int>(n) ? "green" : "red";
-      out += rows.Row("odd.html",
-                      {{"index", std::to_string(n)}, {"color", color}, {"txt", HtmlEscape(NodeText(answer))}});
+      out +=
+          rows.Row("odd.html", {{"index", std::to_string(n)}, {"color", color}, {"txt", HtmlEscape(NodeText(answer))}});
     }
   } else if (type == "mdd") {
     for (std::size_t n = 1; n <= given.size(); ++n) {
@@ -210,8 +210,7 @@ std::string QuestionRows(RowRenderer& rows, pugi::xml_node interactions, pugi::x
     const pugi::xml_node item = FindItem(categories, TrimmedText(FindDescendant(interaction, "id")));
     if (!item) continue;
     const std::string verdict = DescendantText(interaction, "result");
-    const std::string result =
-        "<span class=\"" + ClassName(verdict) + "\">" + HtmlEscape(verdict) + "</span>";
+    const std::string result = "<span class=\"" + ClassName(verdict) + "\">" + HtmlEscape(verdict) + "</span>";
     std::string points = DescendantText(interaction, "points");
     points = points == "0" ? std::string() : HtmlEscape(points);
     std::string scenario;
@@ -225,13 +224,14 @@ std::string QuestionRows(RowRenderer& rows, pugi::xml_node interactions, pugi::x
     const std::string answers =
         "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" class=\"split\">" +
         AnswerRows(rows, DescendantText(item, "type"), interaction, item) + "</table>";
-    out += "<tr><td valign=\"top\" bgcolor=\"#E9E9E9\"><div style=\"text-align: center; font-weight: bold; "
-           "margin-top: 2px\"> " +
-           std::to_string(k) +
-           " </div></td><td><table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" class=\"split\"> " +
-           scenario + " <tr><td><b> " + Escaped(item, "question") + " </b></td></tr><tr><td> " + answers +
-           " </td></tr></table></td><td valign=\"top\"><div style=\"text-align: center\"> " + result +
-           " </div></td><td valign=\"top\"><div style=\"text-align: center\"> " + points + " </div></td></tr>";
+    out +=
+        "<tr><td valign=\"top\" bgcolor=\"#E9E9E9\"><div style=\"text-align: center; font-weight: bold; "
+        "margin-top: 2px\"> " +
+        std::to_string(k) +
+        " </div></td><td><table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" class=\"split\"> " +
+        scenario + " <tr><td><b> " + Escaped(item, "question") + " </b></td></tr><tr><td> " + answers +
+        " </td></tr></table></td><td valign=\"top\"><div style=\"text-align: center\"> " + result +
+        " </div></td><td valign=\"top\"><div style=\"text-align: center\"> " + points + " </div></td></tr>";
   }
   return out;
 }
@@ -273,10 +273,11 @@ std::string BuildResultReport(std::string_view revision_xml, std::string_view re
                          " points)</td>");
   page.AddPair("timeelapsed", Escaped(general, "timeelapsed"));
   const std::string custom = DescendantText(general, "custom");
-  page.AddPair("customfield", custom.empty() ? std::string()
-                                             : "<tr><td>" + HtmlEscape(AsciiUpper(settings.custom_caption)) +
-                                                   " </td><td>:</td><td>" + HtmlEscape(custom) +
-                                                   "</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td></tr>");
+  page.AddPair("customfield", custom.empty()
+                                  ? std::string()
+                                  : "<tr><td>" + HtmlEscape(AsciiUpper(settings.custom_caption)) +
+                                        " </td><td>:</td><td>" + HtmlEscape(custom) +
+                                        "</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td></tr>");
   page.AddPair("questions", QuestionRows(rows, interactions, categories));
   return page.Render();
 }

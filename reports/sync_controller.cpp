@@ -21,7 +21,8 @@ bool IsSessionId(const std::string& id) {
 }  // namespace
 
 SyncController::SyncController(SyncTransport& transport, SyncTarget& target) : transport_(transport), target_(target) {
-  transport_.SetReceiver([this](const std::string& command, const std::string& argument) { OnAnswer(command, argument); });
+  transport_.SetReceiver(
+      [this](const std::string& command, const std::string& argument) { OnAnswer(command, argument); });
 }
 
 SyncController::~SyncController() {

@@ -74,7 +74,8 @@ QVariant ReportGridModel::data(const QModelIndex& index, int role) const {
       return index.row() % 2 == 1 ? QVariant(QBrush(QColor(0xFD, 0xFD, 0xFD))) : QVariant(QBrush(Qt::white));
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(Qt::AlignVCenter | (column.centred ? Qt::AlignHCenter : Qt::AlignLeft));
-    default: return {};
+    default:
+      return {};
   }
 }
 

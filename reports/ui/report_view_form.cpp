@@ -106,8 +106,8 @@ QString TReportViewForm::DefaultFolder() const {
 }
 
 void TReportViewForm::btSaveHtmlClick() {
-  const QString file = QFileDialog::getSaveFileName(this, T("Save"), DefaultFolder() + "/report.html",
-                                                    T("Webpage(*.html)"));
+  const QString file =
+      QFileDialog::getSaveFileName(this, T("Save"), DefaultFolder() + "/report.html", T("Webpage(*.html)"));
   if (!file.isEmpty()) SaveHtml(file);
 }
 
@@ -125,7 +125,8 @@ bool TReportViewForm::SaveHtml(const QString& chosen) {
   if (!fs::equivalent(source, target, ec)) {
     fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
     if (ec) {
-      host_.ShowMessage(MessageKind::Error, S(T("The page could not be saved.")), target.string() + ": " + ec.message());
+      host_.ShowMessage(MessageKind::Error, S(T("The page could not be saved.")),
+                        target.string() + ": " + ec.message());
       return false;
     }
   }

@@ -1,7 +1,6 @@
 #include "reports/ui/reports_frame.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -13,6 +12,7 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/data_tree.h"
 #include "platform/error.h"
@@ -111,8 +111,8 @@ TReportsFrame::TReportsFrame(ReportsPageQuiz& quiz, ReportsFrameHost& host, QWid
 
   notebook_ = new QStackedWidget(this);
   notebook_->addWidget(BuildHistoryPage());
-  notebook_->addWidget(BuildUsersPage());
-  notebook_->addWidget(BuildQuestionsPage());
+  notebook_->addWidget(BuildRevisionPage(ReportView::Users));
+  notebook_->addWidget(BuildRevisionPage(ReportView::Questions));
   connect(tab_set_, &QTabBar::currentChanged, this, [this](int index) { TabSetClick(index); });
 
   auto* layout = new QVBoxLayout(this);
@@ -170,15 +170,14 @@ QTableView* TReportsFrame::BuildGrid(ReportView view) {
   header->setSectionsClickable(true);
   header->setHighlightSections(false);
   header->setSortIndicatorShown(false);
+  header->setSectionResizeMode(QHeaderView::Interactive);
+  header->setStretchLastSection(true);
   const auto columns = ViewColumns(view);
-  // Columns share the width in proportion to their starting sizes.
   for (std::size_t c = 0; c < columns.size(); ++c) {
-    header->setSectionResizeMode(static_cast<int>(c), QHeaderView::Stretch);
     header->resizeSection(static_cast<int>(c), columns[c].width);
     grid->setColumnHidden(static_cast<int>(c), columns[c].hidden);
   }
-  header->setSectionResizeMode(0, QHeaderView::Interactive);
-  header->resizeSection(0, 40);
+  grid->viewport()->installEventFilter(this);
   connect(header, &QHeaderView::sectionClicked, this, [this, view](int column) { HeaderClicked(view, column); });
   grid->installEventFilter(this);
   if (view == ReportView::History) {
@@ -195,8 +194,8 @@ QWidget* TReportsFrame::BuildHistoryPage() {
   tools->setSpacing(2);
   QStyle* st = style();
   auto* bt_open = ToolButton(st->standardIcon(QStyle::SP_DialogOpenButton), T("Open"));
-  bt_sync_ = ToolButton(st->standardIcon(QStyle::SP_BrowserReload), T("SCOREVAULT - Check for new reports"),
-                        T("CHECK   "));
+  bt_sync_ =
+      ToolButton(st->standardIcon(QStyle::SP_BrowserReload), T("SCOREVAULT - Check for new reports"), T("CHECK   "));
   auto* bt_remove = ToolButton(st->standardIcon(QStyle::SP_TrashIcon), T("Delete"));
   auto* bt_preview = ToolButton(st->standardIcon(QStyle::SP_FileDialogContentsView), T("View"));
   auto* bt_csv = ToolButton(st->standardIcon(QStyle::SP_DialogSaveButton), T("Export in CSV format"));
@@ -269,67 +268,53 @@ QWidget* TReportsFrame::BuildHistoryPage() {
   return page;
 }
 
-QWidget* TReportsFrame::BuildUsersPage() {
+QWidget* TReportsFrame::BuildRevisionPage(ReportView view) {
+  const bool users = view == ReportView::Users;
   auto* page = new QWidget(this);
   auto* tools = new QHBoxLayout();
   tools->setContentsMargins(6, 4, 6, 4);
-  cb_users_revision_ = new QComboBox(page);
-  cb_users_revision_->setFixedWidth(143);
-  cb_users_revision_->setToolTip(T("Revision"));
-  cb_users_revision_->setAccessibleName(T("Revision"));
-  cb_users_revision_->installEventFilter(this);
+  QComboBox* box = new QComboBox(page);
+  (users ? cb_users_revision_ : cb_questions_revision_) = box;
+  box->setFixedWidth(143);
+  box->setToolTip(T("Revision"));
+  box->setAccessibleName(T("Revision"));
+  box->installEventFilter(this);
   auto* bt_csv = ToolButton(style()->standardIcon(QStyle::SP_DialogSaveButton), T("Export in CSV format"));
-  tools->addWidget(cb_users_revision_);
+  tools->addWidget(box);
   tools->addWidget(bt_csv);
   tools->addStretch(1);
-  connect(bt_csv, &QToolButton::clicked, this, [this] { btHistoryCsvClick(ReportView::Users); });
-  connect(cb_users_revision_, &QComboBox::currentIndexChanged, this, [this](int index) {
-    users_revision_ = RevisionOfEntry(index, S(cb_users_revision_->itemText(index)));
-    users_stale_ = true;
-    RefreshUsers();
+  connect(bt_csv, &QToolButton::clicked, this, [this, view] { btHistoryCsvClick(view); });
+  connect(box, &QComboBox::currentIndexChanged, this, [this, users, box](int index) {
+    const std::optional<int> revision = RevisionOfEntry(index, S(box->itemText(index)));
+    if (users) {
+      users_revision_ = revision;
+      users_stale_ = true;
+      RefreshUsers();
+    } else {
+      questions_revision_ = revision;
+      questions_stale_ = true;
+      RefreshQuestions();
+    }
   });
-  info_[1] = new QLabel(T("\nNo Test-Takers"), page);
+  const int i = static_cast<int>(view);
+  info_[i] = new QLabel(users ? T("\nNo Test-Takers") : T("\nNo Results"), page);
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addLayout(tools);
-  layout->addWidget(info_[1]);
-  layout->addWidget(BuildGrid(ReportView::Users), 1);
-  return page;
-}
-
-QWidget* TReportsFrame::BuildQuestionsPage() {
-  auto* page = new QWidget(this);
-  auto* tools = new QHBoxLayout();
-  tools->setContentsMargins(6, 4, 6, 4);
-  cb_questions_revision_ = new QComboBox(page);
-  cb_questions_revision_->setFixedWidth(143);
-  cb_questions_revision_->setToolTip(T("Revision"));
-  cb_questions_revision_->setAccessibleName(T("Revision"));
-  cb_questions_revision_->installEventFilter(this);
-  auto* bt_csv = ToolButton(style()->standardIcon(QStyle::SP_DialogSaveButton), T("Export in CSV format"));
-  tools->addWidget(cb_questions_revision_);
-  tools->addWidget(bt_csv);
-  tools->addStretch(1);
-  connect(bt_csv, &QToolButton::clicked, this, [this] { btHistoryCsvClick(ReportView::Questions); });
-  connect(cb_questions_revision_, &QComboBox::currentIndexChanged, this, [this](int index) {
-    questions_revision_ = RevisionOfEntry(index, S(cb_questions_revision_->itemText(index)));
-    questions_stale_ = true;
-    RefreshQuestions();
-  });
-  info_[2] = new QLabel(T("\nNo Results"), page);
-  auto* layout = new QVBoxLayout(page);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addLayout(tools);
-  layout->addWidget(info_[2]);
-  layout->addWidget(BuildGrid(ReportView::Questions), 1);
+  layout->addWidget(info_[i]);
+  layout->addWidget(BuildGrid(view), 1);
   return page;
 }
 
 QComboBox* TReportsFrame::SearchCombo() const { return cb_search_; }
 
 bool TReportsFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize) {
+    for (int i = 0; i < 3; ++i) {
+      if (grids_[i] && watched == grids_[i]->viewport()) FitColumns(static_cast<ReportView>(i));
+    }
+  }
   if (watched == grids_[0] && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Delete) {
@@ -346,12 +331,31 @@ bool TReportsFrame::eventFilter(QObject* watched, QEvent* event) {
     // The revision boxes turn white while they have the focus.
     auto* box = static_cast<QComboBox*>(watched);
     QPalette pal = box->palette();
-    const QColor colour = event->type() == QEvent::FocusIn ? QColor(Qt::white) : QApplication::palette().button().color();
+    const QColor colour =
+        event->type() == QEvent::FocusIn ? QColor(Qt::white) : QApplication::palette().button().color();
     pal.setColor(QPalette::Button, colour);
     pal.setColor(QPalette::Base, colour);
     box->setPalette(pal);
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void TReportsFrame::FitColumns(ReportView view) {
+  // The visible columns share the grid's width in proportion to their starting widths; the ID
+  // column keeps its own.
+  QTableView* grid = grids_[static_cast<int>(view)];
+  const auto columns = ViewColumns(view);
+  int fixed = 0, total = 0;
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (grid->isColumnHidden(static_cast<int>(c))) continue;
+    (c == 0 && columns[c].width == 40 ? fixed : total) += columns[c].width;
+  }
+  const int available = grid->viewport()->width() - fixed;
+  if (total <= 0 || available <= 0) return;
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (grid->isColumnHidden(static_cast<int>(c)) || (c == 0 && columns[c].width == 40)) continue;
+    grid->horizontalHeader()->resizeSection(static_cast<int>(c), columns[c].width * available / total);
+  }
 }
 
 void TReportsFrame::ShowError(const std::string& text, const std::string& detail) {
@@ -422,6 +426,7 @@ void TReportsFrame::UpdateCustomFieldColumn() {
   const int column = 9;  // R_CUSTOM
   models_[0]->SetColumnTitle(column, Q(quiz_.CustomFieldCaption()));
   grids_[0]->setColumnHidden(column, !quiz_.AskCustomField());
+  FitColumns(ReportView::History);
 }
 
 void TReportsFrame::SetEditingLocked(bool locked) {
@@ -589,10 +594,9 @@ void TReportsFrame::btSyncClick() {
   if (quiz_.ScorevaultPreset()) {
     // There is no hosted store: the author names the storage script on a server of their own.
     bool ok = false;
-    const QString url = QInputDialog::getText(
-                            window(), T("Results server"),
-                            T("Address of the results script (storage/pipe.php) on your server:"),
-                            QLineEdit::Normal, Q(quiz_.ScorevaultUrl()), &ok)
+    const QString url = QInputDialog::getText(window(), T("Results server"),
+                                              T("Address of the results script (storage/pipe.php) on your server:"),
+                                              QLineEdit::Normal, Q(quiz_.ScorevaultUrl()), &ok)
                             .trimmed();
     if (!ok || url.isEmpty()) return;
     if (!url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
@@ -647,14 +651,21 @@ void TReportsFrame::ShowSyncStatus(const SyncStatus& status) {
   pal.setColor(QPalette::WindowText, status.kind == SyncStatus::Kind::Failed ? QColor(Qt::red) : QColor(Qt::black));
   lb_status_->setPalette(pal);
   switch (status.kind) {
-    case SyncStatus::Kind::Hidden: lb_status_->hide(); break;
-    case SyncStatus::Kind::Checking: lb_status_->setText(T("Checking...")); break;
-    case SyncStatus::Kind::Fetching: lb_status_->setText(QString::number(status.remaining)); break;
-    case SyncStatus::Kind::Failed: lb_status_->setText(T("Cannot connect to server")); break;
+    case SyncStatus::Kind::Hidden:
+      lb_status_->hide();
+      break;
+    case SyncStatus::Kind::Checking:
+      lb_status_->setText(T("Checking..."));
+      break;
+    case SyncStatus::Kind::Fetching:
+      lb_status_->setText(QString::number(status.remaining));
+      break;
+    case SyncStatus::Kind::Failed:
+      lb_status_->setText(T("Cannot connect to server"));
+      break;
   }
   if (status.kind != SyncStatus::Kind::Hidden) lb_status_->show();
-  sync_indicator_->SetActive(status.kind == SyncStatus::Kind::Checking ||
-                             status.kind == SyncStatus::Kind::Fetching);
+  sync_indicator_->SetActive(status.kind == SyncStatus::Kind::Checking || status.kind == SyncStatus::Kind::Fetching);
 }
 
 void TReportsFrame::btRemoveClick() {
@@ -677,8 +688,8 @@ void TReportsFrame::btRemoveClick() {
 }
 
 void TReportsFrame::btHistoryCsvClick(ReportView view) {
-  const QString file = QFileDialog::getSaveFileName(window(), T("Export in CSV format"), QString(),
-                                                    T("CSV Files(*.csv)"));
+  const QString file =
+      QFileDialog::getSaveFileName(window(), T("Export in CSV format"), QString(), T("CSV Files(*.csv)"));
   if (file.isEmpty()) return;
   ExportCsv(view, Q(WithCsvExtension(S(file))));
 }

@@ -110,12 +110,13 @@ class TReportsFrame : public QWidget, private SyncTarget {
   void ShowSyncStatus(const SyncStatus& status) override;
 
   QWidget* BuildHistoryPage();
-  QWidget* BuildUsersPage();
-  QWidget* BuildQuestionsPage();
+  // The test-takers or questions page: a revision box, its export button and the grid.
+  QWidget* BuildRevisionPage(ReportView view);
   QTableView* BuildGrid(ReportView view);
   QToolButton* ToolButton(const QIcon& icon, const QString& hint, const QString& text = QString());
   void Fill(ReportView view, const ViewQuery& query, int select_row);
   void HeaderClicked(ReportView view, int column);
+  void FitColumns(ReportView view);
   void ClearFilters();
   void PollTransport();
   void ShowError(const std::string& text, const std::string& detail = std::string());

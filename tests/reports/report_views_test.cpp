@@ -25,8 +25,9 @@ class ReportViewsTest : public ::testing::Test {
     Add("s4", "", 0, 10, "In Progress", {{10, "correct"}});
     Add("s5", "ann", 2, 80, "failed", {{10, "correct"}});
     Add("s6", "bob", 2, -1, "incomplete", {});
-    Exec("INSERT INTO q_revisions_items VALUES (1, 10, 'tf', 'Paris?'), (1, 11, 'mc', 'Rome?'), "
-         "(2, 10, 'tf', 'Paris is?'), (2, 11, 'mc', 'Rome?'), (2, 12, 'odd', 'Order')");
+    Exec(
+        "INSERT INTO q_revisions_items VALUES (1, 10, 'tf', 'Paris?'), (1, 11, 'mc', 'Rome?'), "
+        "(2, 10, 'tf', 'Paris is?'), (2, 11, 'mc', 'Rome?'), (2, 12, 'odd', 'Order')");
   }
 
   void Add(const std::string& session, const std::string& user, int revision, int score, const std::string& status,
@@ -66,11 +67,11 @@ class ReportViewsTest : public ::testing::Test {
 TEST_F(ReportViewsTest, TestTakersView) {
   const std::string sort = InitialSortClause(ReportView::Users);
   EXPECT_EQ(Run(UsersQuery(std::nullopt, sort)), (Rows{{"", "1", "10", "In Progress"},
-                                                         {"ann", "2", "80", "failed"},
-                                                         {"ann", "2", "80", "passed"},
-                                                         {"bob", "1", "-1", "incomplete"},
-                                                         {"Joanna", "1", "30", "failed"},
-                                                         {"O'Brien", "1", "50", "failed"}}));
+                                                       {"ann", "2", "80", "failed"},
+                                                       {"ann", "2", "80", "passed"},
+                                                       {"bob", "1", "-1", "incomplete"},
+                                                       {"Joanna", "1", "30", "failed"},
+                                                       {"O'Brien", "1", "50", "failed"}}));
   EXPECT_EQ(Run(UsersQuery(1, sort)), (Rows{{"ann", "1", "80", "passed"}, {"Joanna", "1", "30", "failed"}}));
   EXPECT_EQ(Run(UsersQuery(0, sort)), (Rows{{"", "1", "10", "In Progress"}}));
   EXPECT_EQ(db.Query(UsersQuery(std::nullopt, sort).sql).columns,
@@ -81,11 +82,11 @@ TEST_F(ReportViewsTest, QuestionsView) {
   const std::string sort = InitialSortClause(ReportView::Questions);
   // Question 10 changed its text between the revisions: listed once per text.
   EXPECT_EQ(Run(QuestionsQuery(std::nullopt, sort)), (Rows{{"10", "tf", "Paris?", "3", "1", "null"},
-                                                            {"10", "tf", "Paris is?", "3", "1", "null"},
-                                                            {"11", "mc", "Rome?", "null", "1", "1"},
-                                                            {"12", "odd", "Order", "1", "null", "null"}}));
-  EXPECT_EQ(Run(QuestionsQuery(1, sort)), (Rows{{"10", "tf", "Paris?", "2", "null", "null"},
-                                                 {"11", "mc", "Rome?", "null", "1", "1"}}));
+                                                           {"10", "tf", "Paris is?", "3", "1", "null"},
+                                                           {"11", "mc", "Rome?", "null", "1", "1"},
+                                                           {"12", "odd", "Order", "1", "null", "null"}}));
+  EXPECT_EQ(Run(QuestionsQuery(1, sort)),
+            (Rows{{"10", "tf", "Paris?", "2", "null", "null"}, {"11", "mc", "Rome?", "null", "1", "1"}}));
   EXPECT_EQ(db.Query(QuestionsQuery(2, sort).sql, QuestionsQuery(2, sort).params).columns,
             (std::vector<std::string>{"I_ID", "I_TYPE", "I_TXT", "CORRECT", "WRONG", "INCOMPLETE"}));
 }
@@ -113,9 +114,8 @@ TEST_F(ReportViewsTest, SearchFiltersTheHistory) {
 // Every column of every view sorts both ways in the database (numbers as numbers, texts ignoring case).
 TEST_F(ReportViewsTest, EveryColumnSorts) {
   auto key = [](const std::string& v) {
-    const bool number = !v.empty() && v != "null" && std::all_of(v.begin(), v.end(), [](char c) {
-      return (c >= '0' && c <= '9') || c == '-';
-    });
+    const bool number = !v.empty() && v != "null" &&
+                        std::all_of(v.begin(), v.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
     return std::make_pair(number ? std::stol(v) : 0L, number ? std::string() : AsciiLower(v));
   };
   for (ReportView view : {ReportView::History, ReportView::Users, ReportView::Questions}) {
@@ -149,8 +149,7 @@ TEST(ReportViewsSort, CycleAndClauses) {
   EXPECT_EQ(NextSortState(SortState::None), SortState::Ascending);
   EXPECT_EQ(NextSortState(SortState::Ascending), SortState::Descending);
   EXPECT_EQ(NextSortState(SortState::Descending), SortState::None);
-  EXPECT_EQ(SortClause(ReportView::History, "R_USERSCORE", SortState::Descending),
-            " ORDER BY \"R_USERSCORE\" DESC");
+  EXPECT_EQ(SortClause(ReportView::History, "R_USERSCORE", SortState::Descending), " ORDER BY \"R_USERSCORE\" DESC");
   EXPECT_EQ(SortClause(ReportView::History, "R_USERSCORE", SortState::None), InitialSortClause(ReportView::History));
   // Names from outside the view's columns never reach the statement.
   EXPECT_EQ(SortClause(ReportView::Users, "R_XML\" --", SortState::Ascending), InitialSortClause(ReportView::Users));

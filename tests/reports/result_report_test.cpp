@@ -105,8 +105,9 @@ TEST_F(ResultReportTest, AnswerRowsPerQuestionType) {
       {1, "[" + ON + "|" + MARK + "|green|True][" + OFF + "|&nbsp;|black|False]", "correct", "2"},
       {2, "[" + OFF + "|&nbsp;|black|Berlin][" + OFF + "|" + MARK + "|black|Madrid][" + ON + "|&nbsp;|red|Rome]",
        "wrong", ""},
-      {4, "[" + CON + "|" + MARK + "|green|Danube][" + CON + "|" + MARK + "|green|Rhine][" + COFF +
-              "|&nbsp;|black|Thames]",
+      {4,
+       "[" + CON + "|" + MARK + "|green|Danube][" + CON + "|" + MARK + "|green|Rhine][" + COFF +
+           "|&nbsp;|black|Thames]",
        "correct", "3"},
       {5, "{&nbsp;|red|dog}{" + MARK + "|green|sat}[" + MARK + "|black|cat]", "wrong", ""},
       {6, "{Paris|green}[Paris][paris]", "correct", "1"},

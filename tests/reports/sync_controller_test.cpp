@@ -53,7 +53,12 @@ TEST_F(SyncControllerTest, FetchesLastFirstOneAtATimeAndSavesOnce) {
 
 TEST_F(SyncControllerTest, CheckAnswersThatFetchNothing) {
   const std::vector<std::string> answers = {
-      "<q></q>", "", "   ", "<html>error</html>", "<?xml version=\"1.0\"?><q><s>a</s></q>", "<q><s>a</s>",
+      "<q></q>",
+      "",
+      "   ",
+      "<html>error</html>",
+      "<?xml version=\"1.0\"?><q><s>a</s></q>",
+      "<q><s>a</s>",
       "<q><s>../../x</s><s>a b</s><s>&lt;i&gt;</s><s>" + std::string(41, 'x') + "</s></q>"};
   for (const std::string& answer : answers) {
     target.statuses.clear();

@@ -6,10 +6,18 @@ std::vector<std::string> RecordingSyncTarget::StatusTexts() const {
   std::vector<std::string> texts;
   for (const SyncStatus& s : statuses) {
     switch (s.kind) {
-      case SyncStatus::Kind::Hidden: texts.push_back("hidden"); break;
-      case SyncStatus::Kind::Checking: texts.push_back("Checking..."); break;
-      case SyncStatus::Kind::Fetching: texts.push_back(std::to_string(s.remaining)); break;
-      case SyncStatus::Kind::Failed: texts.push_back("failed"); break;
+      case SyncStatus::Kind::Hidden:
+        texts.push_back("hidden");
+        break;
+      case SyncStatus::Kind::Checking:
+        texts.push_back("Checking...");
+        break;
+      case SyncStatus::Kind::Fetching:
+        texts.push_back(std::to_string(s.remaining));
+        break;
+      case SyncStatus::Kind::Failed:
+        texts.push_back("failed");
+        break;
     }
   }
   return texts;

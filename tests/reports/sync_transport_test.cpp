@@ -1,5 +1,3 @@
-#include "reports/http_sync_transport.h"
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -8,6 +6,7 @@
 
 #include "depot/php_server.h"
 #include "platform/atomic_file.h"
+#include "reports/http_sync_transport.h"
 #include "reports/reports_fakes.h"
 #include "reports/results_database.h"
 #include "reports/sync_controller.h"
@@ -74,10 +73,9 @@ class SyncTransportTest : public ::testing::Test {
   std::string server_url() { return "http://127.0.0.1:" + std::to_string(server->Port()); }
 
   void Store(const std::string& session, const std::string& status, const std::string& quiz_id = kQuiz) {
-    const auto reply = server->Post("/storage/pipe.php", {{"action", "store"},
-                                                          {"quizid", quiz_id},
-                                                          {"session", session},
-                                                          {"result", Result(session, status, quiz_id)}});
+    const auto reply = server->Post(
+        "/storage/pipe.php",
+        {{"action", "store"}, {"quizid", quiz_id}, {"session", session}, {"result", Result(session, status, quiz_id)}});
     ASSERT_EQ(reply.status, 200) << reply.body;
   }
 
@@ -131,10 +129,10 @@ TEST_F(SyncTransportTest, EmptyStoreAndRefusedRequests) {
     std::string url, quiz_id, expected;
   };
   const std::vector<Case> cases = {
-      {"/storage/pipe.php", kQuiz, "hidden"},                 // nothing stored yet: "<q></q>"
-      {"/storage/pipe.php", "bad id/..", "failed"},           // refused by the script (HTTP 400)
-      {"/storage/missing.php", kQuiz, "failed"},              // HTTP 404
-      {"/garbage.txt", kQuiz, "hidden"},                      // HTTP 200 but not a session list
+      {"/storage/pipe.php", kQuiz, "hidden"},        // nothing stored yet: "<q></q>"
+      {"/storage/pipe.php", "bad id/..", "failed"},  // refused by the script (HTTP 400)
+      {"/storage/missing.php", kQuiz, "failed"},     // HTTP 404
+      {"/garbage.txt", kQuiz, "hidden"},             // HTTP 200 but not a session list
   };
   for (const Case& c : cases) {
     target.statuses.clear();
@@ -150,10 +148,9 @@ TEST_F(SyncTransportTest, EmptyStoreAndRefusedRequests) {
 TEST_F(SyncTransportTest, UnreachableServerFails) {
   SilentServer silent;
   transport.SetTimeoutMs(300);
-  for (const std::string& url :
-       {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/storage/pipe.php",
-        "http://127.0.0.1:" + std::to_string(silent.port()) + "/storage/pipe.php", std::string("ftp://127.0.0.1/x"),
-        std::string("not an address")}) {
+  for (const std::string& url : {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/storage/pipe.php",
+                                 "http://127.0.0.1:" + std::to_string(silent.port()) + "/storage/pipe.php",
+                                 std::string("ftp://127.0.0.1/x"), std::string("not an address")}) {
     target.statuses.clear();
     target.url = url;
     sync.Check();
@@ -171,7 +168,8 @@ TEST(SyncRequestUrl, ParametersAreEncoded) {
       {"http://h/s/pipe.php", "check", "Q1", "", "http://h/s/pipe.php?action=check&quizid=Q1"},
       {"http://h/pipe.php?k=1", "get", "Q1", "S-1_a", "http://h/pipe.php?k=1&action=get&quizid=Q1&session=S-1_a"},
       {"http://h/pipe.php#top", "check", "a&b=c d", "", "http://h/pipe.php?action=check&quizid=a%26b%3Dc%20d"},
-      {"http://h/p.php", "get", "Q", "</string><x>", "http://h/p.php?action=get&quizid=Q&session=%3C%2Fstring%3E%3Cx%3E"},
+      {"http://h/p.php", "get", "Q", "</string><x>",
+       "http://h/p.php?action=get&quizid=Q&session=%3C%2Fstring%3E%3Cx%3E"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HttpSyncTransport::RequestUrl(c.pipe, c.action, c.quiz, c.session), c.expected);

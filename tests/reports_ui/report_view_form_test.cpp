@@ -52,6 +52,10 @@ TEST_F(ReportViewFormTest, ShowsThePageAsText) {
   EXPECT_TRUE(text.contains("Danube"));
   EXPECT_TRUE(text.contains("PASSING SCORE"));
   EXPECT_FALSE(text.contains("<?=$"));
+  if (const char* dir = std::getenv("ZV_SCREENSHOT_DIR")) {
+    form.show();
+    form.grab().save(QString::fromUtf8(dir) + "/report_viewer.png");
+  }
 }
 
 TEST_F(ReportViewFormTest, PrintsToPdf) {

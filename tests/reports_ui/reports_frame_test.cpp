@@ -57,7 +57,8 @@ class ReportsFrameTest : public ::testing::Test {
   std::vector<std::string> Shown(ReportView view, int column) {
     std::vector<std::string> out;
     ReportGridModel* m = frame.Model(view);
-    for (int r = 0; r < m->rowCount(); ++r) out.push_back(m->data(m->index(r, column), Qt::DisplayRole).toString().toStdString());
+    for (int r = 0; r < m->rowCount(); ++r)
+      out.push_back(m->data(m->index(r, column), Qt::DisplayRole).toString().toStdString());
     return out;
   }
   std::string CurrentId() {
@@ -201,7 +202,8 @@ TEST_F(ReportsFrameTest, CsvExportOfTheViews) {
 
   frame.TabSet()->setCurrentIndex(2);
   frame.ExportCsv(ReportView::Questions, QString::fromStdString(file.string()));
-  EXPECT_EQ(ReadFileBytes(file), "I_ID,I_TYPE,I_TXT,CORRECT,WRONG,INCOMPLETE\r\n1,tf,Paris is the capital of France.,3,,\r\n");
+  EXPECT_EQ(ReadFileBytes(file),
+            "I_ID,I_TYPE,I_TXT,CORRECT,WRONG,INCOMPLETE\r\n1,tf,Paris is the capital of France.,3,,\r\n");
   frame.ExportCsv(ReportView::History, QString::fromStdString((work.path() / "no/such/dir.csv").string()));
   EXPECT_EQ(host.messages.size(), 1u);
 }
@@ -316,10 +318,14 @@ TEST_F(ReportsFrameTest, SynchronisationFillsTheViews) {
   EXPECT_EQ(frame.StatusLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
 
   if (const char* dir = std::getenv("ZV_SCREENSHOT_DIR")) {
+    frame.UpdateRevisionLabel();
     frame.TabSet()->setCurrentIndex(0);
     frame.show();
     QTest::qWait(50);
     frame.grab().save(QString::fromUtf8(dir) + "/reports_page.png");
+    frame.TabSet()->setCurrentIndex(2);
+    QTest::qWait(50);
+    frame.grab().save(QString::fromUtf8(dir) + "/reports_questions.png");
   }
 }
 
