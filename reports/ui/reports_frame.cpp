@@ -46,6 +46,17 @@ QIcon LockIcon() {
   return QIcon(pixmap);
 }
 
+// The notice that stands in place of an empty grid.
+QLabel* NoticeLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  QFont font = label->font();
+  font.setPointSizeF(font.pointSizeF() * 0.85);
+  label->setFont(font);
+  label->hide();
+  return label;
+}
+
 }  // namespace
 
 // The search box fills its list when it drops down.
@@ -127,6 +138,9 @@ TReportsFrame::TReportsFrame(ReportsPageQuiz& quiz, ReportsFrameHost& host, QWid
 }
 
 TReportsFrame::~TReportsFrame() {
+  // The child widgets go after the members they call into: nothing of theirs may reach us now.
+  closing_ = true;
+  for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
   poll_timer_.stop();
   timer_.stop();
   sync_.FreeSessionList();
@@ -234,7 +248,7 @@ QWidget* TReportsFrame::BuildHistoryPage() {
     RefreshHistory(0);
   });
 
-  info_[0] = new QLabel(T("\nNo Reports"), page);
+  info_[0] = NoticeLabel(T("\nNo Reports"), page);
   auto* status = new QWidget(page);
   status->setFixedHeight(32);
   auto* status_layout = new QHBoxLayout(status);
@@ -262,7 +276,7 @@ QWidget* TReportsFrame::BuildHistoryPage() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addLayout(tools);
-  layout->addWidget(info_[0]);
+  layout->addWidget(info_[0], 1);
   layout->addWidget(BuildGrid(ReportView::History), 1);
   layout->addWidget(status);
   return page;
@@ -297,12 +311,12 @@ QWidget* TReportsFrame::BuildRevisionPage(ReportView view) {
     }
   });
   const int i = static_cast<int>(view);
-  info_[i] = new QLabel(users ? T("\nNo Test-Takers") : T("\nNo Results"), page);
+  info_[i] = NoticeLabel(users ? T("\nNo Test-Takers") : T("\nNo Results"), page);
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addLayout(tools);
-  layout->addWidget(info_[i]);
+  layout->addWidget(info_[i], 1);
   layout->addWidget(BuildGrid(view), 1);
   return page;
 }
@@ -310,6 +324,7 @@ QWidget* TReportsFrame::BuildRevisionPage(ReportView view) {
 QComboBox* TReportsFrame::SearchCombo() const { return cb_search_; }
 
 bool TReportsFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (closing_) return false;
   if (event->type() == QEvent::Resize) {
     for (int i = 0; i < 3; ++i) {
       if (grids_[i] && watched == grids_[i]->viewport()) FitColumns(static_cast<ReportView>(i));

@@ -153,6 +153,7 @@ class TReportsFrame : public QWidget, private SyncTarget {
   QLabel* lb_current_revision_ = nullptr;
   QToolButton* bt_sync_ = nullptr;
   std::function<void(const QString&)> show_report_;
+  bool closing_ = false;
 };
 
 }  // namespace zv

@@ -88,6 +88,12 @@ TEST_F(ReportsFrameTest, EmptyDatabaseShowsTheNoticesAndNoRevision) {
   EXPECT_EQ(frame.InfoLabel(ReportView::History)->text(), "\nNo Reports");
   EXPECT_EQ(frame.InfoLabel(ReportView::Users)->text(), "\nNo Test-Takers");
   EXPECT_EQ(frame.InfoLabel(ReportView::Questions)->text(), "\nNo Results");
+  if (const char* dir = std::getenv("ZV_SCREENSHOT_DIR")) {
+    frame.TabSet()->setCurrentIndex(0);
+    frame.show();
+    QTest::qWait(50);
+    frame.grab().save(QString::fromUtf8(dir) + "/reports_empty.png");
+  }
   db().Query("DELETE FROM q_revisions");
   frame.UpdateRevisionLabel();
   EXPECT_TRUE(frame.RevisionLabel()->isHidden());
