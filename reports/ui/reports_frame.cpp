@@ -383,8 +383,14 @@ void TReportsFrame::ClearFilters() {
   search_.clear();
   users_revision_.reset();
   questions_revision_.reset();
-  const QSignalBlocker block(cb_search_);
-  cb_search_->setEditText(QString());
+  for (QComboBox* box : {static_cast<QComboBox*>(cb_search_), cb_users_revision_, cb_questions_revision_}) {
+    const QSignalBlocker block(box);
+    if (box == cb_search_) {
+      box->setEditText(QString());
+    } else if (box->count() > 0) {
+      box->setCurrentIndex(0);
+    }
+  }
 }
 
 // ---- Opening and closing
