@@ -335,19 +335,33 @@ TEST_F(ReportsFrameTest, SynchronisationFillsTheViews) {
   }
 }
 
-TEST_F(ReportsFrameTest, PresetQuizAsksForTheServerFirst) {
-  quiz.preset = true;
-  QTimer::singleShot(0, [] {
+// Answers the next input box with `text`.
+void AnswerInput(const QString& text) {
+  QTimer::singleShot(0, [text] {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (auto* edit = w->findChild<QLineEdit*>(); edit && w->isVisible()) {
-        edit->setText("ftp://example.org/pipe.php");
+        edit->setText(text);
         QTest::keyClick(edit, Qt::Key_Return);
       }
     }
   });
+}
+
+TEST_F(ReportsFrameTest, PresetQuizAsksForTheServerFirst) {
+  quiz.preset = true;
+  AnswerInput("ftp://example.org/pipe.php");
   frame.btSyncClick();
   EXPECT_TRUE(quiz.preset);
   ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_FALSE(frame.Transport().Busy());
+
+  AnswerInput(" http://127.0.0.1:9/quiz/storage/pipe.php ");
+  frame.btSyncClick();
+  EXPECT_FALSE(quiz.preset);
+  EXPECT_EQ(quiz.url, "http://127.0.0.1:9/quiz/storage/pipe.php");
+  EXPECT_TRUE(frame.Transport().Busy());
+  EXPECT_EQ(frame.StatusLabel()->text(), "Checking...");
+  frame.FreeSessionList();
   EXPECT_FALSE(frame.Transport().Busy());
 }
 
