@@ -190,9 +190,8 @@ void TMainForm::BuildMenus() {
   pMainToolbar->addAction(itExportOptions);
   pMainToolbar->addAction(itClose);
   lbSaving = new QLabel(tr("Saving ...   "), pMainToolbar);
-  QAction* saving = pMainToolbar->addWidget(lbSaving);
-  saving->setVisible(true);
-  lbSaving->setVisible(false);
+  saving_ = pMainToolbar->addWidget(lbSaving);
+  saving_->setVisible(false);
 
   // F5 refreshes the design preview while the Design page shows.
   auto* refresh = new QAction(this);
@@ -526,7 +525,8 @@ void TMainForm::BuildDesignTabs(const std::string&) {}
 void TMainForm::SaveResultFile(const std::string&) {}
 
 void TMainForm::ShowSavingLabel(bool visible) {
-  lbSaving->setVisible(visible);
+  // A widget on a toolbar shows and hides through its action.
+  saving_->setVisible(visible);
   if (visible) lbSaving->repaint();
 }
 

@@ -146,6 +146,7 @@ class TMainForm : public QMainWindow, public QuizHost, public ReportsHost {
   TIntroFrame* intro_ = nullptr;
   TTextPage* text_page_ = nullptr;
   QActionGroup* page_group_ = nullptr;
+  QAction* saving_ = nullptr;  // the toolbar's place of lbSaving
 };
 
 }  // namespace zv
