@@ -17,7 +17,7 @@ namespace zv {
 namespace {
 
 // The maker's tutorial pages; the program's version and the button's tag are added.
-constexpr const char* kTutorialPage = "https://www.korvane.example/tutorials/training.php";
+constexpr const char* kTutorialPage = "https://zentrova.example/tutorials/training.php";
 constexpr const char* kTutorialVersion = "2.00";
 
 QToolButton* MakeButton(QWidget* parent, const QString& text, const QIcon& icon) {

@@ -24,6 +24,7 @@
 #include "platform/strings.h"
 #include "platform/text_codec.h"
 #include "reports/results_database.h"
+#include "workspace/about_form.h"
 #include "workspace/intro_frame.h"
 #include "workspace/qt_platform_bridge.h"
 #include "workspace/quiz_frame_widget.h"
@@ -31,11 +32,6 @@
 #include "workspace/syntax_list.h"
 #include "workspace/text_page.h"
 #include "workspace/window_settings.h"
-
-#if __has_include("workspace/about_form.h")
-#include "workspace/about_form.h"
-#define ZV_HAVE_ABOUT_FORM 1
-#endif
 
 namespace zv {
 
@@ -163,11 +159,7 @@ void TMainForm::BuildMenus() {
 
   HelpMenu = menuBar()->addMenu(tr("&Help"));
   itAbout = HelpMenu->addAction(tr("About..."));
-#ifdef ZV_HAVE_ABOUT_FORM
   connect(itAbout, &QAction::triggered, this, [] { TAboutForm::ShowAbout(); });
-#else
-  itAbout->setEnabled(false);
-#endif
 
   // The main toolbar of the work page; its commands are the File menu's own actions.
   page_group_ = new QActionGroup(this);

@@ -4,11 +4,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#if __has_include("workspace/msg_form.h")
 #include "workspace/compatibility_form.h"
 #include "workspace/msg_form.h"
-#define ZV_HAVE_MSG_FORM 1
-#endif
 
 namespace zv {
 
@@ -19,14 +16,7 @@ const QString kCaption = QStringLiteral("Korvane Zentrova");
 QString ProjectFileFilter() { return QObject::tr("Zentrova Files (*.pzv *.PZV)"); }
 
 int MainFormDialogs::ShowMsg(int kind, const QString& text1, const QString& text2) {
-#ifdef ZV_HAVE_MSG_FORM
   return TMsgForm::ShowMsg(kind, text1, text2);
-#else
-  const QString text = text2.isEmpty() ? text1 : text1 + QStringLiteral("\n\n") + text2;
-  if (kind == 2) return QMessageBox::question(nullptr, kCaption, text) == QMessageBox::Yes ? 1 : 0;
-  if (kind == 1) return QMessageBox::critical(nullptr, kCaption, text) == QMessageBox::Ok ? 1 : 0;
-  return QMessageBox::information(nullptr, kCaption, text) == QMessageBox::Ok ? 1 : 0;
-#endif
 }
 
 MainFormDialogs::SaveAnswer MainFormDialogs::AskSaveChanges(QWidget* parent, const QString& file_title) {
@@ -60,13 +50,7 @@ QString MainFormDialogs::SaveProjectName(QWidget* parent, const QString& folder,
   return dialog.selectedFiles().first();
 }
 
-int MainFormDialogs::Compatibility() {
-#ifdef ZV_HAVE_MSG_FORM
-  return TCompatibilityForm::Execute();
-#else
-  return 1;
-#endif
-}
+int MainFormDialogs::Compatibility() { return TCompatibilityForm::Execute(); }
 
 bool MainFormDialogs::ConfirmOverwrite(QWidget* parent, const QString& path) {
   return QMessageBox::question(

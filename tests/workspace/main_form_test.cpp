@@ -482,7 +482,9 @@ TEST(OutlineCommands, ButtonsAndMenusFollowTheFocusedItem) {
   for (const auto& t : types) {
     zv::TQuestion* q = c->AddQuestion();
     q->SetType(t.type);
-    if (t.with_answers) ASSERT_NE(q->AddAnswer(), nullptr);
+    if (t.with_answers) {
+      ASSERT_NE(q->AddAnswer(), nullptr);
+    }
     std::vector<int> offered;
     const auto allowed = zv::AllowedQuestionTypes(*q);
     for (int i = 0; i < zv::kQuestionTypeCount; ++i) {
