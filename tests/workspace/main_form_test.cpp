@@ -214,6 +214,55 @@ TEST_F(MainFormFixture, CommandsOnAModifiedQuizAsk) {
   }
 }
 
+TEST_F(MainFormFixture, SaveAsWritesTheProjectFileItConfirmed) {
+  zv::TMainForm& f = MakeForm();
+  NewSavedQuiz("taken");
+  f.CloseProject();
+  const std::string taken = ReadAll(InMyQuizzes("taken.pzv"));
+
+  NewSavedQuiz("first");
+  EXPECT_EQ(Quiz().Title, "first");  // the title followed the file title
+  Quiz().Title = "My own title";
+  Type(" changed");
+  dialogs->save_names.push_back(InMyQuizzes("second.pzv"));
+  f.SaveAsCommand();
+  EXPECT_EQ(f.windowTitle(), "second");
+  EXPECT_EQ(Quiz().Title, "My own title");  // a title of the author's stays
+
+  // "taken.txt" would be written as "taken.pzv": refusing the overwrite keeps that file.
+  Type("!");
+  dialogs->overwrite = false;
+  dialogs->save_names.push_back(InMyQuizzes("taken.txt"));
+  f.SaveAsCommand();
+  EXPECT_EQ(ReadAll(InMyQuizzes("taken.pzv")), taken);
+  EXPECT_FALSE(QFile::exists(InMyQuizzes("taken.txt")));
+  EXPECT_EQ(f.windowTitle(), "second*");
+  // Confirmed, it is written under the project name.
+  dialogs->overwrite = true;
+  dialogs->save_names.push_back(InMyQuizzes("taken.txt"));
+  f.SaveAsCommand();
+  EXPECT_NE(ReadAll(InMyQuizzes("taken.pzv")), taken);
+  EXPECT_EQ(f.windowTitle(), "taken");
+}
+
+TEST_F(MainFormFixture, SavingAnOldFormatAsksFirst) {
+  zv::TMainForm& f = MakeForm();
+  NewSavedQuiz("old");
+  const std::string before = ReadAll(InMyQuizzes("old.pzv"));
+  Quiz().Version = 100;  // as read from a file of an older format
+  Type("x");
+  dialogs->compatibility = {0};
+  f.itSave->trigger();
+  EXPECT_EQ(ReadAll(InMyQuizzes("old.pzv")), before);  // cancelled: nothing written
+  EXPECT_TRUE(Quiz().Modified);
+  dialogs->compatibility = {2};
+  dialogs->save_names.push_back(InMyQuizzes("renamed"));
+  f.itSave->trigger();
+  EXPECT_TRUE(QFile::exists(InMyQuizzes("renamed.pzv")));
+  EXPECT_EQ(f.windowTitle(), "renamed");
+  EXPECT_EQ(Quiz().Title, "renamed");
+}
+
 // The other instance: a second run of this test program that holds a project's lock.
 TEST(LockHolder, HoldsTheLockUntilToldToStop) {
   const QByteArray path = qgetenv("ZV_HOLD_PROJECT_LOCK");
