@@ -288,7 +288,10 @@ void TTextPage::BuildMenus() {
   edit_menu_->addSeparator();
   itAppearance = edit_menu_->addAction(tr("Appearance..."));
 
+  // The open menu shows what is possible now; closed, its shortcuts stay live and each command
+  // checks the same rules when it runs.
   connect(edit_menu_, &QMenu::aboutToShow, this, &TTextPage::UpdateEditMenu);
+  connect(edit_menu_, &QMenu::aboutToHide, this, &TTextPage::EnableEditShortcuts);
   for (QAction* a : {itUndo, itRedo, itCut, itCopy, itPaste, itDelete, itDuplicate, itSelectAll}) {
     connect(a, &QAction::triggered, this, [this, a] { RunEditItem(a); });
   }
@@ -441,7 +444,10 @@ void TTextPage::UpdateFormatButtons() {
   } else {
     pLink->hide();
   }
-  UpdateEditMenu();
+}
+
+void TTextPage::EnableEditShortcuts() {
+  for (QAction* a : {itUndo, itCut, itCopy, itPaste, itDelete, itDuplicate, itSelectAll}) a->setEnabled(true);
 }
 
 void TTextPage::UpdateEditMenu() {
@@ -478,8 +484,10 @@ void TTextPage::UpdateEditMenu() {
 
 void TTextPage::RunEditItem(QAction* item) {
   if (!quiz_) return;
-  UpdateEditMenu();  // a shortcut may come long after the menu was last shown
-  if (!item->isEnabled()) return;
+  UpdateEditMenu();
+  const bool possible = item->isEnabled();
+  EnableEditShortcuts();
+  if (!possible) return;
   if (item == itUndo) {
     if (OutlineFocused() && quiz_->CanUndo()) {
       quiz_->UndoEdit();

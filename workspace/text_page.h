@@ -48,6 +48,8 @@ class TTextPage : public QWidget {
   void UpdateFormatButtons();
   // Enabling and ticks of the Edit menu for the control that has the focus.
   void UpdateEditMenu();
+  // Between openings of the Edit menu its commands stay enabled, so their shortcuts always arrive.
+  void EnableEditShortcuts();
   void ShowPropertyPanel();
   // Forgets what the property panels showed.
   void ResetPanels();

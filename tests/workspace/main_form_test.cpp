@@ -263,6 +263,35 @@ TEST_F(MainFormFixture, SavingAnOldFormatAsksFirst) {
   EXPECT_EQ(Quiz().Title, "renamed");
 }
 
+TEST_F(MainFormFixture, EditMenuFollowsTheFocusedControl) {
+  zv::TMainForm& f = MakeForm();
+  f.activateWindow();
+  f.NewProject();
+  zv::TTextPage& page = *f.TextPage();
+  ASSERT_TRUE(Surface()->hasFocus());
+  Type("abc");
+  emit page.EditMenu()->aboutToShow();
+  EXPECT_TRUE(page.itUndo->isEnabled());
+  EXPECT_TRUE(page.itSelectAll->isEnabled());
+  EXPECT_TRUE(page.itDuplicate->isEnabled());
+  EXPECT_FALSE(page.itCut->isEnabled() || page.itCopy->isEnabled() || page.itDelete->isEnabled());
+  emit page.EditMenu()->aboutToHide();
+  page.itSelectAll->trigger();
+  page.itCut->trigger();
+  EXPECT_EQ(Quiz().CurrentEdit->Text, "");
+  page.itUndo->trigger();                      // the shortcut's way: enabled while the menu is closed
+  EXPECT_EQ(Quiz().CurrentEdit->Text, "Abc");  // capitalised: the option is on by default
+
+  // Off the outline nothing of the outline's commands is offered.
+  page.edURL->show();
+  page.edURL->setFocus();
+  emit page.EditMenu()->aboutToShow();
+  for (QAction* a :
+       {page.itUndo, page.itCut, page.itCopy, page.itPaste, page.itDelete, page.itDuplicate, page.itSelectAll}) {
+    EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+  }
+}
+
 // The other instance: a second run of this test program that holds a project's lock.
 TEST(LockHolder, HoldsTheLockUntilToldToStop) {
   const QByteArray path = qgetenv("ZV_HOLD_PROJECT_LOCK");
