@@ -87,6 +87,13 @@ TEST_F(MainFormFixture, AuthorsRoadFromStartPageToReopenedQuiz) {
   EXPECT_EQ(f.windowTitle(), "Korvane Zentrova");
   EXPECT_FALSE(f.itSave->isEnabled());
   EXPECT_FALSE(f.TextPage()->EditMenu()->menuAction()->isVisible());
+  EXPECT_TRUE(f.IntroFrame()->RecentButtons.empty());
+  EXPECT_TRUE(f.IntroFrame()->shOpen->isHidden());
+  // A window lower than the start page's panel plus half the banner keeps the panel at the top.
+  f.resize(900, 500);
+  QApplication::processEvents();
+  EXPECT_EQ(f.IntroFrame()->Panel->y(), 0);
+  EXPECT_EQ(f.IntroFrame()->Panel->x(), (f.IntroFrame()->width() - f.IntroFrame()->Panel->width()) / 2);
 
   f.IntroFrame()->btCreateNewMovie->click();
   ASSERT_NE(f.Quiz(), nullptr);
