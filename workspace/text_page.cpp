@@ -28,14 +28,10 @@
 #include "workspace/appearance_form.h"
 #include "workspace/main_form_dialogs.h"
 #include "workspace/outline_commands.h"
+#include "workspace/property_panels.h"
 #include "workspace/quiz_frame_widget.h"
 #include "workspace/surface_ex.h"
 #include "workspace/syntax_list.h"
-
-#if __has_include("workspace/property_panels.h")
-#include "workspace/property_panels.h"
-#define ZV_HAVE_PROPERTY_PANELS 1
-#endif
 
 namespace zv {
 
@@ -102,10 +98,8 @@ TTextPage::TTextPage(Registry& registry, MainFormDialogs& dialogs, QWidget* pare
   PanelArea->setObjectName(QStringLiteral("NotebookProperties"));
   auto* panel_layout = new QVBoxLayout(PanelArea);
   panel_layout->setContentsMargins(0, 0, 0, 0);
-#ifdef ZV_HAVE_PROPERTY_PANELS
   Panels = new TPropertyPanels(PanelArea, [this] { UpdateEditButtons(); });
   panel_layout->addWidget(Panels);
-#endif
   layout->addWidget(PanelArea);
 
   syntax_ = new TSyntaxList(this);
@@ -394,26 +388,16 @@ void TTextPage::ConvertQuestion(int question_id, int new_type) {
   q->ChangeType(new_type);
   quiz_->ApplyAppearance();
   quiz_->UpdateScrollRange();
-#ifdef ZV_HAVE_PROPERTY_PANELS
-  if (Panels) Panels->InvalidateQuestion();
-#endif
+  Panels->InvalidateQuestion();
   ShowPropertyPanel();
   UpdateEditButtons();
   quiz_->SetModified(true);
   quiz_->Redraw();
 }
 
-void TTextPage::ShowPropertyPanel() {
-#ifdef ZV_HAVE_PROPERTY_PANELS
-  if (Panels) Panels->ShowPropertyPanel(quiz_);
-#endif
-}
+void TTextPage::ShowPropertyPanel() { Panels->ShowPropertyPanel(quiz_); }
 
-void TTextPage::ResetPanels() {
-#ifdef ZV_HAVE_PROPERTY_PANELS
-  if (Panels) Panels->ResetWorkspace();
-#endif
-}
+void TTextPage::ResetPanels() { Panels->ResetWorkspace(); }
 
 void TTextPage::UpdateEditButtons() {
   const EditButtonState s = quiz_ ? GetEditButtonState(*quiz_) : EditButtonState{};

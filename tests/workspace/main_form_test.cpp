@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -25,10 +26,13 @@
 #include "main_form_fixture.h"
 #include "qt_test_app.h"
 #include "workspace/intro_frame.h"
+#include "workspace/new_notebook.h"
 #include "workspace/outline_commands.h"
 #include "workspace/project_lock.h"
+#include "workspace/property_panels.h"
 #include "workspace/qt_platform_bridge.h"
 #include "workspace/syntax_list.h"
+#include "workspace/tool_btn.h"
 
 namespace {
 
@@ -117,6 +121,13 @@ TEST_F(MainFormFixture, AuthorsRoadFromStartPageToReopenedQuiz) {
   Type("Seine");
   zv::TQuestion& match = *Quiz().Categories[1]->Questions[0];
   match.SetPoints(25);  // the points popup writes through this
+  // Feedback by question with a text of its own, in the question panel.
+  Quiz().SetCurrentEdit(match.QuestionEdit.get());
+  match.QuestionEdit->ActivateAt(-1, -1);
+  zv::TPropertyPanels& panels = *f.TextPage()->Panels;
+  ASSERT_FALSE(panels.NotebookProperties->isHidden());
+  panels.btQFeedbackByQuestion->click();
+  panels.rchQFeedbackCorrect->setPlainText(QStringLiteral("Right: the Seine."));
   const std::string before = Outline(Quiz());
   EXPECT_EQ(before,
             "[Category 1] 1:What is the capital of France?/10(Paris;) 0:The sun is a star./10(True;False;)"
@@ -144,7 +155,10 @@ TEST_F(MainFormFixture, AuthorsRoadFromStartPageToReopenedQuiz) {
   ASSERT_NE(f.Quiz(), nullptr);
   EXPECT_EQ(Outline(Quiz()), before);
   EXPECT_EQ(f.windowTitle(), "road");
-  EXPECT_FALSE(Quiz().Modified);
+  EXPECT_FALSE(Quiz().Modified);  // showing the panel of the focused question wrote nothing
+  const zv::TQuestion& reread = *Quiz().Categories[1]->Questions[0];
+  EXPECT_EQ(reread.FeedbackMode, 1);
+  EXPECT_EQ(reread.CorrectFeedback, "Right: the Seine.");
   Type("!");
   EXPECT_EQ(f.windowTitle(), "road*");
   f.itSave->trigger();
