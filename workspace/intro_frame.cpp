@@ -151,6 +151,8 @@ void TIntroFrame::UpdateRecentList(QMenu* open_recent) {
 
 void TIntroFrame::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  // 666 x 471 where there is room; a narrower window narrows the columns rather than cutting them.
+  Panel->resize(std::min(666, width()), std::min(471, std::max(height(), Panel->minimumSizeHint().height())));
   // Centred across; up and down centred less half the banner's height, never above the top.
   const int x = std::max(0, (width() - Panel->width()) / 2);
   const int y = std::max(0, (height() - Panel->height()) / 2 - pFlashIntro->height() / 2);
