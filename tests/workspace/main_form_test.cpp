@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QToolButton>
@@ -27,6 +28,7 @@
 #include "qt_test_app.h"
 #include "workspace/intro_frame.h"
 #include "workspace/new_notebook.h"
+#include "workspace/new_tab_set.h"
 #include "workspace/outline_commands.h"
 #include "workspace/project_lock.h"
 #include "workspace/property_panels.h"
@@ -303,14 +305,30 @@ TEST_F(MainFormFixture, EditMenuFollowsTheFocusedControl) {
   page.itUndo->trigger();                      // the shortcut's way: enabled while the menu is closed
   EXPECT_EQ(Quiz().CurrentEdit->Text, "Abc");  // capitalised: the option is on by default
 
-  // Off the outline nothing of the outline's commands is offered.
-  page.edURL->show();
-  page.edURL->setFocus();
+  // In a feedback box of the property panels only its own Undo is offered.
+  zv::TPropertyPanels& panels = *page.Panels;
+  zv::TNewTabSet* tabs = panels.tsQProperties;
+  const QPoint at = tabs->TabRect(static_cast<int>(tabs->Tabs().indexOf(QStringLiteral("Review")))).center();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(tabs->mapToGlobal(at)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(tabs, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(tabs->mapToGlobal(at)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(tabs, &release);
+  ASSERT_TRUE(panels.rchQReview->isVisible());
+  panels.rchQReview->setFocus();
   emit page.EditMenu()->aboutToShow();
-  for (QAction* a :
-       {page.itUndo, page.itCut, page.itCopy, page.itPaste, page.itDelete, page.itDuplicate, page.itSelectAll}) {
+  EXPECT_FALSE(page.itUndo->isEnabled());  // nothing typed there yet
+  panels.rchQReview->insertPlainText(QStringLiteral("Seen in class"));
+  emit page.EditMenu()->aboutToShow();
+  EXPECT_TRUE(page.itUndo->isEnabled());
+  for (QAction* a : {page.itCut, page.itCopy, page.itPaste, page.itDelete, page.itDuplicate, page.itSelectAll}) {
     EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
   }
+  emit page.EditMenu()->aboutToHide();
+  page.itUndo->trigger();
+  EXPECT_EQ(panels.rchQReview->toPlainText(), "");
+  EXPECT_EQ(Quiz().CurrentEdit->Text, "Abc");  // the outline was not touched
 }
 
 // The other instance: a second run of this test program that holds a project's lock.
