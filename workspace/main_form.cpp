@@ -374,8 +374,9 @@ void TMainForm::SaveCommand() {
   }
   try {
     quiz_->SaveProject();
-  } catch (const std::exception&) {
-    ShowMessage(MessageKind::Error, "Cannot save quiz", "");
+  } catch (const std::exception& e) {
+    // The reason goes below the headline, so the author knows what to mend.
+    ShowMessage(MessageKind::Error, "Cannot save quiz", e.what());
   }
 }
 
@@ -412,8 +413,9 @@ bool TMainForm::SaveProjectAs(const QString& path) {
   SetCaption(quiz_->Modified ? new_title + "*" : new_title);
   try {
     quiz_->SaveProject();
-  } catch (const std::exception&) {
-    ShowMessage(MessageKind::Error, "Cannot save quiz", "");
+  } catch (const std::exception& e) {
+    // The reason goes below the headline, so the author knows what to mend.
+    ShowMessage(MessageKind::Error, "Cannot save quiz", e.what());
     return false;
   }
   return true;

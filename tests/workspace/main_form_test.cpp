@@ -266,6 +266,16 @@ TEST_F(MainFormFixture, SaveAsWritesTheProjectFileItConfirmed) {
   f.SaveAsCommand();
   EXPECT_NE(ReadAll(InMyQuizzes("taken.pzv")), taken);
   EXPECT_EQ(f.windowTitle(), "taken");
+
+  // A file that cannot be written: the message, and the quiz keeps its new name, still modified.
+  Type("?");
+  dialogs->save_names.push_back(InMyQuizzes("taken.pzv/inner.pzv"));
+  f.SaveAsCommand();
+  ASSERT_FALSE(dialogs->messages.empty());
+  EXPECT_EQ(dialogs->messages.back().text1, "Cannot save quiz");
+  EXPECT_FALSE(dialogs->messages.back().text2.isEmpty());
+  EXPECT_EQ(f.windowTitle(), "inner*");
+  EXPECT_TRUE(Quiz().Modified);
 }
 
 TEST_F(MainFormFixture, SavingAnOldFormatAsksFirst) {
