@@ -959,7 +959,8 @@ void AudioEditor::StopRecording() {
 
 AudioEditorControls AudioEditor::Controls() const {
   AudioEditorControls c;
-  const bool idle = State == kIdle && Busy == 0;
+  // A command that finds another one running does nothing (Busy), so the buttons need not follow it.
+  const bool idle = State == kIdle;
   const bool two = clip.count >= 2;
   c.view = idle;
   c.stop = State != kIdle;

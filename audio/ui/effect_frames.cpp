@@ -1,6 +1,7 @@
 #include "audio/ui/effect_frames.h"
 
 #include <QDoubleSpinBox>
+#include <algorithm>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -94,8 +95,11 @@ TSilenceFrame* TSilenceFrame::ShowIn(TPopupForm* popup, bool selectionExists) {
 
 void TSilenceFrame::Apply() {
   // A typed value above the maximum is taken as the maximum.
-  edTime->interpretText();
-  edTime->setValue(edTime->value());
+  bool ok = false;
+  QString typed = edTime->text().trimmed();
+  double seconds = edTime->locale().toDouble(typed, &ok);
+  if (!ok) seconds = typed.toDouble(&ok);
+  if (ok) edTime->setValue(std::clamp(seconds, edTime->minimum(), edTime->maximum()));
   Tag = 2;
   popup_->CloseDropDown();
 }
