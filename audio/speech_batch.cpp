@@ -36,22 +36,24 @@ char32_t EntityChar(std::string_view name) {
   return 0;
 }
 
-// Whether the text between "<" and ">" is a tag of the HTML that feedback texts use, so that a "<" the
-// author meant as a character ("x<y and y>z") is kept.
-bool IsHtmlTag(std::string_view inner) {
+// What the text between "<" and ">" is: 0 not a tag of the HTML that feedback texts use (a "<" the author
+// meant as a character, "x<y and y>z"), 1 a tag inside a line, 2 one that breaks the line.
+int HtmlTagKind(std::string_view inner) {
   if (!inner.empty() && inner[0] == '/') inner.remove_prefix(1);
   std::string name;
   for (char ch : inner) {
     if (!std::isalnum(static_cast<unsigned char>(ch))) break;
     name += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   }
-  if (name.size() < inner.size() && inner[name.size()] != ' ' && inner[name.size()] != '/') return false;
-  static const char* const kTags[] = {"a",  "b",    "br",  "div", "em",   "font", "h1", "h2",   "h3",
-                                      "h4", "h5",   "h6",  "i",   "img",  "li",   "ol", "p",    "span",
-                                      "strong", "sub", "sup", "u", "ul", "textformat", "html", "body"};
-  for (const char* t : kTags)
-    if (name == t) return true;
-  return false;
+  if (name.size() < inner.size() && inner[name.size()] != ' ' && inner[name.size()] != '/') return 0;
+  static const char* const kInline[] = {"a", "b", "em", "font", "i", "span", "strong", "sub", "sup", "u", "img"};
+  static const char* const kBreaking[] = {"br", "div", "h1", "h2", "h3", "h4", "h5", "h6", "li", "ol", "p",
+                                          "ul", "textformat", "html", "body"};
+  for (const char* t : kInline)
+    if (name == t) return 1;
+  for (const char* t : kBreaking)
+    if (name == t) return 2;
+  return 0;
 }
 
 }  // namespace
@@ -62,8 +64,9 @@ std::string PlainSpeechText(std::string_view text) {
     const char c = text[i];
     if (c == '<') {
       const std::size_t close = text.find('>', i);
-      if (close != std::string_view::npos && IsHtmlTag(text.substr(i + 1, close - i - 1))) {
-        if (!out.empty() && out.back() != ' ') out += ' ';
+      const int kind = close == std::string_view::npos ? 0 : HtmlTagKind(text.substr(i + 1, close - i - 1));
+      if (kind != 0) {
+        if (kind == 2 && !out.empty() && out.back() != ' ') out += ' ';
         i = close;
         continue;
       }
