@@ -53,7 +53,7 @@ void PlaceIn(QWidget* frame, TPopupForm* popup) {
 
 TSilenceFrame::TSilenceFrame(TPopupForm* popup, bool selectionExists, QWidget* parent)
     : QWidget(parent), popup_(popup) {
-  setFixedSize(170, 120);
+  setMinimumSize(170, 120);
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(8, 6, 8, 4);
   lay->setSpacing(4);
@@ -115,7 +115,7 @@ void TSilenceFrame::keyPressEvent(QKeyEvent* e) {
 }
 
 TVolumeFrame::TVolumeFrame(TPopupForm* popup, QWidget* parent) : QWidget(parent), popup_(popup) {
-  setFixedSize(183, 123);
+  setMinimumSize(183, 123);
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(8, 6, 8, 4);
   lay->setSpacing(4);

@@ -26,7 +26,7 @@ void TWaveView::RenderWave() {
   p.drawLine(0, editor_.CenterY(), w, editor_.CenterY());
   p.fillRect(QRect(0, 0, w, 17), QColor(239, 239, 239));
   QFont f = font();
-  f.setPointSizeF(std::max(6.0, f.pointSizeF() - 1.5));
+  f.setPixelSize(9);  // small enough for fifteen labels across the ruler
   p.setFont(f);
   for (const RulerTick& t : editor_.RulerTicks()) {
     p.setPen(Qt::black);
