@@ -27,6 +27,7 @@
 #include "audio/ui/sound_services.h"
 #include "audio/ui/wave_view.h"
 #include "document/folders.h"
+#include "workspace/tool_btn.h"
 #include "platform/rounding.h"
 
 namespace zv {
@@ -37,13 +38,7 @@ namespace {
 QPoint g_lastPosition(-1, -1);
 
 QToolButton* ToolButton(QWidget* parent, AudioIcon icon, const QString& hint, int w = 32, int h = 24) {
-  auto* b = new QToolButton(parent);
-  b->setIcon(MakeAudioIcon(icon));
-  b->setToolTip(hint);
-  b->setAutoRaise(true);
-  b->setFocusPolicy(Qt::NoFocus);
-  b->setFixedSize(w, h);
-  return b;
+  return AudioToolButton(parent, icon, hint, w, h);
 }
 
 QLabel* TimeLabel(QWidget* parent) {

@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "workspace/tool_btn.h"
+
 namespace zv {
 
 namespace {
@@ -161,6 +163,18 @@ QIcon MakeAudioIcon(AudioIcon which, int size) {
   }
   p.end();
   return QIcon(size == 16 ? pm : pm.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+TToolBtn* AudioToolButton(QWidget* parent, AudioIcon icon, const QString& hint, int width, int height) {
+  auto* b = new TToolBtn(parent);
+  b->SetGrouped(false);
+  const QIcon i = MakeAudioIcon(icon);
+  b->SetGlyph(i.pixmap(16, 16));
+  b->SetDisableGlyph(i.pixmap(16, 16, QIcon::Disabled));
+  b->setToolTip(hint);
+  b->setFocusPolicy(Qt::NoFocus);
+  b->setFixedSize(width, height);
+  return b;
 }
 
 }  // namespace zv

@@ -3,6 +3,8 @@
 
 #include <QIcon>
 
+class QWidget;
+
 namespace zv {
 
 enum class AudioIcon {
@@ -11,5 +13,9 @@ enum class AudioIcon {
 };
 
 QIcon MakeAudioIcon(AudioIcon which, int size = 16);
+
+class TToolBtn;
+// A flat action button of the audio windows with its picture and hint.
+TToolBtn* AudioToolButton(QWidget* parent, AudioIcon icon, const QString& hint, int width, int height);
 
 }  // namespace zv

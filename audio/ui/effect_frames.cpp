@@ -14,16 +14,19 @@
 #include "audio/ui/d_radio_button.h"
 #include "audio/ui/gauge_pick.h"
 #include "audio/ui/popup_form.h"
+#include "workspace/tool_btn.h"
 
 namespace zv {
 
 namespace {
 
 QToolButton* FrameButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& hint) {
-  auto* b = new QToolButton(parent);
-  b->setIcon(parent->style()->standardIcon(icon));
+  auto* b = new TToolBtn(parent);
+  b->SetGrouped(false);
+  const QIcon i = parent->style()->standardIcon(icon);
+  b->SetGlyph(i.pixmap(16, 16));
+  b->SetDisableGlyph(i.pixmap(16, 16, QIcon::Disabled));
   b->setToolTip(hint);
-  b->setAutoRaise(true);
   b->setFixedSize(27, 24);
   return b;
 }

@@ -18,6 +18,7 @@
 #include "audio/ui/sound_services.h"
 #include "audio/wave_recorder.h"
 #include "document/folders.h"
+#include "workspace/tool_btn.h"
 #include "platform/strings.h"
 
 namespace zv {
@@ -31,12 +32,7 @@ QString Str(Msg id, std::initializer_list<std::string_view> args = {}) {
 }
 
 QToolButton* PanelButton(QWidget* parent, AudioIcon icon, const QString& hint) {
-  auto* b = new QToolButton(parent);
-  b->setIcon(MakeAudioIcon(icon));
-  b->setToolTip(hint);
-  b->setAutoRaise(true);
-  b->setFixedSize(22, 20);
-  return b;
+  return AudioToolButton(parent, icon, hint, 22, 20);
 }
 
 // A white lowered panel with its controls in a row.
