@@ -7,6 +7,7 @@
 
 #include "audio/audio_file.h"
 #include "audio/mp3_decoder.h"
+#include "audio/riff_wave.h"
 #include "platform/rounding.h"
 #include "platform/strings.h"
 
@@ -330,8 +331,8 @@ std::vector<RulerTick> AudioEditor::RulerTicks() const {
   double x = ((first + step) * rate / 1000 - FirstVisible) * Zoom - p;
   for (int i = 0; i < 15; ++i, x += p) {
     const int px = Trunc(x);
-    const std::int64_t ms = State == kPlaying ? first + i * step
-                                              : static_cast<std::int64_t>((px / Zoom + FirstVisible) / rate * 1000);
+    const std::int64_t ms =
+        State == kPlaying ? first + i * step : static_cast<std::int64_t>((px / Zoom + FirstVisible) / rate * 1000);
     ticks.push_back({px, FormatTime(std::max<std::int64_t>(0, ms))});
   }
   return ticks;
@@ -528,8 +529,8 @@ std::pair<std::int32_t, std::int32_t> AudioEditor::EditRange() const {
 
 // Saves the samples a command is about to change or remove; without them the command must not run.
 bool AudioEditor::PushChange(std::uint8_t kind, std::int32_t start, std::int32_t end) {
-  const int st = history_.PushUndo(kind, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start),
-                                   clip);
+  const int st =
+      history_.PushUndo(kind, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start), clip);
   if (st != kStatusOk) {
     Error(TextF(Msg::AeCannotUndo, {Num(st)}));
     return false;
@@ -540,8 +541,7 @@ bool AudioEditor::PushChange(std::uint8_t kind, std::int32_t start, std::int32_t
 // Records what an insertion really added, which may be less than asked when it failed part way.
 void AudioEditor::PushInsertion(std::uint8_t kind, std::int32_t position, std::int32_t count0) {
   const std::int32_t added = clip.count - count0;
-  if (added > 0)
-    history_.PushUndo(kind, static_cast<std::uint32_t>(position), static_cast<std::uint32_t>(added), clip);
+  if (added > 0) history_.PushUndo(kind, static_cast<std::uint32_t>(position), static_cast<std::uint32_t>(added), clip);
 }
 
 void AudioEditor::Delete() {
@@ -573,12 +573,8 @@ void AudioEditor::Copy() {
       return;
     }
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(SelEnd - SelStart) * 2);
-    for (std::int32_t i = SelStart; i < SelEnd && i < clip.count; ++i) {
-      const auto v = static_cast<std::uint16_t>(clip.samples[i]);
-      bytes.push_back(static_cast<char>(v & 0xFF));
-      bytes.push_back(static_cast<char>(v >> 8));
-    }
+    const std::int32_t end = std::min(SelEnd, clip.count);
+    if (end > SelStart) AppendSamples(bytes, clip.samples.data() + SelStart, static_cast<std::size_t>(end - SelStart));
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
     if (!out) {
@@ -640,9 +636,9 @@ void AudioEditor::ImportFile(const std::filesystem::path& file) {
     switch (SoundKindOf(file)) {
       case SoundFileKind::Mp3: {
         Mp3Info info;
-        st = ReadMp3Info(file, info) ? memImportMp3(file, clip, rate, SampleRate, true, true, CursorPos,
-                                                     EngineProgress())
-                                     : -1;
+        st = ReadMp3Info(file, info)
+                 ? memImportMp3(file, clip, rate, SampleRate, true, true, CursorPos, EngineProgress())
+                 : -1;
         break;
       }
       case SoundFileKind::Raw:
@@ -909,14 +905,9 @@ void AudioEditor::Record() {
 
 void AudioEditor::OnRecorded(const std::int16_t* samples, std::size_t n) {
   int peak = 0;
+  for (std::size_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(int(samples[i])));
   std::string bytes;
-  bytes.reserve(n * 2);
-  for (std::size_t i = 0; i < n; ++i) {
-    peak = std::max(peak, std::abs(int(samples[i])));
-    const auto v = static_cast<std::uint16_t>(samples[i]);
-    bytes.push_back(static_cast<char>(v & 0xFF));
-    bytes.push_back(static_cast<char>(v >> 8));
-  }
+  AppendSamples(bytes, samples, n);
   recordLevel_ = std::min(peak, 32767);
   if (!recordStream_.is_open()) return;
   recordStream_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

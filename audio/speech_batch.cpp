@@ -47,8 +47,8 @@ int HtmlTagKind(std::string_view inner) {
   }
   if (name.size() < inner.size() && inner[name.size()] != ' ' && inner[name.size()] != '/') return 0;
   static const char* const kInline[] = {"a", "b", "em", "font", "i", "span", "strong", "sub", "sup", "u", "img"};
-  static const char* const kBreaking[] = {"br", "div", "h1", "h2", "h3", "h4", "h5", "h6", "li", "ol", "p",
-                                          "ul", "textformat", "html", "body"};
+  static const char* const kBreaking[] = {"br", "div", "h1", "h2", "h3",         "h4",   "h5",  "h6",
+                                          "li", "ol",  "p",  "ul", "textformat", "html", "body"};
   for (const char* t : kInline)
     if (name == t) return 1;
   for (const char* t : kBreaking)
@@ -107,8 +107,8 @@ SpeakResult SpeakIntoMp3(std::string_view markup, const std::filesystem::path& w
   return result;
 }
 
-SpeechBatchResult SpeakAll(const std::vector<SpeechItem>& items, const std::filesystem::path& wav,
-                           const Speaker& speak, SpeechBatchHost& host) {
+SpeechBatchResult SpeakAll(const std::vector<SpeechItem>& items, const std::filesystem::path& wav, const Speaker& speak,
+                           SpeechBatchHost& host) {
   SpeechBatchResult r;
   // The current item always runs to its end: a cancel is looked at between items only, so no item is
   // left with a cut-off sound.

@@ -52,8 +52,8 @@ struct SpeechBatchResult {
   int status = 0;
 };
 
-SpeechBatchResult SpeakAll(const std::vector<SpeechItem>& items, const std::filesystem::path& wav,
-                           const Speaker& speak, SpeechBatchHost& host);
+SpeechBatchResult SpeakAll(const std::vector<SpeechItem>& items, const std::filesystem::path& wav, const Speaker& speak,
+                           SpeechBatchHost& host);
 
 // Deletes each of the files that exists; returns how many went.
 int RemoveAudioFiles(const std::vector<std::filesystem::path>& files);

@@ -27,8 +27,8 @@
 #include "audio/ui/sound_services.h"
 #include "audio/ui/wave_view.h"
 #include "document/folders.h"
-#include "workspace/tool_btn.h"
 #include "platform/rounding.h"
+#include "workspace/tool_btn.h"
 
 namespace zv {
 
@@ -57,8 +57,8 @@ QLabel* Bold(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-TAEForm::TAEForm(std::filesystem::path workFolder, std::unique_ptr<WaveOutput> output,
-                 std::unique_ptr<WaveInput> input, QWidget* parent)
+TAEForm::TAEForm(std::filesystem::path workFolder, std::unique_ptr<WaveOutput> output, std::unique_ptr<WaveInput> input,
+                 QWidget* parent)
     : QDialog(parent),
       editor_(std::make_unique<AudioEditor>(std::move(workFolder), std::move(output), std::move(input))) {
   showError = [this](const QString& text) { QMessageBox::critical(this, QStringLiteral("DB"), text); };
@@ -115,8 +115,7 @@ void TAEForm::Build() {
   pfVolume->setToolTip(tr("Volume"));
   pfSilence = new TPopupForm(tr("Silence"), this);
   pfSilence->setToolTip(tr("Silence"));
-  for (QWidget* w : std::initializer_list<QWidget*>{btnCut, btnCopy, btnPaste, btnDelete})
-    pToolEdit->addWidget(w);
+  for (QWidget* w : std::initializer_list<QWidget*>{btnCut, btnCopy, btnPaste, btnDelete}) pToolEdit->addWidget(w);
   pToolEdit->addSpacing(8);
   pToolEdit->addWidget(btnUndo);
   pToolEdit->addWidget(btnRedo);
@@ -148,8 +147,8 @@ void TAEForm::Build() {
   btnLast = ToolButton(this, AudioIcon::Last, tr("Last"), 27, 24);
   btnStartRecord = ToolButton(this, AudioIcon::Record, tr("Record (CTRL-R)"), 27, 24);
   btnImport = ToolButton(this, AudioIcon::Import, tr("Import (CTRL-I)"), 27, 24);
-  for (QWidget* w : std::initializer_list<QWidget*>{btnStartPlay, btnStop, btnFirst, btnLast, btnStartRecord,
-                                                     btnImport})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{btnStartPlay, btnStop, btnFirst, btnLast, btnStartRecord, btnImport})
     pToolPlay->addWidget(w);
   bottom->addLayout(pToolPlay);
   bottom->addSpacing(12);
@@ -384,7 +383,8 @@ void TAEForm::UpdateStatus() {
   lbAudioDuration->setText(QString::fromStdString(s.duration));
   lbZoom->setText(QString::fromStdString(s.zoom));
   const QString grey = s.selectionEmpty ? "color: rgb(128, 128, 128)" : "";
-  for (auto [label, text] : {std::pair{lbSelStart, &s.selStart}, {lbSelEnd, &s.selEnd}, {lbSelDuration, &s.selDuration}}) {
+  for (auto [label, text] :
+       {std::pair{lbSelStart, &s.selStart}, {lbSelEnd, &s.selEnd}, {lbSelDuration, &s.selDuration}}) {
     label->setText(QString::fromStdString(*text));
     label->setStyleSheet(grey);
   }

@@ -8,8 +8,27 @@ class QWidget;
 namespace zv {
 
 enum class AudioIcon {
-  Cut, Copy, Paste, Delete, Undo, Redo, ZoomIn, ZoomOut, MaxZoom, ResetZoom, FadeIn, FadeOut,
-  Play, Stop, First, Last, Record, Import, Speech, Remove, Edit
+  Cut,
+  Copy,
+  Paste,
+  Delete,
+  Undo,
+  Redo,
+  ZoomIn,
+  ZoomOut,
+  MaxZoom,
+  ResetZoom,
+  FadeIn,
+  FadeOut,
+  Play,
+  Stop,
+  First,
+  Last,
+  Record,
+  Import,
+  Speech,
+  Remove,
+  Edit
 };
 
 QIcon MakeAudioIcon(AudioIcon which, int size = 16);

@@ -1,7 +1,6 @@
 #include "audio/ui/effect_frames.h"
 
 #include <QDoubleSpinBox>
-#include <algorithm>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -10,6 +9,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "audio/ui/d_radio_button.h"
 #include "audio/ui/gauge_pick.h"

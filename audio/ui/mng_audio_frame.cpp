@@ -18,8 +18,8 @@
 #include "audio/ui/sound_services.h"
 #include "audio/wave_recorder.h"
 #include "document/folders.h"
-#include "workspace/tool_btn.h"
 #include "platform/strings.h"
+#include "workspace/tool_btn.h"
 
 namespace zv {
 
@@ -367,12 +367,13 @@ void TMngAudioFrame::btTTSClick() {
   SpeakResult r;
   {
     std::unique_ptr<SoundProgressWindow> progress = AudioServices().makeProgress();
-    r = SpeakIntoMp3(text, WorkFile("tts.wav"), fileName_, AudioServices().speak,
-                     [&progress](std::uint16_t percent, bool& cancel) {
-                       progress->SetPosition(percent);
-                       cancel = progress->IsCancelled();
-                     },
-                     &status);
+    r = SpeakIntoMp3(
+        text, WorkFile("tts.wav"), fileName_, AudioServices().speak,
+        [&progress](std::uint16_t percent, bool& cancel) {
+          progress->SetPosition(percent);
+          cancel = progress->IsCancelled();
+        },
+        &status);
   }
   UpdatePage();
   if (r == SpeakResult::SpeechFailed)

@@ -26,32 +26,42 @@ std::string QuestionCaption(int category, int question) {
 // The items of the job with or without their texts.
 template <typename Add>
 void EachItem(const TQuiz& quiz, bool speakAnswers, Add add) {
-  add(Text(Msg::SndIntroduction), [&] { return WidePlain(quiz.IntroductionText); }, quiz.GetIntroAudioFileName());
+  add(
+      Text(Msg::SndIntroduction), [&] { return WidePlain(quiz.IntroductionText); }, quiz.GetIntroAudioFileName());
   for (std::size_t i = 0; i < quiz.Categories.size(); ++i) {
     const TCategory& c = *quiz.Categories[i];
     for (std::size_t j = 0; j < c.Questions.size(); ++j) {
       const TQuestion& q = *c.Questions[j];
       const std::string caption = QuestionCaption(static_cast<int>(i + 1), static_cast<int>(j + 1));
-      add(caption, [&] { return q.GetSpeechText(speakAnswers); }, q.GetAudioFileName());
-      add(caption + "/" + Text(Msg::SndCorrect), [&] { return WidePlain(q.CorrectFeedback); },
+      add(
+          caption, [&] { return q.GetSpeechText(speakAnswers); }, q.GetAudioFileName());
+      add(
+          caption + "/" + Text(Msg::SndCorrect), [&] { return WidePlain(q.CorrectFeedback); },
           q.GetCorrectAudioFileName());
-      add(caption + "/" + Text(Msg::SndIncorrect), [&] { return WidePlain(q.WrongFeedback); },
+      add(
+          caption + "/" + Text(Msg::SndIncorrect), [&] { return WidePlain(q.WrongFeedback); },
           q.GetWrongAudioFileName());
-      add(caption + "/" + Text(Msg::SndReview), [&] { return PlainSpeechText(q.ReviewText); },
+      add(
+          caption + "/" + Text(Msg::SndReview), [&] { return PlainSpeechText(q.ReviewText); },
           q.GetReviewAudioFileName());
       if (!q.AllowsFeedbackByAnswer()) continue;
       for (std::size_t k = 0; k < q.Answers.size(); ++k) {
         const TAnswer& a = *q.Answers[k];
-        add(caption + "/" + TextF(Msg::SndAnswer, {std::to_string(k + 1)}), [&] { return PlainSpeechText(a.Feedback); },
+        add(
+            caption + "/" + TextF(Msg::SndAnswer, {std::to_string(k + 1)}), [&] { return PlainSpeechText(a.Feedback); },
             a.GetAudioFileName());
       }
     }
   }
-  add(Text(Msg::SndInfo), [&] { return WidePlain(quiz.InfoMessage); }, quiz.GetInfoAudioFileName());
-  add(Text(Msg::SndOnPass), [&] { return WidePlain(quiz.PassMessage); }, quiz.GetPassAudioFileName());
-  add(Text(Msg::SndOnFail), [&] { return WidePlain(quiz.FailMessage); }, quiz.GetFailAudioFileName());
+  add(
+      Text(Msg::SndInfo), [&] { return WidePlain(quiz.InfoMessage); }, quiz.GetInfoAudioFileName());
+  add(
+      Text(Msg::SndOnPass), [&] { return WidePlain(quiz.PassMessage); }, quiz.GetPassAudioFileName());
+  add(
+      Text(Msg::SndOnFail), [&] { return WidePlain(quiz.FailMessage); }, quiz.GetFailAudioFileName());
   for (const auto& g : quiz.Grades.Items)
-    add(Cp1252ToUtf8(g->Status), [&] { return PlainSpeechText(g->Message); }, g->GetAudioFileName(quiz.QuizFolder));
+    add(
+        Cp1252ToUtf8(g->Status), [&] { return PlainSpeechText(g->Message); }, g->GetAudioFileName(quiz.QuizFolder));
 }
 
 class WindowHost final : public SpeechBatchHost {
@@ -107,8 +117,7 @@ void ApplySpeechToAll(TQuiz& quiz, const std::function<void()>& refreshPanels) {
 }
 
 void RemoveAllAudio(TQuiz& quiz, const std::function<void()>& refreshPanels) {
-  if (AudioServices().showMsg(kMsgQuestion, QString::fromUtf8(Text(Msg::SndRemoveAllQuestion)), QString()) != 1)
-    return;
+  if (AudioServices().showMsg(kMsgQuestion, QString::fromUtf8(Text(Msg::SndRemoveAllQuestion)), QString()) != 1) return;
   RemoveAudioFiles(SpeechJobFiles(quiz));
   if (refreshPanels) refreshPanels();
 }

@@ -45,6 +45,7 @@ void SetUpSpeechMenu(QMenu* menu, std::function<void(std::vector<std::string>&)>
 // The voice a menu caption names: trimmed, without "&"; empty leaves the choice as it was.
 std::string VoiceFromCaption(const QString& caption);
 // Where "More Voices..." leads.
-inline constexpr const char* kMoreVoicesAddress = "https://github.com/espeak-ng/espeak-ng/blob/master/docs/languages.md";
+inline constexpr const char* kMoreVoicesAddress =
+    "https://github.com/espeak-ng/espeak-ng/blob/master/docs/languages.md";
 
 }  // namespace zv

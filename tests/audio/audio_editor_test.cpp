@@ -104,12 +104,10 @@ TEST(AudioEditorView, SamplesAndColumnsMapBothWaysAtEveryZoom) {
     int column;           // Trunc(Zoom * (sample - FirstVisible))
   };
   const std::vector<Case> cases = {
-      {0, 0, 0, 0, 0},
-      {0, 0, 100, 10000, 100},
-      {0, 0, 768, 76800, 768},
-      {0, 2, 7, 175, 7},          // zoom 0.04: 7 / 0.04 = 175
-      {400, 2, 10, 10250, 10},    // first visible Round(400 / 0.04) = 10000
-      {1000, 7, 3, 1003, 3},      // zoom 1.0 (capped), first visible 1000
+      {0, 0, 0, 0, 0},         {0, 0, 100, 10000, 100},
+      {0, 0, 768, 76800, 768}, {0, 2, 7, 175, 7},  // zoom 0.04: 7 / 0.04 = 175
+      {400, 2, 10, 10250, 10},                     // first visible Round(400 / 0.04) = 10000
+      {1000, 7, 3, 1003, 3},                       // zoom 1.0 (capped), first visible 1000
   };
   for (const Case& c : cases) {
     r.ed->ResetZoom();
@@ -150,7 +148,7 @@ TEST(AudioEditorView, ColumnsReachTheZeroLineAndDrawingNeverStartsBeforeTheClip)
 
 TEST(AudioEditorSelection, MouseSelectsEvenRangesFromTheAnchorAndIgnoresTheRuler) {
   Rig r;
-  r.Open(Ramp(500));  // zoom 1.0
+  r.Open(Ramp(500));         // zoom 1.0
   r.ed->MouseDown(100, 10);  // the ruler band
   EXPECT_FALSE(r.ed->Selecting);
   EXPECT_EQ(r.ed->CursorPos, 0);
@@ -465,7 +463,7 @@ TEST(AudioEditorFiles, OpenSaveAndTheirFailures) {
 
   const auto a = Ramp(3000);
   r.Open(a, 11025);
-  EXPECT_EQ(r.ed->SampleRate, 11025);  // a WAV keeps its rate
+  EXPECT_EQ(r.ed->SampleRate, 11025);               // a WAV keeps its rate
   EXPECT_EQ(r.ed->Status().duration, "00:00:272");  // 3000 / 11025 s
   r.ed->SelStart = 0;
   r.ed->SelEnd = 1000;
@@ -494,6 +492,5 @@ TEST(AudioEditorFiles, ClosingRemovesEveryWorkFile) {
     if (i % 3 == 2) r.ed->Undo();
   }
   r.ed->Close();
-  for (const auto& e : fs::directory_iterator(r.dir.path()))
-    EXPECT_NE(e.path().extension(), ".ae") << e.path();
+  for (const auto& e : fs::directory_iterator(r.dir.path())) EXPECT_NE(e.path().extension(), ".ae") << e.path();
 }

@@ -23,7 +23,7 @@ TEST(PlainSpeechText, HtmlTagsAndEntitiesGoWhatTheAuthorTypedStays) {
       {"Line<br/>break", "Line break"},
       {"<font color=\"#ff0000\">Red</font>", "Red"},
       {"Salt &amp; pepper &lt;3 &#233;t&eacute;", "Salt & pepper <3 \xE9t&eacute;"},  // unknown entity kept
-      {"x<y and y>z", "x<y and y>z"},  // not a tag
+      {"x<y and y>z", "x<y and y>z"},                                                 // not a tag
       {"a <b", "a <b"},
       {"Caf\xE9\r\nnext", "Caf\xE9 next"},
       {"&#8364; 5", "\x80 5"},  // the euro sign in Windows-1252
@@ -46,8 +46,7 @@ TEST(SpeakIntoMp3, BlankTextLeavesTheFileAndAFailedVoiceKeepsTheOldSound) {
     return true;
   };
   int status = 0;
-  EXPECT_EQ(zv::SpeakIntoMp3("Hi", dir / "tts.wav", dir / "1.mp3", broken, {}, &status),
-            zv::SpeakResult::EncodeFailed);
+  EXPECT_EQ(zv::SpeakIntoMp3("Hi", dir / "tts.wav", dir / "1.mp3", broken, {}, &status), zv::SpeakResult::EncodeFailed);
   EXPECT_NE(status, 0);
   EXPECT_EQ(zvtest::ReadBytes(dir / "1.mp3"), "old");
   EXPECT_FALSE(fs::exists(dir / "tts.wav"));

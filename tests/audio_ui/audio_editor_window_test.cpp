@@ -1,8 +1,6 @@
 // The audio editor window offscreen, driven through its own widgets: selecting on the wave with the mouse
 // and keys, the tool buttons with undo and redo, the popups, commands waiting while the clip plays, and
 // saving (a failed save keeps the window and its clip).
-#include "audio/ui/ae_form.h"
-
 #include <gtest/gtest.h>
 
 #include <QDoubleSpinBox>
@@ -12,6 +10,7 @@
 #include <QToolButton>
 
 #include "audio/audio_test_kit.h"
+#include "audio/ui/ae_form.h"
 #include "audio/ui/effect_frames.h"
 #include "audio/ui/gauge_pick.h"
 #include "audio/ui/popup_form.h"
@@ -48,7 +47,8 @@ class EditorWindow : public ::testing::Test {
   }
   void Open(const std::vector<std::int16_t>& samples, const fs::path& file) {
     fs::create_directories(file.parent_path());
-    zvtest::WriteBytes(file, zvtest::WavBytes(zvtest::Wav([&](zvtest::WavSpec& w) { w.data = zvtest::Le16(samples); })));
+    zvtest::WriteBytes(file,
+                       zvtest::WavBytes(zvtest::Wav([&](zvtest::WavSpec& w) { w.data = zvtest::Le16(samples); })));
     form->OpenFile(file);
   }
   AudioEditor& ed() { return form->editor(); }

@@ -1,8 +1,6 @@
 // The item sound panel driven through its buttons with fake devices, synthesiser and dialogs: every way a
 // sound comes in (import, recording, speech), playing with seeking, editing and removing, and that every
 // failure keeps the item's old sound and says which item it was.
-#include "audio/ui/mng_audio_frame.h"
-
 #include <gtest/gtest.h>
 
 #include <QStackedWidget>
@@ -12,6 +10,7 @@
 #include "audio/audio_test_kit.h"
 #include "audio/mp3_convert.h"
 #include "audio/mp3_decoder.h"
+#include "audio/ui/mng_audio_frame.h"
 #include "audio_ui/sound_test_kit.h"
 #include "workspace/qt_test_app.h"
 

@@ -117,8 +117,8 @@ TEST_F(SpeechCommands, ABatchStopsAtAFailingItemKeepingItsOldSoundAndNamingIt) {
   EXPECT_TRUE(IsNewMp3(folder / "quiz.mp3"));
   EXPECT_TRUE(IsNewMp3(folder / "1.mp3"));
   EXPECT_TRUE(IsNewMp3(folder / "1c.mp3"));
-  EXPECT_EQ(zvtest::ReadBytes(folder / "1i.mp3"), "old");  // blank text: kept
-  EXPECT_EQ(zvtest::ReadBytes(folder / "1r.mp3"), "old");  // failed: kept
+  EXPECT_EQ(zvtest::ReadBytes(folder / "1i.mp3"), "old");   // blank text: kept
+  EXPECT_EQ(zvtest::ReadBytes(folder / "1r.mp3"), "old");   // failed: kept
   EXPECT_EQ(zvtest::ReadBytes(folder / "1_1.mp3"), "old");  // not reached
   EXPECT_FALSE(fs::exists(folder / "tts.wav"));
 }
@@ -164,9 +164,7 @@ TEST_F(SpeechCommands, RemoveAudioDeletesExactlyTheJobsFilesAfterAsking) {
 TEST_F(SpeechCommands, VoiceMenuListsNamedVoicesTicksTheChosenOneAndStoresAChoice) {
   zv::SettingsData.SpeechVoice = "English (America)";
   QMenu menu;
-  zv::SetUpSpeechMenu(&menu, [](std::vector<std::string>& list) {
-    list = {"English (America)", "  ", "German"};
-  });
+  zv::SetUpSpeechMenu(&menu, [](std::vector<std::string>& list) { list = {"English (America)", "  ", "German"}; });
   const auto texts = [&] {
     QStringList t;
     for (QAction* a : menu.actions()) t << (a->isSeparator() ? "-" : a->text() + (a->isChecked() ? "*" : ""));

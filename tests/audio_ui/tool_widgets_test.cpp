@@ -54,7 +54,7 @@ TEST(LevelControl, SegmentsTurnYellowAndRedOneSegmentAfterTheirThresholds) {
   std::map<int, QColor> at;
   for (const auto& s : full) at[s.x] = s.color;
   EXPECT_EQ(at.rbegin()->first, 104);
-  EXPECT_EQ(at[80], QColor(0, 128, 0));    // the first past 74 is still green
+  EXPECT_EQ(at[80], QColor(0, 128, 0));  // the first past 74 is still green
   EXPECT_EQ(at[86], QColor(255, 255, 0));
   EXPECT_EQ(at[98], QColor(255, 255, 0));  // the first past 92 is still yellow
   EXPECT_EQ(at[104], QColor(255, 0, 0));
@@ -121,7 +121,7 @@ TEST(SilenceFrame, ApplyTakesTypedSecondsUpToThirtyAndCancelAppliesNothing) {
   popup.OnFormPopupActivate = [&](QWidget*) { f = zv::TSilenceFrame::ShowIn(&popup, false); };
   popup.Toggle();
   ASSERT_NE(f, nullptr);
-  EXPECT_FALSE(f->rbOverwrite->isEnabled());  // no selection: no null signal
+  EXPECT_FALSE(f->rbOverwrite->isEnabled());          // no selection: no null signal
   f->edTime->findChild<QLineEdit*>()->setText("45");  // typed, past the limit
   f->Apply();
   EXPECT_EQ(f->Tag, 2);
