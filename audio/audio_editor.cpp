@@ -48,7 +48,11 @@ AudioEditor::AudioEditor(std::filesystem::path workFolder, std::unique_ptr<WaveO
     output_->events.onStop = [this] { OnOutputStop(); };
     output_->events.onFillBuffer = [this](std::uint8_t* b, std::uint32_t& n) { return FillBuffer(b, n); };
   }
-  if (input_) input_->onData = [this](const std::int16_t* s, std::size_t n) { OnRecorded(s, n); };
+  if (input_) {
+    input_->onData = [this](const std::int16_t* s, std::size_t n) { OnRecorded(s, n); };
+    // Asked once: looking for devices can take a while and the answer rarely changes while editing.
+    inputAvailable_ = input_->Available();
+  }
   SetViewSize(width_, height_);
 }
 

@@ -95,7 +95,7 @@ class AudioEditor {
   double VScale() const { return vScale_; }
   double ScrollPosition() const { return scrollPos_; }
   std::int64_t ScrollRange() const { return scrollRange_; }
-  bool InputAvailable() const { return input_ && input_->Available(); }
+  bool InputAvailable() const { return inputAvailable_; }
   const AudioUndoHistory& history() const { return history_; }
   std::filesystem::path ClipboardFile() const { return folder_ / "copypaste.ae"; }
   std::filesystem::path RecordFile() const { return folder_ / "pcmrecord.ae"; }
@@ -212,6 +212,7 @@ class AudioEditor {
   double scrollPos_ = 0;
   std::int64_t scrollRange_ = 0;
   bool outputPlaying_ = false;
+  bool inputAvailable_ = false;
   std::fstream recordStream_;
   std::int64_t recordedBytes_ = 0;
   int recordLevel_ = 0;

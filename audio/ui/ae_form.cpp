@@ -485,6 +485,11 @@ void TAEForm::OpenFile(const std::filesystem::path& file) {
   UpdateStatus();
 }
 
+void TAEForm::keyPressEvent(QKeyEvent* e) {
+  if (e->key() != Qt::Key_Escape && HandleKey(e)) return;
+  QDialog::keyPressEvent(e);
+}
+
 void TAEForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (!fileName_.empty() && editor_->clip.count == 0) OpenTimer->start();

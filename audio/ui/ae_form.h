@@ -70,6 +70,8 @@ class TAEForm : public QDialog {
 
  protected:
   void showEvent(QShowEvent*) override;
+  // The window sees the keys the focused control leaves, so the shortcuts work wherever the focus is.
+  void keyPressEvent(QKeyEvent*) override;
   void closeEvent(QCloseEvent*) override;
   void reject() override;
 

@@ -172,7 +172,6 @@ TToolBtn* AudioToolButton(QWidget* parent, AudioIcon icon, const QString& hint, 
   b->SetGlyph(i.pixmap(16, 16));
   b->SetDisableGlyph(i.pixmap(16, 16, QIcon::Disabled));
   b->setToolTip(hint);
-  b->setFocusPolicy(Qt::NoFocus);
   b->setFixedSize(width, height);
   return b;
 }

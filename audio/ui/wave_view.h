@@ -30,7 +30,6 @@ class TWaveView : public QWidget {
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
-  bool focusNextPrevChild(bool) override { return false; }
 
  private:
   AudioEditor& editor_;

@@ -30,9 +30,10 @@ struct Rig {
   std::unique_ptr<AudioEditor> ed;
   std::vector<std::string> errors, messages;
 
-  explicit Rig(fs::path folder = {}) {
+  explicit Rig(fs::path folder = {}, bool inputAvailable = true) {
     auto o = std::make_unique<zvtest::FakeWaveOutput>();
     auto i = std::make_unique<zvtest::FakeWaveInput>();
+    i->available = inputAvailable;
     out = o.get();
     in = i.get();
     ed = std::make_unique<AudioEditor>(folder.empty() ? dir.path() : folder, std::move(o), std::move(i));
@@ -444,9 +445,8 @@ TEST(AudioEditorTransport, RecordingAtTheClipsRateIsInsertedAtTheCursorAndUndone
 }
 
 TEST(AudioEditorTransport, RecordingWithoutAnInputSaysSoAndStaysIdle) {
-  Rig r;
+  Rig r({}, false);
   r.Open(Ramp(1000));
-  r.in->available = false;
   EXPECT_FALSE(r.ed->Controls().record);
   r.ed->Record();
   EXPECT_EQ(r.ed->State, AudioEditor::kIdle);
