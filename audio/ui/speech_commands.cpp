@@ -15,8 +15,7 @@ namespace zv {
 
 namespace {
 
-// A wide (UTF-8) text the author typed, as speakable 8-bit text.
-std::string WidePlain(const std::string& utf8) { return PlainSpeechText(Utf8ToCp1252(utf8)); }
+std::string WidePlain(const std::string& utf8) { return WideSpeechText(utf8); }
 
 std::string QuestionCaption(int category, int question) {
   return TextF(Msg::SndCategory, {std::to_string(category)}) + "/" +
@@ -76,6 +75,8 @@ class WindowHost final : public SpeechBatchHost {
 };
 
 }  // namespace
+
+std::string WideSpeechText(const std::string& utf8) { return PlainSpeechText(Utf8ToCp1252(utf8)); }
 
 std::vector<SpeechItem> BuildSpeechJob(const TQuiz& quiz, bool speakAnswers) {
   std::vector<SpeechItem> items;

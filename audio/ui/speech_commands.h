@@ -39,6 +39,10 @@ void GetWrongFeedbackText(const TQuiz* quiz, std::string& text);
 void GetReviewText(const TQuiz* quiz, std::string& text);
 void GetAnswerFeedbackText(const TQuiz* quiz, std::string& text);
 
+// A wide (UTF-8) text the author typed, plain or HTML, as speakable Windows-1252 text: for the panels of
+// the quiz properties dialog (introduction, result messages).
+std::string WideSpeechText(const std::string& utf8);
+
 // The Edit > Text-to-Speech submenu: "Convert Answers", the installed voices (rebuilt each time the menu
 // opens, the chosen one ticked) and "More Voices...". listVoices defaults to the synthesiser's list.
 void SetUpSpeechMenu(QMenu* menu, std::function<void(std::vector<std::string>&)> listVoices = {});
