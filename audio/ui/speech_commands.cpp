@@ -15,8 +15,6 @@ namespace zv {
 
 namespace {
 
-std::string WidePlain(const std::string& utf8) { return WideSpeechText(utf8); }
-
 std::string QuestionCaption(int category, int question) {
   return TextF(Msg::SndCategory, {std::to_string(category)}) + "/" +
          TextF(Msg::SndQuestion, {std::to_string(question)});
@@ -26,7 +24,7 @@ std::string QuestionCaption(int category, int question) {
 template <typename Add>
 void EachItem(const TQuiz& quiz, bool speakAnswers, Add add) {
   add(
-      Text(Msg::SndIntroduction), [&] { return WidePlain(quiz.IntroductionText); }, quiz.GetIntroAudioFileName());
+      Text(Msg::SndIntroduction), [&] { return WideSpeechText(quiz.IntroductionText); }, quiz.GetIntroAudioFileName());
   for (std::size_t i = 0; i < quiz.Categories.size(); ++i) {
     const TCategory& c = *quiz.Categories[i];
     for (std::size_t j = 0; j < c.Questions.size(); ++j) {
@@ -35,10 +33,10 @@ void EachItem(const TQuiz& quiz, bool speakAnswers, Add add) {
       add(
           caption, [&] { return q.GetSpeechText(speakAnswers); }, q.GetAudioFileName());
       add(
-          caption + "/" + Text(Msg::SndCorrect), [&] { return WidePlain(q.CorrectFeedback); },
+          caption + "/" + Text(Msg::SndCorrect), [&] { return WideSpeechText(q.CorrectFeedback); },
           q.GetCorrectAudioFileName());
       add(
-          caption + "/" + Text(Msg::SndIncorrect), [&] { return WidePlain(q.WrongFeedback); },
+          caption + "/" + Text(Msg::SndIncorrect), [&] { return WideSpeechText(q.WrongFeedback); },
           q.GetWrongAudioFileName());
       add(
           caption + "/" + Text(Msg::SndReview), [&] { return PlainSpeechText(q.ReviewText); },
@@ -53,11 +51,11 @@ void EachItem(const TQuiz& quiz, bool speakAnswers, Add add) {
     }
   }
   add(
-      Text(Msg::SndInfo), [&] { return WidePlain(quiz.InfoMessage); }, quiz.GetInfoAudioFileName());
+      Text(Msg::SndInfo), [&] { return WideSpeechText(quiz.InfoMessage); }, quiz.GetInfoAudioFileName());
   add(
-      Text(Msg::SndOnPass), [&] { return WidePlain(quiz.PassMessage); }, quiz.GetPassAudioFileName());
+      Text(Msg::SndOnPass), [&] { return WideSpeechText(quiz.PassMessage); }, quiz.GetPassAudioFileName());
   add(
-      Text(Msg::SndOnFail), [&] { return WidePlain(quiz.FailMessage); }, quiz.GetFailAudioFileName());
+      Text(Msg::SndOnFail), [&] { return WideSpeechText(quiz.FailMessage); }, quiz.GetFailAudioFileName());
   for (const auto& g : quiz.Grades.Items)
     add(
         Cp1252ToUtf8(g->Status), [&] { return PlainSpeechText(g->Message); }, g->GetAudioFileName(quiz.QuizFolder));
@@ -128,10 +126,10 @@ void GetQuestionSpeechText(const TQuiz* quiz, std::string& text) {
     text = q->GetSpeechText(SettingsData.SpeechConvertAnswers);
 }
 void GetCorrectFeedbackText(const TQuiz* quiz, std::string& text) {
-  if (const TQuestion* q = quiz ? quiz->GetCurrentQuestion() : nullptr) text = WidePlain(q->CorrectFeedback);
+  if (const TQuestion* q = quiz ? quiz->GetCurrentQuestion() : nullptr) text = WideSpeechText(q->CorrectFeedback);
 }
 void GetWrongFeedbackText(const TQuiz* quiz, std::string& text) {
-  if (const TQuestion* q = quiz ? quiz->GetCurrentQuestion() : nullptr) text = WidePlain(q->WrongFeedback);
+  if (const TQuestion* q = quiz ? quiz->GetCurrentQuestion() : nullptr) text = WideSpeechText(q->WrongFeedback);
 }
 void GetReviewText(const TQuiz* quiz, std::string& text) {
   if (const TQuestion* q = quiz ? quiz->GetCurrentQuestion() : nullptr) text = PlainSpeechText(q->ReviewText);
