@@ -22,6 +22,8 @@ PACKAGES=(
   xdg-utils
   # running the server scripts in tests
   php-cli
+  # a loopback FTP server and an RTF-to-text reader for the publishing tests
+  python3-pyftpdlib unrtf
   # validating course manifests against their schemas in tests
   libxml2-utils
   # tests and benchmarks: an independent MP3 decoder, and Node.js for an independent SWF parser

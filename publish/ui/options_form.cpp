@@ -1,0 +1,326 @@
+#include "publish/ui/options_form.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <system_error>
+
+#include "document/help_topic.h"
+#include "document/quiz.h"
+#include "platform/registry.h"
+#include "platform/shell_open.h"
+#include "platform/strings.h"
+
+namespace zv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+std::string S(const QString& text) { return text.toStdString(); }
+
+// Everything the dialog edits, to tell whether OK changed the quiz.
+std::string SettingsOf(const TQuiz& q) {
+  return std::to_string(q.ExportFormat) + '|' + std::to_string(q.ZipFlash) + '|' +
+         std::to_string(q.StandalonePlatform) + '|' + q.StandaloneTitle + '|' + std::to_string(q.FullScreen) + '|' +
+         std::to_string(q.AutorunCd) + '|' + std::to_string(q.DocAudience) + '|' + std::to_string(q.DocHelpColumn) +
+         '|' + std::to_string(q.ExportOutput) + '|' + q.OutputFolder + '|' + std::to_string(q.OpenFolder) + '|' +
+         std::to_string(q.ViewOutput) + '|' + EncodeFtpRecord(QuizFtpRecord(q));
+}
+
+QLineEdit* PortEdit(QWidget* parent) {
+  auto* e = new QLineEdit(parent);
+  e->setMaxLength(5);
+  e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,5}"), e));
+  e->setMaximumWidth(80);
+  return e;
+}
+
+QLineEdit* TextEdit(QWidget* parent, int max) {
+  auto* e = new QLineEdit(parent);
+  e->setMaxLength(max);
+  return e;
+}
+
+}  // namespace
+
+TExportOptionsForm::TExportOptionsForm(TQuiz& quiz, Registry& registry, QWidget* parent)
+    : QDialog(parent), quiz_(quiz), profiles_(registry) {
+  setWindowTitle(tr("Export Options"));
+  auto* root = new QVBoxLayout(this);
+
+  // Format.
+  auto* format = new QGroupBox(tr("Format"), this);
+  auto* fl = new QVBoxLayout(format);
+  cbFormat = new QComboBox(format);
+  cbFormat->addItems({tr("Flash (SWF)"), tr("Standalone(EXE)"), tr("Word Document (DOC)")});
+  fl->addWidget(cbFormat);
+  pgFormat = new QStackedWidget(format);
+  auto* flash = new QWidget(pgFormat);
+  auto* flashl = new QVBoxLayout(flash);
+  ckFlashZip = new QCheckBox(tr("Zip files"), flash);
+  flashl->addWidget(ckFlashZip);
+  flashl->addStretch();
+  auto* standalone = new QWidget(pgFormat);
+  auto* sl = new QFormLayout(standalone);
+  cbProjPlatform = new QComboBox(standalone);
+  // The Macintosh package is not offered.
+  cbProjPlatform->addItems({tr("Windows (.exe)"), tr("Linux")});
+  sl->addRow(tr("Platform"), cbProjPlatform);
+  edProjTitle = TextEdit(standalone, 25);
+  sl->addRow(tr("Title"), edProjTitle);
+  ckFullScreen = new QCheckBox(tr("Full Screen"), standalone);
+  sl->addRow(ckFullScreen);
+  ckAutorun = new QCheckBox(tr("Create autorun for CD"), standalone);
+  sl->addRow(ckAutorun);
+  auto* word = new QWidget(pgFormat);
+  auto* wl = new QVBoxLayout(word);
+  auto* audience = new QHBoxLayout;
+  rbDOCTeacher = new QRadioButton(tr("Teacher"), word);
+  rbDOCStudent = new QRadioButton(tr("Student"), word);
+  audience->addWidget(rbDOCTeacher);
+  audience->addWidget(rbDOCStudent);
+  audience->addStretch();
+  wl->addLayout(audience);
+  ckHelpColumn = new QCheckBox(tr("Include Question Help column"), word);
+  wl->addWidget(ckHelpColumn);
+  wl->addStretch();
+  pgFormat->addWidget(flash);
+  pgFormat->addWidget(standalone);
+  pgFormat->addWidget(word);
+  fl->addWidget(pgFormat);
+  root->addWidget(format);
+
+  // Output.
+  auto* output = new QGroupBox(tr("Action"), this);
+  auto* ol = new QVBoxLayout(output);
+  cbOutput = new QComboBox(output);
+  cbOutput->addItems({tr("Save To Disk"), tr("Upload to FTP Server")});
+  ol->addWidget(cbOutput);
+  pgOutput = new QStackedWidget(output);
+  auto* disk = new QWidget(pgOutput);
+  auto* dl = new QVBoxLayout(disk);
+  auto* location = new QHBoxLayout;
+  location->addWidget(new QLabel(tr("Location"), disk));
+  edLocation = new QLineEdit(disk);
+  location->addWidget(edLocation, 1);
+  btChooseLocation = new QPushButton(tr("..."), disk);
+  btChooseLocation->setToolTip(tr("Choose location"));
+  btChooseLocation->setMaximumWidth(40);
+  location->addWidget(btChooseLocation);
+  btFindTarget = new QPushButton(tr("Show"), disk);
+  btFindTarget->setToolTip(tr("Show the location in the file manager"));
+  location->addWidget(btFindTarget);
+  dl->addLayout(location);
+  ckOpenFolder = new QCheckBox(tr("Open folder"), disk);
+  ckViewOutput = new QCheckBox(tr("View output"), disk);
+  dl->addWidget(ckOpenFolder);
+  dl->addWidget(ckViewOutput);
+  dl->addStretch();
+  auto* ftp = new QWidget(pgOutput);
+  auto* ftpl = new QFormLayout(ftp);
+  auto* server = new QHBoxLayout;
+  cbFTPServer = new QComboBox(ftp);
+  cbFTPServer->setEditable(true);
+  cbFTPServer->lineEdit()->setMaxLength(255);
+  cbFTPServer->setInsertPolicy(QComboBox::NoInsert);
+  server->addWidget(cbFTPServer, 1);
+  btFTPErase = new QPushButton(tr("Erase"), ftp);
+  btFTPErase->setToolTip(tr("Delete this server's profile"));
+  server->addWidget(btFTPErase);
+  ftpl->addRow(tr("FTP Server"), server);
+  edFTPPort = PortEdit(ftp);
+  ftpl->addRow(tr("Port"), edFTPPort);
+  edFTPPath = TextEdit(ftp, 255);
+  ftpl->addRow(tr("Path"), edFTPPath);
+  ckFTPPassive = new QCheckBox(tr("Passive mode ( for firewalls )"), ftp);
+  ftpl->addRow(ckFTPPassive);
+  edFTPUser = TextEdit(ftp, 50);
+  ftpl->addRow(tr("Username"), edFTPUser);
+  edFTPPassword = TextEdit(ftp, 50);
+  edFTPPassword->setEchoMode(QLineEdit::Password);
+  ftpl->addRow(tr("Password"), edFTPPassword);
+  auto* proxy = new QHBoxLayout;
+  edFTPProxy = TextEdit(ftp, 50);
+  proxy->addWidget(edFTPProxy, 1);
+  proxy->addWidget(new QLabel(tr("Port"), ftp));
+  edFTPProxyPort = PortEdit(ftp);
+  proxy->addWidget(edFTPProxyPort);
+  ftpl->addRow(tr("Proxy"), proxy);
+  pgOutput->addWidget(disk);
+  pgOutput->addWidget(ftp);
+  ol->addWidget(pgOutput);
+  root->addWidget(output, 1);
+
+  auto* buttons = new QDialogButtonBox(this);
+  btExport = buttons->addButton(tr("Export"), QDialogButtonBox::AcceptRole);
+  btOK = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
+  btCancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+  btHelp = buttons->addButton(tr("Help"), QDialogButtonBox::HelpRole);
+  btOK->setDefault(true);
+  root->addWidget(buttons);
+
+  connect(cbFormat, &QComboBox::currentIndexChanged, this, [this] { UpdateFormatControls(); });
+  connect(ckFlashZip, &QCheckBox::toggled, this, [this] { UpdateFormatControls(); });
+  connect(cbProjPlatform, &QComboBox::currentIndexChanged, this, [this] { UpdateFormatControls(); });
+  connect(rbDOCTeacher, &QRadioButton::toggled, this, [this] { UpdateFormatControls(); });
+  connect(cbOutput, &QComboBox::currentIndexChanged, pgOutput, &QStackedWidget::setCurrentIndex);
+  connect(btChooseLocation, &QPushButton::clicked, this, [this] { ChooseLocation(); });
+  connect(btFindTarget, &QPushButton::clicked, this, [this] { FindTarget(); });
+  connect(cbFTPServer, &QComboBox::textActivated, this, [this](const QString& name) { LoadProfile(name); });
+  connect(btFTPErase, &QPushButton::clicked, this, [this] { DeleteProfile(); });
+  connect(btOK, &QPushButton::clicked, this, [this] { done(1); });
+  connect(btExport, &QPushButton::clicked, this, [this] { done(2); });
+  connect(btCancel, &QPushButton::clicked, this, [this] { done(0); });
+  connect(btHelp, &QPushButton::clicked, this, [] { ShowHelpTopic("publish.html"); });
+  resize(460, 520);
+}
+
+int TExportOptionsForm::ShowOptions(TQuiz& quiz, Registry& registry, QWidget* parent) {
+  TExportOptionsForm form(quiz, registry, parent);
+  form.LoadSettings();
+  const int tag = form.exec();
+  if (tag > 0) form.SaveSettings();
+  return tag;
+}
+
+void TExportOptionsForm::UpdateFormatControls() {
+  const int format = cbFormat->currentIndex();
+  pgFormat->setCurrentIndex(std::max(format, 0));
+  ckViewOutput->setEnabled(!(format == 0 && ckFlashZip->isChecked()));
+  ckAutorun->setEnabled(cbProjPlatform->currentIndex() == 0);
+  ckHelpColumn->setVisible(rbDOCStudent->isChecked());
+}
+
+void TExportOptionsForm::LoadSettings() {
+  const TQuiz& q = quiz_;
+  cbFormat->setCurrentIndex(std::min<int>(q.ExportFormat, 2));
+  ckFlashZip->setChecked(q.ZipFlash);
+  cbProjPlatform->setCurrentIndex(std::min<int>(q.StandalonePlatform, 1));
+  edProjTitle->setText(Q(q.StandaloneTitle));
+  ckFullScreen->setChecked(q.FullScreen);
+  ckAutorun->setChecked(q.AutorunCd);
+  (q.DocAudience == 1 ? rbDOCTeacher : rbDOCStudent)->setChecked(true);
+  ckHelpColumn->setChecked(q.DocHelpColumn);
+  cbOutput->setCurrentIndex(std::min<int>(q.ExportOutput, 1));
+  pgOutput->setCurrentIndex(cbOutput->currentIndex());
+  edLocation->setText(Q(q.OutputFolder));
+  ckOpenFolder->setChecked(q.OpenFolder);
+  ckViewOutput->setChecked(q.ViewOutput);
+  // The list first: clearing an editable list also clears its text.
+  LoadProfileNames();
+  ShowRecord(QuizFtpRecord(q));
+  UpdateFormatControls();
+}
+
+void TExportOptionsForm::SaveSettings() {
+  SaveProfile();
+  const std::string before = SettingsOf(quiz_);
+  TQuiz& q = quiz_;
+  q.ExportFormat = static_cast<std::uint8_t>(std::max(cbFormat->currentIndex(), 0));
+  q.ZipFlash = ckFlashZip->isChecked();
+  q.StandalonePlatform = static_cast<std::uint8_t>(std::max(cbProjPlatform->currentIndex(), 0));
+  q.StandaloneTitle = S(edProjTitle->text());
+  q.FullScreen = ckFullScreen->isChecked();
+  q.AutorunCd = ckAutorun->isChecked();
+  q.DocAudience = rbDOCStudent->isChecked() ? 0 : 1;
+  q.DocHelpColumn = ckHelpColumn->isChecked();
+  q.ExportOutput = static_cast<std::uint8_t>(std::max(cbOutput->currentIndex(), 0));
+  q.OutputFolder = NormalizeLocation(S(edLocation->text()));
+  q.OpenFolder = ckOpenFolder->isChecked();
+  q.ViewOutput = ckViewOutput->isChecked();
+  SetQuizFtpRecord(q, RecordFromControls(0));
+  if (SettingsOf(q) != before) q.SetModified(true);
+}
+
+FtpRecord TExportOptionsForm::RecordFromControls(std::int32_t bad_port) const {
+  FtpRecord r;
+  r.Server = S(cbFTPServer->currentText());
+  r.Port = ParsePort(S(edFTPPort->text()), bad_port);
+  r.Path = S(edFTPPath->text());
+  r.Passive = ckFTPPassive->isChecked();
+  r.UserName = S(edFTPUser->text());
+  r.Password = S(edFTPPassword->text());
+  r.ProxyServer = S(edFTPProxy->text());
+  r.ProxyPort = ParsePort(S(edFTPProxyPort->text()), 0);
+  return r;
+}
+
+void TExportOptionsForm::ShowRecord(const FtpRecord& r) {
+  cbFTPServer->setEditText(Q(r.Server));
+  edFTPPort->setText(r.Port > 0 ? QString::number(r.Port) : QString());
+  edFTPPath->setText(Q(r.Path));
+  ckFTPPassive->setChecked(r.Passive);
+  edFTPUser->setText(Q(r.UserName));
+  edFTPPassword->setText(Q(r.Password));
+  edFTPProxy->setText(Q(r.ProxyServer));
+  edFTPProxyPort->setText(r.ProxyPort > 0 ? QString::number(r.ProxyPort) : QString());
+}
+
+void TExportOptionsForm::LoadProfileNames() {
+  const QString text = cbFTPServer->currentText();
+  cbFTPServer->clear();
+  for (const auto& name : profiles_.Names()) cbFTPServer->addItem(Q(name));
+  cbFTPServer->setEditText(text);
+}
+
+void TExportOptionsForm::SaveProfile() { profiles_.Save(RecordFromControls(21)); }
+
+void TExportOptionsForm::LoadProfile(const QString& name) {
+  if (auto r = profiles_.Load(S(name))) ShowRecord(*r);
+}
+
+void TExportOptionsForm::DeleteProfile() {
+  if (profiles_.Delete(S(cbFTPServer->currentText()))) LoadProfileNames();
+  ShowRecord({"", 21, "/", false, "", "", "", 0});
+}
+
+void TExportOptionsForm::ChooseLocation() {
+  QString folder = QFileDialog::getExistingDirectory(this, tr("Choose location"), edLocation->text());
+  if (folder.isEmpty()) return;
+  if (!folder.endsWith('/')) folder += '/';
+  edLocation->setText(folder);
+}
+
+void TExportOptionsForm::FindTarget() {
+  const std::string location = S(edLocation->text().trimmed());
+  std::error_code ec;
+  if (!location.empty() && fs::is_directory(location, ec)) {
+    RevealInFileManager(location);
+    return;
+  }
+  QString text = Q(TextF(Msg::LocationMissing, {location}));
+  text.replace('\r', '\n');
+  QMessageBox::critical(this, QStringLiteral("Korvane Zentrova"), text);
+}
+
+void RevealInFileManager(const std::string& path) {
+  QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                                     "org.freedesktop.FileManager1", "ShowItems");
+  call << QStringList{QUrl::fromLocalFile(Q(path)).toString()} << QString();
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+  if (reply.type() == QDBusMessage::ReplyMessage) return;
+  fs::path folder(path);
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) folder = folder.parent_path();
+  OpenWithShell(folder.string());
+}
+
+}  // namespace zv

@@ -1,0 +1,174 @@
+// "Export Options" driven as the author uses it: every field from the quiz into the controls and
+// back, the control rules, the FTP profiles, and what OK, Export and Cancel leave behind.
+
+#include "publish/ui/options_form.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+
+#include "publish_ui_fixture.h"
+
+namespace zv_test {
+namespace {
+
+using zv::FtpProfiles;
+using zv::FtpRecord;
+using zv::TExportOptionsForm;
+
+class OptionsFormTest : public PublishUiTest {
+ protected:
+  void SetEverything() {
+    zv::TQuiz& q = *quiz_;
+    q.ExportFormat = 2;
+    q.ZipFlash = true;
+    q.StandalonePlatform = 1;
+    q.StandaloneTitle = "My \xC3\xA9 title";
+    q.FullScreen = true;
+    q.AutorunCd = true;
+    q.DocAudience = 0;
+    q.DocHelpColumn = false;
+    q.ExportOutput = 1;
+    q.OutputFolder = "/home/a/out/";
+    q.OpenFolder = true;
+    q.ViewOutput = false;
+    zv::SetQuizFtpRecord(q, {"ftp.example.org", 2121, "/www", true, "author", "pw", "proxy", 3128});
+  }
+};
+
+TEST_F(OptionsFormTest, EveryFieldRoundTrips) {
+  SetEverything();
+  TExportOptionsForm form(*quiz_, *registry_);
+  form.LoadSettings();
+  EXPECT_EQ(form.cbFormat->currentIndex(), 2);
+  EXPECT_EQ(form.pgFormat->currentIndex(), 2);
+  EXPECT_TRUE(form.ckFlashZip->isChecked());
+  EXPECT_EQ(form.cbProjPlatform->currentIndex(), 1);
+  EXPECT_EQ(form.edProjTitle->text(), QString::fromUtf8("My \xC3\xA9 title"));
+  EXPECT_TRUE(form.ckFullScreen->isChecked());
+  EXPECT_TRUE(form.ckAutorun->isChecked());
+  EXPECT_TRUE(form.rbDOCStudent->isChecked());
+  EXPECT_FALSE(form.ckHelpColumn->isChecked());
+  EXPECT_EQ(form.pgOutput->currentIndex(), 1);
+  EXPECT_EQ(form.edLocation->text(), "/home/a/out/");
+  EXPECT_TRUE(form.ckOpenFolder->isChecked());
+  EXPECT_FALSE(form.ckViewOutput->isChecked());
+  EXPECT_EQ(form.cbFTPServer->currentText(), "ftp.example.org");
+  EXPECT_EQ(form.edFTPPort->text(), "2121");
+  EXPECT_EQ(form.edFTPPath->text(), "/www");
+  EXPECT_TRUE(form.ckFTPPassive->isChecked());
+  EXPECT_EQ(form.edFTPUser->text(), "author");
+  EXPECT_EQ(form.edFTPPassword->text(), "pw");
+  EXPECT_EQ(form.edFTPPassword->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(form.edFTPProxy->text(), "proxy");
+  EXPECT_EQ(form.edFTPProxyPort->text(), "3128");
+
+  // Every control changed and saved.
+  form.cbFormat->setCurrentIndex(1);
+  form.ckFlashZip->setChecked(false);
+  form.cbProjPlatform->setCurrentIndex(0);
+  form.edProjTitle->setText("T");
+  form.ckFullScreen->setChecked(false);
+  form.ckAutorun->setChecked(false);
+  form.rbDOCTeacher->setChecked(true);
+  form.ckHelpColumn->setChecked(true);
+  form.cbOutput->setCurrentIndex(0);
+  form.edLocation->setText("  /tmp/out ");
+  form.ckOpenFolder->setChecked(false);
+  form.ckViewOutput->setChecked(true);
+  form.cbFTPServer->setEditText("other.org");
+  form.edFTPPort->setText("abc");
+  form.edFTPPath->setText("/");
+  form.ckFTPPassive->setChecked(false);
+  form.edFTPUser->setText("u");
+  form.edFTPPassword->setText("p");
+  form.edFTPProxy->setText("");
+  form.edFTPProxyPort->setText("");
+  quiz_->Modified = false;
+  form.SaveSettings();
+  const zv::TQuiz& q = *quiz_;
+  EXPECT_EQ(q.ExportFormat, 1);
+  EXPECT_FALSE(q.ZipFlash);
+  EXPECT_EQ(q.StandalonePlatform, 0);
+  EXPECT_EQ(q.StandaloneTitle, "T");
+  EXPECT_FALSE(q.FullScreen);
+  EXPECT_FALSE(q.AutorunCd);
+  EXPECT_EQ(q.DocAudience, 1);
+  EXPECT_TRUE(q.DocHelpColumn);
+  EXPECT_EQ(q.ExportOutput, 0);
+  EXPECT_EQ(q.OutputFolder, "/tmp/out/");
+  EXPECT_FALSE(q.OpenFolder);
+  EXPECT_TRUE(q.ViewOutput);
+  // A port that is not a number is 0 in the quiz but 21 in the profile.
+  EXPECT_EQ(zv::QuizFtpRecord(q), (FtpRecord{"other.org", 0, "/", false, "u", "p", "", 0}));
+  EXPECT_EQ(FtpProfiles(*registry_).Load("other.org"), (FtpRecord{"other.org", 21, "/", false, "u", "p", "", 0}));
+  EXPECT_TRUE(q.Modified);
+}
+
+TEST_F(OptionsFormTest, ControlRules) {
+  TExportOptionsForm form(*quiz_, *registry_);
+  form.LoadSettings();
+  form.cbFormat->setCurrentIndex(0);
+  form.ckFlashZip->setChecked(true);
+  EXPECT_FALSE(form.ckViewOutput->isEnabled());
+  form.cbFormat->setCurrentIndex(2);
+  EXPECT_TRUE(form.ckViewOutput->isEnabled());
+  form.cbProjPlatform->setCurrentIndex(1);
+  EXPECT_FALSE(form.ckAutorun->isEnabled());
+  form.rbDOCStudent->setChecked(true);
+  EXPECT_TRUE(form.ckHelpColumn->isVisibleTo(&form));
+  form.rbDOCTeacher->setChecked(true);
+  EXPECT_FALSE(form.ckHelpColumn->isVisibleTo(&form));
+  // Ports take five digits and nothing else.
+  EXPECT_EQ(form.edFTPPort->maxLength(), 5);
+  QString text = "21a";
+  int pos = 0;
+  EXPECT_EQ(form.edFTPPort->validator()->validate(text, pos), QValidator::Invalid);
+}
+
+TEST_F(OptionsFormTest, ProfilesLoadAndErase) {
+  FtpProfiles(*registry_).Save({"saved.org", 990, "/pub", true, "me", "secret", "", 0});
+  TExportOptionsForm form(*quiz_, *registry_);
+  form.LoadSettings();
+  ASSERT_EQ(form.cbFTPServer->count(), 1);
+  form.LoadProfile("saved.org");
+  EXPECT_EQ(form.cbFTPServer->currentText(), "saved.org");
+  EXPECT_EQ(form.edFTPPort->text(), "990");
+  EXPECT_EQ(form.edFTPPassword->text(), "secret");
+  EXPECT_TRUE(form.ckFTPPassive->isChecked());
+
+  form.btFTPErase->click();
+  EXPECT_EQ(form.cbFTPServer->count(), 0);
+  EXPECT_EQ(form.cbFTPServer->currentText(), "");
+  EXPECT_EQ(form.edFTPPort->text(), "21");
+  EXPECT_EQ(form.edFTPPath->text(), "/");
+  EXPECT_FALSE(form.ckFTPPassive->isChecked());
+  EXPECT_EQ(form.edFTPPassword->text(), "");
+  EXPECT_TRUE(FtpProfiles(*registry_).Names().empty());
+}
+
+TEST_F(OptionsFormTest, ButtonsDecideWhatIsKept) {
+  SetEverything();
+  quiz_->Modified = false;
+  const auto before = zv::EncodeFtpRecord(zv::QuizFtpRecord(*quiz_));
+  WhenShown<TExportOptionsForm>([](TExportOptionsForm& f) { f.btCancel->click(); });
+  EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 0);
+  EXPECT_TRUE(FtpProfiles(*registry_).Names().empty());
+  EXPECT_FALSE(quiz_->Modified);
+
+  // Unchanged settings under OK: the profile is written, the quiz stays unmodified.
+  WhenShown<TExportOptionsForm>([](TExportOptionsForm& f) { f.btOK->click(); });
+  EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 1);
+  EXPECT_EQ(FtpProfiles(*registry_).Names(), std::vector<std::string>{"ftp.example.org"});
+  EXPECT_EQ(zv::EncodeFtpRecord(zv::QuizFtpRecord(*quiz_)), before);
+  EXPECT_FALSE(quiz_->Modified);
+
+  WhenShown<TExportOptionsForm>([](TExportOptionsForm& f) { f.btExport->click(); });
+  EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 2);
+}
+
+}  // namespace
+}  // namespace zv_test

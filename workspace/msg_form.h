@@ -1,0 +1,41 @@
+#pragma once
+// TMsgForm: the program's message box for notices, errors and yes/no questions. Each call builds the
+// window, shows it modally over the active window and frees it again.
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace zv {
+
+class TMsgForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  enum Kind { kNotice = 0, kError = 1, kQuestion = 2 };
+
+  // Kind 0 notice, 1 error (one "OK" button), 2 question ("Yes" and "No"). Text 1 is the headline,
+  // text 2 the detail (may be empty). Returns 1 when OK or Yes was pressed, else 0.
+  static int ShowMsg(int kind, const QString& text1, const QString& text2);
+
+  // The box that is open right now, or nullptr; lets a caller's test answer it.
+  static TMsgForm* Current() { return current_; }
+
+  TMsgForm(int kind, const QString& text1, const QString& text2, QWidget* parent);
+  ~TMsgForm() override;
+
+  QLabel* Image32 = nullptr;
+  QLabel* lbInfo1 = nullptr;
+  QLabel* lbInfo2 = nullptr;
+  QPushButton* btOK = nullptr;
+  QPushButton* btCancel = nullptr;
+  // 1 once OK or Yes was pressed.
+  int Tag = 0;
+
+ private:
+  static TMsgForm* current_;
+  TMsgForm* previous_ = nullptr;  // a box opened from within another one
+};
+
+}  // namespace zv

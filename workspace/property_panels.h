@@ -1,0 +1,167 @@
+#pragma once
+// TPropertyPanels: the settings of the focused outline item below the outline of the Text page —
+// the category panel, the question panel with its Media, Correct, Wrong and Review tabs, or the
+// answer panel. Every control writes straight into the quiz and marks it modified. Filling a panel
+// for the item the outline focuses writes nothing and marks nothing, and only runs when the shown
+// item changed.
+
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QSlider;
+class QToolButton;
+
+namespace zv {
+
+class TAnswer;
+class TCategory;
+class TComboBoxLight;
+class TNewNotebook;
+class TNewNotebookPage;
+class TNewTabSet;
+class TQuestion;
+class TQuiz;
+class TToolBtn;
+
+class TPropertyPanels : public QWidget {
+  Q_OBJECT
+
+ public:
+  TPropertyPanels(QWidget* parent, std::function<void()> updateEditButtons);
+  ~TPropertyPanels() override;
+
+  // Chooses the panel for the quiz's focused item and fills it when the item changed; hides
+  // everything without a current category (or without a quiz).
+  void ShowPropertyPanel(TQuiz* quiz);
+  // Forgets what the panels showed and the remembered open tabs (before a quiz is created).
+  void ResetWorkspace();
+  // The question panel fills again at the next ShowPropertyPanel (after a type change).
+  void InvalidateQuestion() { shown_question_ = -1; }
+
+  // The question's Media tab page; its contents come from the media panel.
+  QWidget* MediaPage() const;
+
+  // ---- Rules shared with the tests.
+  // Page 0 category, 1 question, 2 answer; -1 when there is no current category.
+  static int ChoosePage(const TQuiz& quiz);
+  // "(default)" 0, "Finish quiz" -1, then "<category> / Q<n>" with the question id for every
+  // question of the quiz except `current`, in outline order.
+  static std::vector<std::pair<QString, int>> ActionEntries(const TQuiz& quiz, const TQuestion* current);
+  // The question tabs of a feedback mode: Correct and Wrong only for feedback by question.
+  static QStringList QuestionTabs(int feedback_mode);
+  // The page a tab opens: its index, except that with only Media and Review the second is Review.
+  static int TabPage(const QStringList& tabs, int index);
+  // The apply-to-all menu captions, in menu order.
+  static QStringList CategoryMenuCaptions(const TCategory& category);
+  static QStringList QuestionMenuCaptions(const TQuestion& question);
+  // "%2d:%2d:%2d"
+  static QString TimeText(int hours, int minutes, int seconds);
+
+  // Shown item ids (-1 none) and the remembered open tabs.
+  int ShownCategory() const { return shown_category_; }
+  int ShownQuestion() const { return shown_question_; }
+  int ShownAnswer() const { return shown_answer_; }
+  QString OpenQuestionTab() const { return open_question_tab_; }
+  bool AnswerFeedbackOpen() const { return answer_feedback_open_; }
+
+  // The controls.
+  TNewNotebook* NotebookProperties = nullptr;
+  TNewNotebookPage* NotebookPageCategory = nullptr;
+  TNewNotebookPage* NotebookPageQuestion = nullptr;
+  TNewNotebookPage* NotebookPageAnswer = nullptr;
+
+  TToolBtn* btCRandomize = nullptr;
+  TToolBtn* btCIncludeNo = nullptr;
+  QWidget* pCIncludeNo = nullptr;
+  QSlider* tkCIncludeNo = nullptr;
+  QLabel* lbCIncludeNo = nullptr;
+  TToolBtn* btCScore = nullptr;
+  QWidget* pCScore = nullptr;
+  QSlider* tkCScore = nullptr;
+  QLabel* lbCScore = nullptr;
+  QToolButton* btApplyToAllCategories = nullptr;
+  QMenu* ppmCategories = nullptr;
+
+  TToolBtn* btQInclude = nullptr;
+  TToolBtn* btQShuffle = nullptr;
+  TToolBtn* btQScoreByAnswer = nullptr;
+  TToolBtn* btQFeedbackByQuestion = nullptr;
+  TToolBtn* btQFeedbackByAnswer = nullptr;
+  TToolBtn* btQUnlimitedAttempts = nullptr;
+  QWidget* pQAttempts = nullptr;
+  QSlider* tkQAttempts = nullptr;
+  QLabel* lbQAttempts = nullptr;
+  TToolBtn* btQTimeLimit = nullptr;
+  QLineEdit* edQTime = nullptr;
+  TNewTabSet* tsQProperties = nullptr;
+  QToolButton* btApplyToAllQuestions = nullptr;
+  QMenu* ppmQuestions = nullptr;
+  QWidget* pPropQuestion = nullptr;
+  TNewNotebook* NotebookPropertiesEx = nullptr;
+  QPlainTextEdit* rchQFeedbackCorrect = nullptr;
+  TComboBoxLight* cbQActionCorrect = nullptr;
+  QPlainTextEdit* rchQFeedbackIncorrect = nullptr;
+  TComboBoxLight* cbQActionIncorrect = nullptr;
+  QPlainTextEdit* rchQReview = nullptr;
+
+  TComboBoxLight* cbAAction = nullptr;
+  TNewTabSet* tsAFeedback = nullptr;
+  QToolButton* btApplyToAllAnswers = nullptr;
+  QMenu* ppmAnswers = nullptr;
+  QWidget* pPropAnswer = nullptr;
+  QPlainTextEdit* rchAFeedback = nullptr;
+
+ private:
+  void BuildCategoryPage();
+  void BuildQuestionPage();
+  void BuildAnswerPage();
+  void ConnectHandlers();
+
+  void FillCategoryPanel(TCategory& category);
+  void FillQuestionPanel(TQuestion& question);
+  void FillAnswerPanel(TAnswer& answer);
+  // Fills the list and selects the entry of `action` (the first entry when none matches).
+  int FillActionList(TComboBoxLight* list, int action, const TQuestion* current);
+  void BuildQuestionTabs();
+  void LayoutCategoryPanel();
+  void QuestionTabClicked();
+  void AnswerTabClicked();
+  void ShowQuestionPage(int page);
+  int ButtonFeedbackMode() const;
+  // The notebook takes the height of the page it shows, not of its tallest page.
+  void FitHeight();
+
+  void UpdateCategoryMenu();
+  void UpdateQuestionMenu();
+  // Asks first; on Yes the quiz is redrawn and marked modified after `apply`.
+  void ApplyToAll(const QString& question, const std::function<void()>& apply);
+
+  TCategory* CurrentCategory() const;
+  TQuestion* CurrentQuestion() const;
+  TAnswer* CurrentAnswer() const;
+  // Every change an author makes ends here.
+  void Changed(bool redraw);
+
+  std::function<void()> update_edit_buttons_;
+  TQuiz* quiz_ = nullptr;
+  bool filling_ = false;
+  int shown_category_ = -1;
+  int shown_question_ = -1;
+  int shown_answer_ = -1;
+  QString open_question_tab_;
+  bool answer_feedback_open_ = false;
+  QWidget* media_page_ = nullptr;
+  QPixmap include_glyphs_[2];  // must-include up, down
+};
+
+}  // namespace zv
