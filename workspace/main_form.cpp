@@ -24,6 +24,7 @@
 #include "platform/strings.h"
 #include "platform/text_codec.h"
 #include "reports/ui/reports_frame.h"
+#include "swf/swf_messages.h"
 #include "workspace/about_form.h"
 #include "workspace/intro_frame.h"
 #include "workspace/main_form_export.h"
@@ -79,6 +80,12 @@ TMainForm::TMainForm(Registry& registry, const QStringList& arguments, std::uniq
   ShowStartPage(true);
   SetTitles(kProgramCaption);
   command_line_file_ = CommandLineProject(arguments);
+  // What the movie builder has to say (a template file missing, glyphs it could not embed)
+  // reaches the author in the message box: the headline, then what follows its first line break.
+  SetSwfMessageSink([this](const std::string&, const std::string& text) {
+    const auto cr = text.find('\r');
+    ShowMessage(MessageKind::Error, text.substr(0, cr), cr == std::string::npos ? "" : text.substr(cr + 1));
+  });
 
   // Logging out of the desktop goes through the same question as closing the window.
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
@@ -94,6 +101,7 @@ TMainForm::~TMainForm() {
   reports_->Close();
   quiz_.reset();
   if (GetOutlineClipboard() == clipboard_.get()) SetOutlineClipboard(nullptr);
+  SetSwfMessageSink(nullptr);
 }
 
 void TMainForm::BuildPages() {
