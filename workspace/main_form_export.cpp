@@ -3,6 +3,7 @@
 #include "document/quiz.h"
 #include "platform/error.h"
 #include "platform/shell_open.h"
+#include "platform/strings.h"
 #include "publish/export_quiz.h"
 #include "publish/ui/options_form.h"
 #include "publish/ui/upload_form.h"
@@ -28,7 +29,13 @@ void MainFormExport::Export() {
   while (again && form_.Quiz()) {
     options_requested_ = false;
     document_failure_shown_ = false;
-    ExportQuiz(*form_.Quiz(), *this);
+    try {
+      ExportQuiz(*form_.Quiz(), *this);
+    } catch (const std::exception& e) {
+      // What the driver does not report itself still ends as a message, never as a lost command.
+      EndWait();
+      ShowError(zv::Text(Msg::CannotExportQuiz), e.what());
+    }
     again = options_requested_ && TExportOptionsForm::ShowOptions(*form_.Quiz(), registry_, &form_) == 2;
   }
   running_ = false;
