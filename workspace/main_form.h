@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "document/quiz_host.h"
-#include "reports/reports_host.h"
 #include "workspace/main_form_dialogs.h"
 #include "workspace/project_lock.h"
 
@@ -23,17 +22,18 @@ class QToolBar;
 
 namespace zv {
 
+class MainFormExport;
+class MainFormReports;
 class QtOutlineClipboard;
-class QuizReportsLink;
 class Registry;
-class ResultsDatabase;
 class TIntroFrame;
 class TQuiz;
+class TReportsFrame;
 class TTextPage;
 
 class MainPreviewHost;
 
-class TMainForm : public QMainWindow, public QuizHost, public ReportsHost {
+class TMainForm : public QMainWindow, public QuizHost {
   Q_OBJECT
 
  public:
@@ -48,7 +48,8 @@ class TMainForm : public QMainWindow, public QuizHost, public ReportsHost {
   TIntroFrame* IntroFrame() const { return intro_; }
   MainFormDialogs& Dialogs() { return *dialogs_; }
   const ProjectLock& Lock() const { return lock_; }
-  ResultsDatabase* Database() const { return database_.get(); }
+  // The Reports page's frame while a project is open; it owns the results database.
+  TReportsFrame* ReportsFrame() const;
   // The application title: the caption without the modified mark.
   const QString& ApplicationTitle() const { return application_title_; }
   // The command-line file still to be opened (empty once it was).
@@ -78,6 +79,10 @@ class TMainForm : public QMainWindow, public QuizHost, public ReportsHost {
   // The Syntax Check list: empties it, runs the check, opens the list with findings; true when clean.
   bool RunSyntaxCheck();
   void GoToSyntaxItem(int category, int question, int answer);
+
+  // File > Export (F10) and File > Export Options... (Ctrl+E).
+  void ExportCommand();
+  void ExportOptionsCommand();
 
   // The commands whose windows come with later work.
   void Preview();
@@ -127,8 +132,6 @@ class TMainForm : public QMainWindow, public QuizHost, public ReportsHost {
  private:
   void BuildMenus();
   void BuildPages();
-  void OpenReports();
-  void CloseReports();
   void SetTitles(const QString& title);
   void PressPage(int tag);
 
@@ -136,8 +139,8 @@ class TMainForm : public QMainWindow, public QuizHost, public ReportsHost {
   std::unique_ptr<MainFormDialogs> dialogs_;
   std::unique_ptr<QtOutlineClipboard> clipboard_;
   std::unique_ptr<TQuiz> quiz_;
-  std::unique_ptr<QuizReportsLink> reports_link_;
-  std::unique_ptr<ResultsDatabase> database_;
+  std::unique_ptr<MainFormReports> reports_;
+  std::unique_ptr<MainFormExport> export_;
   ProjectLock lock_;
   QString command_line_file_;
   QString application_title_;
