@@ -261,6 +261,11 @@ void TPropertyPanels::BuildQuestionTabs() {
 }
 
 void TPropertyPanels::ShowQuestionPage(int page) {
+  // The tab area takes the height of the page it shows, so a short page leaves the outline its room.
+  for (int i = 0; i < NotebookPropertiesEx->count(); ++i) {
+    const QSizePolicy::Policy policy = i == page ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+    NotebookPropertiesEx->widget(i)->setSizePolicy(policy, policy);
+  }
   NotebookPropertiesEx->SetActivePageIndex(page);
   pPropQuestion->show();
 }

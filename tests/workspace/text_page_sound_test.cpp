@@ -5,6 +5,7 @@
 
 #include <QMenu>
 #include <QToolButton>
+#include <map>
 
 #include "audio/audio_test_kit.h"
 #include "audio/mp3_convert.h"
@@ -100,11 +101,15 @@ TEST_F(TextPageSound, SoundPanelsFollowTheFocusedQuestionOnTheirTabs) {
   Focus(q2);
   const std::pair<QString, TMngAudioFrame*> tabs[] = {
       {"Media", p.pSound}, {"Correct", p.pCorrectSound}, {"Wrong", p.pIncorrectSound}, {"Review", p.pReviewSound}};
+  std::map<QString, int> heights;
   for (const auto& [caption, shown] : tabs) {
     OpenTab(p.tsQProperties, caption);
     for (const Expect& e : panels) EXPECT_EQ(e.panel->isVisible(), e.panel == shown) << caption.toStdString();
+    heights[caption] = p.NotebookProperties->maximumHeight();
   }
   EXPECT_FALSE(p.pAnswerSound->isVisible());
+  // The Media page holds only the sound panel: it takes less room from the outline than a feedback page.
+  EXPECT_LT(heights["Media"], heights["Correct"]);
 }
 
 TEST_F(TextPageSound, AnswerSoundShowsWithFeedbackByAnswerAndSpeaksTheAnswersFeedback) {
