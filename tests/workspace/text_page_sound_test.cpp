@@ -5,6 +5,7 @@
 
 #include <QMenu>
 #include <QToolButton>
+#include <functional>
 #include <map>
 
 #include "audio/audio_test_kit.h"
@@ -165,26 +166,67 @@ TEST_F(TextPageSound, QuestionSoundSpeaksTheQuestionAndAnImportIsSavedWithTheQui
   form->SaveCommand();
   ASSERT_FALSE(Quiz().Modified);
 
-  // What leaves the sound as it was leaves the quiz unmodified.
+  // Every way the panel changes the sound marks the quiz modified; what leaves it as it was does not.
+  const QString notes = QString::fromStdString((sounds / "notes.txt").string());
+  zvtest::WriteBytes(sounds / "notes.txt", "not a sound");
+  bool editor_saves = false;
+  zv::AudioServices().editFile = [&](const fs::path& file) {
+    return editor_saves && zv::WaveToMp3(MakeWav("edited.wav"), file, 64, true, 22050) == 0;
+  };
   struct Case {
     const char* name;
-    QString chosen;
+    std::function<void()> act;
     bool changed;
   };
-  zvtest::WriteBytes(sounds / "notes.txt", "not a sound");
   const Case cases[] = {
-      {"cancelled", QString(), false},
-      {"not a sound file", QString::fromStdString((sounds / "notes.txt").string()), false},
-      {"a WAV file", QString::fromStdString(MakeWav("voice.wav").string()), true},
+      {"import cancelled",
+       [&] {
+         fakes.chosen.clear();
+         p.pSound->btOpen->click();
+       },
+       false},
+      {"import of a file that is no sound",
+       [&] {
+         fakes.chosen = notes;
+         p.pSound->btOpen->click();
+       },
+       false},
+      {"editor closed without saving",
+       [&] {
+         editor_saves = false;
+         p.pSound->btEdit->click();
+       },
+       false},
+      {"editor saved",
+       [&] {
+         editor_saves = true;
+         p.pSound->btEdit->click();
+       },
+       true},
+      {"recording",
+       [&] {
+         fakes.microphone = zvtest::SpeechLike(16000, 22050);  // unlike the WAV files
+         p.pSound->btStartRec->click();
+         p.pSound->btEndRec->click();
+       },
+       true},
+      {"import of a WAV file",
+       [&] {
+         fakes.chosen = QString::fromStdString(MakeWav("voice.wav").string());
+         p.pSound->btOpen->click();
+       },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    form->SaveCommand();
+    ASSERT_FALSE(Quiz().Modified);
     const std::string before = zvtest::ReadBytes(item);
-    fakes.chosen = c.chosen;
-    p.pSound->btOpen->click();
+    c.act();
     EXPECT_EQ(Quiz().Modified, c.changed);
     EXPECT_EQ(zvtest::ReadBytes(item) != before, c.changed);
   }
+  EXPECT_TRUE(fakes.messages.size() == 1 && fakes.messages[0].text.startsWith("Cannot import the sound of "));
   EXPECT_EQ(Title(), "sounds*");
   form->SaveCommand();
   EXPECT_EQ(Title(), "sounds");
