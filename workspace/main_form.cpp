@@ -26,6 +26,7 @@
 #include "reports/results_database.h"
 #include "workspace/about_form.h"
 #include "workspace/intro_frame.h"
+#include "workspace/main_preview_host.h"
 #include "workspace/qt_platform_bridge.h"
 #include "workspace/quiz_frame_widget.h"
 #include "workspace/quiz_reports_link.h"
@@ -60,7 +61,8 @@ TMainForm::TMainForm(Registry& registry, const QStringList& arguments, std::uniq
                      QWidget* parent)
     : QMainWindow(parent),
       registry_(registry),
-      dialogs_(dialogs ? std::move(dialogs) : std::make_unique<MainFormDialogs>()) {
+      dialogs_(dialogs ? std::move(dialogs) : std::make_unique<MainFormDialogs>()),
+      preview_host_(std::make_unique<MainPreviewHost>(*this)) {
   setMinimumSize(650, 500);
   // Settings, placement and the outline's font come first: the pages are built with them.
   LoadSettingsOrDefaults(registry_);
@@ -497,9 +499,7 @@ void TMainForm::CheckSyntax() {
 
 void TMainForm::Preview() {
   if (!quiz_ || StartPageShown()) return;
-  if (!RunSyntaxCheck()) {
-    ShowMessage(MessageKind::Error, "Cannot preview quiz.", Text(Msg::ExportSyntaxErrors));
-  }
+  ShowQuizPreview(this, *quiz_, *preview_host_);
 }
 
 void TMainForm::DesignRefresh() {}
@@ -516,7 +516,7 @@ void TMainForm::UpdateFormatButtons() { text_page_->UpdateFormatButtons(); }
 
 void TMainForm::BuildDesignTabs(const std::string&) {}
 
-void TMainForm::SaveResultFile(const std::string&) {}
+void TMainForm::SaveResultFile(const std::string& result) { preview_host_->SaveResultFile(result); }
 
 void TMainForm::ShowSavingLabel(bool visible) {
   // A widget on a toolbar shows and hides through its action.

@@ -31,6 +31,8 @@ class TIntroFrame;
 class TQuiz;
 class TTextPage;
 
+class MainPreviewHost;
+
 class TMainForm : public QMainWindow, public QuizHost, public ReportsHost {
   Q_OBJECT
 
@@ -92,6 +94,7 @@ class TMainForm : public QMainWindow, public QuizHost, public ReportsHost {
   void BuildDesignTabs(const std::string& element) override;
   void SaveResultFile(const std::string& result) override;
   bool PreviewBuild() const override { return preview_build_; }
+  void SetPreviewBuild(bool on) { preview_build_ = on; }
   void ShowSavingLabel(bool visible) override;
   bool ShowMessage(MessageKind kind, const std::string& text, const std::string& detail) override;
 
@@ -139,6 +142,7 @@ class TMainForm : public QMainWindow, public QuizHost, public ReportsHost {
   QString command_line_file_;
   QString application_title_;
   bool preview_build_ = false;
+  std::unique_ptr<MainPreviewHost> preview_host_;
   bool shown_once_ = false;
 
   QStackedWidget* master_ = nullptr;    // start page, work page
