@@ -31,6 +31,7 @@
 #include "platform/error.h"
 #include "platform/text_codec.h"
 #include "workspace/bitmap_image.h"
+#include "workspace/captions_form.h"
 #include "workspace/color_button_ex.h"
 #include "workspace/design_page_host.h"
 #include "workspace/msg_form.h"
@@ -82,6 +83,10 @@ QString DesignPageHost::OpenFileName(QWidget* parent, const QString& caption, co
 QString DesignPageHost::SaveFileName(QWidget* parent, const QString& caption, const QString& folder,
                                      const QString& filter) {
   return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+}
+
+bool DesignPageHost::EditCaptions(QWidget* parent, TQuiz& quiz, const std::function<void()>& refresh) {
+  return TCaptionsForm::Execute(quiz, refresh, parent);
 }
 
 // ---- The page
