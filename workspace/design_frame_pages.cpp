@@ -930,7 +930,7 @@ QWidget* TDesignFrame::BuildFinishPage() {
                        }});
   OnChange(rbSaveKorvane, false);
   OnChange(edSaveResults, false);
-  connect(btSaveResults, &QToolButton::clicked, this, [this] { host_.EditScript("savetodisk.php"); });
+  connect(btSaveResults, &QToolButton::clicked, this, [this] { if (quiz_) host_.EditScript(*quiz_, "savetodisk.php"); });
   return page;
 }
 

@@ -47,7 +47,10 @@ class DesignPageHost {
   // The captions dialog; true when captions were edited after the last Apply.
   virtual bool EditCaptions(QWidget* parent, TQuiz& quiz, const std::function<void()>& refresh);
   // The server-script editor on a script of the data tree ("savetodisk.php").
-  virtual void EditScript(const std::string& name) { (void)name; }
+  virtual void EditScript(TQuiz& quiz, const std::string& name) {
+    (void)quiz;
+    (void)name;
+  }
 };
 
 }  // namespace zv
