@@ -287,7 +287,7 @@ void TDesignFrame::UpdatePageLogic() {
   const bool own_server = rbSaveCustom->isChecked();
   edSaveResults->setEnabled(own_server);
   btSaveResults->setVisible(own_server);
-  clbLabelGlowColor->setVisible(ckLabelGlow->isVisible() && ckLabelGlow->isChecked());
+  clbLabelGlowColor->setVisible(!ckLabelGlow->isHidden() && ckLabelGlow->isChecked());
   pLabelBackground->setVisible(ckLabelBackground->isChecked());
 }
 

@@ -79,6 +79,8 @@ class TDesignFrame : public QWidget {
   void SelectLabelNode(int index);
   // Sets the "Fill Color" of the buttons page as a choice there does.
   void ChooseButtonFillColor(std::uint32_t bgr);
+  // Selects tab `index` and shows its page.
+  void SelectTab(int index);
   // Sends the waiting design to the preview now.
   void FlushDesign();
 
@@ -282,7 +284,6 @@ class TDesignFrame : public QWidget {
   void PatternChosen(QComboBox* box, bool slide, bool texture);
   void BrowsePicture(bool slide, bool texture);
   void DesignPresetClick(QAction* action);
-  void SelectTab(int index);
   void ShowSettings(bool show);
   void SelectClicked();
   void FinishListEntered(QListWidget* list);
