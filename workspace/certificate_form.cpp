@@ -363,17 +363,24 @@ void TCertificateForm::LoadCertificate() {
 
 bool TCertificateForm::SaveCertificate() {
   bool changed = false;
-  // A picture that failed to load is not written over with an empty one.
-  if (!picture_.isNull() && (picture_changed_ || !picture_failed_)) {
-    const std::filesystem::path target = quiz_folder_ / "certificate.jpg";
-    bool existed = false;
-    const std::string before = ReadIfExists(target, existed);
-    if (!SaveBitmapAsJpeg(BitmapFromImage(picture_), target.string())) {
-      ShowError(tr("Cannot save the certificate."), Q(target.string()));
+  const std::filesystem::path picture = quiz_folder_ / "certificate.jpg";
+  std::error_code ec;
+  if (picture_changed_ && !picture_.isNull()) {
+    if (!SaveBitmapAsJpeg(BitmapFromImage(picture_), picture.string())) {
+      ShowError(tr("Cannot save the certificate."), Q(picture.string()));
       return false;
     }
-    bool now = false;
-    changed = picture_changed_ || !existed || ReadIfExists(target, now) != before;
+    changed = true;
+  } else if (!picture_failed_ && !std::filesystem::exists(picture, ec)) {
+    // The installed picture as it is: encoding it again would only lose quality. A picture that
+    // failed to load is left alone rather than replaced by an empty one.
+    try {
+      WriteFileAtomic(picture, ReadFileBytes(CertificateSourceFile(quiz_folder_, "certificate.jpg")));
+      changed = true;
+    } catch (const Error& e) {
+      ShowError(tr("Cannot save the certificate."), QString::fromUtf8(e.what()));
+      return false;
+    }
   }
   CertificateFields fields;
   for (std::size_t i = 0; i < 4; ++i) fields[i] = Layers[i]->Field;

@@ -96,8 +96,9 @@ class TCertificateForm : public QDialog {
   ~TCertificateForm() override;
 
   void LoadCertificate();
-  // Writes "certificate.jpg" and "certificate.xml" into the quiz folder. True when either file
-  // changed on disk; a failed write is reported and returns false.
+  // Writes "certificate.xml" into the quiz folder, and "certificate.jpg" when another picture was
+  // chosen or the quiz folder has none yet. True when either file changed on disk; a failed write
+  // is reported and returns false.
   bool SaveCertificate();
   void SelectLayer(TCTextLayer* layer);
   TCTextLayer* SelectedLayer() const { return selected_; }
