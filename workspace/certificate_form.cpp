@@ -425,6 +425,9 @@ void TCertificateForm::ShowFieldProperties() {
   CheckListBox->setCurrentRow(static_cast<int>(index));
   const TCertificateField& f = selected_->Field;
   cbFontName->setCurrentFont(QFont(Q(f.font_name)));
+  // A font missing here shows as its substitute; the field keeps its own name unless the author
+  // picks another font.
+  shown_font_ = cbFontName->currentFont().family();
   cbFontSize->setCurrentText(QString::number(f.font_size));
   btBold->setChecked(f.style & kCertBold);
   btItalic->setChecked(f.style & kCertItalic);
@@ -437,7 +440,11 @@ void TCertificateForm::ShowFieldProperties() {
 void TCertificateForm::ApplyFieldProperties() {
   if (showing_ || !selected_) return;
   TCertificateField& f = selected_->Field;
-  f.font_name = cbFontName->currentFont().family().toStdString();
+  const QString family = cbFontName->currentFont().family();
+  if (family != shown_font_) {
+    f.font_name = family.toStdString();
+    shown_font_ = family;
+  }
   bool ok = false;
   const int size = cbFontSize->currentText().trimmed().toInt(&ok);
   if (ok && size > 0) f.font_size = size;

@@ -140,6 +140,7 @@ class TCertificateForm : public QDialog {
   bool picture_changed_ = false;  // the author chose another one
   TCTextLayer* selected_ = nullptr;
   bool showing_ = false;
+  QString shown_font_;  // the font box's family as the selected field was shown
 };
 
 }  // namespace zv

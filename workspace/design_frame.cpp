@@ -131,6 +131,8 @@ TDesignFrame::TDesignFrame(QWidget* parent, DesignPageHost& host, std::unique_pt
   pl->setContentsMargins(0, 0, 0, 0);
   NotebookQuestionsDesign = new TNewNotebook(pages_holder_);
   pl->addWidget(NotebookQuestionsDesign);
+  // One height for every page, so the preview does not jump when the tab changes.
+  pages_holder_->setFixedHeight(230);
   sl->addWidget(pages_holder_);
   layout->addWidget(settings_, 0);
   BuildPages();

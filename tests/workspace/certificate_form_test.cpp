@@ -95,6 +95,8 @@ TEST_F(CertificateFormTest, PropertiesApplyToTheSelectedField) {
   form->btBold->setChecked(false);
   EXPECT_EQ(form->Layers[1]->Field.style, zv::kCertItalic | zv::kCertUnderline);
   EXPECT_EQ(form->Layers[0]->Field.font_size, 20);  // the others keep theirs
+  // The installed file names a font this system may lack: it stays as long as no other is picked.
+  EXPECT_EQ(form->Layers[1]->Field.font_name, "Tahoma");
   form->SaveCertificate();
   pugi::xml_document doc;
   EXPECT_STREQ(Saved(doc).child("UserID").child("font").child_value("style"), "iu");
