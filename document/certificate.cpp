@@ -29,7 +29,8 @@ long long IntOrZero(const char* text) {
 }
 
 pugi::xml_node FindDescendant(pugi::xml_node node, const char* name) {
-  return node.find_node([name](pugi::xml_node n) { return n.type() == pugi::node_element && !std::strcmp(n.name(), name); });
+  return node.find_node(
+      [name](pugi::xml_node n) { return n.type() == pugi::node_element && !std::strcmp(n.name(), name); });
 }
 
 void ReadField(pugi::xml_node e, TCertificateField& f) {
@@ -52,7 +53,8 @@ void ReadField(pugi::xml_node e, TCertificateField& f) {
     f.font_size = static_cast<int>(v);
   }
   if (pugi::xml_node n = FindDescendant(font, "style")) f.style = CertificateStyleFromText(n.child_value());
-  if (pugi::xml_node n = FindDescendant(font, "color"); n && ParseInt(n.child_value(), v) && v >= 0 && v <= 0xFFFFFFFFLL) {
+  if (pugi::xml_node n = FindDescendant(font, "color");
+      n && ParseInt(n.child_value(), v) && v >= 0 && v <= 0xFFFFFFFFLL) {
     f.color = static_cast<std::uint32_t>(v);
   }
 }

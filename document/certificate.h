@@ -28,7 +28,7 @@ struct TCertificateField {
 
 // Quiz title, user id, user score, current date: the element names in file order.
 inline constexpr std::array<const char*, 4> kCertificateFieldNames = {"QuizTitle", "UserID", "UserScore",
-                                                                     "CurrentDate"};
+                                                                      "CurrentDate"};
 using CertificateFields = std::array<TCertificateField, 4>;
 
 // "b", "i", "u" in this order, each present only when set.

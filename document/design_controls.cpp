@@ -30,18 +30,24 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 std::vector<DesignTab> DesignTabsFor(std::string_view element) {
-  std::vector<DesignTab> tabs = {
-      {"Layout", kPageLayout}, {"Player", kPagePlayer}, {"Labels", kPageLabels}, {"Buttons", kPageButtons},
-      {"Effects", kPageEffects}};
+  std::vector<DesignTab> tabs = {{"Layout", kPageLayout},
+                                 {"Player", kPagePlayer},
+                                 {"Labels", kPageLabels},
+                                 {"Buttons", kPageButtons},
+                                 {"Effects", kPageEffects}};
   static const struct {
     const char* code;
     const char* caption;
     int page;
   } kQuestionPages[] = {
-      {"tf", "Radio Button Style", kPageRadioStyle}, {"mc", "Radio Button Style", kPageRadioStyle},
-      {"mr", "Check Box Style", kPageCheckStyle},    {"wb", "Word Bank", kPageWordBank},
-      {"mdd", "Match", kPageMatch},                  {"odd", "Order", kPageOrder},
-      {"ed", "Fill in the Blank", kPageFillBlank},   {"cz", "Click Map", kPageClickMap},
+      {"tf", "Radio Button Style", kPageRadioStyle},
+      {"mc", "Radio Button Style", kPageRadioStyle},
+      {"mr", "Check Box Style", kPageCheckStyle},
+      {"wb", "Word Bank", kPageWordBank},
+      {"mdd", "Match", kPageMatch},
+      {"odd", "Order", kPageOrder},
+      {"ed", "Fill in the Blank", kPageFillBlank},
+      {"cz", "Click Map", kPageClickMap},
   };
   for (const auto& q : kQuestionPages) {
     if (element != q.code) continue;

@@ -49,11 +49,11 @@ int DesignTabToSelect(const std::vector<DesignTab>& tabs, int page);
 // One node of the labels tree. Group nodes have no style (record -1).
 struct LabelNode {
   std::string caption;
-  int record;      // the node's record number; -1 for a group
-  int parent;      // index of the group node in the table, -1 at the top level
-  TQDesignFont TQDesign::* font;
-  TQDesignBackground TQDesign::* background;  // null when the style has no panel background
-  bool glow;                                  // the glow controls show
+  int record;  // the node's record number; -1 for a group
+  int parent;  // index of the group node in the table, -1 at the top level
+  TQDesignFont TQDesign::*font;
+  TQDesignBackground TQDesign::*background;  // null when the style has no panel background
+  bool glow;                                 // the glow controls show
 };
 const std::vector<LabelNode>& LabelNodes();
 // The node that the player element "intro" selects.

@@ -54,8 +54,9 @@ TCaptionsForm::TCaptionsForm(TQuiz& quiz, std::function<void()> refresh, QWidget
   Splitter->setHandleWidth(5);
   TreeView = new QTreeWidget(Splitter);
   TreeView->setHeaderHidden(true);
-  TreeView->setStyleSheet(QStringLiteral(
-      "QTreeWidget { background: palette(button); } QTreeWidget::item:selected { background: #808080; color: white; }"));
+  TreeView->setStyleSheet(
+      QStringLiteral("QTreeWidget { background: palette(button); } QTreeWidget::item:selected { background: #808080; "
+                     "color: white; }"));
   auto* right = new QStackedWidget(Splitter);
   lbInfo = new QLabel(QStringLiteral("\n") + tr("To edit captions, please select a category."), right);
   lbInfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

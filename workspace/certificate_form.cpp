@@ -421,7 +421,8 @@ void TCertificateForm::ShowFieldProperties() {
     showing_ = false;
     return;
   }
-  const std::size_t index = static_cast<std::size_t>(std::find(Layers.begin(), Layers.end(), selected_) - Layers.begin());
+  const std::size_t index =
+      static_cast<std::size_t>(std::find(Layers.begin(), Layers.end(), selected_) - Layers.begin());
   CheckListBox->setCurrentRow(static_cast<int>(index));
   const TCertificateField& f = selected_->Field;
   cbFontName->setCurrentFont(QFont(Q(f.font_name)));
@@ -448,8 +449,9 @@ void TCertificateForm::ApplyFieldProperties() {
   bool ok = false;
   const int size = cbFontSize->currentText().trimmed().toInt(&ok);
   if (ok && size > 0) f.font_size = size;
-  f.style = static_cast<std::uint8_t>((btBold->isChecked() ? kCertBold : 0) | (btItalic->isChecked() ? kCertItalic : 0) |
-                                      (btUnderline->isChecked() ? kCertUnderline : 0));
+  f.style =
+      static_cast<std::uint8_t>((btBold->isChecked() ? kCertBold : 0) | (btItalic->isChecked() ? kCertItalic : 0) |
+                                (btUnderline->isChecked() ? kCertUnderline : 0));
   f.color = cbFontColor->SelectedColor() & 0xFFFFFF;
   selected_->Render();
   RubberBand->Attach(selected_);

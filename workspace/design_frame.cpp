@@ -441,7 +441,8 @@ void TDesignFrame::FillPatternLists() {
   auto fill = [](QComboBox* box, const std::string& folder) {
     const bool blocked = box->blockSignals(true);
     box->clear();
-    for (const std::string& n : ListFolderNames(folder, ListMode::kFiles, ".jpg", true)) box->addItem(Q(Cp1252ToUtf8(n)));
+    for (const std::string& n : ListFolderNames(folder, ListMode::kFiles, ".jpg", true))
+      box->addItem(Q(Cp1252ToUtf8(n)));
     box->addItem(QStringLiteral("Custom"));
     box->setCurrentIndex(-1);
     box->blockSignals(blocked);
@@ -480,9 +481,9 @@ void TDesignFrame::BrowsePicture(bool slide, bool texture) {
   } else {
     texture ? quiz_->DeleteBackgroundTexture() : quiz_->DeleteBackgroundPattern();
   }
-  const std::filesystem::path target = slide ? (texture ? quiz_->GetPanelTextureFileName() : quiz_->GetPanelPatternFileName())
-                                             : (texture ? quiz_->GetBackgroundTextureFileName()
-                                                        : quiz_->GetBackgroundPatternFileName());
+  const std::filesystem::path target =
+      slide ? (texture ? quiz_->GetPanelTextureFileName() : quiz_->GetPanelPatternFileName())
+            : (texture ? quiz_->GetBackgroundTextureFileName() : quiz_->GetBackgroundPatternFileName());
   if (!SaveBitmapAsJpeg(BitmapFromImage(image), target.string())) {
     host_.ShowMsg(TMsgForm::kError, tr("Cannot save picture."), Q(target.string()));
     return;
@@ -515,7 +516,8 @@ void TDesignFrame::DesignPresetClick(QAction* action) {
   try {
     if (kind == u"preset") {
       const QString name = action->text().remove(u'&');
-      if (host_.ShowMsg(TMsgForm::kQuestion, tr("Do you want to load settings from \"%1\" ?").arg(name), QString()) == 1) {
+      if (host_.ShowMsg(TMsgForm::kQuestion, tr("Do you want to load settings from \"%1\" ?").arg(name), QString()) ==
+          1) {
         LoadPreset(Q(ResolveDataPath(DesignFolder + Utf8ToCp1252(name.toStdString()) + ".zvdesign")));
       }
     } else if (kind == u"restore") {
@@ -595,8 +597,8 @@ void TDesignFrame::Refresh() {
 
 void TDesignFrame::BuildDesignTabs(const std::string& element) {
   const int index = TabSetQuestionsDesign->TabIndex();
-  const int page = index >= 0 && index < static_cast<int>(tabs_.size()) ? tabs_[static_cast<std::size_t>(index)].page
-                                                                         : kPageLayout;
+  const int page =
+      index >= 0 && index < static_cast<int>(tabs_.size()) ? tabs_[static_cast<std::size_t>(index)].page : kPageLayout;
   tabs_ = DesignTabsFor(element);
   QStringList captions;
   for (const DesignTab& t : tabs_) captions << QString::fromStdString(t.caption);

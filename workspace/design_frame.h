@@ -264,10 +264,10 @@ class TDesignFrame : public QWidget {
   QWidget* BuildFinishPage();
 
   // Control factories that bind one design field.
-  QCheckBox* Check(const QString& caption, bool TQDesign::* field, bool refresh = false);
-  TColorButtonEx* Color(std::uint32_t TQDesign::* field, bool refresh = false);
+  QCheckBox* Check(const QString& caption, bool TQDesign::*field, bool refresh = false);
+  TColorButtonEx* Color(std::uint32_t TQDesign::*field, bool refresh = false);
   QSlider* Track(int min, int max, const QString& suffix, QLabel** shown);
-  QSlider* Track(int min, int max, const QString& suffix, std::int32_t TQDesign::* field, bool refresh = false);
+  QSlider* Track(int min, int max, const QString& suffix, std::int32_t TQDesign::*field, bool refresh = false);
   TColorButtonEx* NewColorButton(const std::function<void()>& changed);
   void OnChange(QWidget* control, bool refresh);
   void Changed(bool refresh);

@@ -123,14 +123,14 @@ void SetColor(TColorButtonEx* b, std::uint32_t bgr) {
 }
 }  // namespace
 
-TColorButtonEx* TDesignFrame::Color(std::uint32_t TQDesign::* field, bool refresh) {
+TColorButtonEx* TDesignFrame::Color(std::uint32_t TQDesign::*field, bool refresh) {
   TColorButtonEx* b = NewColorButton([this, refresh] { Changed(refresh); });
   bindings_.push_back({[this, b, field] { SetColor(b, RgbToBgr(quiz_->Design.*field)); },
                        [this, b, field] { quiz_->Design.*field = BgrToRgb(b->SelectedColor()); }});
   return b;
 }
 
-QCheckBox* TDesignFrame::Check(const QString& caption, bool TQDesign::* field, bool refresh) {
+QCheckBox* TDesignFrame::Check(const QString& caption, bool TQDesign::*field, bool refresh) {
   auto* c = new QCheckBox(caption);
   bindings_.push_back({[this, c, field] { c->setChecked(quiz_->Design.*field); },
                        [this, c, field] { quiz_->Design.*field = c->isChecked(); }});
@@ -151,7 +151,7 @@ QSlider* TDesignFrame::Track(int min, int max, const QString& suffix, QLabel** s
   return s;
 }
 
-QSlider* TDesignFrame::Track(int min, int max, const QString& suffix, std::int32_t TQDesign::* field, bool refresh) {
+QSlider* TDesignFrame::Track(int min, int max, const QString& suffix, std::int32_t TQDesign::*field, bool refresh) {
   QSlider* s = Track(min, max, suffix, static_cast<QLabel**>(nullptr));
   bindings_.push_back({[this, s, field] { s->setValue(quiz_->Design.*field); },
                        [this, s, field] { quiz_->Design.*field = s->value(); }});
@@ -168,13 +168,22 @@ QWidget* WithShown(QSlider* s) {
 
 void TDesignFrame::BuildPages() {
   using Builder = QWidget* (TDesignFrame::*)();
-  const Builder builders[kDesignPageCount] = {
-      &TDesignFrame::BuildLayoutPage,  &TDesignFrame::BuildPlayerPage,     &TDesignFrame::BuildLabelsPage,
-      &TDesignFrame::BuildButtonsPage, &TDesignFrame::BuildEffectsPage,    &TDesignFrame::BuildTocPage,
-      &TDesignFrame::BuildSlidePage,   &TDesignFrame::BuildAnimationsPage, nullptr,
-      nullptr,                         &TDesignFrame::BuildWordBankPage,   &TDesignFrame::BuildMatchPage,
-      &TDesignFrame::BuildOrderPage,   nullptr,                            nullptr,
-      &TDesignFrame::BuildFinishPage};
+  const Builder builders[kDesignPageCount] = {&TDesignFrame::BuildLayoutPage,
+                                              &TDesignFrame::BuildPlayerPage,
+                                              &TDesignFrame::BuildLabelsPage,
+                                              &TDesignFrame::BuildButtonsPage,
+                                              &TDesignFrame::BuildEffectsPage,
+                                              &TDesignFrame::BuildTocPage,
+                                              &TDesignFrame::BuildSlidePage,
+                                              &TDesignFrame::BuildAnimationsPage,
+                                              nullptr,
+                                              nullptr,
+                                              &TDesignFrame::BuildWordBankPage,
+                                              &TDesignFrame::BuildMatchPage,
+                                              &TDesignFrame::BuildOrderPage,
+                                              nullptr,
+                                              nullptr,
+                                              &TDesignFrame::BuildFinishPage};
   for (int i = 0; i < kDesignPageCount; ++i) {
     QWidget* content = nullptr;
     if (i == kPageRadioStyle || i == kPageCheckStyle) {
@@ -232,10 +241,10 @@ QWidget* TDesignFrame::BuildLayoutPage() {
 
   QFormLayout* general = b.Column(tr("Display"));
   cklGeneralLayout = new QListWidget;
-  bool TQDesign::* const flags[] = {&TQDesign::DisplayTitle, &TQDesign::DisplayNumbering, &TQDesign::DisplayPoints,
-                                    &TQDesign::DisplayScore, &TQDesign::DisplayAudio,     &TQDesign::DisplayInfo};
-  const QStringList captions = {tr("Title"), tr("Number"), tr("Points"), tr("Cumulative Score"), tr("Audio Button"),
-                                tr("Info Button")};
+  bool TQDesign::*const flags[] = {&TQDesign::DisplayTitle, &TQDesign::DisplayNumbering, &TQDesign::DisplayPoints,
+                                   &TQDesign::DisplayScore, &TQDesign::DisplayAudio,     &TQDesign::DisplayInfo};
+  const QStringList captions = {tr("Title"),        tr("Number"),     tr("Points"), tr("Cumulative Score"),
+                                tr("Audio Button"), tr("Info Button")};
   for (const QString& c : captions) {
     auto* item = new QListWidgetItem(c, cklGeneralLayout);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -243,7 +252,7 @@ QWidget* TDesignFrame::BuildLayoutPage() {
   }
   cklGeneralLayout->setFixedSize(170, cklGeneralLayout->sizeHintForRow(0) * 6 + 6);
   for (int i = 0; i < 6; ++i) {
-    bool TQDesign::* f = flags[i];
+    bool TQDesign::*f = flags[i];
     bindings_.push_back(
         {[this, i, f] { cklGeneralLayout->item(i)->setCheckState(quiz_->Design.*f ? Qt::Checked : Qt::Unchecked); },
          [this, i, f] { quiz_->Design.*f = cklGeneralLayout->item(i)->checkState() == Qt::Checked; }});
@@ -258,7 +267,8 @@ QWidget* TDesignFrame::BuildLayoutPage() {
   cbNumberingStyle->addItems({QStringLiteral("4"), tr("Question 4"), tr("4 of 10"), tr("Question 4 of 10")});
   bindings_.push_back({[this] { cbNumberingStyle->setCurrentIndex(quiz_->Design.NumberingStyle); },
                        [this] {
-                         quiz_->Design.NumberingStyle = static_cast<std::uint8_t>(std::max(0, cbNumberingStyle->currentIndex()));
+                         quiz_->Design.NumberingStyle =
+                             static_cast<std::uint8_t>(std::max(0, cbNumberingStyle->currentIndex()));
                        }});
   OnChange(cbNumberingStyle, false);
   auto* numbering = new QWidget;
@@ -345,10 +355,10 @@ QWidget* TDesignFrame::BuildPlayerPage() {
   cbBackgroundFillType->addItems(kFillTypes);
   bindings_.push_back({[this] { cbBackgroundFillType->setCurrentIndex(quiz_->Design.PlayerFillType); },
                        [this] {
-                         quiz_->Design.PlayerFillType = static_cast<std::uint8_t>(std::max(0, cbBackgroundFillType->currentIndex()));
+                         quiz_->Design.PlayerFillType =
+                             static_cast<std::uint8_t>(std::max(0, cbBackgroundFillType->currentIndex()));
                        }});
-  connect(cbBackgroundFillType, &QComboBox::currentIndexChanged, this,
-          [this](int i) { Changed(i == 2); });
+  connect(cbBackgroundFillType, &QComboBox::currentIndexChanged, this, [this](int i) { Changed(i == 2); });
   fill->addRow(tr("Fill"), cbBackgroundFillType);
   pgcBackgroundFillType = new QStackedWidget;
   auto* solid = new QWidget;
@@ -390,7 +400,7 @@ QWidget* TDesignFrame::BuildPlayerPage() {
   texture->addRow(pBackgroundTexture);
 
   // Pattern and texture: "Custom" when the last entry is chosen, else the name.
-  auto bind_list = [this](QComboBox* box, std::string TQDesign::* field) {
+  auto bind_list = [this](QComboBox* box, std::string TQDesign::*field) {
     bindings_.push_back({[this, box, field] {
                            const QString stored = QString::fromStdString(Cp1252ToUtf8(quiz_->Design.*field));
                            int index = -1;
@@ -423,8 +433,9 @@ QWidget* TDesignFrame::BuildLabelsPage() {
   twLabels = new QTreeWidget;
   twLabels->setHeaderHidden(true);
   twLabels->setFixedWidth(190);
-  twLabels->setStyleSheet(QStringLiteral(
-      "QTreeWidget { background: palette(button); } QTreeWidget::item:selected { background: #808080; color: white; }"));
+  twLabels->setStyleSheet(
+      QStringLiteral("QTreeWidget { background: palette(button); } QTreeWidget::item:selected { background: #808080; "
+                     "color: white; }"));
   std::vector<QTreeWidgetItem*> items;
   for (const LabelNode& n : LabelNodes()) {
     QTreeWidgetItem* parent = n.parent >= 0 ? items[static_cast<std::size_t>(n.parent)] : nullptr;
@@ -569,8 +580,9 @@ QWidget* TDesignFrame::BuildTocPage() {
   auto* itf = new QFormLayout(item);
   cbTOCItemFontSize = new QComboBox;
   cbTOCItemFontSize->addItems(SizeItems(8, 18));
-  bindings_.push_back({[this] { cbTOCItemFontSize->setCurrentText(QString::number(quiz_->Design.TocItemFont.Size)); },
-                       [this] { quiz_->Design.TocItemFont.Size = SafeStrToInt(cbTOCItemFontSize->currentText().toStdString(), 10); }});
+  bindings_.push_back(
+      {[this] { cbTOCItemFontSize->setCurrentText(QString::number(quiz_->Design.TocItemFont.Size)); },
+       [this] { quiz_->Design.TocItemFont.Size = SafeStrToInt(cbTOCItemFontSize->currentText().toStdString(), 10); }});
   OnChange(cbTOCItemFontSize, false);
   clbTOCItemFontColor = NewColorButton([this] { Changed(false); });
   bindings_.push_back({[this] { SetColor(clbTOCItemFontColor, RgbToBgr(quiz_->Design.TocItemFont.Color)); },
@@ -605,8 +617,9 @@ QWidget* TDesignFrame::BuildSlidePage() {
   QFormLayout* type = b.Column();
   cbPanelType = new QComboBox;
   cbPanelType->addItems({tr("None"), tr("Two Lines"), tr("Rectangle")});
-  bindings_.push_back({[this] { cbPanelType->setCurrentIndex(quiz_->Design.SlideType); },
-                       [this] { quiz_->Design.SlideType = static_cast<std::uint8_t>(std::max(0, cbPanelType->currentIndex())); }});
+  bindings_.push_back(
+      {[this] { cbPanelType->setCurrentIndex(quiz_->Design.SlideType); },
+       [this] { quiz_->Design.SlideType = static_cast<std::uint8_t>(std::max(0, cbPanelType->currentIndex())); }});
   OnChange(cbPanelType, false);
   type->addRow(tr("Type"), cbPanelType);
   pgcPanelDesign = new QStackedWidget;
@@ -642,7 +655,10 @@ QWidget* TDesignFrame::BuildSlidePage() {
   cbPanelFillType = new QComboBox;
   cbPanelFillType->addItems(kFillTypes);
   bindings_.push_back({[this] { cbPanelFillType->setCurrentIndex(quiz_->Design.SlideFillType); },
-                       [this] { quiz_->Design.SlideFillType = static_cast<std::uint8_t>(std::max(0, cbPanelFillType->currentIndex())); }});
+                       [this] {
+                         quiz_->Design.SlideFillType =
+                             static_cast<std::uint8_t>(std::max(0, cbPanelFillType->currentIndex()));
+                       }});
   connect(cbPanelFillType, &QComboBox::currentIndexChanged, this, [this](int i) { Changed(i == 2); });
   ff->addRow(tr("Fill"), cbPanelFillType);
   pgcPanelFillType = new QStackedWidget;
@@ -686,7 +702,7 @@ QWidget* TDesignFrame::BuildSlidePage() {
   type->addRow(pgcPanelDesign);
 
   // The slide page's lists store the box text.
-  auto bind_text = [this](QComboBox* box, std::string TQDesign::* field) {
+  auto bind_text = [this](QComboBox* box, std::string TQDesign::*field) {
     bindings_.push_back({[this, box, field] {
                            const QString stored = QString::fromStdString(Cp1252ToUtf8(quiz_->Design.*field));
                            int index = -1;
@@ -696,7 +712,8 @@ QWidget* TDesignFrame::BuildSlidePage() {
                            box->setCurrentIndex(index);
                          },
                          [this, box, field] {
-                           if (box->currentIndex() >= 0) quiz_->Design.*field = Utf8ToCp1252(box->currentText().toStdString());
+                           if (box->currentIndex() >= 0)
+                             quiz_->Design.*field = Utf8ToCp1252(box->currentText().toStdString());
                          }});
   };
   bind_text(cbPanelPattern, &TQDesign::SlidePatternFile);
@@ -878,9 +895,10 @@ QWidget* TDesignFrame::BuildFinishPage() {
     }
     list->setFixedSize(150, list->sizeHintForRow(0) * static_cast<int>(captions.size()) + 6);
     int i = 0;
-    for (bool TQDesign::* f : fields) {
-      bindings_.push_back({[this, list, i, f] { list->item(i)->setCheckState(quiz_->Design.*f ? Qt::Checked : Qt::Unchecked); },
-                           [this, list, i, f] { quiz_->Design.*f = list->item(i)->checkState() == Qt::Checked; }});
+    for (bool TQDesign::*f : fields) {
+      bindings_.push_back(
+          {[this, list, i, f] { list->item(i)->setCheckState(quiz_->Design.*f ? Qt::Checked : Qt::Unchecked); },
+           [this, list, i, f] { quiz_->Design.*f = list->item(i)->checkState() == Qt::Checked; }});
       ++i;
     }
     connect(list, &QListWidget::itemChanged, this, [this] { Changed(false); });
@@ -892,8 +910,9 @@ QWidget* TDesignFrame::BuildFinishPage() {
                          {&TQDesign::FinishStatus, &TQDesign::FinishUserScore, &TQDesign::FinishPassingScore});
   cklFeedbackCategories =
       check_list({tr("Feedback"), tr("Categories")}, {&TQDesign::FinishFeedback, &TQDesign::FinishCategories});
-  cklButtons = check_list({tr("Review"), tr("Save"), tr("Print"), tr("Finish")},
-                          {&TQDesign::ReviewButton, &TQDesign::SaveButton, &TQDesign::PrintButton, &TQDesign::FinishButton});
+  cklButtons =
+      check_list({tr("Review"), tr("Save"), tr("Print"), tr("Finish")},
+                 {&TQDesign::ReviewButton, &TQDesign::SaveButton, &TQDesign::PrintButton, &TQDesign::FinishButton});
   b.Column(QStringLiteral(" Status"))->addRow(cklStatus);
   b.Column(QStringLiteral(" Feedback && Categories"))->addRow(cklFeedbackCategories);
   b.Column(QStringLiteral(" Buttons"))->addRow(cklButtons);
@@ -930,7 +949,9 @@ QWidget* TDesignFrame::BuildFinishPage() {
                        }});
   OnChange(rbSaveKorvane, false);
   OnChange(edSaveResults, false);
-  connect(btSaveResults, &QToolButton::clicked, this, [this] { if (quiz_) host_.EditScript(*quiz_, "savetodisk.php"); });
+  connect(btSaveResults, &QToolButton::clicked, this, [this] {
+    if (quiz_) host_.EditScript(*quiz_, "savetodisk.php");
+  });
   return page;
 }
 

@@ -40,10 +40,8 @@ class DesignPageHost {
   // The program's message box; 1 for OK or Yes.
   virtual int ShowMsg(int kind, const QString& text1, const QString& text2);
   // The standard file dialogs; empty when cancelled.
-  virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& folder,
-                               const QString& filter);
-  virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                               const QString& filter);
+  virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
+  virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
   // The captions dialog; true when captions were edited after the last Apply.
   virtual bool EditCaptions(QWidget* parent, TQuiz& quiz, const std::function<void()>& refresh);
   // The server-script editor on a script of the data tree ("savetodisk.php").

@@ -109,7 +109,7 @@ TManifestForm::TManifestForm(QWidget* parent) : QDialog(parent) {
   });
   connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
   for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{ckCourseVersion, ckCourseSubject, rbSCO12,
-                                                                     rbSCO2004, ckSCOMasterScore}) {
+                                                                    rbSCO2004, ckSCOMasterScore}) {
     connect(b, &QAbstractButton::toggled, this, &TManifestForm::UpdateEnabling);
   }
 }

@@ -119,7 +119,10 @@ TEST(CertificateXml, StyleLetters) {
   struct Case {
     const char* text;
     std::uint8_t style;
-  } cases[] = {{"", 0}, {"b", kCertBold}, {"bu", kCertBold | kCertUnderline}, {"ui", kCertItalic | kCertUnderline},
+  } cases[] = {{"", 0},
+               {"b", kCertBold},
+               {"bu", kCertBold | kCertUnderline},
+               {"ui", kCertItalic | kCertUnderline},
                {"biu", kCertBold | kCertItalic | kCertUnderline}};
   for (const Case& c : cases) EXPECT_EQ(CertificateStyleFromText(c.text), c.style) << c.text;
   EXPECT_EQ(CertificateStyleText(kCertUnderline | kCertBold), "bu");

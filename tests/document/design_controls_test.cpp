@@ -186,10 +186,8 @@ TEST(DesignPresets, MenuNamesAndFileNames) {
     const char* chosen;
     const char* saved;
   } cases[] = {
-      {"/home/a/blue.txt", "/home/a/blue.zvdesign"},
-      {"/home/a/blue", "/home/a/blue.zvdesign"},
-      {"/home/a/Blue.ZVDesign", "/home/a/Blue.ZVDesign"},
-      {"/home/a.b/blue", "/home/a.b/blue.zvdesign"},
+      {"/home/a/blue.txt", "/home/a/blue.zvdesign"},       {"/home/a/blue", "/home/a/blue.zvdesign"},
+      {"/home/a/Blue.ZVDesign", "/home/a/Blue.ZVDesign"},  {"/home/a.b/blue", "/home/a.b/blue.zvdesign"},
       {"/home/a/blue.v2.txt", "/home/a/blue.v2.zvdesign"},
   };
   for (const Case& c : cases) EXPECT_EQ(DesignPresetFileName(c.chosen), c.saved) << c.chosen;

@@ -77,7 +77,8 @@ TEST_F(DesignPreviewLinkTest, PickingAsksTheMovieAndAPressEndsIt) {
   page_->btSelect->click();
   EXPECT_FALSE(player_->ProcessMouseMessages());
   emit player_->OnMouseMove(Qt::NoModifier, 40, 15);
-  ASSERT_TRUE(WaitFor([&] { return static_cast<zv::TMngPrevLink&>(page_->Preview()).Frame()->CurrentObject() == u"titlefont"; }, 2000));
+  ASSERT_TRUE(WaitFor(
+      [&] { return static_cast<zv::TMngPrevLink&>(page_->Preview()).Frame()->CurrentObject() == u"titlefont"; }, 2000));
   EXPECT_EQ(player_->calls.last(), zv::InvokeRequest(QStringLiteral("getcurrentobject"), {40, 15}));
   emit player_->OnMouseDown(Qt::LeftButton, Qt::NoModifier, 40, 15);
   EXPECT_FALSE(page_->btSelect->Down());

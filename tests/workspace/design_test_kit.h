@@ -4,9 +4,9 @@
 // glyph styles, captions and certificate, and a wait for the event loop.
 
 #include <QElapsedTimer>
-#include <filesystem>
 #include <QStringList>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,8 +78,9 @@ class DesignFixture : public QuizFixture {
   void SetUp() override {
     const std::filesystem::path source = std::filesystem::path(ZV_FIXTURES) / "../../depot";
     for (const char* folder : {"Design", "Patterns", "Textures", "Objects", "Captions", "Certificates"}) {
-      std::filesystem::copy(source / folder, sandbox.Depot() / folder,
-                            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy(
+          source / folder, sandbox.Depot() / folder,
+          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
     zv::ObjectsFolder = sandbox.Depot().string() + "/Objects/";
     zv::RadioButtonsFolder = zv::ObjectsFolder + "Radio Buttons/";
