@@ -29,7 +29,7 @@ std::string DesignPageLink::BuildDesignMovie(TQuiz& quiz, bool all_questions) {
 }
 
 void DesignPageLink::RunWithWait(const QString& info, const std::function<void()>& job) {
-  host_.BeginWait(info);
+  host_.BeginWait(info.toStdString());
   try {
     job();
   } catch (...) {
