@@ -99,7 +99,9 @@ TMediaPanel::TMediaPanel(QWidget* parent) : QWidget(parent) {
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(pQMediaPrev, 0, Qt::AlignTop);
   layout->addLayout(buttons);
-  layout->addWidget(pgcQMedia, 1);
+  layout->addWidget(pgcQMedia, 10);
+  // Keeps the buttons at their own width while the options page is hidden.
+  layout->addStretch(1);
 
   ChooseFile = [this](const QString& filter) {
     return QFileDialog::getOpenFileName(this, tr("Open"), QString(), filter);

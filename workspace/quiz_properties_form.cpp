@@ -466,6 +466,10 @@ QWidget* TPropertiesForm::BuildResultsPage() {
   ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListView->header()->resizeSection(0, 120);
+  ListView->header()->resizeSection(1, 60);
+  ListView->header()->resizeSection(2, 60);
+  ListView->setMinimumWidth(250);
+  ListView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   btGradeAdd = ToolButton(tr("Add"), tr("Add"), grades);
   btGradeRemove = ToolButton(tr("Remove"), tr("Remove"), grades);
   rchGradeFeedback = new QPlainTextEdit(grades);
@@ -875,7 +879,7 @@ void TPropertiesForm::SaveToQuiz() {
   q.AllowBreak = ckTakePause->isChecked();
   q.AllowFinishWithoutAnswering = ckFinishWhAnswer->isChecked();
   q.TimeLimited = ckTimeLimited->isChecked();
-  const TimeParts time = ParseTimeText(edTimeLimited->text().toStdString());
+  const TimeParts time = ParseTimeText(edTimeLimited->displayText().toStdString());
   q.TimeHours = time.hours;
   q.TimeMinutes = std::min<std::uint8_t>(time.minutes, 59);
   q.TimeSeconds = std::min<std::uint8_t>(time.seconds, 59);

@@ -269,11 +269,18 @@ TEST_F(QuizProperties, ControlRules) {
     QString fine = QStringLiteral(" 1:59:59");
     EXPECT_EQ(f.edTimeLimited->validator()->validate(fine, pos), QValidator::Acceptable);
 
+    // The box reads as it shows: a blank after a digit counts as 0.
+    f.ckTimeLimited->setChecked(true);
+    f.edTimeLimited->setText(QStringLiteral(" 2:5 : 7"));
+
     f.rbNoReporting->setChecked(true);
     EXPECT_FALSE(Shown(f.pAllowContinue));
     f.SelectTab(4);
   });
   EXPECT_EQ(quiz->PassingScore, 100);
+  EXPECT_EQ(quiz->TimeHours, 2);
+  EXPECT_EQ(quiz->TimeMinutes, 50);
+  EXPECT_EQ(quiz->TimeSeconds, 7);
   EXPECT_EQ(quiz->PassAction, 0);
   EXPECT_EQ(quiz->PassSwf, "other.swf");
   EXPECT_EQ(quiz->PassUrl, "http://earlier");
