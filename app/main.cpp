@@ -5,6 +5,8 @@
 #include "document/folders.h"
 #include "document/text_helpers.h"
 #include "platform/named_lock.h"
+#include "platform/registry.h"
+#include "workspace/flash/flash_runtime.h"
 #include "workspace/main_form.h"
 #include "workspace/qt_platform_bridge.h"
 
@@ -20,12 +22,16 @@ int main(int argc, char* argv[]) {
 
   int rc = 0;
   {
+    // The movie player's URL scheme and web engine settings must exist before the application does.
+    zv::PrepareFlashRuntime();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zentrova"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zentrova"));
     zv::InstallQtSystemColors();
 
-    zv::TMainForm main_form;
+    zv::Registry registry;
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();  // the program itself
+    zv::TMainForm main_form(registry, arguments);
     main_form.show();
     rc = QApplication::exec();
   }

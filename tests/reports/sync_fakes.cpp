@@ -1,0 +1,26 @@
+#include "reports/sync_fakes.h"
+
+namespace zv {
+
+std::vector<std::string> RecordingSyncTarget::StatusTexts() const {
+  std::vector<std::string> texts;
+  for (const SyncStatus& s : statuses) {
+    switch (s.kind) {
+      case SyncStatus::Kind::Hidden:
+        texts.push_back("hidden");
+        break;
+      case SyncStatus::Kind::Checking:
+        texts.push_back("Checking...");
+        break;
+      case SyncStatus::Kind::Fetching:
+        texts.push_back(std::to_string(s.remaining));
+        break;
+      case SyncStatus::Kind::Failed:
+        texts.push_back("failed");
+        break;
+    }
+  }
+  return texts;
+}
+
+}  // namespace zv
