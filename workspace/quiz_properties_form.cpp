@@ -21,11 +21,15 @@
 #include <chrono>
 #include <system_error>
 
+#include "audio/ui/mng_audio_frame.h"
+#include "audio/ui/speech_commands.h"
 #include "document/help_topic.h"
 #include "document/quiz.h"
 #include "document/text_helpers.h"
 #include "platform/shell_open.h"
+#include "platform/strings.h"
 #include "platform/text_codec.h"
+#include "publish/ui/script_editor_form.h"
 #include "workspace/edit_enabled.h"
 #include "workspace/grade_form.h"
 #include "workspace/image_viewer_form.h"
@@ -130,11 +134,11 @@ TPropertiesForm::TPropertiesForm(TQuiz& quiz, QWidget* parent) : QDialog(parent)
   };
   Ask = [](const QString& text) { return TMsgForm::ShowMsg(TMsgForm::kQuestion, text, QString()) == 1; };
 
-  intro_sound_ = SoundPanel(pIntroductionSound, [this] { return GetIntroSpeechText(); });
-  info_sound_ = SoundPanel(pResultsInfoSound, [this] { return GetInfoSpeechText(); });
-  pass_sound_ = SoundPanel(pResultsOnPassSound, [this] { return GetPassSpeechText(); });
-  fail_sound_ = SoundPanel(pResultsOnFailSound, [this] { return GetFailSpeechText(); });
-  grade_sound_ = SoundPanel(pGradeSound, [this] { return GetGradeSpeechText(); });
+  intro_sound_ = SoundPanel(pIntroductionSound, Text(Msg::SndIntroduction), [this] { return GetIntroSpeechText(); });
+  info_sound_ = SoundPanel(pResultsInfoSound, Text(Msg::SndInfo), [this] { return GetInfoSpeechText(); });
+  pass_sound_ = SoundPanel(pResultsOnPassSound, Text(Msg::SndOnPass), [this] { return GetPassSpeechText(); });
+  fail_sound_ = SoundPanel(pResultsOnFailSound, Text(Msg::SndOnFail), [this] { return GetFailSpeechText(); });
+  grade_sound_ = SoundPanel(pGradeSound, tr("Grade"), [this] { return GetGradeSpeechText(); });
 
   ConnectRules();
   TabSet->OnClick = [this] { SelectTab(TabSet->TabIndex()); };
@@ -149,19 +153,16 @@ TPropertiesForm::TPropertiesForm(TQuiz& quiz, QWidget* parent) : QDialog(parent)
 
 TPropertiesForm::~TPropertiesForm() = default;
 
-QWidget* TPropertiesForm::SoundPanel(QWidget* holder, std::function<std::string()> text) {
-  const PropertiesServices& s = Services();
-  if (!s.createSoundPanel) {
-    holder->hide();
-    return nullptr;
-  }
-  QWidget* panel = s.createSoundPanel(holder, std::move(text));
+TMngAudioFrame* TPropertiesForm::SoundPanel(QWidget* holder, const QString& caption,
+                                            std::function<std::string()> text) {
+  auto* panel = new TMngAudioFrame(holder);
+  panel->Initialize();
+  // Set after Initialize, which clears it.
+  panel->TextProvider = [text = std::move(text)](std::string& t) { t = text(); };
+  panel->SetItemCaption(caption);
+  panel->SetWorkFolder(quiz_.QuizFolder);
   holder->layout()->addWidget(panel);
   return panel;
-}
-
-void TPropertiesForm::SetSoundFile(QWidget* panel, const std::filesystem::path& file) {
-  if (panel && Services().setSoundFile) Services().setSoundFile(panel, file);
 }
 
 void TPropertiesForm::Touched() { quiz_.SetModified(true); }
@@ -237,14 +238,11 @@ void TPropertiesForm::ConnectRules() {
     if (Services().editManifest && Services().editManifest(quiz_, this)) Touched();
   });
   btManifest->setVisible(static_cast<bool>(Services().editManifest));
-  const bool scripts = static_cast<bool>(Services().editScript);
   const std::pair<QToolButton*, const char*> script_buttons[] = {
       {btPasswordCode, "login.php"}, {btSendEmail, "sendemail.php"}, {btServerScript, "reportscore.php"}};
   for (const auto& [button, script] : script_buttons) {
-    button->setEnabled(scripts);
-    connect(button, &QToolButton::clicked, this, [this, name = std::string(script)] {
-      if (Services().editScript) Services().editScript(quiz_, name, this);
-    });
+    connect(button, &QToolButton::clicked, this,
+            [this, name = std::string(script)] { TCodeEditorForm::EditScript(quiz_, name, this); });
   }
 }
 
@@ -310,7 +308,7 @@ void TPropertiesForm::CustomFieldChanged() {
 void TPropertiesForm::IntroductionChanged() {
   const bool on = ckIntroduction->isChecked();
   rchIntroduction->setVisible(on);
-  pIntroductionSound->setVisible(on && intro_sound_);
+  pIntroductionSound->setVisible(on);
   pIntroductionMedia->setVisible(on);
 }
 
@@ -403,24 +401,24 @@ void TPropertiesForm::LoadFromQuiz() {
   // Introduction.
   ckIntroduction->setChecked(q.ShowIntroduction);
   rchIntroduction->setPlainText(FromW(q.IntroductionText));
-  SetSoundFile(intro_sound_, q.GetIntroAudioFileName());
+  intro_sound_->SetAudioFile(q.GetIntroAudioFileName());
   UpdateIntroPicture();
   IntroductionChanged();
 
   // Results.
   ckShowResults->setChecked(q.ShowResult);
   rchResultsInfo->setPlainText(FromW(q.InfoMessage));
-  SetSoundFile(info_sound_, q.GetInfoAudioFileName());
+  info_sound_->SetAudioFile(q.GetInfoAudioFileName());
   cbActionOnInfo->setCurrentIndex(std::min<int>(q.InfoAction, 3));
   FinishActionChanged(cbActionOnInfo, edActionOnInfo, 0);
   rchOnPassFeedback->setPlainText(FromW(q.PassMessage));
-  SetSoundFile(pass_sound_, q.GetPassAudioFileName());
+  pass_sound_->SetAudioFile(q.GetPassAudioFileName());
   cbActionOnPass->setCurrentIndex(std::min<int>(q.PassAction, 3));
   FinishActionChanged(cbActionOnPass, edActionOnPass, 1);
   ckCertificate->setChecked(q.Certificate);
   btCertificate->setEnabled(q.Certificate);
   rchOnFailureFeedback->setPlainText(FromW(q.FailMessage));
-  SetSoundFile(fail_sound_, q.GetFailAudioFileName());
+  fail_sound_->SetAudioFile(q.GetFailAudioFileName());
   cbActionOnFail->setCurrentIndex(std::min<int>(q.FailAction, 3));
   FinishActionChanged(cbActionOnFail, edActionOnFail, 2);
   SelectResultsPage();
@@ -541,12 +539,15 @@ void TPropertiesForm::NoteSoundChanges() {
 
 // ---- Speech texts.
 
-std::string TPropertiesForm::GetIntroSpeechText() const { return ToA(rchIntroduction->toPlainText()); }
-std::string TPropertiesForm::GetInfoSpeechText() const { return ToA(rchResultsInfo->toPlainText()); }
-std::string TPropertiesForm::GetPassSpeechText() const { return ToA(rchOnPassFeedback->toPlainText()); }
-std::string TPropertiesForm::GetFailSpeechText() const { return ToA(rchOnFailureFeedback->toPlainText()); }
+std::string TPropertiesForm::GetIntroSpeechText() const { return WideSpeechText(ToW(rchIntroduction->toPlainText())); }
+std::string TPropertiesForm::GetInfoSpeechText() const { return WideSpeechText(ToW(rchResultsInfo->toPlainText())); }
+std::string TPropertiesForm::GetPassSpeechText() const { return WideSpeechText(ToW(rchOnPassFeedback->toPlainText())); }
+std::string TPropertiesForm::GetFailSpeechText() const {
+  return WideSpeechText(ToW(rchOnFailureFeedback->toPlainText()));
+}
 std::string TPropertiesForm::GetGradeSpeechText() const {
-  return quiz_.Grades.GetItem(quiz_.Grades.Selected) ? ToA(rchGradeFeedback->toPlainText()) : std::string();
+  return quiz_.Grades.GetItem(quiz_.Grades.Selected) ? WideSpeechText(ToW(rchGradeFeedback->toPlainText()))
+                                                     : std::string();
 }
 
 // ---- Grades.
@@ -581,8 +582,8 @@ void TPropertiesForm::ShowSelectedGrade() {
   cbActionGrade->setEnabled(g != nullptr);
   edActionGrade->setEnabled(g != nullptr);
   rchGradeFeedback->setPlainText(g ? FromA(g->Message) : QString());
-  SetSoundFile(grade_sound_, g ? g->GetAudioFileName(quiz_.QuizFolder) : std::filesystem::path());
-  if (grade_sound_) grade_sound_->setEnabled(g != nullptr);
+  if (g) grade_sound_->SetAudioFile(g->GetAudioFileName(quiz_.QuizFolder));
+  grade_sound_->setEnabled(g != nullptr);
   cbActionGrade->setCurrentIndex(g ? std::clamp(g->ActionKind, 0, 3) : 3);
   const std::string* param = g ? GradeParam(*g, g->ActionKind) : nullptr;
   edActionGrade->setText(param ? FromW(*param) : QString());

@@ -29,20 +29,15 @@ class QToolButton;
 
 namespace zv {
 
+class TMngAudioFrame;
 class TNewNotebook;
 class TNewTabSet;
 class TQuiz;
 
-// What the dialog uses from windows built above this library. The program sets them once at
-// start-up; a hook left empty hides or disables what needs it.
+// The certificate designer and the manifest dialog, which the program provides once they exist;
+// while a hook is empty its button is hidden.
 struct PropertiesServices {
-  // A sound panel inside `parent` whose speech button reads `speech_text` (8-bit speech markup).
-  std::function<QWidget*(QWidget* parent, std::function<std::string()> speech_text)> createSoundPanel;
-  // The sound file the panel manages from now on.
-  std::function<void(QWidget* panel, const std::filesystem::path& file)> setSoundFile;
-  // The server-script editor on "login.php", "sendemail.php" or "reportscore.php".
-  std::function<void(TQuiz& quiz, const std::string& script, QWidget* parent)> editScript;
-  // The certificate designer and the manifest dialog; true when they changed something.
+  // True when they changed something.
   std::function<bool(TQuiz& quiz, QWidget* parent)> editCertificate;
   std::function<bool(TQuiz& quiz, QWidget* parent)> editManifest;
   // "Learn more ..." about the results service.
@@ -233,18 +228,17 @@ class TPropertiesForm : public QDialog {
   void PresetChanged();
   void FillGradeList();
   void ShowSelectedGrade();
-  QWidget* SoundPanel(QWidget* holder, std::function<std::string()> text);
-  void SetSoundFile(QWidget* panel, const std::filesystem::path& file);
+  TMngAudioFrame* SoundPanel(QWidget* holder, const QString& caption, std::function<std::string()> text);
   void Touched();
 
   TQuiz& quiz_;
   bool loading_ = false;
   bool filling_grade_ = false;
-  QWidget* intro_sound_ = nullptr;
-  QWidget* info_sound_ = nullptr;
-  QWidget* pass_sound_ = nullptr;
-  QWidget* fail_sound_ = nullptr;
-  QWidget* grade_sound_ = nullptr;
+  TMngAudioFrame* intro_sound_ = nullptr;
+  TMngAudioFrame* info_sound_ = nullptr;
+  TMngAudioFrame* pass_sound_ = nullptr;
+  TMngAudioFrame* fail_sound_ = nullptr;
+  TMngAudioFrame* grade_sound_ = nullptr;
   // Sound clips of the working folder as they were at opening: name -> size and change time.
   std::map<std::string, std::pair<std::uintmax_t, long long>> clips_at_open_;
 };

@@ -20,9 +20,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "audio/ui/mng_audio_frame.h"
 #include "document/quiz.h"
 #include "platform/atomic_file.h"
 #include "qt_test_app.h"
@@ -347,6 +349,17 @@ TEST_F(QuizProperties, PictureAndSoundChangesStayAfterCancelAndMarkTheQuizModifi
   QImage stored(QString::fromStdString(quiz->GetIntroImageFileName().string()));
   EXPECT_EQ(stored.size(), QSize(30, 20));
   EXPECT_TRUE(quiz->Modified);
+
+  // The five sound panels manage the quiz's clips and the selected grade's.
+  RunDialog(*quiz, false, [&](TPropertiesForm& f) {
+    std::set<std::string> files;
+    for (const zv::TMngAudioFrame* panel : f.findChildren<zv::TMngAudioFrame*>()) {
+      files.insert(panel->AudioFile().filename().string());
+    }
+    const std::string grade = quiz->Grades.GetItem(0)->GetAudioFileName(quiz->QuizFolder).filename().string();
+    EXPECT_EQ(files,
+              (std::set<std::string>{"quiz.mp3", "results_info.mp3", "results_pass.mp3", "results_fail.mp3", grade}));
+  });
 
   // A clip recorded in a sound panel is a file of the working folder that appeared meanwhile.
   quiz->SetModified(false);
