@@ -265,7 +265,8 @@ QWidget* TPropertiesForm::BuildResultsPage() {
     return w;
   };
   auto action_row = [](QWidget* parent, QComboBox* combo, QLineEdit* edit) {
-    return Row(parent, {new QLabel(QObject::tr("On press Finish button :"), parent), combo, edit}, false);
+    edit->setMinimumWidth(260);
+    return Row(parent, {new QLabel(QObject::tr("On press Finish button :"), parent), combo, edit});
   };
 
   // Page 0: the result stays hidden.
