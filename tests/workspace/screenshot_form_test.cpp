@@ -6,10 +6,14 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QTimer>
 
 #include "qt_test_app.h"
+#include "workspace/msg_form.h"
 
 namespace {
 
@@ -75,6 +79,24 @@ TEST(ScreenshotForm, EscapeLeavesWithoutAShotAndNothingElseCloses) {
   EXPECT_FALSE(form.isVisible());
   QImage shot;
   EXPECT_FALSE(form.Result(shot));
+}
+
+TEST(ScreenshotForm, SaysSoWhereTheScreenCannotBeRead) {
+  ASSERT_TRUE(zv::TTakeShotForm::CaptureScreen().isNull());  // the offscreen test platform
+  QString told;
+  // Answers the message box whenever it opens.
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (zv::TMsgForm* box = zv::TMsgForm::Current()) {
+      told = box->lbInfo1->text();
+      box->btOK->click();
+    }
+  });
+  answer.start(10);
+  QImage shot(2, 2, QImage::Format_RGB32);
+  EXPECT_FALSE(zv::TTakeShotForm::Execute(shot));
+  EXPECT_EQ(told, "The screen cannot be captured.");
+  EXPECT_EQ(shot.size(), QSize(2, 2));
 }
 
 }  // namespace
