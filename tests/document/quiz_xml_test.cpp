@@ -242,6 +242,40 @@ TEST_F(QuizXml, DamagedDocumentsAreRefused) {
   }
 }
 
+// Elements nested far deeper than any quiz, where the readers search: before the general part, inside
+// an item, inside a text's formats. A small file like this must not exhaust the stack.
+TEST_F(QuizXml, DeepNestingIsReadWithoutExhaustingTheStack) {
+  constexpr int kDepth = 200000;
+  std::string open, close;
+  for (int i = 0; i < kDepth; ++i) open += "<d>";
+  for (int i = 0; i < kDepth; ++i) close += "</d>";
+  const std::string item_tail = "<question id=\"3\">Q</question></item></category></categories></quiz>";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"before the general part", "<quiz>" + open + close + MinimalQuiz("").substr(6)},
+      {"inside an item",
+       "<quiz><general version=\"2000\"><quizrevision>1</quizrevision></general><categories>"
+       "<category id=\"2\"><item><type>mc</type>" +
+           open + close + item_tail},
+      {"inside the formats",
+       "<quiz><general version=\"2000\"><quizrevision>1</quizrevision></general><categories>"
+       "<category id=\"2\"><item><type>mc</type><question_fmt>" +
+           open + close + "</question_fmt>" + item_tail},
+  };
+  for (const auto& [where, bytes] : cases) {
+    auto q = std::make_unique<TQuiz>(&host);
+    try {
+      q->ReadQuizXml(bytes);
+    } catch (const Error& e) {
+      EXPECT_EQ(e.id(), Msg::QuizFileDamaged) << where;
+    }
+  }
+  // What follows the deep part of an item is still found.
+  auto q = ReadBack(cases[1].second);
+  ASSERT_EQ(q->Categories.size(), 1u);
+  ASSERT_EQ(q->Categories[0]->Questions.size(), 1u);
+  EXPECT_EQ(q->Categories[0]->Questions[0]->GetQuestionText(), "Q");
+}
+
 TEST_F(QuizXml, IdsReadRaiseTheCounters) {
   auto back = ReadBack(MinimalQuiz(""));
   ASSERT_EQ(back->Categories.size(), 2u);
