@@ -26,6 +26,8 @@ namespace zv {
 
 namespace fs = std::filesystem;
 
+TQuiz::ArchiveLimits TQuiz::OpenLimits;
+
 namespace {
 
 bool IsFile(const fs::path& path) {
@@ -157,8 +159,21 @@ class ZipReader {
   zip_t* zip_ = nullptr;
 };
 
-// Copies one entry into `path`, never through an existing link. Returns an error text, empty on success.
-std::string ExtractEntry(zip_t* zip, zip_uint64_t index, const fs::path& path) {
+// True when `path` lies strictly below `folder`.
+bool InsideFolder(const fs::path& path, const fs::path& folder) {
+  const fs::path relative = path.lexically_relative(folder);
+  return !relative.empty() && relative != "." && *relative.begin() != "..";
+}
+
+// Bytes still allowed while unpacking; an entry or the archive growing past them is refused.
+struct UnpackBudget {
+  std::uint64_t entry;
+  std::uint64_t total;
+};
+
+// Copies one entry into `path`, never through an existing link. Returns an error text, empty on
+// success; sets `too_large` when the entry inflates past its budget.
+std::string ExtractEntry(zip_t* zip, zip_uint64_t index, const fs::path& path, UnpackBudget& budget, bool& too_large) {
   zip_file_t* entry = zip_fopen_index(zip, index, 0);
   if (!entry) return zip_strerror(zip);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -175,6 +190,14 @@ std::string ExtractEntry(zip_t* zip, zip_uint64_t index, const fs::path& path) {
       break;
     }
     if (n == 0) break;
+    const auto got = static_cast<std::uint64_t>(n);
+    if (got > budget.entry || got > budget.total) {
+      too_large = true;
+      error = "too large";
+      break;
+    }
+    budget.entry -= got;
+    budget.total -= got;
     const char* p = buffer.data();
     zip_int64_t left = n;
     while (left > 0) {
@@ -192,6 +215,25 @@ std::string ExtractEntry(zip_t* zip, zip_uint64_t index, const fs::path& path) {
   if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
   zip_fclose(entry);
   return error;
+}
+
+// The entry's own limit: "quiz.xml" is read whole into memory, so it gets the smaller one.
+std::uint64_t EntryLimit(const std::string& name, const TQuiz::ArchiveLimits& limits) {
+  return name == "quiz.xml" ? std::min(limits.QuizXmlBytes, limits.EntryBytes) : limits.EntryBytes;
+}
+
+// True when the sizes the archive declares stay within the limits.
+bool DeclaredSizesFit(zip_t* zip, zip_int64_t count, const TQuiz::ArchiveLimits& limits) {
+  std::uint64_t total = 0;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
+    if (st.size > EntryLimit(st.name ? st.name : "", limits)) return false;
+    total += st.size;
+    if (total > limits.TotalBytes) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -305,7 +347,12 @@ void TQuiz::OpenProject() {
       throw Error(Msg::QuizFileDamaged);
     }
   }
+  const ArchiveLimits limits = OpenLimits;
+  if (!DeclaredSizesFit(zip, count, limits)) throw Error(Msg::QuizFileDamaged);
+
   std::string errors;
+  UnpackBudget budget{0, limits.TotalBytes};
+  std::vector<fs::path> unpacked;  // removed again when the archive turns out too large
   for (zip_int64_t i = 0; i < count; ++i) {
     const std::string name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
     const fs::path path = QuizFolder / name;
@@ -316,7 +363,25 @@ void TQuiz::OpenProject() {
       continue;
     }
     fs::create_directories(path.parent_path(), ec);
-    std::string error = ec ? ec.message() : ExtractEntry(zip, static_cast<zip_uint64_t>(i), path);
+    bool too_large = false;
+    budget.entry = EntryLimit(name, limits);
+    std::string error;
+    if (ec) {
+      error = ec.message();
+    } else {
+      unpacked.push_back(path);
+      error = ExtractEntry(zip, static_cast<zip_uint64_t>(i), path, budget, too_large);
+    }
+    if (too_large) {
+      for (const fs::path& file : unpacked) fs::remove(file, ec);
+      // Folders the archive made: the deepest first, each only when it is empty.
+      for (auto it = unpacked.rbegin(); it != unpacked.rend(); ++it) {
+        for (fs::path dir = it->parent_path(); InsideFolder(dir, QuizFolder); dir = dir.parent_path()) {
+          fs::remove(dir, ec);
+        }
+      }
+      throw Error(Msg::QuizFileDamaged);
+    }
     if (!error.empty() && errors.empty()) errors = name + ": " + error;
   }
   // As before, what could be unpacked is read; the author is told what went wrong.

@@ -280,6 +280,15 @@ class TQuiz {
   void SaveProject();
   // Fills this new quiz from Folder + FileTitle + ".pzv". Throws zv::Error (Msg::QuizFileDamaged).
   void OpenProject();
+  // Sizes beyond which OpenProject refuses an archive as damaged, checked against what the archive
+  // declares and again while unpacking. No quiz comes near them; a crafted archive of a few bytes
+  // could otherwise fill the disk or, through "quiz.xml", the memory.
+  struct ArchiveLimits {
+    std::uint64_t EntryBytes = std::uint64_t{2} << 30;
+    std::uint64_t TotalBytes = std::uint64_t{8} << 30;
+    std::uint64_t QuizXmlBytes = std::uint64_t{256} << 20;
+  };
+  static ArchiveLimits OpenLimits;
   // Reports what keeps the quiz from being playable through the host's Syntax Check list.
   void CheckSyntax() const;
 

@@ -232,6 +232,62 @@ TEST_F(ProjectFile, DamagedArchivesAreRefused) {
   EXPECT_TRUE(fs::exists(q->QuizFolder / "quiz.mp3"));
 }
 
+// Archives that would inflate past the open limits, declared in their headers or only found while
+// unpacking: refused as damaged, with nothing of them left in the working folder.
+TEST_F(ProjectFile, OversizedArchivesAreRefusedAndLeaveNothing) {
+  const TQuiz::ArchiveLimits saved = TQuiz::OpenLimits;
+  TQuiz::OpenLimits = {.EntryBytes = 4000, .TotalBytes = 10000, .QuizXmlBytes = 2000};
+  const std::string xml =
+      "<quiz><general version=\"2000\"><quizrevision>0</quizrevision></general><categories></categories></quiz>";
+  const std::string bulk(3000, 'z');
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    std::size_t lie_at = std::string::npos;  // declared size patched down to 10 for the entry with this content
+  };
+  std::vector<Case> cases;
+  cases.push_back({"one entry too large", {{"quiz.xml", xml}, {"1.mp3", std::string(5000, 'a')}}});
+  cases.push_back({"all entries together too large",
+                   {{"quiz.xml", xml}, {"sub/1.mp3", bulk}, {"2.mp3", bulk}, {"3.mp3", bulk}, {"4.mp3", bulk}}});
+  cases.push_back({"quiz.xml too large", {{"quiz.xml", xml + std::string(2500, ' ')}}});
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeZip(projects / "Big.pzv", c.entries);
+    auto q = std::make_unique<TQuiz>(&host);
+    Name(*q, "Big");
+    try {
+      q->OpenProject();
+      ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.id(), Msg::QuizFileDamaged);
+    }
+    EXPECT_TRUE(fs::is_empty(q->QuizFolder));
+  }
+
+  // Declared small, inflating large: only counting while unpacking can catch it.
+  MakeZip(projects / "Liar.pzv",
+          {{"quiz.xml", xml}, {"sub/1.mp3", std::string(3500, 'b')}, {"2.mp3", std::string(9000, 'c')}});
+  std::string bytes = ReadFileBytes(projects / "Liar.pzv");
+  // Every header of "2.mp3" (local and central) declares 9000 bytes (0x2328): declare 100 instead.
+  const std::string declared("\x28\x23\x00\x00", 4), small("\x64\x00\x00\x00", 4);
+  int patched = 0;
+  for (std::size_t at = bytes.find("2.mp3"); at != std::string::npos; at = bytes.find("2.mp3", at + 1)) {
+    const std::size_t header = bytes.rfind("PK", at);
+    const std::size_t size_at = bytes.find(declared, header);
+    if (size_at != std::string::npos && size_at < at) {
+      bytes.replace(size_at, 4, small);
+      ++patched;
+    }
+  }
+  ASSERT_EQ(patched, 2);
+  WriteFileAtomic(projects / "Liar.pzv", bytes);
+  auto q = std::make_unique<TQuiz>(&host);
+  Name(*q, "Liar");
+  EXPECT_THROW(q->OpenProject(), Error);
+  EXPECT_TRUE(fs::is_empty(q->QuizFolder));
+  TQuiz::OpenLimits = saved;
+}
+
 TEST_F(ProjectFile, SubFoldersUnpackAndBrokenEntriesAreReported) {
   const std::string xml =
       "<quiz><general version=\"2000\"><quizrevision>0</quizrevision><title>T</title></general>"
