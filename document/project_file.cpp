@@ -1,6 +1,6 @@
 // The project file "<title>.pzv": a zip of the working folder's project files, each under its
-// plain name. Saving builds the new archive beside the old one and swaps it in only when it is
-// complete; opening unpacks into the fresh working folder and reads "quiz.xml".
+// plain name. Saving builds the new archive beside the old one and renames it over the old one only
+// when it is complete; opening unpacks into the fresh working folder and reads "quiz.xml".
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -283,12 +283,62 @@ std::vector<fs::path> TQuiz::GetProjectFileList() const {
   return list;
 }
 
+namespace {
+
+// Files the list names that are not in the working folder: pictures the design calls "Custom" but
+// the author never supplied. "quiz.xml" is written by the save itself, "storage.abs" is not media.
+std::vector<std::string> MissingFiles(const std::vector<fs::path>& files) {
+  std::vector<std::string> missing;
+  for (std::size_t i = 2; i < files.size(); ++i) {
+    if (!IsFile(files[i])) missing.push_back(files[i].filename().string());
+  }
+  return missing;
+}
+
+// Hidden part files an interrupted save of this project left beside it.
+void RemoveLeftoverParts(const fs::path& folder, const std::string& prefix) {
+  std::error_code ec;
+  std::vector<fs::path> leftovers;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with(prefix) && name.ends_with(".part") && !it->is_symlink(ec)) leftovers.push_back(it->path());
+  }
+  for (const fs::path& path : leftovers) fs::remove(path, ec);
+}
+
+// The mode a replaced file had, or the user's default for a new one.
+mode_t ModeFor(const fs::path& target) {
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+void SyncFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
 void TQuiz::SaveProject() {
   if (Folder.empty() || FileTitle.empty() || !Modified) return;
-  const fs::path folder(Folder);
-  const fs::path target = folder / (FileTitle + ".pzv");
-  const fs::path backup = folder / (FileTitle + ".~pzv");
-  const fs::path temp = folder / ("." + FileTitle + ".pzv." + std::to_string(::getpid()) + ".part");
+  const fs::path named = fs::path(Folder) / (FileTitle + ".pzv");
+  // A project file that is a symbolic link is saved through to the file it points at.
+  fs::path target = named;
+  std::error_code ec;
+  if (fs::is_symlink(named, ec)) {
+    const fs::path real = fs::weakly_canonical(named, ec);
+    if (!ec) target = real;
+  }
+  const fs::path folder = target.parent_path();
+  const std::string base = target.stem().string();
+  const fs::path backup = folder / (base + ".~pzv");
+  const std::string part_prefix = "." + base + ".pzv.";
+  const fs::path temp = folder / (part_prefix + std::to_string(::getpid()) + ".part");
 
   if (Host) Host->ShowSavingLabel(true);
   struct HideLabel {
@@ -298,35 +348,39 @@ void TQuiz::SaveProject() {
     }
   } hide_label{Host};
   WriteQuizXml(false, false);
+  const std::vector<fs::path> files = GetProjectFileList();
+  if (const std::vector<std::string> missing = MissingFiles(files); !missing.empty() && Host) {
+    std::string names;
+    for (const std::string& name : missing) names += (names.empty() ? "" : "\n") + name;
+    if (!Host->ShowMessage(MessageKind::Question, TextF(Msg::ProjectFilesMissing, {names}), "")) {
+      SaveFailed(target, Text(Msg::ProjectSaveDeclined));
+    }
+  }
   {
     DatabaseSuspension release(Database);
+    RemoveLeftoverParts(folder, part_prefix);
     try {
-      BuildArchive(temp, GetProjectFileList(), target);
+      BuildArchive(temp, files, target);
+      if (::chmod(temp.c_str(), ModeFor(target)) != 0) SaveFailed(target, std::strerror(errno));
     } catch (...) {
-      std::error_code ec;
       fs::remove(temp, ec);
       throw;
     }
-    // The complete archive replaces the old file; ".~pzv" exists only for the moment of the swap.
-    std::error_code ec;
-    const bool had_target = fs::exists(target, ec);
-    if (had_target) {
-      fs::remove(backup, ec);
-      fs::rename(target, backup, ec);
-      if (ec) {
-        fs::remove(temp, ec);
-        SaveFailed(target, ec.message());
-      }
+    // The old file stays under its name until the finished archive replaces it in one rename;
+    // ".~pzv" is a second name for it meanwhile (a copy where the file system has no links).
+    fs::remove(backup, ec);
+    if (IsFile(target) && ::link(target.c_str(), backup.c_str()) != 0) {
+      fs::copy_file(target, backup, fs::copy_options::overwrite_existing, ec);
     }
     fs::rename(temp, target, ec);
     if (ec) {
       const std::string why = ec.message();
-      std::error_code ignored;
-      if (had_target) fs::rename(backup, target, ignored);
-      fs::remove(temp, ignored);
+      fs::remove(temp, ec);
+      fs::remove(backup, ec);
       SaveFailed(target, why);
     }
-    if (had_target) fs::remove(backup, ec);
+    SyncFolder(folder);
+    fs::remove(backup, ec);
   }
   SetModified(false);
 }

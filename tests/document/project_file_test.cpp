@@ -1,6 +1,7 @@
 // The project file: which files are archived, save and reopen, saves that fail half-way, and
 // archives that are damaged or try to write outside the working folder.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -191,6 +192,85 @@ TEST_F(ProjectFile, FailedSaveKeepsTheOldProject) {
     EXPECT_FALSE(fs::exists(projects / "Kept.~pzv"));
   }
   EXPECT_NE(Open("Kept")->Title, quiz->Title);
+}
+
+// The project file exists under its name at every moment of a save (a kill at any point leaves a
+// project to open), its permissions stay, and hidden parts of an interrupted save are cleared.
+TEST_F(ProjectFile, SaveReplacesTheFileInOneStepAndKeepsItsMode) {
+  zv_test::BuildSampleQuiz(*quiz, {.media_files = false});
+  Name(*quiz, "Private");
+  quiz->SetModified(true);
+  quiz->SaveProject();
+  const fs::path target = projects / "Private.pzv";
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+  const fs::path leftover = projects / ".Private.pzv.999999.part";
+  zv_test::WriteFile(leftover, "half an archive");
+
+  const int watch = ::inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, projects.c_str(), IN_MOVED_FROM | IN_DELETE), 0);
+  quiz->Title = "Second";
+  quiz->SetModified(true);
+  quiz->SaveProject();
+  std::vector<std::string> gone;
+  alignas(inotify_event) char events[8192];
+  for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+    for (char* p = events; p < events + n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(p);
+      if (e->len > 0) gone.push_back(e->name);
+      p += sizeof(inotify_event) + e->len;
+    }
+  }
+  ::close(watch);
+  EXPECT_EQ(std::count(gone.begin(), gone.end(), "Private.pzv"), 0) << ::testing::PrintToString(gone);
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_FALSE(fs::exists(projects / "Private.~pzv"));
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Open("Private")->Title, "Second");
+
+  // A new project file gets the user's default permissions.
+  const mode_t old_mask = ::umask(027);
+  Name(*quiz, "Fresh");
+  quiz->SetModified(true);
+  quiz->SaveProject();
+  ::umask(old_mask);
+  EXPECT_EQ(fs::status(projects / "Fresh.pzv").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(ProjectFile, LinkedProjectIsSavedThroughToItsTarget) {
+  const fs::path real_folder = projects / "real";
+  fs::create_directories(real_folder);
+  MakeZip(real_folder / "Real.pzv", {{"quiz.xml", "old"}});
+  fs::create_symlink(real_folder / "Real.pzv", projects / "Linked.pzv");
+  zv_test::BuildSampleQuiz(*quiz, {.media_files = false});
+  quiz->Title = "Through the link";
+  Name(*quiz, "Linked");
+  quiz->SetModified(true);
+  quiz->SaveProject();
+  EXPECT_TRUE(fs::is_symlink(projects / "Linked.pzv"));
+  EXPECT_EQ(Open("Linked")->Title, "Through the link");
+  EXPECT_EQ(std::distance(fs::directory_iterator(real_folder), fs::directory_iterator()), 1);
+}
+
+TEST_F(ProjectFile, MissingMediaIsSavedOnlyWhenTheAuthorAgrees) {
+  zv_test::BuildSampleQuiz(*quiz, {.media_files = false});
+  quiz->Design.PlayerPatternFile = "Custom";
+  fs::remove(quiz->QuizFolder / "pattern.jpg");
+  Name(*quiz, "Gaps");
+  quiz->SetModified(true);
+  host.answer_yes = false;
+  host.calls.clear();
+  EXPECT_THROW(quiz->SaveProject(), Error);
+  EXPECT_FALSE(fs::exists(projects / "Gaps.pzv"));
+  EXPECT_TRUE(quiz->Modified);
+  ASSERT_EQ(host.calls.size(), 3u);  // label shown, the question, label hidden
+  EXPECT_NE(host.calls[1].find("pattern.jpg"), std::string::npos) << host.calls[1];
+
+  host.answer_yes = true;
+  quiz->SaveProject();
+  EXPECT_TRUE(fs::exists(projects / "Gaps.pzv"));
+  EXPECT_FALSE(quiz->Modified);
 }
 
 TEST_F(ProjectFile, ArchiveEntriesOutsideTheWorkingFolderAreRefused) {
