@@ -15,6 +15,7 @@
 #include "document/design.h"
 #include "document/formatted_text.h"
 #include "document/grades.h"
+#include "document/item_ids.h"
 #include "document/outline_view.h"
 #include "document/undo_list.h"
 
@@ -159,8 +160,8 @@ class TQuiz {
 
   // Marks or clears unsaved changes; becoming modified runs the syntax check again.
   void SetModified(bool value);
-  std::int32_t NextCategoryId() { return ++LastCategoryId; }
-  std::int32_t NextQuestionId() { return ++LastQuestionId; }
+  std::int32_t NextCategoryId() { return NextItemId(LastCategoryId); }
+  std::int32_t NextQuestionId() { return NextItemId(LastQuestionId); }
 
   TCategory* GetCurrentCategory() const;
   TQuestion* GetCurrentQuestion() const;

@@ -585,6 +585,13 @@ void TQuiz::ReadQuizXml(std::string_view bytes) {
     } else {
       ReadLegacyQuizXml(*this, root, general);
     }
+    // New items are numbered on from the highest id read: ids no quiz reaches would run the counters
+    // past the largest number, into negative and shared ids (and media file names).
+    bool ids_fit = LastCategoryId <= kMaxItemId && LastQuestionId <= kMaxItemId && Grades.IdCounter <= kMaxItemId;
+    for (const auto& category : Categories) {
+      for (const auto& question : category->Questions) ids_fit = ids_fit && question->LastAnswerId <= kMaxItemId;
+    }
+    if (!ids_fit) throw Error(Msg::QuizFileDamaged);
   } catch (const Error& e) {
     if (e.id() == Msg::QuizFileDamaged) throw;
     throw Error(Msg::QuizFileDamaged);

@@ -276,6 +276,39 @@ TEST_F(QuizXml, DeepNestingIsReadWithoutExhaustingTheStack) {
   EXPECT_EQ(q->Categories[0]->Questions[0]->GetQuestionText(), "Q");
 }
 
+// Ids at the top of the number range would make the next category, question or answer wrap to a
+// negative id shared with others; the file is refused instead.
+TEST_F(QuizXml, IdsNearTheLargestNumberAreRefused) {
+  const std::string head = "<quiz><general version=\"2000\"><quizrevision>1</quizrevision></general><categories>";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"category id", head + "<category id=\"2147483647\"></category></categories></quiz>"},
+      {"question id", head + "<category id=\"1\"><item><type>mc</type><question id=\"2147483647\">Q</question>"
+                             "</item></category></categories></quiz>"},
+      {"answer id", head + "<category id=\"1\"><item><type>mc</type><question id=\"1\">Q</question>"
+                           "<answer id=\"2147483647\">a</answer><answer>b</answer></item></category></categories>"
+                           "</quiz>"},
+  };
+  for (const auto& [what, bytes] : cases) {
+    auto q = std::make_unique<TQuiz>(&host);
+    try {
+      q->ReadQuizXml(bytes);
+      ADD_FAILURE() << what << ": read";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.id(), Msg::QuizFileDamaged) << what;
+    }
+  }
+  // A high id that still leaves room is kept and counted on from.
+  auto q = ReadBack(head + "<category id=\"999999999\"></category></categories></quiz>");
+  EXPECT_EQ(q->AddCategory()->Id, 1000000000);
+}
+
+TEST_F(QuizXml, TotalPointsHoldAtTheLargestNumber) {
+  TCategory* c = quiz->AddCategory();
+  c->AddQuestion()->Points = 2000000000;
+  c->AddQuestion()->Points = 2000000000;
+  EXPECT_EQ(quiz->GetTotalPoints(), 2147483647);
+}
+
 TEST_F(QuizXml, IdsReadRaiseTheCounters) {
   auto back = ReadBack(MinimalQuiz(""));
   ASSERT_EQ(back->Categories.size(), 2u);
