@@ -302,6 +302,23 @@ TEST_F(QuizXml, IdsNearTheLargestNumberAreRefused) {
   EXPECT_EQ(q->AddCategory()->Id, 1000000000);
 }
 
+TEST_F(QuizXml, PlayerSizeIsHeldToItsRange) {
+  const std::vector<std::pair<std::string, int>> cases = {{"-1", 200},    {"1", 200},     {"199", 200},
+                                                          {"200", 200},   {"650", 650},   {"1600", 1600},
+                                                          {"1601", 1600}, {"65536", 1600}};
+  for (const auto& [value, expected] : cases) {
+    auto back = ReadBack(MinimalQuiz("<size width=\"" + value + "\" height=\"" + value + "\"></size>"));
+    EXPECT_EQ(back->Width, expected) << value;
+    EXPECT_EQ(back->Height, expected) << value;
+  }
+  // Older files go through their own reader.
+  auto old = ReadBack(
+      "<quiz><general version=\"100\"><size width=\"-1\" height=\"70000\"></size></general>"
+      "<items></items></quiz>");
+  EXPECT_EQ(old->Width, 200);
+  EXPECT_EQ(old->Height, 1600);
+}
+
 TEST_F(QuizXml, TotalPointsHoldAtTheLargestNumber) {
   TCategory* c = quiz->AddCategory();
   c->AddQuestion()->Points = 2000000000;
