@@ -11,7 +11,9 @@ function(zv_library name)
 endfunction()
 
 # zv_test_folder(FOLDER LIBS...): one test program per *_test.cpp in tests/FOLDER, each linked with the
-# given libraries, the folder's shared test helpers (every other .cpp there) and GoogleTest.
+# given libraries, the folder's shared test helpers (every other .cpp there) and GoogleTest. Each program
+# runs with a temporary folder of its own in the build tree, so the program's start-up clean-up of
+# its temporary base folder, run by anyone on the machine, never reaches the tests' working folders.
 function(zv_test_folder folder)
   set(_libs ${ARGN})
   set(_dir "${CMAKE_SOURCE_DIR}/tests/${folder}")
@@ -36,7 +38,10 @@ function(zv_test_folder folder)
     target_include_directories(${_exe} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
     target_compile_definitions(${_exe} PRIVATE ZV_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/"
                                               ZV_TEST_BIN="$<TARGET_FILE_DIR:${_exe}>/")
-    gtest_discover_tests(${_exe} TEST_PREFIX "${_tag}." DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set(_tmp "${CMAKE_BINARY_DIR}/test-tmp/${_exe}")
+    file(MAKE_DIRECTORY "${_tmp}")
+    gtest_discover_tests(${_exe} TEST_PREFIX "${_tag}." DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "TMPDIR=set:${_tmp}")
   endforeach()
 endfunction()
 
