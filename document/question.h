@@ -156,6 +156,8 @@ class TQuestion {
   bool ScenarioShown() const { return Expanded && ScenarioIncluded; }
   // The colour of the question's rows: the current question's, else the odd or even one.
   std::uint32_t RowColor() const;
+  // Set by TQuiz::LayoutSnapshot; read instead of walking the rows while one is alive.
+  mutable TRowPlace Place;
   int GetTop() const;
   int GetHeight() const;
   TRect GetBounds() const;

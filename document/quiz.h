@@ -248,6 +248,21 @@ class TQuiz {
   bool CanRedo() const { return false; }
   void Redo() {}
   void PaintOutline(OutlinePainter& painter);
+  // While alive, the tops and heights of categories, questions and answers come from one pass over
+  // the outline made when it was created, instead of a walk over every row above on each call. For
+  // passes that read the layout many times and change nothing of it (painting); nested ones share
+  // the outermost's pass.
+  class LayoutSnapshot {
+   public:
+    explicit LayoutSnapshot(const TQuiz& quiz);
+    ~LayoutSnapshot();
+    LayoutSnapshot(const LayoutSnapshot&) = delete;
+    LayoutSnapshot& operator=(const LayoutSnapshot&) = delete;
+
+   private:
+    const TQuiz& quiz_;
+  };
+  bool HasLayoutSnapshot() const { return layout_snapshots_ > 0; }
   // A new project file title; the results address follows it (its "<title>/storage/pipe.php" part).
   void SetFileTitle(const std::string& title);
   // After the last category went: no caret, no focus, the scroll range, buttons and syntax check
@@ -294,6 +309,7 @@ class TQuiz {
   void CheckSyntax() const;
 
  private:
+  mutable int layout_snapshots_ = 0;
   const std::vector<std::string>* working_files_ = nullptr;  // sorted names, while writing
   pugi::xml_node FindCaption(const std::string& group, const std::string& id) const;
 };
