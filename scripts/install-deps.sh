@@ -45,6 +45,8 @@ PACKAGES=(
   libxml2-utils
   # tests and benchmarks: an independent MP3 decoder, and Node.js for an independent SWF parser
   googletest libgtest-dev libgmock-dev libbenchmark-dev sox libsox-fmt-mp3
+  # the benchmark's reference resampler
+  libsamplerate0-dev
   # the fuzz targets (clang only recommends its fuzzer runtime), and instruction counts for benchmarks
   clang libclang-rt-14-dev valgrind
 )

@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <memory>
 #include <pugixml.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -111,6 +111,18 @@ struct GenericNode {
 
 std::size_t GenericBuild(const pugi::xml_document& doc) {
   std::vector<GenericNode> nodes;
+  // Room for every element first, so the anchor pays for no regrowth.
+  std::size_t count = 0;
+  for (pugi::xml_node n = doc.first_child(); n;) {
+    count += n.type() == pugi::node_element;
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n && !n.next_sibling()) n = n.parent();
+    if (n) n = n.next_sibling();
+  }
+  nodes.reserve(count);
   for (pugi::xml_node n = doc.first_child(); n;) {
     if (n.type() == pugi::node_element) {
       GenericNode& g = nodes.emplace_back();
