@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -306,13 +307,21 @@ void RemoveLeftoverParts(const fs::path& folder, const std::string& prefix) {
   for (const fs::path& path : leftovers) fs::remove(path, ec);
 }
 
+// The process's file-creation mask, read without changing it (umask() would, for a moment, for
+// every thread of the program).
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  return 022;
+}
+
 // The mode a replaced file had, or the user's default for a new one.
 mode_t ModeFor(const fs::path& target) {
   struct stat st;
   if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+  return 0666 & ~CurrentUmask();
 }
 
 void SyncFolder(const fs::path& folder) {
