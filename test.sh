@@ -3,17 +3,19 @@
 # AddressSanitizer and UBSan, then the whole program. Ends with ctest's summary.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
+./scripts/install-deps.sh --tests
 
 JOBS="$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 
 # Light optimisation and line tables only: the sanitizers still report file and line, at half the build time.
-cmake -S . -B build-sanitize -G Ninja -DZV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" > /dev/null
+# Status lines are left out; warnings and errors stay visible.
+cmake -S . -B build-sanitize -G Ninja -DZV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+  --log-level=WARNING
 cmake --build build-sanitize -j "$JOBS"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$JOBS" --timeout 600)
 
-cmake -S . -B build -G Ninja -DZV_FUZZ=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" > /dev/null
+cmake -S . -B build -G Ninja -DZV_FUZZ=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" --log-level=WARNING
 cmake --build build -j "$JOBS"
 cd build && ctest --output-on-failure -j "$JOBS" --timeout 600

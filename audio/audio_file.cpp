@@ -41,7 +41,8 @@ int KRawAudioFile::Open(const std::filesystem::path& file) {
   }
   unsigned char head[6];
   const std::uint64_t size = std::filesystem::file_size(file, ec);
-  if (std::fread(head, 1, 6, file_.get()) != 6 || std::memcmp(head, "AERF", 4) != 0 || (head[4] | head[5]) == 0) {
+  if (std::fread(head, 1, 6, file_.get()) != 6 || std::memcmp(head, "AERF", 4) != 0 ||
+      (std::uint32_t(head[4]) | std::uint32_t(head[5]) << 8) < kMinSampleRate) {
     file_.reset();
     errorText_ = Text(Msg::CorruptedAudioFile);
     return 254;
@@ -66,7 +67,11 @@ void KRawAudioFile::Seek(std::uint32_t position) {
 }
 
 bool KRawAudioFile::Read(std::uint8_t* buffer, std::uint32_t& count) {
-  count = file_ ? static_cast<std::uint32_t>(std::fread(buffer, 1, count, file_.get())) : 0;
+  // An odd last byte is no sample: reads end at the data size.
+  const off_t at = file_ ? ftello(file_.get()) - 6 : 0;
+  const std::uint32_t position = at > 0 ? static_cast<std::uint32_t>(at) : 0;
+  count = std::min(count, dataSize_ > position ? dataSize_ - position : 0u);
+  count = file_ && count > 0 ? static_cast<std::uint32_t>(std::fread(buffer, 1, count, file_.get())) : 0;
   return count > 0;
 }
 

@@ -2,7 +2,9 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <mutex>
+#include <system_error>
 
 #include "audio/audio_status.h"
 #include "audio/riff_wave.h"
@@ -51,6 +53,12 @@ int Mp3Decoder::Open(const std::filesystem::path& path) {
   }
   rate_ = static_cast<int>(rate);
   channels_ = ch;
+  // The densest MPEG audio (8 kbit/s at 24 kHz) holds 24 samples per byte; one frame more for the
+  // decoder's delay.
+  std::error_code ec;
+  const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
+  maxSamples_ =
+      ec ? 0 : static_cast<std::int64_t>(std::min<std::uintmax_t>(bytes, std::uintmax_t{1} << 40)) * 24 + 1152;
   return kStatusOk;
 }
 
@@ -93,7 +101,7 @@ std::int64_t Mp3Decoder::length(bool exact) {
   if (!h_) return 0;
   if (!exact) {
     const off_t n = mpg123_length(h_);
-    if (n > 0) return n;
+    if (n > 0) return maxSamples_ > 0 ? std::min<std::int64_t>(n, maxSamples_) : n;
   }
   if (length_ < 0) {
     const off_t pos = mpg123_tell(h_);

@@ -36,7 +36,8 @@ class Mp3Decoder {
   // Empty at the end of the stream (or at a damaged stretch the library cannot get past).
   std::span<const std::int16_t> ReadFrame();
   // Total samples; the estimate from the header or Info tag, or with exact the count from one scan of
-  // the whole file. 0 when unknown.
+  // the whole file. 0 when unknown. The estimate never exceeds what the file's size can hold, whatever
+  // an Info tag claims, so callers may reserve room by it.
   std::int64_t length(bool exact = false);
   std::int64_t position() const;
   // The first frame's header and the exact duration (scans the file).
@@ -48,6 +49,7 @@ class Mp3Decoder {
   int channels_ = 0;
   int rate_ = 0;
   std::int64_t length_ = -1;
+  std::int64_t maxSamples_ = 0;  // the most samples a file of this size can decode to
   std::vector<std::int16_t> folded_;
 };
 

@@ -76,9 +76,10 @@ int WavReader::Open(const std::filesystem::path& path) {
   format_.blockAlign = U16(fmt + 12);
   format_.bits = U16(fmt + 14);
   format_.extraSize = fmtSize >= 18 ? U16(fmt + 16) : 0;
-  // Rates must fit the clip's 16-bit field and must not be 0 (every rate divides by it).
+  // Rates must fit the clip's 16-bit field; below kMinSampleRate no file is sound, and converting one
+  // would blow a few bytes up to gigabytes.
   if (format_.tag != 1 || (format_.channels != 1 && format_.channels != 2) ||
-      (format_.bits != 8 && format_.bits != 16) || format_.rate == 0 || format_.rate > 65535)
+      (format_.bits != 8 && format_.bits != 16) || format_.rate < kMinSampleRate || format_.rate > 65535)
     return kWavNotSupported;
   const std::int64_t afterFmt = fmtPos + std::int64_t(fmtSize) + (fmtSize & 1);
   if (!SeekTo(f, afterFmt)) return kWavCannotLeaveFmt;

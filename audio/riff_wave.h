@@ -12,6 +12,9 @@
 
 namespace zv {
 
+// The lowest sample rate a sound file is read with: slower "sound" is a damaged or hostile file.
+constexpr std::uint32_t kMinSampleRate = 1000;
+
 struct WavFormat {
   std::uint16_t tag = 0;
   std::uint16_t channels = 0;

@@ -261,7 +261,7 @@ int memImportRaw(const std::filesystem::path& file, AudioClip& clip, std::uint16
   char head[6];
   if (std::fread(head, 1, 6, f.get()) != 6 || std::memcmp(head, "AERF", 4) != 0) return kRawBadTag;
   const auto rate = static_cast<std::uint16_t>(Le16(head + 4));
-  if (rate == 0) return kRawBadTag;  // no sound has rate 0, and every conversion divides by it
+  if (rate < kMinSampleRate) return kRawBadTag;
   sourceRate = rate;
   const std::int32_t count0 = clip.count;
   const std::int32_t pos0 = std::max(0, position);

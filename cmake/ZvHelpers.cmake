@@ -11,7 +11,9 @@ function(zv_library name)
 endfunction()
 
 # zv_test_folder(FOLDER LIBS...): one test program per *_test.cpp in tests/FOLDER, each linked with the
-# given libraries, the folder's shared test helpers (every other .cpp there) and GoogleTest.
+# given libraries, the folder's shared test helpers (every other .cpp there) and GoogleTest. Each program
+# runs with a temporary folder of its own in the build tree, so the program's start-up clean-up of
+# its temporary base folder, run by anyone on the machine, never reaches the tests' working folders.
 function(zv_test_folder folder)
   set(_libs ${ARGN})
   set(_dir "${CMAKE_SOURCE_DIR}/tests/${folder}")
@@ -36,7 +38,10 @@ function(zv_test_folder folder)
     target_include_directories(${_exe} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
     target_compile_definitions(${_exe} PRIVATE ZV_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/"
                                               ZV_TEST_BIN="$<TARGET_FILE_DIR:${_exe}>/")
-    gtest_discover_tests(${_exe} TEST_PREFIX "${_tag}." DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set(_tmp "${CMAKE_BINARY_DIR}/test-tmp/${_exe}")
+    file(MAKE_DIRECTORY "${_tmp}")
+    gtest_discover_tests(${_exe} TEST_PREFIX "${_tag}." DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "TMPDIR=set:${_tmp}")
   endforeach()
 endfunction()
 
@@ -46,3 +51,26 @@ pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+
+# zv_fuzz_target(TAG NAME CORPUS LIBS...): the fuzz entry point TAG/fuzz/NAME_fuzz.cpp of tests/TAG,
+# replayed over every file of CORPUS by ctest in every build (under the sanitizers in the sanitizer
+# build). A clang build with -DZV_FUZZ=ON also makes the libFuzzer program fuzz_NAME for fuzzing by hand.
+function(zv_fuzz_target tag name corpus)
+  set(_src "${CMAKE_SOURCE_DIR}/tests/${tag}/fuzz/${name}_fuzz.cpp")
+  set(_replay "${CMAKE_SOURCE_DIR}/tests/document/fuzz/replay_main.cpp")
+  add_executable(${tag}_replay_${name} "${_src}" "${_replay}")
+  target_link_libraries(${tag}_replay_${name} PRIVATE ${ARGN})
+  target_include_directories(${tag}_replay_${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
+  target_compile_definitions(${tag}_replay_${name} PRIVATE ZV_DEPOT_DIR="${CMAKE_SOURCE_DIR}/depot/")
+  set(_tmp "${CMAKE_BINARY_DIR}/test-tmp/${tag}_replay_${name}")
+  file(MAKE_DIRECTORY "${_tmp}")
+  add_test(NAME ${tag}.fuzz_seeds.${name} COMMAND ${tag}_replay_${name} "${corpus}")
+  set_tests_properties(${tag}.fuzz_seeds.${name} PROPERTIES ENVIRONMENT_MODIFICATION "TMPDIR=set:${_tmp}")
+  if(ZV_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_executable(fuzz_${name} "${_src}")
+    target_link_libraries(fuzz_${name} PRIVATE ${ARGN})
+    target_include_directories(fuzz_${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
+    target_compile_definitions(fuzz_${name} PRIVATE ZV_DEPOT_DIR="${CMAKE_SOURCE_DIR}/depot/")
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address)
+  endif()
+endfunction()

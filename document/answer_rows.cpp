@@ -52,6 +52,7 @@ void PaintPoints(OutlinePainter& p, const TAnswer& a, int top) {
 }  // namespace
 
 int TAnswer::RowTop() const {
+  if (GetQuiz()->HasLayoutSnapshot()) return Place.Top;
   int top = Question->AnswersTop();
   for (const auto& a : Question->Answers) {
     if (a.get() == this) break;

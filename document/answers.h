@@ -4,6 +4,7 @@
 // items (fill in the blank, order, numerical) and match pairs. Each holds its points, branch
 // action, feedback and id, owns its formatted texts and glyph, and writes and reads its XML.
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -52,6 +53,8 @@ class TAnswer {
   virtual std::vector<TQEdit*> Edits() = 0;
 
   // ---- On the outline: y in document pixels unless named screen.
+  // Set by TQuiz::LayoutSnapshot; read instead of walking the rows while one is alive.
+  mutable TRowPlace Place;
   int RowTop() const;
   TRect GetBounds() const;
   virtual int GetHeight() const;
@@ -87,6 +90,8 @@ class TAnswerEx : public TAnswer {
 
   void CheckSyntax(int category, int question, int answer) const override;
   std::vector<TQEdit*> Edits() override { return {TextEdit.get()}; }
+  // The text's height, without building the list of texts: the outline asks for it on every row.
+  int GetHeight() const override { return TextEdit->GetHeight(); }
 
  protected:
   void WriteText(pugi::xml_node answer, bool for_player) const;
@@ -155,6 +160,7 @@ class TAnswerPair : public TAnswer {
   void ReadXml(pugi::xml_node element) override;
   void CheckSyntax(int category, int question, int answer) const override;
   std::vector<TQEdit*> Edits() override { return {ChoiceEdit.get(), MatchEdit.get()}; }
+  int GetHeight() const override { return std::max(ChoiceEdit->GetHeight(), MatchEdit->GetHeight()); }
 };
 
 }  // namespace zv

@@ -55,8 +55,12 @@ class TCategory {
   void ReadXml(pugi::xml_node element);
 
   // ---- On the outline: y in document pixels unless named screen (document y - scroll position).
+  // Set by TQuiz::LayoutSnapshot; read instead of walking the rows while one is alive.
+  mutable TRowPlace Place;
   int GetTop() const;
   int GetHeight() const;
+  // The height from the rows themselves (the questions' heights as GetHeight gives them).
+  int ComputeHeight() const;
   TRect GetBounds() const;
   TRect GetLabelRect() const;  // relative to the category top
   int NameEditTop() const;     // screen

@@ -84,14 +84,31 @@ void DeleteBelow(const fs::path& folder) {
 
 std::string TempRootFolderPath() { return GetTempFolder() + "ZentrovaTemp-" + std::to_string(::geteuid()) + "/"; }
 
+namespace {
+
+// The shared temporary folder's base folder, made private; when another user holds that name (a
+// folder or link of theirs), the user's own runtime folder serves instead, so no one can keep the
+// author from making quizzes. When neither works, the shared path stays and the failure is
+// reported when a quiz needs its working folder (the start-up clean-up skips an unsafe folder).
+std::string ChooseTempRoot() {
+  const std::string shared = TempRootFolderPath();
+  const std::string runtime = UserRuntimeFolder();
+  for (const std::string& candidate : {shared, runtime.empty() ? runtime : runtime + "ZentrovaTemp/"}) {
+    if (candidate.empty()) continue;
+    try {
+      EnsurePrivateFolder(candidate);
+      return candidate;
+    } catch (const Error&) {
+    }
+  }
+  return shared;
+}
+
+}  // namespace
+
 void InitCommonFolders() {
   ProgramVersion = ProgramVersionString();
-  TempRootFolder = TempRootFolderPath();
-  try {
-    EnsurePrivateFolder(TempRootFolder);
-  } catch (const Error&) {
-    // Reported when a quiz needs its working folder; the start-up clean-up skips an unsafe folder.
-  }
+  TempRootFolder = ChooseTempRoot();
   ProgramFolder = RunningProgramFolder();
   std::error_code ec;
   DepotFolder = ProgramFolder + "Depot/";
@@ -138,7 +155,7 @@ void FinalizeCommonFolders() {
 }
 
 std::string CreateQuizTempFolder() {
-  if (TempRootFolder.empty()) TempRootFolder = TempRootFolderPath();
+  if (TempRootFolder.empty()) TempRootFolder = ChooseTempRoot();
   EnsurePrivateFolder(TempRootFolder);
   for (int n = 1; n < 1000000; ++n) {
     const std::string path = TempRootFolder + "Quiz" + std::to_string(n) + "/";

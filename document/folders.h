@@ -46,7 +46,8 @@ void InitCommonFolders();
 // Clears every global again.
 void FinalizeCommonFolders();
 
-// The per-user temporary base folder: "ZentrovaTemp-<uid>/" in the system temporary folder.
+// The per-user temporary base folder: "ZentrovaTemp-<uid>/" in the system temporary folder. When
+// another user holds that name, InitCommonFolders takes "ZentrovaTemp/" in the user's runtime folder.
 std::string TempRootFolderPath();
 
 // Creates the next free working folder TempRootFolder + "Quiz<N>/" (N from 1) and returns it. The

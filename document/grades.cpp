@@ -235,6 +235,30 @@ void TGrades::LoadFromXml(pugi::xml_node element) {
   }
   // A grade stored without an id gets a fresh one: a shared id would make grades share a sound file.
   for (TGrade* g : without_id) g->Id = NextId();
+  Normalize();
+}
+
+// Grades from a file may leave 0..100, run backwards or overlap. They are brought into the shape
+// every edit keeps, as adding them one by one would: inside 0..100, ordered by their lower bound, and
+// a later grade starting after the one before it ends (one it swallows whole is removed).
+void TGrades::Normalize() {
+  for (auto& g : Items) {
+    g->From = std::clamp(g->From, 0, 100);
+    g->To = std::clamp(g->To, 0, 100);
+    if (g->To < g->From) std::swap(g->From, g->To);
+  }
+  SortByFrom();
+  int covered_to = -1;
+  for (int i = 0; i < Count();) {
+    TGrade& g = *Items[i];
+    if (g.From <= covered_to) g.From = covered_to + 1;
+    if (g.From > g.To) {
+      RemoveGrade(i);
+      continue;
+    }
+    covered_to = g.To;
+    ++i;
+  }
 }
 
 }  // namespace zv

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "document/item_ids.h"
+
 namespace zv {
 
 class TGrade {
@@ -46,7 +48,7 @@ class TGrades {
 
   TGrade* GetItem(int index) const;
   int Count() const { return static_cast<int>(Items.size()); }
-  std::int32_t NextId() { return ++IdCounter; }
+  std::int32_t NextId() { return NextItemId(IdCounter); }
 
   void SetDefaults();
   void Clear();
@@ -66,6 +68,7 @@ class TGrades {
   // Frees the grade and its sound without handing its range on.
   void RemoveGrade(int index);
   void SortByFrom();
+  void Normalize();
   bool CoversAll() const;
   void SelectMatching(const std::string& status, int from, int to);
 };

@@ -9,6 +9,12 @@
 
 namespace zv {
 
+// A row's place on the outline (document pixels) as a layout snapshot keeps it.
+struct TRowPlace {
+  int Top = 0;
+  int Height = 0;
+};
+
 // Left and top inclusive, right and bottom exclusive, as the outline's rectangles are.
 struct TRect {
   int Left = 0;

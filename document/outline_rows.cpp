@@ -44,6 +44,7 @@ std::uint32_t TQuestion::RowColor() const {
 // ---- TCategory
 
 int TCategory::GetTop() const {
+  if (Quiz->HasLayoutSnapshot()) return Place.Top;
   int top = 0;
   for (const auto& c : Quiz->Categories) {
     if (c.get() == this) break;
@@ -52,7 +53,9 @@ int TCategory::GetTop() const {
   return top;
 }
 
-int TCategory::GetHeight() const {
+int TCategory::GetHeight() const { return Quiz->HasLayoutSnapshot() ? Place.Height : ComputeHeight(); }
+
+int TCategory::ComputeHeight() const {
   int h = NameEdit->GetHeight();
   if (Expanded && !Questions.empty()) {
     h += 5;
@@ -156,6 +159,7 @@ void TCategory::MouseUp(int button, int shift, int x, int y) {
 // ---- TQuestion
 
 int TQuestion::GetTop() const {
+  if (GetQuiz()->HasLayoutSnapshot()) return Place.Top;
   int top = Category->GetTop() + Category->NameEdit->GetHeight() + 5;
   for (const auto& q : Category->Questions) {
     if (q.get() == this) break;
@@ -165,6 +169,7 @@ int TQuestion::GetTop() const {
 }
 
 int TQuestion::GetHeight() const {
+  if (GetQuiz()->HasLayoutSnapshot()) return Place.Height;
   int h = QuestionEdit->GetHeight();
   if (Expanded) {
     if (ScenarioIncluded) h += ScenarioEdit->GetHeight();
@@ -318,6 +323,43 @@ void TQuestion::MouseUp(int button, int shift, int x, int y) {
     if (i >= 0) Answers[i]->MouseUp(button, shift, x, y);
   }
 }
+
+// ---- Layout snapshot
+
+TQuiz::LayoutSnapshot::LayoutSnapshot(const TQuiz& quiz) : quiz_(quiz) {
+  if (quiz_.layout_snapshots_ > 0) {
+    ++quiz_.layout_snapshots_;
+    return;
+  }
+  // Heights first, by the rows' own rules (a category's from its questions' heights just taken),
+  // then the tops as running sums in the order the rows stack.
+  for (const auto& c : quiz_.Categories) {
+    for (const auto& q : c->Questions) q->Place.Height = q->GetHeight();
+  }
+  ++quiz_.layout_snapshots_;
+  int top = 0;
+  for (const auto& c : quiz_.Categories) {
+    c->Place = {top, c->ComputeHeight()};
+    int question_top = top + c->NameEdit->GetHeight() + 5;
+    for (const auto& q : c->Questions) {
+      q->Place.Top = question_top;
+      question_top += q->Place.Height + 6;
+    }
+    top += c->Place.Height + 5;
+  }
+  // Answers stack below their question's texts, which need the question tops taken above.
+  for (const auto& c : quiz_.Categories) {
+    for (const auto& q : c->Questions) {
+      int answer_top = q->AnswersTop();
+      for (const auto& a : q->Answers) {
+        a->Place = {answer_top, a->GetHeight()};
+        answer_top += a->Place.Height;
+      }
+    }
+  }
+}
+
+TQuiz::LayoutSnapshot::~LayoutSnapshot() { --quiz_.layout_snapshots_; }
 
 // ---- Painting
 

@@ -1,6 +1,6 @@
 // The project file "<title>.pzv": a zip of the working folder's project files, each under its
-// plain name. Saving builds the new archive beside the old one and swaps it in only when it is
-// complete; opening unpacks into the fresh working folder and reads "quiz.xml".
+// plain name. Saving builds the new archive beside the old one and renames it over the old one only
+// when it is complete; opening unpacks into the fresh working folder and reads "quiz.xml".
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -25,6 +26,8 @@
 namespace zv {
 
 namespace fs = std::filesystem;
+
+TQuiz::ArchiveLimits TQuiz::OpenLimits;
 
 namespace {
 
@@ -157,8 +160,21 @@ class ZipReader {
   zip_t* zip_ = nullptr;
 };
 
-// Copies one entry into `path`, never through an existing link. Returns an error text, empty on success.
-std::string ExtractEntry(zip_t* zip, zip_uint64_t index, const fs::path& path) {
+// True when `path` lies strictly below `folder`.
+bool InsideFolder(const fs::path& path, const fs::path& folder) {
+  const fs::path relative = path.lexically_relative(folder);
+  return !relative.empty() && relative != "." && *relative.begin() != "..";
+}
+
+// Bytes still allowed while unpacking; an entry or the archive growing past them is refused.
+struct UnpackBudget {
+  std::uint64_t entry;
+  std::uint64_t total;
+};
+
+// Copies one entry into `path`, never through an existing link. Returns an error text, empty on
+// success; sets `too_large` when the entry inflates past its budget.
+std::string ExtractEntry(zip_t* zip, zip_uint64_t index, const fs::path& path, UnpackBudget& budget, bool& too_large) {
   zip_file_t* entry = zip_fopen_index(zip, index, 0);
   if (!entry) return zip_strerror(zip);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -175,6 +191,14 @@ std::string ExtractEntry(zip_t* zip, zip_uint64_t index, const fs::path& path) {
       break;
     }
     if (n == 0) break;
+    const auto got = static_cast<std::uint64_t>(n);
+    if (got > budget.entry || got > budget.total) {
+      too_large = true;
+      error = "too large";
+      break;
+    }
+    budget.entry -= got;
+    budget.total -= got;
     const char* p = buffer.data();
     zip_int64_t left = n;
     while (left > 0) {
@@ -192,6 +216,25 @@ std::string ExtractEntry(zip_t* zip, zip_uint64_t index, const fs::path& path) {
   if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
   zip_fclose(entry);
   return error;
+}
+
+// The entry's own limit: "quiz.xml" is read whole into memory, so it gets the smaller one.
+std::uint64_t EntryLimit(const std::string& name, const TQuiz::ArchiveLimits& limits) {
+  return name == "quiz.xml" ? std::min(limits.QuizXmlBytes, limits.EntryBytes) : limits.EntryBytes;
+}
+
+// True when the sizes the archive declares stay within the limits.
+bool DeclaredSizesFit(zip_t* zip, zip_int64_t count, const TQuiz::ArchiveLimits& limits) {
+  std::uint64_t total = 0;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
+    if (st.size > EntryLimit(st.name ? st.name : "", limits)) return false;
+    total += st.size;
+    if (total > limits.TotalBytes) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -241,12 +284,70 @@ std::vector<fs::path> TQuiz::GetProjectFileList() const {
   return list;
 }
 
+namespace {
+
+// Files the list names that are not in the working folder: pictures the design calls "Custom" but
+// the author never supplied. "quiz.xml" is written by the save itself, "storage.abs" is not media.
+std::vector<std::string> MissingFiles(const std::vector<fs::path>& files) {
+  std::vector<std::string> missing;
+  for (std::size_t i = 2; i < files.size(); ++i) {
+    if (!IsFile(files[i])) missing.push_back(files[i].filename().string());
+  }
+  return missing;
+}
+
+// Hidden part files an interrupted save of this project left beside it.
+void RemoveLeftoverParts(const fs::path& folder, const std::string& prefix) {
+  std::error_code ec;
+  std::vector<fs::path> leftovers;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with(prefix) && name.ends_with(".part") && !it->is_symlink(ec)) leftovers.push_back(it->path());
+  }
+  for (const fs::path& path : leftovers) fs::remove(path, ec);
+}
+
+// The process's file-creation mask, read without changing it (umask() would, for a moment, for
+// every thread of the program).
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  return 022;
+}
+
+// The mode a replaced file had, or the user's default for a new one.
+mode_t ModeFor(const fs::path& target) {
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+  return 0666 & ~CurrentUmask();
+}
+
+void SyncFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
 void TQuiz::SaveProject() {
   if (Folder.empty() || FileTitle.empty() || !Modified) return;
-  const fs::path folder(Folder);
-  const fs::path target = folder / (FileTitle + ".pzv");
-  const fs::path backup = folder / (FileTitle + ".~pzv");
-  const fs::path temp = folder / ("." + FileTitle + ".pzv." + std::to_string(::getpid()) + ".part");
+  const fs::path named = fs::path(Folder) / (FileTitle + ".pzv");
+  // A project file that is a symbolic link is saved through to the file it points at.
+  fs::path target = named;
+  std::error_code ec;
+  if (fs::is_symlink(named, ec)) {
+    const fs::path real = fs::weakly_canonical(named, ec);
+    if (!ec) target = real;
+  }
+  const fs::path folder = target.parent_path();
+  const std::string base = target.stem().string();
+  const fs::path backup = folder / (base + ".~pzv");
+  const std::string part_prefix = "." + base + ".pzv.";
+  const fs::path temp = folder / (part_prefix + std::to_string(::getpid()) + ".part");
 
   if (Host) Host->ShowSavingLabel(true);
   struct HideLabel {
@@ -256,35 +357,39 @@ void TQuiz::SaveProject() {
     }
   } hide_label{Host};
   WriteQuizXml(false, false);
+  const std::vector<fs::path> files = GetProjectFileList();
+  if (const std::vector<std::string> missing = MissingFiles(files); !missing.empty() && Host) {
+    std::string names;
+    for (const std::string& name : missing) names += (names.empty() ? "" : "\n") + name;
+    if (!Host->ShowMessage(MessageKind::Question, TextF(Msg::ProjectFilesMissing, {names}), "")) {
+      SaveFailed(target, Text(Msg::ProjectSaveDeclined));
+    }
+  }
   {
     DatabaseSuspension release(Database);
+    RemoveLeftoverParts(folder, part_prefix);
     try {
-      BuildArchive(temp, GetProjectFileList(), target);
+      BuildArchive(temp, files, target);
+      if (::chmod(temp.c_str(), ModeFor(target)) != 0) SaveFailed(target, std::strerror(errno));
     } catch (...) {
-      std::error_code ec;
       fs::remove(temp, ec);
       throw;
     }
-    // The complete archive replaces the old file; ".~pzv" exists only for the moment of the swap.
-    std::error_code ec;
-    const bool had_target = fs::exists(target, ec);
-    if (had_target) {
-      fs::remove(backup, ec);
-      fs::rename(target, backup, ec);
-      if (ec) {
-        fs::remove(temp, ec);
-        SaveFailed(target, ec.message());
-      }
+    // The old file stays under its name until the finished archive replaces it in one rename;
+    // ".~pzv" is a second name for it meanwhile (a copy where the file system has no links).
+    fs::remove(backup, ec);
+    if (IsFile(target) && ::link(target.c_str(), backup.c_str()) != 0) {
+      fs::copy_file(target, backup, fs::copy_options::overwrite_existing, ec);
     }
     fs::rename(temp, target, ec);
     if (ec) {
       const std::string why = ec.message();
-      std::error_code ignored;
-      if (had_target) fs::rename(backup, target, ignored);
-      fs::remove(temp, ignored);
+      fs::remove(temp, ec);
+      fs::remove(backup, ec);
       SaveFailed(target, why);
     }
-    if (had_target) fs::remove(backup, ec);
+    SyncFolder(folder);
+    fs::remove(backup, ec);
   }
   SetModified(false);
 }
@@ -305,7 +410,12 @@ void TQuiz::OpenProject() {
       throw Error(Msg::QuizFileDamaged);
     }
   }
+  const ArchiveLimits limits = OpenLimits;
+  if (!DeclaredSizesFit(zip, count, limits)) throw Error(Msg::QuizFileDamaged);
+
   std::string errors;
+  UnpackBudget budget{0, limits.TotalBytes};
+  std::vector<fs::path> unpacked;  // removed again when the archive turns out too large
   for (zip_int64_t i = 0; i < count; ++i) {
     const std::string name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
     const fs::path path = QuizFolder / name;
@@ -316,7 +426,25 @@ void TQuiz::OpenProject() {
       continue;
     }
     fs::create_directories(path.parent_path(), ec);
-    std::string error = ec ? ec.message() : ExtractEntry(zip, static_cast<zip_uint64_t>(i), path);
+    bool too_large = false;
+    budget.entry = EntryLimit(name, limits);
+    std::string error;
+    if (ec) {
+      error = ec.message();
+    } else {
+      unpacked.push_back(path);
+      error = ExtractEntry(zip, static_cast<zip_uint64_t>(i), path, budget, too_large);
+    }
+    if (too_large) {
+      for (const fs::path& file : unpacked) fs::remove(file, ec);
+      // Folders the archive made: the deepest first, each only when it is empty.
+      for (auto it = unpacked.rbegin(); it != unpacked.rend(); ++it) {
+        for (fs::path dir = it->parent_path(); InsideFolder(dir, QuizFolder); dir = dir.parent_path()) {
+          fs::remove(dir, ec);
+        }
+      }
+      throw Error(Msg::QuizFileDamaged);
+    }
     if (!error.empty() && errors.empty()) errors = name + ": " + error;
   }
   // As before, what could be unpacked is read; the author is told what went wrong.

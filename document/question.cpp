@@ -348,12 +348,11 @@ struct TItemParts {
   std::vector<pugi::xml_node> formats;
 };
 
-void CollectParts(pugi::xml_node node, TItemParts& parts) {
-  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-    if (child.type() != pugi::node_element) continue;
-    const std::string_view name = child.name();
+void CollectParts(pugi::xml_node item, TItemParts& parts) {
+  ForEachDescendant(item, [&parts](pugi::xml_node element) {
+    const std::string_view name = element.name();
     auto first = [&](pugi::xml_node& slot, std::string_view wanted) {
-      if (!slot && EqualsIgnoreCase(name, wanted)) slot = child;
+      if (!slot && EqualsIgnoreCase(name, wanted)) slot = element;
     };
     // Dispatch on the length: most elements of an item are format runs that match nothing.
     switch (name.size()) {
@@ -361,14 +360,14 @@ void CollectParts(pugi::xml_node node, TItemParts& parts) {
         first(parts.type, "type");
         break;
       case 6:
-        if (name == "answer") parts.answers.push_back(child);
+        if (name == "answer") parts.answers.push_back(element);
         break;
       case 8:
         first(parts.question, "question");
         first(parts.scenario, "scenario");
         break;
       case 10:
-        if (EqualsIgnoreCase(name, "answer_fmt")) parts.formats.push_back(child);
+        if (EqualsIgnoreCase(name, "answer_fmt")) parts.formats.push_back(element);
         break;
       case 12:
         first(parts.question_fmt, "question_fmt");
@@ -377,8 +376,8 @@ void CollectParts(pugi::xml_node node, TItemParts& parts) {
       default:
         break;
     }
-    CollectParts(child, parts);
-  }
+    return true;
+  });
 }
 
 // The ids of the answer formats, read once; a format without an id matches no answer.

@@ -13,6 +13,7 @@
 #include "document/answers.h"
 #include "document/formatted_text.h"
 #include "document/glyph_controls.h"
+#include "document/item_ids.h"
 #include "document/outline_painter.h"
 
 namespace zv {
@@ -116,7 +117,7 @@ class TQuestion {
   std::unique_ptr<TAnswer> CreateAnswer();
   // Creates, places (after the current answer of this question, else last) and numbers a new answer.
   TAnswer* AddAnswer();
-  std::int32_t NextAnswerId() { return ++LastAnswerId; }
+  std::int32_t NextAnswerId() { return NextItemId(LastAnswerId); }
   bool CanAddAnswer() const;
   bool AllowsScoreByAnswer() const { return Type >= 1 && Type <= 5; }
   bool AllowsFeedbackByAnswer() const { return Type == 1 || Type == 4; }
@@ -155,6 +156,8 @@ class TQuestion {
   bool ScenarioShown() const { return Expanded && ScenarioIncluded; }
   // The colour of the question's rows: the current question's, else the odd or even one.
   std::uint32_t RowColor() const;
+  // Set by TQuiz::LayoutSnapshot; read instead of walking the rows while one is alive.
+  mutable TRowPlace Place;
   int GetTop() const;
   int GetHeight() const;
   TRect GetBounds() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <limits>
 #include <system_error>
 
 #include "document/folders.h"
@@ -159,11 +160,13 @@ int TQuiz::GetQuestionCount() const {
 }
 
 int TQuiz::GetTotalPoints() const {
-  int total = 0;
+  // Points come from files: summed wide and held at the ends of the range instead of wrapping.
+  std::int64_t total = 0;
   for (const auto& c : Categories) {
     for (const auto& q : c->Questions) total += q->Points;
   }
-  return total;
+  return static_cast<int>(
+      std::clamp<std::int64_t>(total, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 TQuestion* TQuiz::FindQuestionById(int id) const {

@@ -15,6 +15,7 @@
 #include "document/design.h"
 #include "document/formatted_text.h"
 #include "document/grades.h"
+#include "document/item_ids.h"
 #include "document/outline_view.h"
 #include "document/undo_list.h"
 
@@ -159,8 +160,8 @@ class TQuiz {
 
   // Marks or clears unsaved changes; becoming modified runs the syntax check again.
   void SetModified(bool value);
-  std::int32_t NextCategoryId() { return ++LastCategoryId; }
-  std::int32_t NextQuestionId() { return ++LastQuestionId; }
+  std::int32_t NextCategoryId() { return NextItemId(LastCategoryId); }
+  std::int32_t NextQuestionId() { return NextItemId(LastQuestionId); }
 
   TCategory* GetCurrentCategory() const;
   TQuestion* GetCurrentQuestion() const;
@@ -247,6 +248,21 @@ class TQuiz {
   bool CanRedo() const { return false; }
   void Redo() {}
   void PaintOutline(OutlinePainter& painter);
+  // While alive, the tops and heights of categories, questions and answers come from one pass over
+  // the outline made when it was created, instead of a walk over every row above on each call. For
+  // passes that read the layout many times and change nothing of it (painting); nested ones share
+  // the outermost's pass.
+  class LayoutSnapshot {
+   public:
+    explicit LayoutSnapshot(const TQuiz& quiz);
+    ~LayoutSnapshot();
+    LayoutSnapshot(const LayoutSnapshot&) = delete;
+    LayoutSnapshot& operator=(const LayoutSnapshot&) = delete;
+
+   private:
+    const TQuiz& quiz_;
+  };
+  bool HasLayoutSnapshot() const { return layout_snapshots_ > 0; }
   // A new project file title; the results address follows it (its "<title>/storage/pipe.php" part).
   void SetFileTitle(const std::string& title);
   // After the last category went: no caret, no focus, the scroll range, buttons and syntax check
@@ -280,10 +296,20 @@ class TQuiz {
   void SaveProject();
   // Fills this new quiz from Folder + FileTitle + ".pzv". Throws zv::Error (Msg::QuizFileDamaged).
   void OpenProject();
+  // Sizes beyond which OpenProject refuses an archive as damaged, checked against what the archive
+  // declares and again while unpacking. No quiz comes near them; a crafted archive of a few bytes
+  // could otherwise fill the disk or, through "quiz.xml", the memory.
+  struct ArchiveLimits {
+    std::uint64_t EntryBytes = std::uint64_t{2} << 30;
+    std::uint64_t TotalBytes = std::uint64_t{8} << 30;
+    std::uint64_t QuizXmlBytes = std::uint64_t{256} << 20;
+  };
+  static ArchiveLimits OpenLimits;
   // Reports what keeps the quiz from being playable through the host's Syntax Check list.
   void CheckSyntax() const;
 
  private:
+  mutable int layout_snapshots_ = 0;
   const std::vector<std::string>* working_files_ = nullptr;  // sorted names, while writing
   pugi::xml_node FindCaption(const std::string& group, const std::string& id) const;
 };

@@ -517,6 +517,7 @@ void TQuiz::PaintOutline(OutlinePainter& p) {
     p.DrawLabel(sw / 2, 10 + LineHeight, Text(Msg::OutlineAddCategoriesHint), font, 0x000000, kAlignCenter);
     return;
   }
+  const LayoutSnapshot snapshot(*this);
   const int s = GetScrollPos();
   int bottom = 0;
   for (auto& c : Categories) {

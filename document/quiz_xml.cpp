@@ -95,6 +95,15 @@ void ReadActionParams(pugi::xml_node action, std::string& swf, std::string& url,
   ReadWide(action, "exe", exe);
 }
 
+void ReadQuizSize(pugi::xml_node size, TQuiz& quiz) {
+  constexpr int kMin = 200, kMax = 1600;
+  if (HasAttr(size, "width"))
+    quiz.Width = static_cast<std::uint16_t>(std::clamp(IntAttr(size, "width", quiz.Width), kMin, kMax));
+  if (HasAttr(size, "height")) {
+    quiz.Height = static_cast<std::uint16_t>(std::clamp(IntAttr(size, "height", quiz.Height), kMin, kMax));
+  }
+}
+
 void ReadTimeLimit(pugi::xml_node time, TQuiz& quiz) {
   ReadBool(time, "limited", quiz.TimeLimited);
   ReadByte(time, "hh", quiz.TimeHours);
@@ -483,8 +492,7 @@ void ReadGeneral2000(pugi::xml_node general, TQuiz& q) {
     } else if (name == "lock") {
       q.Locked = ReadLock(c.child_value());
     } else if (name == "size") {
-      if (HasAttr(c, "width")) q.Width = static_cast<std::uint16_t>(IntAttr(c, "width", q.Width));
-      if (HasAttr(c, "height")) q.Height = static_cast<std::uint16_t>(IntAttr(c, "height", q.Height));
+      ReadQuizSize(c, q);
     } else if (name == "qoptions") {
       if (pugi::xml_node s = c.child("submitone")) ReadSubmitOne(s, q);
     } else if (name == "domainlock") {
@@ -585,6 +593,13 @@ void TQuiz::ReadQuizXml(std::string_view bytes) {
     } else {
       ReadLegacyQuizXml(*this, root, general);
     }
+    // New items are numbered on from the highest id read: ids no quiz reaches would run the counters
+    // past the largest number, into negative and shared ids (and media file names).
+    bool ids_fit = LastCategoryId <= kMaxItemId && LastQuestionId <= kMaxItemId && Grades.IdCounter <= kMaxItemId;
+    for (const auto& category : Categories) {
+      for (const auto& question : category->Questions) ids_fit = ids_fit && question->LastAnswerId <= kMaxItemId;
+    }
+    if (!ids_fit) throw Error(Msg::QuizFileDamaged);
   } catch (const Error& e) {
     if (e.id() == Msg::QuizFileDamaged) throw;
     throw Error(Msg::QuizFileDamaged);

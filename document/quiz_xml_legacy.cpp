@@ -47,8 +47,7 @@ void ReadLegacyGeneral(pugi::xml_node general, TQuiz& q, LegacyOptions& options)
     if (name == "title") {
       q.Title = WideFromXml(c.child_value());
     } else if (name == "size") {
-      if (HasAttr(c, "width")) q.Width = static_cast<std::uint16_t>(IntAttr(c, "width", q.Width));
-      if (HasAttr(c, "height")) q.Height = static_cast<std::uint16_t>(IntAttr(c, "height", q.Height));
+      ReadQuizSize(c, q);
     } else if (name == "qoptions") {
       if (pugi::xml_node all = c.child("all")) {
         options.include_all = SafeStrToInt(TrimText(all.child_value()), 0) != 0;

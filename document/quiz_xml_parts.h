@@ -25,6 +25,8 @@ void ReadRaw(pugi::xml_node node, std::string_view name, std::string& field, std
 int ReadActionKind(pugi::xml_node action);
 void ReadActionParams(pugi::xml_node action, std::string& swf, std::string& url, std::string& exe);
 void ReadTimeLimit(pugi::xml_node time, TQuiz& quiz);
+// "size": width and height held to the player's range 200..1600 (a stored -1 must not become 65535).
+void ReadQuizSize(pugi::xml_node size, TQuiz& quiz);
 // "submitone": a value that is not a number fails the read.
 void ReadSubmitOne(pugi::xml_node submitone, TQuiz& quiz);
 void ReadManifest(pugi::xml_node manifest, TQuiz& quiz);

@@ -86,12 +86,12 @@ pugi::xml_attribute AttrIgnoreCase(pugi::xml_node node, std::string_view name) {
 }
 
 pugi::xml_node FindDescendant(pugi::xml_node node, std::string_view name, bool ignore_case) {
-  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-    if (child.type() != pugi::node_element) continue;
-    if (NameEquals(child.name(), name, ignore_case)) return child;
-    if (pugi::xml_node found = FindDescendant(child, name, ignore_case)) return found;
-  }
-  return {};
+  pugi::xml_node found;
+  ForEachDescendant(node, [&](pugi::xml_node element) {
+    if (NameEquals(element.name(), name, ignore_case)) found = element;
+    return !found;
+  });
+  return found;
 }
 
 std::string WideFromXml(std::string_view utf8) {

@@ -42,6 +42,24 @@ class AttrIndex {
   mutable int next_ = 0;  // readers ask in the order the writer wrote: the next lookup starts here
 };
 
+// Calls `visit(element)` for each element below `node` (the node itself excluded), depth first in
+// document order, until it returns false. Walks without recursion, so no nesting depth of a damaged
+// file can exhaust the stack.
+template <class Visit>
+void ForEachDescendant(pugi::xml_node node, Visit&& visit) {
+  pugi::xml_node current = node.first_child();
+  while (current) {
+    if (current.type() == pugi::node_element && !visit(current)) return;
+    if (pugi::xml_node child = current.first_child()) {
+      current = child;
+      continue;
+    }
+    while (current != node && !current.next_sibling()) current = current.parent();
+    if (current == node) return;
+    current = current.next_sibling();
+  }
+}
+
 // The first element below `node` (the node itself excluded), depth first in document order, whose
 // name equals `name`, exactly or ignoring ASCII case.
 pugi::xml_node FindDescendant(pugi::xml_node node, std::string_view name, bool ignore_case = false);
@@ -51,17 +69,17 @@ pugi::xml_node FindDescendant(pugi::xml_node node, std::string_view name, bool i
 template <std::size_t N>
 std::size_t FindFirstDescendants(pugi::xml_node node, const std::string_view (&names)[N], pugi::xml_node (&found)[N],
                                  std::size_t missing = N) {
-  for (pugi::xml_node child = node.first_child(); child && missing > 0; child = child.next_sibling()) {
-    if (child.type() != pugi::node_element) continue;
-    const std::string_view name = child.name();
+  if (missing == 0) return 0;
+  ForEachDescendant(node, [&](pugi::xml_node element) {
+    const std::string_view name = element.name();
     for (std::size_t i = 0; i < N; ++i) {
       if (!found[i] && name == names[i]) {
-        found[i] = child;
+        found[i] = element;
         --missing;
       }
     }
-    missing = FindFirstDescendants(child, names, found, missing);
-  }
+    return missing > 0;
+  });
   return missing;
 }
 

@@ -4,10 +4,9 @@ namespace zv {
 
 namespace {
 // 0x80..0x9F; undefined positions keep their own value.
-constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -58,9 +57,7 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
 }
 }  // namespace
 
-char32_t Cp1252ToUnicode(unsigned char c) {
-  return (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c;
-}
+char32_t Cp1252ToUnicode(unsigned char c) { return (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c; }
 
 unsigned char UnicodeToCp1252(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<unsigned char>(cp);
@@ -70,10 +67,26 @@ unsigned char UnicodeToCp1252(char32_t cp) {
   return 0;
 }
 
+namespace {
+
+// The length of the run of ASCII characters from text[i]: they stay as they are in both directions.
+std::size_t AsciiRun(std::string_view text, std::size_t i) {
+  std::size_t j = i;
+  while (j < text.size() && static_cast<unsigned char>(text[j]) < 0x80) ++j;
+  return j - i;
+}
+
+}  // namespace
+
 std::string Cp1252ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
-  for (char c : text) AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(c)));
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t run = AsciiRun(text, i);
+    out.append(text.data() + i, run);
+    i += run;
+    if (i < text.size()) AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(text[i++])));
+  }
   return out;
 }
 
@@ -81,6 +94,11 @@ std::string Utf8ToCp1252(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t run = AsciiRun(text, i); run > 0) {
+      out.append(text.data() + i, run);
+      i += run;
+      continue;
+    }
     char32_t cp = 0;
     const std::size_t len = DecodeUtf8(text, i, cp);
     if (len == 0) {

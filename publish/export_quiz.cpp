@@ -10,6 +10,7 @@
 #include "document/question.h"
 #include "document/quiz.h"
 #include "document/text_helpers.h"
+#include "platform/atomic_file.h"
 #include "platform/data_tree.h"
 #include "platform/error.h"
 #include "publish/course_files.h"
@@ -35,6 +36,43 @@ void AddScript(const TQuiz& quiz, const std::string& name, const std::string& ur
   const fs::path own = quiz.QuizFolder / name;
   const fs::path file = Exists(own) ? own : fs::path(ResolveDataPath(PhpFolder + name));
   AddContentWhenPresent(file, UrlToFileName(url));
+}
+
+// The quiz's result addresses as the PHP array of the mail script's allow-list.
+std::string PhpAddressList(const std::string& emails) {
+  std::string list;
+  std::size_t start = 0;
+  while (start <= emails.size()) {
+    std::size_t end = emails.find_first_of(";,", start);
+    if (end == std::string::npos) end = emails.size();
+    const std::string address = TrimText(std::string_view(emails).substr(start, end - start));
+    start = end + 1;
+    if (address.empty()) continue;
+    if (!list.empty()) list += ", ";
+    list += '\'';
+    for (const char c : address) {
+      if (c == '\'' || c == '\\') list += '\\';
+      list += c;
+    }
+    list += '\'';
+  }
+  return "[" + list + "]";
+}
+
+// The mail script goes out with the quiz's own result addresses as the only ones it mails to.
+void AddMailScript(const TQuiz& quiz) {
+  const std::string name = "sendemail.php";
+  const fs::path own = quiz.QuizFolder / name;
+  const fs::path source = Exists(own) ? own : fs::path(ResolveDataPath(PhpFolder + name));
+  if (!Exists(source)) return;
+  std::string script = ReadFileBytes(source);
+  const std::string empty_list = "$ZV_ALLOWED_RECIPIENTS = [];";
+  if (const std::size_t at = script.find(empty_list); at != std::string::npos) {
+    script.replace(at, empty_list.size(), "$ZV_ALLOWED_RECIPIENTS = " + PhpAddressList(quiz.Emails) + ";");
+  }
+  const fs::path deployed = BuildFolder(quiz) / name;
+  WriteFileAtomic(deployed, script);
+  AddContentWhenPresent(deployed, UrlToFileName(quiz.SendEmailUrl));
 }
 
 void AddLibrary(const std::string& name) { AddContentWhenPresent(ResolveDataPath(PhpFolder + name)); }
@@ -110,7 +148,7 @@ void CollectQuizMedia(const TQuiz& quiz) {
   if (quiz.AskPassword && quiz.PasswordMethod == 2) AddScript(quiz, "login.php", quiz.PasswordUrl);
   if (quiz.Design.SaveButton && !quiz.Design.SavePreset) AddScript(quiz, "savetodisk.php", quiz.Design.SaveUrl);
   if (quiz.ReportingEnabled && quiz.ReportingMethod == 3 && !quiz.SendEmailPreset) {
-    AddScript(quiz, "sendemail.php", quiz.SendEmailUrl);
+    AddMailScript(quiz);
     AddLibrary("class.phpmailer.php");
     AddLibrary("class.smtp.php");
   }

@@ -7,7 +7,34 @@ namespace zv {
 
 namespace {
 
+// A plain number, possibly negative or with a fraction: safe to leave as it is.
+bool IsNumber(std::string_view value) {
+  std::size_t i = value.size() > 1 && (value[0] == '-' || value[0] == '+') ? 1 : 0;
+  bool digits = false, point = false;
+  for (; i < value.size(); ++i) {
+    if (value[i] >= '0' && value[i] <= '9') {
+      digits = true;
+    } else if (value[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
+// Spreadsheets run a cell that starts with one of these as a formula: a quote in front keeps
+// names and answers typed by quiz takers as text.
+bool LooksLikeFormula(std::string_view value) {
+  return !value.empty() && std::string_view("=+-@\t\r").find(value[0]) != std::string_view::npos && !IsNumber(value);
+}
+
 void AppendField(std::string& out, std::string_view value) {
+  std::string neutral;
+  if (LooksLikeFormula(value)) {
+    neutral = "'" + std::string(value);
+    value = neutral;
+  }
   if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
     out += value;
     return;

@@ -1,6 +1,7 @@
 #pragma once
 // CSV files of the report views: a header of column names, then one line per row, lines ending in
-// CR LF. A field is quoted only when it holds a comma, a double quote or a line break.
+// CR LF. A field is quoted only when it holds a comma, a double quote or a line break; a field a
+// spreadsheet would run as a formula (=, +, -, @, tab, CR first, not a plain number) gets a quote in front.
 
 #include <filesystem>
 #include <string>

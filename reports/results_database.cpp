@@ -93,9 +93,12 @@ void ResultsDatabase::ResumeDatabase() {
 int ResultsDatabase::ImportResultXml(std::string_view text, bool interactive) {
   if (!Connected()) return -1;
   const std::string cleaned = CleanResultText(text);
-  if (cleaned.empty()) return -1;
-  const ResultRead read = ParseResultXml(cleaned);
-  if (read.status == ResultReadStatus::Unreadable) return -1;
+  const ResultRead read = cleaned.empty() ? ResultRead{} : ParseResultXml(cleaned);
+  if (cleaned.empty() || read.status == ResultReadStatus::Unreadable) {
+    // A file the author chose must not vanish without a word; results arriving unasked are dropped.
+    if (interactive) throw Error(Msg::ResultUnreadable);
+    return -1;
+  }
   if (read.status == ResultReadStatus::NotANumber) {
     if (interactive) {
       host_.ShowMessage(MessageKind::Error, TextF(Msg::ResultNotNumber, {read.bad_value, read.bad_element}), "");

@@ -46,7 +46,8 @@ class ResultsDatabase : public DatabaseLink {
   const std::filesystem::path& FileName() const { return file_; }
 
   // Stores one result (its XML, or a ".qresult" text decoded by ResultFileText) and returns its
-  // R_ID, or -1 when nothing was stored. With `interactive` the reason of a refusal is shown.
+  // R_ID, or -1 when nothing was stored. With `interactive` the reason of a refusal is shown, and a
+  // text that holds no readable result throws zv::Error (Msg::ResultUnreadable).
   // A result is stored whole or not at all; an "In Progress" result of the same session is
   // replaced with its interactions. Marks the quiz modified.
   int ImportResultXml(std::string_view text, bool interactive);

@@ -1,12 +1,14 @@
 // Our codec wrappers and resampler against the bare libraries doing the same work on 10 minutes of
-// speech-like audio. Prints each pair's time ratio at the end; the goal is at most 1.1.
+// speech-like audio: LAME, mpg123, and libsamplerate's linear converter (the same quality as ours)
+// in this process. The runs of all pairs are interleaved in random order over several repetitions,
+// and each pair's ratio is of the medians of its runs; the goal is at most 1.1.
 #include <benchmark/benchmark.h>
 #include <lame/lame.h>
 #include <mpg123.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <samplerate.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -19,8 +21,6 @@
 #include "audio/lame_coder.h"
 #include "audio/resampler.h"
 #include "audio/sample_engine.h"
-
-extern char** environ;
 
 namespace {
 
@@ -154,64 +154,77 @@ void ResampleOurs(benchmark::State& state) {
   }
 }
 
-// sox's quickest rate conversion, file to file, through its command.
-void ResampleSox(benchmark::State& state) {
-  const fs::path in = WorkDir() / "speech.raw", out = WorkDir() / "out.raw";
-  {
-    std::ofstream f(in, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(Speech().data()), static_cast<std::streamsize>(kSamples * 2));
-  }
-  const std::vector<std::string> args = {"sox",    "-t",  "raw",        "-r",   "22050", "-e",
-                                         "signed", "-b",  "16",         "-c",   "1",     in.string(),
-                                         "-t",     "raw", out.string(), "rate", "-q",    "44100"};
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+// libsamplerate's linear interpolation over the same samples, with its own conversions to and from float.
+void ResampleLibsamplerate(benchmark::State& state) {
+  const auto& s = Speech();
   for (auto _ : state) {
-    pid_t pid;
-    if (posix_spawnp(&pid, "sox", nullptr, nullptr, argv.data(), environ) != 0) {
-      state.SkipWithError("sox is not installed");
+    std::vector<float> in(s.size());
+    src_short_to_float_array(s.data(), in.data(), static_cast<int>(s.size()));
+    std::vector<float> out(s.size() * 2 + 16);
+    SRC_DATA data{};
+    data.data_in = in.data();
+    data.input_frames = static_cast<long>(in.size());
+    data.data_out = out.data();
+    data.output_frames = static_cast<long>(out.size());
+    data.src_ratio = 44100.0 / kRate;
+    if (src_simple(&data, SRC_LINEAR, 1) != 0) {
+      state.SkipWithError("libsamplerate refused the conversion");
       break;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(data.output_frames_gen));
+    src_float_to_short_array(out.data(), samples.data(), static_cast<int>(samples.size()));
+    benchmark::DoNotOptimize(samples.data());
   }
 }
 
-BENCHMARK(EncodeOurs)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(EncodeLame)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(DecodeOurs)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(DecodeMpg123)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(ResampleOurs)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(ResampleSox)->Unit(benchmark::kMillisecond)->Iterations(5);
+constexpr int kRepetitions = 7;
+BENCHMARK(EncodeOurs)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
+BENCHMARK(EncodeLame)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
+BENCHMARK(DecodeOurs)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
+BENCHMARK(DecodeMpg123)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
+BENCHMARK(ResampleOurs)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(kRepetitions);
+BENCHMARK(ResampleLibsamplerate)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(kRepetitions);
 
+// Keeps every single run's time per benchmark and prints each pair's ratio of medians.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const auto& r : runs) {
+      if (r.run_type == Run::RT_Iteration) times_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatios() const {
-    for (auto [ours, bare] :
-         {std::pair{"EncodeOurs", "EncodeLame"}, {"DecodeOurs", "DecodeMpg123"}, {"ResampleOurs", "ResampleSox"}}) {
-      const auto a = Find(ours), b = Find(bare);
-      if (a > 0 && b > 0) std::printf("%-13s / %-13s = %.3f\n", ours, bare, a / b);
+    std::printf("\nratios of medians over %d interleaved repetitions (goal <= 1.1):\n", kRepetitions);
+    for (auto [ours, bare] : {std::pair{"EncodeOurs", "EncodeLame"},
+                              {"DecodeOurs", "DecodeMpg123"},
+                              {"ResampleOurs", "ResampleLibsamplerate"}}) {
+      const double a = Median(ours), b = Median(bare);
+      if (a > 0 && b > 0) std::printf("%-13s / %-22s = %.3f  (%.1f ms / %.1f ms)\n", ours, bare, a / b, a, b);
     }
   }
 
  private:
-  double Find(const std::string& prefix) const {
-    for (const auto& [name, t] : times_)
-      if (name.rfind(prefix, 0) == 0) return t;
-    return 0;
+  double Median(const std::string& name) const {
+    const auto it = times_.find(name);
+    if (it == times_.end() || it->second.empty()) return 0;
+    std::vector<double> t = it->second;
+    std::sort(t.begin(), t.end());
+    return t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
   }
-  std::map<std::string, double> times_;
+  std::map<std::string, std::vector<double>> times_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // Runs of the pairs take turns in random order, so a load change on the shared machine hits both
+  // sides of a pair alike.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   Speech();  // made before any timing
   Mp3File();
   RatioReporter reporter;

@@ -1,6 +1,9 @@
-// Quiz XML and project file of a 2,000-question quiz against the libraries doing the same work
-// alone: pugixml parsing and saving the same document, libzip packing and unpacking the same
-// files. Prints each of ours as a ratio to its baseline, and the memory an open quiz takes.
+// Quiz XML and project file of a 2,000-question quiz against anchors doing the work no reader or
+// writer can skip: for reading, pugixml's parse plus a generic build of one object per element with
+// its strings; for writing, building the same pugixml tree node by node and saving it; for the
+// project file, libzip unpacking or packing the same files on top of those. Prints each of ours as a
+// ratio to its anchor (medians when run with --benchmark_repetitions), and the memory an open quiz
+// takes.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <spawn.h>
@@ -13,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <pugixml.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,6 +101,98 @@ void BM_PugiParse(benchmark::State& state) {
 }
 BENCHMARK(BM_PugiParse)->Unit(benchmark::kMillisecond);
 
+// One object per element with its name, attributes and text: what any model of the document must
+// at least build from the parsed tree.
+struct GenericNode {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> attributes;
+  std::string text;
+};
+
+std::size_t GenericBuild(const pugi::xml_document& doc) {
+  std::vector<GenericNode> nodes;
+  // Room for every element first, so the anchor pays for no regrowth.
+  std::size_t count = 0;
+  for (pugi::xml_node n = doc.first_child(); n;) {
+    count += n.type() == pugi::node_element;
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n && !n.next_sibling()) n = n.parent();
+    if (n) n = n.next_sibling();
+  }
+  nodes.reserve(count);
+  for (pugi::xml_node n = doc.first_child(); n;) {
+    if (n.type() == pugi::node_element) {
+      GenericNode& g = nodes.emplace_back();
+      g.name = n.name();
+      for (pugi::xml_attribute a : n.attributes()) g.attributes.emplace_back(a.name(), a.value());
+      g.text = n.child_value();
+    }
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n && !n.next_sibling()) n = n.parent();
+    if (n) n = n.next_sibling();
+  }
+  return nodes.size();
+}
+
+void BM_ParseAndGenericBuild(benchmark::State& state) {
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    doc.load_buffer(F().xml.data(), F().xml.size(), pugi::parse_default & ~pugi::parse_eol);
+    benchmark::DoNotOptimize(GenericBuild(doc));
+  }
+}
+BENCHMARK(BM_ParseAndGenericBuild)->Unit(benchmark::kMillisecond);
+
+// The same tree built node by node (names, attributes, texts set one by one), as a writer must.
+void CopyTree(pugi::xml_node from, pugi::xml_node to) {
+  for (pugi::xml_node c = from.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_element) {
+      pugi::xml_node e = to.append_child(c.name());
+      for (pugi::xml_attribute a : c.attributes()) e.append_attribute(a.name()).set_value(a.value());
+      CopyTree(c, e);
+    } else if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+      to.append_child(c.type()).set_value(c.value());
+    }
+  }
+}
+
+const pugi::xml_document& SourceTree() {
+  static pugi::xml_document doc;
+  static const bool parsed = doc.load_buffer(F().xml.data(), F().xml.size(), pugi::parse_default & ~pugi::parse_eol);
+  (void)parsed;
+  return doc;
+}
+
+void BM_PugiBuildAndSave(benchmark::State& state) {
+  const pugi::xml_document& source = SourceTree();
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    CopyTree(source, doc);
+    StringWriter writer;
+    doc.save(writer, "\t", pugi::format_indent | pugi::format_write_bom | pugi::format_no_empty_element_tags);
+    benchmark::DoNotOptimize(writer.out);
+  }
+}
+BENCHMARK(BM_PugiBuildAndSave)->Unit(benchmark::kMillisecond);
+
+void BM_PugiBuildAndSaveToFile(benchmark::State& state) {
+  const pugi::xml_document& source = SourceTree();
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    CopyTree(source, doc);
+    StringWriter writer;
+    doc.save(writer, "\t", pugi::format_indent | pugi::format_write_bom | pugi::format_no_empty_element_tags);
+    zv::WriteFileAtomic(F().scratch / "quiz.xml", writer.out);
+  }
+}
+BENCHMARK(BM_PugiBuildAndSaveToFile)->Unit(benchmark::kMillisecond);
+
 void BM_PugiSave(benchmark::State& state) {
   pugi::xml_document doc;
   doc.load_buffer(F().xml.data(), F().xml.size(), pugi::parse_default & ~pugi::parse_eol);
@@ -176,13 +272,23 @@ void BM_LibzipUnpack(benchmark::State& state) {
 }
 BENCHMARK(BM_LibzipUnpack)->Unit(benchmark::kMillisecond);
 
+// Keeps each benchmark's time by its name: the median when repetitions are asked for, else the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      const std::string name = r.run_name.function_name;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        times[name] = r.GetAdjustedRealTime();
+        medians.insert(name);
+      } else if (r.run_type == Run::RT_Iteration && !medians.count(name)) {
+        times[name] = r.GetAdjustedRealTime();
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
+  std::set<std::string> medians;
 };
 
 long StatusKb(const char* field) {
@@ -229,21 +335,30 @@ int main(int argc, char** argv) {
   };
   std::printf("\nquiz of %d questions: quiz.xml %zu bytes, project file %ju bytes\n", kQuestions, F().xml.size(),
               static_cast<std::uintmax_t>(fs::file_size(fs::path(F().quiz->Folder) / "Large.pzv")));
-  ratio("WriteQuizXml project mode / pugixml save + file", "BM_WriteQuizXmlProject", "BM_PugiSaveToFile", "<= 2x");
-  ratio("WriteQuizXml player mode to memory / pugixml save", "BM_WriteQuizXmlPlayerStream", "BM_PugiSave", "<= 2x");
-  ratio("ReadQuizXml / pugixml parse", "BM_ReadQuizXml", "BM_PugiParse", "<= 2x");
-  ratio("SaveProject / libzip pack of the same files", "BM_SaveProject", "BM_LibzipPack", "<= 1.3x");
-  ratio("OpenProject / libzip unpack of the same archive", "BM_OpenProject", "BM_LibzipUnpack", "<= 1.3x");
-  // Save and open also write and read the XML, which the zip baselines leave out: the same
-  // figures against the libraries doing all of that work alone.
-  auto combined = [&](const char* what, const char* a, const char* b, const char* c) {
-    const auto x = reporter.times.find(a), y = reporter.times.find(b), z = reporter.times.find(c);
-    if (x != reporter.times.end() && y != reporter.times.end() && z != reporter.times.end() &&
-        y->second + z->second > 0)
-      std::printf("%-52s %6.2fx  (breakdown, no goal)\n", what, x->second / (y->second + z->second));
+  auto sum = [&](std::initializer_list<const char*> names) {
+    double total = 0;
+    for (const char* n : names) {
+      const auto it = reporter.times.find(n);
+      if (it == reporter.times.end()) return -1.0;
+      total += it->second;
+    }
+    return total;
   };
-  combined("SaveProject / (pugixml save + file + libzip pack)", "BM_SaveProject", "BM_PugiSaveToFile", "BM_LibzipPack");
-  combined("OpenProject / (libzip unpack + pugixml parse)", "BM_OpenProject", "BM_LibzipUnpack", "BM_PugiParse");
+  auto against = [&](const char* what, const char* ours, std::initializer_list<const char*> anchor) {
+    const double a = sum(anchor), x = sum({ours});
+    if (a > 0 && x > 0) std::printf("%-62s %6.2fx  (goal <= 1.3x)\n", what, x / a);
+  };
+  against("ReadQuizXml / (parse + generic build)", "BM_ReadQuizXml", {"BM_ParseAndGenericBuild"});
+  against("OpenProject / (libzip unpack + parse + generic build)", "BM_OpenProject",
+          {"BM_LibzipUnpack", "BM_ParseAndGenericBuild"});
+  against("WriteQuizXml player mode / (build tree + save)", "BM_WriteQuizXmlPlayerStream", {"BM_PugiBuildAndSave"});
+  against("WriteQuizXml project mode / (build tree + save + file)", "BM_WriteQuizXmlProject",
+          {"BM_PugiBuildAndSaveToFile"});
+  against("SaveProject / (build tree + save + file + libzip pack)", "BM_SaveProject",
+          {"BM_PugiBuildAndSaveToFile", "BM_LibzipPack"});
+  // The earlier anchors (library work alone, without building or reading a model), for comparison.
+  ratio("ReadQuizXml / pugixml parse", "BM_ReadQuizXml", "BM_PugiParse", "none");
+  ratio("WriteQuizXml player mode / pugixml save", "BM_WriteQuizXmlPlayerStream", "BM_PugiSave", "none");
 
   std::fflush(stdout);
   const std::string arg = measure + F().quiz->Folder;

@@ -3,6 +3,7 @@
 // two movie bodies, decoding and re-encoding the pictures at quality 80, and zipping the same files.
 // Prints the ratio (goal: at most 1.5).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -85,8 +86,10 @@ struct Setup {
   Setup() {
     zv::InitCommonFolders();
     zv::SetSwfMessageSink([](const std::string&, const std::string&) {});
-    scratch = fs::path(zv::TempRootFolder) / "publish-bench";
-    fs::remove_all(scratch);
+    // A folder of this run's own: two runs at once (or a run and a test) never share or delete it.
+    std::random_device rd;
+    scratch =
+        fs::path(zv::TempRootFolder) / ("publish-bench-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
     const fs::path depot = scratch / "Depot";
     fs::create_directories(scratch);
     fs::copy(std::string(ZV_FIXTURES) + "publish/Depot", depot, fs::copy_options::recursive);

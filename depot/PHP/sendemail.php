@@ -5,8 +5,8 @@ declare(strict_types=1);
 // Sender of the messages: an address this server may send for; empty means quiz@ and this server's name.
 $ZV_FROM = '';
 $ZV_FROM_NAME = 'Quiz results';
-// When not empty, results go only to these addresses (anything else is refused), so that the script cannot
-// be used to send mail to strangers.
+// Results go only to these addresses (anything else is refused), so that the script cannot be used to send
+// mail to strangers. The export fills in the quiz's own result addresses; while empty, every request is refused.
 $ZV_ALLOWED_RECIPIENTS = [];
 // Leave the host empty to send with PHP's mail(); otherwise the SMTP server to use.
 $ZV_SMTP_HOST = '';
@@ -58,13 +58,15 @@ $recipients = array_values(array_unique(array_filter(array_map('trim', preg_spli
 if (!$recipients || count($recipients) > ZV_MAX_RECIPIENTS) {
     zv_answer(400, 'status=error&code=badrequest');
 }
-$allowed = array_map('strtolower', $ZV_ALLOWED_RECIPIENTS);
-$mailer = new QuizMailer();
 foreach ($recipients as $address) {
     if (!QuizMailer::validAddress($address)) {
         zv_answer(400, 'status=error&code=badrequest');
     }
-    if ($allowed && !in_array(strtolower($address), $allowed, true)) {
+}
+$allowed = array_map('strtolower', $ZV_ALLOWED_RECIPIENTS);
+$mailer = new QuizMailer();
+foreach ($recipients as $address) {
+    if (!in_array(strtolower($address), $allowed, true)) {
         zv_answer(403, 'status=error&code=denied');
     }
     $mailer->addAddress($address);

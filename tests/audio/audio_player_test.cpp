@@ -71,8 +71,30 @@ TEST(AudioFile, OpenCodes) {
   zvtest::WriteBytes(dir / "bad.raw", "RIFF\x22\x56xxxx");
   EXPECT_EQ(raw.Open(dir / "bad.raw"), 254);
   EXPECT_EQ(raw.errorText(), "Corrupted file or wrong file format");
+  zvtest::WriteBytes(dir / "slow.raw", std::string("AERF\x01\x00", 6) + zvtest::Le16({1, 2}));
+  EXPECT_EQ(raw.Open(dir / "slow.raw"), 254);  // 1 Hz: no sound is that slow
   zv::KMp3LameAudioFile mp3;
   EXPECT_LE(mp3.Open(dir / "bad.raw"), zv::kDecoderBase);
+}
+
+// A raw clip of an odd size: the last byte is no sample and is never handed out, however it is read.
+TEST(AudioFile, RawReadsStopAtTheDataSize) {
+  TempDir dir;
+  zvtest::WriteBytes(dir / "odd.raw", std::string("AERF\x22\x56", 6) + zvtest::Le16({1, 2, 3}) + "\x7F");
+  zv::KRawAudioFile raw;
+  ASSERT_EQ(raw.Open(dir / "odd.raw"), 0);
+  EXPECT_EQ(raw.dataSize(), 6u);
+  std::uint8_t buf[16];
+  std::uint32_t n = sizeof buf;
+  ASSERT_TRUE(raw.Read(buf, n));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), n), zvtest::Le16({1, 2, 3}));
+  n = sizeof buf;
+  EXPECT_FALSE(raw.Read(buf, n));
+  EXPECT_EQ(n, 0u);
+  raw.Seek(4);
+  n = sizeof buf;
+  ASSERT_TRUE(raw.Read(buf, n));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), n), zvtest::Le16({3}));
 }
 
 TEST(AudioFile, StereoWavSeeksToWholeFrames) {

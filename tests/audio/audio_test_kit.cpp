@@ -152,6 +152,11 @@ std::vector<WavFixture> WavFixtures() {
          w.data = samples;
        })),
        false, -6},
+      {"rate 999 is below any sound's", WavBytes(zvtest::Wav([&](zvtest::WavSpec& w) {
+         w.rate = 999;
+         w.data = samples;
+       })),
+       false, -6},
       {"rate 96000 does not fit 16 bits", WavBytes(zvtest::Wav([&](zvtest::WavSpec& w) {
          w.rate = 96000;
          w.data = samples;

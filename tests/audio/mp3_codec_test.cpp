@@ -281,6 +281,38 @@ TEST(Mp3Codec, DamagedOrMissingInputGivesDecoderStatus) {
   EXPECT_TRUE(st == 0 || zv::IsEncoderStatus(st)) << st;
 }
 
+// An Info frame in front of a short file that claims three million frames (1.7 billion samples): the
+// length estimate and the room an import reserves follow the file's size, not the claim.
+TEST(Mp3Codec, InfoFrameClaimingMillionsOfFramesReservesByTheFileSize) {
+  TempDir dir;
+  zv::AudioClip clip;
+  clip.samples = zvtest::SpeechLike(22050, 22050);
+  clip.count = static_cast<std::int32_t>(clip.samples.size());
+  ASSERT_EQ(zv::memSaveMp3(clip, dir / "s", 22050, 64), 0);
+  const std::string audio = zvtest::ReadBytes(dir / "s.mp3");
+  ASSERT_EQ(static_cast<unsigned char>(audio[0]), 0xFF);
+  // MPEG-2 Layer III mono, 64 kbit/s at 22050 Hz: 208 bytes a frame without padding; the tag follows
+  // the 4-byte header and 9 bytes of side information.
+  std::string info = audio.substr(0, 4);
+  info[2] = static_cast<char>(info[2] & ~0x02);
+  info += std::string(9, '\0') + "Xing" + std::string("\0\0\0\x01", 4);
+  const std::uint32_t frames = 3000000;
+  for (int shift = 24; shift >= 0; shift -= 8) info += static_cast<char>((frames >> shift) & 0xFF);
+  info.resize(208, '\0');
+  zvtest::WriteBytes(dir / "liar.mp3", info + audio);
+  const auto size = static_cast<std::int64_t>(fs::file_size(dir / "liar.mp3"));
+
+  zv::Mp3Decoder dec;
+  ASSERT_EQ(dec.Open(dir / "liar.mp3"), 0);
+  EXPECT_GT(dec.length(), 0);
+  EXPECT_LE(dec.length(), size * 24 + 1152);
+  zv::AudioClip back;
+  std::uint16_t rate = 0;
+  ASSERT_EQ(zv::memImportMp3(dir / "liar.mp3", back, rate, 22050, false, false, 0), 0);
+  EXPECT_LE(static_cast<std::int64_t>(back.samples.capacity()), size * 24 + 1152 + 16);
+  EXPECT_GT(back.count, 20000);
+}
+
 TEST(Mp3Codec, SaveAndReopenKeepsLengthRateAndMono) {
   TempDir dir;
   for (std::uint16_t rate : {22050, 44100, 16000}) {

@@ -273,6 +273,9 @@ TEST(RawClip, SaveAndReadBackAndBrokenFiles) {
       {"another tag", std::string("RIFF\x22\x56", 6) + zvtest::Le16({9}), -2, {}},
       {"shorter than the header", "AER", -2, {}},
       {"rate 0", std::string("AERF\0\0", 6) + zvtest::Le16({9}), -2, {}},
+      {"rate 1 Hz", std::string("AERF\x01\0", 6) + zvtest::Le16({9}), -2, {}},
+      {"rate 999 Hz", std::string("AERF\xE7\x03", 6) + zvtest::Le16({9}), -2, {}},
+      {"rate 1000 Hz", std::string("AERF\xE8\x03", 6) + zvtest::Le16({9}), 0, {9}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -230,10 +230,15 @@ TEST_F(DepotServerScripts, PipeStoresChecksAndGets) {
   EXPECT_EQ(reply.status, 200);
   EXPECT_TRUE(reply.body == "<q><s>S1</s><s>S2</s></q>" || reply.body == "<q><s>S2</s><s>S1</s></q>") << reply.body;
 
-  // The stored text comes back byte for byte (apostrophes and entities included).
+  // The stored text comes back byte for byte (apostrophes and entities included), as text a browser
+  // never renders as a page of this site.
   reply = Pipe({{"action", "get"}, {"quizid", quiz}, {"session", "S2"}});
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, second);
+  EXPECT_NE(reply.headers.find("Content-Type: text/plain"), std::string::npos) << reply.headers;
+  EXPECT_NE(reply.headers.find("X-Content-Type-Options: nosniff"), std::string::npos) << reply.headers;
+  EXPECT_NE(reply.headers.find("Content-Security-Policy: default-src 'none'; sandbox"), std::string::npos)
+      << reply.headers;
 
   // Results of other quizzes stay apart.
   EXPECT_EQ(Pipe({{"action", "check"}, {"quizid", "OTHER"}}).body, "<q></q>");
@@ -385,6 +390,7 @@ TEST_F(DepotServerScripts, SendEmailMailsTheResultThroughSmtp) {
   set("ZV_SMTP_PORT", std::to_string(smtp.port()));
   set("ZV_SMTP_TLS", "false");
   set("ZV_FROM", "'quiz@example.com'");
+  set("ZV_ALLOWED_RECIPIENTS", "['teacher@example.com', 'Head@Example.org']");
   zv::WriteFileAtomic(root_ / "quiz" / "sendemail.php", script);
 
   const std::string result = Result("Q1", "S1", "passed");
@@ -416,6 +422,14 @@ TEST_F(DepotServerScripts, SendEmailKeepsToItsAllowedRecipients) {
   zv::WriteFileAtomic(root_ / "quiz" / "sendemail.php", script);
   const auto reply = server_->Post("/quiz/sendemail.php", {{"emails", "Teacher@example.com;stranger@example.net"},
                                                            {"result", Result("Q1", "S1", "passed")}});
+  EXPECT_EQ(reply.status, 403);
+  EXPECT_EQ(reply.body, "status=error&code=denied");
+}
+
+// As delivered in the data tree, before an export has filled in the quiz's addresses, it mails nobody.
+TEST_F(DepotServerScripts, SendEmailWithAnEmptyAllowListRefusesEveryone) {
+  const auto reply = server_->Post("/quiz/sendemail.php",
+                                   {{"emails", "teacher@example.com"}, {"result", Result("Q1", "S1", "passed")}});
   EXPECT_EQ(reply.status, 403);
   EXPECT_EQ(reply.body, "status=error&code=denied");
 }

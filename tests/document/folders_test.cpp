@@ -64,6 +64,20 @@ TEST(Folders, InitSetsEveryFolderInItsPlace) {
   EXPECT_EQ(zv::TempRootFolder, "");
 }
 
+// Someone else holds the base folder's name in the shared temporary folder (here a planted link):
+// quizzes are still made, in the user's own runtime folder, and nothing goes through the link.
+TEST(Folders, SquattedBaseFolderGivesWayToTheRuntimeFolder) {
+  zv_test::FoldersSandbox box;
+  fs::create_directories(box.path() / "elsewhere");
+  fs::create_directory_symlink(box.path() / "elsewhere",
+                               zv::TempRootFolderPath().substr(0, zv::TempRootFolderPath().size() - 1));
+  zv::InitCommonFolders();
+  EXPECT_EQ(zv::TempRootFolder, box.str() + "runtime/ZentrovaTemp/");
+  const std::string quiz = zv::CreateQuizTempFolder();
+  EXPECT_EQ(quiz, box.str() + "runtime/ZentrovaTemp/Quiz1/");
+  EXPECT_TRUE(fs::is_empty(box.path() / "elsewhere"));
+}
+
 TEST(Folders, WorkingFoldersTakeTheFirstFreeNumber) {
   zv_test::FoldersSandbox box;
   zv::InitCommonFolders();

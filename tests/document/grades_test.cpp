@@ -248,6 +248,32 @@ TEST(GradesXml, ReadingRaisesTheIdCounterAndNumbersGradesWithoutId) {
   EXPECT_EQ(grades.NextId(), 9);
 }
 
+TEST(GradesXml, RangesReadAreBroughtIntoShape) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(
+      doc.load_string("<grades><grade id='1' from='50' to='120'><status>a</status></grade>"
+                      "<grade id='2' from='30' to='10'><status>b</status></grade>"
+                      "<grade id='3' from='-5' to='20'><status>c</status></grade>"
+                      "<grade id='4' from='12' to='15'><status>d</status></grade></grades>"));
+  TGrades grades;
+  grades.LoadFromXml(doc.document_element());
+  // Inside 0..100 (120 -> 100, -5 -> 0), backwards turned round (30..10 -> 10..30), ordered, and each
+  // starting after the one before: 10..30 starts at 21, 12..15 lies inside 0..30 and goes.
+  EXPECT_EQ(Rows(grades), (std::vector<G>{{"c", 0, 20}, {"b", 21, 30}, {"a", 50, 100}}));
+}
+
+TEST(GradesXml, IdsNearTheLargestNumberAreRefused) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string("<grades><grade id='2147483647' from='0' to='100'/><grade from='0' to='5'/></grades>"));
+  TGrades grades;
+  try {
+    grades.LoadFromXml(doc.document_element());
+    ADD_FAILURE() << "read";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.id(), Msg::QuizFileDamaged);
+  }
+}
+
 TEST(GradesXml, NonNumericActionFailsTheRead) {
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_string("<grades><grade id='1' from='0' to='100'><action>close</action></grade></grades>"));

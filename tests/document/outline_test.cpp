@@ -445,6 +445,48 @@ TEST_F(Outline, PaintsRowsWhereTheLayoutPutsThem) {
   EXPECT_EQ(p.Of("glyph").size(), 5u + 5u);  // five radio glyphs, five enabled expand buttons
 }
 
+// Painting reads row places from one pass over the outline: they must be where walking the rows
+// puts them, with collapsed rows, scenarios, pairs and wrapped texts in the mix.
+TEST_F(Outline, LayoutSnapshotKeepsEveryRowWhereTheWalkPutsIt) {
+  AddCategoryWith(3, zv::kSingleAnswer, {"a1", std::string(300, 'w'), "a3"});
+  AddCategoryWith(2, zv::kMatch, {});
+  AddCategoryWith(2, zv::kMultipleAnswers, {"m1"});
+  quiz->UpdateLayout();
+  Q(0, 1).ScenarioIncluded = true;
+  Q(0, 1).ScenarioEdit->SetText(std::string(200, 's'));
+  Q(0, 2).Expanded = false;
+  quiz->Categories[2]->Expanded = false;
+  for (auto* q : {&Q(1, 0), &Q(1, 1)}) q->AddAnswer();
+  quiz->UpdateLayout();
+
+  struct Place {
+    int top, height;
+    bool operator==(const Place&) const = default;
+  };
+  auto places = [this] {
+    std::vector<Place> out;
+    for (const auto& c : quiz->Categories) {
+      out.push_back({c->GetTop(), c->GetHeight()});
+      for (const auto& q : c->Questions) {
+        out.push_back({q->GetTop(), q->GetHeight()});
+        for (const auto& a : q->Answers) out.push_back({a->RowTop(), a->GetHeight()});
+      }
+    }
+    return out;
+  };
+  const std::vector<Place> walked = places();
+  std::vector<Place> kept;
+  {
+    const zv::TQuiz::LayoutSnapshot snapshot(*quiz);
+    const zv::TQuiz::LayoutSnapshot nested(*quiz);
+    kept = places();
+  }
+  EXPECT_EQ(kept, walked);
+  EXPECT_FALSE(quiz->HasLayoutSnapshot());
+  // The rows really differ in height, so a wrong running sum would show.
+  EXPECT_NE(Q(0, 1).GetHeight(), Q(0, 0).GetHeight());
+}
+
 TEST_F(Outline, FileTitleCarriesTheResultsAddress) {
   quiz->FileTitle = "Old";
   quiz->ScorevaultUrl = "http://example.com/OLD/storage/pipe.php?old/storage/pipe.php";

@@ -1,6 +1,7 @@
 // The project file: which files are archived, save and reopen, saves that fail half-way, and
 // archives that are damaged or try to write outside the working folder.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -193,6 +194,85 @@ TEST_F(ProjectFile, FailedSaveKeepsTheOldProject) {
   EXPECT_NE(Open("Kept")->Title, quiz->Title);
 }
 
+// The project file exists under its name at every moment of a save (a kill at any point leaves a
+// project to open), its permissions stay, and hidden parts of an interrupted save are cleared.
+TEST_F(ProjectFile, SaveReplacesTheFileInOneStepAndKeepsItsMode) {
+  zv_test::BuildSampleQuiz(*quiz, {.media_files = false});
+  Name(*quiz, "Private");
+  quiz->SetModified(true);
+  quiz->SaveProject();
+  const fs::path target = projects / "Private.pzv";
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+  const fs::path leftover = projects / ".Private.pzv.999999.part";
+  zv_test::WriteFile(leftover, "half an archive");
+
+  const int watch = ::inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, projects.c_str(), IN_MOVED_FROM | IN_DELETE), 0);
+  quiz->Title = "Second";
+  quiz->SetModified(true);
+  quiz->SaveProject();
+  std::vector<std::string> gone;
+  alignas(inotify_event) char events[8192];
+  for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+    for (char* p = events; p < events + n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(p);
+      if (e->len > 0) gone.push_back(e->name);
+      p += sizeof(inotify_event) + e->len;
+    }
+  }
+  ::close(watch);
+  EXPECT_EQ(std::count(gone.begin(), gone.end(), "Private.pzv"), 0) << ::testing::PrintToString(gone);
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_FALSE(fs::exists(projects / "Private.~pzv"));
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Open("Private")->Title, "Second");
+
+  // A new project file gets the user's default permissions.
+  const mode_t old_mask = ::umask(027);
+  Name(*quiz, "Fresh");
+  quiz->SetModified(true);
+  quiz->SaveProject();
+  ::umask(old_mask);
+  EXPECT_EQ(fs::status(projects / "Fresh.pzv").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(ProjectFile, LinkedProjectIsSavedThroughToItsTarget) {
+  const fs::path real_folder = projects / "real";
+  fs::create_directories(real_folder);
+  MakeZip(real_folder / "Real.pzv", {{"quiz.xml", "old"}});
+  fs::create_symlink(real_folder / "Real.pzv", projects / "Linked.pzv");
+  zv_test::BuildSampleQuiz(*quiz, {.media_files = false});
+  quiz->Title = "Through the link";
+  Name(*quiz, "Linked");
+  quiz->SetModified(true);
+  quiz->SaveProject();
+  EXPECT_TRUE(fs::is_symlink(projects / "Linked.pzv"));
+  EXPECT_EQ(Open("Linked")->Title, "Through the link");
+  EXPECT_EQ(std::distance(fs::directory_iterator(real_folder), fs::directory_iterator()), 1);
+}
+
+TEST_F(ProjectFile, MissingMediaIsSavedOnlyWhenTheAuthorAgrees) {
+  zv_test::BuildSampleQuiz(*quiz, {.media_files = false});
+  quiz->Design.PlayerPatternFile = "Custom";
+  fs::remove(quiz->QuizFolder / "pattern.jpg");
+  Name(*quiz, "Gaps");
+  quiz->SetModified(true);
+  host.answer_yes = false;
+  host.calls.clear();
+  EXPECT_THROW(quiz->SaveProject(), Error);
+  EXPECT_FALSE(fs::exists(projects / "Gaps.pzv"));
+  EXPECT_TRUE(quiz->Modified);
+  ASSERT_EQ(host.calls.size(), 3u);  // label shown, the question, label hidden
+  EXPECT_NE(host.calls[1].find("pattern.jpg"), std::string::npos) << host.calls[1];
+
+  host.answer_yes = true;
+  quiz->SaveProject();
+  EXPECT_TRUE(fs::exists(projects / "Gaps.pzv"));
+  EXPECT_FALSE(quiz->Modified);
+}
+
 TEST_F(ProjectFile, ArchiveEntriesOutsideTheWorkingFolderAreRefused) {
   const std::string xml =
       "<quiz><general version=\"2000\"><quizrevision>0</quizrevision></general>"
@@ -230,6 +310,62 @@ TEST_F(ProjectFile, DamagedArchivesAreRefused) {
   Name(*q, "NoXml");
   EXPECT_THROW(q->OpenProject(), Error);
   EXPECT_TRUE(fs::exists(q->QuizFolder / "quiz.mp3"));
+}
+
+// Archives that would inflate past the open limits, declared in their headers or only found while
+// unpacking: refused as damaged, with nothing of them left in the working folder.
+TEST_F(ProjectFile, OversizedArchivesAreRefusedAndLeaveNothing) {
+  const TQuiz::ArchiveLimits saved = TQuiz::OpenLimits;
+  TQuiz::OpenLimits = {.EntryBytes = 4000, .TotalBytes = 10000, .QuizXmlBytes = 2000};
+  const std::string xml =
+      "<quiz><general version=\"2000\"><quizrevision>0</quizrevision></general><categories></categories></quiz>";
+  const std::string bulk(3000, 'z');
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    std::size_t lie_at = std::string::npos;  // declared size patched down to 10 for the entry with this content
+  };
+  std::vector<Case> cases;
+  cases.push_back({"one entry too large", {{"quiz.xml", xml}, {"1.mp3", std::string(5000, 'a')}}});
+  cases.push_back({"all entries together too large",
+                   {{"quiz.xml", xml}, {"sub/1.mp3", bulk}, {"2.mp3", bulk}, {"3.mp3", bulk}, {"4.mp3", bulk}}});
+  cases.push_back({"quiz.xml too large", {{"quiz.xml", xml + std::string(2500, ' ')}}});
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeZip(projects / "Big.pzv", c.entries);
+    auto q = std::make_unique<TQuiz>(&host);
+    Name(*q, "Big");
+    try {
+      q->OpenProject();
+      ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.id(), Msg::QuizFileDamaged);
+    }
+    EXPECT_TRUE(fs::is_empty(q->QuizFolder));
+  }
+
+  // Declared small, inflating large: only counting while unpacking can catch it.
+  MakeZip(projects / "Liar.pzv",
+          {{"quiz.xml", xml}, {"sub/1.mp3", std::string(3500, 'b')}, {"2.mp3", std::string(9000, 'c')}});
+  std::string bytes = ReadFileBytes(projects / "Liar.pzv");
+  // Every header of "2.mp3" (local and central) declares 9000 bytes (0x2328): declare 100 instead.
+  const std::string declared("\x28\x23\x00\x00", 4), small("\x64\x00\x00\x00", 4);
+  int patched = 0;
+  for (std::size_t at = bytes.find("2.mp3"); at != std::string::npos; at = bytes.find("2.mp3", at + 1)) {
+    const std::size_t header = bytes.rfind("PK", at);
+    const std::size_t size_at = bytes.find(declared, header);
+    if (size_at != std::string::npos && size_at < at) {
+      bytes.replace(size_at, 4, small);
+      ++patched;
+    }
+  }
+  ASSERT_EQ(patched, 2);
+  WriteFileAtomic(projects / "Liar.pzv", bytes);
+  auto q = std::make_unique<TQuiz>(&host);
+  Name(*q, "Liar");
+  EXPECT_THROW(q->OpenProject(), Error);
+  EXPECT_TRUE(fs::is_empty(q->QuizFolder));
+  TQuiz::OpenLimits = saved;
 }
 
 TEST_F(ProjectFile, SubFoldersUnpackAndBrokenEntriesAreReported) {

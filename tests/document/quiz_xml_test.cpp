@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
@@ -240,6 +241,188 @@ TEST_F(QuizXml, DamagedDocumentsAreRefused) {
       EXPECT_EQ(e.id(), Msg::QuizFileDamaged) << what;
     }
   }
+}
+
+// Elements nested far deeper than any quiz, where the readers search: before the general part, inside
+// an item, inside a text's formats. A small file like this must not exhaust the stack.
+TEST_F(QuizXml, DeepNestingIsReadWithoutExhaustingTheStack) {
+  constexpr int kDepth = 200000;
+  std::string open, close;
+  for (int i = 0; i < kDepth; ++i) open += "<d>";
+  for (int i = 0; i < kDepth; ++i) close += "</d>";
+  const std::string item_tail = "<question id=\"3\">Q</question></item></category></categories></quiz>";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"before the general part", "<quiz>" + open + close + MinimalQuiz("").substr(6)},
+      {"inside an item",
+       "<quiz><general version=\"2000\"><quizrevision>1</quizrevision></general><categories>"
+       "<category id=\"2\"><item><type>mc</type>" +
+           open + close + item_tail},
+      {"inside the formats",
+       "<quiz><general version=\"2000\"><quizrevision>1</quizrevision></general><categories>"
+       "<category id=\"2\"><item><type>mc</type><question_fmt>" +
+           open + close + "</question_fmt>" + item_tail},
+  };
+  for (const auto& [where, bytes] : cases) {
+    auto q = std::make_unique<TQuiz>(&host);
+    try {
+      q->ReadQuizXml(bytes);
+    } catch (const Error& e) {
+      EXPECT_EQ(e.id(), Msg::QuizFileDamaged) << where;
+    }
+  }
+  // What follows the deep part of an item is still found.
+  auto q = ReadBack(cases[1].second);
+  ASSERT_EQ(q->Categories.size(), 1u);
+  ASSERT_EQ(q->Categories[0]->Questions.size(), 1u);
+  EXPECT_EQ(q->Categories[0]->Questions[0]->GetQuestionText(), "Q");
+}
+
+// Ids at the top of the number range would make the next category, question or answer wrap to a
+// negative id shared with others; the file is refused instead.
+TEST_F(QuizXml, IdsNearTheLargestNumberAreRefused) {
+  const std::string head = "<quiz><general version=\"2000\"><quizrevision>1</quizrevision></general><categories>";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"category id", head + "<category id=\"2147483647\"></category></categories></quiz>"},
+      {"question id", head + "<category id=\"1\"><item><type>mc</type><question id=\"2147483647\">Q</question>"
+                             "</item></category></categories></quiz>"},
+      {"answer id", head + "<category id=\"1\"><item><type>mc</type><question id=\"1\">Q</question>"
+                           "<answer id=\"2147483647\">a</answer><answer>b</answer></item></category></categories>"
+                           "</quiz>"},
+  };
+  for (const auto& [what, bytes] : cases) {
+    auto q = std::make_unique<TQuiz>(&host);
+    try {
+      q->ReadQuizXml(bytes);
+      ADD_FAILURE() << what << ": read";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.id(), Msg::QuizFileDamaged) << what;
+    }
+  }
+  // A high id that still leaves room is kept and counted on from.
+  auto q = ReadBack(head + "<category id=\"999999999\"></category></categories></quiz>");
+  EXPECT_EQ(q->AddCategory()->Id, 1000000000);
+}
+
+TEST_F(QuizXml, PlayerSizeIsHeldToItsRange) {
+  const std::vector<std::pair<std::string, int>> cases = {{"-1", 200},    {"1", 200},     {"199", 200},
+                                                          {"200", 200},   {"650", 650},   {"1600", 1600},
+                                                          {"1601", 1600}, {"65536", 1600}};
+  for (const auto& [value, expected] : cases) {
+    auto back = ReadBack(MinimalQuiz("<size width=\"" + value + "\" height=\"" + value + "\"></size>"));
+    EXPECT_EQ(back->Width, expected) << value;
+    EXPECT_EQ(back->Height, expected) << value;
+  }
+  // Older files go through their own reader.
+  auto old = ReadBack(
+      "<quiz><general version=\"100\"><size width=\"-1\" height=\"70000\"></size></general>"
+      "<items></items></quiz>");
+  EXPECT_EQ(old->Width, 200);
+  EXPECT_EQ(old->Height, 1600);
+}
+
+TEST_F(QuizXml, TotalPointsHoldAtTheLargestNumber) {
+  TCategory* c = quiz->AddCategory();
+  c->AddQuestion()->Points = 2000000000;
+  c->AddQuestion()->Points = 2000000000;
+  EXPECT_EQ(quiz->GetTotalPoints(), 2147483647);
+}
+
+// Every element, attribute and text of `expected` (a document written by hand) is found in `actual`
+// at the same place: the same element names down the tree, the n-th of its name among its siblings.
+// The only things left out: what `skip` names (element paths whose own text is not compared).
+void ExpectContains(pugi::xml_node expected, pugi::xml_node actual, const std::string& path,
+                    const std::vector<std::string>& skip) {
+  std::map<std::string, int> seen;
+  for (pugi::xml_node e : expected.children()) {
+    if (e.type() != pugi::node_element) continue;
+    const int n = seen[e.name()]++;
+    pugi::xml_node a = actual.child(e.name());
+    for (int i = 0; i < n && a; ++i) a = a.next_sibling(e.name());
+    const std::string here = path + "/" + e.name() + (n > 0 ? "[" + std::to_string(n) + "]" : "");
+    if (!a) {
+      ADD_FAILURE() << here << " is not written";
+      continue;
+    }
+    for (pugi::xml_attribute attr : e.attributes()) {
+      const pugi::xml_attribute written = a.attribute(attr.name());
+      if (!written) {
+        ADD_FAILURE() << here << " lacks the attribute " << attr.name();
+      } else {
+        EXPECT_STREQ(written.value(), attr.value()) << here << " @" << attr.name();
+      }
+    }
+    const bool leaf = std::none_of(e.children().begin(), e.children().end(),
+                                   [](pugi::xml_node c) { return c.type() == pugi::node_element; });
+    if (leaf && std::find(skip.begin(), skip.end(), here) == skip.end()) {
+      EXPECT_STREQ(a.child_value(), e.child_value()) << here;
+    }
+    ExpectContains(e, a, here, skip);
+  }
+}
+
+// A "quiz.xml" of the current format written by hand from the element tables: read, its values land
+// in the right fields, and written again, every element, attribute and text of it comes back where
+// it was. Renaming or moving anything in the reader and the writer alike shows here.
+TEST_F(QuizXml, HandWrittenDocumentReadsAndWritesBack) {
+  const std::string golden = ReadFileBytes(std::string(ZV_FIXTURES) + "document/golden_quiz.xml");
+  database.last_revision = 4;
+  auto q = ReadBack(golden);
+  q->Database = &database;
+
+  // A sample of fields whose attribute names could be swapped in reader and writer alike.
+  EXPECT_EQ(q->Width, 780);
+  EXPECT_EQ(q->Height, 560);
+  EXPECT_TRUE(q->Locked);
+  EXPECT_EQ(q->PassAction, 1);
+  EXPECT_EQ(q->ReportingMethod, 2);
+  EXPECT_EQ(q->FtpPort, 2121);
+  EXPECT_EQ(q->ScoVersion, 1);
+  EXPECT_EQ(q->CourseTitle, "Geography course");
+  ASSERT_EQ(q->Grades.Items.size(), 2u);
+  EXPECT_EQ(q->Grades.Items[1]->From, 50);
+  ASSERT_EQ(q->Categories.size(), 2u);
+  const TCategory& first = *q->Categories[0];
+  EXPECT_EQ(first.GetName(), "Capitals & rivers");
+  EXPECT_EQ(first.Id, 7);
+  EXPECT_EQ(first.IncludeCount, 2);
+  EXPECT_EQ(first.PassingScore, 65);
+  EXPECT_FALSE(first.Expanded);
+  ASSERT_EQ(first.Questions.size(), 3u);
+  const TQuestion& choice = *first.Questions[0];
+  EXPECT_EQ(choice.Type, kSingleAnswer);
+  EXPECT_EQ(choice.Id, 12);
+  EXPECT_EQ(choice.Points, 15);
+  EXPECT_EQ(choice.ScoreMode, 1);
+  EXPECT_EQ(choice.FeedbackMode, 2);
+  EXPECT_EQ(choice.CorrectAction, 13);
+  EXPECT_EQ(choice.WrongAction, -1);
+  EXPECT_EQ(choice.Attempts, 3);
+  EXPECT_TRUE(choice.MustInclude);
+  EXPECT_TRUE(choice.ScenarioIncluded);
+  EXPECT_EQ(choice.TimeMinutes, 2);
+  EXPECT_EQ(choice.TimeSeconds, 30);
+  ASSERT_EQ(choice.QuestionEdit->LinkRanges.size(), 1u);
+  EXPECT_EQ(choice.QuestionEdit->LinkRanges[0].From, 10);
+  EXPECT_EQ(choice.QuestionEdit->LinkRanges[0].To, 16);
+  ASSERT_EQ(choice.Answers.size(), 2u);
+  const auto& paris = dynamic_cast<const TAnswerRadioButton&>(*choice.Answers[0]);
+  EXPECT_TRUE(paris.Correct);
+  EXPECT_EQ(paris.Points, 5);
+  EXPECT_EQ(paris.Action, 13);
+  EXPECT_EQ(paris.TextEdit->ItalicRanges.size(), 1u);
+  const auto& pair = dynamic_cast<const TAnswerPair&>(*first.Questions[1]->Answers[0]);
+  EXPECT_EQ(pair.ChoiceEdit->Text, "Italy");
+  EXPECT_EQ(pair.MatchEdit->Text, "Rome");
+  EXPECT_EQ(pair.MatchEdit->UnderlineRanges.size(), 1u);
+  EXPECT_EQ(first.Questions[1]->Attempts, -1);
+  EXPECT_EQ(first.Questions[2]->ClickArea, (TClickArea{10, 5, 50, 40, true}));
+
+  pugi::xml_document expected, written;
+  ASSERT_TRUE(expected.load_string(golden.c_str()));
+  const std::string out = ProjectXml(*q);
+  ASSERT_TRUE(written.load_buffer(out.data(), out.size()));
+  ExpectContains(expected, written, "", {});
+  EXPECT_EQ(out.substr(0, 3), "\xEF\xBB\xBF");
 }
 
 TEST_F(QuizXml, IdsReadRaiseTheCounters) {

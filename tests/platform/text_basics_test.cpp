@@ -90,3 +90,16 @@ TEST_F(AtomicFile, MissingFolderAndMissingFileAreErrors) {
     EXPECT_NE(std::string(e.what()).find("none.bin"), std::string::npos);
   }
 }
+
+// Files whose size says nothing of their content: empty, a folder, a kernel file of size 0 that
+// still has text, and one larger than a read at once.
+TEST_F(AtomicFile, ReadTakesWhatTheFileHoldsWhateverItsSizeSays) {
+  zv::WriteFileAtomic(dir_ / "empty", "");
+  EXPECT_EQ(zv::ReadFileBytes(dir_ / "empty"), "");
+  EXPECT_THROW(zv::ReadFileBytes(dir_), zv::Error);
+  EXPECT_EQ(zv::ReadFileBytes("/proc/self/cmdline").empty(), false);
+  std::string big(300000, 'a');
+  for (std::size_t i = 0; i < big.size(); i += 997) big[i] = static_cast<char>(i % 251);
+  zv::WriteFileAtomic(dir_ / "big", big);
+  EXPECT_EQ(zv::ReadFileBytes(dir_ / "big"), big);
+}

@@ -341,6 +341,21 @@ TEST_F(ExportQuizTest, ServerScriptsAndResultsStoreFollowTheReporting) {
   EXPECT_FALSE(fs::exists(out_ / "Quiz" / "revisions"));
 }
 
+TEST_F(ExportQuizTest, MailScriptMailsOnlyToTheQuizAddresses) {
+  quiz_->ReportingEnabled = true;
+  quiz_->ReportingMethod = 3;
+  quiz_->SendEmailPreset = false;
+  quiz_->SendEmailUrl = "http://example.org/mail.php";
+  quiz_->Emails = " teacher@example.com;head@example.org , o'neil@example.net;";
+  Write(quiz_->QuizFolder / "sendemail.php", "<?php\n$ZV_ALLOWED_RECIPIENTS = [];\n// the author's edits\n");
+  ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
+  const std::string script = Read(out_ / "Quiz" / "mail.php");
+  EXPECT_NE(
+      script.find("$ZV_ALLOWED_RECIPIENTS = ['teacher@example.com', 'head@example.org', 'o\\'neil@example.net'];"),
+      std::string::npos);
+  EXPECT_NE(script.find("// the author's edits"), std::string::npos);
+}
+
 TEST_F(ExportQuizTest, CollectedMediaFollowFeedbackAndFinishSettings) {
   TCategory* c = quiz_->AddCategory();
   TQuestion* q = c->AddQuestion();

@@ -104,8 +104,10 @@ int RunProgram(const std::vector<std::string>& args, std::string& output) {
 std::string TestToolsDir() {
   if (const char* d = std::getenv("ZV_TEST_TOOLS_DIR"); d && *d) return d;
   if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x) return std::string(x) + "/zentrova-test-tools";
+  // Without a home folder scripts/install-deps.sh uses a folder of the checkout.
   const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.cache/zentrova-test-tools";
+  if (!home || !*home) return std::string(ZV_FIXTURES) + "../../.cache/zentrova-test-tools";
+  return std::string(home) + "/.cache/zentrova-test-tools";
 }
 
 }  // namespace zv::testing

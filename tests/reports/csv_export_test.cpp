@@ -54,6 +54,26 @@ TEST(GridCsv, RawValuesQuotedOnlyWhereNeeded) {
   EXPECT_EQ(GridCsvText(users), "USER,COUNT,MAXSCORE,STATUS\r\n");
 }
 
+TEST(GridCsv, FormulaLikeValuesStayText) {
+  QueryTable table;
+  table.columns = {"R_USER"};
+  const std::pair<const char*, const char*> cases[] = {
+      {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+      {"+1+cmd", "'+1+cmd"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tTab", "'\tTab"},
+      {"-5", "-5"},
+      {"+3.5", "+3.5"},
+      {"a=b", "a=b"},
+      {"-", "'-"},
+  };
+  for (const auto& [value, field] : cases) {
+    table.rows = {{value}};
+    EXPECT_EQ(GridCsvText(table), std::string("USER\r\n") + field + "\r\n") << value;
+  }
+}
+
 TEST(GridCsv, WriteErrorIsReported) {
   TempFolder folder;
   QueryTable table;

@@ -127,7 +127,12 @@ TEST_F(ResultsDatabaseTest, RefusalsStoreNothing) {
     for (const auto& c : cases) {
       host.messages.clear();
       quiz.modified = false;
-      EXPECT_EQ(db.ImportResultXml(c.text, interactive), -1) << c.what;
+      if (interactive && c.message.empty()) {
+        // Nothing readable: the caller names the file it came from.
+        EXPECT_THROW(db.ImportResultXml(c.text, interactive), Error) << c.what;
+      } else {
+        EXPECT_EQ(db.ImportResultXml(c.text, interactive), -1) << c.what;
+      }
       const std::vector<std::string> want =
           interactive && !c.message.empty() ? std::vector<std::string>{c.message} : std::vector<std::string>{};
       EXPECT_EQ(Texts(), want) << c.what;
@@ -191,12 +196,19 @@ TEST_F(ResultsDatabaseTest, ResultFilesAreImportedAndTheProjectSaved) {
   const std::filesystem::path fixtures = std::string(ZV_FIXTURES) + "reports/";
   const std::filesystem::path second = folder.path() / "second.qresult";
   WriteFileAtomic(second, Replaced(result, "<session>S20240101A", "<session>S2"));
-  const std::vector<int> ids = db.ImportResultFiles(
-      {fixtures / "result.qresult", folder.path() / "missing.qresult", second, fixtures / "result.xml"});
-  EXPECT_EQ(ids, (std::vector<int>{1, -1, 2, -1}));
-  ASSERT_EQ(host.messages.size(), 2u);
+  const std::filesystem::path garbage = folder.path() / "garbage.qresult";
+  WriteFileAtomic(garbage, "this is no result");
+  const std::filesystem::path empty = folder.path() / "empty.qresult";
+  WriteFileAtomic(empty, "");
+  const std::vector<int> ids = db.ImportResultFiles({fixtures / "result.qresult", folder.path() / "missing.qresult",
+                                                     second, fixtures / "result.xml", garbage, empty});
+  EXPECT_EQ(ids, (std::vector<int>{1, -1, 2, -1, -1, -1}));
+  ASSERT_EQ(host.messages.size(), 4u);
   EXPECT_EQ(host.messages[0].text, TextF(Msg::ResultFileNotImported, {(folder.path() / "missing.qresult").string()}));
   EXPECT_EQ(host.messages[1].text, Text(Msg::ResultExists));
+  // Files that hold nothing readable are named too.
+  EXPECT_EQ(host.messages[2].text, TextF(Msg::ResultFileNotImported, {garbage.string()}));
+  EXPECT_EQ(host.messages[3].text, TextF(Msg::ResultFileNotImported, {empty.string()}));
   EXPECT_EQ(quiz.saves, 1);
   EXPECT_EQ(Rows("SELECT R_SESSION, R_USER FROM q_results ORDER BY R_ID"),
             (std::vector<Row>{{"S20240101A", "O'Brien"}, {"S2", "O'Brien"}}));

@@ -2,13 +2,15 @@
 // nested ones included, comes back unknown or unreadable. Prints one line per tag: depth, type, details.
 // Usage: node check_swf.mjs <file.swf>
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-const toolsDir =
-  process.env.ZV_TEST_TOOLS_DIR ||
-  path.join(process.env.XDG_CACHE_HOME || path.join(os.homedir(), ".cache"), "zentrova-test-tools");
+// As scripts/install-deps.sh chooses it; without a home folder, a folder of the checkout.
+const cacheRoot =
+  process.env.XDG_CACHE_HOME ||
+  (process.env.HOME ? path.join(process.env.HOME, ".cache")
+                    : path.join(path.dirname(new URL(import.meta.url).pathname), "..", "..", ".cache"));
+const toolsDir = process.env.ZV_TEST_TOOLS_DIR || path.join(cacheRoot, "zentrova-test-tools");
 const lib = path.join(toolsDir, "node_modules", "swf-parser", "lib", "index.mjs");
 if (!fs.existsSync(lib)) {
   console.error(`The SWF check needs the npm package swf-parser in ${toolsDir} (scripts/install-deps.sh installs it).`);

@@ -13,6 +13,8 @@ function zv_answer(int $http, string $body, string $type = 'text/plain'): void
     header('Content-Type: ' . $type . '; charset=utf-8');
     header('Cache-Control: no-store');
     header('X-Content-Type-Options: nosniff');
+    // Stored results are text from quiz takers: no browser may run them as a page of this site.
+    header("Content-Security-Policy: default-src 'none'; sandbox");
     echo $body;
     exit;
 }
@@ -204,7 +206,8 @@ function zv_get(): void
     if ($text === false) {
         zv_fail(500, 'storage');
     }
-    zv_answer(200, $text, 'text/xml');
+    // Plain text, not XML: a stored document could otherwise be rendered, scripts and all.
+    zv_answer(200, $text);
 }
 
 switch (zv_param('action')) {

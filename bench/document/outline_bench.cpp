@@ -1,0 +1,112 @@
+// Typing into the outline of a large quiz: one keystroke in the last question's text (a character,
+// then a backspace) plus the repaint of the visible surface, at 2,000 and 20,000 questions. The
+// anchor is the same keystroke and repaint in a quiz of one screenful (50 questions): what no
+// outline can avoid. Prints each time against the anchor and against its goal (16 ms at 2,000
+// questions, 50 ms at 20,000).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "document/category.h"
+#include "document/edit_keys.h"
+#include "document/outline_fakes.h"
+#include "document/question.h"
+#include "document/quiz.h"
+#include "document/quiz_frame.h"
+#include "document/recording_host.h"
+#include "document/sample_quiz.h"
+
+namespace {
+
+// Paints nothing: the bench measures the outline's own work, not a canvas.
+class NullPainter : public zv::OutlinePainter {
+ public:
+  long calls = 0;
+  void FillRect(const zv::TRect&, std::uint32_t) override { ++calls; }
+  void FrameRect(const zv::TRect&, std::uint32_t) override { ++calls; }
+  void Line(int, int, int, int, std::uint32_t) override { ++calls; }
+  void DrawChars(int, int, const std::string&, zv::CharStyle, std::uint32_t) override { ++calls; }
+  void DrawLabel(int, int, const std::string&, const zv::TLabelFont&, std::uint32_t, zv::LabelAlign) override {
+    ++calls;
+  }
+  void DrawGlyph(int, int, int) override { ++calls; }
+  void SetClip(const zv::TRect&) override {}
+  void ResetClip() override {}
+};
+
+struct Outline {
+  explicit Outline(int questions) {
+    zv_test::UseFixedMetrics();
+    quiz = std::make_unique<zv::TQuiz>(&host);
+    view.width = 1000;
+    view.height = 700;
+    quiz->View = &view;
+    zv_test::BuildLargeQuiz(*quiz, questions);
+    quiz->UpdateLayout();
+    frame = std::make_unique<zv::TQuizFrame>(*quiz);
+    zv::TQuestion& last = *quiz->Categories.back()->Questions.back();
+    quiz->SetCurrentEdit(last.QuestionEdit.get());
+    last.QuestionEdit->ActivateAt(-1, -1);
+    view.scroll = std::max(0, view.range - view.height);
+  }
+  void KeystrokeAndRepaint() {
+    frame->KeyPress('x', 0);
+    frame->Paint(painter);
+    int back = zv::kKeyBack;
+    frame->KeyDown(back, 0);
+    frame->Paint(painter);
+  }
+  zv_test::DocumentSandbox sandbox;
+  zv_test::RecordingHost host;
+  zv_test::FakeView view;
+  NullPainter painter;
+  std::unique_ptr<zv::TQuiz> quiz;
+  std::unique_ptr<zv::TQuizFrame> frame;
+};
+
+Outline& Of(int questions) {
+  static std::map<int, std::unique_ptr<Outline>> outlines;
+  auto& o = outlines[questions];
+  if (!o) o = std::make_unique<Outline>(questions);
+  return *o;
+}
+
+// Each iteration is two keystrokes with their repaints; the time per keystroke is half of it.
+void BM_KeystrokeAndRepaint(benchmark::State& state) {
+  Outline& o = Of(static_cast<int>(state.range(0)));
+  for (auto _ : state) o.KeystrokeAndRepaint();
+  state.counters["painter_calls"] =
+      benchmark::Counter(static_cast<double>(o.painter.calls) / 2, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_KeystrokeAndRepaint)->Arg(50)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime() / 2;
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double anchor = reporter.times["BM_KeystrokeAndRepaint/50"];
+  const std::pair<int, double> goals[] = {{2000, 16.0}, {20000, 50.0}};
+  std::printf("\nOne keystroke plus repaint (ms; anchor: the same in a 50-question quiz, %.3f ms)\n", anchor);
+  for (const auto& [n, goal] : goals) {
+    const double t = reporter.times["BM_KeystrokeAndRepaint/" + std::to_string(n)];
+    if (t <= 0) continue;
+    std::printf("  %6d questions: %8.3f ms  = %6.1fx the anchor, %5.2f of the %2.0f ms goal\n", n, t,
+                anchor > 0 ? t / anchor : 0.0, t / goal, goal);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
