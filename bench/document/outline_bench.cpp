@@ -55,8 +55,7 @@ struct Outline {
   void KeystrokeAndRepaint() {
     frame->KeyPress('x', 0);
     frame->Paint(painter);
-    int back = zv::kKeyBack;
-    frame->KeyDown(back, 0);
+    frame->KeyPress(static_cast<char>(zv::kKeyBack), 0);  // the text is as before again
     frame->Paint(painter);
   }
   zv_test::DocumentSandbox sandbox;
