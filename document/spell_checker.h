@@ -84,6 +84,8 @@ class SpellSession {
   // Finds the next word to question and shows it on the outline; false when the walk has ended.
   bool Next();
   const SpellPrompt& Prompt() const { return prompt_; }
+  // Options changed during the check apply from the next word on (a new language from the next check).
+  void SetOptions(const SpellOptions& options) { options_ = options; }
   bool Finished() const { return finished_; }
   // Learned replacements first (most often picked first), then the dictionary's.
   std::vector<std::string> Suggestions() const;
