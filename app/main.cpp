@@ -5,6 +5,7 @@
 #include "document/folders.h"
 #include "document/text_helpers.h"
 #include "platform/named_lock.h"
+#include "platform/registry.h"
 #include "workspace/main_form.h"
 #include "workspace/qt_platform_bridge.h"
 
@@ -22,10 +23,12 @@ int main(int argc, char* argv[]) {
   {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zentrova"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zentrova"));
     zv::InstallQtSystemColors();
 
-    zv::TMainForm main_form;
+    zv::Registry registry;
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();  // the program itself
+    zv::TMainForm main_form(registry, arguments);
     main_form.show();
     rc = QApplication::exec();
   }

@@ -120,11 +120,23 @@ bool KMp3LameAudioFile::Read(std::uint8_t* buffer, std::uint32_t& count) {
   return count > 0;
 }
 
-std::unique_ptr<KBaseAudioFile> ReaderForFile(const std::filesystem::path& file) {
+SoundFileKind SoundKindOf(const std::filesystem::path& file) {
   std::string ext = file.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (ext == ".mpg" || ext == ".mp1" || ext == ".mp2" || ext == ".mp3") return std::make_unique<KMp3LameAudioFile>();
-  if (ext == ".raw") return std::make_unique<KRawAudioFile>();
+  if (ext == ".mpg" || ext == ".mp1" || ext == ".mp2" || ext == ".mp3") return SoundFileKind::Mp3;
+  if (ext == ".raw") return SoundFileKind::Raw;
+  return SoundFileKind::Wav;
+}
+
+std::unique_ptr<KBaseAudioFile> ReaderForFile(const std::filesystem::path& file) {
+  switch (SoundKindOf(file)) {
+    case SoundFileKind::Mp3:
+      return std::make_unique<KMp3LameAudioFile>();
+    case SoundFileKind::Raw:
+      return std::make_unique<KRawAudioFile>();
+    case SoundFileKind::Wav:
+      break;
+  }
   return std::make_unique<KWavPcmAudioFile>();
 }
 

@@ -78,6 +78,11 @@ class KMp3LameAudioFile final : public KBaseAudioFile {
   std::uint32_t position_ = 0;
 };
 
+// A sound file's kind by its lower-cased extension: ".mpg", ".mp1", ".mp2", ".mp3" MP3; ".raw" our raw
+// clips; anything else WAV.
+enum class SoundFileKind { Mp3, Raw, Wav };
+SoundFileKind SoundKindOf(const std::filesystem::path& file);
+
 // The reader for a file by its lower-cased extension: ".mpg", ".mp1", ".mp2", ".mp3" MP3; ".raw" raw; else WAV.
 std::unique_ptr<KBaseAudioFile> ReaderForFile(const std::filesystem::path& file);
 

@@ -37,6 +37,9 @@ TQuestion* TCategory::AddQuestion() {
   Questions.insert(at, std::move(question));
   ExpandButton.Enabled = true;
   added->Id = Quiz->NextQuestionId();
+  // On a shown outline it is placed and sized at once, so it can be painted and focused before
+  // the next full layout.
+  if (Quiz->View) added->ApplyAppearance();
   return added;
 }
 

@@ -53,7 +53,9 @@ void TQEdit::WrapLines() {
         width += CharWidthAt(i + 1);
         if (width <= WrapWidth) fit = i - s + 1;
       }
-      if (width <= WrapWidth) break;
+      // A width narrower than any character (an outline not laid out yet) gives one character per
+      // line; the piece's end always ends the splitting.
+      if (width <= WrapWidth || s >= piece_end) break;
       fit = std::max(fit, 1);
       int length = 0;
       for (int k = s + fit - 1; k >= s; --k) {

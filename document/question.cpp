@@ -118,6 +118,9 @@ TAnswer* TQuestion::AddAnswer() {
   Answers.insert(at, std::move(answer));
   UpdateExpandButton();
   added->Id = NextAnswerId();
+  // On a shown outline it is placed and sized at once, so it can be painted and focused before
+  // the next full layout.
+  if (GetQuiz()->View) added->ApplyAppearance();
   return added;
 }
 
@@ -171,14 +174,15 @@ void TQuestion::SetType(int type) {
 void TQuestion::ChangeType(int type) {
   if (type < 0 || type >= kQuestionTypeCount) return;
   TQuiz* quiz = GetQuiz();
-  // Earlier undo records address answers of the old type; none of them may be replayed now.
-  quiz->UndoList.Clear();
+  // The answers are about to go: the focus moves to the question text the regular way, so the
+  // answer's editor is left and the question text is activated with its caret.
   if (TAnswer* current = quiz->GetCurrentAnswer(); current && current->Question == this) {
-    quiz->CurrentEdit = QuestionEdit.get();
-    QuestionEdit->CaretPos = static_cast<int>(QuestionEdit->Text.size()) + 1;
-    QuestionEdit->SelAnchor = -1;
-    QuestionEdit->SelLength = 0;
+    quiz->SetCurrentEdit(QuestionEdit.get());
+    QuestionEdit->ActivateAt(-1, -1);
   }
+  // Earlier undo records address answers of the old type (the focus move's too); none of them
+  // may be replayed now.
+  quiz->UndoList.Clear();
   const int old_type = Type;
   if (old_type == kTrueFalse || old_type == kMatch || old_type == kNumerical || old_type == kClickMap) {
     ClearAnswers();

@@ -187,6 +187,9 @@ TCategory* TQuiz::AddCategory() {
   Categories.insert(at, std::move(category));
   added->Id = NextCategoryId();
   added->SetName(GetNewCategoryName());
+  // On a shown outline it is placed and sized at once, so it can be painted and focused before
+  // the next full layout.
+  if (View) added->ApplyAppearance();
   return added;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Rounding as the original did it: halves go to the even neighbour (2.5 -> 2, 3.5 -> 4).
+// Rounding of every value the quiz files and movies store as "rounded": halves go to the even
+// neighbour (2.5 -> 2, 3.5 -> 4), so numbers agree with those already in existing project files.
 
 #include <cmath>
 #include <cstdint>

@@ -31,8 +31,9 @@ class ResultsDatabase : public DatabaseLink {
   ~ResultsDatabase() override;
 
   // Opens "storage.abs" in the working folder, creating it and its four tables when missing. A
-  // file the engine cannot read (one from the original program) is left untouched: the author is
-  // told that its results cannot be shown and the database stays disconnected.
+  // file the engine cannot read (older projects carry one of another database format) is left
+  // untouched: the author is told that its results cannot be shown and the database stays
+  // disconnected.
   void OpenDatabase(const std::filesystem::path& working_folder);
   void CloseDatabase();
   // Release the file around the project's zip step, so the archive holds it closed and complete.

@@ -1,10 +1,555 @@
 #include "workspace/main_form.h"
 
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSessionManager>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "document/appearance_scheme.h"
+#include "document/category.h"
+#include "document/folders.h"
+#include "document/formatted_text.h"
+#include "document/question.h"
+#include "document/quiz.h"
+#include "document/settings_data.h"
+#include "platform/error.h"
+#include "platform/strings.h"
+#include "platform/text_codec.h"
+#include "reports/results_database.h"
+#include "workspace/about_form.h"
+#include "workspace/intro_frame.h"
+#include "workspace/qt_platform_bridge.h"
+#include "workspace/quiz_frame_widget.h"
+#include "workspace/quiz_reports_link.h"
+#include "workspace/syntax_list.h"
+#include "workspace/text_page.h"
+#include "workspace/window_settings.h"
+
 namespace zv {
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
-  setWindowTitle(QStringLiteral("Korvane Zentrova"));
+namespace {
+
+const QString kProgramCaption = QStringLiteral("Korvane Zentrova");
+
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// The folder of a path with the trailing "/" every folder of the program carries.
+std::string FolderOf(const QString& path) {
+  return QDir::cleanPath(QFileInfo(path).absolutePath()).toStdString() + "/";
+}
+
+// The command-line file: exactly one argument naming an existing file ending in ".pzv" (any case).
+QString CommandLineProject(const QStringList& arguments) {
+  if (arguments.size() != 1) return {};
+  const QFileInfo info(arguments.front());
+  if (!info.isFile() || !info.fileName().toLower().endsWith(QLatin1String(".pzv"))) return {};
+  return info.absoluteFilePath();
+}
+
+}  // namespace
+
+TMainForm::TMainForm(Registry& registry, const QStringList& arguments, std::unique_ptr<MainFormDialogs> dialogs,
+                     QWidget* parent)
+    : QMainWindow(parent),
+      registry_(registry),
+      dialogs_(dialogs ? std::move(dialogs) : std::make_unique<MainFormDialogs>()) {
+  setMinimumSize(650, 500);
+  // Settings, placement and the outline's font come first: the pages are built with them.
+  LoadSettingsOrDefaults(registry_);
   resize(850, 700);
+  ApplyWindowSettings(*this);
+  InstallQtFontMeasure();
+  if (!LoadAppearanceScheme(registry_)) SetDefaultAppearanceScheme();
+  BuildSchemeCharMetrics();
+  clipboard_ = std::make_unique<QtOutlineClipboard>();
+  SetOutlineClipboard(clipboard_.get());
+
+  BuildPages();
+  BuildMenus();
+  ShowStartPage(true);
+  SetTitles(kProgramCaption);
+  command_line_file_ = CommandLineProject(arguments);
+
+  // Logging out of the desktop goes through the same question as closing the window.
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+    if (!manager.allowsInteraction()) return;
+    if (!CloseProject()) manager.cancel();
+    manager.release();
+  });
+}
+
+TMainForm::~TMainForm() {
+  // The outline widget goes before the quiz it shows.
+  text_page_->SetQuiz(nullptr);
+  CloseReports();
+  quiz_.reset();
+  if (GetOutlineClipboard() == clipboard_.get()) SetOutlineClipboard(nullptr);
+}
+
+void TMainForm::BuildPages() {
+  master_ = new QStackedWidget(this);
+  setCentralWidget(master_);
+  intro_ = new TIntroFrame(master_);
+  intro_->setObjectName(QStringLiteral("IntroPage"));
+  master_->addWidget(intro_);
+
+  auto* work = new QWidget(master_);
+  work->setObjectName(QStringLiteral("WorkPage"));
+  auto* layout = new QVBoxLayout(work);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  pMainToolbar = new QToolBar(work);
+  pMainToolbar->setObjectName(QStringLiteral("pMainToolbar"));
+  pMainToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  layout->addWidget(pMainToolbar);
+  notebook_ = new QStackedWidget(work);
+  notebook_->setObjectName(QStringLiteral("NotebookQuiz"));
+  text_page_ = new TTextPage(registry_, *dialogs_, notebook_);
+  notebook_->addWidget(text_page_);
+  // The Design and Reports pages are filled by their own windows.
+  for (const char* name : {"DesignPage", "ReportsPage"}) {
+    auto* page = new QFrame(notebook_);
+    page->setObjectName(QLatin1String(name));
+    page->setFrameShape(QFrame::StyledPanel);
+    notebook_->addWidget(page);
+  }
+  layout->addWidget(notebook_, 1);
+  master_->addWidget(work);
+
+  connect(intro_, &TIntroFrame::NewClicked, this, &TMainForm::NewProject);
+  connect(intro_, &TIntroFrame::OpenClicked, this, &TMainForm::OpenCommand);
+  connect(intro_, &TIntroFrame::RecentClicked, this, &TMainForm::RecentFileClick);
+  connect(text_page_, &TTextPage::CheckSyntaxRequested, this, [this] { RunSyntaxCheck(); });
+  connect(text_page_, &TTextPage::SyntaxLineActivated, this, &TMainForm::GoToSyntaxItem);
+}
+
+void TMainForm::BuildMenus() {
+  FileMenu = menuBar()->addMenu(tr("&File"));
+  itNew = FileMenu->addAction(tr("New"), QKeySequence(Qt::CTRL | Qt::Key_N), this, &TMainForm::NewProject);
+  itOpen = FileMenu->addAction(tr("Open..."), QKeySequence(Qt::CTRL | Qt::Key_O), this, &TMainForm::OpenCommand);
+  OpenRecentMenu = FileMenu->addMenu(tr("Open Recent"));
+  FileMenu->addSeparator();
+  itSave = FileMenu->addAction(tr("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), this, &TMainForm::SaveCommand);
+  itSaveAs = FileMenu->addAction(tr("Save As..."), this, &TMainForm::SaveAsCommand);
+  FileMenu->addSeparator();
+  itProperties = FileMenu->addAction(tr("Properties..."));
+  itProperties->setShortcut(QKeySequence(Qt::Key_F7));
+  itProperties->setToolTip(tr("Properties (F7)"));
+  itExport = FileMenu->addAction(tr("Export"));
+  itExport->setShortcut(QKeySequence(Qt::Key_F10));
+  itExport->setToolTip(tr("Export (F10)"));
+  itExportOptions = FileMenu->addAction(tr("Export Options..."));
+  itExportOptions->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  itExportOptions->setToolTip(tr("Export Options (CTRL-E)"));
+  FileMenu->addSeparator();
+  itImport = FileMenu->addAction(tr("Import Questions..."));
+  FileMenu->addSeparator();
+  itClose = FileMenu->addAction(tr("Close"), this, [this] { CloseProject(); });
+  itExit = FileMenu->addAction(tr("Exit"), this, &QWidget::close);
+
+  menuBar()->addMenu(text_page_->EditMenu());
+
+  HelpMenu = menuBar()->addMenu(tr("&Help"));
+  itAbout = HelpMenu->addAction(tr("About..."));
+  connect(itAbout, &QAction::triggered, this, [] { TAboutForm::ShowAbout(); });
+
+  // The main toolbar of the work page; its commands are the File menu's own actions.
+  page_group_ = new QActionGroup(this);
+  page_group_->setExclusive(true);
+  const char* pages[] = {"Text", "Design", "Reports"};
+  QAction** buttons[] = {&btQuizCode, &btQuizDesign, &btQuizReports};
+  for (int tag = 0; tag < 3; ++tag) {
+    QAction* a = pMainToolbar->addAction(tr(pages[tag]));
+    a->setCheckable(true);
+    page_group_->addAction(a);
+    connect(a, &QAction::triggered, this, [this, tag] { SwitchPage(tag); });
+    *buttons[tag] = a;
+  }
+  pMainToolbar->addSeparator();
+  btQuizPreview = pMainToolbar->addAction(tr("Preview"), this, &TMainForm::Preview);
+  btQuizPreview->setShortcut(QKeySequence(Qt::Key_F9));
+  btQuizPreview->setToolTip(tr("Preview (F9)"));
+  pMainToolbar->addAction(itProperties);
+  pMainToolbar->addAction(itExport);
+  pMainToolbar->addAction(itExportOptions);
+  pMainToolbar->addAction(itClose);
+  lbSaving = new QLabel(tr("Saving ...   "), pMainToolbar);
+  saving_ = pMainToolbar->addWidget(lbSaving);
+  saving_->setVisible(false);
+
+  // F5 refreshes the design preview while the Design page shows.
+  auto* refresh = new QAction(this);
+  refresh->setShortcut(QKeySequence(Qt::Key_F5));
+  connect(refresh, &QAction::triggered, this, &TMainForm::DesignRefresh);
+  addAction(refresh);
+}
+
+// ---- Pages and captions
+
+bool TMainForm::StartPageShown() const { return master_->currentIndex() == 0; }
+int TMainForm::CurrentPage() const { return notebook_->currentIndex(); }
+
+void TMainForm::SetTitles(const QString& title) {
+  setWindowTitle(title);
+  application_title_ = title;
+}
+
+void TMainForm::PressPage(int tag) {
+  QAction* buttons[] = {btQuizCode, btQuizDesign, btQuizReports};
+  buttons[tag]->setChecked(true);
+  notebook_->setCurrentIndex(tag);
+}
+
+void TMainForm::ShowStartPage(bool show) {
+  text_page_->EditMenu()->menuAction()->setVisible(!show);
+  for (QAction* a : {itSave, itSaveAs, itClose}) a->setEnabled(!show);
+  // Their windows are not part of the program yet.
+  for (QAction* a : {itProperties, itExport, itExportOptions, itImport}) a->setEnabled(false);
+  if (show) {
+    intro_->UpdateRecentList(OpenRecentMenu);
+    master_->setCurrentIndex(0);
+  } else {
+    master_->setCurrentIndex(1);
+    PressPage(0);
+    text_page_->ShowSyntaxLog(false);
+  }
+}
+
+void TMainForm::ResetWorkspace() {
+  text_page_->ResetPanels();
+  ClearSyntaxLog();
+}
+
+void TMainForm::ApplyEditingLock() {
+  if (!quiz_) return;
+  if (quiz_->Locked) {
+    PressPage(2);
+    pMainToolbar->hide();
+  } else {
+    PressPage(0);
+    pMainToolbar->show();
+  }
+}
+
+void TMainForm::SwitchPage(int tag) {
+  if (!quiz_) return;
+  if (tag == 1 && !RunSyntaxCheck()) {
+    ShowMessage(MessageKind::Error, "Cannot preview quiz.", Text(Msg::ExportSyntaxErrors));
+    PressPage(text_page_->EditMenu()->menuAction()->isVisible() ? 0 : 2);
+    return;
+  }
+  text_page_->EditMenu()->menuAction()->setVisible(tag == 0);
+  PressPage(tag);
+  if (tag == 0 && !quiz_->Categories.empty()) quiz_->FocusSurface();
+}
+
+// ---- Project life
+
+void TMainForm::OpenReports() {
+  reports_link_ = std::make_unique<QuizReportsLink>(*quiz_);
+  database_ = std::make_unique<ResultsDatabase>(*reports_link_, *this);
+  database_->OpenDatabase(quiz_->QuizFolder);
+  quiz_->Database = database_.get();
+}
+
+void TMainForm::CloseReports() {
+  if (quiz_) quiz_->Database = nullptr;
+  if (database_) database_->CloseDatabase();
+  database_.reset();
+  reports_link_.reset();
+}
+
+void TMainForm::NewProject() {
+  if (!CloseProject()) return;
+  ResetWorkspace();
+  setUpdatesEnabled(false);
+  try {
+    quiz_ = std::make_unique<TQuiz>(this);
+  } catch (const Error& e) {
+    setUpdatesEnabled(true);
+    ShowMessage(MessageKind::Error, e.what(), "");
+    return;
+  }
+  const std::string title = NextFreeQuizName(SettingsData.LastFolder, Text(Msg::UntitledName));
+  quiz_->SetFileTitle(title);
+  quiz_->Title = title;
+  text_page_->SetQuiz(quiz_.get());
+  TCategory* category = quiz_->AddCategory();
+  TQuestion* question = category->AddQuestion();
+  quiz_->SetCurrentEdit(question->QuestionEdit.get());
+  question->QuestionEdit->ActivateAt(-1, -1);
+
+  SetTitles(Q(title));
+  ShowStartPage(false);
+  OpenReports();
+  UpdateEditButtons();
+  quiz_->UpdateScrollRange();
+  quiz_->ShowEditCaret();
+  quiz_->SetModified(false);
+  SetCaption(quiz_->FileTitle);
+  quiz_->ApplyAppearance();
+  ApplyEditingLock();
+  setUpdatesEnabled(true);
+  quiz_->FocusSurface();
+  update();
+}
+
+void TMainForm::OpenCommand() {
+  const QString path = dialogs_->OpenProjectName(this, Q(SettingsData.LastFolder));
+  if (path.isEmpty()) return;
+  OpenProjectFile(path);
+  SettingsData.LastFolder = FolderOf(path);
+}
+
+bool TMainForm::OpenProjectFile(const QString& path) {
+  if (!CloseProject()) return false;
+  const QFileInfo info(path);
+  const std::string file = info.absoluteFilePath().toStdString();
+  if (!lock_.Lock(file)) {
+    ShowMessage(MessageKind::Error, "The quiz has already been opened by another instance of Zentrova.", "");
+    return false;
+  }
+  ResetWorkspace();
+  try {
+    quiz_ = std::make_unique<TQuiz>(this);
+    quiz_->Folder = FolderOf(info.absoluteFilePath());
+    quiz_->SetFileTitle(info.completeBaseName().toStdString());
+    SetTitles(Q(quiz_->FileTitle));
+    quiz_->OpenProject();
+  } catch (const std::exception&) {
+    quiz_.reset();
+    lock_.Release();
+    SetTitles(kProgramCaption);
+    ShowMessage(MessageKind::Error, Text(Msg::QuizFileDamaged), "");
+    return false;
+  }
+  AddRecentFile(file);
+  setUpdatesEnabled(false);
+  ShowStartPage(false);
+  text_page_->SetQuiz(quiz_.get());
+  OpenReports();
+  ShowPropertyPanel();
+
+  if (!quiz_->Categories.empty()) {
+    TCategory& first = *quiz_->Categories.front();
+    TQEdit* edit = first.Questions.empty() ? first.NameEdit.get() : first.Questions.front()->QuestionEdit.get();
+    quiz_->SetCurrentEdit(edit);
+    edit->ActivateAt(-1, -1);
+  } else {
+    quiz_->HideEditCaret();
+  }
+  UpdateEditButtons();
+  quiz_->SetModified(false);
+  SetCaption(quiz_->FileTitle);
+  quiz_->UpdateLayout();
+  RunSyntaxCheck();
+  ApplyEditingLock();
+  setUpdatesEnabled(true);
+  if (!quiz_->Categories.empty()) quiz_->FocusSurface();
+  update();
+  return true;
+}
+
+void TMainForm::SaveCommand() {
+  if (!quiz_) return;
+  if (quiz_->Folder.empty()) {
+    SaveAsCommand();
+    return;
+  }
+  if (quiz_->Version < 2000) {
+    const int answer = dialogs_->Compatibility();
+    if (answer == 0) return;
+    if (answer == 2) {
+      SaveAsCommand();
+      return;
+    }
+  }
+  try {
+    quiz_->SaveProject();
+  } catch (const std::exception& e) {
+    // The reason goes below the headline, so the author knows what to mend.
+    ShowMessage(MessageKind::Error, "Cannot save quiz", e.what());
+  }
+}
+
+void TMainForm::SaveAsCommand() {
+  if (!quiz_) return;
+  const std::string folder = quiz_->Folder.empty() ? SettingsData.LastFolder : quiz_->Folder;
+  const QString path = dialogs_->SaveProjectName(this, Q(folder), Q(quiz_->FileTitle));
+  if (path.isEmpty()) return;
+  quiz_->SetModified(true);
+  SaveProjectAs(path);
+}
+
+bool TMainForm::SaveProjectAs(const QString& path) {
+  const QFileInfo chosen(path);
+  const QString title = chosen.completeBaseName();
+  const std::string folder = FolderOf(chosen.absoluteFilePath());
+  const QString target = Q(folder) + title + QStringLiteral(".pzv");
+  // The dialog confirmed the name it returned; the file really written may be another one.
+  if (target != chosen.absoluteFilePath() && QFileInfo::exists(target) && !dialogs_->ConfirmOverwrite(this, target)) {
+    return false;
+  }
+  // The new name is locked before the old lock goes, so a refusal leaves the project locked.
+  if (!lock_.Lock(target.toStdString())) {
+    ShowMessage(MessageKind::Error,
+                "This file name is already used by another instance of Zentrova. Please choose another name.", "");
+    return false;
+  }
+  quiz_->Folder = folder;
+  const std::string new_title = title.toStdString();
+  if (quiz_->Title == quiz_->FileTitle) quiz_->Title = new_title;
+  quiz_->SetFileTitle(new_title);
+  AddRecentFile(target.toStdString());
+  SetTitles(title);
+  SetCaption(quiz_->Modified ? new_title + "*" : new_title);
+  try {
+    quiz_->SaveProject();
+  } catch (const std::exception& e) {
+    // The reason goes below the headline, so the author knows what to mend.
+    ShowMessage(MessageKind::Error, "Cannot save quiz", e.what());
+    return false;
+  }
+  return true;
+}
+
+bool TMainForm::CloseProject() {
+  if (!quiz_) return true;
+  if (quiz_->Modified) {
+    switch (dialogs_->AskSaveChanges(this, Q(quiz_->FileTitle))) {
+      case MainFormDialogs::SaveAnswer::Cancel:
+        return false;
+      case MainFormDialogs::SaveAnswer::Yes:
+        SaveCommand();
+        if (!quiz_ || quiz_->Modified) return false;
+        break;
+      case MainFormDialogs::SaveAnswer::No:
+        break;
+    }
+  }
+  setUpdatesEnabled(false);
+  CloseReports();
+  text_page_->SetQuiz(nullptr);
+  quiz_.reset();
+  text_page_->ShowPropertyPanel();
+  ShowStartPage(true);
+  setUpdatesEnabled(true);
+  update();
+  SetTitles(kProgramCaption);
+  lock_.Release();
+  return true;
+}
+
+void TMainForm::RecentFileClick(int tag) {
+  if (tag < 1 || tag > kRecentFileCount) return;
+  const QString path = Q(SettingsData.RecentFiles[tag - 1]);
+  if (!path.isEmpty() && QFileInfo(path).isFile()) {
+    OpenProjectFile(path);
+  } else {
+    dialogs_->ShowSystemError(this, tr("Cannot open the file. The file was not found."));
+  }
+}
+
+// ---- Syntax Check list
+
+bool TMainForm::RunSyntaxCheck() {
+  ClearSyntaxLog();
+  if (quiz_) quiz_->CheckSyntax();
+  const bool clean = text_page_->SyntaxList()->Count() == 0;
+  if (!clean) text_page_->ShowSyntaxLog(true);
+  return clean;
+}
+
+void TMainForm::GoToSyntaxItem(int category, int question, int answer) {
+  if (!quiz_) return;
+  TQEdit* target = SyntaxItemTarget(*quiz_, category, question, answer);
+  if (!target) return;
+  quiz_->SetCurrentEdit(target);
+  target->ActivateAt(-1, -1);
+  target->ScrollIntoView();
+  quiz_->FocusSurface();
+  target->UpdateCaret();
+  UpdateEditButtons();
+  quiz_->Redraw();
+}
+
+void TMainForm::AddSyntaxMessage(int category, int question, int answer, const std::string& message) {
+  if (!quiz_) return;
+  const std::string caption = SyntaxItemCaption(*quiz_, category, question, answer);
+  text_page_->SyntaxList()->AddLine(Q(Cp1252ToUtf8(caption)), Q(Cp1252ToUtf8(message)), category, question, answer);
+}
+
+void TMainForm::ClearSyntaxLog() { text_page_->SyntaxList()->Clear(); }
+
+void TMainForm::CheckSyntax() {
+  if (quiz_) quiz_->CheckSyntax();
+}
+
+// ---- Commands whose windows come later
+
+void TMainForm::Preview() {
+  if (!quiz_ || StartPageShown()) return;
+  if (!RunSyntaxCheck()) {
+    ShowMessage(MessageKind::Error, "Cannot preview quiz.", Text(Msg::ExportSyntaxErrors));
+  }
+}
+
+void TMainForm::DesignRefresh() {}
+
+// ---- Host
+
+void TMainForm::SetCaption(const std::string& caption) { setWindowTitle(Q(caption)); }
+
+void TMainForm::ShowPropertyPanel() { text_page_->ShowPropertyPanel(); }
+
+void TMainForm::UpdateEditButtons() { text_page_->UpdateEditButtons(); }
+
+void TMainForm::UpdateFormatButtons() { text_page_->UpdateFormatButtons(); }
+
+void TMainForm::BuildDesignTabs(const std::string&) {}
+
+void TMainForm::SaveResultFile(const std::string&) {}
+
+void TMainForm::ShowSavingLabel(bool visible) {
+  // A widget on a toolbar shows and hides through its action.
+  saving_->setVisible(visible);
+  if (visible) lbSaving->repaint();
+}
+
+bool TMainForm::ShowMessage(MessageKind kind, const std::string& text, const std::string& detail) {
+  return dialogs_->ShowMsg(static_cast<int>(kind), Q(text), Q(detail)) == 1;
+}
+
+// ---- Window
+
+void TMainForm::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (shown_once_) return;
+  shown_once_ = true;
+  if (command_line_file_.isEmpty()) return;
+  const QString file = command_line_file_;
+  command_line_file_.clear();
+  // Opened once the window is on screen, so the messages of a failed open have their owner.
+  QMetaObject::invokeMethod(
+      this, [this, file] { OpenProjectFile(file); }, Qt::QueuedConnection);
+}
+
+void TMainForm::closeEvent(QCloseEvent* e) {
+  if (!CloseProject()) {
+    e->ignore();
+    return;
+  }
+  StoreWindowSettings(*this);
+  SaveSettings(registry_);
+  e->accept();
 }
 
 }  // namespace zv

@@ -1,15 +1,152 @@
 #pragma once
-// The program's main window.
+// The program's main window: the start page while no quiz is open, otherwise the work page with
+// its pages Text, Design and Reports; the File, Edit and Help menus and the main toolbar; and the
+// project's life: New, Open, Save, Save As and Close with their questions, the project lock and
+// the caption. It is the quiz's host: the document reports its syntax findings, caption and button
+// states here.
 
 #include <QMainWindow>
+#include <QStringList>
+#include <memory>
+
+#include "document/quiz_host.h"
+#include "reports/reports_host.h"
+#include "workspace/main_form_dialogs.h"
+#include "workspace/project_lock.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QToolBar;
 
 namespace zv {
 
-class TMainForm : public QMainWindow {
+class QtOutlineClipboard;
+class QuizReportsLink;
+class Registry;
+class ResultsDatabase;
+class TIntroFrame;
+class TQuiz;
+class TTextPage;
+
+class TMainForm : public QMainWindow, public QuizHost, public ReportsHost {
   Q_OBJECT
 
  public:
-  explicit TMainForm(QWidget* parent = nullptr);
+  // `arguments`: the command line without the program name; a single existing ".pzv" file is
+  // opened when the window is first shown. `dialogs`: null for the program's own dialogs.
+  explicit TMainForm(Registry& registry, const QStringList& arguments = {},
+                     std::unique_ptr<MainFormDialogs> dialogs = nullptr, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  TQuiz* Quiz() const { return quiz_.get(); }
+  TTextPage* TextPage() const { return text_page_; }
+  TIntroFrame* IntroFrame() const { return intro_; }
+  MainFormDialogs& Dialogs() { return *dialogs_; }
+  const ProjectLock& Lock() const { return lock_; }
+  ResultsDatabase* Database() const { return database_.get(); }
+  // The application title: the caption without the modified mark.
+  const QString& ApplicationTitle() const { return application_title_; }
+  // The command-line file still to be opened (empty once it was).
+  const QString& CommandLineFile() const { return command_line_file_; }
+  bool StartPageShown() const;
+  // 0 Text, 1 Design, 2 Reports.
+  int CurrentPage() const;
+
+  // The project's life.
+  void NewProject();
+  // False when the file was not opened (cancelled, locked elsewhere or damaged).
+  bool OpenProjectFile(const QString& path);
+  void OpenCommand();
+  void SaveCommand();
+  void SaveAsCommand();
+  // Renames and saves the open quiz; false when the name is locked elsewhere or the save failed.
+  bool SaveProjectAs(const QString& path);
+  // False when the author cancelled.
+  bool CloseProject();
+  void RecentFileClick(int tag);
+  void ShowStartPage(bool show);
+  void ResetWorkspace();
+  void ApplyEditingLock();
+  // The toolbar's Text, Design and Reports buttons (tag 0, 1, 2).
+  void SwitchPage(int tag);
+
+  // The Syntax Check list: empties it, runs the check, opens the list with findings; true when clean.
+  bool RunSyntaxCheck();
+  void GoToSyntaxItem(int category, int question, int answer);
+
+  // The commands whose windows come with later work.
+  void Preview();
+  void DesignRefresh();
+
+  // QuizHost
+  void AddSyntaxMessage(int category, int question, int answer, const std::string& message) override;
+  void ClearSyntaxLog() override;
+  void CheckSyntax() override;
+  void SetCaption(const std::string& caption) override;
+  void ShowPropertyPanel() override;
+  void UpdateEditButtons() override;
+  void UpdateFormatButtons() override;
+  void BuildDesignTabs(const std::string& element) override;
+  void SaveResultFile(const std::string& result) override;
+  bool PreviewBuild() const override { return preview_build_; }
+  void ShowSavingLabel(bool visible) override;
+  bool ShowMessage(MessageKind kind, const std::string& text, const std::string& detail) override;
+
+  // Menus and toolbars.
+  QMenu* FileMenu = nullptr;
+  QMenu* OpenRecentMenu = nullptr;
+  QMenu* HelpMenu = nullptr;
+  QAction* itNew = nullptr;
+  QAction* itOpen = nullptr;
+  QAction* itSave = nullptr;
+  QAction* itSaveAs = nullptr;
+  QAction* itProperties = nullptr;
+  QAction* itExport = nullptr;
+  QAction* itExportOptions = nullptr;
+  QAction* itImport = nullptr;
+  QAction* itClose = nullptr;
+  QAction* itExit = nullptr;
+  QAction* itAbout = nullptr;
+  QToolBar* pMainToolbar = nullptr;
+  QAction* btQuizCode = nullptr;
+  QAction* btQuizDesign = nullptr;
+  QAction* btQuizReports = nullptr;
+  QAction* btQuizPreview = nullptr;
+  QLabel* lbSaving = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void BuildMenus();
+  void BuildPages();
+  void OpenReports();
+  void CloseReports();
+  void SetTitles(const QString& title);
+  void PressPage(int tag);
+
+  Registry& registry_;
+  std::unique_ptr<MainFormDialogs> dialogs_;
+  std::unique_ptr<QtOutlineClipboard> clipboard_;
+  std::unique_ptr<TQuiz> quiz_;
+  std::unique_ptr<QuizReportsLink> reports_link_;
+  std::unique_ptr<ResultsDatabase> database_;
+  ProjectLock lock_;
+  QString command_line_file_;
+  QString application_title_;
+  bool preview_build_ = false;
+  bool shown_once_ = false;
+
+  QStackedWidget* master_ = nullptr;    // start page, work page
+  QStackedWidget* notebook_ = nullptr;  // Text, Design, Reports
+  TIntroFrame* intro_ = nullptr;
+  TTextPage* text_page_ = nullptr;
+  QActionGroup* page_group_ = nullptr;
+  QAction* saving_ = nullptr;  // the toolbar's place of lbSaving
 };
 
 }  // namespace zv

@@ -8,6 +8,7 @@ bool FakeWaveOutput::Start() {
   if (failStart) return false;
   active = true;
   finished = false;
+  startedAt = played.size();
   ++starts;
   if (events.onStart) events.onStart();
   Pump();

@@ -2,6 +2,7 @@
 // Wave devices for tests: an output that plays instantly, keeping every byte it was given, and an input
 // that delivers a scripted recording.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,10 @@ class FakeWaveOutput final : public zv::WaveOutput {
   bool Start() override;
   void StopNow() override;
   bool Active() const override { return active; }
-  std::int64_t SamplesPlayed() const override { return static_cast<std::int64_t>(played.size()); }
+  // Frames taken since the last Start.
+  std::int64_t SamplesPlayed() const override {
+    return static_cast<std::int64_t>(played.size() - startedAt) / std::max(1, channels * bits / 8);
+  }
   std::string ErrorText() const override { return failStart ? "fake device missing" : ""; }
   void Pump() override;
 
@@ -34,6 +38,7 @@ class FakeWaveOutput final : public zv::WaveOutput {
   bool finished = false;
   int starts = 0, stops = 0;
   std::string played;
+  std::size_t startedAt = 0;
 };
 
 class FakeWaveInput final : public zv::WaveInput {

@@ -65,7 +65,7 @@ TEST(ResultsDatabaseFile, ForeignFileIsLeftUntouchedAndReported) {
   TempFolder folder;
   FakeQuiz quiz;
   FakeHost host;
-  // A file of another database engine, as projects of the original program carry.
+  // A file of another database engine, as older project files carry.
   std::string foreign(4096, '\0');
   foreign.replace(0, 24, "ABS Database File v4.0\x1a");
   const auto file = folder.path() / "storage.abs";

@@ -1,38 +1,624 @@
-// The main window comes up with its caption, and the Qt measuring fills the outline's table.
+// The main window driven as an author drives it: the start page, the project's life with its
+// questions, the project lock between two processes, damaged files, the Syntax Check list and the
+// window's settings. The Qt measuring and colour bridges are checked here too.
 #include "workspace/main_form.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
-#include <memory>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "document/answers.h"
+#include "document/category.h"
 #include "document/char_metrics.h"
+#include "document/question.h"
 #include "document/text_helpers.h"
+#include "main_form_fixture.h"
+#include "qt_test_app.h"
+#include "workspace/intro_frame.h"
+#include "workspace/new_notebook.h"
+#include "workspace/new_tab_set.h"
+#include "workspace/outline_commands.h"
+#include "workspace/project_lock.h"
+#include "workspace/property_panels.h"
 #include "workspace/qt_platform_bridge.h"
+#include "workspace/syntax_list.h"
+#include "workspace/tool_btn.h"
 
 namespace {
 
-// The application object lives from the first test to the end of the run, and goes before the
-// program's static objects do.
-class QtApp : public ::testing::Environment {
- public:
-  void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
-  void TearDown() override { app_.reset(); }
+[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
- private:
-  int argc_ = 1;
-  char name_[16] = "main_form_test";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new QtApp);
+using zv_test::MainFormFixture;
+using Answer = zv::MainFormDialogs::SaveAnswer;
+namespace fs = std::filesystem;
 
-TEST(MainForm, ShowsWithItsCaption) {
-  zv::TMainForm form;
-  form.show();
+std::string ReadAll(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// What an author sees of the outline: per category its name, per question type, text and answers.
+std::string Outline(const zv::TQuiz& quiz) {
+  std::string out;
+  for (const auto& c : quiz.Categories) {
+    out += "[" + c->GetName() + "]";
+    for (const auto& q : c->Questions) {
+      out += " " + std::to_string(q->Type) + ":" + q->QuestionEdit->Text + "/" + std::to_string(q->Points) + "(";
+      for (const auto& a : q->Answers) out += a->Edits()[0]->Text + ";";
+      out += ")";
+    }
+  }
+  return out;
+}
+
+void AddFromMenu(zv::TMainForm& form, int type_or_kind) {
+  zv::TTextPage& page = *form.TextPage();
+  emit page.AddMenu()->aboutToShow();
+  for (std::size_t i = 0; i < zv::kAddMenu.size(); ++i) {
+    const int what = i == 0 ? -1 : i == zv::kAddMenu.size() - 1 ? -2 : zv::kAddMenu[i].type;
+    if (what == type_or_kind) {
+      ASSERT_TRUE(page.AddActions[i]->isEnabled());
+      page.AddActions[i]->trigger();
+      return;
+    }
+  }
+  FAIL() << "no Add menu entry " << type_or_kind;
+}
+
+int WorkingFolders() {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(zv::TempRootFolder, ec))
+    n += e.path().filename().string().rfind("Quiz", 0) == 0;
+  return n;
+}
+
+TEST_F(MainFormFixture, AuthorsRoadFromStartPageToReopenedQuiz) {
+  zv::TMainForm& f = MakeForm();
+  EXPECT_TRUE(f.StartPageShown());
+  EXPECT_EQ(f.windowTitle(), "Korvane Zentrova");
+  EXPECT_FALSE(f.itSave->isEnabled());
+  EXPECT_FALSE(f.TextPage()->EditMenu()->menuAction()->isVisible());
+  EXPECT_TRUE(f.IntroFrame()->RecentButtons.empty());
+  EXPECT_TRUE(f.IntroFrame()->shOpen->isHidden());
+  // A window lower than the start page's panel plus half the banner keeps the panel at the top.
+  f.resize(900, 500);
   QApplication::processEvents();
-  EXPECT_TRUE(form.isVisible());
-  EXPECT_EQ(form.windowTitle(), QStringLiteral("Korvane Zentrova"));
+  EXPECT_EQ(f.IntroFrame()->Panel->y(), 0);
+  EXPECT_EQ(f.IntroFrame()->Panel->x(), (f.IntroFrame()->width() - f.IntroFrame()->Panel->width()) / 2);
+
+  f.IntroFrame()->btCreateNewMovie->click();
+  ASSERT_NE(f.Quiz(), nullptr);
+  EXPECT_FALSE(f.StartPageShown());
+  EXPECT_EQ(f.windowTitle(), "Untitled");
+  EXPECT_EQ(Quiz().Categories.size(), 1u);
+  EXPECT_TRUE(f.itSave->isEnabled());
+  EXPECT_TRUE(f.TextPage()->EditMenu()->menuAction()->isVisible());
+
+  Type("What is the capital of France?");
+  EXPECT_EQ(f.windowTitle(), "Untitled*");
+  AddFromMenu(f, -2);  // an answer to the single-answer question
+  Type("Paris");
+  AddFromMenu(f, zv::kTrueFalse);
+  Type("The sun is a star.");
+  AddFromMenu(f, -1);
+  Type("Geography");
+  AddFromMenu(f, zv::kMatch);
+  Type("Match the rivers");
+  AddFromMenu(f, -2);
+  Type("Seine");
+  zv::TQuestion& match = *Quiz().Categories[1]->Questions[0];
+  match.SetPoints(25);  // the points popup writes through this
+  // Feedback by question with a text of its own, in the question panel.
+  Quiz().SetCurrentEdit(match.QuestionEdit.get());
+  match.QuestionEdit->ActivateAt(-1, -1);
+  zv::TPropertyPanels& panels = *f.TextPage()->Panels;
+  ASSERT_FALSE(panels.NotebookProperties->isHidden());
+  panels.btQFeedbackByQuestion->click();
+  panels.rchQFeedbackCorrect->setPlainText(QStringLiteral("Right: the Seine."));
+  const std::string before = Outline(Quiz());
+  EXPECT_EQ(before,
+            "[Category 1] 1:What is the capital of France?/10(Paris;) 0:The sun is a star./10(True;False;)"
+            "[Category 2Geography] 5:Match the rivers/25(Seine;)");
+
+  dialogs->save_names.push_back(InMyQuizzes("road"));
+  f.itSaveAs->trigger();
+  const QString file = InMyQuizzes("road.pzv");
+  EXPECT_TRUE(QFile::exists(file));
+  EXPECT_EQ(f.windowTitle(), "road");
+  EXPECT_EQ(zv::SettingsData.RecentFiles[0], file.toStdString());
+  EXPECT_TRUE(f.Lock().Held());
+
+  f.itClose->trigger();
+  EXPECT_EQ(dialogs->save_questions, 0);  // saved, so nothing to ask
+  EXPECT_TRUE(f.StartPageShown());
+  EXPECT_EQ(f.windowTitle(), "Korvane Zentrova");
+  EXPECT_FALSE(f.Lock().Held());
+  ASSERT_EQ(f.IntroFrame()->RecentButtons.size(), 1u);
+  EXPECT_EQ(f.IntroFrame()->RecentButtons[0]->text(), "road");
+  EXPECT_EQ(f.IntroFrame()->RecentButtons[0]->toolTip(), file);
+  ASSERT_EQ(f.OpenRecentMenu->actions().size(), 1);
+
+  f.IntroFrame()->RecentButtons[0]->click();
+  ASSERT_NE(f.Quiz(), nullptr);
+  EXPECT_EQ(Outline(Quiz()), before);
+  EXPECT_EQ(f.windowTitle(), "road");
+  EXPECT_FALSE(Quiz().Modified);  // showing the panel of the focused question wrote nothing
+  const zv::TQuestion& reread = *Quiz().Categories[1]->Questions[0];
+  EXPECT_EQ(reread.FeedbackMode, 1);
+  EXPECT_EQ(reread.CorrectFeedback, "Right: the Seine.");
+  Type("!");
+  EXPECT_EQ(f.windowTitle(), "road*");
+  f.itSave->trigger();
+  EXPECT_EQ(f.windowTitle(), "road");
+  EXPECT_TRUE(dialogs->messages.empty());
+}
+
+// Close, New, Open and Exit on a modified quiz ask first; the answer decides what is lost.
+TEST_F(MainFormFixture, CommandsOnAModifiedQuizAsk) {
+  enum Command { kClose, kNew, kOpen, kExit };
+  struct Case {
+    Command command;
+    Answer answer;
+  };
+  const Case cases[] = {{kClose, Answer::Cancel}, {kNew, Answer::Cancel}, {kOpen, Answer::Cancel},
+                        {kExit, Answer::Cancel},  {kClose, Answer::No},   {kNew, Answer::No},
+                        {kOpen, Answer::No},      {kExit, Answer::No},    {kClose, Answer::Yes}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "command " << c.command << " answer " << static_cast<int>(c.answer));
+    zv::TMainForm& f = MakeForm();
+    NewSavedQuiz("other", "Other quiz");
+    f.CloseProject();
+    NewSavedQuiz("ask", "Kept");
+    const std::string on_disk = ReadAll(InMyQuizzes("ask.pzv"));
+    Type(" and typed");
+    zv::TQuiz* open = f.Quiz();
+    dialogs->save_answers.push_back(c.answer);
+    dialogs->open_names.push_back(InMyQuizzes("other.pzv"));
+    switch (c.command) {
+      case kClose:
+        f.itClose->trigger();
+        break;
+      case kNew:
+        f.itNew->trigger();
+        break;
+      case kOpen:
+        f.itOpen->trigger();
+        break;
+      case kExit:
+        f.itExit->trigger();
+        break;
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs->save_questions, 1);
+    if (c.answer == Answer::Cancel) {
+      EXPECT_EQ(f.Quiz(), open);
+      EXPECT_TRUE(Quiz().Modified);
+      EXPECT_EQ(f.windowTitle(), "ask*");
+      EXPECT_TRUE(f.isVisible());
+      EXPECT_EQ(Quiz().Categories[0]->Questions[0]->QuestionEdit->Text, "Kept and typed");
+    } else if (c.answer == Answer::No) {
+      EXPECT_EQ(ReadAll(InMyQuizzes("ask.pzv")), on_disk);
+      switch (c.command) {
+        case kClose:
+          EXPECT_TRUE(f.StartPageShown());
+          break;
+        case kNew:
+          EXPECT_EQ(f.windowTitle(), "Untitled");
+          break;
+        case kOpen:
+          EXPECT_EQ(f.windowTitle(), "other");
+          break;
+        case kExit:
+          EXPECT_FALSE(f.isVisible());
+          break;
+      }
+    } else {
+      EXPECT_TRUE(f.StartPageShown());
+      ASSERT_TRUE(f.OpenProjectFile(InMyQuizzes("ask.pzv")));
+      EXPECT_EQ(Quiz().Categories[0]->Questions[0]->QuestionEdit->Text, "Kept and typed");
+      f.CloseProject();
+    }
+    form.reset();
+  }
+}
+
+TEST_F(MainFormFixture, SaveAsWritesTheProjectFileItConfirmed) {
+  zv::TMainForm& f = MakeForm();
+  NewSavedQuiz("taken");
+  f.CloseProject();
+  const std::string taken = ReadAll(InMyQuizzes("taken.pzv"));
+
+  NewSavedQuiz("first");
+  EXPECT_EQ(Quiz().Title, "first");  // the title followed the file title
+  Quiz().Title = "My own title";
+  Type(" changed");
+  dialogs->save_names.push_back(InMyQuizzes("second.pzv"));
+  f.SaveAsCommand();
+  EXPECT_EQ(f.windowTitle(), "second");
+  EXPECT_EQ(Quiz().Title, "My own title");  // a title of the author's stays
+
+  // "taken.txt" would be written as "taken.pzv": refusing the overwrite keeps that file.
+  Type("!");
+  dialogs->overwrite = false;
+  dialogs->save_names.push_back(InMyQuizzes("taken.txt"));
+  f.SaveAsCommand();
+  EXPECT_EQ(ReadAll(InMyQuizzes("taken.pzv")), taken);
+  EXPECT_FALSE(QFile::exists(InMyQuizzes("taken.txt")));
+  EXPECT_EQ(f.windowTitle(), "second*");
+  // Confirmed, it is written under the project name.
+  dialogs->overwrite = true;
+  dialogs->save_names.push_back(InMyQuizzes("taken.txt"));
+  f.SaveAsCommand();
+  EXPECT_NE(ReadAll(InMyQuizzes("taken.pzv")), taken);
+  EXPECT_EQ(f.windowTitle(), "taken");
+
+  // A file that cannot be written: the message, and the quiz keeps its new name, still modified.
+  Type("?");
+  dialogs->save_names.push_back(InMyQuizzes("taken.pzv/inner.pzv"));
+  f.SaveAsCommand();
+  ASSERT_FALSE(dialogs->messages.empty());
+  EXPECT_EQ(dialogs->messages.back().text1, "Cannot save quiz");
+  EXPECT_FALSE(dialogs->messages.back().text2.isEmpty());
+  EXPECT_EQ(f.windowTitle(), "inner*");
+  EXPECT_TRUE(Quiz().Modified);
+}
+
+TEST_F(MainFormFixture, SavingAnOldFormatAsksFirst) {
+  zv::TMainForm& f = MakeForm();
+  NewSavedQuiz("old");
+  const std::string before = ReadAll(InMyQuizzes("old.pzv"));
+  Quiz().Version = 100;  // as read from a file of an older format
+  Type("x");
+  dialogs->compatibility = {0};
+  f.itSave->trigger();
+  EXPECT_EQ(ReadAll(InMyQuizzes("old.pzv")), before);  // cancelled: nothing written
+  EXPECT_TRUE(Quiz().Modified);
+  dialogs->compatibility = {2};
+  dialogs->save_names.push_back(InMyQuizzes("renamed"));
+  f.itSave->trigger();
+  EXPECT_TRUE(QFile::exists(InMyQuizzes("renamed.pzv")));
+  EXPECT_EQ(f.windowTitle(), "renamed");
+  EXPECT_EQ(Quiz().Title, "renamed");
+}
+
+TEST_F(MainFormFixture, EditMenuFollowsTheFocusedControl) {
+  zv::TMainForm& f = MakeForm();
+  f.activateWindow();
+  f.NewProject();
+  zv::TTextPage& page = *f.TextPage();
+  ASSERT_TRUE(Surface()->hasFocus());
+  Type("abc");
+  emit page.EditMenu()->aboutToShow();
+  EXPECT_TRUE(page.itUndo->isEnabled());
+  EXPECT_TRUE(page.itSelectAll->isEnabled());
+  EXPECT_TRUE(page.itDuplicate->isEnabled());
+  EXPECT_FALSE(page.itCut->isEnabled() || page.itCopy->isEnabled() || page.itDelete->isEnabled());
+  emit page.EditMenu()->aboutToHide();
+  page.itSelectAll->trigger();
+  page.itCut->trigger();
+  EXPECT_EQ(Quiz().CurrentEdit->Text, "");
+  page.itUndo->trigger();                      // the shortcut's way: enabled while the menu is closed
+  EXPECT_EQ(Quiz().CurrentEdit->Text, "Abc");  // capitalised: the option is on by default
+
+  // In a feedback box of the property panels only its own Undo is offered.
+  zv::TPropertyPanels& panels = *page.Panels;
+  zv::TNewTabSet* tabs = panels.tsQProperties;
+  const QPoint at = tabs->TabRect(static_cast<int>(tabs->Tabs().indexOf(QStringLiteral("Review")))).center();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(tabs->mapToGlobal(at)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(tabs, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(tabs->mapToGlobal(at)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(tabs, &release);
+  ASSERT_TRUE(panels.rchQReview->isVisible());
+  panels.rchQReview->setFocus();
+  emit page.EditMenu()->aboutToShow();
+  EXPECT_FALSE(page.itUndo->isEnabled());  // nothing typed there yet
+  panels.rchQReview->insertPlainText(QStringLiteral("Seen in class"));
+  emit page.EditMenu()->aboutToShow();
+  EXPECT_TRUE(page.itUndo->isEnabled());
+  for (QAction* a : {page.itCut, page.itCopy, page.itPaste, page.itDelete, page.itDuplicate, page.itSelectAll}) {
+    EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+  }
+  emit page.EditMenu()->aboutToHide();
+  page.itUndo->trigger();
+  EXPECT_EQ(panels.rchQReview->toPlainText(), "");
+  EXPECT_EQ(Quiz().CurrentEdit->Text, "Abc");  // the outline was not touched
+}
+
+// The other instance: a second run of this test program that holds a project's lock.
+TEST(LockHolder, HoldsTheLockUntilToldToStop) {
+  const QByteArray path = qgetenv("ZV_HOLD_PROJECT_LOCK");
+  if (path.isEmpty()) GTEST_SKIP() << "started only by the two-instance test";
+  zv::ProjectLock lock;
+  ASSERT_TRUE(lock.Lock(path.toStdString()));
+  std::printf("held\n");
+  std::fflush(stdout);
+  std::string line;
+  std::getline(std::cin, line);  // until the starter closes the pipe
+}
+
+TEST_F(MainFormFixture, SecondInstanceCannotOpenOrSaveOntoALockedProject) {
+  zv::TMainForm& f = MakeForm();
+  NewSavedQuiz("shared");
+  f.CloseProject();
+  const QString shared = InMyQuizzes("shared.pzv");
+
+  QProcess other;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  // Another spelling of the same file: the lock follows the file, not the text of its path.
+  env.insert("ZV_HOLD_PROJECT_LOCK", QString::fromStdString(zv::MyQuizzesFolder) + "../My Quizzes/SHARED.pzv");
+  other.setProcessEnvironment(env);
+  other.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=LockHolder.*")});
+  ASSERT_TRUE(other.waitForStarted());
+  while (!other.readAllStandardOutput().contains("held")) ASSERT_TRUE(other.waitForReadyRead(20000));
+
+  EXPECT_FALSE(f.OpenProjectFile(shared));
+  ASSERT_FALSE(dialogs->messages.empty());
+  EXPECT_EQ(dialogs->messages.back().text1, "The quiz has already been opened by another instance of Zentrova.");
+  EXPECT_TRUE(f.StartPageShown());
+  EXPECT_EQ(f.Quiz(), nullptr);
+
+  // Save As onto the locked name is refused, and the open project keeps its own lock.
+  NewSavedQuiz("mine");
+  Type("x");
+  dialogs->save_names.push_back(shared);
+  f.SaveAsCommand();
+  EXPECT_EQ(dialogs->messages.back().text1,
+            "This file name is already used by another instance of Zentrova. Please choose another name.");
+  EXPECT_EQ(f.windowTitle(), "mine*");
+  EXPECT_TRUE(Quiz().Modified);
+  zv::ProjectLock intruder;
+  EXPECT_FALSE(intruder.Lock(InMyQuizzes("mine.pzv").toStdString()));
+
+  other.closeWriteChannel();
+  ASSERT_TRUE(other.waitForFinished(20000));
+  EXPECT_EQ(other.exitCode(), 0);
+  EXPECT_TRUE(intruder.Lock(shared.toStdString()));  // free again once the other instance ended
+}
+
+TEST_F(MainFormFixture, DamagedProjectEndsOnTheStartPageWithNothingOpen) {
+  zv::TMainForm& f = MakeForm();
+  NewSavedQuiz("good");
+  const std::string good = ReadAll(InMyQuizzes("good.pzv"));
+  f.CloseProject();
+  const std::pair<const char*, std::string> files[] = {
+      {"empty", ""},
+      {"noise", std::string("\x13\x37 not a zip at all \x01\x02", 22)},
+      {"cut", good.substr(0, good.size() / 2)},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    const QString path = InMyQuizzes(QString::fromLatin1(name) + ".pzv");
+    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+    ASSERT_TRUE(f.OpenProjectFile(InMyQuizzes("good.pzv")));  // something open before
+    dialogs->messages.clear();
+    EXPECT_FALSE(f.OpenProjectFile(path));
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].kind, 1);
+    EXPECT_EQ(dialogs->messages[0].text1, "Cannot open quiz. The file is damaged or corrupted.");
+    EXPECT_EQ(f.Quiz(), nullptr);
+    EXPECT_TRUE(f.StartPageShown());
+    EXPECT_EQ(f.windowTitle(), "Korvane Zentrova");
+    EXPECT_EQ(WorkingFolders(), 0);
+    zv::ProjectLock again;
+    EXPECT_TRUE(again.Lock(path.toStdString()));
+  }
+}
+
+TEST_F(MainFormFixture, SyntaxListFillsAndClearsAsTheQuizChanges) {
+  zv::TMainForm& f = MakeForm();
+  zv::TTextPage& page = *f.TextPage();
+  zv::TSyntaxList& list = *page.SyntaxList();
+  f.NewProject();
+  EXPECT_EQ(list.Count(), 0);  // New runs no check
+  Type("Two and two?");
+  // Becoming modified checks again without opening the list: the question has no answer.
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_FALSE(page.SyntaxLogShown());
+  EXPECT_EQ(list.List()->topLevelItem(0)->text(0), "Category 1, Question 1");
+  EXPECT_EQ(list.List()->topLevelItem(0)->text(1), "no answers");
+
+  // Going to the finding's item from elsewhere.
+  zv::TQEdit* name = Quiz().Categories[0]->NameEdit.get();
+  Quiz().SetCurrentEdit(name);
+  name->ActivateAt(-1, -1);
+  emit list.List()->itemActivated(list.List()->topLevelItem(0), 0);
+  EXPECT_EQ(Quiz().CurrentEdit, Quiz().Categories[0]->Questions[0]->QuestionEdit.get());
+
+  // A type change asks first; then an answer, and a check comes out clean.
+  dialogs->msg_answers = {1};
+  page.ConvertQuestion(Quiz().Categories[0]->Questions[0]->Id, zv::kFillInBlank);
+  EXPECT_EQ(dialogs->messages.back().text1, "Convert question 1 from 'Single Answer' to 'Fill In the Blank' ?");
+  AddFromMenu(f, -2);
+  Type("four");
+  EXPECT_TRUE(f.RunSyntaxCheck());
+  EXPECT_EQ(list.Count(), 0);
+
+  // A finding opens the list on a check; the next quiz starts with an empty list.
+  AddFromMenu(f, zv::kOrder);
+  EXPECT_FALSE(f.RunSyntaxCheck());
+  EXPECT_TRUE(page.SyntaxLogShown());
+  EXPECT_TRUE(page.btLiveSyntaxCheck->isChecked());
+  EXPECT_EQ(list.Count(), 2);  // blank question, no answers
+  dialogs->save_answers = {Answer::No};
+  f.NewProject();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_FALSE(page.SyntaxLogShown());
+}
+
+TEST_F(MainFormFixture, DesignPageNeedsACleanCheck) {
+  zv::TMainForm& f = MakeForm();
+  f.NewProject();
+  f.btQuizDesign->trigger();
+  EXPECT_EQ(f.CurrentPage(), 0);
+  EXPECT_TRUE(f.btQuizCode->isChecked());
+  ASSERT_EQ(dialogs->messages.size(), 1u);
+  EXPECT_EQ(dialogs->messages[0].text1, "Cannot preview quiz.");
+  EXPECT_EQ(dialogs->messages[0].text2, "There are syntax errors, please see 'Syntax Check' window for errors.");
+  f.btQuizReports->trigger();
+  EXPECT_EQ(f.CurrentPage(), 2);
+  EXPECT_FALSE(f.TextPage()->EditMenu()->menuAction()->isVisible());
+}
+
+TEST_F(MainFormFixture, WindowPlacementIsStoredAtCloseAndRestored) {
+  {
+    zv::TMainForm& f = MakeForm();
+    f.resize(100, 100);
+    EXPECT_GE(f.width(), 650);
+    EXPECT_GE(f.height(), 500);
+    f.setGeometry(40, 50, 700, 520);
+    QApplication::processEvents();
+    f.close();
+    const auto stored = registry->ReadValue(zv::kSettingsKey, zv::kSettingsValue);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->size(), zv::kSettingsRecordSize);
+    zv::TSettingsData data;
+    ASSERT_TRUE(zv::DecodeSettings(*stored, data));
+    EXPECT_EQ(data.WindowState, 0);
+    EXPECT_EQ(data.WindowBounds.Right - data.WindowBounds.Left, 700);
+    EXPECT_EQ(data.WindowBounds.Bottom - data.WindowBounds.Top, 520);
+  }
+  form.reset();
+  {
+    zv::TMainForm& f = MakeForm();
+    EXPECT_EQ(f.size(), QSize(700, 520));
+    f.showMaximized();
+    QApplication::processEvents();
+    f.close();
+    zv::TSettingsData data;
+    ASSERT_TRUE(zv::DecodeSettings(*registry->ReadValue(zv::kSettingsKey, zv::kSettingsValue), data));
+    EXPECT_EQ(data.WindowState, 2);
+    EXPECT_EQ(data.WindowBounds.Right - data.WindowBounds.Left, 700);  // the normal bounds stay
+  }
+}
+
+TEST_F(MainFormFixture, CommandLineOpensOneExistingProjectFile) {
+  const QString project = InMyQuizzes("cmd.PZV");
+  std::ofstream(project.toStdString()) << "x";
+  const QString text = InMyQuizzes("cmd.txt");
+  std::ofstream(text.toStdString()) << "x";
+  const struct {
+    QStringList args;
+    QString expected;
+  } cases[] = {
+      {{}, {}}, {{project}, project}, {{project, project}, {}}, {{text}, {}}, {{InMyQuizzes("missing.pzv")}, {}},
+  };
+  for (const auto& c : cases) {
+    auto owned = std::make_unique<zv_test::ScriptedDialogs>();
+    zv::TMainForm f(*registry, c.args, std::move(owned));
+    EXPECT_EQ(f.CommandLineFile(), c.expected) << c.args.join(' ').toStdString();
+  }
+}
+
+TEST_F(MainFormFixture, RecentEntryWhoseFileWentAwayShowsTheMessage) {
+  zv::TMainForm& f = MakeForm();
+  NewSavedQuiz("gone");
+  NewSavedQuiz("stays");
+  f.CloseProject();
+  ASSERT_EQ(f.IntroFrame()->RecentButtons.size(), 2u);
+  fs::remove(InMyQuizzes("gone.pzv").toStdString());
+  f.IntroFrame()->RecentButtons[1]->click();
+  ASSERT_EQ(dialogs->system_errors.size(), 1u);
+  EXPECT_EQ(dialogs->system_errors[0], "Cannot open the file. The file was not found.");
+  EXPECT_TRUE(f.StartPageShown());
+}
+
+TEST_F(MainFormFixture, HyperlinkAddressIsPartOfTheDocument) {
+  zv::TMainForm& f = MakeForm();
+  NewSavedQuiz("links", "see here");
+  zv::TTextPage& page = *f.TextPage();
+  zv::TQEdit* text = Quiz().CurrentEdit;
+  text->SelAnchor = 5;
+  text->SetCaretPos(9);
+  text->SelLength = 4;
+  page.btHyperlink->trigger();
+  text->SetCaretPos(7);
+  page.UpdateFormatButtons();
+  ASSERT_FALSE(page.pLink->isHidden());
+  Quiz().SetModified(false);
+  page.edURL->clear();
+  page.edURL->insert(QStringLiteral("https://example.org/a"));
+  emit page.edURL->textEdited(page.edURL->text());
+  EXPECT_TRUE(Quiz().Modified);
+  f.SaveCommand();
+  f.CloseProject();
+  ASSERT_TRUE(f.OpenProjectFile(InMyQuizzes("links.pzv")));
+  zv::TQEdit* reread = Quiz().Categories[0]->Questions[0]->QuestionEdit.get();
+  ASSERT_EQ(reread->LinkRanges.size(), 1u);
+  EXPECT_EQ(reread->LinkRanges[0].Url, "https://example.org/a");
+
+  for (const char* bad : {"javascript:alert(1)", "file:///etc/passwd", "/bin/sh", "http://"}) {
+    EXPECT_FALSE(zv::IsWebAddress(bad)) << bad;
+  }
+  for (const char* good : {"http://a.org", "HTTPS://a.org/x?y", "mailto:me@a.org", "ftp://a.org/f"}) {
+    EXPECT_TRUE(zv::IsWebAddress(good)) << good;
+  }
+}
+
+TEST(OutlineCommands, ButtonsAndMenusFollowTheFocusedItem) {
+  zv_test::FoldersSandbox box;
+  zv::InitCommonFolders();
+  zv::TQuiz quiz;
+  EXPECT_EQ(zv::GetEditButtonState(quiz), zv::EditButtonState{});
+  const zv::AddMenuState empty = zv::GetAddMenuState(quiz);
+  EXPECT_TRUE(empty.Category);
+  EXPECT_FALSE(empty.Questions || empty.Answer);
+
+  zv::TCategory* c = quiz.AddCategory();
+  zv::TQuestion* tf = c->AddQuestion();
+  tf->SetType(zv::kTrueFalse);
+  tf->AddAnswer();
+  tf->AddAnswer();
+  quiz.SetCurrentEdit(tf->Answers[1]->Edits()[0]);
+  zv::EditButtonState s = zv::GetEditButtonState(quiz);
+  EXPECT_FALSE(s.Remove);  // true/false answers stay
+  EXPECT_TRUE(s.Up);
+  EXPECT_FALSE(s.Down);
+  EXPECT_FALSE(zv::GetAddMenuState(quiz).Answer);  // both already there
+  quiz.SetCurrentEdit(tf->QuestionEdit.get());
+  s = zv::GetEditButtonState(quiz);
+  EXPECT_TRUE(s.Remove);
+  EXPECT_FALSE(s.Up || s.Down);  // the only question
+
+  // Which types the type menu offers.
+  const struct {
+    int type;
+    bool with_answers;
+    std::vector<int> offered;
+  } types[] = {
+      {zv::kMatch, true, {5}},     {zv::kMatch, false, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {zv::kTrueFalse, true, {0}}, {zv::kOrder, true, {1, 2, 3, 4, 6}},
+      {zv::kNumerical, true, {7}},
+  };
+  for (const auto& t : types) {
+    zv::TQuestion* q = c->AddQuestion();
+    q->SetType(t.type);
+    if (t.with_answers) {
+      ASSERT_NE(q->AddAnswer(), nullptr);
+    }
+    std::vector<int> offered;
+    const auto allowed = zv::AllowedQuestionTypes(*q);
+    for (int i = 0; i < zv::kQuestionTypeCount; ++i) {
+      if (allowed[i]) offered.push_back(i);
+    }
+    EXPECT_EQ(offered, t.offered) << "type " << t.type;
+  }
 }
 
 TEST(QtPlatformBridge, MeasuresEveryStyle) {

@@ -1,0 +1,994 @@
+#include "audio/audio_editor.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "audio/audio_file.h"
+#include "audio/mp3_decoder.h"
+#include "audio/riff_wave.h"
+#include "platform/rounding.h"
+#include "platform/strings.h"
+
+namespace zv {
+
+namespace {
+
+constexpr std::uint8_t kKindSilence = 0, kKindDelete = 1, kKindPaste = 2, kKindImport = 4, kKindRecord = 7,
+                       kKindChange = 8, kKindFade = 9;
+constexpr std::uint32_t kOutputBufferBytes = 512;
+constexpr int kOutputBuffers = 64;
+
+std::int32_t Trunc(double x) { return static_cast<std::int32_t>(x); }
+std::int32_t Round(double x) { return static_cast<std::int32_t>(RoundHalfEven(x)); }
+// Toward zero to an even number, as the clipboard and the mouse keep whole sample pairs.
+std::int32_t Even(std::int32_t v) { return v - v % 2; }
+std::string Num(int v) { return std::to_string(v); }
+std::string SystemError() { return std::strerror(errno); }
+
+}  // namespace
+
+// Keeps a second command from starting while an engine operation lets events run.
+class AudioEditor::BusyScope {
+ public:
+  explicit BusyScope(AudioEditor& e) : e_(e) { e_.Busy = -1; }
+  ~BusyScope() { e_.Busy = 0; }
+
+ private:
+  AudioEditor& e_;
+};
+
+AudioEditor::AudioEditor(std::filesystem::path workFolder, std::unique_ptr<WaveOutput> output,
+                         std::unique_ptr<WaveInput> input)
+    : folder_(std::move(workFolder)), output_(std::move(output)), input_(std::move(input)), history_(folder_) {
+  if (output_) {
+    output_->SetBuffers(kOutputBufferBytes, kOutputBuffers);
+    output_->events.onStart = [this] { outputPlaying_ = true; };
+    output_->events.onStop = [this] { OnOutputStop(); };
+    output_->events.onFillBuffer = [this](std::uint8_t* b, std::uint32_t& n) { return FillBuffer(b, n); };
+  }
+  if (input_) {
+    input_->onData = [this](const std::int16_t* s, std::size_t n) { OnRecorded(s, n); };
+    // Asked once: looking for devices can take a while and the answer rarely changes while editing.
+    inputAvailable_ = input_->Available();
+  }
+  SetViewSize(width_, height_);
+}
+
+AudioEditor::~AudioEditor() {
+  Close();
+  if (output_) output_->events = {};
+  if (input_) input_->onData = nullptr;
+}
+
+void AudioEditor::SetViewSize(int width, int height) {
+  width_ = std::max(1, width);
+  height_ = std::max(40, height);
+  const int h = (height_ - 15) / 2 - 2;
+  vScale_ = h / 32768.0;
+  centerY_ = h + 15;
+  if (clip.count > 0) UpdateLayout();
+}
+
+void AudioEditor::Error(const std::string& text) {
+  if (onError) onError(text);
+}
+void AudioEditor::Message(const std::string& text) {
+  if (onMessage) onMessage(text);
+}
+void AudioEditor::Changed() {
+  if (onRedraw) onRedraw();
+}
+void AudioEditor::Overlay() {
+  if (onOverlay) onOverlay();
+}
+void AudioEditor::ControlsChanged() {
+  if (onControls) onControls();
+}
+
+void AudioEditor::ResetProgress() {
+  ProgressPosition = 0;
+  if (onProgress) onProgress(0, 100);
+}
+
+Progress AudioEditor::EngineProgress() {
+  return [this](std::int32_t done, std::int32_t total) {
+    ProgressPosition = std::max(1, done);
+    if (onProgress) onProgress(done, total);
+  };
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Opening, saving, closing.
+
+int AudioEditor::OpenClip(const std::filesystem::path& file) {
+  clip.count = 0;
+  std::uint16_t rate = SampleRate;
+  int st = kStatusOk;
+  switch (SoundKindOf(file)) {
+    case SoundFileKind::Mp3:
+      st = memImportMp3(file, clip, rate, 22050, true, false, 0, EngineProgress());
+      break;
+    case SoundFileKind::Raw:
+      st = memImportRaw(file, clip, rate, rate, false, false, 0, EngineProgress());
+      break;
+    case SoundFileKind::Wav:
+      st = memImportWav(file, clip, rate, rate, false, false, 0, EngineProgress());
+      break;
+  }
+  ResetProgress();
+  history_.Clear();
+  if (st != kStatusOk) {
+    clip.count = 0;
+    UpdateLayout();
+    Redraw();
+    ControlsChanged();
+    Error(TextF(Msg::AeCannotOpenFile, {Num(st)}));
+    return st;
+  }
+  SampleRate = rate;
+  SelStart = SelEnd = 0;
+  CursorPos = 0;
+  UpdateLayout();
+  ClipboardFilled = false;
+  ZoomSet = true;
+  ResetZoom();
+  ControlsChanged();
+  return st;
+}
+
+bool AudioEditor::SaveClip(const std::filesystem::path& file) {
+  Stop();
+  int st = kStatusOk;
+  Msg failure = Msg::AeCannotSaveWav;
+  switch (SoundKindOf(file)) {
+    case SoundFileKind::Mp3:
+      st = memSaveMp3(clip, file, SampleRate, 64, EngineProgress());
+      failure = Msg::AeCannotSaveMp3;
+      break;
+    case SoundFileKind::Raw:
+      st = memSaveRaw(clip, file, SampleRate, false, EngineProgress());
+      failure = Msg::AeCannotSaveRaw;
+      break;
+    case SoundFileKind::Wav:
+      st = memSaveWav(clip, file, SampleRate, false, EngineProgress());
+      break;
+  }
+  ResetProgress();
+  if (st != kStatusOk) Message(TextF(failure, {Num(st)}));
+  return st == kStatusOk;
+}
+
+void AudioEditor::Close() {
+  Stop();
+  std::error_code ec;
+  std::filesystem::remove(RecordFile(), ec);
+  std::filesystem::remove(ClipboardFile(), ec);
+  history_.Clear();
+  ClipboardFilled = false;
+}
+
+void AudioEditor::ResetEditor() {
+  Stop();
+  Zoom = MinZoom = 1.0;
+  SampleRate = 22050;
+  ZoomSet = false;
+  State = kIdle;
+  ClipboardFilled = false;
+  SelStart = SelEnd = CursorPos = 0;
+  clip.count = 0;
+  history_.Clear();
+  UpdateLayout();
+  Redraw();
+  ControlsChanged();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// View.
+
+void AudioEditor::SetRange() {
+  scrollRange_ = Trunc(TotalSamples * Zoom + 0.5);
+  SetScrollPosition(scrollPos_);
+}
+
+void AudioEditor::SetScrollPosition(double position) {
+  const double limit = std::max<double>(0.0, static_cast<double>(scrollRange_ - width_));
+  scrollPos_ = std::clamp(position, 0.0, limit);
+  FirstVisible = Round(scrollPos_ / Zoom);
+}
+
+void AudioEditor::UpdateLayout() {
+  TotalSamples = clip.count;
+  MinZoom = clip.count > width_ ? static_cast<double>(width_) / clip.count : 1.0;
+  if (width_ >= TotalSamples * Zoom) Zoom = MinZoom;
+  SetRange();
+}
+
+void AudioEditor::FitZoomIfUnset() {
+  if (ZoomSet || clip.count == 0) return;
+  Zoom = MinZoom;
+  SetRange();
+  ZoomSet = true;
+}
+
+bool AudioEditor::InView(std::int64_t v) const { return FirstVisible <= v && v < FirstVisible + width_ / Zoom; }
+
+void AudioEditor::ApplyZoomAround(double newZoom) {
+  std::int32_t anchorSample;
+  int anchorPixel;
+  if (InView(CursorPos)) {
+    anchorSample = CursorPos;
+    anchorPixel = Trunc(Zoom * (CursorPos - FirstVisible));
+  } else {
+    anchorSample = Trunc((width_ / 2.0 + scrollPos_) / Zoom);
+    anchorPixel = width_ / 2;
+  }
+  Zoom = newZoom;
+  scrollRange_ = Trunc(TotalSamples * Zoom + 0.5);
+  SetScrollPosition(anchorSample * Zoom - anchorPixel);
+  Redraw();
+  ControlsChanged();
+}
+
+void AudioEditor::ZoomIn() { ApplyZoomAround(std::min(1.0, Zoom * 2)); }
+
+void AudioEditor::ZoomOut() {
+  const double z = Zoom / 2;
+  ApplyZoomAround(z > MinZoom ? z : MinZoom);
+}
+
+void AudioEditor::MaxZoom() { ApplyZoomAround(1.0); }
+
+void AudioEditor::ResetZoom() {
+  Zoom = MinZoom;
+  SetRange();
+  Redraw();
+  ControlsChanged();
+}
+
+void AudioEditor::First() {
+  CursorPos = 0;
+  SetScrollPosition(0);
+  SelStart = SelEnd;
+  Redraw();
+}
+
+void AudioEditor::Last() {
+  CursorPos = std::max(0, clip.count - 1);
+  SetScrollPosition(clip.count - width_ - 1);
+  SelStart = SelEnd;
+  Redraw();
+}
+
+std::string AudioEditor::ZoomLabel() const { return Num(Round(Zoom * 100 / MinZoom)) + "%"; }
+
+void AudioEditor::Redraw() {
+  FirstVisible = Round(scrollPos_ / Zoom);
+  ClampFirstVisible();
+  Changed();
+}
+
+void AudioEditor::ClampFirstVisible() { FirstVisible = std::clamp(FirstVisible, 0, std::max(0, clip.count - 1)); }
+
+// The first sample drawn: sample by sample the view ends at the clip's end; below that the columns
+// start at FirstVisible, or at 0 when the whole clip fits.
+int AudioEditor::DrawFirstVisible() {
+  if (Zoom >= 1.0) {
+    if (FirstVisible + width_ + 1 > clip.count) FirstVisible = clip.count - (width_ + 1);
+  } else if (Zoom > MinZoom) {
+    if (!(clip.count > (width_ + 1) / Zoom + FirstVisible)) FirstVisible = clip.count - Trunc((width_ + 1) / Zoom);
+  } else {
+    FirstVisible = 0;
+  }
+  FirstVisible = std::max(0, FirstVisible);
+  return FirstVisible;
+}
+
+std::vector<WaveLine> AudioEditor::WaveLines() {
+  std::vector<WaveLine> lines;
+  const std::int32_t start = DrawFirstVisible();
+  const auto y = [this](int v) { return centerY_ - Trunc(v * vScale_); };
+  if (Zoom >= 1.0) {
+    int px = 0, py = 0;
+    for (int i = 0; i < width_ && start + i < clip.count; ++i) {
+      const int yy = y(clip.samples[start + i]);
+      if (i > 0) lines.push_back({px, py, i, yy});
+      px = i;
+      py = yy;
+    }
+    if (lines.empty() && start < clip.count) lines.push_back({0, py, 0, py});
+    return lines;
+  }
+  double acc = start * Zoom - std::floor(start * Zoom);
+  int hi = 0, lo = 0, col = 0;
+  for (std::int32_t s = start; s < clip.count; ++s) {
+    acc += Zoom;
+    hi = std::max<int>(hi, clip.samples[s]);
+    lo = std::min<int>(lo, clip.samples[s]);
+    if (acc > 1.0) {
+      lines.push_back({col, y(lo), col, y(hi)});
+      if (++col >= width_) break;
+      acc -= 1.0;
+      hi = lo = 0;
+    }
+  }
+  return lines;
+}
+
+std::vector<RulerTick> AudioEditor::RulerTicks() const {
+  std::vector<RulerTick> ticks;
+  if (SampleRate == 0 || Zoom <= 0) return ticks;
+  const double rate = SampleRate;
+  if (Zoom >= 1.0) {
+    const double t = width_ * 1000.0 / 14 / Zoom / rate;
+    const std::int64_t step = static_cast<std::int64_t>(t / 5) * 5 + 5;
+    const std::int64_t first = static_cast<std::int64_t>(FirstVisible * (1000.0 / rate) / step) * step;
+    const double s = rate * step / 1000;
+    int x = Trunc((rate * (first + step) / 1000 - FirstVisible) * Zoom) - Trunc(s);
+    for (int i = 0; i < 15; ++i, x += Trunc(s)) ticks.push_back({x, FormatTime(first + i * step)});
+    return ticks;
+  }
+  const std::int64_t step = static_cast<std::int64_t>(width_ * 1000.0 / 14 / Zoom / rate + 1);
+  const double p = step * Zoom * rate / 1000;
+  const std::int64_t first = static_cast<std::int64_t>(FirstVisible * (1000.0 / rate) / step) * step;
+  double x = ((first + step) * rate / 1000 - FirstVisible) * Zoom - p;
+  for (int i = 0; i < 15; ++i, x += p) {
+    const int px = Trunc(x);
+    const std::int64_t ms =
+        State == kPlaying ? first + i * step : static_cast<std::int64_t>((px / Zoom + FirstVisible) / rate * 1000);
+    ticks.push_back({px, FormatTime(std::max<std::int64_t>(0, ms))});
+  }
+  return ticks;
+}
+
+bool AudioEditor::SelectionCoversView() const {
+  return HasSelection() && SelStart <= FirstVisible && SelEnd >= FirstVisible + width_ / Zoom;
+}
+
+std::optional<std::pair<int, int>> AudioEditor::SelectionBand() const {
+  if (!HasSelection()) return std::nullopt;
+  if (SelectionCoversView()) return std::make_pair(0, width_);
+  const bool startIn = InView(SelStart), endIn = InView(SelEnd);
+  if (!startIn && !endIn) return std::nullopt;
+  return std::make_pair(startIn ? XOfSample(SelStart) : 0, endIn ? XOfSample(SelEnd) : width_);
+}
+
+std::optional<int> AudioEditor::CursorX() {
+  CursorPos = std::min(CursorPos, clip.count);
+  if (!InView(CursorPos)) return std::nullopt;
+  return XOfSample(CursorPos);
+}
+
+std::int32_t AudioEditor::SampleAtX(int x) const { return Round(x / Zoom) + FirstVisible; }
+int AudioEditor::XOfSample(std::int32_t sample) const { return Trunc(Zoom * (sample - FirstVisible)); }
+
+// ---------------------------------------------------------------------------------------------------------
+// Selection.
+
+void AudioEditor::MouseDown(int x, int y) {
+  if (clip.count <= 0 || y < 15 || State != kIdle) return;
+  Selecting = true;
+  CursorPos = std::clamp(SampleAtX(x), 0, clip.count - 1);
+  Anchor = SelStart = SelEnd = CursorPos;
+  Overlay();
+  ControlsChanged();
+}
+
+void AudioEditor::MouseMove(int x) {
+  if (!Selecting) return;
+  if (x < 0 || x > width_) {
+    ScrollLeft = x < 0;
+    ScrollStep = 5;
+    AutoScroll = true;
+    return;
+  }
+  AutoScroll = false;
+  const std::int32_t v = std::clamp(Even(Trunc(x / Zoom) + FirstVisible), 0, clip.count);
+  if (v > Anchor) {
+    SelStart = Anchor;
+    SelEnd = v;
+  } else {
+    SelStart = v;
+    SelEnd = Anchor;
+  }
+  Overlay();
+}
+
+void AudioEditor::MouseUp() {
+  if (!Selecting) return;
+  Selecting = false;
+  AutoScroll = false;
+  ControlsChanged();
+}
+
+void AudioEditor::SelScrollTick() {
+  if (!AutoScroll) {
+    Overlay();
+    return;
+  }
+  if (ScrollLeft) {
+    SetScrollPosition(scrollPos_ - ScrollStep);
+    if (FirstVisible <= SelStart) SelStart = FirstVisible;
+    if (Anchor < SelEnd)
+      SelEnd = FirstVisible;
+    else if (Anchor > SelEnd)
+      SelEnd = Anchor;
+  } else {
+    SetScrollPosition(scrollPos_ + ScrollStep);
+    const std::int32_t l = std::min(Trunc(width_ / Zoom) + FirstVisible, clip.count);
+    if (l >= SelEnd) SelEnd = l;
+    if (Anchor > SelStart)
+      SelStart = l;
+    else if (Anchor < SelStart)
+      SelStart = Anchor;
+  }
+  if (SelStart > SelEnd) std::swap(SelStart, SelEnd);
+  if (ScrollStep < width_) ++ScrollStep;
+  Redraw();
+}
+
+void AudioEditor::ScrollToCursorAfterMove() {
+  if (CursorPos < FirstVisible) {
+    SetScrollPosition(CursorPos * Zoom);
+    Redraw();
+  } else if (CursorPos > FirstVisible + Round(width_ / Zoom)) {
+    SetScrollPosition(CursorPos * Zoom - width_);
+    Redraw();
+  } else {
+    Overlay();
+  }
+}
+
+bool AudioEditor::KeyDown(EditorKey key, bool ctrl) {
+  const AudioEditorControls c = Controls();
+  if (key == EditorKey::Control) {
+    KeySelecting = 0;
+    return false;
+  }
+  if (!ctrl) {
+    KeySelecting = 0;
+    switch (key) {
+      case EditorKey::Enter:
+        if (c.play) Play();
+        return true;
+      case EditorKey::Space:
+        if (c.stop) Stop();
+        return true;
+      case EditorKey::Left:
+        if (State == kIdle && clip.count > 0 && CursorPos > 0) {
+          CursorPos = std::max(0, CursorPos - Round(1 / Zoom));
+          ScrollToCursorAfterMove();
+        }
+        return true;
+      case EditorKey::Right:
+        if (State == kIdle && CursorPos < clip.count - 1) {
+          CursorPos = std::min(clip.count - 1, CursorPos + Round(1 / Zoom));
+          ScrollToCursorAfterMove();
+        }
+        return true;
+      case EditorKey::Delete:
+        if (c.del) Delete();
+        return true;
+      default:
+        return false;
+    }
+  }
+  switch (key) {
+    case EditorKey::Left:
+    case EditorKey::Right:
+      if (State != kIdle || clip.count == 0) return true;
+      if (KeySelecting == 0) {
+        Anchor = SelStart = SelEnd = CursorPos;
+        KeySelecting = -1;
+        Overlay();
+        ControlsChanged();
+        return true;
+      }
+      if (key == EditorKey::Left)
+        CursorPos = std::max(0, CursorPos - Round(1 / Zoom));
+      else
+        CursorPos = std::min(clip.count - 1, CursorPos + Round(1 / Zoom));
+      SelStart = std::min(Anchor, CursorPos);
+      SelEnd = std::max(Anchor, CursorPos);
+      ScrollToCursorAfterMove();
+      ControlsChanged();
+      return true;
+    case EditorKey::C:
+      if (c.copy) Copy();
+      return true;
+    case EditorKey::X:
+      if (c.cut) Cut();
+      return true;
+    case EditorKey::V:
+      if (c.paste) Paste();
+      return true;
+    case EditorKey::Z:
+      if (c.undo) Undo();
+      return true;
+    case EditorKey::Y:
+      if (c.redo) Redo();
+      return true;
+    case EditorKey::R:
+      if (c.record) Record();
+      return true;
+    case EditorKey::Plus:
+      if (c.zoomIn) ZoomIn();
+      return true;
+    case EditorKey::Minus:
+      if (c.zoomOut) ZoomOut();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Edit commands.
+
+std::pair<std::int32_t, std::int32_t> AudioEditor::EditRange() const {
+  if (HasSelection()) return {SelStart, SelEnd};
+  return {0, std::max(0, clip.count - 2)};
+}
+
+// Saves the samples a command is about to change or remove; without them the command must not run.
+bool AudioEditor::PushChange(std::uint8_t kind, std::int32_t start, std::int32_t end) {
+  const int st =
+      history_.PushUndo(kind, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start), clip);
+  if (st != kStatusOk) {
+    Error(TextF(Msg::AeCannotUndo, {Num(st)}));
+    return false;
+  }
+  return true;
+}
+
+// Records what an insertion really added, which may be less than asked when it failed part way.
+void AudioEditor::PushInsertion(std::uint8_t kind, std::int32_t position, std::int32_t count0) {
+  const std::int32_t added = clip.count - count0;
+  if (added > 0) history_.PushUndo(kind, static_cast<std::uint32_t>(position), static_cast<std::uint32_t>(added), clip);
+}
+
+void AudioEditor::Delete() {
+  if (Busy != 0 || !HasSelection()) return;
+  BusyScope busy(*this);
+  SelStart = std::clamp(SelStart, 0, clip.count);
+  SelEnd = std::clamp(SelEnd, SelStart, clip.count);
+  if (!PushChange(kKindDelete, SelStart, SelEnd)) return;
+  memDelete(clip, SelStart, SelEnd, EngineProgress());
+  ResetProgress();
+  CursorPos = SelEnd = SelStart;
+  UpdateLayout();
+  if (clip.count == 0) ZoomSet = false;
+  Redraw();
+  ControlsChanged();
+}
+
+void AudioEditor::Copy() {
+  if (Busy != 0) return;
+  ClipboardFilled = true;
+  if (HasSelection()) {
+    SelStart = Even(SelStart);
+    SelEnd = Even(SelEnd);
+    std::ofstream out(ClipboardFile(), std::ios::binary | std::ios::trunc);
+    if (!out) {
+      ClipboardFilled = false;
+      Error(TextF(Msg::AeCannotCreateClipboard, {SystemError()}));
+      ControlsChanged();
+      return;
+    }
+    std::string bytes;
+    const std::int32_t end = std::min(SelEnd, clip.count);
+    if (end > SelStart) AppendSamples(bytes, clip.samples.data() + SelStart, static_cast<std::size_t>(end - SelStart));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      const std::string why = SystemError();
+      out.close();
+      std::error_code ec;
+      std::filesystem::resize_file(ClipboardFile(), 0, ec);
+      ClipboardFilled = false;
+      Error(TextF(Msg::AeCannotWriteClipboard, {why}));
+    }
+  }
+  Overlay();
+  ControlsChanged();
+}
+
+void AudioEditor::Cut() {
+  if (Busy != 0 || !HasSelection()) return;
+  Copy();
+  // The cut samples must reach the clipboard before they leave the clip.
+  if (ClipboardFilled) Delete();
+}
+
+void AudioEditor::Paste() {
+  if (Busy != 0) return;
+  if (!ClipboardFilled) {
+    ControlsChanged();
+    return;
+  }
+  BusyScope busy(*this);
+  std::ifstream in(ClipboardFile(), std::ios::binary);
+  if (!in) {
+    ClipboardFilled = false;
+    Error(TextF(Msg::AeCannotOpenClipboard, {SystemError()}));
+    ControlsChanged();
+    return;
+  }
+  CursorPos = std::clamp(CursorPos, 0, clip.count);
+  const std::int32_t count0 = clip.count;
+  if (const int st = memImportRawPcm(clip, in, EngineProgress(), CursorPos); st != kStatusOk)
+    Error(TextF(Msg::AeImportRawPcmError, {Num(st)}));
+  ResetProgress();
+  PushInsertion(kKindPaste, CursorPos, count0);
+  SelStart = CursorPos;
+  SelEnd = CursorPos + (clip.count - count0);
+  UpdateLayout();
+  FitZoomIfUnset();
+  Redraw();
+  ControlsChanged();
+}
+
+void AudioEditor::ImportFile(const std::filesystem::path& file) {
+  if (Busy != 0) return;
+  BusyScope busy(*this);
+  CursorPos = std::clamp(CursorPos, 0, clip.count);
+  const std::int32_t count0 = clip.count;
+  std::uint16_t rate = SampleRate;
+  int st = kStatusOk;
+  try {
+    switch (SoundKindOf(file)) {
+      case SoundFileKind::Mp3: {
+        Mp3Info info;
+        st = ReadMp3Info(file, info)
+                 ? memImportMp3(file, clip, rate, SampleRate, true, true, CursorPos, EngineProgress())
+                 : -1;
+        break;
+      }
+      case SoundFileKind::Raw:
+        st = memImportRaw(file, clip, rate, SampleRate, true, true, CursorPos, EngineProgress());
+        break;
+      case SoundFileKind::Wav:
+        st = memImportWav(file, clip, rate, SampleRate, true, true, CursorPos, EngineProgress());
+        break;
+    }
+  } catch (const std::exception& e) {
+    Error(TextF(Msg::AeImportFailed, {e.what()}));
+  }
+  ResetProgress();
+  if (st != kStatusOk) Message(TextF(Msg::AeImportError, {Num(st)}));
+  PushInsertion(kKindImport, CursorPos, count0);
+  UpdateLayout();
+  SelStart = CursorPos;
+  SelEnd = CursorPos + (clip.count - count0);
+  FitZoomIfUnset();
+  Redraw();
+  ControlsChanged();
+}
+
+void AudioEditor::InsertSilence(std::int32_t milliseconds) {
+  if (Busy != 0 || milliseconds <= 0) return;
+  BusyScope busy(*this);
+  CursorPos = std::clamp(CursorPos, 0, clip.count);
+  const std::int32_t count0 = clip.count;
+  memInsertSilence(clip, CursorPos, milliseconds, SampleRate, EngineProgress());
+  ResetProgress();
+  PushInsertion(kKindSilence, CursorPos, count0);
+  UpdateLayout();
+  FitZoomIfUnset();
+  Redraw();
+  ControlsChanged();
+}
+
+void AudioEditor::SilenceSelection() {
+  if (Busy != 0 || !HasSelection()) return;
+  BusyScope busy(*this);
+  if (!PushChange(kKindChange, SelStart, SelEnd)) return;
+  memSilence(clip, SelStart, SelEnd, EngineProgress());
+  ResetProgress();
+  Redraw();
+  ControlsChanged();
+}
+
+void AudioEditor::AdjustVolume(int percent) {
+  if (Busy != 0 || percent == 100) return;
+  BusyScope busy(*this);
+  const auto [s, e] = EditRange();
+  if (s >= e || !PushChange(kKindChange, s, e)) return;
+  memAdjustVolume(clip, s, e, percent, EngineProgress());
+  ResetProgress();
+  Redraw();
+  ControlsChanged();
+}
+
+void AudioEditor::Normalize() {
+  if (Busy != 0) return;
+  BusyScope busy(*this);
+  const auto [s, e] = EditRange();
+  if (s >= e || !PushChange(kKindChange, s, e)) return;
+  memNormalize(clip, s, e, EngineProgress());
+  ResetProgress();
+  Redraw();
+  ControlsChanged();
+}
+
+void AudioEditor::FadeIn() {
+  if (Busy != 0) return;
+  BusyScope busy(*this);
+  const auto [s, e] = EditRange();
+  if (s >= e || !PushChange(kKindFade, s, e)) return;
+  memFade(clip, s, e, 0, 100, EngineProgress());
+  ResetProgress();
+  Redraw();
+  ControlsChanged();
+}
+
+void AudioEditor::FadeOut() {
+  if (Busy != 0) return;
+  BusyScope busy(*this);
+  const auto [s, e] = EditRange();
+  if (s >= e || !PushChange(kKindFade, s, e)) return;
+  memFade(clip, s, e, 100, 0, EngineProgress());
+  ResetProgress();
+  Redraw();
+  ControlsChanged();
+}
+
+void AudioEditor::Undo() {
+  if (Busy != 0 || !history_.canUndo() || State != kIdle) return;
+  BusyScope busy(*this);
+  TAudioOperation op;
+  const int st = history_.Undo(clip, op, EngineProgress());
+  ResetProgress();
+  if (st != kStatusOk) Error(TextF(Msg::AeCannotUndo, {Num(st)}));
+  if (st == kStatusOk && IsDeleteKind(op.Kind)) {
+    SelStart = static_cast<std::int32_t>(op.Position);
+    SelEnd = static_cast<std::int32_t>(op.Position + op.Length);
+  } else {
+    SelStart = SelEnd;
+  }
+  SelEnd = std::clamp(SelEnd, 0, clip.count);
+  SelStart = std::clamp(SelStart, 0, SelEnd);
+  CursorPos = std::clamp(CursorPos, 0, clip.count);
+  UpdateLayout();
+  if (clip.count == 0) ZoomSet = false;
+  FitZoomIfUnset();
+  Redraw();
+  ControlsChanged();
+}
+
+void AudioEditor::Redo() {
+  if (Busy != 0 || !history_.canRedo() || State != kIdle) return;
+  BusyScope busy(*this);
+  TAudioOperation op;
+  const int st = history_.Redo(clip, op, EngineProgress());
+  ResetProgress();
+  if (st != kStatusOk) Error(TextF(Msg::AeCannotUndo, {Num(st)}));
+  if (st == kStatusOk && IsInsertKind(op.Kind)) {
+    SelStart = static_cast<std::int32_t>(op.Position);
+    SelEnd = static_cast<std::int32_t>(op.Position + op.Length);
+  } else {
+    SelStart = SelEnd;
+  }
+  SelEnd = std::clamp(SelEnd, 0, clip.count);
+  SelStart = std::clamp(SelStart, 0, SelEnd);
+  CursorPos = std::clamp(CursorPos, 0, clip.count);
+  UpdateLayout();
+  if (clip.count == 0) ZoomSet = false;
+  FitZoomIfUnset();
+  Redraw();
+  ControlsChanged();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Playback and recording.
+
+void AudioEditor::Play() {
+  if (State != kIdle || Busy != 0 || !output_) return;
+  if (clip.count - CursorPos < 256) return;  // less than one output buffer
+  SavedCursor = CursorPos;
+  if (HasSelection()) CursorPos = SelStart;
+  if (!InView(CursorPos)) {
+    FirstVisible = std::max(0, CursorPos - Round((width_ - 50) / Zoom));
+    ClampFirstVisible();
+    Changed();
+  }
+  if (HasSelection()) {
+    PlayStart = SelStart;
+    PlayEnd = std::min(SelEnd, clip.count);
+    FollowPlay = SelStart < FirstVisible || SelEnd >= Trunc(FirstVisible + width_ / Zoom);
+  } else {
+    PlayStart = CursorPos;
+    PlayEnd = clip.count - 1;
+    FollowPlay = true;
+  }
+  MarkerX = Round((PlayStart - FirstVisible) * Zoom);
+  PlayPos = PlayStart;
+  output_->SetFormat(SampleRate, 16, 1);
+  output_->SetBuffers(kOutputBufferBytes, kOutputBuffers);
+  State = kPlaying;
+  ControlsChanged();
+  if (!output_->Start()) {
+    State = kIdle;
+    CursorPos = SavedCursor;
+    Error(TextF(Msg::AeCannotStartPlaying, {output_->ErrorText()}));
+    Redraw();
+    ControlsChanged();
+  }
+}
+
+bool AudioEditor::FillBuffer(std::uint8_t* buffer, std::uint32_t& size) {
+  if (PlayPos >= PlayEnd || State != kPlaying || PlayEnd > clip.count) {
+    size = 0;
+    return false;
+  }
+  const std::uint32_t n = std::min<std::uint32_t>(size / 2, static_cast<std::uint32_t>(PlayEnd - PlayPos));
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const auto v = static_cast<std::uint16_t>(clip.samples[PlayPos + i]);
+    buffer[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
+    buffer[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+  }
+  size = n * 2;
+  PlayPos += static_cast<std::int32_t>(n);
+  return true;
+}
+
+void AudioEditor::OnOutputStop() {
+  outputPlaying_ = false;
+  if (State == kPlaying) Stop();
+}
+
+void AudioEditor::MarkerTick() {
+  if (State != kPlaying || !output_) return;
+  const std::int32_t c =
+      static_cast<std::int32_t>(std::min<std::int64_t>(output_->SamplesPlayed() + PlayStart, clip.count));
+  if (c + width_ >= clip.count || Zoom <= MinZoom || !FollowPlay) {
+    if (c != CursorPos) {
+      CursorPos = c;
+      Overlay();
+    }
+    return;
+  }
+  const int a = width_ - 50;
+  if (MarkerX == a) {
+    FirstVisible = std::max(0, c - Round(MarkerX / Zoom));
+    CursorPos = FirstVisible + Round(MarkerX / Zoom);
+    Changed();
+    return;
+  }
+  const int x = Round((c - FirstVisible) * Zoom);
+  if (a > MarkerX && a > x) {
+    CursorPos = c;
+    MarkerX = x;
+    Overlay();
+  } else if (a < MarkerX && a < x) {
+    FirstVisible = Zoom <= MinZoom ? 0 : c;
+    MarkerX = x;
+  } else {
+    MarkerX = a;
+  }
+}
+
+void AudioEditor::Pump() {
+  if (output_ && State == kPlaying) output_->Pump();
+  if (input_ && State == kRecording) input_->Pump();
+}
+
+void AudioEditor::Stop() {
+  if (State == kPlaying) {
+    State = kIdle;
+    if (output_) output_->StopNow();
+    CursorPos = std::min(SavedCursor, clip.count);
+    Redraw();
+    ControlsChanged();
+  } else if (State == kRecording) {
+    StopRecording();
+  }
+}
+
+void AudioEditor::Record() {
+  if (State != kIdle || Busy != 0 || !input_) return;
+  if (recordStream_.is_open()) recordStream_.close();
+  recordStream_.open(RecordFile(), std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+  if (!recordStream_) {
+    recordStream_.close();
+    Error(TextF(Msg::AeCannotCreateTemp, {SystemError()}));
+    return;
+  }
+  recordedBytes_ = 0;
+  recordLevel_ = 0;
+  // At the clip's own rate, so the recording plays at the right speed inside the clip.
+  if (!input_->Start(SampleRate, SampleRate / 10)) {
+    recordStream_.close();
+    Error(TextF(Msg::AeCannotStartRecording, {input_->ErrorText()}));
+    return;
+  }
+  State = kRecording;
+  ControlsChanged();
+}
+
+void AudioEditor::OnRecorded(const std::int16_t* samples, std::size_t n) {
+  int peak = 0;
+  for (std::size_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(int(samples[i])));
+  std::string bytes;
+  AppendSamples(bytes, samples, n);
+  recordLevel_ = std::min(peak, 32767);
+  if (!recordStream_.is_open()) return;
+  recordStream_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!recordStream_) {
+    recordStream_.clear();
+    Error(TextF(Msg::AeCannotRecord, {SystemError()}));
+    return;
+  }
+  recordedBytes_ += static_cast<std::int64_t>(bytes.size());
+  Overlay();
+}
+
+void AudioEditor::StopRecording() {
+  input_->Stop();
+  recordLevel_ = 0;
+  try {
+    BusyScope busy(*this);
+    recordStream_.flush();
+    CursorPos = std::clamp(CursorPos, 0, clip.count);
+    const std::int32_t count0 = clip.count;
+    if (const int st = memImportRawPcm(clip, recordStream_, EngineProgress(), CursorPos); st != kStatusOk)
+      Error(TextF(Msg::AeImportRawPcmError, {Num(st)}));
+    ResetProgress();
+    PushInsertion(kKindRecord, CursorPos, count0);
+    SelStart = CursorPos;
+    SelEnd = CursorPos + (clip.count - count0);
+  } catch (const std::exception& e) {
+    Error(TextF(Msg::AeStopRecordError, {e.what()}));
+  }
+  recordStream_.close();
+  State = kIdle;
+  UpdateLayout();
+  FitZoomIfUnset();
+  Redraw();
+  ControlsChanged();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Control states and the status line.
+
+AudioEditorControls AudioEditor::Controls() const {
+  AudioEditorControls c;
+  // A command that finds another one running does nothing (Busy), so the buttons need not follow it.
+  const bool idle = State == kIdle;
+  const bool two = clip.count >= 2;
+  c.view = idle;
+  c.stop = State != kIdle;
+  c.zoomIn = idle && two && Zoom < 1.0;
+  c.zoomOut = idle && two && Zoom > MinZoom;
+  c.maxZoom = c.resetZoom = c.volume = c.silence = c.first = c.last = idle && two;
+  c.play = c.fadeIn = c.fadeOut = idle && two;
+  // Edits wait while playing or recording: the output reads the clip being played.
+  c.del = c.cut = c.copy = idle && HasSelection();
+  c.paste = idle && ClipboardFilled;
+  c.undo = idle && history_.canUndo();
+  c.redo = idle && history_.canRedo();
+  c.record = idle && InputAvailable();
+  c.import = idle;
+  c.save = ProgressPosition == 0 && Busy == 0;
+  return c;
+}
+
+AudioEditorStatus AudioEditor::Status() const {
+  const auto ms = [this](std::int64_t samples) {
+    return FormatTime(static_cast<std::int64_t>(samples * 1000.0 / std::max<int>(1, SampleRate)));
+  };
+  AudioEditorStatus s;
+  s.cursor = ms(CursorPos);
+  s.duration = ms(clip.count);
+  s.zoom = ZoomLabel();
+  s.selectionEmpty = !HasSelection();
+  s.selStart = s.selectionEmpty ? FormatTime(0) : ms(SelStart);
+  s.selEnd = s.selectionEmpty ? FormatTime(0) : ms(SelEnd);
+  s.selDuration = s.selectionEmpty ? FormatTime(0) : ms(SelEnd - SelStart);
+  s.recording = State == kRecording;
+  s.recordTime = ms(recordedBytes_ / 2);
+  return s;
+}
+
+}  // namespace zv

@@ -1,0 +1,539 @@
+#include "audio/ui/ae_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "audio/ui/audio_icons.h"
+#include "audio/ui/d_radio_button.h"
+#include "audio/ui/effect_frames.h"
+#include "audio/ui/g32_progress_bar.h"
+#include "audio/ui/gauge_pick.h"
+#include "audio/ui/level_control.h"
+#include "audio/ui/popup_form.h"
+#include "audio/ui/sound_services.h"
+#include "audio/ui/wave_view.h"
+#include "document/folders.h"
+#include "platform/rounding.h"
+#include "workspace/tool_btn.h"
+
+namespace zv {
+
+namespace {
+
+// The editor's last place on the screen, for the program's run.
+QPoint g_lastPosition(-1, -1);
+
+QToolButton* ToolButton(QWidget* parent, AudioIcon icon, const QString& hint, int w = 32, int h = 24) {
+  return AudioToolButton(parent, icon, hint, w, h);
+}
+
+QLabel* TimeLabel(QWidget* parent) {
+  auto* l = new QLabel(QStringLiteral("00:00:000"), parent);
+  l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("000:00:0000")));
+  return l;
+}
+
+QLabel* Bold(const QString& text, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  QFont f = l->font();
+  f.setBold(true);
+  l->setFont(f);
+  return l;
+}
+
+}  // namespace
+
+TAEForm::TAEForm(std::filesystem::path workFolder, std::unique_ptr<WaveOutput> output, std::unique_ptr<WaveInput> input,
+                 QWidget* parent)
+    : QDialog(parent),
+      editor_(std::make_unique<AudioEditor>(std::move(workFolder), std::move(output), std::move(input))) {
+  showError = [this](const QString& text) { QMessageBox::critical(this, QStringLiteral("DB"), text); };
+  showMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle().trimmed(), text); };
+  Build();
+  Wire();
+  editor_->ResetEditor();
+  StatusUpdateTimer->start();
+  UpdateControls();
+  UpdateStatus();
+}
+
+TAEForm::~TAEForm() {
+  closing_ = true;
+  for (QTimer* t : {DrawTimer, MarkerInPlayModeTimer, StatusUpdateTimer, SelScrollTimer, OpenTimer, DeviceTimer})
+    t->stop();
+  editor_->onRedraw = editor_->onOverlay = editor_->onControls = nullptr;
+  editor_->onProgress = nullptr;
+  editor_->onError = editor_->onMessage = nullptr;
+  editor_->Close();
+}
+
+void TAEForm::Build() {
+  setWindowTitle(tr("  Edit Audio"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  resize(770, 507);
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 6);
+  root->setSpacing(0);
+
+  auto* pBar = new QFrame(this);
+  pBar->setFixedHeight(13);
+  pBar->setFrameShape(QFrame::Panel);
+  pBar->setFrameShadow(QFrame::Sunken);
+  pBar->setStyleSheet("background: rgb(81, 81, 81)");
+  root->addWidget(pBar);
+
+  auto* pToolEdit = new QHBoxLayout;
+  pToolEdit->setContentsMargins(4, 2, 4, 2);
+  pToolEdit->setSpacing(1);
+  btnCut = ToolButton(this, AudioIcon::Cut, tr("Cut (CTRL-X)"));
+  btnCopy = ToolButton(this, AudioIcon::Copy, tr("Copy (CTRL-C)"));
+  btnPaste = ToolButton(this, AudioIcon::Paste, tr("Paste (CTRL-V)"));
+  btnDelete = ToolButton(this, AudioIcon::Delete, tr("Delete (Del)"));
+  btnUndo = ToolButton(this, AudioIcon::Undo, tr("Undo (CTRL-Z)"));
+  btnRedo = ToolButton(this, AudioIcon::Redo, tr("Redo (CTRL-Y)"));
+  btnZoomIn = ToolButton(this, AudioIcon::ZoomIn, tr("Zoom In (CTRL +)"));
+  btnZoomOut = ToolButton(this, AudioIcon::ZoomOut, tr("Zoom Out (CTRL -)"));
+  btnMaxZoom = ToolButton(this, AudioIcon::MaxZoom, tr("Max Zoom"));
+  btnResetZoom = ToolButton(this, AudioIcon::ResetZoom, tr("Reset Zoom"));
+  btnFadeIn = ToolButton(this, AudioIcon::FadeIn, tr("Fade In"));
+  btnFadeOut = ToolButton(this, AudioIcon::FadeOut, tr("Fade Out"));
+  pfVolume = new TPopupForm(tr("Volume"), this);
+  pfVolume->setToolTip(tr("Volume"));
+  pfSilence = new TPopupForm(tr("Silence"), this);
+  pfSilence->setToolTip(tr("Silence"));
+  for (QWidget* w : std::initializer_list<QWidget*>{btnCut, btnCopy, btnPaste, btnDelete}) pToolEdit->addWidget(w);
+  pToolEdit->addSpacing(8);
+  pToolEdit->addWidget(btnUndo);
+  pToolEdit->addWidget(btnRedo);
+  pToolEdit->addSpacing(8);
+  for (QWidget* w : std::initializer_list<QWidget*>{btnZoomIn, btnZoomOut, btnMaxZoom, btnResetZoom})
+    pToolEdit->addWidget(w);
+  pToolEdit->addSpacing(8);
+  pToolEdit->addWidget(btnFadeIn);
+  pToolEdit->addWidget(btnFadeOut);
+  pToolEdit->addSpacing(8);
+  pToolEdit->addWidget(pfVolume);
+  pToolEdit->addWidget(pfSilence);
+  pToolEdit->addStretch();
+  root->addLayout(pToolEdit);
+
+  ScopeImage = new TWaveView(*editor_, this);
+  root->addWidget(ScopeImage, 1);
+  FilePosScrollBar = new QScrollBar(Qt::Horizontal, this);
+  FilePosScrollBar->setFocusPolicy(Qt::NoFocus);
+  root->addWidget(FilePosScrollBar);
+
+  auto* bottom = new QHBoxLayout;
+  bottom->setContentsMargins(6, 6, 6, 0);
+  auto* pToolPlay = new QHBoxLayout;
+  pToolPlay->setSpacing(1);
+  btnStartPlay = ToolButton(this, AudioIcon::Play, tr("Play (Enter)"), 32, 34);
+  btnStop = ToolButton(this, AudioIcon::Stop, tr("Stop (Break)"), 27, 24);
+  btnFirst = ToolButton(this, AudioIcon::First, tr("First"), 27, 24);
+  btnLast = ToolButton(this, AudioIcon::Last, tr("Last"), 27, 24);
+  btnStartRecord = ToolButton(this, AudioIcon::Record, tr("Record (CTRL-R)"), 27, 24);
+  btnImport = ToolButton(this, AudioIcon::Import, tr("Import (CTRL-I)"), 27, 24);
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{btnStartPlay, btnStop, btnFirst, btnLast, btnStartRecord, btnImport})
+    pToolPlay->addWidget(w);
+  bottom->addLayout(pToolPlay);
+  bottom->addSpacing(12);
+
+  auto* status = new QGridLayout;
+  status->setHorizontalSpacing(6);
+  status->setVerticalSpacing(1);
+  lbCursor = TimeLabel(this);
+  lbZoom = new QLabel(QStringLiteral("100%"), this);
+  lbAudioDuration = TimeLabel(this);
+  lbSelStart = TimeLabel(this);
+  lbSelEnd = TimeLabel(this);
+  lbSelDuration = TimeLabel(this);
+  status->addWidget(Bold(tr("Audio"), this), 0, 0, 1, 2);
+  status->addWidget(new QLabel(tr("Cursor"), this), 1, 0);
+  status->addWidget(lbCursor, 1, 1);
+  status->addWidget(new QLabel(tr("Zoom"), this), 2, 0);
+  status->addWidget(lbZoom, 2, 1);
+  status->addWidget(new QLabel(tr("Duration"), this), 3, 0);
+  status->addWidget(lbAudioDuration, 3, 1);
+  status->addWidget(Bold(tr("Selection"), this), 0, 2, 1, 2);
+  status->addWidget(new QLabel(tr("Start"), this), 1, 2);
+  status->addWidget(lbSelStart, 1, 3);
+  status->addWidget(new QLabel(tr("End"), this), 2, 2);
+  status->addWidget(lbSelEnd, 2, 3);
+  status->addWidget(new QLabel(tr("Duration"), this), 3, 2);
+  status->addWidget(lbSelDuration, 3, 3);
+  bottom->addLayout(status);
+  bottom->addSpacing(12);
+
+  auto* right = new QVBoxLayout;
+  PageControl = new QStackedWidget(this);
+  ProgressBar = new TG32_ProgressBar(PageControl);
+  ProgressBar->BackColor = palette().color(QPalette::Button);
+  ProgressBar->Framed = false;
+  ProgressBar->setFixedHeight(16);
+  auto* progressPage = new QWidget(PageControl);
+  auto* pl = new QVBoxLayout(progressPage);
+  pl->setContentsMargins(0, 0, 0, 0);
+  pl->addStretch();
+  pl->addWidget(ProgressBar);
+  PageControl->addWidget(progressPage);
+  auto* recordPage = new QWidget(PageControl);
+  auto* rl = new QGridLayout(recordPage);
+  rl->setContentsMargins(0, 0, 0, 0);
+  rl->addWidget(Bold(tr("Recording"), recordPage), 0, 0, 1, 2);
+  rl->addWidget(new QLabel(tr("Time"), recordPage), 1, 0);
+  lblRecordTime = TimeLabel(recordPage);
+  lblRecordTime->hide();
+  rl->addWidget(lblRecordTime, 1, 1);
+  rl->addWidget(new QLabel(tr("VUMeter"), recordPage), 2, 0);
+  RecordLevel = new KLevelControl(recordPage);
+  RecordLevel->setFixedSize(113, 14);
+  RecordLevel->SetMaxLevel(32767);
+  rl->addWidget(RecordLevel, 2, 1);
+  PageControl->addWidget(recordPage);
+  right->addWidget(PageControl);
+  auto* buttons = new QHBoxLayout;
+  btnOK = new QPushButton(tr("Save"), this);
+  btnCancel = new QPushButton(tr("Cancel"), this);
+  for (QPushButton* b : {btnOK, btnCancel}) {
+    b->setMinimumSize(90, 26);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    buttons->addWidget(b);
+  }
+  right->addLayout(buttons);
+  bottom->addLayout(right, 1);
+  root->addLayout(bottom);
+
+  const auto timer = [this](int ms, bool single) {
+    auto* t = new QTimer(this);
+    t->setInterval(ms);
+    t->setSingleShot(single);
+    return t;
+  };
+  DrawTimer = timer(10, true);
+  MarkerInPlayModeTimer = timer(30, false);
+  StatusUpdateTimer = timer(100, false);
+  SelScrollTimer = timer(100, false);
+  OpenTimer = timer(100, true);
+  DeviceTimer = timer(10, false);
+  ScopeImage->setFocus();
+}
+
+void TAEForm::Wire() {
+  AudioEditor& e = *editor_;
+  e.onError = [this](const std::string& text) { showError(QString::fromStdString(text)); };
+  e.onMessage = [this](const std::string& text) { showMessage(QString::fromStdString(text)); };
+  e.onProgress = [this](std::int32_t done, std::int32_t total) { ShowProgress(done, total); };
+  e.onRedraw = [this] {
+    ScopeImage->RenderWave();
+    SyncScrollBar();
+  };
+  e.onOverlay = [this] { ScopeImage->update(); };
+  e.onControls = [this] { AfterStateChange(); };
+
+  connect(btnCut, &QToolButton::clicked, this, [&e] { e.Cut(); });
+  connect(btnCopy, &QToolButton::clicked, this, [&e] { e.Copy(); });
+  connect(btnPaste, &QToolButton::clicked, this, [&e] { e.Paste(); });
+  connect(btnDelete, &QToolButton::clicked, this, [&e] { e.Delete(); });
+  connect(btnUndo, &QToolButton::clicked, this, [&e] { e.Undo(); });
+  connect(btnRedo, &QToolButton::clicked, this, [&e] { e.Redo(); });
+  connect(btnZoomIn, &QToolButton::clicked, this, [&e] { e.ZoomIn(); });
+  connect(btnZoomOut, &QToolButton::clicked, this, [&e] { e.ZoomOut(); });
+  connect(btnMaxZoom, &QToolButton::clicked, this, [&e] { e.MaxZoom(); });
+  connect(btnResetZoom, &QToolButton::clicked, this, [&e] { e.ResetZoom(); });
+  connect(btnFadeIn, &QToolButton::clicked, this, [&e] { e.FadeIn(); });
+  connect(btnFadeOut, &QToolButton::clicked, this, [&e] { e.FadeOut(); });
+  connect(btnStartPlay, &QToolButton::clicked, this, [&e] { e.Play(); });
+  connect(btnStop, &QToolButton::clicked, this, [&e] { e.Stop(); });
+  connect(btnFirst, &QToolButton::clicked, this, [&e] { e.First(); });
+  connect(btnLast, &QToolButton::clicked, this, [&e] { e.Last(); });
+  connect(btnStartRecord, &QToolButton::clicked, this, [&e] { e.Record(); });
+  connect(btnImport, &QToolButton::clicked, this, [this] { btnImportClick(); });
+  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+
+  pfSilence->OnFormPopupActivate = [this](QWidget*) {
+    silenceFrame_ = TSilenceFrame::ShowIn(pfSilence, editor_->HasSelection());
+  };
+  pfSilence->OnFormPopupDeactivate = [this](QWidget*) {
+    TSilenceFrame* f = std::exchange(silenceFrame_, nullptr);
+    if (!f) return;
+    const bool apply = f->Tag == 2;
+    const bool insert = f->rbInsert->Checked();
+    const bool nullSignal = f->rbOverwrite->Checked();
+    const double seconds = f->edTime->value();
+    f->deleteLater();
+    if (!apply) return;
+    if (insert && seconds > 0) editor_->InsertSilence(static_cast<std::int32_t>(RoundHalfEven(seconds * 1000)));
+    if (nullSignal) editor_->SilenceSelection();
+  };
+  pfVolume->OnFormPopupActivate = [this](QWidget*) { volumeFrame_ = TVolumeFrame::ShowIn(pfVolume); };
+  pfVolume->OnFormPopupDeactivate = [this](QWidget*) {
+    TVolumeFrame* f = std::exchange(volumeFrame_, nullptr);
+    if (!f) return;
+    const bool apply = f->Tag == 2;
+    const bool adjust = f->rbAdjust->Checked();
+    const bool normalize = f->rbNormalize->Checked();
+    const int percent = f->gpPercent->Position();
+    f->deleteLater();
+    if (!apply) return;
+    if (adjust && percent != 100) editor_->AdjustVolume(percent);
+    if (normalize) editor_->Normalize();
+  };
+
+  connect(FilePosScrollBar, &QScrollBar::valueChanged, this, [this](int v) {
+    if (syncing_) return;
+    editor_->SetScrollPosition(v);
+    DrawTimer->start();
+  });
+  connect(DrawTimer, &QTimer::timeout, this, [this] {
+    if (!closing_) editor_->Redraw();
+  });
+  connect(MarkerInPlayModeTimer, &QTimer::timeout, this, [this] { editor_->MarkerTick(); });
+  connect(StatusUpdateTimer, &QTimer::timeout, this, [this] { UpdateStatus(); });
+  connect(SelScrollTimer, &QTimer::timeout, this, [this] {
+    editor_->SelScrollTick();
+    SelScrollTimer->setInterval(editor_->SelScrollFast() ? 1 : 100);
+  });
+  connect(OpenTimer, &QTimer::timeout, this, [this] { OpenFile(fileName_); });
+  connect(DeviceTimer, &QTimer::timeout, this, [this] { editor_->Pump(); });
+  ScopeImage->onKey = [this](QKeyEvent* k) { return HandleKey(k); };
+}
+
+void TAEForm::ShowProgress(std::int32_t done, std::int32_t total) {
+  ProgressBar->SetRange(0, std::max(1, total));
+  ProgressBar->SetPosition(done);
+  if (done != 0) QApplication::processEvents();
+}
+
+void TAEForm::SyncScrollBar() {
+  syncing_ = true;
+  const int max = static_cast<int>(std::max<std::int64_t>(0, editor_->ScrollRange() - editor_->width()));
+  FilePosScrollBar->setRange(0, max);
+  FilePosScrollBar->setPageStep(editor_->width());
+  FilePosScrollBar->setSingleStep(std::max(1, editor_->width() / 20));
+  FilePosScrollBar->setValue(static_cast<int>(editor_->ScrollPosition()));
+  syncing_ = false;
+}
+
+void TAEForm::AfterStateChange() {
+  UpdateControls();
+  UpdateStatus();
+  if (editor_->State == AudioEditor::kIdle) {
+    MarkerInPlayModeTimer->stop();
+    DeviceTimer->stop();
+  } else {
+    if (editor_->State == AudioEditor::kPlaying) MarkerInPlayModeTimer->start();
+    DeviceTimer->start();
+  }
+  if (editor_->Selecting)
+    SelScrollTimer->start();
+  else
+    SelScrollTimer->stop();
+  ScopeImage->update();
+}
+
+void TAEForm::UpdateControls() {
+  const AudioEditorControls c = editor_->Controls();
+  btnCut->setEnabled(c.cut);
+  btnCopy->setEnabled(c.copy);
+  btnPaste->setEnabled(c.paste);
+  btnDelete->setEnabled(c.del);
+  btnUndo->setEnabled(c.undo);
+  btnRedo->setEnabled(c.redo);
+  btnZoomIn->setEnabled(c.zoomIn);
+  btnZoomOut->setEnabled(c.zoomOut);
+  btnMaxZoom->setEnabled(c.maxZoom);
+  btnResetZoom->setEnabled(c.resetZoom);
+  btnFadeIn->setEnabled(c.fadeIn);
+  btnFadeOut->setEnabled(c.fadeOut);
+  pfVolume->SetOwnEnabled(c.volume);
+  pfSilence->SetOwnEnabled(c.silence);
+  btnStartPlay->setEnabled(c.play);
+  btnStop->setEnabled(c.stop);
+  btnFirst->setEnabled(c.first);
+  btnLast->setEnabled(c.last);
+  btnStartRecord->setEnabled(c.record);
+  btnImport->setEnabled(c.import);
+  FilePosScrollBar->setEnabled(c.view);
+  btnOK->setEnabled(c.save);
+  const bool recording = editor_->State == AudioEditor::kRecording;
+  PageControl->setCurrentIndex(recording ? 1 : 0);
+  RecordLevel->SetActive(recording);
+}
+
+void TAEForm::UpdateStatus() {
+  const AudioEditorStatus s = editor_->Status();
+  lbCursor->setText(QString::fromStdString(s.cursor));
+  lbAudioDuration->setText(QString::fromStdString(s.duration));
+  lbZoom->setText(QString::fromStdString(s.zoom));
+  const QString grey = s.selectionEmpty ? "color: rgb(128, 128, 128)" : "";
+  for (auto [label, text] :
+       {std::pair{lbSelStart, &s.selStart}, {lbSelEnd, &s.selEnd}, {lbSelDuration, &s.selDuration}}) {
+    label->setText(QString::fromStdString(*text));
+    label->setStyleSheet(grey);
+  }
+  lblRecordTime->setVisible(s.recording);
+  lblRecordTime->setText(QString::fromStdString(s.recordTime));
+  if (s.recording) RecordLevel->SetLevel(editor_->RecordLevel());
+}
+
+bool TAEForm::HandleKey(QKeyEvent* k) {
+  const bool ctrl = k->modifiers() & Qt::ControlModifier;
+  EditorKey key = EditorKey::Other;
+  switch (k->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      key = EditorKey::Enter;
+      break;
+    case Qt::Key_Space:
+      key = EditorKey::Space;
+      break;
+    case Qt::Key_Left:
+      key = EditorKey::Left;
+      break;
+    case Qt::Key_Right:
+      key = EditorKey::Right;
+      break;
+    case Qt::Key_Delete:
+      key = EditorKey::Delete;
+      break;
+    case Qt::Key_Control:
+      key = EditorKey::Control;
+      break;
+    case Qt::Key_C:
+      key = EditorKey::C;
+      break;
+    case Qt::Key_X:
+      key = EditorKey::X;
+      break;
+    case Qt::Key_V:
+      key = EditorKey::V;
+      break;
+    case Qt::Key_Z:
+      key = EditorKey::Z;
+      break;
+    case Qt::Key_Y:
+      key = EditorKey::Y;
+      break;
+    case Qt::Key_R:
+      key = EditorKey::R;
+      break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      key = EditorKey::Plus;
+      break;
+    case Qt::Key_Minus:
+      key = EditorKey::Minus;
+      break;
+    case Qt::Key_I:
+      if (ctrl) {
+        if (btnImport->isEnabled()) btnImportClick();
+        return true;
+      }
+      break;
+    case Qt::Key_Pause:
+      if (btnStop->isEnabled()) editor_->Stop();
+      return true;
+    default:
+      break;
+  }
+  return editor_->KeyDown(key, ctrl);
+}
+
+void TAEForm::btnImportClick() {
+  if (editor_->Busy != 0) return;
+  const QString file = AudioServices().chooseFile(
+      this, tr("All (*.wav;*.mp3) (*.wav *.mp3);;Wave Files (*.wav) (*.wav);;MP3 Files (*.mp3) (*.mp3)"));
+  if (!file.isEmpty()) editor_->ImportFile(file.toStdString());
+}
+
+void TAEForm::btnOKClick() {
+  if (editor_->ProgressPosition != 0 || editor_->Busy != 0) return;
+  btnOK->setEnabled(false);
+  editor_->Stop();
+  // A failed save keeps the window and its clip, so nothing is lost.
+  if (!editor_->SaveClip(fileName_)) {
+    UpdateControls();
+    return;
+  }
+  saved_ = true;
+  accept();
+}
+
+void TAEForm::OpenFile(const std::filesystem::path& file) {
+  fileName_ = file;
+  StatusUpdateTimer->stop();
+  editor_->OpenClip(file);
+  StatusUpdateTimer->start();
+  UpdateControls();
+  UpdateStatus();
+}
+
+void TAEForm::keyPressEvent(QKeyEvent* e) {
+  if (e->key() != Qt::Key_Escape && HandleKey(e)) return;
+  QDialog::keyPressEvent(e);
+}
+
+void TAEForm::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!fileName_.empty() && editor_->clip.count == 0) OpenTimer->start();
+}
+
+void TAEForm::closeEvent(QCloseEvent* e) {
+  // Never while an engine operation is under way.
+  if (editor_->ProgressPosition != 0 || editor_->Busy != 0) {
+    e->ignore();
+    return;
+  }
+  closing_ = true;
+  for (QTimer* t : {DrawTimer, MarkerInPlayModeTimer, StatusUpdateTimer, SelScrollTimer, OpenTimer, DeviceTimer})
+    t->stop();
+  editor_->Close();
+  QDialog::closeEvent(e);
+}
+
+void TAEForm::reject() {
+  if (editor_->ProgressPosition != 0 || editor_->Busy != 0) return;
+  closing_ = true;
+  for (QTimer* t : {DrawTimer, MarkerInPlayModeTimer, StatusUpdateTimer, SelScrollTimer, OpenTimer, DeviceTimer})
+    t->stop();
+  editor_->Close();
+  QDialog::reject();
+}
+
+bool TAEForm::EditFile(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  SoundServices& s = AudioServices();
+  QWidget* main = QApplication::activeWindow();
+  TAEForm form(QuizFolder.empty() ? file.parent_path() : std::filesystem::path(QuizFolder), s.makeOutput(),
+               s.makeInput(), main);
+  form.fileName_ = file;
+  if (g_lastPosition == QPoint(-1, -1)) {
+    const QRect around = main ? main->frameGeometry() : form.screen()->availableGeometry();
+    form.move(around.center() - QPoint(form.width() / 2, form.height() / 2));
+  } else {
+    form.move(g_lastPosition);
+  }
+  form.exec();
+  g_lastPosition = form.pos();
+  return form.saved_;
+}
+
+}  // namespace zv

@@ -1,0 +1,171 @@
+#include "audio/ui/effect_frames.h"
+
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "audio/ui/d_radio_button.h"
+#include "audio/ui/gauge_pick.h"
+#include "audio/ui/popup_form.h"
+#include "workspace/tool_btn.h"
+
+namespace zv {
+
+namespace {
+
+QToolButton* FrameButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& hint) {
+  auto* b = new TToolBtn(parent);
+  b->SetGrouped(false);
+  const QIcon i = parent->style()->standardIcon(icon);
+  b->SetGlyph(i.pixmap(16, 16));
+  b->SetDisableGlyph(i.pixmap(16, 16, QIcon::Disabled));
+  b->setToolTip(hint);
+  b->setFixedSize(27, 24);
+  return b;
+}
+
+QFrame* Rule(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(QFrame::HLine);
+  line->setStyleSheet("color: silver");
+  return line;
+}
+
+// A frame on its drop-down: white, filling the window.
+void PlaceIn(QWidget* frame, TPopupForm* popup) {
+  QWidget* drop = popup->DropDown();
+  if (!drop->layout()) {
+    auto* lay = new QVBoxLayout(drop);
+    lay->setContentsMargins(2, 2, 2, 2);
+  }
+  drop->layout()->addWidget(frame);
+  frame->setAutoFillBackground(true);
+  QPalette pal = frame->palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  frame->setPalette(pal);
+}
+
+}  // namespace
+
+TSilenceFrame::TSilenceFrame(TPopupForm* popup, bool selectionExists, QWidget* parent)
+    : QWidget(parent), popup_(popup) {
+  setMinimumSize(170, 120);
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(8, 6, 8, 4);
+  lay->setSpacing(4);
+  rbInsert = new TDRadioButton(tr("Insert silence"), this);
+  rbInsert->SetChecked(true);
+  lay->addWidget(rbInsert);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(16, 0, 0, 0);
+  row->addWidget(new QLabel(tr("Seconds :"), this));
+  edTime = new QDoubleSpinBox(this);
+  edTime->setDecimals(3);
+  edTime->setRange(0, 30);
+  edTime->setValue(1);
+  edTime->setAlignment(Qt::AlignLeft);
+  row->addWidget(edTime, 1);
+  lay->addLayout(row);
+  rbOverwrite = new TDRadioButton(tr("Null signal"), this);
+  rbOverwrite->setEnabled(selectionExists);
+  lay->addWidget(rbOverwrite);
+  lay->addWidget(Rule(this));
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  btOK = FrameButton(this, QStyle::SP_DialogApplyButton, tr("Apply"));
+  btCancel = FrameButton(this, QStyle::SP_DialogCancelButton, tr("Cancel"));
+  buttons->addWidget(btOK);
+  buttons->addWidget(btCancel);
+  lay->addLayout(buttons);
+  connect(rbInsert, &TDRadioButton::clicked, this, [this] { edTime->setEnabled(true); });
+  connect(rbOverwrite, &TDRadioButton::clicked, this, [this] { edTime->setEnabled(false); });
+  connect(btOK, &QToolButton::clicked, this, &TSilenceFrame::Apply);
+  connect(btCancel, &QToolButton::clicked, this, &TSilenceFrame::Cancel);
+}
+
+TSilenceFrame* TSilenceFrame::ShowIn(TPopupForm* popup, bool selectionExists) {
+  auto* frame = new TSilenceFrame(popup, selectionExists, popup->DropDown());
+  PlaceIn(frame, popup);
+  return frame;
+}
+
+void TSilenceFrame::Apply() {
+  // A typed value above the maximum is taken as the maximum.
+  bool ok = false;
+  QString typed = edTime->text().trimmed();
+  double seconds = edTime->locale().toDouble(typed, &ok);
+  if (!ok) seconds = typed.toDouble(&ok);
+  if (ok) edTime->setValue(std::clamp(seconds, edTime->minimum(), edTime->maximum()));
+  Tag = 2;
+  popup_->CloseDropDown();
+}
+
+void TSilenceFrame::Cancel() { popup_->CloseDropDown(); }
+
+void TSilenceFrame::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    Apply();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+TVolumeFrame::TVolumeFrame(TPopupForm* popup, QWidget* parent) : QWidget(parent), popup_(popup) {
+  setMinimumSize(183, 123);
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(8, 6, 8, 4);
+  lay->setSpacing(4);
+  rbAdjust = new TDRadioButton(tr("Adjust volume"), this);
+  rbAdjust->SetChecked(true);
+  lay->addWidget(rbAdjust);
+  gpPercent = new TGaugePick(this);
+  gpPercent->Prefix = tr("Percent");
+  gpPercent->Suffix = "%";
+  gpPercent->SetRange(10, 500);
+  gpPercent->SetPosition(100);
+  lay->addWidget(gpPercent);
+  rbNormalize = new TDRadioButton(tr("Normalize ( select best volume )"), this);
+  lay->addWidget(rbNormalize);
+  lay->addWidget(Rule(this));
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  ToolBtn2 = FrameButton(this, QStyle::SP_DialogApplyButton, tr("Apply"));
+  ToolBtn1 = FrameButton(this, QStyle::SP_DialogCancelButton, tr("Cancel"));
+  buttons->addWidget(ToolBtn2);
+  buttons->addWidget(ToolBtn1);
+  lay->addLayout(buttons);
+  connect(rbAdjust, &TDRadioButton::clicked, this, [this] { gpPercent->setEnabled(true); });
+  connect(rbNormalize, &TDRadioButton::clicked, this, [this] { gpPercent->setEnabled(false); });
+  connect(ToolBtn2, &QToolButton::clicked, this, &TVolumeFrame::Apply);
+  connect(ToolBtn1, &QToolButton::clicked, this, &TVolumeFrame::Cancel);
+}
+
+TVolumeFrame* TVolumeFrame::ShowIn(TPopupForm* popup) {
+  auto* frame = new TVolumeFrame(popup, popup->DropDown());
+  PlaceIn(frame, popup);
+  return frame;
+}
+
+void TVolumeFrame::Apply() {
+  Tag = 2;
+  popup_->CloseDropDown();
+}
+
+void TVolumeFrame::Cancel() { popup_->CloseDropDown(); }
+
+void TVolumeFrame::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    Apply();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+}  // namespace zv

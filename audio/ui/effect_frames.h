@@ -1,0 +1,66 @@
+#pragma once
+// The two frames the audio editor's popup buttons drop down: TSilenceFrame (insert silence, or overwrite
+// the selection with silence) and TVolumeFrame (adjust the volume, or normalize). Apply sets Tag to 2 and
+// closes the drop-down; Cancel closes it with Tag 0; the editor reads the choice when it closes.
+
+#include <QWidget>
+
+class QDoubleSpinBox;
+class QToolButton;
+
+namespace zv {
+
+class TDRadioButton;
+class TGaugePick;
+class TPopupForm;
+
+class TSilenceFrame : public QWidget {
+  Q_OBJECT
+
+ public:
+  TSilenceFrame(TPopupForm* popup, bool selectionExists, QWidget* parent);
+  // Builds the frame inside the popup's drop-down window.
+  static TSilenceFrame* ShowIn(TPopupForm* popup, bool selectionExists);
+
+  int Tag = 0;
+  TDRadioButton* rbInsert;
+  TDRadioButton* rbOverwrite;
+  QDoubleSpinBox* edTime;
+  QToolButton* btOK;
+  QToolButton* btCancel;
+
+  void Apply();
+  void Cancel();
+
+ protected:
+  void keyPressEvent(QKeyEvent*) override;
+
+ private:
+  TPopupForm* popup_;
+};
+
+class TVolumeFrame : public QWidget {
+  Q_OBJECT
+
+ public:
+  TVolumeFrame(TPopupForm* popup, QWidget* parent);
+  static TVolumeFrame* ShowIn(TPopupForm* popup);
+
+  int Tag = 0;
+  TDRadioButton* rbAdjust;
+  TDRadioButton* rbNormalize;
+  TGaugePick* gpPercent;
+  QToolButton* ToolBtn2;  // Apply
+  QToolButton* ToolBtn1;  // Cancel
+
+  void Apply();
+  void Cancel();
+
+ protected:
+  void keyPressEvent(QKeyEvent*) override;
+
+ private:
+  TPopupForm* popup_;
+};
+
+}  // namespace zv

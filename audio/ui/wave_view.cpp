@@ -1,0 +1,78 @@
+#include "audio/ui/wave_view.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "audio/audio_editor.h"
+
+namespace zv {
+
+TWaveView::TWaveView(AudioEditor& editor, QWidget* parent) : QWidget(parent), editor_(editor) {
+  setFocusPolicy(Qt::StrongFocus);
+  setMinimumSize(300, 120);
+  setCursor(Qt::IBeamCursor);
+}
+
+void TWaveView::RenderWave() {
+  wave_ = QImage(std::max(1, editor_.width()), std::max(1, editor_.height()), QImage::Format_RGB32);
+  wave_.fill(Qt::white);
+  QPainter p(&wave_);
+  const int w = editor_.width();
+  p.setPen(QColor(51, 0, 153));
+  for (const WaveLine& l : editor_.WaveLines()) p.drawLine(l.x1, l.y1, l.x2, l.y2);
+  const QColor grey(0xAA, 0xAA, 0xAA);
+  p.setPen(grey);
+  p.drawLine(0, editor_.CenterY(), w, editor_.CenterY());
+  p.fillRect(QRect(0, 0, w, 17), QColor(239, 239, 239));
+  QFont f = font();
+  f.setPixelSize(9);  // small enough for fifteen labels across the ruler
+  p.setFont(f);
+  for (const RulerTick& t : editor_.RulerTicks()) {
+    p.setPen(Qt::black);
+    p.drawLine(t.x, 12, t.x, 14);
+    p.setPen(grey);
+    p.drawLine(t.x, editor_.CenterY() + 3, t.x, editor_.CenterY() - 4);
+    p.setPen(Qt::black);
+    p.drawText(t.x + 2, 3 + QFontMetrics(f).ascent(), QString::fromStdString(t.label));
+  }
+  update();
+}
+
+void TWaveView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::white);
+  p.drawImage(0, 0, wave_);
+  if (auto band = editor_.SelectionBand())
+    p.fillRect(QRect(QPoint(band->first, 17), QPoint(band->second - 1, height())), QColor(0, 255, 0, 0x7F));
+  if (auto x = editor_.CursorX()) {
+    p.setPen(QColor(255, 0, 0));
+    p.drawLine(*x, 17, *x, height());
+  }
+  if (hasFocus()) {
+    p.setPen(QPen(QColor(120, 120, 120), 1, Qt::DotLine));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+}
+
+void TWaveView::resizeEvent(QResizeEvent*) {
+  editor_.SetViewSize(width(), height());
+  editor_.Redraw();
+}
+
+void TWaveView::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return;
+  const QPoint pt = e->position().toPoint();
+  editor_.MouseDown(pt.x(), pt.y());
+}
+
+void TWaveView::mouseMoveEvent(QMouseEvent* e) { editor_.MouseMove(e->position().toPoint().x()); }
+
+void TWaveView::mouseReleaseEvent(QMouseEvent*) { editor_.MouseUp(); }
+
+void TWaveView::keyPressEvent(QKeyEvent* e) {
+  if (onKey && onKey(e)) return;
+  QWidget::keyPressEvent(e);
+}
+
+}  // namespace zv

@@ -1,0 +1,177 @@
+// The page that plays one movie for the program's player control. The program talks to it through
+// the web channel object "bridge" (events up) and by running zvHost functions (calls down).
+// See CONTRACT.md for what a movie registers so the program can reach its variables.
+"use strict";
+
+// This browser's fetch() does not serve the page's own scheme, but XMLHttpRequest does: requests
+// for the page's scheme go through it, so the emulator can load its module, the movie and the
+// files the movie loads.
+(function () {
+  var nativeFetch = window.fetch ? window.fetch.bind(window) : null;
+  var types = { wasm: "application/wasm", swf: "application/x-shockwave-flash", js: "text/javascript" };
+  window.fetch = function (resource, init) {
+    var url = new URL(resource instanceof Request ? resource.url : String(resource), document.baseURI);
+    if (url.protocol !== location.protocol) {
+      return nativeFetch ? nativeFetch(resource, init) : Promise.reject(new TypeError("fetch refused"));
+    }
+    return new Promise(function (resolve, reject) {
+      var xhr = new XMLHttpRequest();
+      xhr.open((init && init.method) || "GET", url.href);
+      xhr.responseType = "arraybuffer";
+      xhr.onload = function () {
+        var ext = url.pathname.split(".").pop().toLowerCase();
+        var type = types[ext] || xhr.getResponseHeader("Content-Type") || "application/octet-stream";
+        var status = xhr.status === 0 ? 200 : xhr.status;
+        resolve(new Response(xhr.response, { status: status, headers: { "Content-Type": type } }));
+      };
+      xhr.onerror = function () { reject(new TypeError("Failed to fetch " + url.href)); };
+      xhr.send();
+    });
+  };
+})();
+
+window.RufflePlayer = window.RufflePlayer || {};
+window.RufflePlayer.config = {
+  publicPath: "ruffle/",
+  polyfills: false,
+  autoplay: "on",
+  unmuteOverlay: "hidden",
+  splashScreen: false,
+  letterbox: "on",
+  showSwfDownload: false,
+  warnOnUnsupportedContent: false,
+  allowScriptAccess: true,
+  logLevel: "error"
+};
+
+var zvHost = (function () {
+  var bridge = null;
+  var player = null;
+  var options = { backgroundColor: "#ffffff", scale: "showAll", contextMenu: "on" };
+  var pendingVariables = [];  // [name, value] set after the load, waiting for the movie's setter
+  var offered = {};           // page functions the host answers: name -> reply value
+
+  function registered(name) {
+    return player !== null && Object.prototype.hasOwnProperty.call(player, name) &&
+        typeof player[name] === "function";
+  }
+
+  // Hands queued variables to the movie's setter; false while the movie has not registered it.
+  function flushVariables() {
+    if (pendingVariables.length === 0) return true;
+    if (!registered("zvSetVariable")) return false;
+    while (pendingVariables.length > 0) {
+      var item = pendingVariables.shift();
+      player.zvSetVariable(item[0], item[1]);
+    }
+    return true;
+  }
+
+  function unload() {
+    if (player !== null) {
+      try { player.ruffle().suspend(); } catch (e) {}
+      player.remove();
+      player = null;
+    }
+    pendingVariables = [];
+  }
+
+  return {
+    connect: function () {
+      new QWebChannel(qt.webChannelTransport, function (channel) {
+        bridge = channel.objects.bridge;
+        bridge.pageReady();
+      });
+    },
+
+    setBackground: function (color) {
+      options.backgroundColor = color;
+      document.body.style.backgroundColor = color;
+    },
+
+    setOptions: function (scale, menu) {
+      options.scale = scale;
+      options.contextMenu = menu ? "on" : "off";
+    },
+
+    load: function (url, base, parameters) {
+      unload();
+      if (!window.RufflePlayer.newest) {
+        var note = document.createElement("p");
+        note.style.cssText = "font: 13px sans-serif; margin: 12px; color: #000;";
+        note.textContent = "The SWF player is not installed: run scripts/install-deps.sh, then build again.";
+        var stage = document.getElementById("stage");
+        stage.textContent = "";
+        stage.appendChild(note);
+        bridge.loadFailed("the SWF emulator is missing");
+        return;
+      }
+      var ruffle = window.RufflePlayer.newest();
+      player = ruffle.createPlayer();
+      document.getElementById("stage").appendChild(player);
+      player.ruffle().addFSCommandHandler(function (command, args) {
+        bridge.fsCommand(String(command), args === undefined || args === null ? "" : String(args));
+        return true;
+      });
+      player.ruffle().traceObserver = function (message) { bridge.trace(String(message)); };
+      player.ruffle().load({
+        url: url,
+        base: base,
+        parameters: parameters,
+        allowScriptAccess: true,
+        backgroundColor: options.backgroundColor,
+        scale: options.scale,
+        contextMenu: options.contextMenu,
+        menu: options.contextMenu === "on",
+        autoplay: "on",
+        unmuteOverlay: "hidden",
+        splashScreen: false
+      }).catch(function (e) { bridge.loadFailed(String(e)); });
+    },
+
+    unload: unload,
+
+    stop: function () {
+      if (player !== null) {
+        try { player.ruffle().suspend(); } catch (e) {}
+      }
+    },
+
+    // Calls a function the movie registered; {ok, value} or {ok: false, error}.
+    call: function (name, args) {
+      if (player === null) return { ok: false, error: "no movie" };
+      if (!flushVariables()) return { ok: false, error: "zvSetVariable is not registered yet" };
+      if (!registered(name)) return { ok: false, error: name + " is not registered" };
+      try {
+        var value = player[name].apply(player, args);
+        return { ok: true, value: value === undefined ? null : value };
+      } catch (e) {
+        return { ok: false, error: String(e) };
+      }
+    },
+
+    setVariable: function (name, value) {
+      pendingVariables.push([name, value]);
+      flushVariables();
+    },
+
+    getVariable: function (name) {
+      var result = zvHost.call("zvGetVariable", [name]);
+      if (result.ok) result.value = result.value === null ? "" : String(result.value);
+      return result;
+    },
+
+    // Offers window[name] to the movie: the call is reported to the program and answers `reply`.
+    offer: function (name, reply) {
+      offered[name] = reply;
+      window[name] = function () {
+        bridge.flashCall(name, Array.prototype.slice.call(arguments));
+        return offered[name];
+      };
+    },
+
+    setReply: function (name, reply) {
+      if (Object.prototype.hasOwnProperty.call(offered, name)) offered[name] = reply;
+    }
+  };
+})();

@@ -1,0 +1,160 @@
+#include "publish/ui/preview_command.h"
+
+#include <QFileDialog>
+#include <system_error>
+
+#include "document/base64.h"
+#include "document/file_helpers.h"
+#include "document/quiz.h"
+#include "document/text_helpers.h"
+#include "platform/data_tree.h"
+#include "platform/error.h"
+#include "platform/shell_open.h"
+#include "platform/strings.h"
+#include "platform/user_folders.h"
+#include "publish/build_context.h"
+#include "publish/course_files.h"
+#include "publish/export_data.h"
+#include "publish/export_quiz.h"
+#include "publish/player_movie.h"
+#include "publish/ui/preview_logic.h"
+#include "publish/ui/preview_player_form.h"
+#include "workspace/flash/flash_runtime.h"
+#include "workspace/flash/shockwave_flash_ex.h"
+
+namespace zv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString T(Msg id) { return QString::fromUtf8(Text(id)); }
+
+void CopyInto(const fs::path& source, const fs::path& target) {
+  std::error_code ec;
+  fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+  if (ec) throw Error(Msg::CannotWriteFile, TextF(Msg::CannotWriteFile, {target.string()}));
+}
+
+fs::path PreviewFolder(const TQuiz& quiz) { return BuildFolder(quiz) / "preview"; }
+
+fs::path PreviewMovie(const TQuiz& quiz) { return PreviewFolder(quiz) / (quiz.FileTitle + ".swf"); }
+
+// Resets the main window's preview flag however the command ends.
+class PreviewFlag {
+ public:
+  explicit PreviewFlag(PreviewCommandHost& host) : host_(host) { host_.SetPreviewBuild(true); }
+  ~PreviewFlag() { host_.SetPreviewBuild(false); }
+  PreviewFlag(const PreviewFlag&) = delete;
+  PreviewFlag& operator=(const PreviewFlag&) = delete;
+
+ private:
+  PreviewCommandHost& host_;
+};
+
+}  // namespace
+
+fs::path PreparePreviewFolder(const TQuiz& quiz) {
+  const fs::path folder = PreviewFolder(quiz);
+  std::error_code ec;
+  fs::remove_all(folder, ec);  // what an earlier preview left
+  fs::create_directories(folder, ec);
+  if (!fs::is_directory(folder, ec)) throw Error(Msg::CannotWriteFile, TextF(Msg::CannotWriteFile, {folder.string()}));
+  CopyInto(MainMovieFile(quiz), PreviewMovie(quiz));
+  CopyInto(DataMovieFile(quiz), folder / "data.swf");
+  // The media the movie loads by name, gathered as the export gathers them. Server scripts are of
+  // no use to a movie played from a folder.
+  TExportData& data = ExportData();
+  data.Clear();
+  CollectQuizMedia(quiz);
+  const std::vector<TExportFile> media = data.Content;
+  data.Clear();
+  for (const TExportFile& f : media) {
+    const std::string name = DeliveredName(f);
+    if (fs::path(name).extension() == ".php") continue;
+    CopyInto(f.Source, folder / name);
+  }
+  return PreviewMovie(quiz);
+}
+
+bool WriteBrowserPreview(const TQuiz& quiz, const std::function<bool(const std::string&)>& open) {
+  const fs::path folder = PreviewFolder(quiz);
+  const fs::path page = folder / (quiz.FileTitle + ".html");
+  BuildContext context;
+  context.PreviewBuild = true;
+  try {
+    if (!WriteHtmlWrapper(quiz, context, page)) return false;
+    std::error_code ec;
+    fs::copy_file(ResolveDataPath("Html/ieupdate.js"), folder / "ieupdate.js", fs::copy_options::overwrite_existing,
+                  ec);
+    // The emulator beside the page: a browser has no player of its own for the movie.
+    const fs::path runtime = FlashRuntimeFolder();
+    if (!runtime.empty()) {
+      const fs::path emulator = runtime / "ruffle";
+      fs::copy(emulator, folder / "ruffle", fs::copy_options::recursive | fs::copy_options::update_existing, ec);
+      std::string html = LoadStringFromFile(page.string());
+      const std::string tag = "<script type=\"text/javascript\" src=\"ruffle/ruffle.js\"></script>\r\n";
+      std::string lower = html;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const std::size_t head = lower.find("</head>");
+      html.insert(head == std::string::npos ? 0 : head, tag);
+      if (!SaveStringToFile(html, page.string())) return false;
+    }
+  } catch (const Error&) {
+    return false;
+  }
+  if (open) open(page.string());
+  return true;
+}
+
+FlashControlFactory DefaultFlashControlFactory() {
+  return [](QWidget* parent) -> FlashControl* { return new TShockwaveFlashEx(parent); };
+}
+
+void ShowQuizPreview(QWidget* main, TQuiz& quiz, PreviewCommandHost& host, const FlashControlFactory& factory) {
+  if (!host.RunSyntaxCheck()) {
+    host.ShowError(Text(Msg::CannotPreviewQuiz), Text(Msg::ExportSyntaxErrors));
+    return;
+  }
+  PreviewFlag flag(host);
+  fs::path movie;
+  host.BeginWait(Text(Msg::PreviewBuilding));
+  try {
+    BuildContext context;
+    context.PreviewBuild = true;
+    BuildPlayerMovie(quiz, context, false);
+    movie = PreparePreviewFolder(quiz);
+  } catch (const std::exception& e) {
+    host.EndWait();
+    host.ShowError(Text(Msg::CannotPreviewQuiz), e.what());
+    return;
+  }
+  host.EndWait();
+  TFlashPlayerForm::ShowPreview(
+      main, host, factory ? factory : DefaultFlashControlFactory(), QString::fromStdString(movie.string()),
+      RgbToBgr(quiz.Design.PageColor), quiz.Width, quiz.Height,
+      [&quiz] { return WriteBrowserPreview(quiz, [](const std::string& page) { return OpenWithShell(page); }); });
+}
+
+bool SaveResultFile(QWidget* parent, const TQuiz* quiz, const std::string& result, PreviewCommandHost& host,
+                    const std::function<QString(const QString& suggested)>& ask_name) {
+  if (!quiz) return true;
+  const std::string encoded = EncodeBase64String(result);
+  const QString suggested =
+      QString::fromStdString(GetSpecialFolder(ShellFolder::kDesktop) + quiz->FileTitle + "_report.qresult");
+  QString chosen;
+  if (ask_name) {
+    chosen = ask_name(suggested);
+  } else {
+    chosen = QFileDialog::getSaveFileName(parent, QString(), suggested, T(Msg::ResultFileFilter));
+  }
+  if (chosen.isEmpty()) return true;
+  const QString file = ResultFileName(chosen);
+  if (!SaveStringToFile(encoded, file.toStdString())) {
+    host.ShowError(Text(Msg::CannotSaveResultFile), std::string());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zv

@@ -1,0 +1,71 @@
+// Items made on the outline are laid out when they are made, and a type change that drops the
+// focused answer hands the focus to the question text the regular way.
+#include <gtest/gtest.h>
+
+#include "document/answers.h"
+#include "document/appearance_scheme.h"
+#include "document/category.h"
+#include "document/question.h"
+#include "document/quiz.h"
+#include "outline_fakes.h"
+#include "recording_host.h"
+
+namespace {
+
+class NewItems : public zv_test::QuizFixture {
+ protected:
+  void SetUp() override {
+    QuizFixture::SetUp();
+    zv_test::UseFixedMetrics();
+    zv::AppearanceScheme = zv::TAppearanceScheme{};
+    quiz->View = &view;
+  }
+  zv_test::FakeView view;
+};
+
+TEST_F(NewItems, AreLaidOutWhenMade) {
+  zv::TCategory* c = quiz->AddCategory();
+  zv::TQuestion* q = c->AddQuestion();
+  zv::TAnswer* a = q->AddAnswer();
+  // Without a full layout pass the texts already know their place and width on the 800-pixel surface.
+  EXPECT_EQ(c->NameEdit->Left(), 23);
+  EXPECT_TRUE(c->NameEdit->OnGetTop);
+  EXPECT_EQ(q->QuestionEdit->Left(), 113);
+  EXPECT_EQ(q->QuestionEdit->WrapWidth, 800 - 140 - 113);
+  zv::TQEdit* answer_text = a->Edits()[0];
+  EXPECT_TRUE(answer_text->OnGetLeft);
+  EXPECT_TRUE(answer_text->OnGetTop);
+  EXPECT_NE(answer_text->WrapWidth, 100);  // 100: the width of a text never laid out
+}
+
+TEST_F(NewItems, NarrowerThanACharacterGivesOneCharacterPerLine) {
+  zv::TCategory* c = quiz->AddCategory();
+  c->SetName("ab c");
+  for (int width : {0, -83}) {
+    c->NameEdit->SetWrapWidth(width);
+    EXPECT_EQ(c->NameEdit->Lines, (std::vector<std::string>{"a", "b", " ", "c"})) << width;
+  }
+}
+
+TEST_F(NewItems, TypeChangeMovesTheFocusToTheQuestionText) {
+  zv::TCategory* c = quiz->AddCategory();
+  zv::TQuestion* q = c->AddQuestion();
+  for (const char* t : {"one", "two"}) static_cast<zv::TAnswerEx*>(q->AddAnswer())->TextEdit->SetText(t);
+  q->QuestionEdit->SetText("Which?");
+  quiz->UpdateLayout();
+  zv::TQEdit* answer_text = q->Answers[1]->Edits()[0];
+  quiz->SetCurrentEdit(answer_text);
+  answer_text->ActivateAt(0, 1);
+  view.caret_shown = false;
+
+  q->ChangeType(zv::kMatch);
+
+  EXPECT_EQ(quiz->CurrentEdit, q->QuestionEdit.get());
+  EXPECT_TRUE(q->QuestionEdit->Active);
+  // Activated at the end of its text, with the caret shown there.
+  EXPECT_EQ(q->QuestionEdit->CaretPos, 7);
+  EXPECT_TRUE(view.caret_shown);
+  EXPECT_FALSE(quiz->CanUndo());
+}
+
+}  // namespace

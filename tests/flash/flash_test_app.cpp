@@ -1,0 +1,30 @@
+#include "flash/flash_test_app.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QThread>
+
+#include "platform/data_tree.h"
+#include "workspace/flash/flash_runtime.h"
+
+namespace zv_test {
+
+void FlashTestApp::SetUp() {
+  zv::PrepareFlashRuntime();
+  zv::SetDataTreeRoots(ZV_BUILD_DEPOT, std::string(ZV_BUILD_DEPOT) + "no-overlay/");
+  app_ = std::make_unique<QApplication>(argc_, argv_);
+}
+
+void FlashTestApp::TearDown() { app_.reset(); }
+
+bool WaitUntil(const std::function<bool()>& done, int ms) {
+  QDeadlineTimer deadline(ms);
+  while (!done() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return done();
+}
+
+}  // namespace zv_test

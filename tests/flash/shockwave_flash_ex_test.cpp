@@ -1,0 +1,164 @@
+// The player control over the real emulator, offscreen: a movie written with our SWF library is
+// loaded, and what it sends and answers is observed through the control's events.
+
+#include "workspace/flash/shockwave_flash_ex.h"
+
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QWebEngineView>
+#include <memory>
+#include <vector>
+
+#include "flash/flash_test_app.h"
+#include "flash/test_movies.h"
+#include "workspace/flash/external_interface.h"
+#include "workspace/flash/flash_runtime.h"
+
+namespace zv {
+namespace {
+
+using zv_test::WaitUntil;
+
+const bool kRegistered = [] {
+  ::testing::AddGlobalTestEnvironment(new zv_test::FlashTestApp);
+  return true;
+}();
+
+struct Answer {
+  bool arrived = false;
+  bool ok = false;
+  QString text;
+};
+
+FlashControl::ResultCallback Into(Answer& a) {
+  return [&a](bool ok, const QString& text) {
+    a.arrived = true;
+    a.ok = ok;
+    a.text = text;
+  };
+}
+
+// One control and one loaded movie serve every test: starting the browser is the slow part.
+class PlayerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    QString missing;
+    if (FlashRuntimeFolder(&missing).empty()) {
+      skip_reason_ = "the SWF emulator is not installed (run scripts/install-deps.sh, then build): missing " +
+                     missing.toStdString();
+      return;
+    }
+    dir_ = std::make_unique<QTemporaryDir>();
+    const std::filesystem::path movie = std::filesystem::path(dir_->path().toStdString()) / "bridge movie.swf";
+    zv_test::WriteBridgeMovie(movie);
+    player_ = std::make_unique<TShockwaveFlashEx>();
+    player_->resize(200, 100);
+    player_->show();
+    QObject::connect(player_.get(), &FlashControl::OnFSCommand, [](const QString& c, const QString& a) {
+      commands_.push_back({c, a});
+    });
+    player_->SetMovie(QString::fromStdString(movie.string()));
+    // A variable set right after the movie travels with the load.
+    player_->SetVariable(QStringLiteral("greeting"), QStringLiteral("h\u00e9llo"));
+  }
+  static void TearDownTestSuite() {
+    player_.reset();
+    dir_.reset();
+  }
+  void SetUp() override {
+    if (!skip_reason_.empty()) GTEST_SKIP() << skip_reason_;
+    ASSERT_TRUE(WaitUntil([] { return commands_.size() >= 2; })) << "the movie sent no FSCommand";
+  }
+
+  static inline std::string skip_reason_;
+  static inline std::unique_ptr<QTemporaryDir> dir_;
+  static inline std::unique_ptr<TShockwaveFlashEx> player_;
+  static inline std::vector<std::pair<QString, QString>> commands_;
+};
+
+TEST_F(PlayerTest, FSCommandsArriveWithTheirTextAndTheLoadVariable) {
+  ASSERT_EQ(commands_.size(), 2u);
+  EXPECT_EQ(commands_[0].first, QStringLiteral("hello"));
+  EXPECT_EQ(commands_[0].second, QString::fromUtf8(zv_test::kHelloArgs));
+  EXPECT_EQ(commands_[1].first, QStringLiteral("greeting"));
+  EXPECT_EQ(commands_[1].second, QStringLiteral("h\u00e9llo"));
+}
+
+TEST_F(PlayerTest, CallFunctionReachesARegisteredFunctionAndReturnsXml) {
+  Answer a;
+  player_->CallFunction(InvokeRequest(QStringLiteral("twice"), {QStringLiteral("a&<\"")}), Into(a));
+  ASSERT_TRUE(WaitUntil([&] { return a.arrived; }));
+  ASSERT_TRUE(a.ok) << a.text.toStdString();
+  EXPECT_EQ(a.text, QStringLiteral("<string>a&amp;&lt;&quot;a&amp;&lt;&quot;</string>"));
+
+  Answer missing;
+  player_->CallFunction(InvokeRequest(QStringLiteral("customize")), Into(missing));
+  ASSERT_TRUE(WaitUntil([&] { return missing.arrived; }));
+  EXPECT_FALSE(missing.ok);
+}
+
+TEST_F(PlayerTest, VariablesSetAfterTheLoadAreReadBack) {
+  player_->SetVariable(QStringLiteral("nodedesign"), QStringLiteral("<design a=\"1\"/>"));
+  Answer a;
+  player_->GetVariable(QStringLiteral("nodedesign"), Into(a));
+  ASSERT_TRUE(WaitUntil([&] { return a.arrived; }));
+  ASSERT_TRUE(a.ok) << a.text.toStdString();
+  EXPECT_EQ(a.text, QStringLiteral("<design a=\"1\"/>"));
+
+  Answer loaded;
+  player_->GetVariable(QStringLiteral("greeting"), Into(loaded));
+  ASSERT_TRUE(WaitUntil([&] { return loaded.arrived; }));
+  EXPECT_EQ(loaded.text, QStringLiteral("h\u00e9llo"));
+}
+
+TEST_F(PlayerTest, MouseOverTheMovieReachesTheHost) {
+  QWidget* surface = player_->findChild<QWebEngineView*>()->focusProxy();
+  ASSERT_NE(surface, nullptr);
+  int downs = 0, clicks = 0, moves = 0;
+  auto c1 = QObject::connect(player_.get(), &FlashControl::OnMouseDown, [&] { ++downs; });
+  auto c2 = QObject::connect(player_.get(), &FlashControl::OnClick, [&] { ++clicks; });
+  auto c3 = QObject::connect(player_.get(), &FlashControl::OnMouseMove, [&](Qt::KeyboardModifiers, int x, int y) {
+    ++moves;
+    EXPECT_EQ(QPoint(x, y), QPoint(30, 40));
+  });
+  const QPointF at(30, 40);
+  const QPointF global = surface->mapToGlobal(at);
+  QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(surface, &move);
+  QCoreApplication::sendEvent(surface, &press);
+  QCoreApplication::sendEvent(surface, &release);
+  EXPECT_EQ(moves, 1);
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(clicks, 1);
+  QObject::disconnect(c1);
+  QObject::disconnect(c2);
+  QObject::disconnect(c3);
+}
+
+TEST_F(PlayerTest, MovieCallsToTheHostArriveAndGetTheHostsReply) {
+  player_->OfferFunction(QStringLiteral("hostAnswer"), QStringLiteral("<string>first</string>"));
+  QStringList requests;
+  auto c = QObject::connect(player_.get(), &FlashControl::OnFlashCall, [&](const QString& request) {
+    requests << request;
+    player_->SetReturnValue(QStringLiteral("<string>second</string>"));
+  });
+  // The page answers the movie at once; a reply the host sets while handling the call answers the
+  // calls after it.
+  for (const char* expected : {"<string>first</string>", "<string>second</string>"}) {
+    Answer a;
+    player_->CallFunction(InvokeRequest(QStringLiteral("askHost")), Into(a));
+    ASSERT_TRUE(WaitUntil([&] { return a.arrived; }));
+    EXPECT_TRUE(a.ok) << a.text.toStdString();
+    EXPECT_EQ(a.text, QString::fromLatin1(expected));
+    ASSERT_TRUE(WaitUntil([&] { return requests.size() >= 1; }));
+  }
+  EXPECT_EQ(requests.first(), InvokeRequest(QStringLiteral("hostAnswer"), {QStringLiteral("q")}));
+  QObject::disconnect(c);
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,113 @@
+#pragma once
+// A main window inside a sandbox of folders, with its questions and dialogs answered from a script.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "document/folders.h"
+#include "document/quiz.h"
+#include "document/settings_data.h"
+#include "platform/registry.h"
+#include "tests/document/folders_sandbox.h"
+#include "workspace/main_form.h"
+#include "workspace/main_form_dialogs.h"
+#include "workspace/quiz_frame_widget.h"
+#include "workspace/surface_ex.h"
+#include "workspace/text_page.h"
+
+// Texts in test messages as text.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace zv_test {
+
+class ScriptedDialogs : public zv::MainFormDialogs {
+ public:
+  struct Shown {
+    int kind;
+    QString text1, text2;
+  };
+  std::vector<Shown> messages;
+  std::deque<int> msg_answers;          // empty: 1 (OK, Yes)
+  std::deque<SaveAnswer> save_answers;  // empty: Cancel
+  int save_questions = 0;
+  std::vector<QString> system_errors;
+  std::deque<QString> open_names, save_names;  // empty: the dialog is cancelled
+  std::deque<int> compatibility;               // empty: 1
+  bool overwrite = true;
+
+  int ShowMsg(int kind, const QString& t1, const QString& t2) override {
+    messages.push_back({kind, t1, t2});
+    return Take(msg_answers, 1);
+  }
+  SaveAnswer AskSaveChanges(QWidget*, const QString&) override {
+    ++save_questions;
+    return Take(save_answers, SaveAnswer::Cancel);
+  }
+  void ShowSystemError(QWidget*, const QString& text) override { system_errors.push_back(text); }
+  QString OpenProjectName(QWidget*, const QString&) override { return Take(open_names, QString()); }
+  QString SaveProjectName(QWidget*, const QString&, const QString&) override { return Take(save_names, QString()); }
+  int Compatibility() override { return Take(compatibility, 1); }
+  bool ConfirmOverwrite(QWidget*, const QString&) override { return overwrite; }
+
+ private:
+  template <class T>
+  static T Take(std::deque<T>& queue, T fallback) {
+    if (queue.empty()) return fallback;
+    T value = queue.front();
+    queue.pop_front();
+    return value;
+  }
+};
+
+class MainFormFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zv::InitCommonFolders();
+    zv::SettingsData = zv::TSettingsData{};
+    registry = std::make_unique<zv::Registry>(box.str() + "registry");
+  }
+  void TearDown() override {
+    form.reset();
+    registry.reset();
+  }
+
+  zv::TMainForm& MakeForm(const QStringList& arguments = {}) {
+    auto owned = std::make_unique<ScriptedDialogs>();
+    dialogs = owned.get();
+    form = std::make_unique<zv::TMainForm>(*registry, arguments, std::move(owned));
+    form->show();
+    QApplication::processEvents();
+    return *form;
+  }
+  zv::TQuiz& Quiz() { return *form->Quiz(); }
+  QWidget* Surface() { return form->TextPage()->Outline()->Surface(); }
+  // Characters typed into the outline as the keyboard sends them.
+  void Type(const QString& text) {
+    for (QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(Surface(), &press);
+    }
+  }
+  // A path in the author's "My Quizzes" folder.
+  QString InMyQuizzes(const QString& name) { return QString::fromStdString(zv::MyQuizzesFolder) + name; }
+  // New quiz, a question text typed, saved as `name` and left open.
+  void NewSavedQuiz(const QString& name, const QString& text = QStringLiteral("Question one")) {
+    form->NewProject();
+    Type(text);
+    dialogs->save_names.push_back(InMyQuizzes(name));
+    form->SaveAsCommand();
+    ASSERT_FALSE(Quiz().Modified);
+  }
+
+  FoldersSandbox box;
+  std::unique_ptr<zv::Registry> registry;
+  ScriptedDialogs* dialogs = nullptr;
+  std::unique_ptr<zv::TMainForm> form;
+};
+
+}  // namespace zv_test

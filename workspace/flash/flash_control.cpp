@@ -1,0 +1,1 @@
+#include "workspace/flash/flash_control.h"

@@ -1,0 +1,170 @@
+#include "workspace/flash/flash_runtime.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+#include <QUrl>
+#include <QUuid>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <system_error>
+
+#include "platform/data_tree.h"
+
+namespace zv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QHash<QString, fs::path>& Mounts() {
+  static QHash<QString, fs::path> mounts;
+  return mounts;
+}
+
+bool Inside(const fs::path& base, const fs::path& p) {
+  auto b = base.begin();
+  auto i = p.begin();
+  for (; b != base.end(); ++b, ++i) {
+    if (b->empty()) continue;  // the trailing "" of a path ending in "/"
+    if (i == p.end() || *i != *b) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void PrepareFlashRuntime() {
+  QWebEngineUrlScheme scheme(kFlashScheme);
+  scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+  scheme.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
+  // Secure and CORS-enabled so the page may fetch the emulator's module and the movies from it.
+  scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
+  QWebEngineUrlScheme::registerScheme(scheme);
+  // The browser's sandbox refuses to start as root; everyone else keeps it.
+  if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  }
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+QWebEngineProfile* FlashProfile() {
+  static QWebEngineProfile* profile = nullptr;
+  if (!profile) {
+    if (QWebEngineUrlScheme::schemeByName(kFlashScheme).name().isEmpty()) {
+      qWarning(
+          "zentrova.flash: PrepareFlashRuntime() was not called before the application started;"
+          " no movie can be shown");
+    }
+    // Off the record: nothing of the movies is kept on disk between runs.
+    profile = new QWebEngineProfile(QCoreApplication::instance());
+    profile->installUrlSchemeHandler(kFlashScheme, new FlashSchemeHandler(profile));
+    QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] { profile = nullptr; });
+  }
+  return profile;
+}
+
+fs::path FlashRuntimeFolder(QString* missing) {
+  const fs::path folder = ResolveDataPath("Flash/");
+  std::error_code ec;
+  for (const char* name : {"host.html", "host.js", "ruffle/ruffle.js"}) {
+    if (!fs::is_regular_file(folder / name, ec)) {
+      if (missing) *missing = QString::fromStdString((folder / name).string());
+      return {};
+    }
+  }
+  return folder;
+}
+
+QString MountFlashFolder(const fs::path& folder) {
+  const QString token = QUuid::createUuid().toString(QUuid::Id128);
+  Mounts().insert(token, folder);
+  return token;
+}
+
+void UnmountFlashFolder(const QString& token) { Mounts().remove(token); }
+
+QString MountedFolderUrl(const QString& token) { return QStringLiteral("zvflash://player/m/") + token + u'/'; }
+
+std::optional<fs::path> ResolveInFolder(const fs::path& folder, const QString& relative) {
+  if (relative.isEmpty() || relative.startsWith(u'/') || relative.contains(QChar(0)) || relative.contains(u'\\')) {
+    return std::nullopt;
+  }
+  fs::path p = folder;
+  for (const QString& part : relative.split(u'/')) {
+    if (part.isEmpty() || part == u"." || part == u"..") return std::nullopt;
+    p /= part.toStdString();
+  }
+  std::error_code ec;
+  const fs::path base = fs::canonical(folder, ec);
+  if (ec) return std::nullopt;
+  const fs::path real = fs::canonical(p, ec);
+  if (ec || !Inside(base, real) || !fs::is_regular_file(real, ec)) return std::nullopt;
+  return real;
+}
+
+QByteArray FlashMimeType(const fs::path& file) {
+  std::string ext = file.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  static const QHash<QString, QByteArray> types = {
+      {".html", "text/html"},
+      {".htm", "text/html"},
+      {".js", "text/javascript"},
+      {".wasm", "application/wasm"},
+      {".swf", "application/x-shockwave-flash"},
+      {".xml", "text/xml"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".png", "image/png"},
+      {".gif", "image/gif"},
+      {".mp3", "audio/mpeg"},
+      {".flv", "video/x-flv"},
+      {".txt", "text/plain"},
+  };
+  return types.value(QString::fromStdString(ext), "application/octet-stream");
+}
+
+void FlashSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+  const QUrl url = job->requestUrl();
+  if (url.host() != u"player" || job->requestMethod() != "GET") {
+    job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    return;
+  }
+  const QString path = url.path(QUrl::FullyDecoded);
+  std::optional<fs::path> file;
+  if (path == u"/host/qwebchannel.js") {
+    // The channel's client script ships inside Qt itself.
+    auto* device = new QFile(QStringLiteral(":/qtwebchannel/qwebchannel.js"), job);
+    if (device->open(QIODevice::ReadOnly)) {
+      job->reply("text/javascript", device);
+    } else {
+      job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    }
+    return;
+  }
+  if (path.startsWith(u"/host/")) {
+    const fs::path folder = FlashRuntimeFolder();
+    if (!folder.empty()) file = ResolveInFolder(folder, path.mid(6));
+  } else if (path.startsWith(u"/m/")) {
+    const qsizetype slash = path.indexOf(u'/', 3);
+    if (slash > 3) {
+      const auto it = Mounts().constFind(path.mid(3, slash - 3));
+      if (it != Mounts().constEnd()) file = ResolveInFolder(*it, path.mid(slash + 1));
+    }
+  }
+  if (!file) {
+    job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    return;
+  }
+  auto* device = new QFile(QString::fromStdString(file->string()), job);
+  if (!device->open(QIODevice::ReadOnly)) {
+    job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    return;
+  }
+  job->reply(FlashMimeType(*file), device);
+}
+
+}  // namespace zv

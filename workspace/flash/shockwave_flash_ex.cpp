@@ -1,0 +1,344 @@
+#include "workspace/flash/shockwave_flash_ex.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <filesystem>
+
+#include "workspace/flash/external_interface.h"
+#include "workspace/flash/flash_runtime.h"
+
+Q_LOGGING_CATEGORY(lcFlash, "zentrova.flash", QtWarningMsg)
+
+namespace zv {
+
+namespace {
+
+QString JsLiteral(const QJsonValue& v) {
+  QJsonArray wrap{v};
+  const QByteArray json = QJsonDocument(wrap).toJson(QJsonDocument::Compact);
+  return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+QString JsString(const QString& s) { return JsLiteral(QJsonValue(s)); }
+
+QString ColorText(quint32 rgb) { return QStringLiteral("#%1").arg(rgb & 0xFFFFFF, 6, 16, QChar(u'0')); }
+
+// The emulator's scale modes by the control's numbers; 3 and 4 show the movie at its own size.
+const char* ScaleName(int mode) {
+  switch (mode) {
+    case 1:
+      return "noBorder";
+    case 2:
+      return "exactFit";
+    case 3:
+    case 4:
+      return "noScale";
+    default:
+      return "showAll";
+  }
+}
+
+}  // namespace
+
+// The page of one control: keeps it on our scheme, hands other addresses to the desktop's browser.
+class FlashPage : public QWebEnginePage {
+ public:
+  FlashPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool main_frame) override {
+    if (url.scheme() == QLatin1String(kFlashScheme)) return true;
+    if (main_frame) qCInfo(lcFlash) << "navigation refused:" << url.toString();
+    return false;
+  }
+  QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+  // The emulator reports much that is harmless (no WebGL, so it draws on a canvas); a movie that
+  // cannot be loaded arrives through the bridge instead.
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line,
+                                const QString& source) override {
+    qCDebug(lcFlash) << message << source << line;
+  }
+};
+
+// The object the page reaches as "bridge" through the web channel.
+class FlashBridge : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit FlashBridge(TShockwaveFlashEx* owner) : QObject(owner), owner_(owner) {}
+
+ public slots:
+  void pageReady() { owner_->PageReady(); }
+  void fsCommand(const QString& command, const QString& args) { emit owner_->OnFSCommand(command, args); }
+  void flashCall(const QString& name, const QVariantList& args) { owner_->HandleFlashCall(name, args); }
+  void trace(const QString& text) { emit owner_->Trace(text); }
+  void loadFailed(const QString& reason) {
+    qCWarning(lcFlash) << "movie not loaded:" << reason;
+    emit owner_->LoadFailed(reason);
+  }
+
+ private:
+  TShockwaveFlashEx* owner_;
+};
+
+TShockwaveFlashEx::TShockwaveFlashEx(QWidget* parent) : FlashControl(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  view_ = new QWebEngineView(this);
+  view_->setContextMenuPolicy(Qt::NoContextMenu);
+  page_ = new FlashPage(FlashProfile(), view_);
+  QWebEngineSettings* s = page_->settings();
+  s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+  s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+  s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+  s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  s->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+  page_->setBackgroundColor(Qt::white);
+  bridge_ = new FlashBridge(this);
+  channel_ = new QWebChannel(this);
+  channel_->registerObject(QStringLiteral("bridge"), bridge_);
+  page_->setWebChannel(channel_);
+  view_->setPage(page_);
+  view_->installEventFilter(this);
+  layout->addWidget(view_);
+  // The movie takes the keyboard when the control gets the focus.
+  setFocusPolicy(Qt::StrongFocus);
+  setFocusProxy(view_);
+  QString missing;
+  if (FlashRuntimeFolder(&missing).empty()) {
+    qCWarning(lcFlash) << "the SWF emulator is missing:" << missing;
+  }
+  page_->load(QUrl(QString::fromLatin1(kFlashHostUrl)));
+}
+
+TShockwaveFlashEx::~TShockwaveFlashEx() {
+  if (!mount_.isEmpty()) UnmountFlashFolder(mount_);
+}
+
+void TShockwaveFlashEx::PageReady() {
+  qCDebug(lcFlash) << "page ready";
+  page_ready_ = true;
+  ApplyOptions();
+  if (load_pending_) IssueLoad();
+}
+
+void TShockwaveFlashEx::RunScript(const QString& script) {
+  if (page_ready_) page_->runJavaScript(script);
+}
+
+void TShockwaveFlashEx::RunCall(const QString& script, ResultCallback done) {
+  if (!page_ready_ || movie_.isEmpty() || load_pending_) {
+    // Reported later like every answer, so callers see one order of events.
+    QMetaObject::invokeMethod(
+        this, [done] { done(false, QStringLiteral("no movie is playing")); }, Qt::QueuedConnection);
+    return;
+  }
+  QPointer<TShockwaveFlashEx> self(this);
+  page_->runJavaScript(script, [self, done](const QVariant& result) {
+    if (!self) return;
+    const QVariantMap m = result.toMap();
+    if (m.value(QStringLiteral("ok")).toBool()) {
+      done(true, ValueToXml(m.value(QStringLiteral("value"))));
+    } else {
+      const QString error = m.value(QStringLiteral("error")).toString();
+      done(false, error.isEmpty() ? QStringLiteral("the call failed") : error);
+    }
+  });
+}
+
+void TShockwaveFlashEx::ApplyOptions() {
+  RunScript(QStringLiteral("zvHost.setBackground(%1); zvHost.setOptions(%2, %3);")
+                .arg(JsString(ColorText(background_)), JsString(QLatin1String(ScaleName(scale_mode_))),
+                     menu_ ? QStringLiteral("true") : QStringLiteral("false")));
+  for (auto it = offered_.begin(); it != offered_.end(); ++it) {
+    RunScript(QStringLiteral("zvHost.offer(%1, %2);")
+                  .arg(JsString(it.key()), JsLiteral(QJsonValue::fromVariant(it.value()))));
+  }
+}
+
+void TShockwaveFlashEx::SetMovie(const QString& file) {
+  Stop();
+  if (!mount_.isEmpty()) UnmountFlashFolder(mount_);
+  mount_.clear();
+  movie_ = file;
+  variables_.clear();
+  load_pending_ = false;
+  if (file.isEmpty()) {
+    RunScript(QStringLiteral("zvHost.unload();"));
+    return;
+  }
+  load_pending_ = true;
+  // The load goes to the page once the caller has set the variables that travel with it.
+  QPointer<TShockwaveFlashEx> self(this);
+  QMetaObject::invokeMethod(
+      this,
+      [self] {
+        if (self && self->load_pending_ && self->page_ready_) self->IssueLoad();
+      },
+      Qt::QueuedConnection);
+}
+
+void TShockwaveFlashEx::IssueLoad() {
+  qCDebug(lcFlash) << "loading" << movie_;
+  load_pending_ = false;
+  const QFileInfo info(movie_);
+  mount_ = MountFlashFolder(std::filesystem::path(info.absolutePath().toStdString()));
+  const QString base = MountedFolderUrl(mount_);
+  const QString url = base + QString::fromUtf8(QUrl::toPercentEncoding(info.fileName()));
+  RunScript(QStringLiteral("zvHost.load(%1, %2, %3);")
+                .arg(JsString(url), JsString(base), JsLiteral(QJsonObject::fromVariantMap(variables_))));
+}
+
+void TShockwaveFlashEx::RecreateWindow() {
+  if (movie_.isEmpty()) return;
+  if (!mount_.isEmpty()) UnmountFlashFolder(mount_);
+  mount_.clear();
+  load_pending_ = true;
+  if (page_ready_) IssueLoad();
+}
+
+void TShockwaveFlashEx::SetBackgroundColor(quint32 rgb) {
+  background_ = rgb & 0xFFFFFF;
+  page_->setBackgroundColor(QColor::fromRgb(background_));
+  ApplyOptions();
+}
+
+void TShockwaveFlashEx::SetScaleMode(int mode) {
+  scale_mode_ = mode;
+  ApplyOptions();
+}
+
+void TShockwaveFlashEx::SetMenu(bool on) {
+  menu_ = on;
+  ApplyOptions();
+}
+
+void TShockwaveFlashEx::Stop() { RunScript(QStringLiteral("zvHost.stop();")); }
+
+void TShockwaveFlashEx::SetVariable(const QString& name, const QString& value) {
+  variables_.insert(name, value);
+  if (!movie_.isEmpty() && !load_pending_) {
+    RunScript(QStringLiteral("zvHost.setVariable(%1, %2);").arg(JsString(name), JsString(value)));
+  }
+}
+
+void TShockwaveFlashEx::GetVariable(const QString& name, ResultCallback done) {
+  RunCall(QStringLiteral("zvHost.getVariable(%1)").arg(JsString(name)), [done](bool ok, const QString& xml) {
+    if (!ok) {
+      done(false, xml);
+      return;
+    }
+    QVariant v;
+    ParseValueXml(xml, v);
+    done(true, v.toString());
+  });
+}
+
+void TShockwaveFlashEx::CallFunction(const QString& request, ResultCallback done) {
+  InvokeCall call;
+  if (!ParseInvokeRequest(request, call)) {
+    QMetaObject::invokeMethod(
+        this, [done] { done(false, QStringLiteral("malformed request")); }, Qt::QueuedConnection);
+    return;
+  }
+  RunCall(QStringLiteral("zvHost.call(%1, %2)")
+              .arg(JsString(call.Function), JsLiteral(QJsonArray::fromVariantList(call.Arguments))),
+          std::move(done));
+}
+
+void TShockwaveFlashEx::OfferFunction(const QString& name, const QString& reply_xml) {
+  QVariant reply;
+  ParseValueXml(reply_xml, reply);
+  offered_.insert(name, reply);
+  RunScript(QStringLiteral("zvHost.offer(%1, %2);").arg(JsString(name), JsLiteral(QJsonValue::fromVariant(reply))));
+}
+
+void TShockwaveFlashEx::SetReturnValue(const QString& xml) {
+  if (current_call_.isEmpty()) return;
+  QVariant reply;
+  if (!ParseValueXml(xml, reply)) return;
+  offered_.insert(current_call_, reply);
+  RunScript(QStringLiteral("zvHost.setReply(%1, %2);")
+                .arg(JsString(current_call_), JsLiteral(QJsonValue::fromVariant(reply))));
+}
+
+void TShockwaveFlashEx::HandleFlashCall(const QString& name, const QVariantList& args) {
+  current_call_ = name;
+  emit OnFlashCall(InvokeRequest(name, args));
+  current_call_.clear();
+}
+
+bool TShockwaveFlashEx::eventFilter(QObject* watched, QEvent* event) {
+  // The view paints through a child widget that it creates itself; the mouse arrives there.
+  if (watched == view_) {
+    if (event->type() == QEvent::ChildAdded) {
+      auto* child = static_cast<QChildEvent*>(event)->child();
+      if (child->isWidgetType()) child->installEventFilter(this);
+    }
+    return false;
+  }
+  FlashMouseInput input;
+  auto* me = dynamic_cast<QMouseEvent*>(event);
+  switch (event->type()) {
+    case QEvent::MouseMove:
+      input = FlashMouseInput::Move;
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      if (me->button() == Qt::LeftButton) {
+        input = FlashMouseInput::LeftPress;
+      } else if (me->button() == Qt::RightButton) {
+        input = FlashMouseInput::RightPress;
+      } else {
+        return false;
+      }
+      break;
+    case QEvent::MouseButtonRelease:
+      if (me->button() == Qt::LeftButton) {
+        input = FlashMouseInput::LeftRelease;
+      } else if (me->button() == Qt::RightButton) {
+        input = FlashMouseInput::RightRelease;
+      } else {
+        return false;
+      }
+      break;
+    case QEvent::Leave:
+      input = FlashMouseInput::Leave;
+      break;
+    default:
+      return false;
+  }
+  FlashMouseSettings settings;
+  settings.process_mouse = process_mouse_;
+  settings.menu = menu_;
+  settings.lock_click = lock_click_;
+  settings.has_popup = popup_ != nullptr;
+  const FlashMouseOutcome out = mouse_.Handle(input, settings);
+  // The drawing surface is not always a plain child of the view; screen positions map either way.
+  const QPoint pos = me ? view_->mapFromGlobal(me->globalPosition().toPoint()) : QPoint();
+  const Qt::KeyboardModifiers mods = me ? me->modifiers() : Qt::NoModifier;
+  if (out.mouse_move) emit OnMouseMove(mods, pos.x(), pos.y());
+  if (out.mouse_down) {
+    emit OnMouseDown(Qt::LeftButton, process_mouse_ ? mods : Qt::NoModifier, pos.x(), pos.y());
+  }
+  if (out.mouse_up) emit OnMouseUp(Qt::LeftButton, mods, pos.x(), pos.y());
+  if (out.click) emit OnClick();
+  if (out.popup && popup_) popup_->popup(me->globalPosition().toPoint());
+  return !out.to_movie;
+}
+
+}  // namespace zv
+
+#include "shockwave_flash_ex.moc"

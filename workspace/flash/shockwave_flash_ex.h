@@ -1,0 +1,76 @@
+#pragma once
+// The player control: a web view running the SWF emulator on the host page, with the host's mouse
+// handling (picking mode, locked clicks, the host's popup menu) in front of it.
+
+#include <QPointer>
+#include <QVariantMap>
+
+#include "workspace/flash/flash_control.h"
+#include "workspace/flash/flash_mouse_filter.h"
+
+class QWebEngineView;
+class QWebChannel;
+
+namespace zv {
+
+class FlashPage;
+class FlashBridge;
+
+class TShockwaveFlashEx : public FlashControl {
+  Q_OBJECT
+
+ public:
+  explicit TShockwaveFlashEx(QWidget* parent = nullptr);
+  ~TShockwaveFlashEx() override;
+
+  void SetMovie(const QString& file) override;
+  QString Movie() const override { return movie_; }
+  void SetBackgroundColor(quint32 rgb) override;
+  void SetScaleMode(int mode) override;
+  void SetMenu(bool on) override;
+  void Stop() override;
+  void SetVariable(const QString& name, const QString& value) override;
+  void GetVariable(const QString& name, ResultCallback done) override;
+  void CallFunction(const QString& request, ResultCallback done) override;
+  void SetReturnValue(const QString& xml) override;
+  void RecreateWindow() override;
+
+  // A page function the movie may call (ExternalInterface.call): each call fires OnFlashCall, and
+  // the movie gets `reply_xml` (changed by SetReturnValue while OnFlashCall is handled).
+  void OfferFunction(const QString& name, const QString& reply_xml);
+
+ signals:
+  // The movie's trace output, and a movie that could not be loaded.
+  void Trace(const QString& text);
+  void LoadFailed(const QString& reason);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend class FlashBridge;
+  void PageReady();
+  void IssueLoad();
+  void ApplyOptions();
+  void RunScript(const QString& script);
+  void RunCall(const QString& script, ResultCallback done);
+  void HandleFlashCall(const QString& name, const QVariantList& args);
+
+  QWebEngineView* view_ = nullptr;
+  FlashPage* page_ = nullptr;
+  QWebChannel* channel_ = nullptr;
+  FlashBridge* bridge_ = nullptr;
+  bool page_ready_ = false;
+  bool load_pending_ = false;  // a movie is set and its load has not been handed to the page
+  QString movie_;
+  QString mount_;
+  QVariantMap variables_;  // every variable set since the movie was set; load parameters
+  QVariantMap offered_;    // page functions offered to the movie and their replies
+  QString current_call_;   // the offered function whose OnFlashCall is being handled
+  quint32 background_ = 0xFFFFFF;
+  int scale_mode_ = 0;
+  bool menu_ = true;
+  FlashMouseFilter mouse_;
+};
+
+}  // namespace zv

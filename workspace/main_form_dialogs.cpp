@@ -1,0 +1,62 @@
+#include "workspace/main_form_dialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "workspace/compatibility_form.h"
+#include "workspace/msg_form.h"
+
+namespace zv {
+
+namespace {
+const QString kCaption = QStringLiteral("Korvane Zentrova");
+}
+
+QString ProjectFileFilter() { return QObject::tr("Zentrova Files (*.pzv *.PZV)"); }
+
+int MainFormDialogs::ShowMsg(int kind, const QString& text1, const QString& text2) {
+  return TMsgForm::ShowMsg(kind, text1, text2);
+}
+
+MainFormDialogs::SaveAnswer MainFormDialogs::AskSaveChanges(QWidget* parent, const QString& file_title) {
+  const auto answer = QMessageBox::question(parent, kCaption, QObject::tr("Save changes to '%1' ?").arg(file_title),
+                                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+  if (answer == QMessageBox::Yes) return SaveAnswer::Yes;
+  if (answer == QMessageBox::No) return SaveAnswer::No;
+  return SaveAnswer::Cancel;
+}
+
+void MainFormDialogs::ShowSystemError(QWidget* parent, const QString& text) {
+  QMessageBox::critical(parent, kCaption, text);
+}
+
+QString MainFormDialogs::OpenProjectName(QWidget* parent, const QString& folder) {
+  QFileDialog dialog(parent, QObject::tr("Open"), folder, ProjectFileFilter());
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
+QString MainFormDialogs::SaveProjectName(QWidget* parent, const QString& folder, const QString& file_title) {
+  QFileDialog dialog(parent, QObject::tr("Save As"), folder, ProjectFileFilter());
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  // A name typed without the extension is the project file of that name.
+  dialog.setDefaultSuffix(QStringLiteral("pzv"));
+  dialog.selectFile(file_title);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
+int MainFormDialogs::Compatibility() { return TCompatibilityForm::Execute(); }
+
+bool MainFormDialogs::ConfirmOverwrite(QWidget* parent, const QString& path) {
+  return QMessageBox::question(
+             parent, kCaption,
+             QObject::tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName())) ==
+         QMessageBox::Yes;
+}
+
+}  // namespace zv

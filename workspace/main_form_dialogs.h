@@ -1,0 +1,35 @@
+#pragma once
+// The questions the main window asks the author and the dialogs it opens, in one place, so that
+// window tests can answer them from a script instead of a modal window.
+
+#include <QString>
+
+class QWidget;
+
+namespace zv {
+
+class MainFormDialogs {
+ public:
+  enum class SaveAnswer { Yes, No, Cancel };
+
+  virtual ~MainFormDialogs() = default;
+  // The program's message box (kind 0 notice, 1 error, 2 question); 1 for OK or Yes.
+  virtual int ShowMsg(int kind, const QString& text1, const QString& text2);
+  // "Save changes to '%s' ?" with Yes, No and Cancel.
+  virtual SaveAnswer AskSaveChanges(QWidget* parent, const QString& file_title);
+  // A plain system error box captioned with the program's name.
+  virtual void ShowSystemError(QWidget* parent, const QString& text);
+  // The project Open dialog; empty when cancelled.
+  virtual QString OpenProjectName(QWidget* parent, const QString& folder);
+  // The project Save As dialog with the overwrite prompt; empty when cancelled.
+  virtual QString SaveProjectName(QWidget* parent, const QString& folder, const QString& file_title);
+  // The conversion notice before an old project is saved: 0 cancel, 1 save, 2 save as.
+  virtual int Compatibility();
+  // "Overwrite" question for a path the dialog did not confirm; true for Yes.
+  virtual bool ConfirmOverwrite(QWidget* parent, const QString& path);
+};
+
+// The file filter of the project dialogs: both letter cases of the extension.
+QString ProjectFileFilter();
+
+}  // namespace zv

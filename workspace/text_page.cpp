@@ -1,0 +1,519 @@
+#include "workspace/text_page.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cstring>
+
+#include "document/answers.h"
+#include "document/appearance_scheme.h"
+#include "document/category.h"
+#include "document/formatted_text.h"
+#include "document/quiz.h"
+#include "document/settings_data.h"
+#include "platform/shell_open.h"
+#include "platform/text_codec.h"
+#include "workspace/appearance_form.h"
+#include "workspace/main_form_dialogs.h"
+#include "workspace/outline_commands.h"
+#include "workspace/property_panels.h"
+#include "workspace/quiz_frame_widget.h"
+#include "workspace/surface_ex.h"
+#include "workspace/syntax_list.h"
+
+namespace zv {
+
+namespace {
+
+// The Syntax Check list's height when open.
+constexpr int kLogHeight = 90;
+
+// A toolbar picture drawn from a few characters, so the buttons need no picture files.
+QIcon TextIcon(const QString& text, int style_bits = 0) {
+  QPixmap pm(20, 20);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  QFont f = QApplication::font();
+  f.setPixelSize(15);
+  f.setBold(style_bits & kStyleBold);
+  f.setItalic(style_bits & kStyleItalic);
+  f.setUnderline(style_bits & kStyleUnderline);
+  p.setFont(f);
+  p.setPen(style_bits & kStyleLink ? QColor(0, 0, 200) : QColor(Qt::black));
+  p.drawText(pm.rect(), Qt::AlignCenter, text);
+  return QIcon(pm);
+}
+
+QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+
+}  // namespace
+
+bool IsWebAddress(const std::string& address) {
+  const QString a = QString::fromStdString(address).toLower();
+  for (const char* scheme : {"http://", "https://", "ftp://", "mailto:"}) {
+    if (a.startsWith(QLatin1String(scheme)) && a.size() > static_cast<int>(std::strlen(scheme))) return true;
+  }
+  return false;
+}
+
+namespace {}  // namespace
+
+TTextPage::TTextPage(Registry& registry, MainFormDialogs& dialogs, QWidget* parent)
+    : QWidget(parent), registry_(registry), dialogs_(dialogs) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  BuildMenus();
+  BuildToolbar();
+  auto* top = new QWidget(this);
+  auto* top_layout = new QHBoxLayout(top);
+  top_layout->setContentsMargins(0, 0, 0, 0);
+  top_layout->setSpacing(5);
+  top_layout->addWidget(Toolbar);
+  top_layout->addWidget(pLink);
+  top_layout->addStretch(1);
+  layout->addWidget(top);
+
+  outline_area_ = new QFrame(this);
+  static_cast<QFrame*>(outline_area_)->setFrameShape(QFrame::StyledPanel);
+  outline_layout_ = new QVBoxLayout(outline_area_);
+  outline_layout_->setContentsMargins(1, 1, 1, 1);
+  layout->addWidget(outline_area_, 1);
+
+  PanelArea = new QFrame(this);
+  PanelArea->setObjectName(QStringLiteral("NotebookProperties"));
+  auto* panel_layout = new QVBoxLayout(PanelArea);
+  panel_layout->setContentsMargins(0, 0, 0, 0);
+  Panels = new TPropertyPanels(PanelArea, [this] { UpdateEditButtons(); });
+  panel_layout->addWidget(Panels);
+  layout->addWidget(PanelArea);
+
+  syntax_ = new TSyntaxList(this);
+  syntax_->setObjectName(QStringLiteral("pLog"));
+  syntax_->setFixedHeight(0);
+  syntax_->hide();
+  layout->addWidget(syntax_);
+  connect(syntax_, &TSyntaxList::CheckRequested, this, &TTextPage::CheckSyntaxRequested);
+  connect(syntax_, &TSyntaxList::CloseRequested, this, [this] { ShowSyntaxLog(false); });
+  connect(syntax_, &TSyntaxList::LineActivated, this, &TTextPage::SyntaxLineActivated);
+
+  auto* status = new QFrame(this);
+  status->setObjectName(QStringLiteral("pStatus"));
+  status->setFrameShape(QFrame::StyledPanel);
+  auto* status_layout = new QHBoxLayout(status);
+  status_layout->setContentsMargins(2, 1, 2, 1);
+  btLiveSyntaxCheck = new QToolButton(status);
+  btLiveSyntaxCheck->setText(tr("Syntax Check"));
+  btLiveSyntaxCheck->setCheckable(true);
+  btLiveSyntaxCheck->setAutoRaise(true);
+  status_layout->addWidget(btLiveSyntaxCheck);
+  status_layout->addStretch(1);
+  pInsertMode = new QLabel(tr("Insert"), status);
+  pInsertMode->setFrameShape(QFrame::Panel);
+  pInsertMode->setFrameShadow(QFrame::Sunken);
+  pInsertMode->setMinimumWidth(pInsertMode->fontMetrics().horizontalAdvance(tr("Overwrite")) + 12);
+  pInsertMode->setAlignment(Qt::AlignCenter);
+  status_layout->addWidget(pInsertMode);
+  layout->addWidget(status);
+  connect(btLiveSyntaxCheck, &QToolButton::clicked, this, [this](bool pressed) {
+    ShowSyntaxLog(pressed);
+    if (pressed) emit CheckSyntaxRequested();
+  });
+}
+
+TTextPage::~TTextPage() { outline_.reset(); }
+
+void TTextPage::BuildToolbar() {
+  Toolbar = new QToolBar(this);
+  Toolbar->setObjectName(QStringLiteral("TextToolbar"));
+  Toolbar->setIconSize(QSize(20, 20));
+  btAdd = new QToolButton(Toolbar);
+  btAdd->setIcon(TextIcon(QStringLiteral("+"), kStyleBold));
+  btAdd->setText(tr("Add"));
+  btAdd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  btAdd->setToolTip(tr("Add category (CTRL - G) \nAdd question (CTRL - Q) \nAdd answer (CTRL - A)"));
+  btAdd->setMenu(add_menu_);
+  btAdd->setPopupMode(QToolButton::InstantPopup);
+  Toolbar->addWidget(btAdd);
+
+  const QStyle* st = style();
+  btRemove = Toolbar->addAction(st->standardIcon(QStyle::SP_TrashIcon), tr("Delete"));
+  btRemove->setToolTip(tr("Delete (CTRL - Del)"));
+  btDown = Toolbar->addAction(st->standardIcon(QStyle::SP_ArrowDown), tr("Move down"));
+  btDown->setToolTip(tr("Move down (CTRL - Down Arrow)"));
+  btUp = Toolbar->addAction(st->standardIcon(QStyle::SP_ArrowUp), tr("Move up"));
+  btUp->setToolTip(tr("Move up (CTRL - Up Arrow)"));
+  btExpandAll = Toolbar->addAction(TextIcon(QStringLiteral("[+]")), tr("Expand all"));
+  btExpandAll->setToolTip(tr("Expand all questions (CTRL +)"));
+  btCollapseAll = Toolbar->addAction(TextIcon(QStringLiteral("[-]")), tr("Collapse all"));
+  btCollapseAll->setToolTip(tr("Collapse all questions (CTRl -)"));
+  FormatSeparator = Toolbar->addSeparator();
+  btBold = Toolbar->addAction(TextIcon(QStringLiteral("B"), kStyleBold), tr("Bold"));
+  btBold->setToolTip(tr("Bold (CTRL-B)"));
+  btItalic = Toolbar->addAction(TextIcon(QStringLiteral("I"), kStyleItalic), tr("Italic"));
+  btItalic->setToolTip(tr("Italic (CTRL-I)"));
+  btUnderline = Toolbar->addAction(TextIcon(QStringLiteral("U"), kStyleUnderline), tr("Underline"));
+  btUnderline->setToolTip(tr("Underline (CTRL-U)"));
+  btHyperlink = Toolbar->addAction(TextIcon(QStringLiteral("@"), kStyleLink | kStyleUnderline), tr("Hyperlink"));
+  btHyperlink->setToolTip(tr("Hyperlink ( CTRL - K )"));
+  for (QAction* a : {btBold, btItalic, btUnderline, btHyperlink}) a->setCheckable(true);
+
+  connect(btRemove, &QAction::triggered, this, [this] {
+    RunCommand(kCmdDelete);
+    ShowPropertyPanel();
+    UpdateEditButtons();
+  });
+  connect(btDown, &QAction::triggered, this, [this] {
+    RunCommand(kCmdMoveDown);
+    UpdateEditButtons();
+  });
+  connect(btUp, &QAction::triggered, this, [this] {
+    RunCommand(kCmdMoveUp);
+    UpdateEditButtons();
+  });
+  connect(btExpandAll, &QAction::triggered, this, [this] {
+    RunCommand(kCmdExpandAll);
+    UpdateFormatButtons();
+  });
+  connect(btCollapseAll, &QAction::triggered, this, [this] {
+    RunCommand(kCmdCollapseAll);
+    UpdateFormatButtons();
+  });
+  connect(btBold, &QAction::triggered, this, [this] { StyleClicked(kStyleBold); });
+  connect(btItalic, &QAction::triggered, this, [this] { StyleClicked(kStyleItalic); });
+  connect(btUnderline, &QAction::triggered, this, [this] { StyleClicked(kStyleUnderline); });
+  connect(btHyperlink, &QAction::triggered, this, [this] { StyleClicked(kStyleLink); });
+
+  // The address box of the hyperlink at the caret.
+  pLink = new QWidget(this);
+  pLink->setObjectName(QStringLiteral("pLink"));
+  auto* link_layout = new QHBoxLayout(pLink);
+  link_layout->setContentsMargins(0, 0, 0, 0);
+  edURL = new QLineEdit(QStringLiteral("http://"), pLink);
+  edURL->setMinimumWidth(220);
+  btTestURL = new QToolButton(pLink);
+  btTestURL->setText(tr("Test"));
+  link_layout->addWidget(edURL, 1);
+  link_layout->addWidget(btTestURL);
+  pLink->hide();
+  connect(edURL, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (!quiz_ || !quiz_->CurrentEdit) return;
+    THyperlinkData* link = quiz_->CurrentEdit->GetHyperlinkAtCaret();
+    if (!link) return;
+    link->Url = Utf8ToCp1252(text.toStdString());
+    // The address is part of the document: Save must write it and Close must ask.
+    quiz_->SetModified(true);
+  });
+  connect(btTestURL, &QToolButton::clicked, this, [this] {
+    const std::string address = edURL->text().trimmed().toStdString();
+    if (!IsWebAddress(address) || !OpenWithShell(address)) {
+      dialogs_.ShowMsg(1, tr("Cannot open this address."),
+                       tr("Only http, https, mailto and ftp addresses are opened."));
+    }
+  });
+}
+
+void TTextPage::BuildMenus() {
+  add_menu_ = new QMenu(this);
+  for (std::size_t i = 0; i < kAddMenu.size(); ++i) {
+    const AddMenuEntry& e = kAddMenu[i];
+    QAction* a = add_menu_->addAction(tr(e.caption));
+    const int what = i == 0 ? -1 : i == kAddMenu.size() - 1 ? -2 : e.type;
+    connect(a, &QAction::triggered, this, [this, what] { AddItem(what); });
+    if (e.type == kNumerical && what >= 0) a->setVisible(false);
+    AddActions[i] = a;
+    if (e.separator_after) add_menu_->addSeparator();
+  }
+  connect(add_menu_, &QMenu::aboutToShow, this, [this] {
+    const AddMenuState s = quiz_ ? GetAddMenuState(*quiz_) : AddMenuState{false, false, false};
+    for (std::size_t i = 0; i < AddActions.size(); ++i) {
+      AddActions[i]->setEnabled(i == 0 ? s.Category : i == AddActions.size() - 1 ? s.Answer : s.Questions);
+    }
+  });
+
+  type_menu_ = new QMenu(this);
+  for (const AddMenuEntry& e : kTypeMenu) {
+    QAction* a = type_menu_->addAction(tr(e.caption));
+    a->setCheckable(true);
+    const int type = e.type;
+    connect(a, &QAction::triggered, this, [this, type] { ConvertQuestion(type_menu_question_, type); });
+    if (type == kNumerical) a->setVisible(false);
+    TypeActions[type] = a;
+    if (e.separator_after) type_menu_->addSeparator();
+  }
+
+  edit_menu_ = new QMenu(tr("&Edit"), this);
+  itUndo = edit_menu_->addAction(tr("Undo"));
+  itUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  itRedo = edit_menu_->addAction(tr("Redo"));
+  itRedo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  // Quiz-level redo is not offered.
+  itRedo->setVisible(false);
+  edit_menu_->addSeparator();
+  itCut = edit_menu_->addAction(tr("Cut"));
+  itCopy = edit_menu_->addAction(tr("Copy"));
+  itPaste = edit_menu_->addAction(tr("Paste"));
+  itDelete = edit_menu_->addAction(tr("Delete"));
+  edit_menu_->addSeparator();
+  itDuplicate = edit_menu_->addAction(tr("Duplicate"));
+  itDuplicate->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D));
+  itSelectAll = edit_menu_->addAction(tr("Select All"));
+  edit_menu_->addSeparator();
+  QMenu* options = edit_menu_->addMenu(tr("Options"));
+  itCheckUpdate = options->addAction(tr("Check for update at start-up"));
+  itCapitalize = options->addAction(tr("Capitalize first letter"));
+  QMenu* speech = edit_menu_->addMenu(tr("Text-to-Speech"));
+  itConvertAnswers = speech->addAction(tr("Convert Answers"));
+  for (QAction* a : {itCheckUpdate, itCapitalize, itConvertAnswers}) a->setCheckable(true);
+  edit_menu_->addSeparator();
+  itAppearance = edit_menu_->addAction(tr("Appearance..."));
+
+  // The open menu shows what is possible now; closed, its shortcuts stay live and each command
+  // checks the same rules when it runs.
+  connect(edit_menu_, &QMenu::aboutToShow, this, &TTextPage::UpdateEditMenu);
+  connect(edit_menu_, &QMenu::aboutToHide, this, &TTextPage::EnableEditShortcuts);
+  for (QAction* a : {itUndo, itRedo, itCut, itCopy, itPaste, itDelete, itDuplicate, itSelectAll}) {
+    connect(a, &QAction::triggered, this, [this, a] { RunEditItem(a); });
+  }
+  connect(itCheckUpdate, &QAction::triggered, this, [](bool on) { SettingsData.CheckForUpdate = on; });
+  connect(itCapitalize, &QAction::triggered, this, [](bool on) { SettingsData.CapitalizeFirstLetter = on; });
+  connect(itConvertAnswers, &QAction::triggered, this, [](bool on) { SettingsData.SpeechConvertAnswers = on; });
+  connect(itAppearance, &QAction::triggered, this, [this] {
+    TAppearanceForm::Execute(quiz_, registry_, window());
+    // Whatever the dialog returned, the outline is measured and laid out with the scheme now in force.
+    BuildSchemeCharMetrics();
+    if (quiz_) quiz_->UpdateLayout();
+  });
+}
+
+void TTextPage::SetQuiz(TQuiz* quiz) {
+  if (quiz_ == quiz) return;
+  outline_.reset();
+  quiz_ = quiz;
+  if (!quiz_) {
+    UpdateEditButtons();
+    return;
+  }
+  outline_ = std::make_unique<TQuizFrameWidget>(*quiz_, outline_area_);
+  outline_layout_->addWidget(outline_.get());
+  connect(outline_.get(), &TQuizFrameWidget::InsertModeChanged, this,
+          [this](bool insert) { pInsertMode->setText(insert ? tr("Insert") : tr("Overwrite")); });
+  connect(outline_.get(), &TQuizFrameWidget::QuestionTypeMenuRequested, this, [this](QPoint at, int id) {
+    TQuestion* q = quiz_ ? quiz_->FindQuestionById(id) : nullptr;
+    if (!q) return;
+    PrepareTypeMenu(*q);
+    type_menu_question_ = id;
+    type_menu_->exec(at);
+  });
+  pInsertMode->setText(quiz_->InsertMode ? tr("Insert") : tr("Overwrite"));
+  outline_->show();
+}
+
+bool TTextPage::OutlineFocused() const { return outline_ && outline_->Surface()->hasFocus(); }
+
+void TTextPage::RunCommand(int command) {
+  if (!quiz_) return;
+  quiz_->ExecuteEditCommand(command);
+  quiz_->Redraw();
+}
+
+void TTextPage::StyleClicked(int bit) {
+  if (quiz_ && quiz_->CurrentEdit) {
+    TQEdit* e = quiz_->CurrentEdit;
+    switch (bit) {
+      case kStyleBold:
+        e->ToggleBold();
+        break;
+      case kStyleItalic:
+        e->ToggleItalic();
+        break;
+      case kStyleUnderline:
+        e->ToggleUnderline();
+        break;
+      default:
+        e->ToggleHyperlink();
+        break;
+    }
+    quiz_->Redraw();
+  }
+  UpdateFormatButtons();
+}
+
+void TTextPage::AddItem(int what) {
+  if (!quiz_) return;
+  if (what == -1) {
+    quiz_->ExecuteEditCommand(kCmdAddCategory);
+    quiz_->ShowEditCaret();
+  } else if (what == -2) {
+    quiz_->ExecuteEditCommand(kCmdAddAnswer);
+  } else {
+    quiz_->NewQuestionType = static_cast<std::uint8_t>(what);
+    quiz_->ExecuteEditCommand(kCmdAddQuestion);
+    quiz_->ShowEditCaret();
+  }
+  quiz_->Redraw();
+  UpdateEditButtons();
+  quiz_->SetModified(true);
+  if (outline_) outline_->FocusSurface();
+}
+
+void TTextPage::PrepareTypeMenu(const TQuestion& question) {
+  const std::array<bool, kQuestionTypeCount> allowed = AllowedQuestionTypes(question);
+  for (int t = 0; t < kQuestionTypeCount; ++t) {
+    TypeActions[t]->setEnabled(allowed[t]);
+    TypeActions[t]->setChecked(t == question.Type);
+  }
+}
+
+void TTextPage::ConvertQuestion(int question_id, int new_type) {
+  TQuestion* q = quiz_ ? quiz_->FindQuestionById(question_id) : nullptr;
+  if (!q) return;
+  // The checkable entry flips its own tick; the menu shows the question's type again next time.
+  if (new_type == q->Type) return;
+  if (dialogs_.ShowMsg(2, FromCp1252(ConvertQuestionPrompt(*q, new_type)), QString()) != 1) return;
+  q->ChangeType(new_type);
+  quiz_->ApplyAppearance();
+  quiz_->UpdateScrollRange();
+  Panels->InvalidateQuestion();
+  ShowPropertyPanel();
+  UpdateEditButtons();
+  quiz_->SetModified(true);
+  quiz_->Redraw();
+}
+
+void TTextPage::ShowPropertyPanel() { Panels->ShowPropertyPanel(quiz_); }
+
+void TTextPage::ResetPanels() { Panels->ResetWorkspace(); }
+
+void TTextPage::UpdateEditButtons() {
+  const EditButtonState s = quiz_ ? GetEditButtonState(*quiz_) : EditButtonState{};
+  btRemove->setEnabled(s.Remove);
+  btUp->setEnabled(s.Up);
+  btDown->setEnabled(s.Down);
+  btExpandAll->setEnabled(s.ExpandAll);
+  btCollapseAll->setEnabled(s.CollapseAll);
+  UpdateFormatButtons();
+}
+
+void TTextPage::UpdateFormatButtons() {
+  const FormatButtonState s = quiz_ ? GetFormatButtonState(*quiz_) : FormatButtonState{};
+  btBold->setVisible(s.Formatting);
+  btItalic->setVisible(s.Formatting);
+  btUnderline->setVisible(s.Formatting);
+  FormatSeparator->setVisible(s.Formatting);
+  btHyperlink->setVisible(s.Hyperlink);
+  btBold->setChecked(s.Style & kStyleBold);
+  btItalic->setChecked(s.Style & kStyleItalic);
+  btUnderline->setChecked(s.Style & kStyleUnderline);
+  btHyperlink->setChecked(s.Style & kStyleLink);
+  if (s.InLink) {
+    THyperlinkData* link = quiz_->CurrentEdit->GetHyperlinkAtCaret();
+    const QString url = FromCp1252(link->Url);
+    if (edURL->text() != url) edURL->setText(url);
+    pLink->show();
+  } else {
+    pLink->hide();
+  }
+}
+
+void TTextPage::EnableEditShortcuts() {
+  for (QAction* a : {itUndo, itCut, itCopy, itPaste, itDelete, itDuplicate, itSelectAll}) a->setEnabled(true);
+}
+
+void TTextPage::UpdateEditMenu() {
+  for (QAction* a : {itRedo, itCut, itCopy, itPaste, itDelete, itDuplicate, itSelectAll}) a->setEnabled(false);
+  itCheckUpdate->setChecked(SettingsData.CheckForUpdate);
+  itCapitalize->setChecked(SettingsData.CapitalizeFirstLetter);
+  itConvertAnswers->setChecked(SettingsData.SpeechConvertAnswers);
+  if (quiz_ && OutlineFocused()) {
+    TQEdit* e = quiz_->CurrentEdit;
+    const bool scenario = e && e->GetQuestion() && e == e->GetQuestion()->ScenarioEdit.get();
+    itDuplicate->setEnabled(e && !scenario);
+    itUndo->setEnabled(quiz_->CanUndo());
+    itRedo->setEnabled(quiz_->CanRedo());
+    const bool selection = e && e->HasSelection();
+    itCut->setEnabled(selection);
+    itCopy->setEnabled(selection);
+    itDelete->setEnabled(selection);
+    itPaste->setEnabled(e && !QApplication::clipboard()->text().isEmpty());
+    itSelectAll->setEnabled(e && !e->Text.empty());
+    return;
+  }
+  // Off the outline only a feedback box of the property panels can undo, with its own undo.
+  QWidget* focus = QApplication::focusWidget();
+  bool can_undo = false;
+  if (focus && PanelArea->isAncestorOf(focus)) {
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+      can_undo = plain->document()->isUndoAvailable();
+    } else if (auto* rich = qobject_cast<QTextEdit*>(focus)) {
+      can_undo = rich->document()->isUndoAvailable();
+    }
+  }
+  itUndo->setEnabled(can_undo);
+}
+
+void TTextPage::RunEditItem(QAction* item) {
+  if (!quiz_) return;
+  UpdateEditMenu();
+  const bool possible = item->isEnabled();
+  EnableEditShortcuts();
+  if (!possible) return;
+  if (item == itUndo) {
+    if (OutlineFocused() && quiz_->CanUndo()) {
+      quiz_->UndoEdit();
+      ShowPropertyPanel();
+      UpdateEditButtons();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())) {
+      plain->undo();
+    } else if (auto* rich = qobject_cast<QTextEdit*>(QApplication::focusWidget())) {
+      rich->undo();
+    }
+    quiz_->Redraw();
+    return;
+  }
+  if (item == itRedo) {
+    if (quiz_->CanRedo()) quiz_->Redo();
+    return;
+  }
+  if (item == itDuplicate) {
+    quiz_->DuplicateItem();
+    UpdateEditButtons();
+    quiz_->Redraw();
+    return;
+  }
+  TQEdit* e = quiz_->CurrentEdit;
+  if (!e) return;
+  if (item == itCut) e->CutSelection();
+  if (item == itCopy) e->CopySelection();
+  if (item == itPaste) e->PasteText();
+  if (item == itDelete) e->DeleteSelection();
+  if (item == itSelectAll) e->SelectAll();
+  UpdateFormatButtons();
+  quiz_->Redraw();
+}
+
+void TTextPage::ShowSyntaxLog(bool show) {
+  log_shown_ = show;
+  setUpdatesEnabled(false);
+  syntax_->setFixedHeight(show ? kLogHeight : 0);
+  syntax_->setVisible(show);
+  btLiveSyntaxCheck->setChecked(show);
+  setUpdatesEnabled(true);
+  update();
+}
+
+}  // namespace zv
