@@ -1,5 +1,6 @@
 #include "workspace/spell_check_form.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -218,10 +219,11 @@ void TSpellingForm::UpdateButtons() {
   btUndo->setEnabled(active_ && session_.CanUndo());
 }
 
-// While another window is active the word controls rest.
+// While another window of the program is active (the options, a message) the word controls rest.
 void TSpellingForm::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange) {
-    active_ = isActiveWindow() || !isVisible();
+    QWidget* active = QApplication::activeWindow();
+    active_ = !active || active == this || !isVisible();
     UpdateButtons();
   }
   QDialog::changeEvent(event);

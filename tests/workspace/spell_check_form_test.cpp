@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <fstream>
 
 #include "document/hunspell_dictionary.h"
@@ -17,6 +19,7 @@
 #include "platform/registry.h"
 #include "qt_test_app.h"
 #include "tests/document/recording_host.h"
+#include "workspace/msg_form.h"
 #include "workspace/spell_options_form.h"
 
 namespace zv {
@@ -138,6 +141,31 @@ TEST_F(SpellingForm, WordWithoutSuggestionsShowsTheDisabledEntry) {
   form->btCancel->click();
   EXPECT_FALSE(form->Completed());
   EXPECT_EQ(form->result(), QDialog::Rejected);
+}
+
+TEST_F(SpellingForm, CheckQuizRunsOverTheInstalledDictionaryAndEndsWithTheFinalMessage) {
+  TCategory* c = quiz->AddCategory();
+  c->SetName("Animals");
+  c->AddQuestion()->SetQuestionText("Which animal is teh largest?");
+  bool prompted = false;
+  std::function<void()> answer = [&] {
+    if (TMsgForm* box = TMsgForm::Current()) {
+      box->btOK->click();  // "The spelling check is complete."
+      return;
+    }
+    if (auto* form = qobject_cast<TSpellingForm*>(QApplication::activeModalWidget())) {
+      prompted = true;
+      EXPECT_EQ(form->NotFoundEdit->text(), "teh");
+      EXPECT_EQ(form->ReplaceWithEdit->text(), "the");
+      form->btChange->click();
+    }
+    QTimer::singleShot(10, answer);
+  };
+  QTimer::singleShot(0, answer);
+  EXPECT_TRUE(TSpellingForm::CheckQuiz(*quiz, registry));
+  EXPECT_TRUE(prompted);
+  EXPECT_EQ(c->Questions[0]->GetQuestionText(), "Which animal is the largest?");
+  EXPECT_TRUE(quiz->Modified);
 }
 
 TEST_F(SpellingForm, NoCheckWithoutQuestions) {
