@@ -29,11 +29,19 @@ std::vector<TQEdit*> TQuizParser::WalkOrder() const {
   return order;
 }
 
+int TQuizParser::PlaceInWalk(const TQEdit* edit) const {
+  // The walk is listed again only when the text is not where the last listing had it.
+  const auto known = static_cast<std::size_t>(ordinal_);
+  if (known < order_.size() && order_[known] == edit) return ordinal_;
+  order_ = WalkOrder();
+  const auto it = std::find(order_.begin(), order_.end(), edit);
+  return it == order_.end() ? -1 : static_cast<int>(it - order_.begin());
+}
+
 TQEdit* TQuizParser::NextEdit(const TQEdit* edit) const {
-  const std::vector<TQEdit*> order = WalkOrder();
-  const auto it = std::find(order.begin(), order.end(), edit);
-  if (it == order.end() || it + 1 == order.end()) return nullptr;
-  return *(it + 1);
+  const int at = PlaceInWalk(edit);
+  if (at < 0 || at + 1 >= static_cast<int>(order_.size())) return nullptr;
+  return order_[static_cast<std::size_t>(at) + 1];
 }
 
 void TQuizParser::Initialize(TQEdit* edit) {
@@ -43,8 +51,12 @@ void TQuizParser::Initialize(TQEdit* edit) {
   limit_ = 0;
   word_length_ = 0;
   if (edit) {
-    const std::vector<TQEdit*> order = WalkOrder();
-    ordinal_ = static_cast<int>(std::find(order.begin(), order.end(), edit) - order.begin());
+    if (static_cast<std::size_t>(ordinal_ + 1) < order_.size() &&
+        order_[static_cast<std::size_t>(ordinal_) + 1] == edit) {
+      ++ordinal_;  // the usual step: the next text of the walk
+    } else {
+      ordinal_ = std::max(PlaceInWalk(edit), 0);
+    }
   }
 }
 
@@ -144,14 +156,17 @@ void TQuizParser::GetEditBounds(int& left, int& top, int& right, int& bottom) co
 }
 
 bool TQuizParser::Revalidate() {
-  const std::vector<TQEdit*> order = WalkOrder();
+  order_ = WalkOrder();
+  const std::vector<TQEdit*>& order = order_;
   if (edit_ && std::find(order.begin(), order.end(), edit_) != order.end()) {
+    ordinal_ = static_cast<int>(std::find(order.begin(), order.end(), edit_) - order.begin());
     position_ = std::min(position_, static_cast<int>(edit_->Text.size()) + 1);
     if (limit_on_) limit_ = std::min(limit_, static_cast<int>(edit_->Text.size()) + 1);
     return true;
   }
   if (ordinal_ >= 0 && ordinal_ < static_cast<int>(order.size())) {
-    Initialize(order[static_cast<std::size_t>(ordinal_)]);
+    TQEdit* in_its_place = order[static_cast<std::size_t>(ordinal_)];
+    Initialize(in_its_place);
     return true;
   }
   edit_ = nullptr;

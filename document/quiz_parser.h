@@ -56,13 +56,19 @@ class TQuizParser {
 
   // Brings the walk back onto the quiz after the author edited it: a text that was removed gives
   // way to the one that now holds its place in the walk (position 1), and a position beyond a text
-  // that became shorter is moved to its end. False when nothing is left to walk.
+  // that became shorter is moved to its end. False when nothing is left to walk. Call it before
+  // walking on once items may have been added, moved or removed.
   bool Revalidate();
 
  private:
+  // The text's index in the walk, from the last listing when it still holds it there; -1 when the
+  // walk has no such text.
+  int PlaceInWalk(const TQEdit* edit) const;
+
   TQuiz& quiz_;
   TQEdit* edit_ = nullptr;
-  int ordinal_ = 0;  // the current text's place in the walk when it was started
+  int ordinal_ = 0;                     // the current text's place in the walk
+  mutable std::vector<TQEdit*> order_;  // the walk as last listed
   int position_ = 1;
   bool limit_on_ = false;
   int limit_ = 0;

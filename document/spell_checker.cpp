@@ -228,11 +228,10 @@ SpellSession::SpellSession(TQuizParser& parser, SpellDictionary& dictionary, Spe
 bool SpellSession::Next() {
   prompt_ = {};
   prompt_edit_ = nullptr;
+  // The author may have changed the outline since the last word; within this search only the
+  // session's own replacements change it, and they remove no text.
+  if (!finished_ && !parser_.Revalidate()) finished_ = true;
   while (!finished_) {
-    if (!parser_.Revalidate()) {
-      finished_ = true;
-      break;
-    }
     TQEdit* edit = parser_.CurrentEdit();
     const std::string& text = parser_.GetText();
     if (edit != previous_edit_) {

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "document/hunspell_dictionary.h"
 #include "document/quiz.h"
@@ -47,7 +48,11 @@ bool TSpellingForm::CheckQuiz(TQuiz& quiz, Registry& registry, QWidget* parent) 
   TSpellingForm form(session, registry, parent);
   bool complete = !form.Start();
   if (!complete) {
+    // The dialog comes back where the author last left it during this run.
+    static std::optional<QPoint> last_position;
+    if (last_position) form.move(*last_position);
     form.exec();
+    last_position = form.pos();
     complete = form.Completed();
   }
   if (complete) TMsgForm::ShowMsg(TMsgForm::kNotice, tr("The spelling check is complete."), QString());
