@@ -6,6 +6,7 @@
 #include "document/text_helpers.h"
 #include "platform/named_lock.h"
 #include "platform/registry.h"
+#include "workspace/flash/flash_runtime.h"
 #include "workspace/main_form.h"
 #include "workspace/qt_platform_bridge.h"
 
@@ -21,6 +22,8 @@ int main(int argc, char* argv[]) {
 
   int rc = 0;
   {
+    // The movie player's URL scheme and web engine settings must exist before the application does.
+    zv::PrepareFlashRuntime();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zentrova"));
     zv::InstallQtSystemColors();

@@ -23,12 +23,15 @@
 #include "platform/error.h"
 #include "platform/strings.h"
 #include "platform/text_codec.h"
-#include "reports/results_database.h"
+#include "reports/ui/reports_frame.h"
+#include "swf/swf_messages.h"
 #include "workspace/about_form.h"
 #include "workspace/intro_frame.h"
+#include "workspace/main_form_export.h"
+#include "workspace/main_form_reports.h"
+#include "workspace/main_preview_host.h"
 #include "workspace/qt_platform_bridge.h"
 #include "workspace/quiz_frame_widget.h"
-#include "workspace/quiz_reports_link.h"
 #include "workspace/syntax_list.h"
 #include "workspace/text_page.h"
 #include "workspace/window_settings.h"
@@ -60,7 +63,8 @@ TMainForm::TMainForm(Registry& registry, const QStringList& arguments, std::uniq
                      QWidget* parent)
     : QMainWindow(parent),
       registry_(registry),
-      dialogs_(dialogs ? std::move(dialogs) : std::make_unique<MainFormDialogs>()) {
+      dialogs_(dialogs ? std::move(dialogs) : std::make_unique<MainFormDialogs>()),
+      preview_host_(std::make_unique<MainPreviewHost>(*this)) {
   setMinimumSize(650, 500);
   // Settings, placement and the outline's font come first: the pages are built with them.
   LoadSettingsOrDefaults(registry_);
@@ -73,10 +77,17 @@ TMainForm::TMainForm(Registry& registry, const QStringList& arguments, std::uniq
   SetOutlineClipboard(clipboard_.get());
 
   BuildPages();
+  export_ = std::make_unique<MainFormExport>(*this, registry_, *reports_);
   BuildMenus();
   ShowStartPage(true);
   SetTitles(kProgramCaption);
   command_line_file_ = CommandLineProject(arguments);
+  // What the movie builder has to say (a template file missing, glyphs it could not embed)
+  // reaches the author in the message box: the headline, then what follows its first line break.
+  SetSwfMessageSink([this](const std::string&, const std::string& text) {
+    const auto cr = text.find('\r');
+    ShowMessage(MessageKind::Error, text.substr(0, cr), cr == std::string::npos ? "" : text.substr(cr + 1));
+  });
 
   // Logging out of the desktop goes through the same question as closing the window.
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
@@ -89,9 +100,10 @@ TMainForm::TMainForm(Registry& registry, const QStringList& arguments, std::uniq
 TMainForm::~TMainForm() {
   // The outline widget goes before the quiz it shows.
   text_page_->SetQuiz(nullptr);
-  CloseReports();
+  reports_->Close();
   quiz_.reset();
   if (GetOutlineClipboard() == clipboard_.get()) SetOutlineClipboard(nullptr);
+  SetSwfMessageSink(nullptr);
 }
 
 void TMainForm::BuildPages() {
@@ -114,13 +126,18 @@ void TMainForm::BuildPages() {
   notebook_->setObjectName(QStringLiteral("NotebookQuiz"));
   text_page_ = new TTextPage(registry_, *dialogs_, notebook_);
   notebook_->addWidget(text_page_);
-  // The Design and Reports pages are filled by their own windows.
-  for (const char* name : {"DesignPage", "ReportsPage"}) {
-    auto* page = new QFrame(notebook_);
-    page->setObjectName(QLatin1String(name));
-    page->setFrameShape(QFrame::StyledPanel);
-    notebook_->addWidget(page);
-  }
+  // The Design page is filled by its own window.
+  auto* design = new QFrame(notebook_);
+  design->setObjectName(QStringLiteral("DesignPage"));
+  design->setFrameShape(QFrame::StyledPanel);
+  notebook_->addWidget(design);
+  // The Reports page holds the results frame of the open project.
+  auto* reports = new QWidget(notebook_);
+  reports->setObjectName(QStringLiteral("ReportsPage"));
+  auto* reports_layout = new QVBoxLayout(reports);
+  reports_layout->setContentsMargins(0, 0, 0, 0);
+  notebook_->addWidget(reports);
+  reports_ = std::make_unique<MainFormReports>(*this, reports);
   layout->addWidget(notebook_, 1);
   master_->addWidget(work);
 
@@ -146,9 +163,11 @@ void TMainForm::BuildMenus() {
   itExport = FileMenu->addAction(tr("Export"));
   itExport->setShortcut(QKeySequence(Qt::Key_F10));
   itExport->setToolTip(tr("Export (F10)"));
+  connect(itExport, &QAction::triggered, this, &TMainForm::ExportCommand);
   itExportOptions = FileMenu->addAction(tr("Export Options..."));
   itExportOptions->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   itExportOptions->setToolTip(tr("Export Options (CTRL-E)"));
+  connect(itExportOptions, &QAction::triggered, this, &TMainForm::ExportOptionsCommand);
   FileMenu->addSeparator();
   itImport = FileMenu->addAction(tr("Import Questions..."));
   FileMenu->addSeparator();
@@ -196,6 +215,7 @@ void TMainForm::BuildMenus() {
 
 bool TMainForm::StartPageShown() const { return master_->currentIndex() == 0; }
 int TMainForm::CurrentPage() const { return notebook_->currentIndex(); }
+TReportsFrame* TMainForm::ReportsFrame() const { return reports_->Frame(); }
 
 void TMainForm::SetTitles(const QString& title) {
   setWindowTitle(title);
@@ -210,9 +230,9 @@ void TMainForm::PressPage(int tag) {
 
 void TMainForm::ShowStartPage(bool show) {
   text_page_->EditMenu()->menuAction()->setVisible(!show);
-  for (QAction* a : {itSave, itSaveAs, itClose}) a->setEnabled(!show);
+  for (QAction* a : {itSave, itSaveAs, itExport, itExportOptions, itClose}) a->setEnabled(!show);
   // Their windows are not part of the program yet.
-  for (QAction* a : {itProperties, itExport, itExportOptions, itImport}) a->setEnabled(false);
+  for (QAction* a : {itProperties, itImport}) a->setEnabled(false);
   if (show) {
     intro_->UpdateRecentList(OpenRecentMenu);
     master_->setCurrentIndex(0);
@@ -230,13 +250,12 @@ void TMainForm::ResetWorkspace() {
 
 void TMainForm::ApplyEditingLock() {
   if (!quiz_) return;
-  if (quiz_->Locked) {
-    PressPage(2);
-    pMainToolbar->hide();
-  } else {
-    PressPage(0);
-    pMainToolbar->show();
-  }
+  // A locked project opens on its results, with the editing commands out of reach until the
+  // Reports page's lock button is released; the button shows or hides the toolbar.
+  const bool locked = quiz_->Locked;
+  PressPage(locked ? 2 : 0);
+  text_page_->EditMenu()->menuAction()->setVisible(!locked);
+  reports_->Frame()->SetEditingLocked(locked);
 }
 
 void TMainForm::SwitchPage(int tag) {
@@ -252,20 +271,6 @@ void TMainForm::SwitchPage(int tag) {
 }
 
 // ---- Project life
-
-void TMainForm::OpenReports() {
-  reports_link_ = std::make_unique<QuizReportsLink>(*quiz_);
-  database_ = std::make_unique<ResultsDatabase>(*reports_link_, *this);
-  database_->OpenDatabase(quiz_->QuizFolder);
-  quiz_->Database = database_.get();
-}
-
-void TMainForm::CloseReports() {
-  if (quiz_) quiz_->Database = nullptr;
-  if (database_) database_->CloseDatabase();
-  database_.reset();
-  reports_link_.reset();
-}
 
 void TMainForm::NewProject() {
   if (!CloseProject()) return;
@@ -289,7 +294,7 @@ void TMainForm::NewProject() {
 
   SetTitles(Q(title));
   ShowStartPage(false);
-  OpenReports();
+  reports_->Open(*quiz_);
   UpdateEditButtons();
   quiz_->UpdateScrollRange();
   quiz_->ShowEditCaret();
@@ -335,7 +340,7 @@ bool TMainForm::OpenProjectFile(const QString& path) {
   setUpdatesEnabled(false);
   ShowStartPage(false);
   text_page_->SetQuiz(quiz_.get());
-  OpenReports();
+  reports_->Open(*quiz_);
   ShowPropertyPanel();
 
   if (!quiz_->Categories.empty()) {
@@ -436,7 +441,7 @@ bool TMainForm::CloseProject() {
     }
   }
   setUpdatesEnabled(false);
-  CloseReports();
+  reports_->Close();
   text_page_->SetQuiz(nullptr);
   quiz_.reset();
   text_page_->ShowPropertyPanel();
@@ -493,13 +498,25 @@ void TMainForm::CheckSyntax() {
   if (quiz_) quiz_->CheckSyntax();
 }
 
+// ---- Export
+
+void TMainForm::ExportCommand() {
+  if (!quiz_ || StartPageShown()) return;
+  preview_build_ = false;
+  export_->Export();
+}
+
+void TMainForm::ExportOptionsCommand() {
+  if (!quiz_ || StartPageShown()) return;
+  preview_build_ = false;
+  export_->ExportOptions();
+}
+
 // ---- Commands whose windows come later
 
 void TMainForm::Preview() {
   if (!quiz_ || StartPageShown()) return;
-  if (!RunSyntaxCheck()) {
-    ShowMessage(MessageKind::Error, "Cannot preview quiz.", Text(Msg::ExportSyntaxErrors));
-  }
+  ShowQuizPreview(this, *quiz_, *preview_host_);
 }
 
 void TMainForm::DesignRefresh() {}
@@ -516,7 +533,7 @@ void TMainForm::UpdateFormatButtons() { text_page_->UpdateFormatButtons(); }
 
 void TMainForm::BuildDesignTabs(const std::string&) {}
 
-void TMainForm::SaveResultFile(const std::string&) {}
+void TMainForm::SaveResultFile(const std::string& result) { preview_host_->SaveResultFile(result); }
 
 void TMainForm::ShowSavingLabel(bool visible) {
   // A widget on a toolbar shows and hides through its action.

@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "document/quiz_host.h"
-#include "reports/reports_host.h"
 #include "workspace/main_form_dialogs.h"
 #include "workspace/project_lock.h"
 
@@ -23,15 +22,18 @@ class QToolBar;
 
 namespace zv {
 
+class MainFormExport;
+class MainFormReports;
 class QtOutlineClipboard;
-class QuizReportsLink;
 class Registry;
-class ResultsDatabase;
 class TIntroFrame;
 class TQuiz;
+class TReportsFrame;
 class TTextPage;
 
-class TMainForm : public QMainWindow, public QuizHost, public ReportsHost {
+class MainPreviewHost;
+
+class TMainForm : public QMainWindow, public QuizHost {
   Q_OBJECT
 
  public:
@@ -46,7 +48,8 @@ class TMainForm : public QMainWindow, public QuizHost, public ReportsHost {
   TIntroFrame* IntroFrame() const { return intro_; }
   MainFormDialogs& Dialogs() { return *dialogs_; }
   const ProjectLock& Lock() const { return lock_; }
-  ResultsDatabase* Database() const { return database_.get(); }
+  // The Reports page's frame while a project is open; it owns the results database.
+  TReportsFrame* ReportsFrame() const;
   // The application title: the caption without the modified mark.
   const QString& ApplicationTitle() const { return application_title_; }
   // The command-line file still to be opened (empty once it was).
@@ -77,6 +80,10 @@ class TMainForm : public QMainWindow, public QuizHost, public ReportsHost {
   bool RunSyntaxCheck();
   void GoToSyntaxItem(int category, int question, int answer);
 
+  // File > Export (F10) and File > Export Options... (Ctrl+E).
+  void ExportCommand();
+  void ExportOptionsCommand();
+
   // The commands whose windows come with later work.
   void Preview();
   void DesignRefresh();
@@ -92,6 +99,7 @@ class TMainForm : public QMainWindow, public QuizHost, public ReportsHost {
   void BuildDesignTabs(const std::string& element) override;
   void SaveResultFile(const std::string& result) override;
   bool PreviewBuild() const override { return preview_build_; }
+  void SetPreviewBuild(bool on) { preview_build_ = on; }
   void ShowSavingLabel(bool visible) override;
   bool ShowMessage(MessageKind kind, const std::string& text, const std::string& detail) override;
 
@@ -124,8 +132,6 @@ class TMainForm : public QMainWindow, public QuizHost, public ReportsHost {
  private:
   void BuildMenus();
   void BuildPages();
-  void OpenReports();
-  void CloseReports();
   void SetTitles(const QString& title);
   void PressPage(int tag);
 
@@ -133,12 +139,13 @@ class TMainForm : public QMainWindow, public QuizHost, public ReportsHost {
   std::unique_ptr<MainFormDialogs> dialogs_;
   std::unique_ptr<QtOutlineClipboard> clipboard_;
   std::unique_ptr<TQuiz> quiz_;
-  std::unique_ptr<QuizReportsLink> reports_link_;
-  std::unique_ptr<ResultsDatabase> database_;
+  std::unique_ptr<MainFormReports> reports_;
+  std::unique_ptr<MainFormExport> export_;
   ProjectLock lock_;
   QString command_line_file_;
   QString application_title_;
   bool preview_build_ = false;
+  std::unique_ptr<MainPreviewHost> preview_host_;
   bool shown_once_ = false;
 
   QStackedWidget* master_ = nullptr;    // start page, work page

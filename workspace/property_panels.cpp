@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "audio/ui/mng_audio_frame.h"
+#include "audio/ui/speech_commands.h"
 #include "workspace/combo_box_light.h"
 #include "workspace/new_notebook.h"
 #include "workspace/new_tab_set.h"
@@ -140,6 +142,15 @@ QPlainTextEdit* FeedbackEdit(QWidget* parent, const QString& hint) {
   edit->setTabChangesFocus(true);
   edit->setMinimumHeight(60);
   return edit;
+}
+
+// A feedback text with the sound panel of the same item to its right, at the top.
+QHBoxLayout* TextWithSound(QWidget* text, QWidget* sound) {
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(text, 1);
+  row->addWidget(sound, 0, Qt::AlignTop);
+  return row;
 }
 
 QSlider* TrackBar(QWidget* parent, int low, int high) {
@@ -277,7 +288,10 @@ void TPropertyPanels::BuildQuestionPage() {
   tabs_layout->addWidget(NotebookPropertiesEx);
   auto* media = new TNewNotebookPage(NotebookPropertiesEx);
   media_page_ = media;
-  new QVBoxLayout(media);
+  auto* media_layout = new QVBoxLayout(media);
+  media_layout->setContentsMargins(0, 0, 0, 0);
+  pSound = AddSoundPanel(media, GetQuestionSpeechText);
+  media_layout->addWidget(pSound, 0, Qt::AlignLeft | Qt::AlignTop);
   auto* correct = new TNewNotebookPage(NotebookPropertiesEx);
   auto* wrong = new TNewNotebookPage(NotebookPropertiesEx);
   auto* review = new TNewNotebookPage(NotebookPropertiesEx);
@@ -286,20 +300,24 @@ void TPropertyPanels::BuildQuestionPage() {
   cbQActionCorrect = new TComboBoxLight(correct);
   rchQFeedbackIncorrect = FeedbackEdit(wrong, hint);
   cbQActionIncorrect = new TComboBoxLight(wrong);
-  for (auto [holder, edit, list] : {std::tuple{correct, rchQFeedbackCorrect, cbQActionCorrect},
-                                    std::tuple{wrong, rchQFeedbackIncorrect, cbQActionIncorrect}}) {
+  pCorrectSound = AddSoundPanel(correct, GetCorrectFeedbackText);
+  pIncorrectSound = AddSoundPanel(wrong, GetWrongFeedbackText);
+  for (auto [holder, edit, list, sound] :
+       {std::tuple{correct, rchQFeedbackCorrect, cbQActionCorrect, pCorrectSound},
+        std::tuple{wrong, rchQFeedbackIncorrect, cbQActionIncorrect, pIncorrectSound}}) {
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(edit, 1);
+    layout->addLayout(TextWithSound(edit, sound), 1);
     auto* action_row = new QHBoxLayout;
     action_row->addWidget(new QLabel(tr("Action"), holder));
     action_row->addWidget(list, 1);
     layout->addLayout(action_row);
   }
   rchQReview = FeedbackEdit(review, QString());
+  pReviewSound = AddSoundPanel(review, GetReviewText);
   auto* review_layout = new QVBoxLayout(review);
   review_layout->setContentsMargins(0, 0, 0, 0);
-  review_layout->addWidget(rchQReview);
+  review_layout->addLayout(TextWithSound(rchQReview, pReviewSound));
   static_cast<QVBoxLayout*>(page->layout())->addWidget(pPropQuestion);
   pPropQuestion->hide();
 }
@@ -326,7 +344,8 @@ void TPropertyPanels::BuildAnswerPage() {
   auto* layout = new QVBoxLayout(pPropAnswer);
   layout->setContentsMargins(4, 0, 4, 4);
   rchAFeedback = FeedbackEdit(pPropAnswer, tr("Plain Text or HTML Code"));
-  layout->addWidget(rchAFeedback);
+  pAnswerSound = AddSoundPanel(pPropAnswer, GetAnswerFeedbackText);
+  layout->addLayout(TextWithSound(rchAFeedback, pAnswerSound));
   static_cast<QVBoxLayout*>(page->layout())->addWidget(pPropAnswer);
   pPropAnswer->hide();
 }

@@ -3,14 +3,19 @@
 // the category panel, the question panel with its Media, Correct, Wrong and Review tabs, or the
 // answer panel. Every control writes straight into the quiz and marks it modified. Filling a panel
 // for the item the outline focuses writes nothing and marks nothing, and only runs when the shown
-// item changed.
+// item changed. Five sound panels manage the sounds of the question, its correct, wrong and review
+// feedback and of the answer; a sound they change marks the quiz modified too.
 
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -26,12 +31,18 @@ namespace zv {
 class TAnswer;
 class TCategory;
 class TComboBoxLight;
+class TMngAudioFrame;
 class TNewNotebook;
 class TNewNotebookPage;
 class TNewTabSet;
 class TQuestion;
 class TQuiz;
 class TToolBtn;
+
+// What a sound file is now: whether it exists, its size and its time. Two different stamps of one
+// file tell that a command changed it.
+using SoundStamp = std::tuple<bool, std::uintmax_t, std::filesystem::file_time_type>;
+SoundStamp StampOf(const std::filesystem::path& file);
 
 class TPropertyPanels : public QWidget {
   Q_OBJECT
@@ -50,6 +61,8 @@ class TPropertyPanels : public QWidget {
 
   // The question's Media tab page; its contents come from the media panel.
   QWidget* MediaPage() const;
+  // The five sound panels re-read their files (after a command that changed many of them).
+  void RefreshSoundPanels();
 
   // ---- Rules shared with the tests.
   // Page 0 category, 1 question, 2 answer; -1 when there is no current category.
@@ -121,11 +134,28 @@ class TPropertyPanels : public QWidget {
   QWidget* pPropAnswer = nullptr;
   QPlainTextEdit* rchAFeedback = nullptr;
 
+  // The sound panels: the question's on its Media page, the correct, wrong and review feedback's on
+  // their pages, the answer's beside its feedback.
+  TMngAudioFrame* pSound = nullptr;
+  TMngAudioFrame* pCorrectSound = nullptr;
+  TMngAudioFrame* pIncorrectSound = nullptr;
+  TMngAudioFrame* pReviewSound = nullptr;
+  TMngAudioFrame* pAnswerSound = nullptr;
+
  private:
   void BuildCategoryPage();
   void BuildQuestionPage();
   void BuildAnswerPage();
   void ConnectHandlers();
+  // Makes the sound panel of one item on its page, with the text it speaks.
+  TMngAudioFrame* AddSoundPanel(QWidget* page, void (*text)(const TQuiz*, std::string&));
+  std::array<TMngAudioFrame*, 5> SoundPanels() const;
+  // Points a panel at its item's file; the file's present state is what later changes are measured from.
+  void SetSoundFile(TMngAudioFrame* panel, const std::filesystem::path& file);
+  // Marks the quiz modified when a panel's command changed its file.
+  void SoundCommandDone(TMngAudioFrame* panel);
+  // The names of the shown items in the panels' messages ("Category 1/Question 2/Correct").
+  void NameSoundPanels(const TQuestion* question, const TAnswer* answer);
 
   void FillCategoryPanel(TCategory& category);
   void FillQuestionPanel(TQuestion& question);
@@ -161,7 +191,8 @@ class TPropertyPanels : public QWidget {
   QString open_question_tab_;
   bool answer_feedback_open_ = false;
   QWidget* media_page_ = nullptr;
-  QPixmap include_glyphs_[2];  // must-include up, down
+  QPixmap include_glyphs_[2];                 // must-include up, down
+  std::array<SoundStamp, 5> sound_stamps_{};  // in the order of SoundPanels()
 };
 
 }  // namespace zv

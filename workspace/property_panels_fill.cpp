@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "audio/ui/mng_audio_frame.h"
 #include "document/answers.h"
 #include "document/category.h"
 #include "document/question.h"
@@ -123,6 +124,8 @@ void TPropertyPanels::ResetWorkspace() {
   shown_category_ = shown_question_ = shown_answer_ = -1;
   open_question_tab_.clear();
   answer_feedback_open_ = false;
+  // The files of the quiz that was open are gone with its working folder.
+  for (TMngAudioFrame* panel : SoundPanels()) SetSoundFile(panel, {});
 }
 
 void TPropertyPanels::ShowPropertyPanel(TQuiz* quiz) {
@@ -146,6 +149,8 @@ void TPropertyPanels::ShowPropertyPanel(TQuiz* quiz) {
   } else if (page == 2 && (question->Id != shown_question_ || answer->Id != shown_answer_)) {
     FillAnswerPanel(*answer);
   }
+  // Moving an item renames it without a new fill.
+  if (page > 0) NameSoundPanels(question, page == 2 ? answer : nullptr);
   FitHeight();
 }
 
@@ -192,6 +197,10 @@ void TPropertyPanels::FillQuestionPanel(TQuestion& q) {
   rchQFeedbackCorrect->setPlainText(FromWide(q.CorrectFeedback));
   rchQFeedbackIncorrect->setPlainText(FromWide(q.WrongFeedback));
   rchQReview->setPlainText(From8Bit(q.ReviewText));
+  SetSoundFile(pSound, q.GetAudioFileName());
+  SetSoundFile(pCorrectSound, q.GetCorrectAudioFileName());
+  SetSoundFile(pIncorrectSound, q.GetWrongAudioFileName());
+  SetSoundFile(pReviewSound, q.GetReviewAudioFileName());
   BuildQuestionTabs();
   shown_question_ = q.Id;
   shown_answer_ = -1;
@@ -208,6 +217,7 @@ void TPropertyPanels::FillAnswerPanel(TAnswer& a) {
   }
   FillActionList(cbAAction, a.Action, a.Question);
   rchAFeedback->setPlainText(From8Bit(a.Feedback));
+  SetSoundFile(pAnswerSound, a.GetAudioFileName());
   shown_answer_ = a.Id;
 }
 
@@ -251,6 +261,11 @@ void TPropertyPanels::BuildQuestionTabs() {
 }
 
 void TPropertyPanels::ShowQuestionPage(int page) {
+  // The tab area takes the height of the page it shows, so a short page leaves the outline its room.
+  for (int i = 0; i < NotebookPropertiesEx->count(); ++i) {
+    const QSizePolicy::Policy policy = i == page ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+    NotebookPropertiesEx->widget(i)->setSizePolicy(policy, policy);
+  }
   NotebookPropertiesEx->SetActivePageIndex(page);
   pPropQuestion->show();
 }

@@ -1,6 +1,7 @@
 #include "workspace/quiz_reports_link.h"
 
 #include "document/quiz.h"
+#include "platform/text_codec.h"
 
 namespace zv {
 
@@ -10,6 +11,7 @@ int QuizReportsLink::ReportingMethod() const { return quiz_.ReportingMethod; }
 bool QuizReportsLink::FinishSaveButton() const { return quiz_.Design.SaveButton; }
 
 std::string QuizReportsLink::WriteQuizXml() {
+  // Player mode, the whole quiz: the text a revision is built from.
   std::string xml;
   quiz_.WriteQuizXml(true, false, &xml);
   return xml;
@@ -17,5 +19,26 @@ std::string QuizReportsLink::WriteQuizXml() {
 
 void QuizReportsLink::SetModified(bool value) { quiz_.SetModified(value); }
 void QuizReportsLink::SaveProject() { quiz_.SaveProject(); }
+
+std::filesystem::path QuizReportsLink::WorkingFolder() const { return quiz_.QuizFolder; }
+bool QuizReportsLink::ScorevaultPreset() const { return quiz_.ScorevaultPreset; }
+std::string QuizReportsLink::ScorevaultUrl() const { return quiz_.ScorevaultUrl; }
+
+void QuizReportsLink::SetScorevaultUrl(const std::string& url) {
+  quiz_.ScorevaultUrl = url;
+  quiz_.ScorevaultPreset = false;
+  quiz_.SetModified(true);
+}
+
+bool QuizReportsLink::GradeLevelResults() const { return quiz_.ResultType == 1; }
+bool QuizReportsLink::AskCustomField() const { return quiz_.AskCustomField; }
+
+std::string QuizReportsLink::CustomFieldCaption() const {
+  // Interface captions are 8-bit texts; the page shows UTF-8.
+  return Cp1252ToUtf8(quiz_.GetCaption("login", "customfieldlabel"));
+}
+
+bool QuizReportsLink::Locked() const { return quiz_.Locked; }
+void QuizReportsLink::SetLocked(bool locked) { quiz_.Locked = locked; }
 
 }  // namespace zv

@@ -1,15 +1,16 @@
 #pragma once
-// The open quiz as the results database sees it.
+// The open quiz as the Reports page and its results database see it.
 
-#include "reports/reports_host.h"
+#include "reports/reports_page_quiz.h"
 
 namespace zv {
 
 class TQuiz;
 
-class QuizReportsLink : public ReportsQuiz {
+class QuizReportsLink : public ReportsPageQuiz {
  public:
   explicit QuizReportsLink(TQuiz& quiz) : quiz_(quiz) {}
+
   std::string QuizId() const override;
   bool ReportingEnabled() const override;
   int ReportingMethod() const override;
@@ -17,6 +18,16 @@ class QuizReportsLink : public ReportsQuiz {
   std::string WriteQuizXml() override;
   void SetModified(bool value) override;
   void SaveProject() override;
+
+  std::filesystem::path WorkingFolder() const override;
+  bool ScorevaultPreset() const override;
+  std::string ScorevaultUrl() const override;
+  void SetScorevaultUrl(const std::string& url) override;
+  bool GradeLevelResults() const override;
+  bool AskCustomField() const override;
+  std::string CustomFieldCaption() const override;
+  bool Locked() const override;
+  void SetLocked(bool locked) override;
 
  private:
   TQuiz& quiz_;

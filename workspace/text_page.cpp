@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <cstring>
 
+#include "audio/ui/audio_icons.h"
+#include "audio/ui/speech_commands.h"
 #include "document/answers.h"
 #include "document/appearance_scheme.h"
 #include "document/category.h"
@@ -68,8 +70,6 @@ bool IsWebAddress(const std::string& address) {
   }
   return false;
 }
-
-namespace {}  // namespace
 
 TTextPage::TTextPage(Registry& registry, MainFormDialogs& dialogs, QWidget* parent)
     : QWidget(parent), registry_(registry), dialogs_(dialogs) {
@@ -161,6 +161,16 @@ void TTextPage::BuildToolbar() {
   btExpandAll->setToolTip(tr("Expand all questions (CTRL +)"));
   btCollapseAll = Toolbar->addAction(TextIcon(QStringLiteral("[-]")), tr("Collapse all"));
   btCollapseAll->setToolTip(tr("Collapse all questions (CTRl -)"));
+  btTTS = new QToolButton(Toolbar);
+  btTTS->setIcon(MakeAudioIcon(AudioIcon::Speech, 20));
+  btTTS->setText(tr("Text-to-Speech"));
+  btTTS->setToolTip(tr("Text-to-Speech"));
+  btTTS->setPopupMode(QToolButton::InstantPopup);
+  auto* speech_menu = new QMenu(btTTS);
+  itTTSApplyToAll = speech_menu->addAction(tr("Apply To All"));
+  itTTSRemoveAudio = speech_menu->addAction(tr("Remove Audio"));
+  btTTS->setMenu(speech_menu);
+  Toolbar->addWidget(btTTS);
   FormatSeparator = Toolbar->addSeparator();
   btBold = Toolbar->addAction(TextIcon(QStringLiteral("B"), kStyleBold), tr("Bold"));
   btBold->setToolTip(tr("Bold (CTRL-B)"));
@@ -193,6 +203,8 @@ void TTextPage::BuildToolbar() {
     RunCommand(kCmdCollapseAll);
     UpdateFormatButtons();
   });
+  connect(itTTSApplyToAll, &QAction::triggered, this, [this] { RunSpeechCommand(ApplySpeechToAll); });
+  connect(itTTSRemoveAudio, &QAction::triggered, this, [this] { RunSpeechCommand(RemoveAllAudio); });
   connect(btBold, &QAction::triggered, this, [this] { StyleClicked(kStyleBold); });
   connect(btItalic, &QAction::triggered, this, [this] { StyleClicked(kStyleItalic); });
   connect(btUnderline, &QAction::triggered, this, [this] { StyleClicked(kStyleUnderline); });
@@ -276,9 +288,10 @@ void TTextPage::BuildMenus() {
   QMenu* options = edit_menu_->addMenu(tr("Options"));
   itCheckUpdate = options->addAction(tr("Check for update at start-up"));
   itCapitalize = options->addAction(tr("Capitalize first letter"));
-  QMenu* speech = edit_menu_->addMenu(tr("Text-to-Speech"));
-  itConvertAnswers = speech->addAction(tr("Convert Answers"));
-  for (QAction* a : {itCheckUpdate, itCapitalize, itConvertAnswers}) a->setCheckable(true);
+  itTTS = edit_menu_->addMenu(tr("Text-to-Speech"));
+  SetUpSpeechMenu(itTTS);
+  itConvertAnswers = itTTS->actions().value(0);
+  for (QAction* a : {itCheckUpdate, itCapitalize}) a->setCheckable(true);
   edit_menu_->addSeparator();
   itAppearance = edit_menu_->addAction(tr("Appearance..."));
 
@@ -291,7 +304,6 @@ void TTextPage::BuildMenus() {
   }
   connect(itCheckUpdate, &QAction::triggered, this, [](bool on) { SettingsData.CheckForUpdate = on; });
   connect(itCapitalize, &QAction::triggered, this, [](bool on) { SettingsData.CapitalizeFirstLetter = on; });
-  connect(itConvertAnswers, &QAction::triggered, this, [](bool on) { SettingsData.SpeechConvertAnswers = on; });
   connect(itAppearance, &QAction::triggered, this, [this] {
     TAppearanceForm::Execute(quiz_, registry_, window());
     // Whatever the dialog returned, the outline is measured and laid out with the scheme now in force.
@@ -351,6 +363,19 @@ void TTextPage::StyleClicked(int bit) {
     quiz_->Redraw();
   }
   UpdateFormatButtons();
+}
+
+void TTextPage::RunSpeechCommand(void (*command)(TQuiz&, const std::function<void()>&)) {
+  if (!quiz_) return;
+  const auto stamps = [this] {
+    std::vector<SoundStamp> list;
+    for (const std::filesystem::path& file : SpeechJobFiles(*quiz_)) list.push_back(StampOf(file));
+    return list;
+  };
+  const std::vector<SoundStamp> before = stamps();
+  command(*quiz_, [this] { Panels->RefreshSoundPanels(); });
+  // The sounds are part of the project: Save must write them and Close must ask.
+  if (stamps() != before) quiz_->SetModified(true);
 }
 
 void TTextPage::AddItem(int what) {

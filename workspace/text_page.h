@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -78,6 +79,10 @@ class TTextPage : public QWidget {
   QAction* btUp = nullptr;
   QAction* btExpandAll = nullptr;
   QAction* btCollapseAll = nullptr;
+  // Text-to-Speech for the whole quiz: "Apply To All", "Remove Audio".
+  QToolButton* btTTS = nullptr;
+  QAction* itTTSApplyToAll = nullptr;
+  QAction* itTTSRemoveAudio = nullptr;
   QAction* btBold = nullptr;
   QAction* btItalic = nullptr;
   QAction* btUnderline = nullptr;
@@ -100,6 +105,8 @@ class TTextPage : public QWidget {
   QAction* itSelectAll = nullptr;
   QAction* itCheckUpdate = nullptr;
   QAction* itCapitalize = nullptr;
+  // The Text-to-Speech submenu: "Convert Answers", the voices, "More Voices...".
+  QMenu* itTTS = nullptr;
   QAction* itConvertAnswers = nullptr;
   QAction* itAppearance = nullptr;
   // Status bar.
@@ -120,6 +127,8 @@ class TTextPage : public QWidget {
   void RunCommand(int command);
   void RunEditItem(QAction* item);
   void StyleClicked(int bit);
+  // Runs a speech command over the whole quiz; the quiz is modified when it changed a sound.
+  void RunSpeechCommand(void (*command)(TQuiz&, const std::function<void()>&));
   bool OutlineFocused() const;
 
   Registry& registry_;

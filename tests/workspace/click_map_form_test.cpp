@@ -1,0 +1,62 @@
+// The click-map editor's view: drawing, keeping and handing back the hotspot.
+#include "workspace/click_map_form.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <filesystem>
+
+#include "qt_test_app.h"
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
+
+namespace fs = std::filesystem;
+
+class ClickMapForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    picture = fs::temp_directory_path() / ("zv_clickmap_" + std::to_string(::getpid()) + ".png");
+    QImage image(120, 90, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
+  }
+  void TearDown() override { fs::remove(picture); }
+  fs::path picture;
+};
+
+TEST_F(ClickMapForm, DrawnHotspotIsHandedBackAndASmallOneDisappears) {
+  zv::TClickArea area{0, 0, 0, 0, true};
+  zv::THotspotForm form("Question 1 - Click map", picture, area);
+  EXPECT_EQ(form.View->PictureWidth(), 120);
+  EXPECT_FALSE(form.View->HotspotVisible());
+  // Drawing beyond the picture stops at its edge.
+  form.View->PressAt(100, 70);
+  form.View->MoveTo(300, 300);
+  EXPECT_EQ(form.Result(area), (zv::TClickArea{0, 0, 0, 0, true}));  // still drawing
+  form.View->Release();
+  EXPECT_EQ(form.Result(area), (zv::TClickArea{100, 70, 120, 90, true}));
+  // Grabbing inside moves it; the picture's border stops it without shrinking it.
+  form.View->PressAt(110, 80);
+  form.View->MoveTo(0, 0);
+  form.View->Release();
+  EXPECT_EQ(form.Result(area), (zv::TClickArea{0, 0, 20, 20, true}));
+  // A new rectangle of 10 x 10 or less is not kept.
+  form.View->PressAt(60, 60);
+  form.View->MoveTo(70, 70);
+  form.View->Release();
+  EXPECT_FALSE(form.View->HotspotVisible());
+  EXPECT_EQ(form.Result(area), (zv::TClickArea{0, 0, 0, 0, true}));
+}
+
+TEST_F(ClickMapForm, MissingPictureGivesAnEmptyView) {
+  zv::TClickArea area{5, 5, 50, 50, false};
+  zv::THotspotForm form("Question 2 - Click map", picture.string() + ".missing", area);
+  EXPECT_EQ(form.View->PictureWidth(), 0);
+  form.View->PressAt(10, 10);  // outside the empty picture: ignored
+  EXPECT_EQ(form.Result(area), area);
+}
+
+}  // namespace

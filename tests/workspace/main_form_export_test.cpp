@@ -1,0 +1,318 @@
+// Export and Export Options from the main window: the quiz arrives in the chosen folder behind the
+// wait window, a quiz with syntax errors is refused, the options dialog's OK and Export buttons,
+// a missing folder that leads to the options dialog once the export has ended, the revisions the
+// Reports page stores for a quiz that collects results, the document and upload outputs, and the
+// movie builder's notices.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "document/answers.h"
+#include "document/category.h"
+#include "document/question.h"
+#include "document/quiz.h"
+#include "main_form_fixture.h"
+#include "publish/build_context.h"
+#include "publish/export_data.h"
+#include "publish/ui/options_form.h"
+#include "publish/ui/upload_form.h"
+#include "qt_test_app.h"
+#include "reports/ui/reports_frame.h"
+#include "swf/swf_control.h"
+#include "swf/swf_movie.h"
+#include "workspace/wait_form.h"
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
+
+namespace fs = std::filesystem;
+using zv_test::MainFormFixture;
+
+const QString kSyntaxErrors = "There are syntax errors, please see 'Syntax Check' window for errors.";
+
+std::set<std::string> FilesBelow(const fs::path& root) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(root, ec)) {
+    if (e.is_regular_file()) names.insert(fs::relative(e.path(), root).generic_string());
+  }
+  return names;
+}
+
+void WriteFile(const fs::path& file, const std::string& bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// Notes every wait window that appears: its text, and whether the main window was usable then.
+class WaitWindowWatch : public QObject {
+ public:
+  struct Seen {
+    QString text;
+    bool main_enabled;
+  };
+  explicit WaitWindowWatch(QWidget* main) : main_(main) { qApp->installEventFilter(this); }
+  ~WaitWindowWatch() override { qApp->removeEventFilter(this); }
+  std::vector<Seen> seen;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      if (auto* wait = qobject_cast<zv::TWaitForm*>(watched)) seen.push_back({wait->Info->text(), main_->isEnabled()});
+    }
+    return false;
+  }
+
+ private:
+  QWidget* main_;
+};
+
+bool WaitWindowOpen() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (qobject_cast<zv::TWaitForm*>(w) && w->isVisible()) return true;
+  }
+  return false;
+}
+
+class ExportFromMainWindow : public MainFormFixture {
+ protected:
+  void SetUp() override {
+    MainFormFixture::SetUp();
+    // Template movies and glyph pictures the player build reads, as small as they come.
+    const fs::path depot = box.path() / "templates";
+    zv::FObjCollection movie;
+    movie.Add(std::make_unique<zv::FCTShowFrame>());
+    const std::string swf = movie.BuildFile(200, 200, 30, false);
+    for (const char* name : {"preloader.swf", "classic.swf", "zvinfo.swf"}) WriteFile(depot / "Templates" / name, swf);
+    std::ifstream png_file(std::string(ZV_FIXTURES) + "publish/pixel.png", std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(png_file)), std::istreambuf_iterator<char>());
+    for (const char* folder : {"Radio Buttons", "Check Boxes"}) {
+      for (const char* name : {"classic_checked.png", "classic_unchecked.png"}) {
+        WriteFile(depot / "Objects" / folder / name, png);
+      }
+    }
+    zv::TemplatesFolder = (depot / "Templates").string() + "/";
+    zv::ObjectsFolder = (depot / "Objects").string() + "/";
+    zv::RadioButtonsFolder = zv::ObjectsFolder + "Radio Buttons/";
+    zv::CheckBoxesFolder = zv::ObjectsFolder + "Check Boxes/";
+    out = box.path() / "out";
+    fs::create_directories(out);
+  }
+
+  // A new quiz with one answerable question, exported into `out` without opening anything.
+  zv::TMainForm& NewExportableQuiz() {
+    zv::TMainForm& f = form ? *form : MakeForm();
+    f.NewProject();
+    Type("What is two and two?");
+    zv::TQuestion& question = *Quiz().Categories[0]->Questions[0];
+    zv::TAnswer* answer = question.AddAnswer();
+    answer->Edits()[0]->SetText("Four");
+    dynamic_cast<zv::TAnswerChoice&>(*answer).SetCorrect(true);
+    zv::TQuiz& quiz = Quiz();
+    quiz.PlayerStyle = "classic";
+    quiz.Design.RadioButtonStyle = "classic";
+    quiz.Design.CheckBoxStyle = "classic";
+    quiz.Design.EmbedFont = false;
+    quiz.Design.PlayerFillType = 0;
+    quiz.Design.PlayerEnableTexture = false;
+    quiz.Design.SlideFillType = 0;
+    quiz.Design.SlideEnableTexture = false;
+    quiz.OutputFolder = out.string() + "/";
+    quiz.ViewOutput = false;
+    quiz.OpenFolder = false;
+    return f;
+  }
+
+  // Runs `act` on the modal window of type Form once it is up.
+  template <typename Form>
+  void WhenShown(std::function<void(Form&)> act) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [act, poll] {
+      if (auto* window = qobject_cast<Form*>(QApplication::activeModalWidget())) {
+        act(*window);
+      } else {
+        QTimer::singleShot(10, *poll);
+      }
+    };
+    QTimer::singleShot(0, *poll);
+  }
+
+  fs::path out;
+};
+
+TEST_F(ExportFromMainWindow, MenuExportDeliversTheQuizBehindTheWaitWindow) {
+  zv::TMainForm& f = MakeForm();
+  EXPECT_FALSE(f.itExport->isEnabled());
+  EXPECT_FALSE(f.itExportOptions->isEnabled());
+  NewExportableQuiz();
+  EXPECT_TRUE(f.itExport->isEnabled());
+  EXPECT_TRUE(f.itExportOptions->isEnabled());
+
+  WaitWindowWatch watch(&f);
+  f.itExport->trigger();
+  ASSERT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text1.toStdString() << " / "
+                                         << dialogs->messages[0].text2.toStdString();
+  const auto files = FilesBelow(out);
+  for (const char* file : {"Untitled.html", "Untitled/Untitled.swf", "Untitled/data.swf", "Untitled/ieupdate.js"}) {
+    EXPECT_EQ(files.count(file), 1u) << file;
+  }
+  ASSERT_EQ(watch.seen.size(), 1u);
+  EXPECT_EQ(watch.seen[0].text, "Exporting...");
+  EXPECT_FALSE(watch.seen[0].main_enabled);
+  EXPECT_FALSE(WaitWindowOpen());
+  EXPECT_TRUE(f.isEnabled());
+}
+
+TEST_F(ExportFromMainWindow, QuizWithSyntaxErrorsIsRefused) {
+  zv::TMainForm& f = MakeForm();
+  f.NewProject();  // its question has neither text nor answers
+  Quiz().OutputFolder = out.string() + "/";
+  WaitWindowWatch watch(&f);
+  f.itExport->trigger();
+  ASSERT_EQ(dialogs->messages.size(), 1u);
+  EXPECT_EQ(dialogs->messages[0].kind, 1);
+  EXPECT_EQ(dialogs->messages[0].text1, "Cannot export quiz");
+  EXPECT_EQ(dialogs->messages[0].text2, kSyntaxErrors);
+  EXPECT_TRUE(f.TextPage()->SyntaxLogShown());
+  EXPECT_TRUE(watch.seen.empty());
+  EXPECT_TRUE(FilesBelow(out).empty());
+}
+
+TEST_F(ExportFromMainWindow, OptionsDialogSavesWithOkAndExportsWithExport) {
+  zv::TMainForm& f = NewExportableQuiz();
+  Quiz().SetModified(false);
+
+  // OK keeps the choice and exports nothing.
+  WhenShown<zv::TExportOptionsForm>([](zv::TExportOptionsForm& options) {
+    options.cbFormat->setCurrentIndex(2);  // the document
+    options.btOK->click();
+  });
+  f.itExportOptions->trigger();
+  EXPECT_EQ(Quiz().ExportFormat, 2);
+  EXPECT_TRUE(Quiz().Modified);
+  EXPECT_TRUE(FilesBelow(out).empty());
+
+  // Cancel changes nothing.
+  WhenShown<zv::TExportOptionsForm>([](zv::TExportOptionsForm& options) {
+    options.cbFormat->setCurrentIndex(0);
+    options.btCancel->click();
+  });
+  f.itExportOptions->trigger();
+  EXPECT_EQ(Quiz().ExportFormat, 2);
+  EXPECT_TRUE(FilesBelow(out).empty());
+
+  // Export saves and exports.
+  WhenShown<zv::TExportOptionsForm>([](zv::TExportOptionsForm& options) { options.btExport->click(); });
+  f.itExportOptions->trigger();
+  EXPECT_EQ(FilesBelow(out), std::set<std::string>{"Untitled.doc"});
+  EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(ExportFromMainWindow, MissingFolderLeadsToTheOptionsOnceTheExportHasEnded) {
+  zv::TMainForm& f = NewExportableQuiz();
+  const fs::path missing = out / "gone";
+  Quiz().OutputFolder = missing.string() + "/";
+  std::size_t messages_when_shown = 0;
+  bool waiting_when_shown = true, files_pending_when_shown = true;
+  WhenShown<zv::TExportOptionsForm>([&](zv::TExportOptionsForm& options) {
+    messages_when_shown = dialogs->messages.size();
+    waiting_when_shown = WaitWindowOpen();
+    files_pending_when_shown = !zv::ExportData().Root.empty() || !zv::ExportData().Content.empty();
+    EXPECT_EQ(options.edLocation->text().toStdString(), missing.string() + "/");
+    options.edLocation->setText(QString::fromStdString(out.string()));
+    options.btExport->click();
+  });
+  f.itExport->trigger();
+  ASSERT_EQ(messages_when_shown, 1u);
+  EXPECT_EQ(dialogs->messages[0].text1, "Cannot export quiz");
+  EXPECT_TRUE(dialogs->messages[0].text2.startsWith("Location does not exist"))
+      << dialogs->messages[0].text2.toStdString();
+  EXPECT_TRUE(dialogs->messages[0].text2.contains(QString::fromStdString(missing.string())));
+  EXPECT_FALSE(waiting_when_shown);
+  EXPECT_FALSE(files_pending_when_shown) << "the dialog opened inside the export";
+  // The second export went into the folder chosen in the dialog.
+  EXPECT_EQ(dialogs->messages.size(), 1u);
+  EXPECT_EQ(FilesBelow(out).count("Untitled.html"), 1u);
+  EXPECT_EQ(Quiz().OutputFolder, out.string() + "/");
+}
+
+// A quiz that collects results through a server script is stored as a revision on the Reports
+// page, and the revision files go out with it; an unchanged quiz stores no second revision.
+TEST_F(ExportFromMainWindow, QuizCollectingResultsGoesOutWithItsRevisions) {
+  zv::TMainForm& f = NewExportableQuiz();
+  Quiz().ReportingEnabled = true;
+  Quiz().ReportingMethod = 2;
+  zv::TReportsFrame& frame = *f.ReportsFrame();
+  EXPECT_EQ(frame.GetLastRevision(), 0);
+  f.itExport->trigger();
+  ASSERT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text2.toStdString();
+  EXPECT_EQ(frame.GetLastRevision(), 1);
+  EXPECT_EQ(frame.RevisionLabel()->text(), "Current Revision : 1  ");
+  const auto files = FilesBelow(out);
+  EXPECT_EQ(files.count("Untitled/revisions/revision1.xml"), 1u);
+  f.itExport->trigger();
+  EXPECT_EQ(frame.GetLastRevision(), 1);
+  Type("!");  // the question text changes
+  f.itExport->trigger();
+  EXPECT_EQ(frame.GetLastRevision(), 2);
+  EXPECT_EQ(FilesBelow(out).count("Untitled/revisions/revision2.xml"), 1u);
+}
+
+// A document that cannot be written is reported once, with its reason.
+TEST_F(ExportFromMainWindow, DocumentThatCannotBeWrittenIsReportedOnce) {
+  zv::TMainForm& f = NewExportableQuiz();
+  Quiz().ExportFormat = 2;
+  // A folder stands where the document would go.
+  fs::create_directories(zv::BuildFolder(Quiz()) / "Untitled.doc");
+  f.itExport->trigger();
+  ASSERT_EQ(dialogs->messages.size(), 1u);
+  EXPECT_EQ(dialogs->messages[0].text1, "Cannot create word document.");
+  EXPECT_FALSE(dialogs->messages[0].text2.isEmpty());
+  EXPECT_TRUE(FilesBelow(out).empty());
+}
+
+// The FTP output hands the file set to the upload window, which reports what stops it.
+TEST_F(ExportFromMainWindow, UploadWindowReportsAServerThatIsNotSet) {
+  zv::TMainForm& f = NewExportableQuiz();
+  Quiz().ExportOutput = 1;
+  QStringList errors;
+  WhenShown<zv::TUploadForm>([&](zv::TUploadForm& upload) {
+    auto finish = std::make_shared<std::function<void()>>();
+    *finish = [&upload, &errors, finish] {
+      if (upload.tag() == 0) {
+        QTimer::singleShot(10, *finish);
+        return;
+      }
+      for (int i = 0; i < upload.lbErrors->count(); ++i) errors << upload.lbErrors->item(i)->text();
+      upload.btCancel->click();  // reads "OK" now
+    };
+    (*finish)();
+  });
+  f.itExport->trigger();
+  EXPECT_TRUE(errors.contains("FTP Server is empty")) << errors.join('|').toStdString();
+  EXPECT_TRUE(dialogs->messages.empty());
+  EXPECT_TRUE(FilesBelow(out).empty());
+  EXPECT_TRUE(f.isEnabled());
+}
+
+// What the movie builder reports reaches the author in the message box.
+TEST_F(ExportFromMainWindow, MissingPlayerTemplateIsReported) {
+  zv::TMainForm& f = NewExportableQuiz();
+  fs::remove(fs::path(zv::TemplatesFolder) / "classic.swf");
+  f.itExport->trigger();
+  ASSERT_FALSE(dialogs->messages.empty());
+  EXPECT_EQ(dialogs->messages[0].text1, "File does not exist.");
+  EXPECT_TRUE(dialogs->messages[0].text2.endsWith("classic.swf")) << dialogs->messages[0].text2.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The manifest dialog: every setting shown and written back on OK only, the enabling rules of
+// version, subject and mastery score, and the mastery label from the passing score.
+#include "workspace/manifest_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "document/quiz.h"
+#include "qt_test_app.h"
+#include "tests/document/recording_host.h"
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
+
+using zv::TManifestForm;
+
+class ManifestFormTest : public zv_test::QuizFixture {
+ protected:
+  bool Run(const std::function<void(TManifestForm&)>& act, bool ok) {
+    QTimer::singleShot(0, [&] {
+      auto* form = qobject_cast<TManifestForm*>(QApplication::activeModalWidget());
+      ASSERT_NE(form, nullptr);
+      act(*form);
+      (ok ? form->btOK : form->btCancel)->click();
+    });
+    return TManifestForm::Execute(*quiz);
+  }
+};
+
+TEST_F(ManifestFormTest, OkWritesEverySettingAndMarksTheQuizModified) {
+  quiz->PassingScore = 75;
+  quiz->ScoVersion = 0;
+  quiz->SetModified(false);
+  const bool written = Run(
+      [](TManifestForm& f) {
+        EXPECT_EQ(f.lbSCOMasterScore->text(), QStringLiteral("75 %"));
+        f.edCourseIdentifier->setText(QStringLiteral("course-1"));
+        f.edCourseTitle->setText(QStringLiteral("Škola"));
+        f.memoCourseDescription->setPlainText(QString(300, u'x'));
+        f.ckCourseVersion->setChecked(false);
+        f.edCourseSubject->setText(QStringLiteral("Maths"));
+        f.rbSCO2004->setChecked(true);
+        f.edSCOIdentifier->setText(QStringLiteral("sco-1"));
+        f.edSCOTitle->setText(QStringLiteral("Part one"));
+      },
+      true);
+  EXPECT_TRUE(written);
+  EXPECT_TRUE(quiz->Modified);
+  EXPECT_EQ(quiz->CourseIdentifier, "course-1");
+  EXPECT_EQ(quiz->CourseTitle, "Škola");
+  EXPECT_EQ(quiz->CourseDescription, std::string(255, 'x'));
+  EXPECT_FALSE(quiz->CourseVersionIncluded);
+  EXPECT_EQ(quiz->CourseSubject, "Maths");
+  EXPECT_EQ(quiz->ScoVersion, 1);
+  EXPECT_EQ(quiz->ScoIdentifier, "sco-1");
+  EXPECT_EQ(quiz->ScoTitle, "Part one");
+}
+
+TEST_F(ManifestFormTest, CancelChangesNothing) {
+  quiz->CourseTitle = "Before";
+  quiz->SetModified(false);
+  EXPECT_FALSE(Run([](TManifestForm& f) { f.edCourseTitle->setText(QStringLiteral("After")); }, false));
+  EXPECT_EQ(quiz->CourseTitle, "Before");
+  EXPECT_FALSE(quiz->Modified);
+}
+
+TEST_F(ManifestFormTest, EnablingRules) {
+  quiz->CourseVersionIncluded = false;
+  quiz->CourseSubjectIncluded = true;
+  quiz->MasteryScoreIncluded = true;
+  quiz->ScoVersion = 1;
+  TManifestForm form;
+  form.LoadFrom(*quiz);
+  EXPECT_FALSE(form.edCourseVersion->isEnabled());
+  EXPECT_TRUE(form.edCourseSubject->isEnabled());
+  // SCORM 2004 has no mastery score: box and label off whatever is stored.
+  EXPECT_FALSE(form.ckSCOMasterScore->isEnabled());
+  EXPECT_FALSE(form.lbSCOMasterScore->isEnabled());
+  form.rbSCO12->setChecked(true);
+  EXPECT_TRUE(form.ckSCOMasterScore->isEnabled());
+  EXPECT_TRUE(form.lbSCOMasterScore->isEnabled());
+  form.ckSCOMasterScore->setChecked(false);
+  EXPECT_FALSE(form.lbSCOMasterScore->isEnabled());
+  form.ckCourseVersion->setChecked(true);
+  EXPECT_TRUE(form.edCourseVersion->isEnabled());
+}
+
+}  // namespace

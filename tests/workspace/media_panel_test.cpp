@@ -1,0 +1,211 @@
+// The question's media panel over a real quiz: attaching a picture, a Flash movie and a video
+// stores them under the question's media names, replaces what was there, and the next save of the
+// project carries them; the preview, the buttons and the video options.
+#include "workspace/media_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <bit>
+#include <filesystem>
+#include <fstream>
+
+#include "document/category.h"
+#include "document/question.h"
+#include "document/quiz.h"
+#include "platform/atomic_file.h"
+#include "qt_test_app.h"
+#include "tests/document/recording_host.h"
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
+
+namespace fs = std::filesystem;
+
+std::string Be(std::uint64_t v, int bytes) {
+  std::string s;
+  for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+
+// An FLV file whose metadata gives 320 x 180 and 205.2 seconds.
+std::string SmallFlv() {
+  auto num = [](const std::string& name, double v) {
+    return Be(name.size(), 2) + name + std::string(1, '\0') + Be(std::bit_cast<std::uint64_t>(v), 8);
+  };
+  const std::string data = std::string("\x02", 1) + Be(10, 2) + "onMetaData" + "\x08" + Be(3, 4) + num("width", 320) +
+                           num("height", 180) + num("duration", 205.2) + std::string("\0\0\x09", 3);
+  return std::string("FLV\x01\x05", 5) + Be(9, 4) + Be(0, 4) + "\x12" + Be(data.size(), 3) + Be(0, 7) + data +
+         Be(11 + data.size(), 4);
+}
+
+class MediaPanel : public zv_test::QuizFixture {
+ protected:
+  void SetUp() override {
+    QuizFixture::SetUp();
+    outside = quiz->QuizFolder.parent_path() / ("picked_" + std::to_string(::getpid()));
+    fs::create_directories(outside);
+    category = quiz->AddCategory();
+    question = category->AddQuestion();
+    panel = std::make_unique<zv::TMediaPanel>();
+    panel->ShowQuestion(quiz.get(), question);
+    quiz->SetModified(false);
+  }
+  void TearDown() override {
+    panel.reset();
+    fs::remove_all(outside);
+    QuizFixture::TearDown();
+  }
+
+  QString Picture(const char* name, int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    const QString path = QString::fromStdString((outside / name).string());
+    EXPECT_TRUE(image.save(path));
+    return path;
+  }
+  QString File(const char* name, const std::string& bytes) {
+    zv::WriteFileAtomic(outside / name, bytes);
+    return QString::fromStdString((outside / name).string());
+  }
+  fs::path Named(const std::string& suffix) { return quiz->QuizFolder / (std::to_string(question->Id) + suffix); }
+
+  fs::path outside;
+  zv::TCategory* category = nullptr;
+  zv::TQuestion* question = nullptr;
+  std::unique_ptr<zv::TMediaPanel> panel;
+};
+
+TEST_F(MediaPanel, AttachedMediaGoUnderTheQuestionsNamesAndTheNextSaveCarriesThem) {
+  panel->OpenMediaFile(Picture("photo.PNG", 100, 80));
+  EXPECT_EQ(question->MediaType, 0);
+  EXPECT_EQ(QImage(QString::fromStdString(Named(".jpg").string())).size(), QSize(100, 80));
+  EXPECT_TRUE(quiz->Modified);
+  EXPECT_EQ(panel->imgQImage->geometry(), QRect(4, 4, 100, 80));
+
+  // A new medium replaces the old one.
+  panel->OpenMediaFile(File("intro.SWF", "FWS\x06 movie"));
+  EXPECT_EQ(question->MediaType, 2);
+  EXPECT_FALSE(fs::exists(Named(".jpg")));
+  EXPECT_EQ(zv::ReadFileBytes(Named(".swf")), "FWS\x06 movie");
+
+  zv::TQuestion* second = category->AddQuestion();
+  panel->ShowQuestion(quiz.get(), second);
+  panel->OpenMediaFile(File("clip.flv", SmallFlv()));
+  EXPECT_EQ(second->MediaType, 1);
+  EXPECT_EQ(second->MediaWidth, 320);
+  EXPECT_EQ(second->MediaHeight, 180);
+  EXPECT_EQ(second->MediaDuration, 205);
+  EXPECT_EQ(panel->lbQFLVInfo->text(), "320x180  3:25");
+  EXPECT_TRUE(fs::exists(second->GetMediaFileName()));
+
+  quiz->Folder = outside.string() + "/";
+  quiz->FileTitle = "media";
+  quiz->SaveProject();
+  zv_test::RecordingHost other_host;
+  zv::TQuiz reopened(&other_host);
+  reopened.Folder = quiz->Folder;
+  reopened.FileTitle = "media";
+  reopened.OpenProject();
+  ASSERT_EQ(reopened.Categories.size(), 1u);
+  const auto& questions = reopened.Categories[0]->Questions;
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[0]->MediaType, 2);
+  EXPECT_EQ(zv::ReadFileBytes(questions[0]->GetMediaFileName()), "FWS\x06 movie");
+  EXPECT_EQ(questions[1]->MediaType, 1);
+  EXPECT_EQ(questions[1]->MediaDuration, 205);
+  EXPECT_EQ(zv::ReadFileBytes(questions[1]->GetMediaFileName()), SmallFlv());
+}
+
+TEST_F(MediaPanel, OpeningAVideoReplacesItsThumbnailToo) {
+  panel->OpenMediaFile(File("clip.flv", SmallFlv()));
+  zv::WriteFileAtomic(Named("_thumb.jpg"), "old thumbnail");
+  panel->OpenMediaFile(Picture("photo.bmp", 500, 400));
+  EXPECT_FALSE(fs::exists(Named(".flv")));
+  EXPECT_FALSE(fs::exists(Named("_thumb.jpg")));
+  EXPECT_EQ(question->MediaType, 0);
+  EXPECT_EQ(panel->imgQImage->geometry(), QRect(4, 4, 132, 120));
+}
+
+TEST_F(MediaPanel, ClickMapQuestionsTakePicturesOnlyAndStartWithAnEmptyArea) {
+  question->ChangeType(zv::kClickMap);
+  question->ClickArea = zv::TClickArea{10, 10, 40, 40, true};
+  panel->ShowQuestion(quiz.get(), question);
+  EXPECT_FALSE(panel->btQImageHotspot->isVisibleTo(panel.get()));
+  panel->OpenMediaFile(Picture("map.png", 120, 90));
+  EXPECT_EQ(question->MediaType, 0);
+  EXPECT_EQ(question->ClickArea, (zv::TClickArea{0, 0, 0, 0, true}));
+  EXPECT_TRUE(panel->btQImageHotspot->isVisibleTo(panel.get()));
+  EXPECT_TRUE(panel->btQImageScale->isChecked());
+
+  panel->EditClickMap = [](const QString& caption, const fs::path&, zv::TClickArea& area) {
+    EXPECT_EQ(caption, "Question 1 - Click map");
+    area.Left = 5, area.Top = 6, area.Right = 50, area.Bottom = 60;
+  };
+  quiz->SetModified(false);
+  panel->imgQImageDblClick();
+  EXPECT_EQ(question->ClickArea, (zv::TClickArea{5, 6, 50, 60, true}));
+  EXPECT_TRUE(quiz->Modified);
+
+  // A video chosen anyway is not taken as a video.
+  panel->OpenMediaFile(File("clip.flv", SmallFlv()));
+  EXPECT_EQ(question->MediaType, 0);
+  EXPECT_FALSE(question->HasMedia());
+}
+
+TEST_F(MediaPanel, RemoveAsksFirstAndVideoOptionsAreKept) {
+  panel->OpenMediaFile(File("clip.flv", SmallFlv()));
+  EXPECT_EQ(panel->pgcQMedia->currentIndex(), 1);
+  EXPECT_TRUE(panel->btQMediaRemove->isVisibleTo(panel.get()));
+  EXPECT_FALSE(panel->btQMediaLoad->isVisibleTo(panel.get()));
+
+  quiz->SetModified(false);
+  panel->ckQFLVMute->setChecked(true);
+  EXPECT_EQ(question->MediaMute, 1);
+  EXPECT_FALSE(panel->tkQFLVVolume->isEnabled());
+  EXPECT_TRUE(quiz->Modified);
+  panel->ckQFLVAutoPlay->setChecked(false);
+  panel->tkQFLVVolume->setValue(40);
+  EXPECT_FALSE(question->MediaAutoPlay);
+  EXPECT_EQ(question->MediaVolume, 40);
+
+  // Showing another question and back writes nothing.
+  zv::TQuestion* other = category->AddQuestion();
+  quiz->SetModified(false);
+  panel->ShowQuestion(quiz.get(), other);
+  panel->ShowQuestion(quiz.get(), question);
+  EXPECT_FALSE(quiz->Modified);
+  EXPECT_TRUE(panel->ckQFLVMute->isChecked());
+  EXPECT_EQ(question->MediaVolume, 40);
+
+  panel->Ask = [](const QString& text) {
+    EXPECT_EQ(text, "Do you want to remove 'media' ?");
+    return false;
+  };
+  panel->btQMediaRemoveClick();
+  EXPECT_TRUE(question->HasMedia());
+  panel->Ask = [](const QString&) { return true; };
+  panel->btQMediaRemoveClick();
+  EXPECT_FALSE(question->HasMedia());
+  EXPECT_EQ(question->MediaType, 0);
+  EXPECT_FALSE(panel->btQMediaRemove->isVisibleTo(panel.get()));
+}
+
+TEST(MediaPanelRules, VideoInfoAndPreviewPlace) {
+  EXPECT_EQ(zv::TMediaPanel::VideoInfoText(320, 240, 205), "320x240  3:25");
+  EXPECT_EQ(zv::TMediaPanel::VideoInfoText(640, 480, 0), "640x480");
+  EXPECT_EQ(zv::TMediaPanel::VideoInfoText(1, 2, 3599), "1x2 59:59");
+  EXPECT_EQ(zv::TMediaPanel::PreviewImageRect({100, 80}, {140, 128}), QRect(4, 4, 100, 80));
+  EXPECT_EQ(zv::TMediaPanel::PreviewImageRect({133, 20}, {140, 128}), QRect(4, 4, 132, 120));
+  EXPECT_EQ(zv::TMediaPanel::MediaTypeForFile("a/b.FLV"), 1);
+  EXPECT_EQ(zv::TMediaPanel::MediaTypeForFile("b.swf"), 2);
+  EXPECT_EQ(zv::TMediaPanel::MediaTypeForFile("b.flv.jpg"), 0);
+}
+
+}  // namespace

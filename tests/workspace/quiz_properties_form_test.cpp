@@ -1,0 +1,413 @@
+// The quiz properties dialog over a real quiz: every setting survives a round trip through the
+// controls, settings reach the quiz only on OK, what acts at once (grades, picture, sounds) stays
+// after Cancel and marks the quiz modified, and the rules between the controls.
+#include "workspace/quiz_properties_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "audio/ui/mng_audio_frame.h"
+#include "document/quiz.h"
+#include "platform/atomic_file.h"
+#include "qt_test_app.h"
+#include "tests/document/recording_host.h"
+#include "workspace/grade_form.h"
+#include "workspace/new_notebook.h"
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
+
+using zv::TPropertiesForm;
+using zv::TQuiz;
+
+// Shown by its own flag; the page holding it may be hidden behind another.
+bool Shown(const QWidget* w) { return !w->isHidden(); }
+
+TPropertiesForm* OpenForm() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* form = qobject_cast<TPropertiesForm*>(w); form && form->isVisible()) return form;
+  }
+  return nullptr;
+}
+
+// Opens the dialog on the quiz, lets `act` work on it, then presses OK or Cancel.
+void RunDialog(TQuiz& quiz, bool ok, const std::function<void(TPropertiesForm&)>& act = {}) {
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    TPropertiesForm* form = OpenForm();
+    ASSERT_NE(form, nullptr);
+    if (act) act(*form);
+    ran = true;
+    (ok ? form->btOK : form->btCancel)->click();
+  });
+  TPropertiesForm::Execute(quiz);
+  EXPECT_TRUE(ran);
+}
+
+class QuizProperties : public zv_test::QuizFixture {
+ protected:
+  void SetUp() override {
+    QuizFixture::SetUp();
+    quiz->Captions.load_string(
+        "<language><login><caption id=\"loginlabel\">User ID</caption>"
+        "<caption id=\"customfieldlabel\">Class</caption></login></language>");
+    quiz->SetModified(false);
+    TPropertiesForm::RememberedTab = 0;
+  }
+};
+
+// One setting: how to give it a value no new quiz has, how to read it, and how to spoil it while
+// the dialog is open, so that only what the dialog writes back on OK can restore it.
+struct Field {
+  const char* name;
+  std::function<void(TQuiz&)> set;
+  std::function<std::string(const TQuiz&)> get;
+  std::function<void(TQuiz&)> spoil;
+};
+
+std::string Str(const std::string& v) { return v; }
+template <typename T>
+std::string Str(T v) {
+  return std::to_string(v);
+}
+bool Other(bool v) { return !v; }
+std::string Other(const std::string& v) { return v + "?"; }
+template <typename T>
+T Other(T v) {
+  return static_cast<T>(v == 0 ? 1 : 0);
+}
+
+#define FIELD(label, member, value)                                                          \
+  Field {                                                                                    \
+    label, [](TQuiz& q) { q.member = value; }, [](const TQuiz& q) { return Str(q.member); }, \
+        [](TQuiz& q) { q.member = Other(q.member); }                                         \
+  }
+
+Field Action(const char* label, std::uint8_t TQuiz::*kind, std::string TQuiz::*swf, std::string TQuiz::*url,
+             std::string TQuiz::*exe, int k) {
+  return {label,
+          [=](TQuiz& q) {
+            q.*kind = static_cast<std::uint8_t>(k);
+            q.*swf = std::string(label) + ".swf";
+            q.*url = std::string("http://") + label;
+            q.*exe = std::string(label) + ".exe";
+          },
+          [=](const TQuiz& q) { return std::to_string(q.*kind) + "|" + q.*swf + "|" + q.*url + "|" + q.*exe; },
+          // The dialog writes the kind and the parameter of that kind only.
+          [=](TQuiz& q) {
+            q.*kind = 3;
+            q.*(k == 0 ? swf : k == 1 ? url : exe) = "";
+          }};
+}
+
+Field Caption(const char* label, const char* id, const char* value) {
+  return {label, [=](TQuiz& q) { q.SetCaption("login", id, value); },
+          [=](const TQuiz& q) { return q.GetCaption("login", id); },
+          [=](TQuiz& q) { q.SetCaption("login", id, "spoilt"); }};
+}
+
+std::vector<Field> AllFields() {
+  return {
+      FIELD("title", Title, "Capitals \xE2\x85\x93 <b>quiz</b>"),
+      FIELD("result type", ResultType, 1),
+      FIELD("passing score", PassingScore, 75),
+      FIELD("submit one", SubmitOneAtATime, false),
+      FIELD("finish without answering", AllowFinishWithoutAnswering, true),
+      FIELD("break", AllowBreak, true),
+      FIELD("time limited", TimeLimited, true),
+      FIELD("hours", TimeHours, 12),
+      FIELD("minutes", TimeMinutes, 34),
+      FIELD("seconds", TimeSeconds, 59),
+      FIELD("domain lock", DomainLock, true),
+      FIELD("domain", Domain,
+            "\xE9"
+            "cole.example"),
+      FIELD("domain action", DomainAction, 1),
+      FIELD("domain text", DomainText, "Wrong place \xE2\x9C\x97"),
+      FIELD("domain url", DomainUrl, "https://x.example/?a=1&b=2"),
+      FIELD("expires", Expires, true),
+      {"expiration date", [](TQuiz& q) { q.ExpirationDate = zv::EncodeDate(2031, 4, 5) + 0.25; },
+       [](const TQuiz& q) { return std::to_string(q.ExpirationDate); }, nullptr},
+      FIELD("expiration action", ExpirationAction, 1),
+      FIELD("expiration text", ExpirationText, "Gone"),
+      FIELD("expiration url", ExpirationUrl, "https://y.example/"),
+      FIELD("ask user id", AskUserId, true),
+      Caption("user id label", "loginlabel", "Matrikel-Nr. \xFC"),
+      FIELD("ask password", AskPassword, true),
+      FIELD("password method", PasswordMethod, 2),
+      FIELD("password value", PasswordValue, "s3cr\xE8t"),
+      FIELD("password url", PasswordUrl, "https://z.example/login.php"),
+      FIELD("password get", PasswordGetMethod, true),
+      FIELD("custom field", AskCustomField, true),
+      Caption("custom field label", "customfieldlabel", "Group"),
+      FIELD("custom field required", CustomFieldRequired, true),
+      FIELD("introduction shown", ShowIntroduction, false),
+      FIELD("introduction text", IntroductionText, "Line one\nLine \xE2\x82\xAC two"),
+      FIELD("show result", ShowResult, false),
+      FIELD("info message", InfoMessage, "Thanks"),
+      Action("info", &TQuiz::InfoAction, &TQuiz::InfoSwf, &TQuiz::InfoUrl, &TQuiz::InfoExe, 0),
+      FIELD("pass message", PassMessage, "Well done"),
+      Action("pass", &TQuiz::PassAction, &TQuiz::PassSwf, &TQuiz::PassUrl, &TQuiz::PassExe, 1),
+      FIELD("certificate", Certificate, true),
+      FIELD("fail message", FailMessage, "Try again"),
+      Action("fail", &TQuiz::FailAction, &TQuiz::FailSwf, &TQuiz::FailUrl, &TQuiz::FailExe, 2),
+      FIELD("reporting on", ReportingEnabled, true),
+      FIELD("reporting method", ReportingMethod, 1),
+      FIELD("reporting level", ReportingLevel, 1),
+      FIELD("service preset", ScorevaultPreset, false),
+      FIELD("service url", ScorevaultUrl, "https://s.example/pipe.php"),
+      FIELD("emails", Emails, "a@example.com;b@example.com"),
+      FIELD("e-mail preset", SendEmailPreset, false),
+      FIELD("e-mail url", SendEmailUrl, "https://m.example/send.php"),
+      FIELD("allow continue", AllowContinue, false),
+      FIELD("script url", ScriptScoreUrl, "https://r.example/score.php"),
+  };
+}
+
+TEST_F(QuizProperties, OkWritesBackEverySettingTheDialogShowed) {
+  const std::vector<Field> fields = AllFields();
+  std::vector<std::string> defaults;
+  for (const Field& f : fields) defaults.push_back(f.get(*quiz));
+  for (const Field& f : fields) f.set(*quiz);
+  std::vector<std::string> before;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    before.push_back(fields[i].get(*quiz));
+    // "reporting on" is a new quiz's value too; the spoiling below shows it is written back.
+    if (std::string(fields[i].name) != "reporting on") {
+      EXPECT_NE(before[i], defaults[i]) << fields[i].name << " needs a value a new quiz does not have";
+    }
+  }
+
+  RunDialog(*quiz, true, [&](TPropertiesForm&) {
+    for (const Field& f : fields) {
+      if (f.spoil) f.spoil(*quiz);
+    }
+  });
+
+  for (std::size_t i = 0; i < fields.size(); ++i) EXPECT_EQ(fields[i].get(*quiz), before[i]) << fields[i].name;
+  EXPECT_TRUE(quiz->Modified);
+}
+
+TEST_F(QuizProperties, SettingsReachTheQuizOnlyOnOk) {
+  RunDialog(*quiz, false, [](TPropertiesForm& f) {
+    f.edTitle->setText("Changed");
+    f.rbNoReporting->setChecked(true);
+  });
+  EXPECT_NE(quiz->Title, "Changed");
+  EXPECT_TRUE(quiz->ReportingEnabled);
+  EXPECT_FALSE(quiz->Modified);
+
+  RunDialog(*quiz, true, [](TPropertiesForm& f) { f.edTitle->setText("Changed"); });
+  EXPECT_EQ(quiz->Title, "Changed");
+  EXPECT_TRUE(quiz->Modified);
+}
+
+TEST_F(QuizProperties, ControlRules) {
+  quiz->ReportingMethod = 2;
+  quiz->PassAction = 1;
+  quiz->PassUrl = "http://earlier";
+  quiz->PassSwf = "stored.swf";
+  RunDialog(*quiz, true, [](TPropertiesForm& f) {
+    // A typed score above 100 is held at 100; the slider follows without looping.
+    f.edPassingScore->setText(QString());
+    for (const char* key : {"9", "99", "999"}) {
+      f.edPassingScore->setText(key);
+      emit f.edPassingScore->textEdited(key);
+    }
+    EXPECT_EQ(f.tkPassingScore->value(), 100);
+    EXPECT_EQ(f.edPassingScore->text(), "999");
+
+    // "Redirect" puts the redirect box in place of the text box; the lock off hides both.
+    f.ckDomainLock->setChecked(true);
+    f.cbDomainAction->setCurrentIndex(1);
+    EXPECT_TRUE(Shown(f.edDomainRedirect));
+    EXPECT_FALSE(Shown(f.edDomainDisplayText));
+    f.ckDomainLock->setChecked(false);
+    EXPECT_FALSE(Shown(f.edDomainRedirect));
+    EXPECT_FALSE(Shown(f.edDomainDisplayText));
+
+    // Switching the finish action shows the parameter stored for the new kind.
+    EXPECT_EQ(f.edActionOnPass->text(), "http://earlier");
+    f.cbActionOnPass->setCurrentIndex(0);
+    EXPECT_EQ(f.edActionOnPass->text(), "stored.swf");
+    f.edActionOnPass->setText("other.swf");
+    f.cbActionOnInfo->setCurrentIndex(3);
+    EXPECT_FALSE(Shown(f.edActionOnInfo));
+
+    // User accounts always ask for the user id.
+    f.ckAskPassword->setChecked(true);
+    f.cbPassword->setCurrentIndex(1);
+    EXPECT_FALSE(f.ckAskUserID->isEnabled());
+    EXPECT_TRUE(f.edUserIDCaption->isEnabled());
+    f.ckAskPassword->setChecked(false);
+    EXPECT_TRUE(f.ckAskUserID->isEnabled());
+
+    // The pre-set password is not shown in the clear.
+    EXPECT_EQ(f.edPasswordValue->echoMode(), QLineEdit::Password);
+
+    // Minutes and seconds above 59 are refused as they are typed.
+    int pos = 0;
+    QString late = QStringLiteral(" 1:75: 0");
+    EXPECT_EQ(f.edTimeLimited->validator()->validate(late, pos), QValidator::Invalid);
+    QString fine = QStringLiteral(" 1:59:59");
+    EXPECT_EQ(f.edTimeLimited->validator()->validate(fine, pos), QValidator::Acceptable);
+
+    // The box reads as it shows: a blank after a digit counts as 0.
+    f.ckTimeLimited->setChecked(true);
+    f.edTimeLimited->setText(QStringLiteral(" 2:5 : 7"));
+
+    f.rbNoReporting->setChecked(true);
+    EXPECT_FALSE(Shown(f.pAllowContinue));
+    f.SelectTab(4);
+  });
+  EXPECT_EQ(quiz->PassingScore, 100);
+  EXPECT_EQ(quiz->TimeHours, 2);
+  EXPECT_EQ(quiz->TimeMinutes, 50);
+  EXPECT_EQ(quiz->TimeSeconds, 7);
+  EXPECT_EQ(quiz->PassAction, 0);
+  EXPECT_EQ(quiz->PassSwf, "other.swf");
+  EXPECT_EQ(quiz->PassUrl, "http://earlier");
+  EXPECT_FALSE(quiz->ReportingEnabled);
+  EXPECT_EQ(quiz->ReportingMethod, 2);
+  // The dialog opens again on the page it was closed on, after Cancel too.
+  EXPECT_EQ(TPropertiesForm::RememberedTab, 4);
+  RunDialog(*quiz, false, [](TPropertiesForm& f) {
+    EXPECT_EQ(f.Notebook->ActivePageIndex(), 4);
+    f.SelectTab(1);
+  });
+  EXPECT_EQ(TPropertiesForm::RememberedTab, 1);
+}
+
+TEST_F(QuizProperties, GradeChangesStayAfterCancelAndMarkTheQuizModified) {
+  ASSERT_EQ(quiz->Grades.Count(), 4);  // 0-24, 25-49, 50-74, 75-100
+  RunDialog(*quiz, false, [](TPropertiesForm& f) {
+    f.SelectGrade(0);
+    f.rchGradeFeedback->setPlainText("Read chapter one again");
+    f.EditGrade = [](QString& status, int& from, int& to) {
+      EXPECT_TRUE(status.isEmpty());
+      EXPECT_EQ(from, -1);
+      status = "Top";
+      from = 95;
+      to = 100;
+      return true;
+    };
+    f.AddGradeClick();
+    EXPECT_EQ(f.ListView->topLevelItemCount(), 5);
+    // Removing the first of several makes the new first the selected one.
+    f.SelectGrade(0);
+    f.RemoveGradeClick();
+    EXPECT_EQ(f.ListView->topLevelItemCount(), 4);
+    EXPECT_EQ(f.ListView->currentItem(), f.ListView->topLevelItem(0));
+  });
+  EXPECT_TRUE(quiz->Modified);
+  ASSERT_EQ(quiz->Grades.Count(), 4);
+  EXPECT_EQ(quiz->Grades.Selected, 0);
+  EXPECT_EQ(quiz->Grades.GetItem(0)->From, 0);
+  EXPECT_EQ(quiz->Grades.GetItem(3)->Status, "Top");
+  EXPECT_EQ(quiz->Grades.GetItem(3)->From, 95);
+
+  // Down to one grade, which cannot be removed.
+  while (quiz->Grades.Count() > 1) quiz->Grades.DeleteGrade(0);
+  quiz->Grades.Selected = 0;
+  RunDialog(*quiz, false, [](TPropertiesForm& f) {
+    EXPECT_FALSE(f.btGradeRemove->isEnabled());
+    f.RemoveGradeClick();
+    EXPECT_EQ(f.ListView->topLevelItemCount(), 1);
+  });
+}
+
+TEST_F(QuizProperties, PictureAndSoundChangesStayAfterCancelAndMarkTheQuizModified) {
+  // A 30 x 20 PNG picture the author picks.
+  const auto png = quiz->QuizFolder.parent_path() / "picked.png";
+  QImage picked(30, 20, QImage::Format_RGB32);
+  picked.fill(Qt::red);
+  ASSERT_TRUE(picked.save(QString::fromStdString(png.string()), "PNG"));
+  RunDialog(*quiz, false, [&](TPropertiesForm& f) {
+    f.LoadIntroPicture(QString::fromStdString(png.string()));
+    EXPECT_TRUE(Shown(f.btIntroductionRemove));
+  });
+  EXPECT_TRUE(quiz->HasIntroImage());
+  QImage stored(QString::fromStdString(quiz->GetIntroImageFileName().string()));
+  EXPECT_EQ(stored.size(), QSize(30, 20));
+  EXPECT_TRUE(quiz->Modified);
+
+  // The five sound panels manage the quiz's clips and the selected grade's.
+  RunDialog(*quiz, false, [&](TPropertiesForm& f) {
+    std::set<std::string> files;
+    for (const zv::TMngAudioFrame* panel : f.findChildren<zv::TMngAudioFrame*>()) {
+      files.insert(panel->AudioFile().filename().string());
+    }
+    const std::string grade = quiz->Grades.GetItem(0)->GetAudioFileName(quiz->QuizFolder).filename().string();
+    EXPECT_EQ(files,
+              (std::set<std::string>{"quiz.mp3", "results_info.mp3", "results_pass.mp3", "results_fail.mp3", grade}));
+  });
+
+  // A clip recorded in a sound panel is a file of the working folder that appeared meanwhile.
+  quiz->SetModified(false);
+  RunDialog(*quiz, false, [&](TPropertiesForm&) { zv::WriteFileAtomic(quiz->GetPassAudioFileName(), "ID3"); });
+  EXPECT_TRUE(quiz->Modified);
+
+  quiz->SetModified(false);
+  RunDialog(*quiz, false, [](TPropertiesForm& f) {
+    f.Ask = [](const QString& text) {
+      EXPECT_EQ(text, "Do you want to remove 'media' ?");
+      return true;
+    };
+    f.IntroPictureRemoveClick();
+  });
+  EXPECT_FALSE(quiz->HasIntroImage());
+  EXPECT_TRUE(quiz->Modified);
+
+  // Nothing changed: Cancel leaves the quiz as it was.
+  quiz->SetModified(false);
+  RunDialog(*quiz, false);
+  EXPECT_FALSE(quiz->Modified);
+}
+
+TEST(GradeForm, OkOnlyForAWholeRangeWithinZeroToHundredAndAStatus) {
+  struct Case {
+    const char *status, *from, *to;
+    bool ok;
+  } const cases[] = {
+      {"A", "50", "40", false}, {"Fail", "0", "0", true}, {"   ", "0", "10", false}, {"", "0", "10", false},
+      {"B", "0", "101", false}, {"B", "", "10", false},   {"B", "10", "", false},    {"C", "0", "100", true},
+      {"D", "40", "40", true},  {"E", "5x", "10", false},
+  };
+  zv::TGradeForm form;
+  for (const Case& c : cases) {
+    form.edStatus->setText(c.status);
+    form.edFrom->setText(c.from);
+    form.edTo->setText(c.to);
+    EXPECT_EQ(form.btOK->isEnabled(), c.ok) << c.status << " " << c.from << ".." << c.to;
+  }
+  // A bound of -1 shows an empty box.
+  form.Fill("Good", -1, -1);
+  EXPECT_TRUE(form.edFrom->text().isEmpty());
+  EXPECT_FALSE(form.btOK->isEnabled());
+  // Only digits can be typed, at most three.
+  EXPECT_EQ(form.edFrom->maxLength(), 3);
+  int pos = 0;
+  QString minus = "-5";
+  EXPECT_EQ(form.edFrom->validator()->validate(minus, pos), QValidator::Invalid);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include "workspace/click_map_form.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "document/click_map_geometry.h"
+#include "workspace/picture_files.h"
+
+namespace zv {
+
+THotspotView::THotspotView(QImage picture, const TRect& hotspot, QWidget* parent)
+    : QWidget(parent), picture_(std::move(picture)), hotspot_(hotspot) {
+  visible_ = !(hotspot_ == TRect{});
+  setMouseTracking(true);
+  setFixedSize(picture_.width() + 2 * kMargin, picture_.height() + 2 * kMargin);
+  setCursor(Qt::CrossCursor);
+}
+
+void THotspotView::PressAt(int x, int y) {
+  if (x < 0 || y < 0 || x > PictureWidth() || y > PictureHeight()) return;
+  drawing_ = moving_ = false;
+  const int handle = visible_ ? HotspotHitTest(hotspot_, x, y) : kHandleNone;
+  if (handle != kHandleNone) {
+    moving_ = true;
+    handle_ = handle;
+    press_x_ = x;
+    press_y_ = y;
+    at_press_ = hotspot_;
+  } else {
+    drawing_ = true;
+    visible_ = true;
+    start_x_ = x;
+    start_y_ = y;
+    hotspot_ = {x, y, x, y};
+  }
+  update();
+}
+
+void THotspotView::MoveTo(int x, int y) {
+  if (drawing_) {
+    x = std::clamp(x, 0, PictureWidth());
+    y = std::clamp(y, 0, PictureHeight());
+    hotspot_ = SpanRect(start_x_, start_y_, x, y);
+    update();
+  } else if (moving_) {
+    hotspot_ = DragHotspot(at_press_, handle_, x - press_x_, y - press_y_, PictureWidth(), PictureHeight());
+    update();
+  } else {
+    UpdateCursor(x, y);
+  }
+}
+
+void THotspotView::Release() {
+  if (drawing_ && !RectLargeEnough(hotspot_)) visible_ = false;
+  drawing_ = moving_ = false;
+  update();
+}
+
+void THotspotView::UpdateCursor(int x, int y) {
+  static const Qt::CursorShape shapes[] = {
+      Qt::CrossCursor,   Qt::SizeAllCursor,   Qt::SizeHorCursor,   Qt::SizeHorCursor,   Qt::SizeVerCursor,
+      Qt::SizeVerCursor, Qt::SizeFDiagCursor, Qt::SizeBDiagCursor, Qt::SizeFDiagCursor, Qt::SizeBDiagCursor};
+  setCursor(shapes[visible_ ? HotspotHitTest(hotspot_, x, y) : 0]);
+}
+
+void THotspotView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), QColor(0x67, 0x67, 0x67));
+  p.drawImage(kMargin, kMargin, picture_);
+  if (!visible_) return;
+  const QRect r(kMargin + hotspot_.Left, kMargin + hotspot_.Top, hotspot_.Width(), hotspot_.Height());
+  // Translucent green inside a frame of three red pixels and one white.
+  p.fillRect(r.adjusted(1, 1, -1, -1), QColor(0x00, 0x7F, 0x00, 0x32));
+  QPen red(Qt::red, 1, Qt::CustomDashLine);
+  red.setDashPattern({3, 1});
+  p.setPen(QPen(Qt::white, 1));
+  p.drawRect(r.adjusted(0, 0, -1, -1));
+  p.setPen(red);
+  p.drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+void THotspotView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint p = event->position().toPoint() - QPoint(kMargin, kMargin);
+  PressAt(p.x(), p.y());
+}
+
+void THotspotView::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint() - QPoint(kMargin, kMargin);
+  MoveTo(p.x(), p.y());
+}
+
+void THotspotView::mouseReleaseEvent(QMouseEvent*) { Release(); }
+
+THotspotForm::THotspotForm(const QString& caption, const std::filesystem::path& picture, const TClickArea& area,
+                           QWidget* parent)
+    : QDialog(parent) {
+  setWindowTitle(caption);
+  setWindowFlags(windowFlags() | Qt::Tool | Qt::WindowMaximizeButtonHint);
+  std::error_code ec;
+  const QImage image = std::filesystem::exists(picture, ec) ? LoadPicture(picture) : QImage();
+  View = new THotspotView(image, {area.Left, area.Top, area.Right, area.Bottom});
+  Scroller = new QScrollArea(this);
+  Scroller->setStyleSheet(QStringLiteral("QScrollArea { background: #676767; }"));
+  Scroller->setWidget(View);
+  StatusBar = new QStatusBar(this);
+  StatusBar->showMessage(tr("Draw a rectangle over the correct area."));
+  StatusBar->setSizeGripEnabled(false);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(Scroller, 1);
+  layout->addWidget(StatusBar);
+  resize(583, 488);
+}
+
+TClickArea THotspotForm::Result(const TClickArea& area) const {
+  TClickArea result = area;
+  if (View->HotspotVisible() && !View->Drawing()) {
+    const TRect& r = View->Hotspot();
+    result.Left = r.Left;
+    result.Top = r.Top;
+    result.Right = r.Right;
+    result.Bottom = r.Bottom;
+  } else {
+    result.Left = result.Top = result.Right = result.Bottom = 0;
+  }
+  return result;
+}
+
+void THotspotForm::Execute(const QString& caption, const std::filesystem::path& picture, TClickArea& area,
+                           QWidget* parent) {
+  THotspotForm form(caption, picture, area, parent);
+  form.exec();
+  area = form.Result(area);
+}
+
+}  // namespace zv

@@ -1,0 +1,131 @@
+#include "workspace/hyperlink_form.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "document/text_helpers.h"
+#include "platform/text_codec.h"
+#include "workspace/edit_enabled.h"
+
+namespace zv {
+
+namespace {
+
+QLineEdit* SizeEdit(QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setMaxLength(4);
+  edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), edit));
+  edit->setMaximumWidth(70);
+  return edit;
+}
+
+}  // namespace
+
+TURLWindowForm::TURLWindowForm(QWidget* parent) : QDialog(parent) {
+  setWindowFlag(Qt::Tool);
+  rbNewWindow = new QRadioButton(tr("Display in new browser window"), this);
+  rbCurrentWindow = new QRadioButton(tr("Display in current browser window"), this);
+  auto* where = new QButtonGroup(this);
+  where->addButton(rbNewWindow);
+  where->addButton(rbCurrentWindow);
+
+  auto* controls = new QGroupBox(tr("Browser controls"), this);
+  rbDefaultBrowserControls = new QRadioButton(tr("Default"), controls);
+  rbNoAddressBar = new QRadioButton(tr("No address bar"), controls);
+  rbNoBrowserControls = new QRadioButton(tr("No browser controls"), controls);
+  auto* controls_layout = new QVBoxLayout(controls);
+  for (QRadioButton* b : {rbDefaultBrowserControls, rbNoAddressBar, rbNoBrowserControls}) controls_layout->addWidget(b);
+
+  auto* size = new QGroupBox(tr("Window size"), this);
+  rbDefaultWindowSize = new QRadioButton(tr("Default"), size);
+  rbFullScreen = new QRadioButton(tr("Full-screen"), size);
+  rbCustom = new QRadioButton(tr("Custom"), size);
+  lbWidth = new QLabel(tr("Width"), size);
+  edWidth = SizeEdit(size);
+  lbWidth->setBuddy(edWidth);
+  lbHeight = new QLabel(tr("Height"), size);
+  edHeight = SizeEdit(size);
+  lbHeight->setBuddy(edHeight);
+  auto* size_layout = new QGridLayout(size);
+  size_layout->addWidget(rbDefaultWindowSize, 0, 0, 1, 3);
+  size_layout->addWidget(rbFullScreen, 1, 0, 1, 3);
+  size_layout->addWidget(rbCustom, 2, 0, 1, 3);
+  size_layout->addWidget(lbWidth, 3, 1);
+  size_layout->addWidget(edWidth, 3, 2);
+  size_layout->addWidget(lbHeight, 4, 1);
+  size_layout->addWidget(edHeight, 4, 2);
+  size_layout->setColumnMinimumWidth(0, 16);
+  size_layout->setColumnStretch(3, 1);
+
+  auto* buttons = new QDialogButtonBox(this);
+  btOK = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
+  btCancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+  btOK->setDefault(true);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(rbNewWindow);
+  layout->addWidget(controls);
+  layout->addWidget(size);
+  layout->addWidget(rbCurrentWindow);
+  layout->addStretch(1);
+  layout->addWidget(buttons);
+  for (QRadioButton* b : {rbNewWindow, rbCurrentWindow, rbDefaultWindowSize, rbFullScreen, rbCustom}) {
+    connect(b, &QRadioButton::toggled, this, &TURLWindowForm::UpdateControls);
+  }
+  resize(325, 338);
+}
+
+void TURLWindowForm::Fill(const THyperlinkData& link) {
+  setWindowTitle(QStringLiteral(" ") + QString::fromStdString(Cp1252ToUtf8(link.Url)));
+  (link.NewWindow ? rbNewWindow : rbCurrentWindow)->setChecked(true);
+  QRadioButton* controls[] = {rbDefaultBrowserControls, rbNoAddressBar, rbNoBrowserControls};
+  controls[std::min<int>(link.BrowserControls, 2)]->setChecked(true);
+  QRadioButton* sizes[] = {rbDefaultWindowSize, rbFullScreen, rbCustom};
+  sizes[std::min<int>(link.WindowSize, 2)]->setChecked(true);
+  edWidth->setText(QString::number(link.WindowWidth));
+  edHeight->setText(QString::number(link.WindowHeight));
+  UpdateControls();
+}
+
+void TURLWindowForm::UpdateControls() {
+  const bool new_window = rbNewWindow->isChecked();
+  for (QRadioButton* b :
+       {rbDefaultBrowserControls, rbNoAddressBar, rbNoBrowserControls, rbDefaultWindowSize, rbFullScreen, rbCustom}) {
+    b->setEnabled(new_window);
+  }
+  const bool custom = rbCustom->isEnabled() && rbCustom->isChecked();
+  lbWidth->setEnabled(custom);
+  lbHeight->setEnabled(custom);
+  for (QLineEdit* e : {edWidth, edHeight}) {
+    SetEditEnabled(e, custom);
+    e->setReadOnly(!custom);
+  }
+}
+
+void TURLWindowForm::Store(THyperlinkData& link) const {
+  link.NewWindow = rbNewWindow->isChecked() ? 1 : 0;
+  link.BrowserControls = rbNoBrowserControls->isChecked() ? 2 : rbNoAddressBar->isChecked() ? 1 : 0;
+  link.WindowSize = rbCustom->isChecked() ? 2 : rbFullScreen->isChecked() ? 1 : 0;
+  link.WindowWidth = SafeStrToInt(edWidth->text().toStdString(), 800);
+  link.WindowHeight = SafeStrToInt(edHeight->text().toStdString(), 600);
+}
+
+bool TURLWindowForm::EditLinkWindow(THyperlinkData& link, QWidget* parent) {
+  TURLWindowForm form(parent);
+  form.Fill(link);
+  if (form.exec() != QDialog::Accepted) return false;
+  form.Store(link);
+  return true;
+}
+
+}  // namespace zv

@@ -1,0 +1,100 @@
+#include "workspace/main_form_export.h"
+
+#include "document/quiz.h"
+#include "platform/error.h"
+#include "platform/shell_open.h"
+#include "platform/strings.h"
+#include "publish/export_quiz.h"
+#include "publish/ui/options_form.h"
+#include "publish/ui/upload_form.h"
+#include "publish/word_export.h"
+#include "reports/ui/reports_frame.h"
+#include "workspace/main_form.h"
+#include "workspace/main_form_reports.h"
+#include "workspace/task_windows.h"
+#include "workspace/wait_form.h"
+
+namespace zv {
+
+MainFormExport::MainFormExport(TMainForm& form, Registry& registry, MainFormReports& reports)
+    : form_(form), registry_(registry), reports_(reports) {}
+
+MainFormExport::~MainFormExport() = default;
+
+void MainFormExport::Export() {
+  // The upload window and the dialogs run their own event loops; one export at a time.
+  if (running_ || !form_.Quiz()) return;
+  running_ = true;
+  bool again = true;
+  while (again && form_.Quiz()) {
+    options_requested_ = false;
+    document_failure_shown_ = false;
+    try {
+      ExportQuiz(*form_.Quiz(), *this);
+    } catch (const std::exception& e) {
+      // What the driver does not report itself still ends as a message, never as a lost command.
+      EndWait();
+      ShowError(zv::Text(Msg::CannotExportQuiz), e.what());
+    }
+    again = options_requested_ && TExportOptionsForm::ShowOptions(*form_.Quiz(), registry_, &form_) == 2;
+  }
+  running_ = false;
+}
+
+void MainFormExport::ExportOptions() {
+  if (running_ || !form_.Quiz()) return;
+  if (TExportOptionsForm::ShowOptions(*form_.Quiz(), registry_, &form_) == 2) Export();
+}
+
+bool MainFormExport::CheckSyntax() { return form_.RunSyntaxCheck(); }
+
+void MainFormExport::ShowError(const std::string& text, const std::string& detail) {
+  if (document_failure_shown_ && text == zv::Text(Msg::CannotExportQuiz) &&
+      detail == zv::Text(Msg::DocumentNotWritten)) {
+    document_failure_shown_ = false;
+    return;
+  }
+  form_.ShowMessage(MessageKind::Error, text, detail);
+}
+
+void MainFormExport::ShowNotice(const std::string& text) { form_.ShowMessage(MessageKind::Notice, text, ""); }
+
+void MainFormExport::BeginWait(const std::string& text) {
+  EndWait();
+  // No owner: a child of the disabled main window would be disabled with it.
+  wait_ = std::make_unique<TWaitForm>();
+  disabled_ = std::make_unique<TaskWindowsDisabled>(wait_.get());
+  wait_->Info->setText(QString::fromStdString(text));
+  ShowPainted(wait_.get(), &form_);
+}
+
+void MainFormExport::EndWait() {
+  disabled_.reset();
+  wait_.reset();
+}
+
+void MainFormExport::OpenExportOptions() { options_requested_ = true; }
+
+bool MainFormExport::Upload(TQuiz& quiz, const TExportData& files) {
+  return TUploadForm::Execute(quiz, files, *this, &form_);
+}
+
+bool MainFormExport::ExportToWord(TQuiz& quiz, const std::filesystem::path& file) {
+  const bool written = zv::ExportToWord(quiz, file, *this);
+  document_failure_shown_ = !written;
+  return written;
+}
+
+void MainFormExport::OpenOutput(const std::string& path) { OpenWithShell(path); }
+
+void MainFormExport::RevealOutput(const std::string& path) { RevealInFileManager(path); }
+
+void MainFormExport::StoreQuizRevision() {
+  if (TReportsFrame* frame = reports_.Frame()) frame->StoreQuizRevision();
+}
+
+void MainFormExport::SaveRevisionFiles(const std::filesystem::path& folder) {
+  if (TReportsFrame* frame = reports_.Frame()) frame->SaveRevisionFiles(folder);
+}
+
+}  // namespace zv

@@ -1,0 +1,165 @@
+#include "workspace/manifest_form.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "document/help_topic.h"
+#include "document/quiz.h"
+#include "workspace/edit_enabled.h"
+#include "workspace/new_notebook.h"
+#include "workspace/new_tab_set.h"
+#include "workspace/tool_btn.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int kMaxLength = 255;
+
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+QLineEdit* Edit() {
+  auto* e = new QLineEdit;
+  e->setMaxLength(kMaxLength);
+  return e;
+}
+
+}  // namespace
+
+TManifestForm::TManifestForm(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("  Manifest"));
+  resize(368, 369);
+  auto* layout = new QVBoxLayout(this);
+  TabSet = new TNewTabSet(this);
+  TabSet->SetTabs({tr("Course"), tr("SCO")});
+  Notebook = new TNewNotebook(this);
+  layout->addWidget(TabSet);
+  layout->addWidget(Notebook, 1);
+
+  auto* course = new TNewNotebookPage(Notebook);
+  auto* cf = new QFormLayout(course);
+  edCourseIdentifier = Edit();
+  edCourseTitle = Edit();
+  memoCourseDescription = new QPlainTextEdit;
+  ckCourseVersion = new QCheckBox(tr("Version"));
+  edCourseVersion = Edit();
+  ckCourseSubject = new QCheckBox(tr("Subject"));
+  edCourseSubject = Edit();
+  cf->addRow(tr("Identifier"), edCourseIdentifier);
+  cf->addRow(tr("Title"), edCourseTitle);
+  cf->addRow(tr("Description"), memoCourseDescription);
+  cf->addRow(ckCourseVersion, edCourseVersion);
+  cf->addRow(ckCourseSubject, edCourseSubject);
+  // The description takes at most as many characters as the edits.
+  connect(memoCourseDescription, &QPlainTextEdit::textChanged, this, [this] {
+    const QString text = memoCourseDescription->toPlainText();
+    if (text.size() <= kMaxLength) return;
+    memoCourseDescription->setPlainText(text.left(kMaxLength));
+    memoCourseDescription->moveCursor(QTextCursor::End);
+  });
+
+  auto* sco = new TNewNotebookPage(Notebook);
+  auto* sf = new QFormLayout(sco);
+  rbSCO12 = new QRadioButton(QStringLiteral("1.2"));
+  rbSCO2004 = new QRadioButton(QStringLiteral("2004"));
+  auto* versions = new QWidget;
+  auto* vl = new QHBoxLayout(versions);
+  vl->setContentsMargins(0, 0, 0, 0);
+  vl->addWidget(rbSCO12);
+  vl->addWidget(rbSCO2004);
+  vl->addStretch(1);
+  edSCOIdentifier = Edit();
+  edSCOTitle = Edit();
+  ckSCOMasterScore = new QCheckBox(tr("Master score"));
+  lbSCOMasterScore = new QLabel;
+  sf->addRow(tr("Version"), versions);
+  sf->addRow(tr("Identifier"), edSCOIdentifier);
+  sf->addRow(tr("Title"), edSCOTitle);
+  sf->addRow(ckSCOMasterScore, lbSCOMasterScore);
+
+  TabSet->SetTabIndex(0);
+  Notebook->setCurrentIndex(0);
+  TabSet->OnClick = [this] { Notebook->setCurrentIndex(TabSet->TabIndex()); };
+
+  auto* buttons = new QHBoxLayout;
+  btHelp = new TToolBtn(this);
+  btHelp->SetGrouped(false);
+  btHelp->SetCaption(tr("Help"));
+  btHelp->setText(tr("Help"));
+  btHelp->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  btOK = new QPushButton(tr("OK"), this);
+  btCancel = new QPushButton(tr("Cancel"), this);
+  btOK->setDefault(true);
+  buttons->addWidget(btHelp);
+  buttons->addStretch(1);
+  buttons->addWidget(btOK);
+  buttons->addWidget(btCancel);
+  layout->addLayout(buttons);
+  connect(btHelp, &QToolButton::clicked, this, [] { ShowHelpTopic("manifest.htm"); });
+  connect(btOK, &QPushButton::clicked, this, [this] {
+    Tag = 1;
+    accept();
+  });
+  connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{ckCourseVersion, ckCourseSubject, rbSCO12,
+                                                                    rbSCO2004, ckSCOMasterScore}) {
+    connect(b, &QAbstractButton::toggled, this, &TManifestForm::UpdateEnabling);
+  }
+}
+
+void TManifestForm::LoadFrom(const TQuiz& quiz) {
+  edCourseIdentifier->setText(Q(quiz.CourseIdentifier));
+  edCourseTitle->setText(Q(quiz.CourseTitle));
+  memoCourseDescription->setPlainText(Q(quiz.CourseDescription));
+  ckCourseVersion->setChecked(quiz.CourseVersionIncluded);
+  edCourseVersion->setText(Q(quiz.CourseVersion));
+  ckCourseSubject->setChecked(quiz.CourseSubjectIncluded);
+  edCourseSubject->setText(Q(quiz.CourseSubject));
+  (quiz.ScoVersion == 0 ? rbSCO12 : rbSCO2004)->setChecked(true);
+  edSCOIdentifier->setText(Q(quiz.ScoIdentifier));
+  edSCOTitle->setText(Q(quiz.ScoTitle));
+  ckSCOMasterScore->setChecked(quiz.MasteryScoreIncluded);
+  lbSCOMasterScore->setText(QString::number(quiz.PassingScore) + QStringLiteral(" %"));
+  UpdateEnabling();
+}
+
+void TManifestForm::StoreInto(TQuiz& quiz) const {
+  quiz.CourseIdentifier = edCourseIdentifier->text().toStdString();
+  quiz.CourseTitle = edCourseTitle->text().toStdString();
+  quiz.CourseDescription = memoCourseDescription->toPlainText().left(kMaxLength).toStdString();
+  quiz.CourseVersionIncluded = ckCourseVersion->isChecked();
+  quiz.CourseVersion = edCourseVersion->text().toStdString();
+  quiz.CourseSubjectIncluded = ckCourseSubject->isChecked();
+  quiz.CourseSubject = edCourseSubject->text().toStdString();
+  quiz.ScoVersion = rbSCO12->isChecked() ? 0 : 1;
+  quiz.ScoIdentifier = edSCOIdentifier->text().toStdString();
+  quiz.ScoTitle = edSCOTitle->text().toStdString();
+  quiz.MasteryScoreIncluded = ckSCOMasterScore->isChecked();
+}
+
+void TManifestForm::UpdateEnabling() {
+  SetEditEnabled(edCourseVersion, ckCourseVersion->isChecked());
+  SetEditEnabled(edCourseSubject, ckCourseSubject->isChecked());
+  ckSCOMasterScore->setEnabled(rbSCO12->isChecked());
+  lbSCOMasterScore->setEnabled(ckSCOMasterScore->isEnabled() && ckSCOMasterScore->isChecked());
+}
+
+bool TManifestForm::Execute(TQuiz& quiz, QWidget* parent) {
+  TManifestForm form(parent);
+  form.LoadFrom(quiz);
+  form.exec();
+  if (form.Tag != 1) return false;
+  form.StoreInto(quiz);
+  // Marked here too, so the settings are saved even when the dialog that opened this one is cancelled.
+  quiz.SetModified(true);
+  return true;
+}
+
+}  // namespace zv

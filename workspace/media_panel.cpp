@@ -1,0 +1,366 @@
+#include "workspace/media_panel.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <system_error>
+
+#include "document/flv_probe.h"
+#include "document/quiz.h"
+#include "workspace/click_map_form.h"
+#include "workspace/image_viewer_form.h"
+#include "workspace/msg_form.h"
+#include "workspace/picture_files.h"
+#include "workspace/screenshot_form.h"
+
+namespace zv {
+
+namespace {
+
+constexpr QSize kPreviewSize(140, 128);
+constexpr QSize kVideoSize(131, 117);
+
+QToolButton* MediaButton(const QString& text, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setText(text);
+  b->setToolTip(text);
+  b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  return b;
+}
+
+bool Exists(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+TMediaPanel::TMediaPanel(QWidget* parent) : QWidget(parent) {
+  pQMediaPrev = new QLabel(tr("no media"), this);
+  pQMediaPrev->setFixedSize(kPreviewSize);
+  pQMediaPrev->setAlignment(Qt::AlignCenter);
+  pQMediaPrev->setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid #a0a0a0; }"));
+  imgQImage = new QLabel(pQMediaPrev);
+  imgQImage->setToolTip(tr("Double click to enlarge"));
+  imgQImage->setAlignment(Qt::AlignCenter);
+  imgQImage->setStyleSheet(QStringLiteral("QLabel { border: 0; }"));
+  imgQImage->installEventFilter(this);
+  imgQImage->hide();
+
+  btQMediaLoad = MediaButton(tr("Open"), this);
+  btQImageShot = MediaButton(tr("Take Screenshot"), this);
+  btQMediaRemove = MediaButton(tr("Remove"), this);
+  btQImageScale = MediaButton(tr("Scale"), this);
+  btQImageScale->setCheckable(true);
+  btQImageHotspot = MediaButton(tr("Edit Click Map"), this);
+
+  pgcQMedia = new QStackedWidget(this);
+  pgcQMedia->addWidget(new QWidget);
+  auto* video = new QWidget;
+  lbQFLVInfo = new QLabel(video);
+  ckQFLVAutoPlay = new QCheckBox(tr("Auto-Play"), video);
+  ckQFLVShowControls = new QCheckBox(tr("Show movie controls"), video);
+  ckQFLVMute = new QCheckBox(tr("Mute"), video);
+  tkQFLVVolume = new QSlider(Qt::Horizontal, video);
+  tkQFLVVolume->setRange(0, 100);
+  tkQFLVVolume->setValue(100);
+  ckQFLVNewWindow = new QCheckBox(tr("Display in a new browser window"), video);
+  ckQFLVNewWindow->hide();
+  auto* vl = new QGridLayout(video);
+  vl->setContentsMargins(0, 0, 0, 0);
+  vl->addWidget(lbQFLVInfo, 0, 0, 1, 2);
+  vl->addWidget(ckQFLVAutoPlay, 1, 0, 1, 2);
+  vl->addWidget(ckQFLVShowControls, 2, 0, 1, 2);
+  vl->addWidget(ckQFLVMute, 3, 0, 1, 2);
+  auto* lbVolume = new QLabel(tr("Volume"), video);
+  lbVolume->setBuddy(tkQFLVVolume);
+  vl->addWidget(lbVolume, 4, 0);
+  vl->addWidget(tkQFLVVolume, 4, 1);
+  vl->addWidget(ckQFLVNewWindow, 5, 0, 1, 2);
+  vl->setRowStretch(6, 1);
+  pgcQMedia->addWidget(video);
+  pgcQMedia->addWidget(new QWidget);
+
+  auto* buttons = new QVBoxLayout;
+  for (QToolButton* b : {btQMediaLoad, btQImageShot, btQMediaRemove, btQImageHotspot, btQImageScale}) {
+    buttons->addWidget(b);
+  }
+  buttons->addStretch(1);
+  auto* layout = new QHBoxLayout(this);
+  layout->addWidget(pQMediaPrev, 0, Qt::AlignTop);
+  layout->addLayout(buttons);
+  layout->addWidget(pgcQMedia, 10);
+  // Keeps the buttons at their own width while the options page is hidden.
+  layout->addStretch(1);
+
+  ChooseFile = [this](const QString& filter) {
+    return QFileDialog::getOpenFileName(this, tr("Open"), QString(), filter);
+  };
+  Ask = [](const QString& text) { return TMsgForm::ShowMsg(TMsgForm::kQuestion, text, QString()) == 1; };
+  TakeShot = [this](QImage& shot) { return TTakeShotForm::ExecuteHiding({window()}, shot); };
+  EditClickMap = [this](const QString& caption, const std::filesystem::path& file, TClickArea& area) {
+    THotspotForm::Execute(caption, file, area, this);
+  };
+  ViewImage = [this](const QString& caption, const std::filesystem::path& file) {
+    TImgViewForm::Execute(caption, file, this);
+  };
+
+  connect(btQMediaLoad, &QToolButton::clicked, this, &TMediaPanel::btQMediaLoadClick);
+  connect(btQMediaRemove, &QToolButton::clicked, this, &TMediaPanel::btQMediaRemoveClick);
+  connect(btQImageShot, &QToolButton::clicked, this, &TMediaPanel::btQImageShotClick);
+  connect(btQImageHotspot, &QToolButton::clicked, this, &TMediaPanel::btQImageHotspotClick);
+  connect(btQImageScale, &QToolButton::clicked, this, &TMediaPanel::btQImageScaleClick);
+  // The video options are the question's settings, kept with the project like any other.
+  connect(ckQFLVAutoPlay, &QCheckBox::toggled, this, [this](bool on) {
+    if (filling_ || !question_) return;
+    question_->MediaAutoPlay = on;
+    Changed();
+  });
+  connect(ckQFLVShowControls, &QCheckBox::toggled, this, [this](bool on) {
+    if (filling_ || !question_) return;
+    question_->MediaShowControls = on;
+    Changed();
+  });
+  connect(ckQFLVNewWindow, &QCheckBox::toggled, this, [this](bool on) {
+    if (filling_ || !question_) return;
+    question_->MediaNewWindow = on;
+    Changed();
+  });
+  connect(ckQFLVMute, &QCheckBox::toggled, this, [this](bool on) {
+    tkQFLVVolume->setEnabled(!on);
+    if (filling_ || !question_) return;
+    question_->MediaMute = on ? 1 : 0;
+    Changed();
+  });
+  connect(tkQFLVVolume, &QSlider::valueChanged, this, [this](int value) {
+    if (filling_ || !question_) return;
+    question_->MediaVolume = value;
+    Changed();
+  });
+  ShowQuestion(nullptr, nullptr);
+}
+
+void TMediaPanel::Changed() {
+  if (quiz_) quiz_->SetModified(true);
+}
+
+QString TMediaPanel::QuestionCaption(const char* what) const {
+  return tr("Question %1 - %2").arg(question_ ? question_->GetIndex() + 1 : 0).arg(tr(what));
+}
+
+void TMediaPanel::ShowQuestion(TQuiz* quiz, TQuestion* question) {
+  quiz_ = quiz;
+  question_ = quiz ? question : nullptr;
+  filling_ = true;
+  if (question_) {
+    ckQFLVAutoPlay->setChecked(question_->MediaAutoPlay);
+    ckQFLVShowControls->setChecked(question_->MediaShowControls);
+    ckQFLVNewWindow->setChecked(question_->MediaNewWindow);
+    ckQFLVMute->setChecked(question_->MediaMute != 0);
+    tkQFLVVolume->setValue(std::clamp(question_->MediaVolume, 0, 100));
+    tkQFLVVolume->setEnabled(question_->MediaMute == 0);
+  }
+  filling_ = false;
+  setEnabled(question_ != nullptr);
+  ShowVideoInfo();
+  ShowMediaPreview();
+  UpdateMediaButtons();
+}
+
+int TMediaPanel::MediaTypeForFile(const QString& file) {
+  const QString ext = QFileInfo(file).suffix().toLower();
+  return ext == QStringLiteral("flv") ? 1 : ext == QStringLiteral("swf") ? 2 : 0;
+}
+
+void TMediaPanel::ResetClickArea() {
+  if (!question_ || question_->Type != kClickMap) return;
+  TClickArea area = question_->ClickArea.value_or(TClickArea{});
+  area.Left = area.Top = area.Right = area.Bottom = 0;
+  question_->ClickArea = area;
+}
+
+void TMediaPanel::OpenMediaFile(const QString& file) {
+  if (!question_ || file.isEmpty()) return;
+  question_->DeleteMedia();
+  const std::filesystem::path source = file.toStdString();
+  const int type = question_->Type == kClickMap ? 0 : MediaTypeForFile(file);
+  question_->MediaType = static_cast<std::uint8_t>(type);
+  const std::filesystem::path target = question_->GetMediaFileName();
+  if (type == 0) {
+    ConvertPictureToJpeg(source, target);
+  } else {
+    std::error_code ec;
+    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec && type == 1) {
+      int width = 320, height = 240, duration = 0;
+      QueryVideo(target.string(), width, height, duration);
+      question_->MediaWidth = width;
+      question_->MediaHeight = height;
+      question_->MediaDuration = duration;
+      ShowVideoInfo();
+    }
+  }
+  ResetClickArea();
+  ShowMediaPreview();
+  UpdateMediaButtons();
+  Changed();
+}
+
+void TMediaPanel::btQMediaLoadClick() {
+  if (!question_) return;
+  const QString pictures = tr("All (*.jpg *.gif *.png *.bmp *.JPG *.GIF *.PNG *.BMP)");
+  const QString filter =
+      question_->Type == kClickMap
+          ? pictures
+          : tr("All (*.jpg *.gif *.png *.bmp *.flv *.swf *.JPG *.GIF *.PNG *.BMP *.FLV *.SWF);;"
+               "Image Files (*.jpg *.gif *.bmp *.png *.JPG *.GIF *.BMP *.PNG);;Flash Video Files (*.flv *.FLV);;"
+               "Flash Files (*.swf *.SWF)");
+  OpenMediaFile(ChooseFile(filter));
+}
+
+void TMediaPanel::btQMediaRemoveClick() {
+  if (!question_ || !Ask(tr("Do you want to remove 'media' ?"))) return;
+  question_->DeleteMedia();
+  ResetClickArea();
+  ShowMediaPreview();
+  UpdateMediaButtons();
+  Changed();
+}
+
+void TMediaPanel::btQImageShotClick() {
+  if (!question_) return;
+  QImage shot;
+  if (TakeShot(shot)) {
+    question_->DeleteMedia();
+    question_->MediaType = 0;
+    SaveImageAsJpeg(shot, question_->GetMediaFileName());
+    ResetClickArea();
+    Changed();
+  }
+  ShowMediaPreview();
+  UpdateMediaButtons();
+}
+
+void TMediaPanel::btQImageHotspotClick() {
+  if (!question_ || question_->Type != kClickMap || question_->MediaType != 0) return;
+  TClickArea area = question_->ClickArea.value_or(TClickArea{});
+  const TClickArea before = area;
+  EditClickMap(QuestionCaption("Click map"), question_->GetMediaFileName(), area);
+  question_->ClickArea = area;
+  ShowMediaPreview();
+  if (!(area == before)) Changed();
+}
+
+void TMediaPanel::btQImageScaleClick() {
+  if (!question_ || question_->Type != kClickMap) return;
+  TClickArea area = question_->ClickArea.value_or(TClickArea{});
+  area.Scaled = btQImageScale->isChecked();
+  question_->ClickArea = area;
+  Changed();
+}
+
+void TMediaPanel::imgQImageDblClick() {
+  if (!question_ || question_->MediaType != 0 || !question_->HasMedia()) return;
+  if (question_->Type == kClickMap) {
+    btQImageHotspotClick();
+  } else {
+    ViewImage(QuestionCaption("Image"), question_->GetMediaFileName());
+  }
+}
+
+QRect TMediaPanel::PreviewImageRect(QSize picture, QSize panel) {
+  const QSize room = panel - QSize(8, 8);
+  if (picture.width() > room.width() || picture.height() > room.height()) return QRect(QPoint(4, 4), room);
+  return QRect(QPoint(4, 4), picture);
+}
+
+QImage TMediaPanel::DrawClickArea(QImage picture, const TClickArea& area) {
+  if (area.Right <= area.Left || area.Bottom <= area.Top) return picture;
+  picture = picture.convertToFormat(QImage::Format_ARGB32);
+  QPainter p(&picture);
+  const QRect r(area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top);
+  p.fillRect(r.adjusted(1, 1, -1, -1), QColor(0x00, 0x7F, 0x00, 0x32));
+  p.setPen(QPen(Qt::white, 1));
+  p.drawRect(r.adjusted(0, 0, -1, -1));
+  QPen red(Qt::red, 1, Qt::CustomDashLine);
+  red.setDashPattern({3, 2});
+  p.setPen(red);
+  p.drawRect(r.adjusted(0, 0, -1, -1));
+  return picture;
+}
+
+void TMediaPanel::ShowMediaPreview() {
+  imgQImage->hide();
+  if (!question_) return;
+  const std::filesystem::path file = question_->GetMediaFileName();
+  if (!Exists(file)) return;
+  if (question_->MediaType == 0) {
+    QImage picture = LoadPicture(file);
+    if (picture.isNull()) return;
+    if (question_->Type == kClickMap && question_->ClickArea) picture = DrawClickArea(picture, *question_->ClickArea);
+    const QRect place = PreviewImageRect(picture.size(), pQMediaPrev->size());
+    imgQImage->setGeometry(place);
+    imgQImage->setPixmap(QPixmap::fromImage(
+        place.size() == picture.size() ? picture
+                                       : picture.scaled(place.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    imgQImage->show();
+  } else if (question_->MediaType == 1) {
+    const std::filesystem::path thumb = quiz_->QuizFolder / (std::to_string(question_->Id) + "_thumb.jpg");
+    QImage picture = Exists(thumb) ? LoadPicture(thumb) : QImage();
+    if (picture.isNull()) {
+      picture = QImage(kVideoSize, QImage::Format_RGB32);
+      picture.fill(Qt::white);
+    }
+    const QSize shown = picture.size().boundedTo(pQMediaPrev->size());
+    imgQImage->setGeometry(
+        QRect(QPoint((pQMediaPrev->width() - shown.width()) / 2, (pQMediaPrev->height() - shown.height()) / 2), shown));
+    imgQImage->setPixmap(QPixmap::fromImage(picture.scaled(shown, Qt::KeepAspectRatio)));
+    imgQImage->show();
+  }
+}
+
+void TMediaPanel::UpdateMediaButtons() {
+  const bool has = question_ && question_->HasMedia();
+  const int type = question_ ? question_->MediaType : 0;
+  const bool picture = question_ && type == 0;
+  btQMediaLoad->setVisible(picture);
+  btQImageShot->setVisible(picture);
+  const bool click_map = picture && question_->Type == kClickMap && has;
+  btQImageHotspot->setVisible(click_map);
+  btQImageScale->setVisible(click_map);
+  btQImageScale->setChecked(click_map && question_->ClickArea && question_->ClickArea->Scaled);
+  btQMediaRemove->setVisible(has);
+  pgcQMedia->setVisible(has);
+  pgcQMedia->setCurrentIndex(std::clamp(type, 0, 2));
+}
+
+QString TMediaPanel::VideoInfoText(int width, int height, int duration) {
+  QString text = QStringLiteral("%1x%2").arg(width).arg(height);
+  if (duration > 0) text += QStringLiteral(" ") + QString::asprintf("%2d:%2d", duration / 60, duration % 60);
+  return text;
+}
+
+void TMediaPanel::ShowVideoInfo() {
+  lbQFLVInfo->setText(question_ ? VideoInfoText(question_->MediaWidth, question_->MediaHeight, question_->MediaDuration)
+                                : QString());
+}
+
+bool TMediaPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == imgQImage && event->type() == QEvent::MouseButtonDblClick) {
+    imgQImageDblClick();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace zv

@@ -1,0 +1,708 @@
+#include "workspace/quiz_properties_form.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+#include "audio/ui/mng_audio_frame.h"
+#include "audio/ui/speech_commands.h"
+#include "document/help_topic.h"
+#include "document/quiz.h"
+#include "document/text_helpers.h"
+#include "platform/shell_open.h"
+#include "platform/strings.h"
+#include "platform/text_codec.h"
+#include "publish/ui/script_editor_form.h"
+#include "workspace/edit_enabled.h"
+#include "workspace/grade_form.h"
+#include "workspace/image_viewer_form.h"
+#include "workspace/msg_form.h"
+#include "workspace/new_notebook.h"
+#include "workspace/new_tab_set.h"
+#include "workspace/picture_files.h"
+#include "workspace/screenshot_form.h"
+#include "workspace/user_accounts_form.h"
+
+namespace zv {
+
+int TPropertiesForm::RememberedTab = 0;
+
+namespace {
+
+// Wide quiz texts are UTF-8; 8-bit ones Windows-1252.
+QString FromW(const std::string& text) { return QString::fromStdString(text); }
+std::string ToW(const QString& text) { return text.toStdString(); }
+QString FromA(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+std::string ToA(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
+
+const char* const kHelpTopics[] = {"quiz_general.html", "quiz_security.html", "quiz_introduction.html",
+                                   "quiz_results.html", "quiz_reporting.html"};
+
+QString TimeText(int h, int m, int s) { return QString::asprintf("%2d:%2d:%2d", h, m, s); }
+
+struct FinishAction {
+  std::uint8_t* kind;
+  std::string* swf;
+  std::string* url;
+  std::string* exe;
+  std::string* Param(int k) const { return k == 0 ? swf : k == 1 ? url : k == 2 ? exe : nullptr; }
+};
+
+FinishAction QuizAction(TQuiz& q, int which) {
+  switch (which) {
+    case 0:
+      return {&q.InfoAction, &q.InfoSwf, &q.InfoUrl, &q.InfoExe};
+    case 1:
+      return {&q.PassAction, &q.PassSwf, &q.PassUrl, &q.PassExe};
+    default:
+      return {&q.FailAction, &q.FailSwf, &q.FailUrl, &q.FailExe};
+  }
+}
+
+std::string* GradeParam(TGrade& g, int kind) {
+  return kind == 0 ? &g.Swf : kind == 1 ? &g.Url : kind == 2 ? &g.Exe : nullptr;
+}
+
+// The sound clips of a working folder with their size and change time.
+std::map<std::string, std::pair<std::uintmax_t, long long>> ClipStates(const std::filesystem::path& folder) {
+  std::map<std::string, std::pair<std::uintmax_t, long long>> states;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.path().extension() != ".mp3") continue;
+    std::error_code e2;
+    const auto size = entry.file_size(e2);
+    const auto time = entry.last_write_time(e2).time_since_epoch().count();
+    states[entry.path().filename().string()] = {size, static_cast<long long>(time)};
+  }
+  return states;
+}
+
+}  // namespace
+
+PropertiesServices& TPropertiesForm::Services() {
+  static PropertiesServices services;
+  return services;
+}
+
+TPropertiesForm::TPropertiesForm(TQuiz& quiz, QWidget* parent) : QDialog(parent), quiz_(quiz) {
+  setWindowTitle(QStringLiteral(" Properties"));
+  TabSet = new TNewTabSet(this);
+  TabSet->SetTabs({tr("General"), tr("Security"), tr("Introduction"), tr("Results"), tr("Reporting")});
+  Notebook = new TNewNotebook(this);
+  for (QWidget* page :
+       {BuildGeneralPage(), BuildSecurityPage(), BuildIntroductionPage(), BuildResultsPage(), BuildReportingPage()}) {
+    auto* holder = new TNewNotebookPage(Notebook);
+    auto* l = new QVBoxLayout(holder);
+    l->addWidget(page);
+  }
+  btHelp = new QToolButton(this);
+  btHelp->setText(tr("Help"));
+  btHelp->setToolTip(tr("Help"));
+  btOK = new QPushButton(tr("OK"), this);
+  btCancel = new QPushButton(tr("Cancel"), this);
+  btOK->setDefault(true);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(btHelp);
+  bottom->addStretch(1);
+  bottom->addWidget(btOK);
+  bottom->addWidget(btCancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(TabSet);
+  layout->addWidget(Notebook, 1);
+  layout->addLayout(bottom);
+
+  EditGrade = [this](QString& status, int& from, int& to) { return TGradeForm::Execute(status, from, to, this); };
+  ChooseFile = [this](const QString& filter) {
+    return QFileDialog::getOpenFileName(this, tr("Open"), QString(), filter);
+  };
+  Ask = [](const QString& text) { return TMsgForm::ShowMsg(TMsgForm::kQuestion, text, QString()) == 1; };
+
+  intro_sound_ = SoundPanel(pIntroductionSound, Text(Msg::SndIntroduction), [this] { return GetIntroSpeechText(); });
+  info_sound_ = SoundPanel(pResultsInfoSound, Text(Msg::SndInfo), [this] { return GetInfoSpeechText(); });
+  pass_sound_ = SoundPanel(pResultsOnPassSound, Text(Msg::SndOnPass), [this] { return GetPassSpeechText(); });
+  fail_sound_ = SoundPanel(pResultsOnFailSound, Text(Msg::SndOnFail), [this] { return GetFailSpeechText(); });
+  grade_sound_ = SoundPanel(pGradeSound, tr("Grade"), [this] { return GetGradeSpeechText(); });
+
+  ConnectRules();
+  TabSet->OnClick = [this] { SelectTab(TabSet->TabIndex()); };
+  connect(btHelp, &QToolButton::clicked, this,
+          [this] { ShowHelpTopic(kHelpTopics[std::clamp(Notebook->ActivePageIndex(), 0, 4)]); });
+  connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+  SelectTab(RememberedTab);
+  clips_at_open_ = ClipStates(quiz_.QuizFolder);
+  resize(780, 564);
+}
+
+TPropertiesForm::~TPropertiesForm() = default;
+
+TMngAudioFrame* TPropertiesForm::SoundPanel(QWidget* holder, const QString& caption,
+                                            std::function<std::string()> text) {
+  auto* panel = new TMngAudioFrame(holder);
+  panel->Initialize();
+  // Set after Initialize, which clears it.
+  panel->TextProvider = [text = std::move(text)](std::string& t) { t = text(); };
+  panel->SetItemCaption(caption);
+  panel->SetWorkFolder(quiz_.QuizFolder);
+  holder->layout()->addWidget(panel);
+  return panel;
+}
+
+void TPropertiesForm::Touched() { quiz_.SetModified(true); }
+
+void TPropertiesForm::SelectTab(int index) {
+  index = std::clamp(index, 0, 4);
+  TabSet->SetTabIndex(index);
+  Notebook->SetActivePageIndex(index);
+}
+
+// ---- Rules.
+
+void TPropertiesForm::ConnectRules() {
+  connect(rbPassingScore, &QRadioButton::toggled, this, &TPropertiesForm::ResultTypeChanged);
+  connect(rbGradeLevel, &QRadioButton::toggled, this, &TPropertiesForm::ResultTypeChanged);
+  connect(btGradeLevel, &QToolButton::clicked, this, [this] { SelectTab(3); });
+  connect(edPassingScore, &QLineEdit::textEdited, this, [this](const QString& text) {
+    const QSignalBlocker block(tkPassingScore);
+    tkPassingScore->setValue(std::clamp(SafeStrToInt(text.toStdString(), 0), 0, 100));
+  });
+  connect(tkPassingScore, &QSlider::valueChanged, this, [this](int value) {
+    if (edPassingScore->text() != QString::number(value)) edPassingScore->setText(QString::number(value));
+  });
+  connect(rbSubmitOneQuestion, &QRadioButton::toggled, this, &TPropertiesForm::NavigationChanged);
+  connect(ckTimeLimited, &QCheckBox::toggled, this, &TPropertiesForm::TimeLimitChanged);
+  connect(ckDomainLock, &QCheckBox::toggled, this, &TPropertiesForm::DomainChanged);
+  connect(cbDomainAction, &QComboBox::currentIndexChanged, this, &TPropertiesForm::DomainChanged);
+  connect(ckExpiration, &QCheckBox::toggled, this, &TPropertiesForm::ExpirationChanged);
+  connect(cbExpirationAction, &QComboBox::currentIndexChanged, this, &TPropertiesForm::ExpirationChanged);
+  connect(ckAskPassword, &QCheckBox::toggled, this, &TPropertiesForm::PasswordChanged);
+  connect(cbPassword, &QComboBox::currentIndexChanged, this, &TPropertiesForm::PasswordChanged);
+  connect(ckAskUserID, &QCheckBox::toggled, this, &TPropertiesForm::UserIdChanged);
+  connect(ckAskCustomField, &QCheckBox::toggled, this, &TPropertiesForm::CustomFieldChanged);
+  connect(btUserAccounts, &QPushButton::clicked, this, &TPropertiesForm::UserAccountsClick);
+  connect(ckIntroduction, &QCheckBox::toggled, this, &TPropertiesForm::IntroductionChanged);
+  connect(btIntroductionLoad, &QToolButton::clicked, this, &TPropertiesForm::IntroPictureOpenClick);
+  connect(btIntroductionTakeShot, &QToolButton::clicked, this, &TPropertiesForm::IntroPictureShotClick);
+  connect(btIntroductionRemove, &QToolButton::clicked, this, &TPropertiesForm::IntroPictureRemoveClick);
+  connect(ckShowResults, &QCheckBox::toggled, this, &TPropertiesForm::SelectResultsPage);
+  connect(cbActionOnInfo, &QComboBox::currentIndexChanged, this,
+          [this] { FinishActionChanged(cbActionOnInfo, edActionOnInfo, 0); });
+  connect(cbActionOnPass, &QComboBox::currentIndexChanged, this,
+          [this] { FinishActionChanged(cbActionOnPass, edActionOnPass, 1); });
+  connect(cbActionOnFail, &QComboBox::currentIndexChanged, this,
+          [this] { FinishActionChanged(cbActionOnFail, edActionOnFail, 2); });
+  connect(ckCertificate, &QCheckBox::toggled, btCertificate, &QPushButton::setEnabled);
+  connect(btCertificate, &QPushButton::clicked, this, [this] {
+    if (Services().editCertificate && Services().editCertificate(quiz_, this)) Touched();
+  });
+  btCertificate->setVisible(static_cast<bool>(Services().editCertificate));
+
+  connect(ListView, &QTreeWidget::itemSelectionChanged, this, [this] {
+    if (filling_grade_) return;
+    const auto rows = ListView->selectionModel()->selectedRows();
+    SelectGrade(rows.isEmpty() ? -1 : rows.first().row());
+  });
+  connect(ListView, &QTreeWidget::itemDoubleClicked, this, [this] { EditGradeClick(); });
+  connect(btGradeAdd, &QToolButton::clicked, this, &TPropertiesForm::AddGradeClick);
+  connect(btGradeRemove, &QToolButton::clicked, this, &TPropertiesForm::RemoveGradeClick);
+  connect(rchGradeFeedback, &QPlainTextEdit::textChanged, this, &TPropertiesForm::StoreSelectedGrade);
+  connect(edActionGrade, &QLineEdit::textChanged, this, &TPropertiesForm::StoreSelectedGrade);
+  connect(cbActionGrade, &QComboBox::currentIndexChanged, this, &TPropertiesForm::GradeActionChanged);
+
+  for (QRadioButton* b : {rbNoReporting, rbScorevault, rbSendEmail, rbServerScript, rbLMS}) {
+    connect(b, &QRadioButton::toggled, this, &TPropertiesForm::ReportingChanged);
+  }
+  for (QRadioButton* b :
+       {rbScorevaultKorvane, rbScorevaultCustom, rbSendEmailPreset, rbSendEmailCustom, rbAICC, rbSCORM}) {
+    connect(b, &QRadioButton::toggled, this, &TPropertiesForm::PresetChanged);
+  }
+  connect(lbScorevaultInfo, &QLabel::linkActivated, this, [] { OpenWithShell(Services().scorevaultInfoUrl); });
+  connect(btManifest, &QPushButton::clicked, this, [this] {
+    if (Services().editManifest && Services().editManifest(quiz_, this)) Touched();
+  });
+  btManifest->setVisible(static_cast<bool>(Services().editManifest));
+  const std::pair<QToolButton*, const char*> script_buttons[] = {
+      {btPasswordCode, "login.php"}, {btSendEmail, "sendemail.php"}, {btServerScript, "reportscore.php"}};
+  for (const auto& [button, script] : script_buttons) {
+    connect(button, &QToolButton::clicked, this,
+            [this, name = std::string(script)] { TCodeEditorForm::EditScript(quiz_, name, this); });
+  }
+}
+
+void TPropertiesForm::ResultTypeChanged() {
+  const bool score = rbPassingScore->isChecked();
+  SetEditEnabled(edPassingScore, score);
+  tkPassingScore->setEnabled(score);
+  btGradeLevel->setVisible(rbGradeLevel->isChecked());
+  SelectResultsPage();
+}
+
+void TPropertiesForm::SelectResultsPage() {
+  pgcResults->setCurrentIndex(!ckShowResults->isChecked() ? 0 : rbGradeLevel->isChecked() ? 2 : 1);
+}
+
+void TPropertiesForm::NavigationChanged() {
+  ckTakePause->setEnabled(rbSubmitOneQuestion->isChecked());
+  ckFinishWhAnswer->setEnabled(rbSubmitAllQuestions->isChecked());
+}
+
+void TPropertiesForm::TimeLimitChanged() {
+  const bool on = ckTimeLimited->isChecked();
+  edTimeLimited->setReadOnly(!on);
+  SetEditEnabled(edTimeLimited, on);
+}
+
+void TPropertiesForm::DomainChanged() {
+  const bool on = ckDomainLock->isChecked();
+  SetEditEnabled(edDomain, on);
+  cbDomainAction->setVisible(on);
+  edDomainDisplayText->setVisible(on && cbDomainAction->currentIndex() == 0);
+  edDomainRedirect->setVisible(on && cbDomainAction->currentIndex() == 1);
+}
+
+void TPropertiesForm::ExpirationChanged() {
+  const bool on = ckExpiration->isChecked();
+  edExpirationDate->setEnabled(on);
+  cbExpirationAction->setVisible(on);
+  edExpirationDisplayText->setVisible(on && cbExpirationAction->currentIndex() == 0);
+  edExpirationRedirect->setVisible(on && cbExpirationAction->currentIndex() == 1);
+}
+
+void TPropertiesForm::PasswordChanged() {
+  const bool ask = ckAskPassword->isChecked();
+  pgcPassword->setCurrentIndex(std::max(0, cbPassword->currentIndex()));
+  cbPassword->setEnabled(ask);
+  pgcPassword->setVisible(ask);
+  UserIdChanged();
+}
+
+void TPropertiesForm::UserIdChanged() {
+  // With user accounts the player always asks for the user id.
+  const bool accounts = ckAskPassword->isChecked() && cbPassword->currentIndex() == 1;
+  ckAskUserID->setEnabled(!accounts);
+  SetEditEnabled(edUserIDCaption, accounts || ckAskUserID->isChecked());
+}
+
+void TPropertiesForm::CustomFieldChanged() {
+  SetEditEnabled(edCustomFieldCaption, ckAskCustomField->isChecked());
+  ckAskCustomFieldRequired->setEnabled(ckAskCustomField->isChecked());
+}
+
+void TPropertiesForm::IntroductionChanged() {
+  const bool on = ckIntroduction->isChecked();
+  rchIntroduction->setVisible(on);
+  pIntroductionSound->setVisible(on);
+  pIntroductionMedia->setVisible(on);
+}
+
+void TPropertiesForm::FinishActionChanged(QComboBox* combo, QLineEdit* edit, int which) {
+  const int kind = combo->currentIndex();
+  edit->setVisible(kind >= 0 && kind <= 2);
+  const std::string* param = QuizAction(quiz_, which).Param(kind);
+  edit->setText(param ? FromW(*param) : QString());
+}
+
+void TPropertiesForm::GradeActionChanged() {
+  const int kind = cbActionGrade->currentIndex();
+  edActionGrade->setVisible(kind >= 0 && kind <= 2);
+  TGrade* g = quiz_.Grades.GetItem(quiz_.Grades.Selected);
+  if (!g) return;
+  const bool was_filling = filling_grade_;
+  filling_grade_ = true;
+  const std::string* param = GradeParam(*g, kind);
+  edActionGrade->setText(param ? FromW(*param) : QString());
+  filling_grade_ = was_filling;
+  StoreSelectedGrade();
+}
+
+void TPropertiesForm::ReportingChanged() {
+  int page = 0;
+  const QRadioButton* radios[] = {rbNoReporting, rbScorevault, rbSendEmail, rbServerScript, rbLMS};
+  for (int i = 0; i < 5; ++i) {
+    if (radios[i]->isChecked()) page = i;
+  }
+  pgcReporting->setCurrentIndex(page);
+  pAllowContinue->setVisible(page >= 1 && page <= 3);
+}
+
+void TPropertiesForm::PresetChanged() {
+  edScorevaultURL->setEnabled(rbScorevaultCustom->isChecked());
+  lbScorevaultInfo->setVisible(rbScorevaultCustom->isChecked());
+  edSendEmailURL->setEnabled(rbSendEmailCustom->isChecked());
+  btSendEmail->setVisible(rbSendEmailCustom->isChecked());
+  btManifest->setEnabled(rbSCORM->isChecked());
+}
+
+// ---- Load and save.
+
+void TPropertiesForm::LoadFromQuiz() {
+  loading_ = true;
+  TQuiz& q = quiz_;
+  // General.
+  edTitle->setText(FromW(q.Title));
+  edID->setText(FromW(q.QuizId));
+  (q.ResultType == 1 ? rbGradeLevel : rbPassingScore)->setChecked(true);
+  tkPassingScore->setValue(std::min<int>(q.PassingScore, 100));
+  edPassingScore->setText(QString::number(tkPassingScore->value()));
+  (q.SubmitOneAtATime ? rbSubmitOneQuestion : rbSubmitAllQuestions)->setChecked(true);
+  ckTakePause->setChecked(q.AllowBreak);
+  ckFinishWhAnswer->setChecked(q.AllowFinishWithoutAnswering);
+  ckTimeLimited->setChecked(q.TimeLimited);
+  edTimeLimited->setText(TimeText(q.TimeHours, q.TimeMinutes, q.TimeSeconds));
+  ResultTypeChanged();
+  NavigationChanged();
+  TimeLimitChanged();
+
+  // Security.
+  ckDomainLock->setChecked(q.DomainLock);
+  edDomain->setText(FromA(q.Domain));
+  cbDomainAction->setCurrentIndex(std::min<int>(q.DomainAction, 1));
+  edDomainDisplayText->setText(FromW(q.DomainText));
+  edDomainRedirect->setText(FromW(q.DomainUrl));
+  DomainChanged();
+  ckExpiration->setChecked(q.Expires);
+  int y = 0, m = 0, d = 0;
+  DecodeDate(q.ExpirationDate, y, m, d);
+  edExpirationDate->setDate(QDate(y, m, d));
+  cbExpirationAction->setCurrentIndex(std::min<int>(q.ExpirationAction, 1));
+  edExpirationDisplayText->setText(FromW(q.ExpirationText));
+  edExpirationRedirect->setText(FromW(q.ExpirationUrl));
+  ExpirationChanged();
+  ckAskUserID->setChecked(q.AskUserId);
+  edUserIDCaption->setText(FromA(q.GetCaption("login", "loginlabel")));
+  cbPassword->setCurrentIndex(std::min<int>(q.PasswordMethod, 2));
+  ckAskPassword->setChecked(q.AskPassword);
+  edPasswordValue->setText(FromA(q.PasswordValue));
+  edPasswordURL->setText(FromW(q.PasswordUrl));
+  (q.PasswordGetMethod ? rbPasswordGet : rbPasswordPost)->setChecked(true);
+  ckAskCustomField->setChecked(q.AskCustomField);
+  edCustomFieldCaption->setText(FromA(q.GetCaption("login", "customfieldlabel")));
+  ckAskCustomFieldRequired->setChecked(q.CustomFieldRequired);
+  PasswordChanged();
+  CustomFieldChanged();
+
+  // Introduction.
+  ckIntroduction->setChecked(q.ShowIntroduction);
+  rchIntroduction->setPlainText(FromW(q.IntroductionText));
+  intro_sound_->SetAudioFile(q.GetIntroAudioFileName());
+  UpdateIntroPicture();
+  IntroductionChanged();
+
+  // Results.
+  ckShowResults->setChecked(q.ShowResult);
+  rchResultsInfo->setPlainText(FromW(q.InfoMessage));
+  info_sound_->SetAudioFile(q.GetInfoAudioFileName());
+  cbActionOnInfo->setCurrentIndex(std::min<int>(q.InfoAction, 3));
+  FinishActionChanged(cbActionOnInfo, edActionOnInfo, 0);
+  rchOnPassFeedback->setPlainText(FromW(q.PassMessage));
+  pass_sound_->SetAudioFile(q.GetPassAudioFileName());
+  cbActionOnPass->setCurrentIndex(std::min<int>(q.PassAction, 3));
+  FinishActionChanged(cbActionOnPass, edActionOnPass, 1);
+  ckCertificate->setChecked(q.Certificate);
+  btCertificate->setEnabled(q.Certificate);
+  rchOnFailureFeedback->setPlainText(FromW(q.FailMessage));
+  fail_sound_->SetAudioFile(q.GetFailAudioFileName());
+  cbActionOnFail->setCurrentIndex(std::min<int>(q.FailAction, 3));
+  FinishActionChanged(cbActionOnFail, edActionOnFail, 2);
+  SelectResultsPage();
+
+  // Grades.
+  if (q.Grades.Count() > 0 && !q.Grades.GetItem(q.Grades.Selected)) q.Grades.Selected = 0;
+  FillGradeList();
+
+  // Reporting.
+  QRadioButton* method_radio = rbNoReporting;
+  if (q.ReportingEnabled) {
+    switch (q.ReportingMethod) {
+      case 0:
+      case 1:
+        method_radio = rbLMS;
+        break;
+      case 2:
+        method_radio = rbServerScript;
+        break;
+      case 3:
+        method_radio = rbSendEmail;
+        break;
+      default:
+        method_radio = rbScorevault;
+        break;
+    }
+  }
+  method_radio->setChecked(true);
+  (q.ReportingMethod == 0 ? rbAICC : rbSCORM)->setChecked(true);
+  ReportingChanged();
+  ckAllowContinue->setChecked(q.AllowContinue);
+  (q.ScorevaultPreset ? rbScorevaultKorvane : rbScorevaultCustom)->setChecked(true);
+  edScorevaultURL->setText(FromW(q.ScorevaultUrl));
+  edEmails->setText(FromW(q.Emails));
+  (q.SendEmailPreset ? rbSendEmailPreset : rbSendEmailCustom)->setChecked(true);
+  edSendEmailURL->setText(FromW(q.SendEmailUrl));
+  edServerScriptURL->setText(FromW(q.ScriptScoreUrl));
+  cbLMSLevel->setCurrentIndex(std::min<int>(q.ReportingLevel, 1));
+  PresetChanged();
+  loading_ = false;
+}
+
+void TPropertiesForm::SaveToQuiz() {
+  if (loading_) return;
+  TQuiz& q = quiz_;
+  q.Title = ToW(edTitle->text());
+  q.ResultType = rbGradeLevel->isChecked() ? 1 : 0;
+  q.PassingScore = static_cast<std::uint8_t>(std::clamp(SafeStrToInt(edPassingScore->text().toStdString(), 0), 0, 100));
+  q.SubmitOneAtATime = rbSubmitOneQuestion->isChecked();
+  q.AllowBreak = ckTakePause->isChecked();
+  q.AllowFinishWithoutAnswering = ckFinishWhAnswer->isChecked();
+  q.TimeLimited = ckTimeLimited->isChecked();
+  const TimeParts time = ParseTimeText(edTimeLimited->displayText().toStdString());
+  q.TimeHours = time.hours;
+  q.TimeMinutes = std::min<std::uint8_t>(time.minutes, 59);
+  q.TimeSeconds = std::min<std::uint8_t>(time.seconds, 59);
+
+  q.DomainLock = ckDomainLock->isChecked();
+  q.Domain = ToA(edDomain->text());
+  q.DomainAction = static_cast<std::uint8_t>(cbDomainAction->currentIndex());
+  q.DomainText = ToW(edDomainDisplayText->text());
+  q.DomainUrl = ToW(edDomainRedirect->text());
+  q.Expires = ckExpiration->isChecked();
+  int y = 0, m = 0, d = 0;
+  DecodeDate(q.ExpirationDate, y, m, d);
+  const QDate date = edExpirationDate->date();
+  // The time of day of a stored date stays unless the date itself was changed.
+  if (date != QDate(y, m, d)) q.ExpirationDate = EncodeDate(date.year(), date.month(), date.day());
+  q.ExpirationAction = static_cast<std::uint8_t>(cbExpirationAction->currentIndex());
+  q.ExpirationText = ToW(edExpirationDisplayText->text());
+  q.ExpirationUrl = ToW(edExpirationRedirect->text());
+  q.AskUserId = ckAskUserID->isChecked();
+  q.SetCaption("login", "loginlabel", ToA(edUserIDCaption->text()));
+  q.AskPassword = ckAskPassword->isChecked();
+  q.PasswordMethod = static_cast<std::uint8_t>(std::max(0, cbPassword->currentIndex()));
+  q.PasswordValue = ToA(edPasswordValue->text());
+  q.PasswordUrl = ToW(edPasswordURL->text());
+  q.PasswordGetMethod = rbPasswordGet->isChecked();
+  q.AskCustomField = ckAskCustomField->isChecked();
+  q.SetCaption("login", "customfieldlabel", ToA(edCustomFieldCaption->text()));
+  q.CustomFieldRequired = ckAskCustomFieldRequired->isChecked();
+
+  q.ShowIntroduction = ckIntroduction->isChecked();
+  q.IntroductionText = ToW(rchIntroduction->toPlainText());
+
+  q.ShowResult = ckShowResults->isChecked();
+  q.InfoMessage = ToW(rchResultsInfo->toPlainText());
+  q.PassMessage = ToW(rchOnPassFeedback->toPlainText());
+  q.FailMessage = ToW(rchOnFailureFeedback->toPlainText());
+  q.Certificate = ckCertificate->isChecked();
+  const std::pair<QComboBox*, QLineEdit*> actions[] = {
+      {cbActionOnInfo, edActionOnInfo}, {cbActionOnPass, edActionOnPass}, {cbActionOnFail, edActionOnFail}};
+  for (int which = 0; which < 3; ++which) {
+    const FinishAction action = QuizAction(q, which);
+    const int kind = std::max(0, actions[which].first->currentIndex());
+    *action.kind = static_cast<std::uint8_t>(kind);
+    if (std::string* param = action.Param(kind)) *param = ToW(actions[which].second->text());
+  }
+
+  q.ReportingEnabled = !rbNoReporting->isChecked();
+  if (rbLMS->isChecked()) q.ReportingMethod = rbSCORM->isChecked() ? 1 : 0;
+  if (rbServerScript->isChecked()) q.ReportingMethod = 2;
+  if (rbSendEmail->isChecked()) q.ReportingMethod = 3;
+  if (rbScorevault->isChecked()) q.ReportingMethod = 4;
+  q.AllowContinue = ckAllowContinue->isChecked();
+  q.ScorevaultPreset = rbScorevaultKorvane->isChecked();
+  q.ScorevaultUrl = ToW(edScorevaultURL->text());
+  q.Emails = ToW(edEmails->text());
+  q.SendEmailPreset = rbSendEmailPreset->isChecked();
+  q.SendEmailUrl = ToW(edSendEmailURL->text());
+  q.ScriptScoreUrl = ToW(edServerScriptURL->text());
+  q.ReportingLevel = static_cast<std::uint8_t>(std::max(0, cbLMSLevel->currentIndex()));
+}
+
+void TPropertiesForm::NoteSoundChanges() {
+  if (ClipStates(quiz_.QuizFolder) != clips_at_open_) Touched();
+}
+
+// ---- Speech texts.
+
+std::string TPropertiesForm::GetIntroSpeechText() const { return WideSpeechText(ToW(rchIntroduction->toPlainText())); }
+std::string TPropertiesForm::GetInfoSpeechText() const { return WideSpeechText(ToW(rchResultsInfo->toPlainText())); }
+std::string TPropertiesForm::GetPassSpeechText() const { return WideSpeechText(ToW(rchOnPassFeedback->toPlainText())); }
+std::string TPropertiesForm::GetFailSpeechText() const {
+  return WideSpeechText(ToW(rchOnFailureFeedback->toPlainText()));
+}
+std::string TPropertiesForm::GetGradeSpeechText() const {
+  return quiz_.Grades.GetItem(quiz_.Grades.Selected) ? WideSpeechText(ToW(rchGradeFeedback->toPlainText()))
+                                                     : std::string();
+}
+
+// ---- Grades.
+
+void TPropertiesForm::FillGradeList() {
+  filling_grade_ = true;
+  ListView->clear();
+  for (const TGradeRow& row : quiz_.Grades.ListRows()) {
+    auto* item = new QTreeWidgetItem(
+        ListView, {FromA(row.Caption), QString::fromStdString(row.From), QString::fromStdString(row.To)});
+    if (row.Selected) ListView->setCurrentItem(item);
+  }
+  filling_grade_ = false;
+  btGradeRemove->setEnabled(quiz_.Grades.Count() > 1);
+  ShowSelectedGrade();
+}
+
+void TPropertiesForm::SelectGrade(int index) {
+  quiz_.Grades.Selected = quiz_.Grades.GetItem(index) ? index : -1;
+  if (!filling_grade_ && ListView->topLevelItem(index) && ListView->currentItem() != ListView->topLevelItem(index)) {
+    filling_grade_ = true;
+    ListView->setCurrentItem(ListView->topLevelItem(index));
+    filling_grade_ = false;
+  }
+  ShowSelectedGrade();
+}
+
+void TPropertiesForm::ShowSelectedGrade() {
+  TGrade* g = quiz_.Grades.GetItem(quiz_.Grades.Selected);
+  filling_grade_ = true;
+  rchGradeFeedback->setEnabled(g != nullptr);
+  cbActionGrade->setEnabled(g != nullptr);
+  edActionGrade->setEnabled(g != nullptr);
+  rchGradeFeedback->setPlainText(g ? FromA(g->Message) : QString());
+  if (g) grade_sound_->SetAudioFile(g->GetAudioFileName(quiz_.QuizFolder));
+  grade_sound_->setEnabled(g != nullptr);
+  cbActionGrade->setCurrentIndex(g ? std::clamp(g->ActionKind, 0, 3) : 3);
+  const std::string* param = g ? GradeParam(*g, g->ActionKind) : nullptr;
+  edActionGrade->setText(param ? FromW(*param) : QString());
+  edActionGrade->setVisible(cbActionGrade->currentIndex() <= 2);
+  filling_grade_ = false;
+}
+
+void TPropertiesForm::StoreSelectedGrade() {
+  if (filling_grade_ || loading_) return;
+  TGrade* g = quiz_.Grades.GetItem(quiz_.Grades.Selected);
+  if (!g) return;
+  g->Message = ToA(rchGradeFeedback->toPlainText());
+  g->ActionKind = std::max(0, cbActionGrade->currentIndex());
+  if (std::string* param = GradeParam(*g, g->ActionKind)) *param = ToW(edActionGrade->text());
+  Touched();
+}
+
+void TPropertiesForm::AddGradeClick() {
+  QString status;
+  int from = -1, to = -1;
+  if (!EditGrade(status, from, to)) return;
+  quiz_.Grades.AddGrade(from, to, ToA(status), std::string());
+  Touched();
+  FillGradeList();
+}
+
+void TPropertiesForm::EditGradeClick() {
+  TGrade* g = quiz_.Grades.GetItem(quiz_.Grades.Selected);
+  if (!g) return;
+  QString status = FromA(g->Status);
+  int from = g->From, to = g->To;
+  if (!EditGrade(status, from, to)) return;
+  quiz_.Grades.EditGrade(quiz_.Grades.Selected, ToA(status), from, to);
+  Touched();
+  FillGradeList();
+}
+
+void TPropertiesForm::RemoveGradeClick() {
+  const int index = quiz_.Grades.Selected;
+  if (!quiz_.Grades.GetItem(index) || quiz_.Grades.Count() <= 1) return;
+  quiz_.Grades.DeleteGrade(index);
+  quiz_.Grades.Selected = index > 0 ? index - 1 : 0;
+  Touched();
+  FillGradeList();
+}
+
+// ---- Introduction picture.
+
+void TPropertiesForm::UpdateIntroPicture() {
+  const bool has = quiz_.HasIntroImage();
+  QImage image = has ? LoadPicture(quiz_.GetIntroImageFileName()) : QImage();
+  if (!image.isNull()) {
+    pIntroductionThumb->setPixmap(QPixmap::fromImage(
+        image.scaled(pIntroductionThumb->size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  } else {
+    pIntroductionThumb->setPixmap(QPixmap());
+    pIntroductionThumb->setText(tr("no media"));
+  }
+  btIntroductionRemove->setVisible(has);
+}
+
+void TPropertiesForm::LoadIntroPicture(const QString& file) {
+  quiz_.DeleteIntroImage();
+  ConvertPictureToJpeg(file.toStdString(), quiz_.GetIntroImageFileName());
+  UpdateIntroPicture();
+  Touched();
+}
+
+void TPropertiesForm::IntroPictureOpenClick() {
+  const QString file = ChooseFile(tr("All (*.jpg *.gif *.png *.bmp *.JPG *.GIF *.PNG *.BMP)"));
+  if (!file.isEmpty()) LoadIntroPicture(file);
+}
+
+void TPropertiesForm::IntroPictureShotClick() {
+  QImage shot;
+  std::vector<QWidget*> windows{this};
+  if (parentWidget()) windows.push_back(parentWidget()->window());
+  if (TTakeShotForm::ExecuteHiding(windows, shot)) SaveImageAsJpeg(shot, quiz_.GetIntroImageFileName());
+  UpdateIntroPicture();
+  Touched();
+  activateWindow();
+}
+
+void TPropertiesForm::IntroPictureRemoveClick() {
+  if (!Ask(tr("Do you want to remove 'media' ?"))) return;
+  quiz_.DeleteIntroImage();
+  UpdateIntroPicture();
+  Touched();
+}
+
+void TPropertiesForm::UserAccountsClick() {
+  if (TUserAccountsForm::Execute(quiz_.QuizFolder / "ua.txt", this)) Touched();
+}
+
+bool TPropertiesForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pIntroductionThumb && event->type() == QEvent::MouseButtonDblClick && quiz_.HasIntroImage()) {
+    TImgViewForm::Execute(FromW(quiz_.Title), quiz_.GetIntroImageFileName(), this);
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// ---- The entry.
+
+void TPropertiesForm::Execute(TQuiz& quiz, QWidget* parent) {
+  TPropertiesForm form(quiz, parent);
+  form.LoadFromQuiz();
+  // An own loop instead of exec(): the screenshot hides the dialog, which would end exec().
+  form.setModal(true);
+  QEventLoop loop;
+  QObject::connect(&form, &QDialog::finished, &loop, &QEventLoop::quit);
+  form.show();
+  loop.exec();
+  if (form.result() == QDialog::Accepted) {
+    form.SaveToQuiz();
+    quiz.SetModified(true);
+  }
+  form.NoteSoundChanges();
+  RememberedTab = form.Notebook->ActivePageIndex();
+}
+
+}  // namespace zv
