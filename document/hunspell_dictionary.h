@@ -14,8 +14,8 @@ class Hunspell;
 
 namespace zv {
 
-// Where the installed dictionaries are looked for: the user's own folder first
-// ($XDG_DATA_HOME/Zentrova/Spelling/), then the system's (/usr/share/hunspell/).
+// Where the installed dictionaries are looked for: the user's own spelling folder first
+// (SpellUserData::DefaultFolder()), then the system's (/usr/share/hunspell/).
 std::vector<std::filesystem::path> SpellDictionaryFolders();
 // The languages ("en_US") with both files in one of the folders, sorted, without repeats.
 std::vector<std::string> InstalledSpellLanguages(const std::vector<std::filesystem::path>& folders);

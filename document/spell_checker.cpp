@@ -9,10 +9,10 @@
 #include "document/quiz.h"
 #include "document/quiz_parser.h"
 #include "platform/atomic_file.h"
+#include "platform/data_tree.h"
 #include "platform/error.h"
 #include "platform/registry.h"
 #include "platform/text_codec.h"
-#include "platform/user_folders.h"
 
 namespace zv {
 
@@ -153,7 +153,8 @@ void SpellOptions::Save(Registry& registry) const {
 SpellUserData::SpellUserData(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 std::filesystem::path SpellUserData::DefaultFolder() {
-  return std::filesystem::path(XdgDataHome()) / "Zentrova" / "Spelling";
+  // The data tree's "Spelling" folder, in the user's own overlay of it: the installed tree is only read.
+  return std::filesystem::path(DataOverlayRoot()) / "Spelling";
 }
 
 std::filesystem::path SpellUserData::CustomFile() const { return folder_ / "Spelling.adu"; }

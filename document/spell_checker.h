@@ -50,7 +50,7 @@ struct SpellOptions {
 class SpellUserData {
  public:
   explicit SpellUserData(std::filesystem::path folder);
-  // The per-user data folder: $XDG_DATA_HOME/Zentrova/Spelling/.
+  // "Spelling/" of the user's data-tree overlay ($XDG_DATA_HOME/Zentrova/Depot/Spelling/).
   static std::filesystem::path DefaultFolder();
 
   std::set<std::string> Words;                     // 8-bit
