@@ -70,31 +70,32 @@ struct TQuestionImport::Archive {
   ~Archive() {
     if (zip) zip_discard(zip);
   }
-  // The bytes of the safe entry `name`, at most `limit` of them; false when there is none or it is
-  // larger or unreadable.
-  bool Read(const std::string& name, zip_uint64_t limit, std::string& bytes) const {
+  enum class Got { Missing, Read, Failed };
+  // The bytes of the safe entry `name`, at most `limit` of them. Missing when the archive has no
+  // such entry or only an unsafe one; Failed when it is larger or cannot be read.
+  Got Read(const std::string& name, zip_uint64_t limit, std::string& bytes) const {
     const zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
-    if (index < 0 || !IsSafeProjectEntry(zip, static_cast<zip_uint64_t>(index))) return false;
+    if (index < 0 || !IsSafeProjectEntry(zip, static_cast<zip_uint64_t>(index))) return Got::Missing;
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &st) != 0) return false;
-    if ((st.valid & ZIP_STAT_SIZE) && st.size > limit) return false;
+    if (zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &st) != 0) return Got::Failed;
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > limit) return Got::Failed;
     zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
-    if (!file) return false;
+    if (!file) return Got::Failed;
     bytes.clear();
     char buffer[1 << 16];
-    bool ok = true;
+    Got got = Got::Read;
     for (;;) {
       const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
       if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > limit) {
-        ok = false;
+        got = Got::Failed;
         break;
       }
       if (n == 0) break;
       bytes.append(buffer, static_cast<std::size_t>(n));
     }
     zip_fclose(file);
-    return ok;
+    return got;
   }
 };
 
@@ -113,7 +114,7 @@ bool TQuestionImport::LoadArchive(const fs::path& file) {
   archive_->zip = zip;
 
   std::string bytes;
-  if (!archive_->Read("quiz.xml", kQuizXmlLimit, bytes)) return false;
+  if (archive_->Read("quiz.xml", kQuizXmlLimit, bytes) != Archive::Got::Read) return false;
   if (!doc_.load_buffer(bytes.data(), bytes.size(), pugi::parse_default & ~pugi::parse_eol, pugi::encoding_utf8)) {
     doc_.reset();
     return false;
@@ -175,19 +176,24 @@ bool TQuestionImport::CanImport() const {
                      [](const ImportCategoryNode& c) { return c.State > kImportNone; });
 }
 
-bool TQuestionImport::CopyEntry(const std::string& name, const fs::path& target) const {
+void TQuestionImport::CopyEntry(const std::string& name, const fs::path& target) {
   std::string bytes;
-  if (!archive_ || !archive_->Read(name, kMediaLimit, bytes)) return false;
+  if (!archive_) return;
+  const Archive::Got got = archive_->Read(name, kMediaLimit, bytes);
+  if (got == Archive::Got::Missing) return;  // the question simply has no such file
   try {
     // Written beside the target and renamed over it: an existing link there is replaced, never followed.
-    WriteFileAtomic(target, bytes);
+    if (got == Archive::Got::Read) {
+      WriteFileAtomic(target, bytes);
+      return;
+    }
   } catch (const Error&) {
-    return false;
   }
-  return true;
+  FailedFiles.push_back(name);
 }
 
 int TQuestionImport::ImportSelection(TQuiz& quiz) {
+  FailedFiles.clear();
   struct Imported {
     TQuestion* question;
     int old_id;

@@ -61,10 +61,14 @@ class TQuestionImport {
   // them to their new ids; targets outside them become the default course. Marks the quiz modified;
   // the outline's layout is the caller's (TQuiz::UpdateLayout). Returns the number of questions imported.
   int ImportSelection(TQuiz& quiz);
+  // Files of the other project the last import found but could not read or write (by their names
+  // there); their questions came without them.
+  std::vector<std::string> FailedFiles;
 
  private:
-  // Writes the archive's file `name` to `target`; false when the archive has no such safe file.
-  bool CopyEntry(const std::string& name, const std::filesystem::path& target) const;
+  // Writes the archive's file `name` to `target`. An archive without such a safe file leaves it
+  // out; a file that cannot be read or written is listed in FailedFiles.
+  void CopyEntry(const std::string& name, const std::filesystem::path& target);
 
   struct Archive;
   std::unique_ptr<Archive> archive_;

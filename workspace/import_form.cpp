@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "document/quiz.h"
+#include "workspace/msg_form.h"
 
 namespace zv {
 
@@ -24,7 +25,14 @@ bool TImportForm::ImportQuestions(const QString& fileName, TQuiz& quiz, QWidget*
   form.LoadArchive(fileName);
   form.exec();
   if (form.Tag != 1) return false;
-  form.Import().ImportSelection(quiz);
+  TQuestionImport& import = form.Import();
+  import.ImportSelection(quiz);
+  if (!import.FailedFiles.empty()) {
+    QString names;
+    for (const std::string& name : import.FailedFiles) names += QString::fromStdString(name) + QLatin1Char('\n');
+    TMsgForm::ShowMsg(TMsgForm::kError, tr("Some files of the imported questions could not be copied."),
+                      names.trimmed());
+  }
   return true;
 }
 

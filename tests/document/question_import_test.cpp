@@ -31,6 +31,7 @@ void MakeZip(const fs::path& path, const std::vector<Entry>& entries) {
     zip_source_t* source = zip_source_buffer(zip, e.content.data(), e.content.size(), 0);
     const zip_int64_t index = zip_file_add(zip, e.name.c_str(), source, ZIP_FL_OVERWRITE);
     ASSERT_GE(index, 0) << e.name;
+    zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
     if (e.link) {
       zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
                                        static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
@@ -258,6 +259,28 @@ TEST_F(QuestionImport, HostileArchivesLeaveNothingOutsideTheWorkingFolder) {
   EXPECT_TRUE(import.Categories.empty());
   EXPECT_FALSE(import.CanImport());
   EXPECT_EQ(import.ImportSelection(*quiz), 0);
+}
+
+TEST_F(QuestionImport, FilesThatCannotBeReadAreReportedAndTheRestCome) {
+  TCategory* c = source->AddCategory();
+  const std::string id = std::to_string(SourceQuestion(c, "Q")->Id);
+  const fs::path file = dir / "crc.pzv";
+  MakeZip(file, {{"quiz.xml", SourceXml()}, {id + ".jpg", "PICTUREBYTES"}, {id + ".mp3", "sound"}});
+  // Damage the stored picture: its check sum no longer matches.
+  std::string bytes = ReadFileBytes(file);
+  const std::size_t at = bytes.find("PICTUREBYTES");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] = 'X';
+  WriteFileAtomic(file, bytes);
+
+  TQuestionImport import;
+  ASSERT_TRUE(import.LoadArchive(file));
+  import.ClickCategory(0);
+  EXPECT_EQ(import.ImportSelection(*quiz), 1);
+  EXPECT_EQ(import.FailedFiles, (std::vector<std::string>{id + ".jpg"}));
+  const std::string n = std::to_string(quiz->Categories.back()->Questions[0]->Id);
+  EXPECT_FALSE(fs::exists(quiz->QuizFolder / (n + ".jpg")));
+  EXPECT_EQ(ReadFileBytes(quiz->QuizFolder / (n + ".mp3")), "sound");
 }
 
 }  // namespace
