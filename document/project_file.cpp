@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "document/database_link.h"
+#include "document/project_archive.h"
 #include "document/quiz.h"
 #include "document/quiz_host.h"
 #include "document/text_helpers.h"
@@ -470,6 +471,11 @@ void TQuiz::OpenProject() {
   }
   fs::remove(xml, ec);
   SetModified(false);
+}
+
+bool IsSafeProjectEntry(zip_t* zip, zip_uint64_t index) {
+  const char* name = zip_get_name(zip, index, 0);
+  return name && SafeEntryName(name) && !IsLinkEntry(zip, index);
 }
 
 }  // namespace zv

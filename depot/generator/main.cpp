@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "depot/generator/depot_movies.h"
+#include "depot/generator/intro_movie.h"
 #include "platform/atomic_file.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
     zv::WriteFileAtomic(templates / zv::kPreloaderFile, zv::BuildPreloaderMovie());
     zv::WriteFileAtomic(templates / zv::kPlayerTemplateFile, zv::BuildPlayerTemplateMovie());
     zv::WriteFileAtomic(templates / zv::kInfoOverlayFile, zv::BuildInfoOverlayMovie());
+    const std::filesystem::path intro = std::filesystem::path(argv[1]) / zv::kIntroFolder;
+    std::filesystem::create_directories(intro);
+    zv::WriteFileAtomic(intro / zv::kIntroTemplateFile, zv::BuildIntroTemplateMovie());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
     return 1;

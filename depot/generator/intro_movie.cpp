@@ -1,0 +1,56 @@
+#include "depot/generator/intro_movie.h"
+
+#include "depot/generator/action_block.h"
+#include "depot/generator/movie_parts.h"
+#include "swf/swf_control.h"
+
+namespace zv {
+
+namespace {
+
+constexpr std::int32_t px = TwipsPerPixel;
+constexpr std::int32_t kWidth = 450, kHeight = 100, kMargin = 14;
+
+// GetURL2 with its one flag byte 0 (a GET of the popped URL into the popped target): with a URL of the form
+// "FSCommand:<command>" it hands the command and the target as its arguments to the host.
+class FActionGetURL2 : public FActionRecord {
+ public:
+  void WriteToStream(FSWFStream& stream) const override {
+    stream.WriteUI8(0x9A);
+    stream.WriteUI16(1);
+    stream.WriteUI8(0);
+  }
+};
+
+std::unique_ptr<FCTPlaceObject2> Place(std::uint16_t depth, std::uint16_t id, std::int32_t x, std::int32_t y) {
+  return std::make_unique<FCTPlaceObject2>(false, false, true, false, depth, id,
+                                           FMatrix(false, 0, 0, false, 0, 0, x, y), nullptr, 0, "", 0);
+}
+
+}  // namespace
+
+std::string BuildIntroTemplateMovie() {
+  FObjCollection movie;
+  movie.Version = 7;
+  movie.Add(MakeRectangle(1, kWidth * px, kHeight * px, 0xFFE8EEF7));
+  movie.Add(MakeRectangle(2, 6 * px, kHeight * px, 0xFF3366CC));
+  movie.Add(std::make_unique<FixedId<FDTDefineEditText>>(
+      3, FRect(0, 0, (kWidth - 2 * kMargin - 6) * px, (kHeight - 2 * kMargin) * px), 0x1F2F4FFF, true,
+      "<p><font size=\"15\"><b>Welcome to Zentrova</b></font></p>"
+      "<p><font size=\"11\">Create a new quiz, or open one of your recent quizzes. "
+      "Press F1 at any time for the help pages.</font></p>"));
+  movie.Add(Place(1, 1, 0, 0));
+  movie.Add(Place(2, 2, 0, 0));
+  movie.Add(Place(3, 3, (kMargin + 6) * px, kMargin * px));
+
+  FActionBlock s;
+  s.Add(std::make_unique<FActionStop>());
+  s.Push("FSCommand:FlashVersion").Get("$version").Add(std::make_unique<FActionGetURL2>());
+  auto action = std::make_unique<FCTDoAction>();
+  action->AddAction(std::make_unique<FActionBlock>(std::move(s)));
+  movie.Add(std::move(action));
+  movie.Add(std::make_unique<FCTShowFrame>());
+  return movie.BuildFile(kWidth * px, kHeight * px, 30, true);
+}
+
+}  // namespace zv

@@ -1,0 +1,252 @@
+#include "document/question_import.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <map>
+
+#include "document/project_archive.h"
+#include "document/quiz.h"
+#include "document/text_helpers.h"
+#include "document/xml_nodes.h"
+#include "platform/atomic_file.h"
+#include "platform/error.h"
+#include "platform/strings.h"
+
+namespace zv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// No quiz comes near these; a crafted archive must not fill the memory.
+constexpr zip_uint64_t kQuizXmlLimit = zip_uint64_t{256} << 20;
+constexpr zip_uint64_t kMediaLimit = zip_uint64_t{2} << 30;
+
+// The question's own files in the working folder, by the suffix after its id.
+constexpr const char* kMediaSuffixes[] = {".jpg", ".flv", ".swf", ".mp3", "c.mp3", "i.mp3", "r.mp3", "_thumb.jpg"};
+
+// One line for the tree: paragraph breaks become blanks.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+  }
+  return text;
+}
+
+std::vector<pugi::xml_node> ElementChildren(pugi::xml_node node) {
+  std::vector<pugi::xml_node> out;
+  for (pugi::xml_node c : node.children()) {
+    if (c.type() == pugi::node_element) out.push_back(c);
+  }
+  return out;
+}
+
+ImportQuestionNode QuestionNode(pugi::xml_node item, int number) {
+  ImportQuestionNode node;
+  node.Element = item;
+  const pugi::xml_node question = FindDescendant(item, "question");
+  node.Caption = TextF(Msg::ImportQuestionCaption, {std::to_string(number), OneLine(WideFromXml(NodeValue(question)))});
+  return node;
+}
+
+// The read version of the target quiz while the other project's items are read.
+class ReadVersionFor {
+ public:
+  ReadVersionFor(TQuiz& quiz, int version) : quiz_(quiz), saved_(quiz.ReadVersion) { quiz_.ReadVersion = version; }
+  ~ReadVersionFor() { quiz_.ReadVersion = saved_; }
+  ReadVersionFor(const ReadVersionFor&) = delete;
+  ReadVersionFor& operator=(const ReadVersionFor&) = delete;
+
+ private:
+  TQuiz& quiz_;
+  int saved_;
+};
+
+}  // namespace
+
+struct TQuestionImport::Archive {
+  zip_t* zip = nullptr;
+  ~Archive() {
+    if (zip) zip_discard(zip);
+  }
+  enum class Got { Missing, Read, Failed };
+  // The bytes of the safe entry `name`, at most `limit` of them. Missing when the archive has no
+  // such entry or only an unsafe one; Failed when it is larger or cannot be read.
+  Got Read(const std::string& name, zip_uint64_t limit, std::string& bytes) const {
+    const zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
+    if (index < 0 || !IsSafeProjectEntry(zip, static_cast<zip_uint64_t>(index))) return Got::Missing;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &st) != 0) return Got::Failed;
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > limit) return Got::Failed;
+    zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
+    if (!file) return Got::Failed;
+    bytes.clear();
+    char buffer[1 << 16];
+    Got got = Got::Read;
+    for (;;) {
+      const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+      if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > limit) {
+        got = Got::Failed;
+        break;
+      }
+      if (n == 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    zip_fclose(file);
+    return got;
+  }
+};
+
+TQuestionImport::TQuestionImport() = default;
+TQuestionImport::~TQuestionImport() = default;
+
+bool TQuestionImport::LoadArchive(const fs::path& file) {
+  Categories.clear();
+  doc_.reset();
+  archive_.reset();
+  Version = 100;
+  int code = 0;
+  zip_t* zip = zip_open(file.c_str(), ZIP_RDONLY, &code);
+  if (!zip) return false;
+  archive_ = std::make_unique<Archive>();
+  archive_->zip = zip;
+
+  std::string bytes;
+  if (archive_->Read("quiz.xml", kQuizXmlLimit, bytes) != Archive::Got::Read) return false;
+  if (!doc_.load_buffer(bytes.data(), bytes.size(), pugi::parse_default & ~pugi::parse_eol, pugi::encoding_utf8)) {
+    doc_.reset();
+    return false;
+  }
+  const pugi::xml_node root = doc_.document_element();
+  if (const pugi::xml_node general = FindDescendant(root, "general")) {
+    Version = SafeStrToInt(general.first_attribute().value(), 0);
+  }
+  if (Version >= 2000) {
+    for (pugi::xml_node element : ElementChildren(FindDescendant(root, "categories"))) {
+      ImportCategoryNode category;
+      category.Element = element;
+      category.Caption = OneLine(WideFromXml(AttrIgnoreCase(element, "name").value()));
+      int number = 0;
+      for (pugi::xml_node item : ElementChildren(element)) category.Questions.push_back(QuestionNode(item, ++number));
+      Categories.push_back(std::move(category));
+    }
+  } else {
+    ImportCategoryNode category;
+    category.Caption = Text(Msg::ImportOlderCategory);
+    int number = 0;
+    for (pugi::xml_node item : ElementChildren(FindDescendant(root, "items"))) {
+      category.Questions.push_back(QuestionNode(item, ++number));
+    }
+    Categories.push_back(std::move(category));
+  }
+  return true;
+}
+
+void TQuestionImport::ClickCategory(int category) {
+  if (category < 0 || category >= static_cast<int>(Categories.size())) return;
+  ImportCategoryNode& node = Categories[static_cast<std::size_t>(category)];
+  const int state = node.State == kImportChecked ? kImportNone : kImportChecked;
+  for (ImportQuestionNode& q : node.Questions) q.State = state;
+  UpdateCheckStates();
+}
+
+void TQuestionImport::ClickQuestion(int category, int question) {
+  if (category < 0 || category >= static_cast<int>(Categories.size())) return;
+  auto& questions = Categories[static_cast<std::size_t>(category)].Questions;
+  if (question < 0 || question >= static_cast<int>(questions.size())) return;
+  ImportQuestionNode& node = questions[static_cast<std::size_t>(question)];
+  node.State = node.State == kImportChecked ? kImportNone : kImportChecked;
+  UpdateCheckStates();
+}
+
+void TQuestionImport::UpdateCheckStates() {
+  for (ImportCategoryNode& c : Categories) {
+    const auto checked = std::count_if(c.Questions.begin(), c.Questions.end(),
+                                       [](const ImportQuestionNode& q) { return q.State == kImportChecked; });
+    c.State = checked == 0                                       ? kImportNone
+              : checked == static_cast<long>(c.Questions.size()) ? kImportChecked
+                                                                 : kImportPartly;
+  }
+}
+
+bool TQuestionImport::CanImport() const {
+  return std::any_of(Categories.begin(), Categories.end(),
+                     [](const ImportCategoryNode& c) { return c.State > kImportNone; });
+}
+
+void TQuestionImport::CopyEntry(const std::string& name, const fs::path& target) {
+  std::string bytes;
+  if (!archive_) return;
+  const Archive::Got got = archive_->Read(name, kMediaLimit, bytes);
+  if (got == Archive::Got::Missing) return;  // the question simply has no such file
+  try {
+    // Written beside the target and renamed over it: an existing link there is replaced, never followed.
+    if (got == Archive::Got::Read) {
+      WriteFileAtomic(target, bytes);
+      return;
+    }
+  } catch (const Error&) {
+  }
+  FailedFiles.push_back(name);
+}
+
+int TQuestionImport::ImportSelection(TQuiz& quiz) {
+  FailedFiles.clear();
+  struct Imported {
+    TQuestion* question;
+    int old_id;
+  };
+  std::vector<Imported> imported;
+  {
+    ReadVersionFor version(quiz, Version);
+    for (const ImportCategoryNode& node : Categories) {
+      if (node.State == kImportNone) continue;
+      auto category = std::make_unique<TCategory>(&quiz);
+      category->Id = quiz.NextCategoryId();
+      category->SetName(node.Element ? TextFromXml(AttrIgnoreCase(node.Element, "name").value())
+                                     : quiz.GetNewCategoryName());
+      TCategory* added = category.get();
+      quiz.Categories.push_back(std::move(category));
+      for (const ImportQuestionNode& q : node.Questions) {
+        if (q.State == kImportNone) continue;
+        auto question = std::make_unique<TQuestion>(added);
+        question->ReadXml(q.Element);
+        const int old_id = question->Id;
+        question->Id = quiz.NextQuestionId();
+        // An item without an id has no files of its own.
+        if (old_id > 0) {
+          std::vector<std::string> suffixes(std::begin(kMediaSuffixes), std::end(kMediaSuffixes));
+          for (const auto& answer : question->Answers) suffixes.push_back("_" + std::to_string(answer->Id) + ".mp3");
+          for (const std::string& suffix : suffixes) {
+            CopyEntry(std::to_string(old_id) + suffix, quiz.QuizFolder / (std::to_string(question->Id) + suffix));
+          }
+        }
+        imported.push_back({question.get(), old_id});
+        added->Questions.push_back(std::move(question));
+        added->ExpandButton.Enabled = true;
+      }
+    }
+  }
+
+  // Branches: a target among the imported questions moves with it, any other question id of the
+  // other project means nothing here.
+  std::map<int, int> new_ids;
+  for (const Imported& i : imported) new_ids.emplace(i.old_id, i.question->Id);
+  auto remap = [&new_ids](std::int32_t& target) {
+    if (target <= 0) return;
+    const auto it = new_ids.find(target);
+    target = it == new_ids.end() ? 0 : it->second;
+  };
+  for (const Imported& i : imported) {
+    remap(i.question->CorrectAction);
+    remap(i.question->WrongAction);
+    for (const auto& answer : i.question->Answers) remap(answer->Action);
+  }
+
+  if (!imported.empty()) quiz.SetModified(true);
+  return static_cast<int>(imported.size());
+}
+
+}  // namespace zv

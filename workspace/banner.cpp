@@ -1,0 +1,63 @@
+#include "workspace/banner.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPalette>
+
+#include "document/flash_settings.h"
+#include "document/folders.h"
+#include "platform/data_tree.h"
+#include "platform/error.h"
+#include "workspace/banner_movie.h"
+#include "workspace/flash/shockwave_flash_ex.h"
+
+namespace zv {
+
+TBanner::TBanner(QWidget* panel, FlashControlFactory factory) : QObject(panel), panel_(panel) {
+  control_ = factory ? factory(panel) : new TShockwaveFlashEx(panel);
+  QLayout* layout = panel->layout();
+  if (!layout) {
+    layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  layout->addWidget(control_);
+  layout->setAlignment(control_, Qt::AlignLeft);
+  control_->setFixedSize(450, 100);
+  control_->SetMenu(false);
+  control_->SetProcessMouseMessages(true);
+  connect(control_, &FlashControl::OnFSCommand, this, &TBanner::BannerFSCommand);
+
+  ShowText = [this](const QString& text) {
+    QWidget* owner = panel_ ? panel_->window() : nullptr;
+    QMessageBox::information(owner, tr("Korvane Zentrova"), text);
+  };
+  SwapSettings = [] { SwapFlashSettings(true); };
+}
+
+void TBanner::LoadBanner(bool check_for_update) {
+  const QColor face = QApplication::palette().color(QPalette::Button);
+  control_->SetBackgroundColor((static_cast<quint32>(face.red()) << 16) | (face.green() << 8) | face.blue());
+  BannerSize size;
+  const std::string movie = TempRootFolder + "intro.swf";
+  try {
+    size = LoadBannerMovie(ResolveDataPath(IntroFolder + "intro.swf"), movie, check_for_update);
+  } catch (const Error&) {
+    // Without a movie the start page simply shows no banner.
+    control_->setFixedSize(0, 0);
+    return;
+  }
+  control_->setFixedSize(size.Width, size.Height);
+  control_->SetMovie(QString::fromStdString(movie));
+}
+
+void TBanner::BannerFSCommand(const QString& command, const QString& arguments) {
+  const BannerReaction r = BannerCommand(command.toStdString(), arguments.toStdString());
+  if (r.SwapSettings && SwapSettings) SwapSettings();
+  if (!r.Message.empty() && ShowText) ShowText(QString::fromStdString(r.Message));
+  // The movie never ends the program itself: the window closes the normal way, which asks to save
+  // a modified quiz and may be cancelled.
+  if (r.Close && panel_) panel_->window()->close();
+}
+
+}  // namespace zv
