@@ -1,5 +1,6 @@
 #pragma once
-// A main window inside a sandbox of folders, with its questions and dialogs answered from a script.
+// A main window inside a sandbox of folders, with its questions and dialogs answered from a script
+// and recording player controls in place of the movie player.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "document/settings_data.h"
 #include "platform/registry.h"
 #include "tests/document/folders_sandbox.h"
+#include "tests/publish_ui/preview_fakes.h"
 #include "workspace/main_form.h"
 #include "workspace/main_form_dialogs.h"
 #include "workspace/quiz_frame_widget.h"
@@ -79,7 +81,7 @@ class MainFormFixture : public ::testing::Test {
   zv::TMainForm& MakeForm(const QStringList& arguments = {}) {
     auto owned = std::make_unique<ScriptedDialogs>();
     dialogs = owned.get();
-    form = std::make_unique<zv::TMainForm>(*registry, arguments, std::move(owned));
+    form = std::make_unique<zv::TMainForm>(*registry, arguments, std::move(owned), players.Make());
     form->show();
     QApplication::processEvents();
     return *form;
@@ -107,6 +109,7 @@ class MainFormFixture : public ::testing::Test {
   FoldersSandbox box;
   std::unique_ptr<zv::Registry> registry;
   ScriptedDialogs* dialogs = nullptr;
+  FakeFactory players;
   std::unique_ptr<zv::TMainForm> form;
 };
 
