@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <deque>
@@ -94,6 +95,18 @@ class MainFormFixture : public ::testing::Test {
       QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
       QApplication::sendEvent(Surface(), &press);
     }
+  }
+  // Makes the current text's characters from `anchor` up to the caret position `caret` a hyperlink
+  // with the toolbar's button, then puts the caret inside it and updates the format buttons.
+  zv::TQEdit& MakeLink(int anchor, int caret) {
+    zv::TQEdit& text = *Quiz().CurrentEdit;
+    text.SelAnchor = anchor;
+    text.SetCaretPos(caret);
+    text.SelLength = caret - anchor;
+    form->TextPage()->btHyperlink->trigger();
+    text.SetCaretPos((anchor + caret) / 2);
+    form->TextPage()->UpdateFormatButtons();
+    return text;
   }
   // A path in the author's "My Quizzes" folder.
   QString InMyQuizzes(const QString& name) { return QString::fromStdString(zv::MyQuizzesFolder) + name; }
