@@ -475,14 +475,16 @@ void TCertificateForm::ListItemClicked(int row) {
   }
 }
 
-void TCertificateForm::Execute(TQuiz& quiz, QWidget* parent) {
+bool TCertificateForm::Execute(TQuiz& quiz, QWidget* parent) {
   TCertificateForm form(quiz.Title, quiz.QuizFolder, parent);
   form.SetScale(70);
   form.LoadCertificate();
   form.exec();
   form.SelectLayer(nullptr);
   // The files travel in the project file: a change must reach the next save.
-  if (form.SaveCertificate()) quiz.SetModified(true);
+  if (!form.SaveCertificate()) return false;
+  quiz.SetModified(true);
+  return true;
 }
 
 }  // namespace zv

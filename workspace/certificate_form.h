@@ -89,8 +89,8 @@ class TCertificateForm : public QDialog {
   Q_OBJECT
 
  public:
-  // Shows the designer for the quiz and saves both files when it closes.
-  static void Execute(TQuiz& quiz, QWidget* parent = nullptr);
+  // Shows the designer for the quiz and saves both files when it closes; true when either changed.
+  static bool Execute(TQuiz& quiz, QWidget* parent = nullptr);
 
   TCertificateForm(const std::string& quiz_title, std::filesystem::path quiz_folder, QWidget* parent = nullptr);
   ~TCertificateForm() override;

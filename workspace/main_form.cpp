@@ -23,9 +23,11 @@
 #include "platform/error.h"
 #include "platform/strings.h"
 #include "platform/text_codec.h"
+#include "publish/ui/design_preview_link.h"
 #include "reports/ui/reports_frame.h"
 #include "swf/swf_messages.h"
 #include "workspace/about_form.h"
+#include "workspace/design_frame.h"
 #include "workspace/intro_frame.h"
 #include "workspace/main_form_export.h"
 #include "workspace/main_form_reports.h"
@@ -60,11 +62,12 @@ QString CommandLineProject(const QStringList& arguments) {
 }  // namespace
 
 TMainForm::TMainForm(Registry& registry, const QStringList& arguments, std::unique_ptr<MainFormDialogs> dialogs,
-                     QWidget* parent)
+                     FlashControlFactory players, QWidget* parent)
     : QMainWindow(parent),
       registry_(registry),
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<MainFormDialogs>()),
-      preview_host_(std::make_unique<MainPreviewHost>(*this)) {
+      preview_host_(std::make_unique<MainPreviewHost>(*this)),
+      players_(std::move(players)) {
   setMinimumSize(650, 500);
   // Settings, placement and the outline's font come first: the pages are built with them.
   LoadSettingsOrDefaults(registry_);
@@ -76,6 +79,7 @@ TMainForm::TMainForm(Registry& registry, const QStringList& arguments, std::uniq
   clipboard_ = std::make_unique<QtOutlineClipboard>();
   SetOutlineClipboard(clipboard_.get());
 
+  InstallPropertiesServices();
   BuildPages();
   export_ = std::make_unique<MainFormExport>(*this, registry_, *reports_);
   BuildMenus();
@@ -100,6 +104,7 @@ TMainForm::TMainForm(Registry& registry, const QStringList& arguments, std::uniq
 TMainForm::~TMainForm() {
   // The outline widget goes before the quiz it shows.
   text_page_->SetQuiz(nullptr);
+  design_->SetQuiz(nullptr);
   reports_->Close();
   quiz_.reset();
   if (GetOutlineClipboard() == clipboard_.get()) SetOutlineClipboard(nullptr);
@@ -126,11 +131,10 @@ void TMainForm::BuildPages() {
   notebook_->setObjectName(QStringLiteral("NotebookQuiz"));
   text_page_ = new TTextPage(registry_, *dialogs_, notebook_);
   notebook_->addWidget(text_page_);
-  // The Design page is filled by its own window.
-  auto* design = new QFrame(notebook_);
+  auto* design = new QWidget(notebook_);
   design->setObjectName(QStringLiteral("DesignPage"));
-  design->setFrameShape(QFrame::StyledPanel);
   notebook_->addWidget(design);
+  BuildDesignPage(design);
   // The Reports page holds the results frame of the open project.
   auto* reports = new QWidget(notebook_);
   reports->setObjectName(QStringLiteral("ReportsPage"));
@@ -160,6 +164,7 @@ void TMainForm::BuildMenus() {
   itProperties = FileMenu->addAction(tr("Properties..."));
   itProperties->setShortcut(QKeySequence(Qt::Key_F7));
   itProperties->setToolTip(tr("Properties (F7)"));
+  connect(itProperties, &QAction::triggered, this, &TMainForm::PropertiesCommand);
   itExport = FileMenu->addAction(tr("Export"));
   itExport->setShortcut(QKeySequence(Qt::Key_F10));
   itExport->setToolTip(tr("Export (F10)"));
@@ -230,11 +235,12 @@ void TMainForm::PressPage(int tag) {
 
 void TMainForm::ShowStartPage(bool show) {
   text_page_->EditMenu()->menuAction()->setVisible(!show);
-  for (QAction* a : {itSave, itSaveAs, itExport, itExportOptions, itClose}) a->setEnabled(!show);
-  // Their windows are not part of the program yet.
-  for (QAction* a : {itProperties, itImport}) a->setEnabled(false);
+  for (QAction* a : {itSave, itSaveAs, itProperties, itExport, itExportOptions, itClose}) a->setEnabled(!show);
+  // Its window is not part of the program yet.
+  itImport->setEnabled(false);
   if (show) {
     intro_->UpdateRecentList(OpenRecentMenu);
+    DestroyDesignPlayer();
     master_->setCurrentIndex(0);
   } else {
     master_->setCurrentIndex(1);
@@ -245,6 +251,7 @@ void TMainForm::ShowStartPage(bool show) {
 
 void TMainForm::ResetWorkspace() {
   text_page_->ResetPanels();
+  design_->ResetWorkspace();
   ClearSyntaxLog();
 }
 
@@ -265,6 +272,7 @@ void TMainForm::SwitchPage(int tag) {
     PressPage(text_page_->EditMenu()->menuAction()->isVisible() ? 0 : 2);
     return;
   }
+  if (tag == 1) PrepareDesignPage();
   text_page_->EditMenu()->menuAction()->setVisible(tag == 0);
   PressPage(tag);
   if (tag == 0 && !quiz_->Categories.empty()) quiz_->FocusSurface();
@@ -295,6 +303,7 @@ void TMainForm::NewProject() {
   SetTitles(Q(title));
   ShowStartPage(false);
   reports_->Open(*quiz_);
+  design_->SetQuiz(quiz_.get());
   UpdateEditButtons();
   quiz_->UpdateScrollRange();
   quiz_->ShowEditCaret();
@@ -341,6 +350,7 @@ bool TMainForm::OpenProjectFile(const QString& path) {
   ShowStartPage(false);
   text_page_->SetQuiz(quiz_.get());
   reports_->Open(*quiz_);
+  design_->SetQuiz(quiz_.get());
   ShowPropertyPanel();
 
   if (!quiz_->Categories.empty()) {
@@ -443,6 +453,8 @@ bool TMainForm::CloseProject() {
   setUpdatesEnabled(false);
   reports_->Close();
   text_page_->SetQuiz(nullptr);
+  // A design change still waiting for the preview must not outlive the quiz it reads.
+  design_->SetQuiz(nullptr);
   quiz_.reset();
   text_page_->ShowPropertyPanel();
   ShowStartPage(true);
@@ -512,14 +524,12 @@ void TMainForm::ExportOptionsCommand() {
   export_->ExportOptions();
 }
 
-// ---- Commands whose windows come later
+// ---- Preview
 
 void TMainForm::Preview() {
   if (!quiz_ || StartPageShown()) return;
-  ShowQuizPreview(this, *quiz_, *preview_host_);
+  ShowQuizPreview(this, *quiz_, *preview_host_, players_);
 }
-
-void TMainForm::DesignRefresh() {}
 
 // ---- Host
 
@@ -530,8 +540,6 @@ void TMainForm::ShowPropertyPanel() { text_page_->ShowPropertyPanel(); }
 void TMainForm::UpdateEditButtons() { text_page_->UpdateEditButtons(); }
 
 void TMainForm::UpdateFormatButtons() { text_page_->UpdateFormatButtons(); }
-
-void TMainForm::BuildDesignTabs(const std::string&) {}
 
 void TMainForm::SaveResultFile(const std::string& result) { preview_host_->SaveResultFile(result); }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "document/quiz_host.h"
+#include "workspace/flash/flash_control.h"
 #include "workspace/main_form_dialogs.h"
 #include "workspace/project_lock.h"
 
@@ -22,10 +23,12 @@ class QToolBar;
 
 namespace zv {
 
+class DesignPageLink;
 class MainFormExport;
 class MainFormReports;
 class QtOutlineClipboard;
 class Registry;
+class TDesignFrame;
 class TIntroFrame;
 class TQuiz;
 class TReportsFrame;
@@ -39,12 +42,16 @@ class TMainForm : public QMainWindow, public QuizHost {
  public:
   // `arguments`: the command line without the program name; a single existing ".pzv" file is
   // opened when the window is first shown. `dialogs`: null for the program's own dialogs.
+  // `players`: makes the movie player controls of the design preview and the preview window;
+  // empty for the program's own player.
   explicit TMainForm(Registry& registry, const QStringList& arguments = {},
-                     std::unique_ptr<MainFormDialogs> dialogs = nullptr, QWidget* parent = nullptr);
+                     std::unique_ptr<MainFormDialogs> dialogs = nullptr, FlashControlFactory players = {},
+                     QWidget* parent = nullptr);
   ~TMainForm() override;
 
   TQuiz* Quiz() const { return quiz_.get(); }
   TTextPage* TextPage() const { return text_page_; }
+  TDesignFrame* DesignFrame() const { return design_.get(); }
   TIntroFrame* IntroFrame() const { return intro_; }
   MainFormDialogs& Dialogs() { return *dialogs_; }
   const ProjectLock& Lock() const { return lock_; }
@@ -84,9 +91,13 @@ class TMainForm : public QMainWindow, public QuizHost {
   void ExportCommand();
   void ExportOptionsCommand();
 
-  // The commands whose windows come with later work.
+  // Preview (F9); the design preview's rebuild (F5, on the Design page only); the end of element
+  // picking in the design preview.
   void Preview();
   void DesignRefresh();
+  void EndPicking();
+  // File > Properties... (F7).
+  void PropertiesCommand();
 
   // QuizHost
   void AddSyntaxMessage(int category, int question, int answer, const std::string& message) override;
@@ -132,6 +143,13 @@ class TMainForm : public QMainWindow, public QuizHost {
  private:
   void BuildMenus();
   void BuildPages();
+  // The certificate designer and the manifest dialog behind the Properties dialog's buttons.
+  static void InstallPropertiesServices();
+  void BuildDesignPage(QWidget* page);
+  // The start page has no use for the design preview's player; the next quiz gets a fresh one.
+  void DestroyDesignPlayer();
+  // Switching to the Design page rebuilds its preview unless it already holds every question.
+  void PrepareDesignPage();
   void SetTitles(const QString& title);
   void PressPage(int tag);
 
@@ -146,6 +164,10 @@ class TMainForm : public QMainWindow, public QuizHost {
   QString application_title_;
   bool preview_build_ = false;
   std::unique_ptr<MainPreviewHost> preview_host_;
+  FlashControlFactory players_;
+  std::unique_ptr<DesignPageLink> design_link_;
+  // Declared after what it uses, so it goes first.
+  std::unique_ptr<TDesignFrame> design_;
   bool shown_once_ = false;
 
   QStackedWidget* master_ = nullptr;    // start page, work page

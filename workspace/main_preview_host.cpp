@@ -46,4 +46,6 @@ void MainPreviewHost::SaveResultFile(const std::string& result) {
 
 void MainPreviewHost::BuildDesignTabs(const std::string& element) { main_.BuildDesignTabs(element); }
 
+void MainPreviewHost::EndPicking() { main_.EndPicking(); }
+
 }  // namespace zv

@@ -28,6 +28,7 @@ class MainPreviewHost final : public PreviewCommandHost {
   void SetPreviewBuild(bool on) override;
   void SaveResultFile(const std::string& result) override;
   void BuildDesignTabs(const std::string& element) override;
+  void EndPicking() override;
 
  private:
   TMainForm& main_;

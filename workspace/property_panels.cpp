@@ -14,6 +14,7 @@
 #include "audio/ui/mng_audio_frame.h"
 #include "audio/ui/speech_commands.h"
 #include "workspace/combo_box_light.h"
+#include "workspace/media_panel.h"
 #include "workspace/new_notebook.h"
 #include "workspace/new_tab_set.h"
 #include "workspace/tool_btn.h"
@@ -288,10 +289,13 @@ void TPropertyPanels::BuildQuestionPage() {
   tabs_layout->addWidget(NotebookPropertiesEx);
   auto* media = new TNewNotebookPage(NotebookPropertiesEx);
   media_page_ = media;
-  auto* media_layout = new QVBoxLayout(media);
+  // The question's medium, and beside it the question's sound.
+  auto* media_layout = new QHBoxLayout(media);
   media_layout->setContentsMargins(0, 0, 0, 0);
+  media_panel_ = new TMediaPanel(media);
+  media_layout->addWidget(media_panel_, 1, Qt::AlignTop);
   pSound = AddSoundPanel(media, GetQuestionSpeechText);
-  media_layout->addWidget(pSound, 0, Qt::AlignLeft | Qt::AlignTop);
+  media_layout->addWidget(pSound, 0, Qt::AlignRight | Qt::AlignTop);
   auto* correct = new TNewNotebookPage(NotebookPropertiesEx);
   auto* wrong = new TNewNotebookPage(NotebookPropertiesEx);
   auto* review = new TNewNotebookPage(NotebookPropertiesEx);

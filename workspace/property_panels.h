@@ -31,6 +31,7 @@ namespace zv {
 class TAnswer;
 class TCategory;
 class TComboBoxLight;
+class TMediaPanel;
 class TMngAudioFrame;
 class TNewNotebook;
 class TNewNotebookPage;
@@ -59,8 +60,9 @@ class TPropertyPanels : public QWidget {
   // The question panel fills again at the next ShowPropertyPanel (after a type change).
   void InvalidateQuestion() { shown_question_ = -1; }
 
-  // The question's Media tab page; its contents come from the media panel.
+  // The question's Media tab page, holding the media panel and the question's sound panel.
   QWidget* MediaPage() const;
+  TMediaPanel* MediaPanel() const { return media_panel_; }
   // The five sound panels re-read their files (after a command that changed many of them).
   void RefreshSoundPanels();
 
@@ -191,6 +193,7 @@ class TPropertyPanels : public QWidget {
   QString open_question_tab_;
   bool answer_feedback_open_ = false;
   QWidget* media_page_ = nullptr;
+  TMediaPanel* media_panel_ = nullptr;
   QPixmap include_glyphs_[2];                 // must-include up, down
   std::array<SoundStamp, 5> sound_stamps_{};  // in the order of SoundPanels()
 };

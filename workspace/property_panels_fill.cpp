@@ -16,6 +16,7 @@
 #include "document/text_helpers.h"
 #include "platform/text_codec.h"
 #include "workspace/combo_box_light.h"
+#include "workspace/media_panel.h"
 #include "workspace/msg_form.h"
 #include "workspace/new_notebook.h"
 #include "workspace/new_tab_set.h"
@@ -126,12 +127,14 @@ void TPropertyPanels::ResetWorkspace() {
   answer_feedback_open_ = false;
   // The files of the quiz that was open are gone with its working folder.
   for (TMngAudioFrame* panel : SoundPanels()) SetSoundFile(panel, {});
+  media_panel_->ShowQuestion(nullptr, nullptr);
 }
 
 void TPropertyPanels::ShowPropertyPanel(TQuiz* quiz) {
   quiz_ = quiz;
   const int page = quiz ? ChoosePage(*quiz) : -1;
   if (page < 0) {
+    media_panel_->ShowQuestion(quiz, nullptr);
     hide();
     return;
   }
@@ -156,6 +159,8 @@ void TPropertyPanels::ShowPropertyPanel(TQuiz* quiz) {
 
 void TPropertyPanels::FillCategoryPanel(TCategory& c) {
   pPropQuestion->hide();
+  // The media panel lets go of a question that may be deleted while it does not show.
+  media_panel_->ShowQuestion(quiz_, nullptr);
   pPropAnswer->hide();
   btCRandomize->SetDown(c.Randomize);
   btCIncludeNo->SetDown(!c.IncludeAll);
@@ -201,6 +206,7 @@ void TPropertyPanels::FillQuestionPanel(TQuestion& q) {
   SetSoundFile(pCorrectSound, q.GetCorrectAudioFileName());
   SetSoundFile(pIncorrectSound, q.GetWrongAudioFileName());
   SetSoundFile(pReviewSound, q.GetReviewAudioFileName());
+  media_panel_->ShowQuestion(quiz_, &q);
   BuildQuestionTabs();
   shown_question_ = q.Id;
   shown_answer_ = -1;
@@ -208,6 +214,7 @@ void TPropertyPanels::FillQuestionPanel(TQuestion& q) {
 
 void TPropertyPanels::FillAnswerPanel(TAnswer& a) {
   pPropQuestion->hide();
+  media_panel_->ShowQuestion(quiz_, nullptr);
   tsAFeedback->SetTabIndex(-1);
   if (answer_feedback_open_) {
     pPropAnswer->show();

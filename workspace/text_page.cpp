@@ -28,6 +28,7 @@
 #include "platform/shell_open.h"
 #include "platform/text_codec.h"
 #include "workspace/appearance_form.h"
+#include "workspace/hyperlink_form.h"
 #include "workspace/main_form_dialogs.h"
 #include "workspace/outline_commands.h"
 #include "workspace/property_panels.h"
@@ -219,8 +220,11 @@ void TTextPage::BuildToolbar() {
   edURL->setMinimumWidth(220);
   btTestURL = new QToolButton(pLink);
   btTestURL->setText(tr("Test"));
+  btURLWindowSettings = new QToolButton(pLink);
+  btURLWindowSettings->setText(tr("Browser window"));
   link_layout->addWidget(edURL, 1);
   link_layout->addWidget(btTestURL);
+  link_layout->addWidget(btURLWindowSettings);
   pLink->hide();
   connect(edURL, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (!quiz_ || !quiz_->CurrentEdit) return;
@@ -237,6 +241,13 @@ void TTextPage::BuildToolbar() {
                        tr("Only http, https, mailto and ftp addresses are opened."));
     }
   });
+  connect(btURLWindowSettings, &QToolButton::clicked, this, &TTextPage::EditLinkWindow);
+}
+
+void TTextPage::EditLinkWindow() {
+  if (!quiz_ || !quiz_->CurrentEdit) return;
+  THyperlinkData* link = quiz_->CurrentEdit->GetHyperlinkAtCaret();
+  if (link && TURLWindowForm::EditLinkWindow(*link, this)) quiz_->SetModified(true);
 }
 
 void TTextPage::BuildMenus() {

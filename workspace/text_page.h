@@ -91,6 +91,7 @@ class TTextPage : public QWidget {
   QWidget* pLink = nullptr;
   QLineEdit* edURL = nullptr;
   QToolButton* btTestURL = nullptr;
+  QToolButton* btURLWindowSettings = nullptr;
   // Add menu entries in menu order (see kAddMenu).
   std::array<QAction*, 11> AddActions{};
   std::array<QAction*, kQuestionTypeCount> TypeActions{};
@@ -127,6 +128,8 @@ class TTextPage : public QWidget {
   void RunCommand(int command);
   void RunEditItem(QAction* item);
   void StyleClicked(int bit);
+  // "Browser window": how the hyperlink at the caret opens in the player.
+  void EditLinkWindow();
   // Runs a speech command over the whole quiz; the quiz is modified when it changed a sound.
   void RunSpeechCommand(void (*command)(TQuiz&, const std::function<void()>&));
   bool OutlineFocused() const;

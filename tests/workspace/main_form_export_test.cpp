@@ -21,14 +21,13 @@
 #include "document/question.h"
 #include "document/quiz.h"
 #include "main_form_fixture.h"
+#include "player_templates.h"
 #include "publish/build_context.h"
 #include "publish/export_data.h"
 #include "publish/ui/options_form.h"
 #include "publish/ui/upload_form.h"
 #include "qt_test_app.h"
 #include "reports/ui/reports_frame.h"
-#include "swf/swf_control.h"
-#include "swf/swf_movie.h"
 #include "workspace/wait_form.h"
 
 namespace {
@@ -47,11 +46,6 @@ std::set<std::string> FilesBelow(const fs::path& root) {
     if (e.is_regular_file()) names.insert(fs::relative(e.path(), root).generic_string());
   }
   return names;
-}
-
-void WriteFile(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
 }
 
 // Notes every wait window that appears: its text, and whether the main window was usable then.
@@ -88,23 +82,7 @@ class ExportFromMainWindow : public MainFormFixture {
  protected:
   void SetUp() override {
     MainFormFixture::SetUp();
-    // Template movies and glyph pictures the player build reads, as small as they come.
-    const fs::path depot = box.path() / "templates";
-    zv::FObjCollection movie;
-    movie.Add(std::make_unique<zv::FCTShowFrame>());
-    const std::string swf = movie.BuildFile(200, 200, 30, false);
-    for (const char* name : {"preloader.swf", "classic.swf", "zvinfo.swf"}) WriteFile(depot / "Templates" / name, swf);
-    std::ifstream png_file(std::string(ZV_FIXTURES) + "publish/pixel.png", std::ios::binary);
-    const std::string png((std::istreambuf_iterator<char>(png_file)), std::istreambuf_iterator<char>());
-    for (const char* folder : {"Radio Buttons", "Check Boxes"}) {
-      for (const char* name : {"classic_checked.png", "classic_unchecked.png"}) {
-        WriteFile(depot / "Objects" / folder / name, png);
-      }
-    }
-    zv::TemplatesFolder = (depot / "Templates").string() + "/";
-    zv::ObjectsFolder = (depot / "Objects").string() + "/";
-    zv::RadioButtonsFolder = zv::ObjectsFolder + "Radio Buttons/";
-    zv::CheckBoxesFolder = zv::ObjectsFolder + "Check Boxes/";
+    zv_test::WritePlayerTemplates(box.path() / "templates");
     out = box.path() / "out";
     fs::create_directories(out);
   }
@@ -119,14 +97,7 @@ class ExportFromMainWindow : public MainFormFixture {
     answer->Edits()[0]->SetText("Four");
     dynamic_cast<zv::TAnswerChoice&>(*answer).SetCorrect(true);
     zv::TQuiz& quiz = Quiz();
-    quiz.PlayerStyle = "classic";
-    quiz.Design.RadioButtonStyle = "classic";
-    quiz.Design.CheckBoxStyle = "classic";
-    quiz.Design.EmbedFont = false;
-    quiz.Design.PlayerFillType = 0;
-    quiz.Design.PlayerEnableTexture = false;
-    quiz.Design.SlideFillType = 0;
-    quiz.Design.SlideEnableTexture = false;
+    zv_test::UseTemplatePlayer(quiz);
     quiz.OutputFolder = out.string() + "/";
     quiz.ViewOutput = false;
     quiz.OpenFolder = false;

@@ -1,8 +1,10 @@
 #pragma once
-// A main window inside a sandbox of folders, with its questions and dialogs answered from a script.
+// A main window inside a sandbox of folders, with its questions and dialogs answered from a script
+// and recording player controls in place of the movie player.
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <deque>
@@ -14,6 +16,7 @@
 #include "document/settings_data.h"
 #include "platform/registry.h"
 #include "tests/document/folders_sandbox.h"
+#include "tests/publish_ui/preview_fakes.h"
 #include "workspace/main_form.h"
 #include "workspace/main_form_dialogs.h"
 #include "workspace/quiz_frame_widget.h"
@@ -79,7 +82,7 @@ class MainFormFixture : public ::testing::Test {
   zv::TMainForm& MakeForm(const QStringList& arguments = {}) {
     auto owned = std::make_unique<ScriptedDialogs>();
     dialogs = owned.get();
-    form = std::make_unique<zv::TMainForm>(*registry, arguments, std::move(owned));
+    form = std::make_unique<zv::TMainForm>(*registry, arguments, std::move(owned), players.Make());
     form->show();
     QApplication::processEvents();
     return *form;
@@ -92,6 +95,18 @@ class MainFormFixture : public ::testing::Test {
       QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
       QApplication::sendEvent(Surface(), &press);
     }
+  }
+  // Makes the current text's characters from `anchor` up to the caret position `caret` a hyperlink
+  // with the toolbar's button, then puts the caret inside it and updates the format buttons.
+  zv::TQEdit& MakeLink(int anchor, int caret) {
+    zv::TQEdit& text = *Quiz().CurrentEdit;
+    text.SelAnchor = anchor;
+    text.SetCaretPos(caret);
+    text.SelLength = caret - anchor;
+    form->TextPage()->btHyperlink->trigger();
+    text.SetCaretPos((anchor + caret) / 2);
+    form->TextPage()->UpdateFormatButtons();
+    return text;
   }
   // A path in the author's "My Quizzes" folder.
   QString InMyQuizzes(const QString& name) { return QString::fromStdString(zv::MyQuizzesFolder) + name; }
@@ -107,6 +122,7 @@ class MainFormFixture : public ::testing::Test {
   FoldersSandbox box;
   std::unique_ptr<zv::Registry> registry;
   ScriptedDialogs* dialogs = nullptr;
+  FakeFactory players;
   std::unique_ptr<zv::TMainForm> form;
 };
 

@@ -543,13 +543,7 @@ TEST_F(MainFormFixture, HyperlinkAddressIsPartOfTheDocument) {
   zv::TMainForm& f = MakeForm();
   NewSavedQuiz("links", "see here");
   zv::TTextPage& page = *f.TextPage();
-  zv::TQEdit* text = Quiz().CurrentEdit;
-  text->SelAnchor = 5;
-  text->SetCaretPos(9);
-  text->SelLength = 4;
-  page.btHyperlink->trigger();
-  text->SetCaretPos(7);
-  page.UpdateFormatButtons();
+  MakeLink(5, 9);
   ASSERT_FALSE(page.pLink->isHidden());
   Quiz().SetModified(false);
   page.edURL->clear();

@@ -1,0 +1,195 @@
+// The windows the main window opens on the open quiz: the quiz properties dialog from F7 and the
+// toolbar, the Media tab of the question panel, and the browser window settings of a hyperlink.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
+#include <functional>
+
+#include "audio/ui/mng_audio_frame.h"
+#include "document/category.h"
+#include "document/formatted_text.h"
+#include "document/question.h"
+#include "main_form_fixture.h"
+#include "qt_test_app.h"
+#include "reports/report_views.h"
+#include "reports/ui/reports_frame.h"
+#include "workspace/design_frame.h"
+#include "workspace/hyperlink_form.h"
+#include "workspace/media_panel.h"
+#include "workspace/property_panels.h"
+#include "workspace/quiz_properties_form.h"
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
+
+namespace fs = std::filesystem;
+using SaveAnswer = zv::MainFormDialogs::SaveAnswer;
+using zv_test::MainFormFixture;
+
+// The visible window of type Form, if any.
+template <typename Form>
+Form* OpenWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* form = qobject_cast<Form*>(w); form && form->isVisible()) return form;
+  }
+  return nullptr;
+}
+
+// Answers the modal window of type Form that `open` shows: `act` works on it, then it closes with
+// OK or Cancel. False when no such window came up.
+template <typename Form>
+bool Answer(const std::function<void()>& open, const std::function<void(Form&)>& act, bool ok) {
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    Form* form = OpenWindow<Form>();
+    if (!form) return;
+    seen = true;
+    act(*form);
+    (ok ? form->btOK : form->btCancel)->click();
+  });
+  open();
+  return seen;
+}
+
+TEST_F(MainFormFixture, PropertiesOpensOnF7AndWritesBackOnlyOnOk) {
+  zv::TMainForm& f = MakeForm();
+  EXPECT_FALSE(f.itProperties->isEnabled());
+  EXPECT_EQ(f.itProperties->shortcut(), QKeySequence(Qt::Key_F7));
+  EXPECT_TRUE(f.pMainToolbar->actions().contains(f.itProperties));
+  f.NewProject();
+  ASSERT_TRUE(f.itProperties->isEnabled());
+  const std::string title = Quiz().Title;
+  QTableView* history = f.ReportsFrame()->Grid(zv::ReportView::History);
+  zv::TDesignFrame& design = *f.DesignFrame();
+
+  // Cancel keeps the quiz as it was, yet the custom column follows the quiz and the design
+  // preview asks for a rebuild: both happen whichever button closed the dialog.
+  Quiz().SetModified(false);
+  Quiz().AskCustomField = true;
+  ASSERT_TRUE(history->isColumnHidden(9));
+  bool buttons_offered = false;
+  ASSERT_TRUE(Answer<zv::TPropertiesForm>([&] { f.itProperties->trigger(); },
+                                          [&](zv::TPropertiesForm& form) {
+                                            // The certificate designer and the manifest dialog are behind their
+                                            // buttons.
+                                            buttons_offered =
+                                                !form.btCertificate->isHidden() && !form.btManifest->isHidden();
+                                            form.edTitle->setText(QStringLiteral("Not kept"));
+                                          },
+                                          false));
+  EXPECT_TRUE(buttons_offered);
+  EXPECT_EQ(Quiz().Title, title);
+  EXPECT_FALSE(Quiz().Modified);
+  EXPECT_FALSE(history->isColumnHidden(9));
+  EXPECT_FALSE(design.btNeedRefresh->isHidden());
+
+  // OK writes the dialog's settings into the quiz and marks it modified.
+  Quiz().AskCustomField = false;
+  design.btNeedRefresh->hide();
+  ASSERT_TRUE(Answer<zv::TPropertiesForm>([&] { f.itProperties->trigger(); },
+                                          [](zv::TPropertiesForm& form) {
+                                            form.edTitle->setText(QStringLiteral("Capitals of Europe"));
+                                            form.ckAskCustomField->setChecked(true);
+                                          },
+                                          true));
+  EXPECT_EQ(Quiz().Title, "Capitals of Europe");
+  EXPECT_TRUE(Quiz().AskCustomField);
+  EXPECT_TRUE(Quiz().Modified);
+  EXPECT_FALSE(history->isColumnHidden(9));
+  EXPECT_FALSE(design.btNeedRefresh->isHidden());
+}
+
+TEST_F(MainFormFixture, MediaTabFollowsTheQuestionAndAPictureMarksTheQuiz) {
+  zv::TMainForm& f = MakeForm();
+  f.NewProject();
+  zv::TPropertyPanels& panels = *f.TextPage()->Panels;
+  zv::TMediaPanel& media = *panels.MediaPanel();
+  EXPECT_TRUE(panels.MediaPage()->isAncestorOf(&media));
+  EXPECT_TRUE(panels.MediaPage()->isAncestorOf(panels.pSound));
+  EXPECT_TRUE(media.isEnabled());
+
+  const QString picture = QString::fromStdString((box.path() / "picked.png").string());
+  QImage image(100, 80, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(image.save(picture));
+  media.ChooseFile = [&](const QString&) { return picture; };
+  Quiz().SetModified(false);
+  media.btQMediaLoad->click();
+  zv::TQuestion& first = *Quiz().Categories[0]->Questions[0];
+  EXPECT_TRUE(Quiz().Modified);
+  EXPECT_EQ(first.MediaType, 0);
+  EXPECT_TRUE(fs::is_regular_file(first.GetMediaFileName()));
+  EXPECT_FALSE(media.imgQImage->isHidden());
+  EXPECT_EQ(media.imgQImage->size(), QSize(100, 80));  // small enough to show at its own size
+
+  // A new question: the tab shows it, without the first one's picture.
+  f.TextPage()->AddItem(zv::kSingleAnswer);
+  ASSERT_EQ(Quiz().GetCurrentQuestion(), Quiz().Categories[0]->Questions[1].get());
+  EXPECT_TRUE(media.isEnabled());
+  EXPECT_TRUE(media.imgQImage->isHidden());
+
+  // The category's name in focus: no question, nothing to attach to.
+  zv::TQEdit* name = Quiz().Categories[0]->NameEdit.get();
+  Quiz().SetCurrentEdit(name);
+  name->ActivateAt(-1, -1);
+  f.ShowPropertyPanel();
+  EXPECT_FALSE(media.isEnabled());
+
+  dialogs->save_answers = {SaveAnswer::No};
+  ASSERT_TRUE(f.CloseProject());
+  EXPECT_FALSE(media.isEnabled());
+}
+
+TEST_F(MainFormFixture, BrowserWindowButtonEditsTheLinkAtTheCaret) {
+  zv::TMainForm& f = MakeForm();
+  f.NewProject();
+  Type("see here");
+  zv::TTextPage& page = *f.TextPage();
+  zv::TQEdit* text = &MakeLink(5, 9);
+  ASSERT_FALSE(page.pLink->isHidden());
+  EXPECT_FALSE(page.btURLWindowSettings->isHidden());
+  EXPECT_EQ(page.btURLWindowSettings->text(), "Browser window");
+  ASSERT_EQ(text->LinkRanges.size(), 1u);
+  const zv::THyperlinkData& link = text->LinkRanges[0];
+
+  // Cancel changes nothing.
+  Quiz().SetModified(false);
+  ASSERT_TRUE(Answer<zv::TURLWindowForm>([&] { page.btURLWindowSettings->click(); },
+                                         [](zv::TURLWindowForm& form) { form.rbCurrentWindow->setChecked(true); },
+                                         false));
+  EXPECT_EQ(link.NewWindow, 1);
+  EXPECT_FALSE(Quiz().Modified);
+
+  // OK stores the options into the link; an empty height is 600.
+  ASSERT_TRUE(Answer<zv::TURLWindowForm>([&] { page.btURLWindowSettings->click(); },
+                                         [](zv::TURLWindowForm& form) {
+                                           form.rbNoAddressBar->setChecked(true);
+                                           form.rbCustom->setChecked(true);
+                                           form.UpdateControls();
+                                           form.edWidth->setText(QStringLiteral("1024"));
+                                           form.edHeight->clear();
+                                         },
+                                         true));
+  EXPECT_TRUE(Quiz().Modified);
+  EXPECT_EQ(link.NewWindow, 1);
+  EXPECT_EQ(link.BrowserControls, 1);
+  EXPECT_EQ(link.WindowSize, 2);
+  EXPECT_EQ(link.WindowWidth, 1024);
+  EXPECT_EQ(link.WindowHeight, 600);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+// The template movies and glyph pictures the player movie build reads, as small as they come,
+// written below `depot`; the program's template and object folders point there afterwards. And a
+// design that asks for nothing beyond them.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "document/folders.h"
+#include "document/quiz.h"
+#include "swf/swf_control.h"
+#include "swf/swf_movie.h"
+
+namespace zv_test {
+
+inline void WritePlayerTemplates(const std::filesystem::path& depot) {
+  auto write = [](const std::filesystem::path& file, const std::string& bytes) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+  };
+  zv::FObjCollection movie;
+  movie.Add(std::make_unique<zv::FCTShowFrame>());
+  const std::string swf = movie.BuildFile(200, 200, 30, false);
+  for (const char* name : {"preloader.swf", "classic.swf", "zvinfo.swf"}) write(depot / "Templates" / name, swf);
+  std::ifstream png_file(std::string(ZV_FIXTURES) + "publish/pixel.png", std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(png_file)), std::istreambuf_iterator<char>());
+  for (const char* folder : {"Radio Buttons", "Check Boxes"}) {
+    for (const char* name : {"classic_checked.png", "classic_unchecked.png"}) {
+      write(depot / "Objects" / folder / name, png);
+    }
+  }
+  zv::TemplatesFolder = (depot / "Templates").string() + "/";
+  zv::ObjectsFolder = (depot / "Objects").string() + "/";
+  zv::RadioButtonsFolder = zv::ObjectsFolder + "Radio Buttons/";
+  zv::CheckBoxesFolder = zv::ObjectsFolder + "Check Boxes/";
+}
+
+// The quiz's player, glyphs and fills become the ones the templates above provide.
+inline void UseTemplatePlayer(zv::TQuiz& quiz) {
+  quiz.PlayerStyle = "classic";
+  quiz.Design.RadioButtonStyle = "classic";
+  quiz.Design.CheckBoxStyle = "classic";
+  quiz.Design.EmbedFont = false;
+  quiz.Design.PlayerFillType = 0;
+  quiz.Design.PlayerEnableTexture = false;
+  quiz.Design.SlideFillType = 0;
+  quiz.Design.SlideEnableTexture = false;
+}
+
+}  // namespace zv_test
