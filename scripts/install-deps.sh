@@ -26,8 +26,8 @@ PACKAGES=(
   python3-pyftpdlib unrtf
   # validating course manifests against their schemas in tests
   libxml2-utils
-  # a browser that runs the published pages in tests (driven headless)
-  chromium
+  # a browser that runs the published pages in tests (driven headless), and a markup checker for them
+  chromium tidy
   # tests and benchmarks: an independent MP3 decoder, and Node.js for an independent SWF parser
   googletest libgtest-dev libgmock-dev libbenchmark-dev sox libsox-fmt-mp3
 )

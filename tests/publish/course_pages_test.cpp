@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <pugixml.hpp>
@@ -164,6 +165,24 @@ TEST_F(CoursePagesTest, ScormPackagesCarryTheirSchemasAndEveryFileTheyName) {
       EXPECT_EQ(listed.count(f), 1u) << f;
     }
     EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.ends_with(".wasm"); }), 1);
+  }
+}
+
+TEST_F(CoursePagesTest, PublishedPagesPassAMarkupCheck) {
+  ASSERT_EQ(std::system("command -v tidy > /dev/null"), 0) << "Install Debian's tidy (scripts/install-deps.sh).";
+  struct Case {
+    const char* folder;
+    int method, sco;
+  };
+  for (const Case& c : {Case{"plain", -1, 0}, Case{"s12", 1, 0}, Case{"s2004", 1, 1}, Case{"aicc", 0, 0}}) {
+    const fs::path set = Export(c.folder, "Quiz \"1\" & <b>more</b>", "Quiz #1", c.method, c.sco);
+    for (const auto& e : fs::directory_iterator(set)) {
+      if (e.path().extension() != ".html") continue;
+      std::string output;
+      EXPECT_EQ(RunProgram({"tidy", "-q", "-e", e.path().string()}, output), 0)
+          << c.folder << "/" << e.path().filename().string() << "\n"
+          << output;
+    }
   }
 }
 
