@@ -61,6 +61,8 @@ class CoursePagesTest : public PublishTest {
  protected:
   void SetUp() override {
     PublishTest::SetUp();
+    if (!ZV_APP_HAS_EMULATOR)
+      GTEST_SKIP() << "This build lays out no SWF emulator; the program build runs these tests.";
     SetSwfMessageSink([](const std::string&, const std::string&) {});
     const fs::path app = ZV_APP_DEPOT;
     for (const char* folder : {"Html", "Flash/ruffle"}) {
