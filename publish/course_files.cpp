@@ -274,12 +274,14 @@ void WriteAiccFiles(const TQuiz& quiz) {
   WriteFileAtomic(w / (base + ".des"), CsvLine({"System_ID", "Title", "Description", "Developer_ID"}) +
                                            CsvLine({i, n, "Korvane Zentrova", "Zeb_ID"}));
   WriteFileAtomic(w / (base + ".cst"), CsvLine({"Block", "Member"}) + CsvLine({"Root", i}));
-  WriteFileAtomic(w / (base + ".crs"), "[Course]\r\nCourse_ID = " + i +
-                                           "\r\nCourse_System = HTML\r\nCourse_Title = " + n +
-                                           "\r\nLevel = 1\r\nMax_Fields_CST = 1\r\nCourse_Creator = Korvane "
-                                           "Zentrova\r\nTotal_AUs = 1\r\nTotal_Blocks = 0\r\n"
-                                           "Version = 1.0\r\n[Course_Behavior]\r\nMax_Normal = 99\r\n"
-                                           "[Course_Description]\r\nKorvane Zentrova\r\n");
+  std::string crs;
+  for (const std::string& line : std::initializer_list<std::string>{
+           "[Course]", "Course_ID = " + i, "Course_System = HTML", "Course_Title = " + n, "Level = 1",
+           "Max_Fields_CST = 1", "Course_Creator = Korvane Zentrova", "Total_AUs = 1", "Total_Blocks = 0",
+           "Version = 1.0", "[Course_Behavior]", "Max_Normal = 99", "[Course_Description]", "Korvane Zentrova"}) {
+    crs += line + "\r\n";
+  }
+  WriteFileAtomic(w / (base + ".crs"), crs);
   WriteFileAtomic(w / (base + ".au"),
                   CsvLine({"System_ID", "type", "command_line", "Max_Time_Allowed", "time_limit_action", "Max_Score",
                            "Core_Vendor", "System_Vendor", "File_name", "Mastery_Score", "Web_Launch", "AU_Password"}) +

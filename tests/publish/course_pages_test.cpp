@@ -107,7 +107,6 @@ class CoursePagesTest : public PublishTest {
     quiz_->FileTitle = file_title;
     quiz_->ReportingEnabled = method >= 0;
     quiz_->ReportingMethod = static_cast<std::uint8_t>(method < 0 ? 2 : method);
-    quiz_->ScoVersion = static_cast<std::uint8_t>(sco_version);
     quiz_->OutputFolder = out.string() + "/";
     SetManifestDefaults(*quiz_);
     quiz_->ScoVersion = static_cast<std::uint8_t>(sco_version);
