@@ -231,6 +231,8 @@ async function runPage(browser, origin, p) {
     print("page." + p.name + ".title", await page.title());
     print("page." + p.name + ".player", await page.evaluate(() =>
         document.querySelectorAll("ruffle-object, ruffle-embed, ruffle-player").length));
+    // The movie starts by itself, as in a player, and the page finds it under its id.
+    print("page." + p.name + ".playing", await page.evaluate(() => !!zvMovie("zvquiz").isPlaying));
   } catch (e) {
     print("page." + p.name + ".failure", String(e));
   }

@@ -257,6 +257,7 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
     EXPECT_EQ(v[p + ".title"], Json(pages[i].shown));
     EXPECT_EQ(v[p + ".failed"], "[]");
     EXPECT_EQ(v[p + ".player"], "1");
+    EXPECT_EQ(v[p + ".playing"], "true");
     const std::string content = "/page" + std::to_string(i) + "/" + pages[i].file_title + "/";
     for (const std::string& f :
          {content + "ruffle.js", content + "ieupdate.js", content + pages[i].file_title + ".swf"}) {
