@@ -13,6 +13,7 @@
 #include "platform/data_tree.h"
 #include "platform/error.h"
 #include "platform/text_codec.h"
+#include "reports/template_parser.h"
 
 namespace zv {
 namespace {
@@ -79,6 +80,17 @@ std::string UriPath(const std::string& path) {
     }
   }
   return out;
+}
+
+// The files directly inside a folder of the data tree, sorted by name.
+std::vector<std::filesystem::path> FilesOfDataFolder(const std::string& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(ResolveDataPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file(ec)) files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 struct ManifestIds {
@@ -171,9 +183,11 @@ std::string ToXmlId(const std::string& text) {
 
 bool WriteHtmlWrapper(const TQuiz& quiz, const BuildContext& context, const std::filesystem::path& file) {
   std::string text = ReadTemplateLines(HtmlTemplateFolder(quiz) + "template.html");
-  const std::string n = FileTitle8(quiz);
+  const std::string n = UriPath(quiz.FileTitle);
   const std::string prefix = context.PreviewBuild ? std::string() : n + "/";
-  text = ReplaceAllIgnoreCase(text, "<%QUIZ NAME%>", StripFormatTags(Utf8ToCp1252(quiz.Title)));
+  // The title stands in the page's text; the paths stand in attribute values and script strings, where
+  // percent-encoding keeps every character that could end either ('"', '#', '\\', '<') out.
+  text = ReplaceAllIgnoreCase(text, "<%QUIZ NAME%>", HtmlEscape(StripFormatTags(Utf8ToCp1252(quiz.Title))));
   text = ReplaceAllIgnoreCase(text, "<%QUIZ WIDTH%>", std::to_string(quiz.Width));
   text = ReplaceAllIgnoreCase(text, "<%QUIZ HEIGHT%>", std::to_string(quiz.Height));
   text = ReplaceAllIgnoreCase(text, "<%QUIZ BGCOLOR%>", ColorToHtml(RgbToBgr(quiz.Design.PageColor)));
@@ -260,19 +274,29 @@ void WriteAiccFiles(const TQuiz& quiz) {
   WriteFileAtomic(w / (base + ".des"), CsvLine({"System_ID", "Title", "Description", "Developer_ID"}) +
                                            CsvLine({i, n, "Korvane Zentrova", "Zeb_ID"}));
   WriteFileAtomic(w / (base + ".cst"), CsvLine({"Block", "Member"}) + CsvLine({"Root", i}));
-  WriteFileAtomic(w / (base + ".crs"),
-                  "[Course]\r\nCourse_ID = " + i + "\r\nCourse_System = HTML\r\nCourse_Title = " + n +
-                      "\r\nLevel = 1\r\nMax_Fields_CST = 1\r\nTotal_AUs = 1\r\nTotal_Blocks = 0\r\n"
-                      "Version = 1.0\r\n[Course_Behavior]\r\nMax_Normal = 99\r\n"
-                      "[Course_Description]\r\nKorvane Zentrova\r\n");
+  std::string crs;
+  for (const std::string& line : std::initializer_list<std::string>{
+           "[Course]", "Course_ID = " + i, "Course_System = HTML", "Course_Title = " + n, "Level = 1",
+           "Max_Fields_CST = 1", "Course_Creator = Korvane Zentrova", "Total_AUs = 1", "Total_Blocks = 0",
+           "Version = 1.0", "[Course_Behavior]", "Max_Normal = 99", "[Course_Description]", "Korvane Zentrova"}) {
+    crs += line + "\r\n";
+  }
+  WriteFileAtomic(w / (base + ".crs"), crs);
   WriteFileAtomic(w / (base + ".au"),
                   CsvLine({"System_ID", "type", "command_line", "Max_Time_Allowed", "time_limit_action", "Max_Score",
                            "Core_Vendor", "System_Vendor", "File_name", "Mastery_Score", "Web_Launch", "AU_Password"}) +
                       CsvLine({i, "Quiz", "", "", "", "100", "", "HTML", n + "_main.html", s, "", ""}));
   WriteFileAtomic(w / (base + "_comm.html"), ReadTemplateLines(AiccFolder + "comm.html"));
   WriteFileAtomic(w / (base + "_results.html"), ReadTemplateLines(AiccFolder + "results.html"));
-  WriteFileAtomic(w / (base + "_main.html"),
-                  ReplaceAllIgnoreCase(ReadTemplateLines(AiccFolder + "main.html"), "<%QUIZ SWF FILENAME%>", n));
+  WriteFileAtomic(w / (base + "_main.html"), ReplaceAllIgnoreCase(ReadTemplateLines(AiccFolder + "main.html"),
+                                                                  "<%QUIZ SWF FILENAME%>", UriPath(quiz.FileTitle)));
+}
+
+// Where the in-program player finds it too.
+std::vector<std::filesystem::path> EmulatorFiles() { return FilesOfDataFolder("Flash/ruffle/"); }
+
+std::vector<std::filesystem::path> ScormSchemaFiles(int sco_version) {
+  return FilesOfDataFolder((sco_version == 0 ? Scorm12Folder : Scorm13Folder) + "Schemas/");
 }
 
 void SetManifestDefaults(TQuiz& quiz) {

@@ -26,6 +26,16 @@ bool WriteScormManifest(const TQuiz& quiz, const std::vector<std::string>& conte
 // build folder. Throws zv::Error when a template cannot be read or a file cannot be written.
 void WriteAiccFiles(const TQuiz& quiz);
 
+// The files of the SWF emulator that every page loads beside the movie (as "ruffle.js" in the content
+// folder), so the quiz plays in browsers without a Flash player: its script, the scripts and the one
+// WebAssembly module that script loads, and the licences. Full paths in the data tree, sorted by name;
+// empty when the data tree holds no emulator.
+std::vector<std::filesystem::path> EmulatorFiles();
+
+// The public schema files that the SCORM manifest of `sco_version` (0 SCORM 1.2, else 2004) names,
+// delivered beside it. Full paths in the data tree, sorted by name; empty when the tree holds none.
+std::vector<std::filesystem::path> ScormSchemaFiles(int sco_version);
+
 // The manifest settings of a new quiz, derived from its title.
 void SetManifestDefaults(TQuiz& quiz);
 // Changes the title; every manifest text that still equals the old title follows it.

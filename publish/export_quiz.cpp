@@ -182,6 +182,8 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
       data.AddContentFile(MainMovieFile(quiz).string());
       data.AddContentFile(DataMovieFile(quiz).string());
       CollectQuizMedia(quiz);
+      // The SWF emulator beside the movie: browsers without a Flash player play the quiz through it.
+      for (const fs::path& f : EmulatorFiles()) data.AddContentFile(f.string());
       // The page script is delivered with the movies.
       const fs::path ieupdate = w / "ieupdate.js";
       std::error_code ec;
@@ -203,6 +205,8 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
         if (!WriteScormManifest(quiz, content)) return Fail(host, Text(Msg::ManifestNotWritten));
         data.AddRootFile((w / "imsmanifest.xml").string());
         data.AddRootFile(ResolveDataPath((quiz.ScoVersion == 0 ? Scorm12Folder : Scorm13Folder) + "APIWrapper.js"));
+        // The schema files the manifest names, beside it as the package format expects.
+        for (const fs::path& f : ScormSchemaFiles(quiz.ScoVersion)) data.AddRootFile(f.string());
       }
       data.AddContentFile(ieupdate.string());
 

@@ -1,5 +1,16 @@
 // Writes the markup that embeds the quiz movie. Kept in a script so that browsers which ask the user to
-// activate embedded content written into the page itself start the movie at once.
+// activate embedded content written into the page itself start the movie at once. Browsers without a
+// Flash player play it through the SWF emulator that the page loads beside the movie (ruffle.js), which
+// takes the markup over; these settings make it start the movie as a player would.
+window.RufflePlayer = window.RufflePlayer || {};
+window.RufflePlayer.config = {
+  autoplay: "on",
+  unmuteOverlay: "hidden",
+  splashScreen: false,
+  warnOnUnsupportedContent: false,
+  logLevel: "error"
+};
+
 // base: the folder that the movie's relative loads (data movie, pictures, sounds) resolve against.
 function zvWriteMovie(movie, width, height, bgcolor, base, id) {
   function attr(text) {

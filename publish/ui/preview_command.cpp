@@ -19,7 +19,6 @@
 #include "publish/player_movie.h"
 #include "publish/ui/preview_logic.h"
 #include "publish/ui/preview_player_form.h"
-#include "workspace/flash/flash_runtime.h"
 #include "workspace/flash/shockwave_flash_ex.h"
 
 namespace zv {
@@ -87,19 +86,8 @@ bool WriteBrowserPreview(const TQuiz& quiz, const std::function<bool(const std::
     std::error_code ec;
     fs::copy_file(ResolveDataPath("Html/ieupdate.js"), folder / "ieupdate.js", fs::copy_options::overwrite_existing,
                   ec);
-    // The emulator beside the page: a browser has no player of its own for the movie.
-    const fs::path runtime = FlashRuntimeFolder();
-    if (!runtime.empty()) {
-      const fs::path emulator = runtime / "ruffle";
-      fs::copy(emulator, folder / "ruffle", fs::copy_options::recursive | fs::copy_options::update_existing, ec);
-      std::string html = LoadStringFromFile(page.string());
-      const std::string tag = "<script type=\"text/javascript\" src=\"ruffle/ruffle.js\"></script>\r\n";
-      std::string lower = html;
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      const std::size_t head = lower.find("</head>");
-      html.insert(head == std::string::npos ? 0 : head, tag);
-      if (!SaveStringToFile(html, page.string())) return false;
-    }
+    // The emulator beside the page, where the page loads it from: a browser has no player of its own for the movie.
+    for (const fs::path& f : EmulatorFiles()) CopyInto(f, folder / f.filename());
   } catch (const Error&) {
     return false;
   }

@@ -450,7 +450,8 @@ TEST(DepotPageTemplates, ScriptsParseOnceThePlaceholdersAreFilled) {
   for (const char* script : {"Html/ieupdate.js", "Html/Scorm12/APIWrapper.js", "Html/Scorm13/APIWrapper.js"}) {
     check(script, Read(script));
   }
-  const std::regex inline_script(R"(<script type="text/javascript">([\s\S]*?)</script>)");
+  // Found by search: a regular expression over a long script exhausts the stack of libstdc++'s matcher.
+  const std::string open_tag = "<script type=\"text/javascript\">", close_tag = "</script>";
   for (const char* page : {"Html/template.html", "Html/Scorm12/template.html", "Html/Scorm13/template.html",
                            "Html/AICC/template.html", "Html/AICC/main.html", "Html/AICC/comm.html"}) {
     std::string text = Read(page);
@@ -458,8 +459,11 @@ TEST(DepotPageTemplates, ScriptsParseOnceThePlaceholdersAreFilled) {
       for (size_t at; (at = text.find(placeholder)) != std::string::npos;) text.replace(at, placeholder.size(), value);
     }
     int blocks = 0;
-    for (std::sregex_iterator it(text.begin(), text.end(), inline_script), end; it != end; ++it, ++blocks) {
-      check(page, (*it)[1].str());
+    for (size_t at = text.find(open_tag); at != std::string::npos; at = text.find(open_tag, at), ++blocks) {
+      at += open_tag.size();
+      const size_t end = text.find(close_tag, at);
+      ASSERT_NE(end, std::string::npos) << page;
+      check(page, text.substr(at, end - at));
     }
     EXPECT_GT(blocks, 0) << page;
   }

@@ -39,6 +39,27 @@ TEST_F(CourseFilesTest, PageFillsEveryPlaceholderIgnoringCaseWithCrLfLines) {
   }
 }
 
+TEST_F(CourseFilesTest, PageEscapesTheTitleForHtmlAndThePathsForUrls) {
+  struct Case {
+    std::string title, file_title, shown, path;
+  };
+  const Case cases[] = {
+      {"Quiz #1", "Quiz #1", "Quiz #1", "Quiz%20%231"},
+      {"Say \"hi\" & <i>a < b</i>", "My \"Test\"", "Say &quot;hi&quot; &amp; a &lt; b", "My%20%22Test%22"},
+      {"It's", "it's\\50%", "It&#39;s", "it%27s%5C50%25"},
+      {"Caf\xC3\xA9", "Caf\xC3\xA9", "Caf\xE9", "Caf%C3%A9"},  // the page is 8-bit; URLs are UTF-8
+  };
+  for (const Case& c : cases) {
+    quiz_->Title = c.title;
+    quiz_->FileTitle = c.file_title;
+    ASSERT_TRUE(WriteHtmlWrapper(*quiz_, {}, scratch_ / "p.html"));
+    const std::string page = Read(scratch_ / "p.html");
+    EXPECT_EQ(page.substr(0, page.find("\r\n")), "<title>" + c.shown + "</title>") << c.title;
+    EXPECT_NE(page.find("<embed src=\"" + c.path + "/" + c.path + ".swf\" base=\"" + c.path + "/\""), std::string::npos)
+        << page;
+  }
+}
+
 TEST_F(CourseFilesTest, PageTemplateFollowsTheReportingMethod) {
   struct Case {
     bool enabled;
@@ -73,7 +94,8 @@ TEST_F(CourseFilesTest, AiccFilesHoldTheirFixedLinesAndCrossReferences) {
   EXPECT_EQ(Read(b / (n + ".cst")), "\"Block\",\"Member\"\r\n\"Root\",\"Q123\"\r\n");
   EXPECT_EQ(Read(b / (n + ".crs")),
             "[Course]\r\nCourse_ID = Q123\r\nCourse_System = HTML\r\nCourse_Title = My \"Test\"\r\nLevel = 1\r\n"
-            "Max_Fields_CST = 1\r\nTotal_AUs = 1\r\nTotal_Blocks = 0\r\nVersion = 1.0\r\n[Course_Behavior]\r\n"
+            "Max_Fields_CST = 1\r\nCourse_Creator = Korvane Zentrova\r\nTotal_AUs = 1\r\nTotal_Blocks = 0\r\nVersion = "
+            "1.0\r\n[Course_Behavior]\r\n"
             "Max_Normal = 99\r\n[Course_Description]\r\nKorvane Zentrova\r\n");
   EXPECT_EQ(
       Read(b / (n + ".au")),
@@ -82,7 +104,9 @@ TEST_F(CourseFilesTest, AiccFilesHoldTheirFixedLinesAndCrossReferences) {
       "\"Q123\",\"Quiz\",\"\",\"\",\"\",\"100\",\"\",\"HTML\",\"My \"\"Test\"\"_main.html\",\"75\",\"\",\"\"\r\n");
   EXPECT_EQ(Read(b / (n + "_comm.html")), "comm line 1\r\ncomm line 2\r\n");
   EXPECT_EQ(Read(b / (n + "_results.html")), "results\r\n");
-  EXPECT_EQ(Read(b / (n + "_main.html")), "<frame src=\"My \"Test\".html\"><frame src=\"My \"Test\"_comm.html\">\r\n");
+  // The launch page names the pages in URLs, written inside script strings and attributes.
+  EXPECT_EQ(Read(b / (n + "_main.html")),
+            "<frame src=\"My%20%22Test%22.html\"><frame src=\"My%20%22Test%22_comm.html\">\r\n");
 }
 
 TEST_F(CourseFilesTest, MissingAiccTemplateThrows) {

@@ -123,13 +123,13 @@ TEST_F(PreviewCommandTest, PreviewFolderHoldsWhatTheMovieLoadsAndTheBrowserPage)
   EXPECT_EQ(fs::path(opened), folder / "My Quiz.html");
   const std::string html = Read(opened);
   // The page names the movie beside it and loads its scripts from beside it.
-  EXPECT_NE(html.find("\"My Quiz.swf\""), std::string::npos) << html;
+  EXPECT_NE(html.find("\"My%20Quiz.swf\""), std::string::npos) << html;
   EXPECT_NE(html.find("src=\"ieupdate.js\""), std::string::npos);
   EXPECT_TRUE(fs::exists(folder / "ieupdate.js"));
   if (!FlashRuntimeFolder().empty()) {
-    EXPECT_NE(html.find("src=\"ruffle/ruffle.js\""), std::string::npos);
-    EXPECT_LT(html.find("ruffle/ruffle.js"), html.find("</head>"));
-    EXPECT_TRUE(fs::exists(folder / "ruffle" / "ruffle.js"));
+    EXPECT_NE(html.find("src=\"ruffle.js\""), std::string::npos);
+    EXPECT_LT(html.find("ruffle.js"), html.find("</head>"));
+    EXPECT_TRUE(fs::exists(folder / "ruffle.js"));
   }
   // A later preview starts from an empty folder.
   Write(folder / "stale.swf", "x");

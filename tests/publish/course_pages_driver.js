@@ -1,0 +1,266 @@
+// Runs published course pages in headless Chromium, as a learner's browser would, and prints what happened
+// as lines "key=JSON value". The pages are served from one loopback port; the SCORM pages sit in a frame of a
+// page that provides a real SCORM run-time (scorm-again); the AICC pages talk to a small HACP server of this
+// script on a second port, so course and system are of different origins. Instead of a movie, the script
+// calls the page functions a movie calls.
+//
+// Usage: node course_pages_driver.js CONFIG.json
+// CONFIG: { tools, chromium, root, scorm: [{name, version, page}], aicc: {page}, pages: [{name, page}] }
+"use strict";
+
+const fs = require("fs");
+const http = require("http");
+const path = require("path");
+
+const config = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
+const { chromium } = require(path.join(config.tools, "node_modules", "playwright-core"));
+const WAIT = 15000;
+
+function print(key, value) {
+  process.stdout.write(key + "=" + JSON.stringify(value) + "\n");
+}
+
+const types = {
+  ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+  ".swf": "application/x-shockwave-flash", ".xml": "text/xml"
+};
+
+function harness(version, page) {
+  const v12 = version === "1.2";
+  const events = v12 ? ["LMSInitialize", "LMSSetValue.cmi.*", "LMSCommit", "LMSFinish"]
+                     : ["Initialize", "SetValue.cmi.*", "Commit", "Terminate"];
+  return "<!DOCTYPE html><html><head><script src=\"/_lms/scorm-again.js\"></script><script>\n" +
+      "window.zvLog = [];\n" +
+      "var api = new " + (v12 ? "Scorm12API" : "Scorm2004API") + "({ autocommit: false, logLevel: 5 });\n" +
+      "window." + (v12 ? "API" : "API_1484_11") + " = api;\n" +
+      JSON.stringify(events) + ".forEach(function (e) { api.on(e, function (element, value) {\n" +
+      "  zvLog.push(e.split('.')[0] + (element !== undefined ? ' ' + element + '=' + value : ''));\n" +
+      "}); });\n" +
+      "</script></head><body><iframe name=\"course\" src=\"" + page + "\"></iframe></body></html>";
+}
+
+// The course files, the run-time script and the harness page.
+function startCourseServer() {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, "http://127.0.0.1");
+    if (url.pathname === "/_lms/scorm-again.js") {
+      res.writeHead(200, { "Content-Type": "text/javascript" });
+      res.end(fs.readFileSync(path.join(config.tools, "node_modules", "scorm-again", "dist", "scorm-again.js")));
+      return;
+    }
+    if (url.pathname === "/_lms/harness.html") {
+      res.writeHead(200, { "Content-Type": "text/html" });
+      res.end(harness(url.searchParams.get("v"), url.searchParams.get("page")));
+      return;
+    }
+    let relative;
+    try {
+      relative = decodeURIComponent(url.pathname);
+    } catch (e) {
+      res.writeHead(400);
+      res.end();
+      return;
+    }
+    const file = path.join(config.root, relative);
+    if (!file.startsWith(config.root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { "Content-Type": types[path.extname(file).toLowerCase()] || "application/octet-stream" });
+    res.end(fs.readFileSync(file));
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// A HACP server: GetParam answers depend on the session id; every request is logged in arrival order, and
+// the moment each answer leaves too, so the order of requests and answers can be checked.
+const hacpLog = [];
+const getParamAnswers = {
+  // "aicc_data=" alone on its line, the data on the lines after it
+  split: "error=0\r\nerror_text=Successful\r\nversion=4.0\r\naicc_data=\r\n[Core]\r\nStudent_ID=S1\r\n" +
+      "Student_Name=Doe, Jane\r\nLesson_Location=page3\r\nCredit=C\r\nLesson_Status=incomplete, r\r\n" +
+      "Score=55,100,0\r\nTime=00:10:00\r\nLesson_Mode=normal\r\n[Core_Lesson]\r\nq1=a;q2=b\r\n",
+  // the data starting on the line of "aicc_data="
+  inline: "error=0\r\nerror_text=Successful\r\nversion=4.0\r\naicc_data=[Core]\r\nStudent_ID=S2\r\n" +
+      "Student_Name=Roe, Rick\r\nLesson_Location=page7\r\nCredit=N\r\nLesson_Status=P\r\nScore=70\r\n" +
+      "Time=00:01:00\r\nLesson_Mode=B\r\n[Core_Lesson]\r\nline one\r\nline two\r\n\r\n",
+  refused: "error=3\r\nerror_text=Invalid Session ID\r\n"
+};
+
+function startHacpServer() {
+  const server = http.createServer((req, res) => {
+    let body = "";
+    req.on("data", (chunk) => { body += chunk; });
+    req.on("end", () => {
+      const cors = { "Access-Control-Allow-Origin": "*", "Content-Type": "text/plain" };
+      if (req.method === "OPTIONS") {
+        res.writeHead(204, Object.assign(cors, { "Access-Control-Allow-Headers": "Content-Type" }));
+        res.end();
+        return;
+      }
+      const form = new URLSearchParams(body);
+      const command = String(form.get("command") || "").toLowerCase();
+      const sid = form.get("session_id") || "";
+      hacpLog.push({ sid, command, version: form.get("version"), data: form.get("AICC_Data") || "" });
+      const answer = command === "getparam" ? (getParamAnswers[sid] || getParamAnswers.refused)
+                                            : "error=0\r\nerror_text=Successful\r\n";
+      // The PutParam answer takes a while, so a request sent without waiting for it would overtake it.
+      const delay = command === "putparam" ? 300 : 0;
+      setTimeout(() => {
+        hacpLog.push({ sid, answered: command });
+        res.writeHead(200, cors);
+        res.end(answer);
+      }, delay);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+function encodePath(relative) {
+  return "/" + relative.split("/").map(encodeURIComponent).join("/");
+}
+
+async function bridgeFrame(page, name) {
+  const handle = await page.waitForSelector("iframe[name=\"" + name + "\"]", { timeout: WAIT });
+  const frame = await handle.contentFrame();
+  await frame.waitForFunction(() => typeof zvLmsStart === "function", null, { timeout: WAIT });
+  return frame;
+}
+
+// Calls [function, ...arguments] in the frame in order; answers the list of results.
+function callAll(frame, calls) {
+  return frame.evaluate((list) => list.map((c) => String(window[c[0]].apply(window, c.slice(1)))), calls);
+}
+
+const scormCalls = {
+  "1.2": [
+    ["zvLmsKind"], ["zvLmsStart"], ["zvLmsGet", "cmi.core.lesson_status"],
+    ["zvLmsSet", "cmi.core.score.raw", "80"], ["zvLmsSet", "cmi.core.score.min", "0"],
+    ["zvLmsSet", "cmi.core.score.max", "100"], ["zvLmsSet", "cmi.core.lesson_status", "passed"],
+    ["zvLmsSet", "cmi.core.session_time", "0000:01:05"], ["zvLmsSet", "cmi.suspend_data", "q1=a"],
+    ["zvLmsSet", "cmi.interactions.0.id", "q1"], ["zvLmsSet", "cmi.interactions.0.type", "choice"],
+    ["zvLmsSet", "cmi.interactions.0.student_response", "a"], ["zvLmsSet", "cmi.interactions.0.result", "correct"],
+    ["zvLmsSet", "cmi.interactions.0.weighting", "1"],
+    ["zvLmsSet", "cmi.core.score.raw", "high"], ["zvLmsError"],
+    ["zvLmsCommit"], ["zvLmsFinish"], ["zvLmsFinish"]
+  ],
+  "2004": [
+    ["zvLmsKind"], ["zvLmsStart"], ["zvLmsGet", "cmi.completion_status"],
+    ["zvLmsSet", "cmi.score.raw", "80"], ["zvLmsSet", "cmi.score.min", "0"], ["zvLmsSet", "cmi.score.max", "100"],
+    ["zvLmsSet", "cmi.score.scaled", "0.8"], ["zvLmsSet", "cmi.success_status", "passed"],
+    ["zvLmsSet", "cmi.completion_status", "completed"], ["zvLmsSet", "cmi.session_time", "PT1M5S"],
+    ["zvLmsSet", "cmi.suspend_data", "q1=a"],
+    ["zvLmsSet", "cmi.interactions.0.id", "q1"], ["zvLmsSet", "cmi.interactions.0.type", "choice"],
+    ["zvLmsSet", "cmi.interactions.0.learner_response", "a"], ["zvLmsSet", "cmi.interactions.0.result", "correct"],
+    ["zvLmsSet", "cmi.interactions.0.weighting", "1"],
+    ["zvLmsSet", "cmi.score.scaled", "2"], ["zvLmsError"],
+    ["zvLmsCommit"], ["zvLmsFinish"], ["zvLmsFinish"]
+  ]
+};
+
+const aiccCalls = [
+  ["zvLmsKind"], ["zvLmsStart"], ["zvLmsGet", "cmi.core.student_id"], ["zvLmsGet", "cmi.core.student_name"],
+  ["zvLmsGet", "cmi.core.lesson_location"], ["zvLmsGet", "cmi.core.lesson_status"],
+  ["zvLmsGet", "cmi.core.score.raw"], ["zvLmsGet", "cmi.core.credit"], ["zvLmsGet", "cmi.core.lesson_mode"],
+  ["zvLmsGet", "cmi.suspend_data"],
+  ["zvLmsSet", "cmi.core.score.raw", "90"], ["zvLmsSet", "cmi.core.lesson_status", "passed"],
+  ["zvLmsSet", "cmi.core.session_time", "00:02:00"], ["zvLmsCommit"],
+  ["zvLmsSet", "cmi.suspend_data", "x=1"], ["zvLmsFinish"], ["zvLmsFinish"]
+];
+
+async function runScorm(browser, origin, s) {
+  const page = await browser.newPage();
+  try {
+    await page.goto(origin + "/_lms/harness.html?v=" + s.version + "&page=" + encodeURIComponent(encodePath(s.page)));
+    const frame = await bridgeFrame(page, "course");
+    print(s.name + ".results", await callAll(frame, scormCalls[s.version]));
+    print(s.name + ".calls", await page.evaluate(() => window.zvLog));
+    // What the run-time holds once the course has finished.
+    print(s.name + ".stored", await page.evaluate((v12) => {
+      // Through the run-time's own serialisation, which also reads elements the course may only write.
+      const cmi = JSON.parse(JSON.stringify((v12 ? window.API : window.API_1484_11).cmi));
+      const interaction = cmi.interactions["0"] || {};
+      return v12 ? [cmi.core.score.raw, cmi.core.lesson_status, cmi.suspend_data, interaction.id, interaction.result]
+                 : [cmi.score.raw, cmi.score.scaled, cmi.success_status, cmi.completion_status, cmi.suspend_data,
+                    interaction.id, interaction.result];
+    }, s.version === "1.2"));
+  } catch (e) {
+    print(s.name + ".failure", String(e));
+  }
+  await page.close();
+}
+
+async function runAicc(browser, origin, lms, sid) {
+  const page = await browser.newPage();
+  try {
+    await page.goto(origin + encodePath(config.aicc.page) + "?aicc_sid=" + sid + "&aicc_url=" +
+                    encodeURIComponent(lms));
+    const frame = await bridgeFrame(page, "zvquiz");
+    const calls = sid === "refused"
+        ? [["zvLmsStart"], ["zvLmsError"], ["zvLmsSet", "cmi.core.score.raw", "1"], ["zvLmsFinish"]]
+        : aiccCalls;
+    print("aicc." + sid + ".results", await callAll(frame, calls));
+  } catch (e) {
+    print("aicc." + sid + ".failure", String(e));
+  }
+  await page.close();
+  const log = hacpLog.filter((entry) => entry.sid === sid);
+  print("aicc." + sid + ".sequence", log.map((e) => e.answered ? "answered " + e.answered : e.command));
+  print("aicc." + sid + ".versions", log.filter((e) => e.command).map((e) => e.version));
+  print("aicc." + sid + ".puts", log.filter((e) => e.command === "putparam").map((e) => e.data));
+}
+
+async function runPage(browser, origin, p) {
+  const page = await browser.newPage();
+  const failed = [];
+  const loaded = [];
+  page.on("response", (r) => {
+    if (r.status() >= 400) failed.push(r.status() + " " + r.url());
+    else loaded.push(decodeURIComponent(new URL(r.url()).pathname));
+  });
+  page.on("requestfailed", (r) => failed.push("failed " + r.url()));
+  try {
+    // The emulator takes the movie over, fetches its module and then the movie.
+    const movie = page.waitForResponse((r) => /\.swf$/.test(new URL(r.url()).pathname), { timeout: WAIT })
+        .catch(() => null);
+    await page.goto(origin + encodePath(p.page), { waitUntil: "networkidle" });
+    await page.waitForFunction(() => document.querySelector("ruffle-object, ruffle-embed, ruffle-player"), null,
+                               { timeout: WAIT });
+    await movie;
+    print("page." + p.name + ".title", await page.title());
+    print("page." + p.name + ".player", await page.evaluate(() =>
+        document.querySelectorAll("ruffle-object, ruffle-embed, ruffle-player").length));
+    // The movie starts by itself, as in a player, and the page finds it under its id.
+    print("page." + p.name + ".playing", await page.evaluate(() => !!zvMovie("zvquiz").isPlaying));
+  } catch (e) {
+    print("page." + p.name + ".failure", String(e));
+  }
+  print("page." + p.name + ".loaded", loaded);
+  print("page." + p.name + ".failed", failed);
+  await page.close();
+}
+
+async function main() {
+  const course = await startCourseServer();
+  const hacp = await startHacpServer();
+  const origin = "http://127.0.0.1:" + course.address().port;
+  const lms = "http://127.0.0.1:" + hacp.address().port + "/hacp";
+  const browser = await chromium.launch({ executablePath: config.chromium, headless: true, args: ["--no-sandbox"] });
+  try {
+    // Every case in a page of its own, all at once.
+    await Promise.all([].concat(
+        (config.scorm || []).map((s) => runScorm(browser, origin, s)),
+        (config.aicc ? ["split", "inline", "refused"] : []).map((sid) => runAicc(browser, origin, lms, sid)),
+        (config.pages || []).map((p) => runPage(browser, origin, p))));
+  } finally {
+    await browser.close();
+    course.close();
+    hacp.close();
+  }
+}
+
+main().then(() => process.exit(0), (e) => {
+  print("failure", String(e && e.stack || e));
+  process.exit(1);
+});

@@ -1,0 +1,348 @@
+// Published course sets as a learning management system and a browser meet them: the SCORM packages
+// carry the schema files their manifests name and every file those list, and the pages, exported with the
+// program's own templates and emulator, run in headless Chromium against a real SCORM run-time and an AICC
+// HACP server of the test's own (see course_pages_driver.js).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <pugixml.hpp>
+#include <set>
+#include <sstream>
+
+#include "document/quiz.h"
+#include "publish/course_files.h"
+#include "publish/export_host.h"
+#include "publish/export_quiz.h"
+#include "publish_fixture.h"
+#include "swf/swf_control.h"
+#include "swf/swf_messages.h"
+
+namespace zv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class QuietHost : public ExportHost {
+ public:
+  std::vector<std::string> errors;
+  bool CheckSyntax() override { return true; }
+  void ShowError(const std::string& text, const std::string& detail) override { errors.push_back(text + detail); }
+  void ShowNotice(const std::string&) override {}
+  void BeginWait(const std::string&) override {}
+  void EndWait() override {}
+  void OpenExportOptions() override {}
+  bool Upload(TQuiz&, const TExportData&) override { return false; }
+  bool ExportToWord(TQuiz&, const fs::path&) override { return false; }
+  void OpenOutput(const std::string&) override {}
+  void RevealOutput(const std::string&) override {}
+  void StoreQuizRevision() override {}
+  void SaveRevisionFiles(const fs::path&) override {}
+};
+
+// "%41" -> "A": the file a relative URL of the package names.
+std::string UrlDecode(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The program's own page templates, emulator and schema files as the build lays them out.
+class CoursePagesTest : public PublishTest {
+ protected:
+  void SetUp() override {
+    PublishTest::SetUp();
+    if (!ZV_APP_HAS_EMULATOR)
+      GTEST_SKIP() << "This build lays out no SWF emulator; the program build runs these tests.";
+    SetSwfMessageSink([](const std::string&, const std::string&) {});
+    const fs::path app = ZV_APP_DEPOT;
+    for (const char* folder : {"Html", "Flash/ruffle"}) {
+      ASSERT_TRUE(fs::is_directory(app / folder)) << app / folder << ": build the program first";
+      fs::create_directories(depot_ / folder);
+      fs::copy(app / folder, depot_ / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    ASSERT_TRUE(fs::exists(depot_ / "Flash/ruffle/ruffle.js"))
+        << "The SWF emulator is missing from the build: run scripts/install-deps.sh and build again.";
+    // The smallest movies the build needs; what the pages do is independent of the player's content.
+    FObjCollection m;
+    m.Add(std::make_unique<FCTShowFrame>());
+    const std::string movie = m.BuildFile(200, 200, 30, false);
+    for (const char* name : {"preloader.swf", "classic.swf", "zvinfo.swf"}) Write(depot_ / "Templates" / name, movie);
+    const std::string png = Read(std::string(ZV_FIXTURES) + "publish/pixel.png");
+    for (const char* folder : {"Radio Buttons", "Check Boxes"}) {
+      Write(depot_ / "Objects" / folder / "classic_checked.png", png);
+      Write(depot_ / "Objects" / folder / "classic_unchecked.png", png);
+    }
+    quiz_->PlayerStyle = "classic";
+    quiz_->Design.RadioButtonStyle = "classic";
+    quiz_->Design.CheckBoxStyle = "classic";
+    quiz_->Design.EmbedFont = false;
+    quiz_->Design.PlayerFillType = 0;
+    quiz_->Design.PlayerEnableTexture = false;
+    quiz_->Design.SlideFillType = 0;
+    quiz_->Design.SlideEnableTexture = false;
+    quiz_->ViewOutput = false;
+    quiz_->OpenFolder = false;
+  }
+  void TearDown() override {
+    SetSwfMessageSink(nullptr);
+    PublishTest::TearDown();
+  }
+
+  // Exports into scratch_/sets/<folder>/ and answers that folder. method -1: no reporting.
+  fs::path Export(const std::string& folder, const std::string& title, const std::string& file_title, int method,
+                  int sco_version = 0) {
+    const fs::path out = scratch_ / "sets" / folder;
+    fs::create_directories(out);
+    quiz_->Title = title;
+    quiz_->FileTitle = file_title;
+    quiz_->ReportingEnabled = method >= 0;
+    quiz_->ReportingMethod = static_cast<std::uint8_t>(method < 0 ? 2 : method);
+    quiz_->OutputFolder = out.string() + "/";
+    SetManifestDefaults(*quiz_);
+    quiz_->ScoVersion = static_cast<std::uint8_t>(sco_version);
+    QuietHost host;
+    EXPECT_TRUE(ExportQuiz(*quiz_, host)) << ::testing::PrintToString(host.errors);
+    return out;
+  }
+};
+
+std::set<std::string> FilesBelow(const fs::path& root) {
+  std::set<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.is_regular_file()) names.insert(fs::relative(e.path(), root).generic_string());
+  }
+  return names;
+}
+
+TEST_F(CoursePagesTest, ScormPackagesCarryTheirSchemasAndEveryFileTheyName) {
+  for (int version : {0, 1}) {
+    SCOPED_TRACE(version == 0 ? "SCORM 1.2" : "SCORM 2004");
+    const fs::path set = Export(version == 0 ? "s12" : "s2004", "1st Quiz", "My Quiz #1", 1, version);
+    const auto files = FilesBelow(set);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((set / "imsmanifest.xml").c_str()));
+    pugi::xml_node root = doc.document_element();
+
+    // Each schema the manifest names lies beside it, and validates it: a wrapper schema imports the
+    // package's own files for every namespace the manifest locates.
+    std::istringstream locations(root.attribute("xsi:schemaLocation").value());
+    std::string ns, file, imports;
+    int named = 0;
+    while (locations >> ns >> file) {
+      ++named;
+      EXPECT_EQ(files.count(file), 1u) << file;
+      imports += "<xs:import namespace=\"" + ns + "\" schemaLocation=\"file://" + (set / file).string() + "\"/>\n";
+    }
+    EXPECT_GE(named, version == 0 ? 3 : 5);
+    Write(scratch_ / "wrapper.xsd",
+          "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n" + imports + "</xs:schema>\n");
+    std::string output;
+    EXPECT_EQ(RunProgram({"xmllint", "--noout", "--nonet", "--schema", (scratch_ / "wrapper.xsd").string(),
+                          (set / "imsmanifest.xml").string()},
+                         output),
+              0)
+        << output;
+
+    // Every file the resource lists is in the package, the emulator among them, with one module only.
+    pugi::xml_node resource = root.child("resources").child("resource");
+    EXPECT_EQ(files.count(UrlDecode(resource.attribute("href").value())), 1u);
+    std::set<std::string> listed;
+    for (pugi::xml_node f : resource.children("file")) {
+      const std::string name = UrlDecode(f.attribute("href").value());
+      EXPECT_EQ(files.count(name), 1u) << name;
+      listed.insert(name);
+    }
+    for (const char* f : {"My Quiz #1/ruffle.js", "My Quiz #1/LICENSE_MIT", "My Quiz #1/LICENSE_APACHE"}) {
+      EXPECT_EQ(listed.count(f), 1u) << f;
+    }
+    EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.ends_with(".wasm"); }), 1);
+  }
+}
+
+TEST_F(CoursePagesTest, PublishedPagesPassAMarkupCheck) {
+  ASSERT_EQ(std::system("command -v tidy > /dev/null"), 0) << "Install Debian's tidy (scripts/install-deps.sh).";
+  struct Case {
+    const char* folder;
+    int method, sco;
+  };
+  for (const Case& c : {Case{"plain", -1, 0}, Case{"s12", 1, 0}, Case{"s2004", 1, 1}, Case{"aicc", 0, 0}}) {
+    const fs::path set = Export(c.folder, "Quiz \"1\" & <b>more</b>", "Quiz #1", c.method, c.sco);
+    for (const auto& e : fs::directory_iterator(set)) {
+      if (e.path().extension() != ".html") continue;
+      std::string output;
+      EXPECT_EQ(RunProgram({"tidy", "-q", "-e", e.path().string()}, output), 0)
+          << c.folder << "/" << e.path().filename().string() << "\n"
+          << output;
+    }
+  }
+}
+
+// Runs the driver once over every exported set and answers its "key=value" lines.
+std::map<std::string, std::string> RunDriver(const fs::path& config) {
+  std::string output;
+  const int status =
+      RunProgram({"node", std::string(ZV_FIXTURES) + "../publish/course_pages_driver.js", config.string()}, output);
+  EXPECT_EQ(status, 0) << output;
+  std::map<std::string, std::string> values;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto at = line.find('=');
+    if (at != std::string::npos) values[line.substr(0, at)] = line.substr(at + 1);
+  }
+  EXPECT_EQ(values.count("failure"), 0u) << values["failure"];
+  return values;
+}
+
+// A JSON string literal.
+std::string Json(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
+  ASSERT_TRUE(fs::exists("/usr/bin/chromium")) << "Install Debian's chromium (scripts/install-deps.sh).";
+  ASSERT_TRUE(fs::exists(TestToolsDir() + "/node_modules/playwright-core/package.json") &&
+              fs::exists(TestToolsDir() + "/node_modules/scorm-again/package.json"))
+      << "Install playwright-core and scorm-again into " << TestToolsDir() << " (scripts/install-deps.sh).";
+
+  // Titles and file titles with characters that end a URL path, an attribute or a script string.
+  struct PageCase {
+    std::string title, file_title, shown;
+  };
+  const PageCase pages[] = {
+      {"Quiz #1", "Quiz #1", "Quiz #1"},
+      {"Say \"hi\" & <b>a < b</b>", "My \"Test\"", "Say \"hi\" & a < b"},
+      {"Caf\xC3\xA9 50%", "Caf\xC3\xA9 50% 'x'", "Caf\xC3\xA9 50%"},
+  };
+  std::string page_list;
+  for (std::size_t i = 0; i < std::size(pages); ++i) {
+    const std::string folder = "page" + std::to_string(i);
+    Export(folder, pages[i].title, pages[i].file_title, -1);
+    page_list += std::string(i ? "," : "") + "{\"name\":\"" + folder +
+                 "\",\"page\":" + Json(folder + "/" + pages[i].file_title + ".html") + "}";
+  }
+  Export("s12", "Quiz", "Quiz #1", 1, 0);
+  Export("s2004", "Quiz", "Caf\xC3\xA9 \"2004\"", 1, 1);
+  Export("aicc", "Quiz", "AICC #2", 0);
+  const std::string config = "{\"tools\":" + Json(TestToolsDir()) +
+                             ",\"chromium\":\"/usr/bin/chromium\",\"root\":" + Json((scratch_ / "sets").string()) +
+                             ",\"scorm\":[{\"name\":\"s12\",\"version\":\"1.2\",\"page\":\"s12/Quiz #1.html\"},"
+                             "{\"name\":\"s2004\",\"version\":\"2004\",\"page\":" +
+                             Json("s2004/Caf\xC3\xA9 \"2004\".html") +
+                             "}],\"aicc\":{\"page\":\"aicc/AICC #2_main.html\"},\"pages\":[" + page_list + "]}";
+  Write(scratch_ / "config.json", config);
+  auto v = RunDriver(scratch_ / "config.json");
+
+  // Every page loads its scripts, the emulator and the movie: nothing is missing, and the emulator takes
+  // the movie over. The title shows as written, without its format tags.
+  for (std::size_t i = 0; i < std::size(pages); ++i) {
+    const std::string p = "page.page" + std::to_string(i);
+    SCOPED_TRACE(p);
+    EXPECT_EQ(v[p + ".failure"], "");
+    EXPECT_EQ(v[p + ".title"], Json(pages[i].shown));
+    EXPECT_EQ(v[p + ".failed"], "[]");
+    EXPECT_EQ(v[p + ".player"], "1");
+    EXPECT_EQ(v[p + ".playing"], "true");
+    const std::string content = "/page" + std::to_string(i) + "/" + pages[i].file_title + "/";
+    for (const std::string& f :
+         {content + "ruffle.js", content + "ieupdate.js", content + pages[i].file_title + ".swf"}) {
+      EXPECT_NE(v[p + ".loaded"].find(Json(f)), std::string::npos) << f << " in " << v[p + ".loaded"];
+    }
+    EXPECT_NE(v[p + ".loaded"].find(".wasm\""), std::string::npos) << v[p + ".loaded"];
+  }
+
+  // SCORM 1.2: the bridge reaches the run-time; score, status, time, suspend data and a level-1
+  // interaction are accepted; a malformed score is refused with the run-time's error; commit before finish;
+  // a second finish is refused.
+  EXPECT_EQ(v["s12.failure"], "");
+  const std::string s12 = v["s12.results"];
+  EXPECT_TRUE(
+      s12.starts_with("[\"scorm12\",\"true\",\"not attempted\",\"true\",\"true\",\"true\",\"true\","
+                      "\"true\",\"true\",\"true\",\"true\",\"true\",\"true\",\"true\",\"false\",\"405"))
+      << s12;  // 405: incorrect data type
+  EXPECT_TRUE(s12.ends_with("\"true\",\"true\",\"false\"]")) << s12;
+  const std::string c12 = v["s12.calls"];
+  for (const char* call : {"\"LMSInitialize\"", "\"LMSSetValue cmi.core.score.raw=80\"",
+                           "\"LMSSetValue cmi.core.lesson_status=passed\"", "\"LMSSetValue cmi.interactions.0.id=q1\"",
+                           "\"LMSSetValue cmi.interactions.0.result=correct\"", "\"LMSCommit\"", "\"LMSFinish\""}) {
+    EXPECT_NE(c12.find(call), std::string::npos) << call << " in " << c12;
+  }
+  EXPECT_LT(c12.find("\"LMSCommit\""), c12.find("\"LMSFinish\""));
+  EXPECT_EQ(v["s12.stored"], "[\"80\",\"passed\",\"q1=a\",\"q1\",\"correct\"]");
+
+  // SCORM 2004 likewise, with its own names.
+  EXPECT_EQ(v["s2004.failure"], "");
+  const std::string s04 = v["s2004.results"];
+  EXPECT_TRUE(
+      s04.starts_with("[\"scorm2004\",\"true\",\"unknown\",\"true\",\"true\",\"true\",\"true\",\"true\","
+                      "\"true\",\"true\",\"true\",\"true\",\"true\",\"true\",\"true\",\"true\",\"false\",\"407"))
+      << s04;  // 407: value out of range
+  EXPECT_TRUE(s04.ends_with("\"true\",\"true\",\"false\"]")) << s04;
+  const std::string c04 = v["s2004.calls"];
+  for (const char* call : {"\"Initialize\"", "\"SetValue cmi.score.scaled=0.8\"",
+                           "\"SetValue cmi.success_status=passed\"", "\"SetValue cmi.completion_status=completed\"",
+                           "\"SetValue cmi.interactions.0.result=correct\"", "\"Commit\"", "\"Terminate\""}) {
+    EXPECT_NE(c04.find(call), std::string::npos) << call << " in " << c04;
+  }
+  EXPECT_LT(c04.find("\"Commit\""), c04.find("\"Terminate\""));
+  EXPECT_EQ(v["s2004.stored"], "[\"80\",\"0.8\",\"passed\",\"completed\",\"q1=a\",\"q1\",\"correct\"]");
+
+  // AICC, the system on another origin. GetParam answers with the data on the lines after "aicc_data=" or
+  // starting on its line are read alike; the values reach the quiz in SCORM 1.2 words, the lesson text
+  // without the answer's closing line breaks. Each request waits for the previous answer: the final
+  // PutParam is answered before ExitAU is sent. What the quiz did not change goes back as it came.
+  struct AiccCase {
+    std::string sid, gets, commit_lesson, kept;
+  };
+  const AiccCase aicc[] = {
+      {"split", "\"S1\",\"Doe, Jane\",\"page3\",\"incomplete\",\"55\",\"credit\",\"normal\",\"q1=a;q2=b\"",
+       "[Core_Lesson]\\r\\nq1=a;q2=b\"", "Lesson_Location=page3"},
+      {"inline", "\"S2\",\"Roe, Rick\",\"page7\",\"passed\",\"70\",\"no-credit\",\"browse\",\"line one\\r\\nline two\"",
+       "[Core_Lesson]\\r\\nline one\\r\\nline two\"", "Lesson_Location=page7"},
+  };
+  for (const AiccCase& c : aicc) {
+    SCOPED_TRACE(c.sid);
+    const std::string k = "aicc." + c.sid;
+    EXPECT_EQ(v[k + ".failure"], "");
+    EXPECT_EQ(v[k + ".results"],
+              "[\"aicc\",\"true\"," + c.gets + ",\"true\",\"true\",\"true\",\"true\",\"true\",\"true\",\"false\"]");
+    EXPECT_EQ(v[k + ".sequence"],
+              "[\"getparam\",\"answered getparam\",\"putparam\",\"answered putparam\",\"putparam\","
+              "\"answered putparam\",\"exitau\",\"answered exitau\"]");
+    EXPECT_EQ(v[k + ".versions"], "[\"4.0\",\"4.0\",\"4.0\",\"4.0\"]");
+    const std::string puts = v[k + ".puts"];
+    const std::size_t last = puts.find("\",\"[Core]");
+    ASSERT_NE(last, std::string::npos) << puts;
+    const std::string commit = puts.substr(0, last + 1), final_put = puts.substr(last + 2);
+    for (const std::string& field :
+         {std::string("Lesson_Status=passed"), std::string("Score=90"), std::string("Time=00:02:00"), c.kept}) {
+      EXPECT_NE(commit.find(field + "\\r\\n"), std::string::npos) << field << " in " << commit;
+      EXPECT_NE(final_put.find(field + "\\r\\n"), std::string::npos) << field << " in " << final_put;
+    }
+    EXPECT_TRUE(commit.ends_with(c.commit_lesson)) << commit;
+    EXPECT_TRUE(final_put.ends_with("[Core_Lesson]\\r\\nx=1\"]")) << final_put;
+  }
+  // A refused GetParam: the start fails with the system's error, and nothing is sent after it.
+  const std::string refused = v["aicc.refused.results"];
+  EXPECT_TRUE(refused.starts_with("[\"false\",\"error 3")) << refused;
+  EXPECT_TRUE(refused.ends_with("\"false\",\"false\"]")) << refused;
+  EXPECT_EQ(v["aicc.refused.sequence"], "[\"getparam\",\"answered getparam\"]");
+}
+
+}  // namespace
+}  // namespace zv::testing
