@@ -1,0 +1,274 @@
+// Plays one SWF movie in the emulator inside an off-screen web view and prints what it does, one event a
+// line, for the tests that check movies by what they trace and send:
+//   trace <text>            a trace() of the movie (line breaks as \n, backslashes doubled)
+//   fscommand <cmd> <args>  an FSCommand
+//   console <level> <text>  the page's console (emulator warnings, errors of a drive script)
+//   exit done|timeout|error
+//
+// zv_movie_runner --ruffle <folder> --movie <file.swf> [--size WxH] [--timeout ms] [--until text]
+//                 [--param name=value]... [--drive script.js] [--shot file.png]
+// The run ends when a trace equals the --until text, when the drive script's promise settles, or at the
+// timeout. A drive script is the body of an async function with these helpers in scope:
+//   await waitTrace(text[, ms])  resolves with the first trace (old or new) that contains text
+//   click(x, y)                  a mouse click at stage pixels x, y (through real input events)
+//   callMovie(name, ...args)     calls a function the movie registered with ExternalInterface.addCallback
+//   traces                       every trace so far
+//   sleep(ms)
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QUrl>
+#include <QMimeDatabase>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebEngineView>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void Emit(const QString& kind, const QString& text) {
+  QString escaped = text;
+  escaped.replace("\\", "\\\\").replace("\n", "\\n").replace("\r", "\\r");
+  std::printf("%s %s\n", kind.toUtf8().constData(), escaped.toUtf8().constData());
+  std::fflush(stdout);
+}
+
+// The page, the movie's folder and the emulator are served over HTTP on 127.0.0.1 (a free port), one origin
+// for all: the emulator refuses to load movies from file: addresses. /movie/... is the movie's folder,
+// /ruffle/... the emulator's. GET only, one request per connection.
+class Files : public QTcpServer {
+ public:
+  Files(QString movieDir, QString ruffleDir) : movie_(std::move(movieDir)), ruffle_(std::move(ruffleDir)) {
+    connect(this, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* socket = nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { Answer(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+  }
+  QString page;
+
+ private:
+  void Answer(QTcpSocket* socket) {
+    QByteArray& request = pending_[socket];
+    request += socket->readAll();
+    if (!request.contains("\r\n\r\n")) return;
+    const QString path = QUrl(QString::fromUtf8(request.split(' ').value(1))).path();
+    pending_.remove(socket);
+    QByteArray body, mime = "application/octet-stream";
+    int status = 200;
+    QString file;
+    if (path.startsWith("/movie/")) file = movie_ + "/" + path.mid(7);
+    else if (path.startsWith("/ruffle/")) file = ruffle_ + "/" + path.mid(8);
+    if (path == "/movie/zv_runner_page.html") {
+      body = page.toUtf8();
+      mime = "text/html; charset=utf-8";
+    } else if (file.isEmpty() || file.contains("/../") || !QFileInfo(file).isFile()) {
+      status = 404;
+    } else {
+      QFile f(file);
+      if (f.open(QIODevice::ReadOnly)) body = f.readAll();
+      if (file.endsWith(".wasm")) mime = "application/wasm";
+      else if (file.endsWith(".js")) mime = "text/javascript";
+      else if (file.endsWith(".swf")) mime = "application/x-shockwave-flash";
+      else mime = QMimeDatabase().mimeTypeForFile(file).name().toUtf8();
+    }
+    QByteArray head = "HTTP/1.0 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found") +
+                      "\r\nContent-Type: " + mime + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                      "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+    socket->write(head + body);
+    socket->disconnectFromHost();
+  }
+
+  QString movie_, ruffle_;
+  QHash<QTcpSocket*, QByteArray> pending_;
+};
+
+// Messages from the page arrive as console lines; those the page writes for us start with a marker.
+const QString kMarker = QStringLiteral("\x01zv:");
+
+class Page : public QWebEnginePage {
+ public:
+  QString until;
+  QWidget* input = nullptr;
+
+ protected:
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int, const QString&) override {
+    if (!message.startsWith(kMarker)) {
+      static const char* const kLevels[] = {"info", "warning", "error"};
+      Emit("console", QString(kLevels[level]) + " " + message);
+      return;
+    }
+    const QString body = message.mid(kMarker.size());
+    const QString kind = body.section(' ', 0, 0);
+    const QString rest = body.section(' ', 1);
+    if (kind == "click") {
+      Click(rest.section(' ', 0, 0).toDouble(), rest.section(' ', 1, 1).toDouble());
+      return;
+    }
+    if (kind == "exit") {
+      Finish(rest);
+      return;
+    }
+    Emit(kind, rest);
+    if (kind == "trace" && !until.isEmpty() && rest == until) Finish("done");
+  }
+
+ public:
+  void Finish(const QString& how) {
+    if (!shot_.isEmpty()) view_->grab().save(shot_);
+    Emit("exit", how);
+    QApplication::exit(how == "done" ? 0 : 1);
+  }
+  void SetShot(QWidget* view, const QString& file) {
+    view_ = view;
+    shot_ = file;
+  }
+
+ private:
+  void Click(double x, double y) {
+    QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
+    const QPointF at(x, y);
+    const QPointF global = target->mapToGlobal(at);
+    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+  }
+
+  QWidget* view_ = nullptr;
+  QString shot_;
+};
+
+QString PageHtml(const QString& ruffle, const QString& movie, int width, int height, const QJsonObject& params,
+                 const QString& drive) {
+  const QString script = QStringLiteral(R"(
+const M = "\x01zv:";
+const traces = [];
+const waiters = [];
+function post(kind, text) { console.log(M + kind + " " + text); }
+function sleep(ms) { return new Promise(r => setTimeout(r, ms)); }
+function waitTrace(text, ms) {
+  const found = traces.find(t => t.includes(text));
+  if (found !== undefined) return Promise.resolve(found);
+  return new Promise((resolve, reject) => {
+    const w = {text, resolve};
+    waiters.push(w);
+    setTimeout(() => { const i = waiters.indexOf(w); if (i >= 0) { waiters.splice(i, 1);
+      reject(new Error("no trace containing " + JSON.stringify(text))); } }, ms || 5000);
+  });
+}
+function click(x, y) { post("click", x + " " + y); return sleep(120); }
+let player;
+function callMovie(name, ...args) { return player[name](...args); }
+window.addEventListener("load", async () => {
+  const ruffle = window.RufflePlayer.newest();
+  player = ruffle.createPlayer();
+  player.style.width = "%3px"; player.style.height = "%4px";
+  document.body.appendChild(player);
+  try {
+    await player.load({url: %2, allowScriptAccess: true, parameters: %5});
+  } catch (e) { post("exit", "error"); return; }
+  player.ruffle().traceObserver = (text) => {
+    traces.push(String(text));
+    post("trace", String(text));
+    for (const w of waiters.splice(0)) { if (String(text).includes(w.text)) w.resolve(String(text)); else waiters.push(w); }
+  };
+  player.ruffle().addFSCommandHandler((command, args) => { post("fscommand", command + " " + args); return true; });
+  const drive = async () => { %6 };
+  if (%7) {
+    drive().then(() => post("exit", "done"), e => { console.error(String(e && e.stack || e)); post("exit", "error"); });
+  }
+});
+)")
+                             .arg(QString::fromUtf8(QJsonDocument(QJsonArray{movie}).toJson(QJsonDocument::Compact)).mid(1).chopped(1))
+                             .arg(width)
+                             .arg(height)
+                             .arg(QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact)))
+                             .arg(drive)
+                             .arg(drive.isEmpty() ? "false" : "true");
+  // The emulator reads its configuration when its script loads, so it comes first.
+  const QString config = QStringLiteral(R"(
+window.RufflePlayer = {config: {allowScriptAccess: true, autoplay: "on", unmuteOverlay: "hidden",
+  splashScreen: false, contextMenu: "off", letterbox: "off", scale: "noScale", openUrlMode: "deny",
+  logLevel: "warn", warnOnUnsupportedContent: false, publicPath: %1}};
+)").arg(QString::fromUtf8(QJsonDocument(QJsonArray{ruffle + "/"}).toJson(QJsonDocument::Compact)).mid(1).chopped(1));
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>body{margin:0;background:#fff}</style><script>" +
+         config + "</script><script src=\"" + ruffle + "/ruffle.js" + "\"></script><script>" + script +
+         "</script></head><body></body></html>";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--autoplay-policy=no-user-gesture-required --disable-gpu");
+  QApplication app(argc, argv);
+  QString ruffle, movie, until, drive_file, shot;
+  int width = 640, height = 480, timeout = 20000;
+  QJsonObject params;
+  const QStringList args = app.arguments();
+  for (int i = 1; i + 1 < args.size(); i += 2) {
+    const QString& k = args[i];
+    const QString& v = args[i + 1];
+    if (k == "--ruffle") ruffle = v;
+    else if (k == "--movie") movie = v;
+    else if (k == "--until") until = v;
+    else if (k == "--drive") drive_file = v;
+    else if (k == "--shot") shot = v;
+    else if (k == "--timeout") timeout = v.toInt();
+    else if (k == "--size") {
+      width = v.section('x', 0, 0).toInt();
+      height = v.section('x', 1, 1).toInt();
+    } else if (k == "--param") {
+      params[v.section('=', 0, 0)] = v.section('=', 1);
+    }
+  }
+  if (ruffle.isEmpty() || movie.isEmpty() || !QFileInfo::exists(movie)) {
+    std::fprintf(stderr, "usage: zv_movie_runner --ruffle <folder> --movie <file.swf> [options]\n");
+    return 2;
+  }
+  QString drive;
+  if (!drive_file.isEmpty()) {
+    QFile f(drive_file);
+    if (!f.open(QIODevice::ReadOnly)) {
+      std::fprintf(stderr, "cannot read %s\n", qPrintable(drive_file));
+      return 2;
+    }
+    drive = QString::fromUtf8(f.readAll());
+  }
+  const QFileInfo info(movie);
+  Files files(info.absolutePath(), QDir(ruffle).absolutePath());
+  if (!files.listen(QHostAddress::LocalHost, 0)) {
+    std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
+    return 2;
+  }
+  const QString origin = "http://127.0.0.1:" + QString::number(files.serverPort());
+  files.page = PageHtml(origin + "/ruffle", info.fileName(), width, height, params, drive);
+  QWebEngineView view;
+  auto* page = new Page;
+  page->setParent(&view);
+  page->until = until;
+  view.setPage(page);
+  page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+  page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+  view.resize(width, height);
+  view.show();
+  page->SetShot(&view, shot);
+  view.load(QUrl(origin + "/movie/zv_runner_page.html"));
+  QTimer::singleShot(timeout, page, [page] { page->Finish("timeout"); });
+  return app.exec();
+}
