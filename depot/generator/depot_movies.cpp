@@ -1,9 +1,12 @@
 #include "depot/generator/depot_movies.h"
 
-#include <functional>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 
 #include "depot/generator/action_block.h"
 #include "depot/generator/movie_parts.h"
+#include "depot/generator/script/script_compiler.h"
 #include "swf/swf_control.h"
 
 namespace zv {
@@ -29,101 +32,6 @@ std::unique_ptr<FCTDoAction> DoAction(FActionBlock script) {
 FActionBlock& SetMember(FActionBlock& s) { return s.Add(std::make_unique<FActionSetMember>()); }
 FActionBlock& SetVariable(FActionBlock& s) { return s.Add(std::make_unique<FActionSetVariable>()); }
 FActionBlock& Equals(FActionBlock& s) { return s.Add(std::make_unique<FActionEquals2>()); }
-
-// Calls a function of the timeline with its arguments already pushed, the last one first.
-FActionBlock& Call(FActionBlock& s, const std::string& function, int arguments) {
-  return s.PushInt(arguments).Push(function).Code(action::kCallFunction);
-}
-
-// Walks the children of the variable `node` with the local "c"; `each` runs for those whose nodeName equals
-// the value `push_name` pushes. Labels are prefixed with `tag`.
-void ForEachChildNamed(FActionBlock& s, const std::string& node, const std::function<void(FActionBlock&)>& push_name,
-                       const std::string& tag, const std::function<void(FActionBlock&)>& each) {
-  s.Push("c").Get(node, "firstChild").Code(action::kDefineLocal);
-  s.Label(tag + "_loop").Get("c").Code(action::kNot).If(tag + "_end");
-  s.Get("c", "nodeName");
-  push_name(s);
-  Equals(s).Code(action::kNot).If(tag + "_next");
-  each(s);
-  s.Label(tag + "_next").Push("c").Get("c", "nextSibling");
-  SetVariable(s).Jump(tag + "_loop");
-  s.Label(tag + "_end");
-}
-
-// zvFindChild(node, name): the first child element of that name, or null.
-FActionBlock FindChildFunction() {
-  FActionBlock s;
-  ForEachChildNamed(
-      s, "node", [](FActionBlock& b) { b.Get("name"); }, "find",
-      [](FActionBlock& b) { b.Get("c").Code(action::kReturn); });
-  s.PushNull().Code(action::kReturn);
-  return s;
-}
-
-// zvCountChildren(node, name): how many child elements have that name.
-FActionBlock CountChildrenFunction() {
-  FActionBlock s;
-  s.Push("n").PushInt(0).Code(action::kDefineLocal);
-  ForEachChildNamed(
-      s, "node", [](FActionBlock& b) { b.Get("name"); }, "count",
-      [](FActionBlock& b) { SetVariable(b.Push("n").Get("n").Code(action::kIncrement)); });
-  s.Get("n").Code(action::kReturn);
-  return s;
-}
-
-// local = zvFindChild(parent, name)
-void FindChild(FActionBlock& s, const std::string& local, const std::string& parent, const std::string& name) {
-  s.Push(local).Push(name).Get(parent);
-  Call(s, "zvFindChild", 2).Code(action::kDefineLocal);
-}
-
-// zvShowQuiz(text): parses the quiz XML and fills the two text fields.
-FActionBlock ShowQuizFunction() {
-  FActionBlock s;
-  s.Push("xml").PushInt(0).Push("XML").Code(action::kNewObject).Code(action::kDefineLocal);
-  SetMember(s.Get("xml").Push("ignoreWhite").PushBool(true));
-  s.Get("text").PushInt(1).Get("xml").Push("parseXML").Code(action::kCallMethod).Code(action::kPop);
-  FindChild(s, "quiz", "xml", "quiz");
-  FindChild(s, "general", "quiz", "general");
-  FindChild(s, "title", "general", "title");
-  // An empty title element has no text node.
-  s.Push("caption").Get("title", "firstChild").Push("nodeValue").Code(action::kGetMember).Code(action::kDefineLocal);
-  Equals(s.Get("caption").Code(action::kTypeOf).Push("string")).If("has_title");
-  SetVariable(s.Push("caption").Push(""));
-  s.Label("has_title");
-
-  s.Push("count").PushInt(0).Code(action::kDefineLocal);
-  FindChild(s, "categories", "quiz", "categories");
-  ForEachChildNamed(
-      s, "categories", [](FActionBlock& b) { b.Push("category"); }, "category",
-      [](FActionBlock& b) {
-        b.Push("count").Get("count").Push("item").Get("c");
-        Call(b, "zvCountChildren", 2).Add(std::make_unique<FActionAdd2>());
-        SetVariable(b);
-      });
-
-  // The title may carry bold, italic and underline tags.
-  SetMember(s.Get("zvtitle").Push("htmlText").Get("caption"));
-  SetMember(s.Get("zvcount").Push("text").Push("Questions: ").Get("count").Add(std::make_unique<FActionAdd2>()));
-  s.Push("format").PushInt(0).Push("TextFormat").Code(action::kNewObject).Code(action::kDefineLocal);
-  SetMember(s.Get("format").Push("font").Push("_sans"));
-  SetMember(s.Get("format").Push("size").PushInt(20));
-  s.Get("format").PushInt(1).Get("zvtitle").Push("setTextFormat").Code(action::kCallMethod).Code(action::kPop);
-  SetMember(s.Get("format").Push("size").PushInt(14));
-  s.Get("format").PushInt(1).Get("zvcount").Push("setTextFormat").Code(action::kCallMethod).Code(action::kPop);
-  return s;
-}
-
-// Runs every frame until the data movie has set its variable, then shows the quiz once.
-FActionBlock WaitForDataFunction() {
-  FActionBlock s;
-  Equals(s.Get("_level1", "varXML").Code(action::kTypeOf).Push("string")).Code(action::kNot).If("wait");
-  s.Get("this").Push("onEnterFrame").Code(action::kDelete).Code(action::kPop);
-  s.Get("_level1", "varXML");
-  Call(s, "zvShowQuiz", 1).Code(action::kPop);
-  s.Label("wait");
-  return s;
-}
 
 }  // namespace
 
@@ -178,27 +86,23 @@ std::string BuildPreloaderMovie() {
   return movie.BuildFile(kBarWidth * px, kBarHeight * px, kFrameRate, true);
 }
 
-std::string BuildPlayerTemplateMovie() {
+std::string BuildPlayerTemplateMovie(const std::filesystem::path& scripts) {
   FObjCollection movie;
   movie.Version = 8;
-  constexpr std::int32_t kWidth = 640, kHeight = 480, kMargin = 20;
+  constexpr std::int32_t kWidth = 640, kHeight = 480;
   movie.Add(std::make_unique<FCTFileAttributes>(0));
-  movie.Add(std::make_unique<FixedId<FDTDefineEditText>>(1, FRect(0, 0, (kWidth - 2 * kMargin) * px, 40 * px),
-                                                         0x000000FF, true, ""));
-  movie.Add(std::make_unique<FixedId<FDTDefineEditText>>(2, FRect(0, 0, (kWidth - 2 * kMargin) * px, 30 * px),
-                                                         0x404040FF, false, ""));
-  movie.Add(Place(1, 1, Translate(kMargin * px, kMargin * px), "zvtitle"));
-  movie.Add(Place(2, 2, Translate(kMargin * px, (kMargin + 50) * px), "zvcount"));
-
-  FActionBlock s;
-  s.Add(std::make_unique<FActionStop>());
-  // The quiz data movie sits beside this one; loaded into level 1, its root variables are _level1's.
-  s.Add(std::make_unique<FActionGetURL>("data.swf", "_level1"));
-  s.Function("zvFindChild", {"node", "name"}, FindChildFunction());
-  s.Function("zvCountChildren", {"node", "name"}, CountChildrenFunction());
-  s.Function("zvShowQuiz", {"text"}, ShowQuizFunction());
-  SetMember(s.Get("this").Push("onEnterFrame").Function("", {}, WaitForDataFunction()));
-  movie.Add(DoAction(std::move(s)));
+  // One DoAction per file, so every error names its own file and line; later files call the functions of
+  // earlier ones, which the timeline holds by then.
+  for (const char* name : kPlayerScripts) {
+    const std::filesystem::path file = scripts / name;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + file.string());
+    std::ostringstream source;
+    source << in.rdbuf();
+    auto action = std::make_unique<FCTDoAction>();
+    action->AddAction(script::CompileScriptRecord(source.str(), file.string()));
+    movie.Add(std::move(action));
+  }
   movie.Add(std::make_unique<FCTShowFrame>());
   return movie.BuildFile(kWidth * px, kHeight * px, kFrameRate, true);
 }

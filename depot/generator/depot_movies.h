@@ -1,6 +1,7 @@
 #pragma once
 // The movies of the data tree's Templates folder, each as the bytes of its file.
 
+#include <filesystem>
 #include <string>
 
 namespace zv {
@@ -14,10 +15,14 @@ inline constexpr const char* kInfoOverlayFile = "zvinfo.swf";
 // once everything is loaded it lets the root timeline go on.
 std::string BuildPreloaderMovie();
 
-// The default player, merged into the quiz movie as it stands (ids below 10001): it loads "data.swf", reads
-// the quiz XML from that movie's variable "varXML" and shows the quiz title and the number of questions in
-// device text.
-std::string BuildPlayerTemplateMovie();
+// The script files of the default player in the order they run, in the scripts folder.
+inline constexpr const char* kPlayerScripts[] = {"player_core.as", "player_questions.as", "player_main.as"};
+
+// The default player, merged into the quiz movie as it stands: one frame whose actions are the player's
+// scripts, compiled from the scripts folder (it defines no characters, so no id can clash with the quiz
+// movie's). It loads "data.swf", reads the quiz XML from that movie's variable "varXML" and runs the quiz.
+// Throws zv::script::ScriptError for a script that does not compile, std::runtime_error for one missing.
+std::string BuildPlayerTemplateMovie(const std::filesystem::path& scripts);
 
 // One sprite placed under the name "zvinfo": the info badge, which keeps to the stage's top right corner.
 std::string BuildInfoOverlayMovie();

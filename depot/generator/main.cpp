@@ -1,4 +1,5 @@
-// Writes the data tree's movies into the Templates folder below the given folder.
+// Writes the data tree's movies into the Templates folder below the given folder; the player's scripts come
+// from the scripts folder.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -7,15 +8,15 @@
 #include "platform/atomic_file.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <data tree folder>\n", argv[0]);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <data tree folder> <player scripts folder>\n", argv[0]);
     return 2;
   }
   try {
     const std::filesystem::path templates = std::filesystem::path(argv[1]) / "Templates";
     std::filesystem::create_directories(templates);
     zv::WriteFileAtomic(templates / zv::kPreloaderFile, zv::BuildPreloaderMovie());
-    zv::WriteFileAtomic(templates / zv::kPlayerTemplateFile, zv::BuildPlayerTemplateMovie());
+    zv::WriteFileAtomic(templates / zv::kPlayerTemplateFile, zv::BuildPlayerTemplateMovie(argv[2]));
     zv::WriteFileAtomic(templates / zv::kInfoOverlayFile, zv::BuildInfoOverlayMovie());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());

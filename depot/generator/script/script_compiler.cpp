@@ -634,7 +634,10 @@ class Compiler {
     auto arity = [&](std::size_t low, std::size_t high) {
       if (args < low || args > high) Fail(n, "wrong number of arguments to " + name);
     };
-    if (name == "trace") {
+    if (name == "stop" || name == "play") {
+      arity(0, 0);
+      b().Code(name == "stop" ? op::kStop : op::kPlay);
+    } else if (name == "trace") {
       arity(1, 1);
       Expression(*n.kids[1]);
       b().Code(op::kTrace);

@@ -11,6 +11,8 @@
 // timeout. A drive script is the body of an async function with these helpers in scope:
 //   await waitTrace(text[, ms])  resolves with the first trace (old or new) that contains text
 //   click(x, y)                  a mouse click at stage pixels x, y (through real input events)
+//   type(text)                   typing the text into what has the keyboard focus
+//   shot(file)                   a PNG of the view now
 //   callMovie(name, ...args)     calls a function the movie registered with ExternalInterface.addCallback
 //   traces                       every trace so far
 //   sleep(ms)
@@ -22,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QUrl>
@@ -42,6 +45,9 @@ void Emit(const QString& kind, const QString& text) {
   std::printf("%s %s\n", kind.toUtf8().constData(), escaped.toUtf8().constData());
   std::fflush(stdout);
 }
+
+// Device text is drawn with the DejaVu fonts of the system (the emulator brings only a regular sans face).
+const char* const kFonts = "/usr/share/fonts/truetype/dejavu";
 
 // The page, the movie's folder and the emulator are served over HTTP on 127.0.0.1 (a free port), one origin
 // for all: the emulator refuses to load movies from file: addresses. /movie/... is the movie's folder,
@@ -70,6 +76,7 @@ class Files : public QTcpServer {
     QString file;
     if (path.startsWith("/movie/")) file = movie_ + "/" + path.mid(7);
     else if (path.startsWith("/ruffle/")) file = ruffle_ + "/" + path.mid(8);
+    else if (path.startsWith("/fonts/")) file = QString(kFonts) + "/" + path.mid(7);
     if (path == "/movie/zv_runner_page.html") {
       body = page.toUtf8();
       mime = "text/html; charset=utf-8";
@@ -116,6 +123,14 @@ class Page : public QWebEnginePage {
       Click(rest.section(' ', 0, 0).toDouble(), rest.section(' ', 1, 1).toDouble());
       return;
     }
+    if (kind == "shot") {
+      view_->grab().save(rest);
+      return;
+    }
+    if (kind == "type") {
+      Type(rest);
+      return;
+    }
     if (kind == "exit") {
       Finish(rest);
       return;
@@ -148,6 +163,18 @@ class Page : public QWebEnginePage {
     QApplication::sendEvent(target, &release);
   }
 
+  void Type(const QString& text) {
+    QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
+    for (const QChar c : text) {
+      // Letters, digits and the space have key codes equal to their upper-case character.
+      const int key = c.toUpper().unicode() < 0x80 ? c.toUpper().unicode() : 0;
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(target, &press);
+      QApplication::sendEvent(target, &release);
+    }
+  }
+
   QWidget* view_ = nullptr;
   QString shot_;
 };
@@ -171,6 +198,8 @@ function waitTrace(text, ms) {
   });
 }
 function click(x, y) { post("click", x + " " + y); return sleep(120); }
+function type(text) { post("type", text); return sleep(120); }
+function shot(file) { post("shot", file); return sleep(50); }
 let player;
 function callMovie(name, ...args) { return player[name](...args); }
 window.addEventListener("load", async () => {
@@ -203,9 +232,12 @@ window.addEventListener("load", async () => {
   const QString config = QStringLiteral(R"(
 window.RufflePlayer = {config: {allowScriptAccess: true, autoplay: "on", unmuteOverlay: "hidden",
   splashScreen: false, contextMenu: "off", letterbox: "off", scale: "noScale", openUrlMode: "deny",
-  logLevel: "warn", warnOnUnsupportedContent: false, publicPath: %1}};
+  logLevel: "warn", warnOnUnsupportedContent: false, publicPath: %1,
+  fontSources: ["DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"]
+    .map(f => "/fonts/" + f),
+  defaultFonts: {sans: ["DejaVu Sans"], serif: ["DejaVu Sans"], typewriter: ["DejaVu Sans Mono"]}}};
 )").arg(QString::fromUtf8(QJsonDocument(QJsonArray{ruffle + "/"}).toJson(QJsonDocument::Compact)).mid(1).chopped(1));
-  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>body{margin:0;background:#fff}</style><script>" +
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>body{margin:0;background:#fff;overflow:hidden}ruffle-player{display:block}</style><script>" +
          config + "</script><script src=\"" + ruffle + "/ruffle.js" + "\"></script><script>" + script +
          "</script></head><body></body></html>";
 }
@@ -267,6 +299,8 @@ int main(int argc, char** argv) {
   page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
   view.resize(width, height);
   view.show();
+  view.activateWindow();
+  view.setFocus();
   page->SetShot(&view, shot);
   view.load(QUrl(origin + "/movie/zv_runner_page.html"));
   QTimer::singleShot(timeout, page, [page] { page->Finish("timeout"); });

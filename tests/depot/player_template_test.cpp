@@ -1,0 +1,212 @@
+// The default player template, published with a quiz through the real movie build and taken in the emulator:
+// clicks and typing drive it; what it traces (pages, answers judged, the finish) and the FSCommands it sends
+// are compared with what the quiz's settings give.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "document/answers.h"
+#include "document/bitmap_jpeg.h"
+#include "document/category.h"
+#include "document/folders.h"
+#include "document/question.h"
+#include "document/quiz.h"
+#include "platform/data_tree.h"
+#include "publish/build_context.h"
+#include "publish/player_movie.h"
+#include "tests/depot/movie_run.h"
+
+namespace {
+
+using zv::TAnswerEx;
+using zv::TAnswerPair;
+using zv::TQuestion;
+
+// Helpers for the drive scripts: expect(text) waits for a trace after the last one matched; at(name) is the
+// stage position an element of the current page reported; press(name) clicks it.
+const char* const kPrelude = R"(
+let mark = 0;
+async function expect(text, ms) {
+  const end = Date.now() + (ms || 8000);
+  while (Date.now() < end) {
+    for (let i = mark; i < traces.length; i++) {
+      if (traces[i].includes(text)) { mark = i + 1; return traces[i]; }
+    }
+    await sleep(40);
+  }
+  throw new Error("no trace " + JSON.stringify(text) + "; last: " + traces.slice(-4).join(" | "));
+}
+async function at(name) {
+  for (let tries = 0; tries < 60; tries++) {
+    for (let k = traces.length - 1; k >= 0; k--) {
+      const t = traces[k];
+      if (t.startsWith("zvplayer:page ")) break;
+      if (t.startsWith("zvplayer:at " + name + " ")) { const p = t.split(" "); return {x: +p[2], y: +p[3]}; }
+    }
+    await sleep(50);
+  }
+  throw new Error("no element " + name);
+}
+// A question page, once its panel and answers have flown in.
+async function question(text) { const t = await expect("zvplayer:question " + text); await sleep(400); return t; }
+async function press(name) { const p = await at(name); await click(p.x, p.y); await sleep(80); }
+)";
+
+class PlayerTemplateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!zv::testing::MovieRunnerAvailable()) GTEST_SKIP() << "no emulator runner in this build";
+    zv::InitCommonFolders();
+    const std::string d = ZV_DEPOT_OUT;
+    zv::DepotFolder = d;
+    zv::TemplatesFolder = d + "Templates/";
+    zv::ObjectsFolder = d + "Objects/";
+    zv::RadioButtonsFolder = zv::ObjectsFolder + "Radio Buttons/";
+    zv::CheckBoxesFolder = zv::ObjectsFolder + "Check Boxes/";
+    zv::PatternsFolder = d + "Patterns/";
+    zv::TexturesFolder = d + "Textures/";
+    zv::FontsFolder = d + "Fonts/";
+    zv::DesignFolder = d + "Design/";
+    zv::CaptionsFolder = d + "Captions/";
+    play_ = std::filesystem::path(zv::TempRootFolder) / ("player-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(play_ / "overlay");
+    zv::SetDataTreeRoots(d, (play_ / "overlay").string() + "/");
+    quiz_ = std::make_unique<zv::TQuiz>();
+    quiz_->FileTitle = "Sample";
+    quiz_->Title = "A & <B> quiz";
+    quiz_->Design.EmbedFont = false;  // device text: the build needs no font files
+    quiz_->ReportingEnabled = false;
+    quiz_->PassingScore = 50;
+  }
+
+  void TearDown() override {
+    quiz_.reset();
+    std::error_code ec;
+    if (!getenv("ZV_KEEP_PLAYER_TEST")) std::filesystem::remove_all(play_, ec);
+    zv::FinalizeCommonFolders();
+  }
+
+  TQuestion* Add(int type, const std::string& text, const std::vector<std::string>& answers, int correct_mask) {
+    if (!category_) category_ = quiz_->AddCategory();
+    TQuestion* q = category_->AddQuestion();
+    q->SetType(type);
+    q->SetQuestionText(text);
+    q->SetShuffle(false);
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+      zv::TAnswer* a = q->AddAnswer();
+      if (auto* ex = dynamic_cast<TAnswerEx*>(a)) ex->TextEdit->SetText(answers[i]);
+      if (auto* pair = dynamic_cast<TAnswerPair*>(a)) {
+        pair->SetChoiceText(answers[i].substr(0, answers[i].find('=')));
+        pair->SetMatchText(answers[i].substr(answers[i].find('=') + 1));
+      }
+      if (auto* choice = dynamic_cast<zv::TAnswerChoice*>(a); choice && (correct_mask & (1 << i))) choice->SetCorrect(true);
+    }
+    return q;
+  }
+
+  // Publishes the quiz and plays it with the drive script; the movie and "data.swf" lie side by side.
+  zv::testing::MovieRunResult Play(const std::string& drive, std::vector<std::pair<std::string, std::string>> params = {},
+                                   bool preview = false) {
+    zv::BuildContext context;
+    context.PreviewBuild = preview;
+    zv::BuildPlayerMovie(*quiz_, context, false);
+    const auto dir = play_ / "site";
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(zv::MainMovieFile(*quiz_), dir / "Sample.swf",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(zv::DataMovieFile(*quiz_), dir / "data.swf",
+                               std::filesystem::copy_options::overwrite_existing);
+    zv::testing::MovieRunOptions options;
+    options.movie = dir / "Sample.swf";
+    options.width = quiz_->Width;
+    options.height = quiz_->Height;
+    options.timeout_ms = 60000;
+    options.params = std::move(params);
+    options.drive = std::string(kPrelude) + drive;
+    auto run = zv::testing::RunMovie(options);
+    for (const std::string& line : run.console) {
+      EXPECT_EQ(line.find("nsupported"), std::string::npos) << line;
+    }
+    return run;
+  }
+
+  static std::string Id(const TQuestion* q, int i) { return std::to_string(q->Answers[i]->Id); }
+
+  static bool Traced(const zv::testing::MovieRunResult& run, const std::string& text) {
+    for (const auto& t : run.traces) {
+      if (t == text) return true;
+    }
+    return false;
+  }
+
+  std::filesystem::path play_;
+  std::unique_ptr<zv::TQuiz> quiz_;
+  zv::TCategory* category_ = nullptr;
+};
+
+TEST_F(PlayerTemplateTest, EveryQuestionTypeJudgedAndScored) {
+  TQuestion* tf = Add(0, "The sky is <b>blue</b>.", {"True", "False"}, 1);
+  TQuestion* mc = Add(1, "2 + 2 = ?", {"3", "4", "5"}, 2);
+  mc->Attempts = 2;
+  mc->FeedbackMode = 1;
+  TQuestion* mr = Add(2, "Pick the even numbers.", {"2", "3", "4"}, 5);
+  TQuestion* ed = Add(3, "The capital of France?", {"Paris"}, 0);
+  TQuestion* wb = Add(4, "Snow is ___.", {"green", "white"}, 2);
+  TQuestion* mdd = Add(5, "Match the pairs.", {"cat=meow", "dog=woof"}, 0);
+  TQuestion* odd = Add(6, "Put in order.", {"first", "second"}, 0);
+  TQuestion* cz = Add(8, "Click the corner.", {}, 0);
+  cz->ClickArea = zv::TClickArea{0, 0, 50, 50, false};
+  // Points: 10 each (a new question's), 80 at most; all right but the wrong first try at "mc", which a second
+  // try mends, and the click map, clicked outside its area.
+  const std::string drive = R"(
+await expect("zvplayer:page intro");
+await sleep(300); await shot(")" + (play_ / "intro.png").string() + R"(");
+await press("button:start");
+await question(")" + std::to_string(tf->Id) + R"( tf");
+await press("answer:1"); await press("button:submit");
+await expect("zvplayer:answered )" + std::to_string(tf->Id) + R"( correct 10");
+await shot(")" + (play_ / "tf.png").string() + R"(");
+await question(")" + std::to_string(mc->Id) + R"( mc");
+await press("answer:1"); await press("button:submit");
+await expect("zvplayer:answered )" + std::to_string(mc->Id) + R"( wrong 0");
+await press("answer:2"); await press("button:submit");
+await expect("zvplayer:answered )" + std::to_string(mc->Id) + R"( correct 10");
+await shot(")" + (play_ / "mc.png").string() + R"(");
+await press("button:next");
+await question(")" + std::to_string(mr->Id) + R"( mr");
+await press("answer:1"); await press("answer:3"); await shot(")" + (play_ / "mr.png").string() + R"(");
+await press("button:submit");
+await expect("zvplayer:answered )" + std::to_string(mr->Id) + R"( correct 10");
+await question(")" + std::to_string(ed->Id) + R"( ed");
+await press("field:answer"); await type("paris "); await shot(")" + (play_ / "ed.png").string() + R"(");
+await press("button:submit");
+await expect("zvplayer:answered )" + std::to_string(ed->Id) + R"( correct 10");
+await question(")" + std::to_string(wb->Id) + R"( wb");
+await press("answer:2"); await shot(")" + (play_ / "wb.png").string() + R"(");
+await press("button:submit");
+await expect("zvplayer:answered )" + std::to_string(wb->Id) + R"( correct 10");
+await question(")" + std::to_string(mdd->Id) + R"( mdd");
+await press("match:)" + Id(mdd, 0) + R"("); await press("slot:)" + Id(mdd, 0) + R"(");
+await press("match:)" + Id(mdd, 1) + R"("); await press("slot:)" + Id(mdd, 1) + R"(");
+await shot(")" + (play_ / "mdd.png").string() + R"(");
+await press("button:submit");
+await expect("zvplayer:answered )" + std::to_string(mdd->Id) + R"( correct 10");
+await question(")" + std::to_string(odd->Id) + R"( odd");
+await press("answer:1"); await press("answer:2"); await shot(")" + (play_ / "odd.png").string() + R"(");
+await press("button:submit");
+await expect("zvplayer:answered )" + std::to_string(odd->Id) + R"( correct 10");
+await question(")" + std::to_string(cz->Id) + R"( cz");
+const pic = await at("picture");
+await click(pic.x + 200, pic.y + 150); await shot(")" + (play_ / "cz.png").string() + R"(");
+await press("button:submit");
+await expect("zvplayer:answered )" + std::to_string(cz->Id) + R"( wrong 0");
+await expect("zvplayer:finish 70 80 88 passed");
+await shot(")" + (play_ / "finish.png").string() + R"(");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+}  // namespace
