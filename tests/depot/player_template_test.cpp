@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,152 @@ await shot(")" + (play_ / "finish.png").string() + R"(");
 )";
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+// Feedback by answer, the branch of the answer chosen, the finish action of a right answer, and the finish
+// action sent to the preview window's host.
+TEST_F(PlayerTemplateTest, FeedbackByAnswerAndBranches) {
+  quiz_->ShowIntroduction = false;
+  TQuestion* first = Add(1, "Pick one.", {"right", "wrong"}, 1);
+  TQuestion* skipped = Add(1, "Never asked.", {"a", "b"}, 1);
+  TQuestion* last = Add(0, "Last.", {"True", "False"}, 1);
+  first->FeedbackMode = 2;
+  first->Attempts = 1;
+  auto* wrong = dynamic_cast<zv::TAnswerChoice*>(first->Answers[1].get());
+  wrong->Feedback = "Not <that> one";
+  wrong->Action = last->Id;
+  last->CorrectAction = -1;
+  quiz_->FailAction = 1;
+  quiz_->FailUrl = "http://example.test/again";
+  const std::string drive = R"(
+await question(")" + std::to_string(first->Id) + R"( mc");
+await press("answer:)" + Id(first, 1) + R"("); await press("button:submit");
+await expect("zvplayer:answered )" + std::to_string(first->Id) + R"( wrong 0");
+await expect("zvplayer:feedback Not <that> one");
+await press("button:next");
+await question(")" + std::to_string(last->Id) + R"( tf");
+await press("answer:)" + Id(last, 0) + R"("); await press("button:submit");
+await expect("zvplayer:finish 10 30 33 failed");
+await expect("zvplayer:page finish"); await sleep(200);
+await press("button:close");
+await sleep(300);
+)";
+  const auto run = Play(drive, {{"varw", "2.00"}});
+  ASSERT_EQ(run.exit, "done") << run.output;
+  EXPECT_FALSE(Traced(run, "zvplayer:question " + std::to_string(skipped->Id) + " mc"));
+  ASSERT_EQ(run.fscommands.size(), 1u) << run.output;
+  EXPECT_EQ(run.fscommands[0], (std::pair<std::string, std::string>{"action", "1,http://example.test/again"}));
+}
+
+// A question's own limit moves on by itself; the quiz's limit ends the quiz.
+TEST_F(PlayerTemplateTest, TimeLimitsEndQuestionAndQuiz) {
+  quiz_->ShowIntroduction = false;
+  TQuestion* first = Add(1, "Quick!", {"a", "b"}, 1);
+  first->TimeLimited = true;
+  first->TimeMinutes = 0;
+  first->TimeSeconds = 1;
+  TQuestion* second = Add(1, "Slow.", {"a", "b"}, 1);
+  quiz_->TimeLimited = true;
+  quiz_->TimeMinutes = 0;
+  quiz_->TimeSeconds = 3;
+  const std::string drive = R"(
+await question(")" + std::to_string(first->Id) + R"( mc");
+await expect("zvplayer:question time up )" + std::to_string(first->Id) + R"(", 3000);
+await question(")" + std::to_string(second->Id) + R"( mc");
+await expect("zvplayer:quiz time up", 4000);
+await expect("zvplayer:finish 0 20 0 failed");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+// Pre-set password and user accounts: a wrong login is refused and asked again, the right one lets the quiz
+// begin.
+TEST_F(PlayerTemplateTest, LoginRefusedThenAccepted) {
+  quiz_->ShowIntroduction = false;
+  TQuestion* q = Add(0, "Logged in.", {"True", "False"}, 1);
+  quiz_->AskUserId = true;
+  quiz_->AskPassword = true;
+  struct Case {
+    int method;
+    const char* user;
+    const char* good;
+  };
+  for (const Case& c : {Case{0, "anyone", "secret"}, Case{1, "ann", "pw1"}}) {
+    SCOPED_TRACE(c.method);
+    quiz_->PasswordMethod = static_cast<std::uint8_t>(c.method);
+    quiz_->PasswordValue = "secret";
+    std::ofstream(quiz_->QuizFolder / "ua.txt") << "ann,pw1\nbob,pw2\n";
+    const std::string drive = std::string(R"(
+await expect("zvplayer:page login"); await sleep(200);
+await press("field:userid"); await type(")") + c.user + R"(");
+await press("field:password"); await type("pw2");
+await press("button:login");
+await expect("zvplayer:login refused");
+await expect("zvplayer:page login"); await sleep(200);
+await press("field:userid"); await type(")" + c.user + R"(");
+await press("field:password"); await type(")" + c.good + R"(");
+await press("button:login");
+await expect("zvplayer:login accepted");
+await question(")" + std::to_string(q->Id) + R"( tf");
+)";
+    const auto run = Play(drive);
+    ASSERT_EQ(run.exit, "done") << run.output;
+  }
+}
+
+// All questions answered before one submission: finishing early is refused while one is open, then every
+// question is judged at once.
+TEST_F(PlayerTemplateTest, AllAtOnceJudgesEverythingAtTheEnd) {
+  quiz_->ShowIntroduction = false;
+  quiz_->SubmitOneAtATime = false;
+  TQuestion* first = Add(0, "One.", {"True", "False"}, 1);
+  TQuestion* second = Add(2, "Two.", {"x", "y"}, 3);
+  const std::string drive = R"(
+await question(")" + std::to_string(first->Id) + R"( tf");
+await press("answer:)" + Id(first, 1) + R"(");
+await press("button:finish");
+await expect("zvplayer:feedback You have not answered all the questions.");
+await press("button:next");
+await question(")" + std::to_string(second->Id) + R"( mr");
+await press("answer:)" + Id(second, 0) + R"("); await press("answer:)" + Id(second, 1) + R"(");
+await press("button:finish");
+await expect("zvplayer:answered )" + std::to_string(first->Id) + R"( wrong 0");
+await expect("zvplayer:answered )" + std::to_string(second->Id) + R"( correct 10");
+await expect("zvplayer:finish 10 20 50 passed");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+// The design preview: a click names the element to the host, getcurrentobject answers what lies under a
+// point, and customize() restyles the page from the design XML the host set.
+TEST_F(PlayerTemplateTest, DesignPreviewAnswersItsHost) {
+  quiz_->ShowIntroduction = false;
+  TQuestion* q = Add(1, "Styled.", {"a", "b"}, 1);
+  const std::string drive = R"(
+await question(")" + std::to_string(q->Id) + R"( mc");
+const answer = await at("answer:)" + Id(q, 0) + R"(");
+await click(answer.x, answer.y);
+post("trace", "under answer: " + callMovie("getcurrentobject", answer.x + 20, answer.y));
+post("trace", "under title: " + callMovie("getcurrentobject", 60, 30));
+post("trace", "read back: " + callMovie("zvGetVariable", "currentobject"));
+callMovie("zvSetVariable", "nodedesign", '<design><design version="2000"><zvdisplay title="0"/></design></design>');
+post("trace", "customized: " + callMovie("customize"));
+await expect("zvplayer:page question"); await sleep(300);
+post("trace", "after: " + callMovie("getcurrentobject", 60, 30));
+)";
+  const auto run = Play(drive, {{"varw", "2.00"}, {"previewoneq", "0"}}, true);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  ASSERT_FALSE(run.fscommands.empty()) << run.output;
+  EXPECT_EQ(run.fscommands[0].first, "mc");
+  EXPECT_TRUE(Traced(run, "under answer: Answer")) << run.output;
+  EXPECT_TRUE(Traced(run, "under title: Title")) << run.output;
+  EXPECT_TRUE(Traced(run, "read back: Title")) << run.output;
+  EXPECT_TRUE(Traced(run, "customized: true")) << run.output;
+  EXPECT_TRUE(Traced(run, "after: Background")) << run.output;
+  // Nothing was answered: a click in the design preview only names the element.
+  for (const auto& t : run.traces) EXPECT_EQ(t.find("zvplayer:answered"), std::string::npos) << t;
 }
 
 }  // namespace

@@ -423,6 +423,14 @@ function zvStagePoint(mc, x, y) {
   return p;
 }
 
+// The elements of the page the design preview can name, in the order drawn (the last drawn lies on top).
+var zvElements = [];
+
+function zvMark(mc, name) {
+  mc.zvElement = name;
+  zvElements.push(mc);
+}
+
 // Interactive elements report where they are, so a page can be driven from outside (tests, help tools).
 function zvReport(name, mc, w, h) {
   var p = zvStagePoint(mc, w / 2, h / 2);
@@ -467,7 +475,7 @@ function zvButton(parent, name, label, x, y, rec, onClick) {
     paint(false);
     onClick();
   };
-  mc.zvElement = "Button";
+  zvMark(mc, "Button");
   zvReport("button:" + name, mc, w, h);
   return mc;
 }

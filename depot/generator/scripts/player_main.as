@@ -46,16 +46,15 @@ function customize() {
 // The name of the element under the stage point (x, y), also left in the root variable currentobject.
 function getcurrentobject(x, y) {
   var found = "Background";
-  var visit = function(mc) {
-    for (var k in mc) {
-      var child = mc[k];
-      if (typeof child == "movieclip" && child._parent == mc && child._visible) {
-        if (child.zvElement != undefined && child.hitTest(x, y, true)) found = child.zvElement;
-        visit(child);
-      }
+  for (var i = zvElements.length - 1; i >= 0; i--) {
+    var mc = zvElements[i];
+    // Text fields have no shape to test: their bounds count.
+    var hit = typeof mc.hitTest == "function" ? mc.hitTest(x, y, true) : zvInside(mc, x, y);
+    if (hit) {
+      found = mc.zvElement;
+      break;
     }
-  };
-  visit(zvpage);
+  }
   _root.currentobject = found;
   return found;
 }
@@ -68,6 +67,11 @@ if (flash.external.ExternalInterface.available) {
   ei.addCallback("getcurrentobject", null, getcurrentobject);
 }
 
+function zvInside(field, x, y) {
+  var p = zvStagePoint(field, 0, 0);
+  return x >= p.x && y >= p.y && x <= p.x + field._width && y <= p.y + field._height;
+}
+
 // ---- the stage
 
 function zvClearPage(kind) {
@@ -77,6 +81,7 @@ function zvClearPage(kind) {
     zvTicker = 0;
   }
   _root.createEmptyMovieClip("zvpage", 100);
+  zvElements = [];
   var d = zvDesign;
   var bg = zvpage.createEmptyMovieClip("background", 0);
   bg.beginFill(d.pagecolor, 100);
@@ -87,7 +92,7 @@ function zvClearPage(kind) {
   zvDrawFill(frame, d.player, inset, inset, zvW - 2 * inset - (d.player.dropshadow ? 4 : 0),
              zvH - 2 * inset - (d.player.dropshadow ? 4 : 0), d.player.roundedcorners ? 14 : 0);
   if (d.player.dropshadow) frame.filters = [new flash.filters.DropShadowFilter(4, 45, 0, 0.4, 6, 6, 1, 2)];
-  bg.zvElement = "Background";
+  zvMark(bg, "Background");
   bg.onRelease = function() { if (zvDesignMode()) zvElementClicked("player"); };
   bg.useHandCursor = false;
   var top = 14;
@@ -98,7 +103,7 @@ function zvClearPage(kind) {
     hit.beginFill(0, 0);
     zvShape(hit, 20, 10, zvW - 40, title._height, 0);
     hit.endFill();
-    hit.zvElement = "Title";
+    zvMark(hit, "Title");
     hit.useHandCursor = false;
     hit.onRelease = function() { if (zvDesignMode()) zvElementClicked("title"); };
   }
@@ -124,7 +129,7 @@ function zvSlide(mc, x, y, w, h) {
     zvShape(panel, x, y, w, h, 0);
   }
   if (s.dropshadow) panel.filters = [new flash.filters.DropShadowFilter(3, 45, 0, 0.4, 4, 4, 1, 2)];
-  panel.zvElement = "Slide";
+  zvMark(panel, "Slide");
   return panel;
 }
 
@@ -242,12 +247,12 @@ function zvShowIntro() {
   var t = zvLabel(body, "intro", zvAttr(intro, "img", "n") == "y" ? 260 : 32, y,
                   zvW - (zvAttr(intro, "img", "n") == "y" ? 292 : 64), zvDesign.fonts.introduction,
                   zvPlayerHtml(zvText(intro)));
-  t.zvElement = "Introduction";
+  zvMark(t, "Introduction");
   var hit = body.createEmptyMovieClip("introhit", body.getNextHighestDepth());
   hit.beginFill(0, 0);
   zvShape(hit, t._x, t._y, t._width, t._height, 0);
   hit.endFill();
-  hit.zvElement = "Introduction";
+  zvMark(hit, "Introduction");
   hit.useHandCursor = false;
   hit.onRelease = function() { if (zvDesignMode()) zvElementClicked("intro"); };
   if (zvAttr(intro, "audio", "n") == "y") zvPlaySound("quiz.mp3");
@@ -309,7 +314,7 @@ function zvCheckLogin(login, user, password, done) {
   } else if (method == 1) {
     var users = zvChildren(login, "user");
     for (var i = 0; i < users.length; i++) {
-      if (zvAttr(users[i], "userid", "").toLowerCase() == user.toLowerCase() && zvAttr(users[i], "password", "") == password) {
+      if (zvAttr(users[i], "userid", "") == user && zvAttr(users[i], "password", "") == password) {
         done(true);
         return;
       }
@@ -386,6 +391,7 @@ function zvShowQuestion(index, message) {
   top += 24;
   zvSlide(body, left, top, width, zvH - top - 56);
   var panel = body.createEmptyMovieClip("question", body.getNextHighestDepth());
+  zvMark(panel, "Question");
   var y = top + 10;
   var inner = width - 24;
   if (q.scenario != "") {
@@ -396,7 +402,6 @@ function zvShowQuestion(index, message) {
   var qt = zvLabel(panel, "text", left + 12, y, inner - (q.media == 0 || q.media == 2 ? 0 : 0), d.fonts.question,
                    zvPlayerHtml(q.html));
   zvDrawPanel(panel, d.questionback, left + 8, y - 4, inner + 8, qt._height + 8);
-  panel.zvElement = "Question";
   y += qt._height + 6;
   var hint = zvTypeHints[q.type];
   if (hint != undefined) {
@@ -418,9 +423,9 @@ function zvShowQuestion(index, message) {
     answerWidth = Math.floor(inner / 2) - 12;
   }
   var answers = panel.createEmptyMovieClip("answers", panel.getNextHighestDepth());
+  zvMark(answers, "Answers");
   var used = zvShowAnswers(q, answers, left + 12, answersTop + 6, answerWidth);
   zvDrawPanel(answers, d.answerback, left + 8, answersTop, answerWidth + 8, used + 12);
-  answers.zvElement = "Answers";
   // Only a question coming into view flies in; showing its feedback does not.
   if (zvEntered != q) {
     zvEntered = q;
@@ -432,6 +437,7 @@ function zvShowQuestion(index, message) {
   if (q.result != null && zvOneAtATime()) feedback = q.result.feedback;
   if (message != "") feedback = message;
   if (feedback != "") {
+    trace("zvplayer:feedback " + zvPlainText(feedback));
     var fb = zvLabel(panel, "feedback", left + 12, y, inner, d.fonts.message, zvPlayerHtml(feedback));
     y += fb._height + 4;
   }
@@ -512,7 +518,7 @@ function zvShowToc(body, top) {
     toc.endFill();
     if (d.tocback.shadow) toc.filters = [new flash.filters.DropShadowFilter(2, 45, 0, 0.4, 3, 3, 1, 2)];
   }
-  toc.zvElement = "Table of contents";
+  zvMark(toc, "Table of contents");
   var y = top + 6;
   for (var i = 0; i < zvQuestions.length && y < top + h - 18; i++) {
     var q = zvQuestions[i];
@@ -527,7 +533,7 @@ function zvShowToc(body, top) {
     zvShape(hit, 20, y, w - 12, item._height, 0);
     hit.endFill();
     hit.index = i;
-    hit.zvElement = "Table of contents";
+    zvMark(hit, "Table of contents");
     hit.onRelease = function() {
       if (zvDesignMode()) {
         zvElementClicked("toc");

@@ -260,7 +260,7 @@ function zvShowChoices(q, mc, x, y, w) {
     var checked = multiple ? (q.response != null && q.response[index] == true) : q.response == index;
     var g = zvGlyph(row, multiple ? "cb" : "rb", checked, 14);
     g._y = (Math.min(h, 24) - g._height) / 2;
-    row.zvElement = "Answer";
+    zvMark(row, "Answer");
     row.onRelease = function() {
       if (zvDesignMode()) {
         zvElementClicked(q.type);
@@ -340,7 +340,7 @@ function zvShowWordBank(q, mc, x, y, w) {
     var a = q.answers[order[n]];
     var chip = zvChip(mc, "word" + n, left, top, 140, a.html, zvDesign.wordbank.text, zvDesign.wordbank.back);
     chip.index = order[n];
-    chip.zvElement = "Answer";
+    zvMark(chip, "Answer");
     zvDraggable(chip, q, function(c, target) {
       if (target == null || target == dest) {
         q.response = c.index;
@@ -443,7 +443,7 @@ function zvShowMatch(q, mc, x, y, w) {
     var chip = zvChip(mc, "match" + n, x + 2 * colW + 30, right, colW, m.html, zvDesign.match.matchtext,
                       zvDesign.match.matchback);
     chip.index = order[n];
-    chip.zvElement = "Answer";
+    zvMark(chip, "Answer");
     zvDraggable(chip, q, function(c, target) {
       if (target == null) {
         if (selected != null) selected.paint(zvDesign.match.matchback, false);
@@ -498,7 +498,7 @@ function zvShowOrder(q, mc, x, y, w) {
   for (var i = 0; i < q.answers.length; i++) {
     var chip = zvChip(mc, "item" + i, x, 0, Math.min(w, 360), q.answers[i].html, 0x000000, 0xFFFFFF);
     chip.index = i;
-    chip.zvElement = "Answer";
+    zvMark(chip, "Answer");
     chips.push(chip);
   }
   for (var k = 0; k < chips.length; k++) {
@@ -558,7 +558,7 @@ function zvShowClickMap(q, mc, x, y, w) {
     marker.lineTo(q.response.x - 8, q.response.y + 8);
   };
   mark();
-  holder.zvElement = "Picture";
+  zvMark(holder, "Picture");
   holder.onRelease = function() {
     if (zvDesignMode()) {
       zvElementClicked(q.type);
