@@ -77,7 +77,7 @@ class PlayerTemplateTest : public ::testing::Test {
     quiz_ = std::make_unique<zv::TQuiz>();
     quiz_->FileTitle = "Sample";
     quiz_->Title = "A & <B> quiz";
-    quiz_->Design.EmbedFont = false;  // device text: the build needs no font files
+    quiz_->Design.EmbedFont = getenv("ZV_EMBED") != nullptr;  // device text: the build needs no font files
     quiz_->ReportingEnabled = false;
     quiz_->PassingScore = 50;
   }
@@ -159,6 +159,7 @@ TEST_F(PlayerTemplateTest, EveryQuestionTypeJudgedAndScored) {
   TQuestion* odd = Add(6, "Put in order.", {"first", "second"}, 0);
   TQuestion* cz = Add(8, "Click the corner.", {}, 0);
   cz->ClickArea = zv::TClickArea{0, 0, 50, 50, false};
+  quiz_->Design.Transition.Name = "push";  // every new question slides in
   // Points: 10 each (a new question's), 80 at most; all right but the wrong first try at "mc", which a second
   // try mends, and the click map, clicked outside its area.
   const std::string drive = R"(
@@ -354,6 +355,51 @@ post("trace", "after: " + callMovie("getcurrentobject", 60, 30));
   EXPECT_TRUE(Traced(run, "after: Background")) << run.output;
   // Nothing was answered: a click in the design preview only names the element.
   for (const auto& t : run.traces) EXPECT_EQ(t.find("zvplayer:answered"), std::string::npos) << t;
+}
+
+// A category that asks for one question of three asks the one that must be included; the info badge shows the
+// author's addresses; the slide transition between questions leaves the page working.
+TEST_F(PlayerTemplateTest, CategoryDrawAndInfoBadge) {
+  quiz_->ShowIntroduction = false;
+  Add(1, "Maybe.", {"a", "b"}, 1);
+  TQuestion* must = Add(1, "Always.", {"a", "b"}, 1);
+  Add(1, "Maybe too.", {"a", "b"}, 1);
+  must->MustInclude = true;
+  category_->IncludeAll = false;
+  category_->IncludeCount = 1;
+  category_->Randomize = true;
+  quiz_->Design.DisplayInfo = true;
+  quiz_->Design.InfoEmail = "help@example.test";
+  quiz_->Design.InfoWeb = "http://example.test/";
+  const std::string drive = R"(
+await expect("zvplayer:ready 1");
+await question(")" + std::to_string(must->Id) + R"( mc");
+await click(650 - 18, 18);
+await expect("zvplayer:info help@example.test http://example.test/");
+await press("button:closeinfo");
+await press("answer:)" + Id(must, 0) + R"("); await press("button:submit");
+await expect("zvplayer:finish 10 10 100 passed");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+// An expired quiz and one played outside its domain show their text instead of the quiz.
+TEST_F(PlayerTemplateTest, ExpiryAndDomainLockRefuse) {
+  quiz_->ShowIntroduction = false;
+  Add(0, "Never shown.", {"True", "False"}, 1);
+  for (const char* rule : {"expirationdate", "domainlock"}) {
+    SCOPED_TRACE(rule);
+    quiz_->Expires = std::string(rule) == "expirationdate";
+    quiz_->ExpirationDate = 36526;  // 1 January 2000
+    quiz_->ExpirationText = "This quiz has expired.";
+    quiz_->DomainLock = !quiz_->Expires;
+    quiz_->Domain = "example.test";
+    quiz_->DomainText = "Not here.";
+    const auto run = Play(std::string(R"(await expect("zvplayer:refused )") + rule + R"("); await sleep(300);)");
+    ASSERT_EQ(run.exit, "done") << run.output;
+    for (const auto& t : run.traces) EXPECT_EQ(t.find("zvplayer:page question"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -260,7 +260,8 @@ function zvReadDesign(node) {
   var tb = zvChild(node, "tocbackground");
   d.tocback = {enable: zvFlag(tb, "enable", true), border: zvNum(tb, "border", 0), fill: zvNum(tb, "fill", 0x808080),
                shadow: zvFlag(tb, "shadow", true)};
-  d.transition = zvAttr(zvChild(node, "transition"), "name", "none");
+  var tr = zvChild(node, "transition");
+  d.transition = {name: zvAttr(tr, "name", "none"), duration: zvNum(tr, "duration", 0), from: zvNum(tr, "enter_from", 0)};
   var aq = zvChild(node, "animationquestion");
   d.animquestion = {name: String(zvAttr(aq, "name", "Fly In")).toLowerCase(), duration: zvNum(aq, "duration", 0),
                     from: zvNum(aq, "enter_from", 2)};

@@ -39,6 +39,7 @@ function customize() {
   if (node != null && zvChild(node, "design") != null) node = zvChild(node, "design");
   if (node == null) return false;
   zvDesign = zvReadDesign(node);
+  zvSetupInfo();
   zvRefresh();
   return true;
 }
@@ -160,6 +161,60 @@ function zvShowMessage(text) {
   zvLabel(body, "message", 40, zvpage.top + 40, zvW - 80, zvDesign.fonts.message, zvEscape(text));
 }
 
+// ---- the info badge
+
+// The badge the movie build places as "zvinfo" shows the author's e-mail and web addresses when clicked; the
+// design decides whether it shows at all.
+function zvSetupInfo() {
+  var badge = _root.zvinfo;
+  if (badge == undefined) return;
+  badge._visible = zvDesign.info;
+  badge.onRelease = function() {
+    if (zvDesignMode()) {
+      zvElementClicked("info");
+      return;
+    }
+    zvShowInfo();
+  };
+}
+
+function zvShowInfo() {
+  var box = _root.createEmptyMovieClip("zvinfobox", 60003);
+  var w = 260;
+  var html = "<b>" + zvEscape(zvCaption("info", "title", "Info")) + "</b>";
+  if (zvDesign.infoemail != "") {
+    html += "<br>" + zvEscape(zvCaption("info", "email", "E-mail")) + ": <a href=\"mailto:" + zvEscape(zvDesign.infoemail) +
+            "\">" + zvEscape(zvDesign.infoemail) + "</a>";
+  }
+  if (zvDesign.infoweb != "") {
+    html += "<br>" + zvEscape(zvCaption("info", "web", "Web site")) + ": <a href=\"" + zvEscape(zvDesign.infoweb) +
+            "\" target=\"_blank\">" + zvEscape(zvDesign.infoweb) + "</a>";
+  }
+  var t = zvLabel(box, "text", 10, 8, w - 40, zvDesign.fonts.questioninfo, html);
+  t.selectable = true;
+  var h = t._height + 16;
+  box.lineStyle(1, 0x404040, 100);
+  box.beginFill(0xFFFFFF, 95);
+  zvShape(box, 0, 0, w, h, 6);
+  box.endFill();
+  box._x = zvW - w - 10;
+  box._y = 34;
+  var close = box.createEmptyMovieClip("close", box.getNextHighestDepth());
+  close.lineStyle(2, 0x404040, 100);
+  close.beginFill(0xFFFFFF, 100);
+  zvShape(close, 0, 0, 14, 14, 3);
+  close.endFill();
+  close.moveTo(4, 4);
+  close.lineTo(10, 10);
+  close.moveTo(10, 4);
+  close.lineTo(4, 10);
+  close._x = w - 20;
+  close._y = 6;
+  close.onRelease = function() { box.removeMovieClip(); };
+  zvReport("button:closeinfo", close, 14, 14);
+  trace("zvplayer:info " + zvDesign.infoemail + " " + zvDesign.infoweb);
+}
+
 // ---- start
 
 function zvStartQuiz(text) {
@@ -176,6 +231,7 @@ function zvStartQuiz(text) {
   var design = zvChild(zvGeneral, "design");
   if (design != null) zvDesign = zvReadDesign(design);
   zvFontsEmbedded = zvDesign.embed;
+  zvSetupInfo();
   var size = zvChild(zvGeneral, "size");
   zvW = zvNum(size, "width", zvW);
   zvH = zvNum(size, "height", zvH);
@@ -428,6 +484,7 @@ function zvShowQuestion(index, message) {
   zvDrawPanel(answers, d.answerback, left + 8, answersTop, answerWidth + 8, used + 12);
   // Only a question coming into view flies in; showing its feedback does not.
   if (zvEntered != q) {
+    if (zvEntered != null) zvTransition(panel);
     zvEntered = q;
     zvAnimate(panel, d.animquestion);
     zvAnimate(answers, d.animanswer);
@@ -483,6 +540,35 @@ function zvShowQuestion(index, message) {
   if (q.audio && !q.locked) zvPlaySound(q.id + ".mp3");
 }
 
+// The slide transition of the design as a new question comes into view: "fade" fades it in; "push",
+// "cover" and "uncover" move it in from the side the design names.
+function zvTransition(mc) {
+  var t = zvDesign.transition;
+  var name = String(t.name).toLowerCase();
+  if (name == "none" || name == "" || zvDesignMode()) return;
+  var frames = [6, 12, 20][Math.min(2, Math.max(0, t.duration))];
+  var dx = t.from == 0 ? -zvW : t.from == 1 ? zvW : 0;
+  var dy = t.from == 2 ? zvH : t.from == 3 ? -zvH : 0;
+  var step = 0;
+  var holder = mc._parent.createEmptyMovieClip("transition", mc._parent.getNextHighestDepth());
+  holder.onEnterFrame = function() {
+    step++;
+    var f = Math.max(0, 1 - step / frames);
+    if (name == "fade") {
+      mc._alpha = 100 * (1 - f);
+    } else {
+      mc._parent._x = dx * f;
+      mc._parent._y = dy * f;
+    }
+    if (step >= frames) {
+      mc._alpha = 100;
+      mc._parent._x = 0;
+      mc._parent._y = 0;
+      this.removeMovieClip();
+    }
+  };
+}
+
 // Question panel and answers enter from a side when the design asks for it.
 function zvAnimate(mc, anim) {
   if (anim.name != "fly in" || zvDesignMode()) return;
@@ -522,12 +608,18 @@ function zvShowToc(body, top) {
   var y = top + 6;
   for (var i = 0; i < zvQuestions.length && y < top + h - 18; i++) {
     var q = zvQuestions[i];
-    var mark = q.locked ? " \u2713" : (q.response != null ? " *" : "");
-    var text = (i + 1) + "." + mark;
+    var text = (i + 1) + ".";
     if (d.tocpoints) text += " (" + zvMaxPoints(q) + ")";
     var style = d.fonts.tocitem;
     if (i == zvIndex) style = {size: style.size, color: style.color, bold: true, italic: style.italic};
-    var item = zvLabel(toc, "item" + i, 20, y, w - 12, style, zvEscape(text));
+    var item = zvLabel(toc, "item" + i, 20, y, w - 30, style, zvEscape(text));
+    // Answered questions get a tick, drawn so that no font needs the character.
+    if (q.locked) {
+      toc.lineStyle(2, style.color, 100);
+      toc.moveTo(w - 4, y + item._height / 2);
+      toc.lineTo(w, y + item._height / 2 + 4);
+      toc.lineTo(w + 8, y + item._height / 2 - 5);
+    }
     var hit = toc.createEmptyMovieClip("hit" + i, toc.getNextHighestDepth());
     hit.beginFill(0, 0);
     zvShape(hit, 20, y, w - 12, item._height, 0);
