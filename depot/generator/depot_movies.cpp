@@ -4,7 +4,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "depot/generator/action_block.h"
 #include "depot/generator/movie_parts.h"
 #include "depot/generator/script/script_compiler.h"
 #include "swf/swf_control.h"
@@ -23,19 +22,21 @@ std::unique_ptr<FCTPlaceObject2> Place(std::uint16_t depth, std::uint16_t id, FM
   return std::make_unique<FCTPlaceObject2>(false, false, true, false, depth, id, matrix, nullptr, 0, name, 0);
 }
 
-std::unique_ptr<FCTDoAction> DoAction(FActionBlock script) {
-  auto tag = std::make_unique<FCTDoAction>();
-  tag->AddAction(std::make_unique<FActionBlock>(std::move(script)));
-  return tag;
+// A DoAction of one script file of the scripts folder, compiled; errors name the file and line.
+std::unique_ptr<FCTDoAction> CompiledScript(const std::filesystem::path& scripts, const char* name) {
+  const std::filesystem::path file = scripts / name;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + file.string());
+  std::ostringstream source;
+  source << in.rdbuf();
+  auto action = std::make_unique<FCTDoAction>();
+  action->AddAction(script::CompileScriptRecord(source.str(), file.string()));
+  return action;
 }
-
-FActionBlock& SetMember(FActionBlock& s) { return s.Add(std::make_unique<FActionSetMember>()); }
-FActionBlock& SetVariable(FActionBlock& s) { return s.Add(std::make_unique<FActionSetVariable>()); }
-FActionBlock& Equals(FActionBlock& s) { return s.Add(std::make_unique<FActionEquals2>()); }
 
 }  // namespace
 
-std::string BuildPreloaderMovie() {
+std::string BuildPreloaderMovie(const std::filesystem::path& scripts) {
   FObjCollection movie;
   movie.Version = 8;
   constexpr std::int32_t kBarWidth = 200, kBarHeight = 10;
@@ -49,37 +50,7 @@ std::string BuildPreloaderMovie() {
   movie.Add(Place(1, 1, FMatrix::CreateIdentity()));
   movie.Add(Place(2, 3, FMatrix::CreateIdentity(), "zvbar"));
 
-  FActionBlock s;
-  // Centred on the quiz's stage, whose size the movie build leaves in the root variables.
-  SetMember(s.Get("this")
-                .Push("_x")
-                .Get("_root", "pjw")
-                .PushInt(kBarWidth)
-                .Code(action::kSubtract)
-                .PushInt(2)
-                .Code(action::kDivide));
-  SetMember(s.Get("this")
-                .Push("_y")
-                .Get("_root", "pjh")
-                .PushInt(kBarHeight)
-                .Code(action::kSubtract)
-                .PushInt(2)
-                .Code(action::kDivide));
-  SetVariable(s.Push("total").CallMethod0("_root", "getBytesTotal"));
-  SetVariable(s.Push("loaded").CallMethod0("_root", "getBytesLoaded"));
-  // Nothing known yet while the total is 0.
-  s.PushInt(0).Get("total").Code(action::kLess2).Code(action::kNot).If("done");
-  SetMember(s.Get("zvbar")
-                .Push("_xscale")
-                .Get("loaded")
-                .PushInt(100)
-                .Code(action::kMultiply)
-                .Get("total")
-                .Code(action::kDivide));
-  s.Get("loaded").Get("total").Code(action::kLess2).If("done");
-  s.CallMethod0("_root", "play").Code(action::kPop);
-  s.Label("done");
-  movie.Add(DoAction(std::move(s)));
+  movie.Add(CompiledScript(scripts, kPreloaderScript));
   // Two frames, so the timeline loops and the check runs again until everything is in.
   movie.Add(std::make_unique<FCTShowFrame>());
   movie.Add(std::make_unique<FCTShowFrame>());
@@ -93,21 +64,12 @@ std::string BuildPlayerTemplateMovie(const std::filesystem::path& scripts) {
   movie.Add(std::make_unique<FCTFileAttributes>(0));
   // One DoAction per file, so every error names its own file and line; later files call the functions of
   // earlier ones, which the timeline holds by then.
-  for (const char* name : kPlayerScripts) {
-    const std::filesystem::path file = scripts / name;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + file.string());
-    std::ostringstream source;
-    source << in.rdbuf();
-    auto action = std::make_unique<FCTDoAction>();
-    action->AddAction(script::CompileScriptRecord(source.str(), file.string()));
-    movie.Add(std::move(action));
-  }
+  for (const char* name : kPlayerScripts) movie.Add(CompiledScript(scripts, name));
   movie.Add(std::make_unique<FCTShowFrame>());
   return movie.BuildFile(kWidth * px, kHeight * px, kFrameRate, true);
 }
 
-std::string BuildInfoOverlayMovie() {
+std::string BuildInfoOverlayMovie(const std::filesystem::path& scripts) {
   FObjCollection movie;
   movie.Version = 8;
   constexpr std::int32_t kRadius = 10;
@@ -119,13 +81,7 @@ std::string BuildInfoOverlayMovie() {
   badge->AddTag(Place(1, 1, FMatrix::CreateIdentity()));
   badge->AddTag(Place(2, 2, Translate(kRadius * px - 30, 4 * px)));
   badge->AddTag(Place(3, 3, Translate(kRadius * px - 30, 8 * px)));
-  FActionBlock s;
-  // Top right of the quiz's stage; left where it is when the stage width is unknown.
-  Equals(s.Get("_root", "pjw").Code(action::kTypeOf).Push("number")).Code(action::kNot).If("done");
-  SetMember(s.Get("this").Push("_x").Get("_root", "pjw").PushInt(2 * kRadius + 8).Code(action::kSubtract));
-  SetMember(s.Get("this").Push("_y").PushInt(8));
-  s.Label("done");
-  badge->AddTag(DoAction(std::move(s)));
+  badge->AddTag(CompiledScript(scripts, kInfoOverlayScript));
   badge->AddTag(std::make_unique<FCTShowFrame>());
   movie.Add(Place(1, 4, FMatrix::CreateIdentity(), "zvinfo"));
   movie.Add(std::make_unique<FCTShowFrame>());

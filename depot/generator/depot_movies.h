@@ -11,10 +11,13 @@ inline constexpr const char* kPreloaderFile = "preloader.swf";
 inline constexpr const char* kPlayerTemplateFile = "classic.swf";
 inline constexpr const char* kInfoOverlayFile = "zvinfo.swf";
 
-// Shapes only: a bar centred on the stage (root variables "pjw", "pjh") that fills while the movie loads;
-// once everything is loaded it lets the root timeline go on.
-std::string BuildPreloaderMovie();
+// Shapes and a compiled script: a bar centred on the stage (root variables "pjw", "pjh") that fills while the
+// movie loads; once everything is loaded it lets the root timeline go on.
+std::string BuildPreloaderMovie(const std::filesystem::path& scripts);
 
+// The scripts of the preloader and of the info badge.
+inline constexpr const char* kPreloaderScript = "preloader.as";
+inline constexpr const char* kInfoOverlayScript = "info_overlay.as";
 // The script files of the default player in the order they run, in the scripts folder.
 inline constexpr const char* kPlayerScripts[] = {"player_core.as", "player_questions.as", "player_main.as"};
 
@@ -25,6 +28,6 @@ inline constexpr const char* kPlayerScripts[] = {"player_core.as", "player_quest
 std::string BuildPlayerTemplateMovie(const std::filesystem::path& scripts);
 
 // One sprite placed under the name "zvinfo": the info badge, which keeps to the stage's top right corner.
-std::string BuildInfoOverlayMovie();
+std::string BuildInfoOverlayMovie(const std::filesystem::path& scripts);
 
 }  // namespace zv

@@ -1,5 +1,5 @@
-// Writes the data tree's movies into the Templates folder below the given folder; the player's scripts come
-// from the scripts folder.
+// Writes the data tree's movies into the Templates folder below the given folder; their scripts come from
+// the scripts folder.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -9,15 +9,15 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <data tree folder> <player scripts folder>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <data tree folder> <scripts folder>\n", argv[0]);
     return 2;
   }
   try {
     const std::filesystem::path templates = std::filesystem::path(argv[1]) / "Templates";
     std::filesystem::create_directories(templates);
-    zv::WriteFileAtomic(templates / zv::kPreloaderFile, zv::BuildPreloaderMovie());
+    zv::WriteFileAtomic(templates / zv::kPreloaderFile, zv::BuildPreloaderMovie(argv[2]));
     zv::WriteFileAtomic(templates / zv::kPlayerTemplateFile, zv::BuildPlayerTemplateMovie(argv[2]));
-    zv::WriteFileAtomic(templates / zv::kInfoOverlayFile, zv::BuildInfoOverlayMovie());
+    zv::WriteFileAtomic(templates / zv::kInfoOverlayFile, zv::BuildInfoOverlayMovie(argv[2]));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
     return 1;

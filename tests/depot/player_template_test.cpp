@@ -17,7 +17,10 @@
 #include "platform/data_tree.h"
 #include "publish/build_context.h"
 #include "publish/player_movie.h"
+#include "platform/atomic_file.h"
+#include "swf/zix_parser.h"
 #include "tests/depot/movie_run.h"
+#include "tests/swf/swf_test_support.h"
 
 namespace {
 
@@ -113,6 +116,12 @@ class PlayerTemplateTest : public ::testing::Test {
     zv::BuildContext context;
     context.PreviewBuild = preview;
     zv::BuildPlayerMovie(*quiz_, context, false);
+    // The published movie reads back whole, through our reader and an independent parser.
+    const std::string bytes = zv::ReadFileBytes(zv::MainMovieFile(*quiz_));
+    zv::Zix_Parser reader;
+    EXPECT_NO_THROW(reader.LoadFromMemory(bytes, "published"));
+    EXPECT_EQ(reader.ShowFrameCount, reader.FrameCount);
+    ZV_EXPECT_INDEPENDENT_PARSE(bytes);
     const auto dir = play_ / "site";
     std::filesystem::create_directories(dir);
     std::filesystem::copy_file(zv::MainMovieFile(*quiz_), dir / "Sample.swf",

@@ -500,6 +500,10 @@ function zvShowQuestion(index, message) {
   }
   if (q.locked && q.review != "" && zvOneAtATime()) {
     zvLabel(panel, "review", left + 12, y, inner, d.fonts.review, zvPlayerHtml(q.review));
+    if (q.reviewaudio && zvEntered == q && message == "" && q.reviewplayed != true) {
+      q.reviewplayed = true;
+      zvPlaySound(q.id + "r.mp3");
+    }
   }
   if (!q.locked && q.attempts > 1 && q.tries > 0) {
     zvLabel(panel, "attempts", left + 12, zvH - 76, inner, d.fonts.questioninfo,

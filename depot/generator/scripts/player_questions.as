@@ -25,6 +25,7 @@ function zvReadQuestion(item, category) {
   var attempts = zvNum(qn, "attempts", 0);
   q.attempts = attempts <= 0 || attempts == 9999 ? -1 : attempts;
   q.review = zvAttr(qn, "review", "");
+  q.reviewaudio = zvAttr(qn, "review_audio", "n") == "y";
   q.audio = zvAttr(qn, "audio", "n") == "y";
   q.timelimited = zvAttr(qn, "time_limited", "n") == "y";
   q.seconds = zvNum(qn, "hh", 0) * 3600 + zvNum(qn, "mm", 0) * 60 + zvNum(qn, "ss", 0);
@@ -273,6 +274,8 @@ function zvShowChoices(q, mc, x, y, w) {
       } else {
         q.response = this.index;
       }
+      // An answer with a recording of its own plays it when chosen.
+      if (q.answers[this.index].audio) zvPlaySound(q.id + "_" + q.answers[this.index].id + ".mp3");
       for (var k = 0; k < rows.length; k++) {
         var on = multiple ? q.response[rows[k].index] == true : q.response == rows[k].index;
         var gg = zvGlyph(rows[k], multiple ? "cb" : "rb", on, 14);
