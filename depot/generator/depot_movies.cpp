@@ -64,6 +64,12 @@ std::string BuildPlayerTemplateMovie(const std::filesystem::path& scripts) {
   movie.Add(std::make_unique<FCTFileAttributes>(0));
   // One DoAction per file, so every error names its own file and line; later files call the functions of
   // earlier ones, which the timeline holds by then.
+  // The clip "zvvideo" holds a Video object named "video" that plays a question's FLV file.
+  movie.Add(std::make_unique<FixedId<FDTDefineVideoStream>>(1, 320, 240));
+  auto* video = movie.Add(std::make_unique<FixedId<FDTSprite>>(2));
+  video->AddTag(Place(1, 1, FMatrix::CreateIdentity(), "video"));
+  video->AddTag(std::make_unique<FCTShowFrame>());
+  movie.Add(std::make_unique<FCTExportAssets>(2, "zvvideo"));
   for (const char* name : kPlayerScripts) movie.Add(CompiledScript(scripts, name));
   movie.Add(std::make_unique<FCTShowFrame>());
   return movie.BuildFile(kWidth * px, kHeight * px, kFrameRate, true);

@@ -13,22 +13,15 @@ void FFillStyleSolidRGBA::WriteToStream(FSWFStream& stream) const {
   stream.WriteUI8(argb_ >> 24);
 }
 
-void FDTDefineEditText::WriteToStream(FSWFStream& stream) {
+void FDTDefineVideoStream::WriteToStream(FSWFStream& stream) {
   FSWFStream body;
   body.WriteUI16(character_id_);
-  bounds_.WriteToStream(body);
-  body.FlushBits();
-  // HasText, WordWrap, Multiline, Password, ReadOnly, HasTextColor, HasMaxLength, HasFont.
-  body.WriteUI8(0x80 | 0x40 | 0x20 | 0x08 | 0x04);
-  // HasFontClass, AutoSize, HasLayout, NoSelect, Border, WasStatic, HTML, UseOutlines.
-  body.WriteUI8(0x10 | (html_ ? 0x02 : 0x00));
-  body.WriteUI8((rgba_ >> 24) & 0xFF);
-  body.WriteUI8((rgba_ >> 16) & 0xFF);
-  body.WriteUI8((rgba_ >> 8) & 0xFF);
-  body.WriteUI8(rgba_ & 0xFF);
-  FString("").Write(body, true);  // no bound variable
-  FString(initial_text_).Write(body, true);
-  stream.WriteTagHeader(37, body.GetSize(), &body);
+  body.WriteUI16(0);  // frames: none, the stream brings them
+  body.WriteUI16(width_);
+  body.WriteUI16(height_);
+  body.WriteUI8(0x01);  // smoothing
+  body.WriteUI8(0);     // codec: the stream's
+  stream.WriteTagHeader(60, body.GetSize(), &body);
 }
 
 std::unique_ptr<FDTDefineShape3> MakeRectangle(std::uint16_t id, std::int32_t w, std::int32_t h, std::uint32_t argb) {

@@ -1,6 +1,6 @@
 #pragma once
-// The pieces the data tree's movies draw with that the SWF library has no class for: solid fills, device-text
-// fields and definitions with a fixed character id, plus the two shapes the movies use.
+// The pieces the data tree's movies draw with that the SWF library has no class for: solid fills, a video
+// object and definitions with a fixed character id, plus the two shapes the movies use.
 
 #include <cstdint>
 #include <memory>
@@ -31,19 +31,15 @@ class FFillStyleSolidRGBA : public FFillStyle {
   std::uint32_t argb_;
 };
 
-// DefineEditText without a font of its own, so the player shows it in a device font: the movie build drops
-// every font a template brings along.
-class FDTDefineEditText : public FDT {
+// DefineVideoStream of the given size, for a Video object that scripts feed from a NetStream (no frames of
+// its own, no codec fixed).
+class FDTDefineVideoStream : public FDT {
  public:
-  FDTDefineEditText(FRect bounds, std::uint32_t rgba, bool html, std::string initialText)
-      : bounds_(bounds), rgba_(rgba), html_(html), initial_text_(std::move(initialText)) {}
+  FDTDefineVideoStream(std::uint16_t width, std::uint16_t height) : width_(width), height_(height) {}
   void WriteToStream(FSWFStream& stream) override;
 
  private:
-  FRect bounds_;
-  std::uint32_t rgba_;
-  bool html_;
-  std::string initial_text_;
+  std::uint16_t width_, height_;
 };
 
 // A filled rectangle (0, 0) to (w, h) and a filled circle of radius r with its centre at (r, r), in twips.

@@ -128,6 +128,14 @@ class PlayerTemplateTest : public ::testing::Test {
                                std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy_file(zv::DataMovieFile(*quiz_), dir / "data.swf",
                                std::filesystem::copy_options::overwrite_existing);
+    // The questions' media lie beside the movie, as the export copies them.
+    for (const auto& entry : std::filesystem::directory_iterator(quiz_->QuizFolder)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext == ".jpg" || ext == ".flv" || ext == ".swf") {
+        std::filesystem::copy_file(entry.path(), dir / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+      }
+    }
     zv::testing::MovieRunOptions options;
     options.movie = dir / "Sample.swf";
     options.width = quiz_->Width;
@@ -140,6 +148,17 @@ class PlayerTemplateTest : public ::testing::Test {
       EXPECT_EQ(line.find("nsupported"), std::string::npos) << line;
     }
     return run;
+  }
+
+  // A JPEG of w x h pixels in two colours.
+  static void Picture(const std::filesystem::path& file, int w, int h) {
+    zv::Bitmap32 picture;
+    picture.width = w;
+    picture.height = h;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) picture.pixels.push_back(x < w / 2 ? 0xFF3366CCu : 0xFFFFCC00u);
+    }
+    ASSERT_TRUE(zv::SaveBitmapAsJpeg(picture, file.string()));
   }
 
   static std::string Id(const TQuestion* q, int i) { return std::to_string(q->Answers[i]->Id); }
@@ -161,6 +180,8 @@ TEST_F(PlayerTemplateTest, EveryQuestionTypeJudgedAndScored) {
   TQuestion* mc = Add(1, "2 + 2 = ?", {"3", "4", "5"}, 2);
   mc->Attempts = 2;
   mc->FeedbackMode = 1;
+  mc->MediaType = 0;
+  Picture(quiz_->QuizFolder / (std::to_string(mc->Id) + ".jpg"), 160, 120);
   TQuestion* mr = Add(2, "Pick the even numbers.", {"2", "3", "4"}, 5);
   TQuestion* ed = Add(3, "The capital of France?", {"Paris"}, 0);
   TQuestion* wb = Add(4, "Snow is ___.", {"green", "white"}, 2);
@@ -168,9 +189,10 @@ TEST_F(PlayerTemplateTest, EveryQuestionTypeJudgedAndScored) {
   TQuestion* odd = Add(6, "Put in order.", {"first", "second"}, 0);
   TQuestion* cz = Add(8, "Click the corner.", {}, 0);
   cz->ClickArea = zv::TClickArea{0, 0, 50, 50, false};
+  Picture(quiz_->QuizFolder / (std::to_string(cz->Id) + ".jpg"), 100, 80);
   quiz_->Design.Transition.Name = "push";  // every new question slides in
   // Points: 10 each (a new question's), 80 at most; all right but the wrong first try at "mc", which a second
-  // try mends, and the click map, clicked outside its area.
+  // try mends, and the click map, clicked inside its 100 x 80 picture but outside the area.
   const std::string drive = R"(
 await expect("zvplayer:page intro");
 await sleep(300); await shot(")" + (play_ / "intro.png").string() + R"(");
@@ -210,7 +232,7 @@ await press("button:submit");
 await expect("zvplayer:answered )" + std::to_string(odd->Id) + R"( correct 10");
 await question(")" + std::to_string(cz->Id) + R"( cz");
 const pic = await at("picture");
-await click(pic.x + 200, pic.y + 150); await shot(")" + (play_ / "cz.png").string() + R"(");
+await click(pic.x + 80, pic.y + 60); await shot(")" + (play_ / "cz.png").string() + R"(");
 await press("button:submit");
 await expect("zvplayer:answered )" + std::to_string(cz->Id) + R"( wrong 0");
 await expect("zvplayer:finish 70 80 88 passed");

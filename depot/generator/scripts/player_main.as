@@ -22,6 +22,7 @@ var zvCustom = "";
 var zvTicker = 0;
 var zvFinished = false;
 var zvEntered = null;
+var zvMediaStream = null;
 
 // ---- host interface
 
@@ -80,6 +81,10 @@ function zvClearPage(kind) {
   if (zvTicker != 0) {
     clearInterval(zvTicker);
     zvTicker = 0;
+  }
+  if (zvMediaStream != null) {
+    zvMediaStream.close();
+    zvMediaStream = null;
   }
   _root.createEmptyMovieClip("zvpage", 100);
   zvElements = [];
@@ -466,18 +471,8 @@ function zvShowQuestion(index, message) {
   }
   var answersTop = y + 4;
   var answerWidth = inner;
-  if (q.media == 0 || q.media == 2) {
-    // A picture or a Flash movie of the question at the right of the answers.
-    var media = panel.createEmptyMovieClip("media", panel.getNextHighestDepth());
-    media._x = left + width - 12 - Math.min(q.mediawidth, Math.floor(inner / 2));
-    media._y = answersTop;
-    media.loadMovie(q.id + (q.media == 0 ? ".jpg" : ".swf"));
-    answerWidth = inner - Math.min(q.mediawidth, Math.floor(inner / 2)) - 12;
-  } else if (q.media == 1) {
-    zvLabel(panel, "media", left + 12 + Math.floor(inner / 2), answersTop, Math.floor(inner / 2), d.fonts.questioninfo,
-            "<a href=\"" + q.id + ".flv\" target=\"_blank\">" + zvEscape(q.id + ".flv") + "</a>");
-    answerWidth = Math.floor(inner / 2) - 12;
-  }
+  // A click map's picture is the question itself, not media beside it.
+  if (q.media >= 0 && q.type != "cz") answerWidth = zvShowMedia(q, panel, left + 12, answersTop, inner);
   var answers = panel.createEmptyMovieClip("answers", panel.getNextHighestDepth());
   zvMark(answers, "Answers");
   var used = zvShowAnswers(q, answers, left + 12, answersTop + 6, answerWidth);
@@ -571,6 +566,63 @@ function zvTransition(mc) {
       this.removeMovieClip();
     }
   };
+}
+
+// The question's picture (0), video (1) or Flash movie (2) at the right of the answers, or a link that opens
+// it in a window of its own; returns the width left for the answers.
+function zvShowMedia(q, panel, x, y, inner) {
+  var file = q.id + [".jpg", ".flv", ".swf"][q.media];
+  if (q.medianewwindow) {
+    zvLabel(panel, "medialink", x, y, inner, zvDesign.fonts.questioninfo,
+            "<a href=\"" + zvEscape(file) + "\" target=\"_blank\"><u>" + zvEscape(file) + "</u></a>");
+    return inner;
+  }
+  var w = Math.min(q.media == 1 ? q.mediawidth : 320, Math.floor(inner / 2));
+  var holder = panel.createEmptyMovieClip("media", panel.getNextHighestDepth());
+  holder._x = x + inner - w;
+  holder._y = y;
+  zvMark(holder, "Media");
+  if (q.media != 1) {
+    var pic = holder.createEmptyMovieClip("content", 1);
+    var loader = new MovieClipLoader();
+    // Shown no wider than its column.
+    loader.onLoadInit = function(target) {
+      if (target._width > w) {
+        var scale = w / target._width;
+        target._xscale = target._yscale = scale * 100;
+      }
+    };
+    loader.loadClip(file, pic);
+    return inner - w - 12;
+  }
+  var box = holder.attachMovie("zvvideo", "player", 1);
+  if (box == undefined) return inner - w - 12;
+  var h = Math.round(q.mediaheight * w / Math.max(1, q.mediawidth));
+  box.video._width = w;
+  box.video._height = h;
+  var connection = new NetConnection();
+  connection.connect(null);
+  var stream = new NetStream(connection);
+  box.video.attachVideo(stream);
+  box.attachAudio(stream);
+  var sound = new Sound(box);
+  sound.setVolume(q.mediamute ? 0 : q.mediavolume);
+  stream.play(file);
+  var playing = q.mediaautoplay;
+  if (!playing) stream.pause(true);
+  zvMediaStream = stream;
+  if (q.mediacontrols) {
+    var toggle = function() {
+      playing = !playing;
+      stream.pause(!playing);
+      holder.control.removeMovieClip();
+      zvButton(holder, "control", playing ? zvCaption("audio", "stop", "Stop") : zvCaption("audio", "play", "Play"), 0,
+               h + 6, zvDesign.navbutton, toggle);
+    };
+    zvButton(holder, "control", playing ? zvCaption("audio", "stop", "Stop") : zvCaption("audio", "play", "Play"), 0, h + 6,
+             zvDesign.navbutton, toggle);
+  }
+  return inner - w - 12;
 }
 
 // Question panel and answers enter from a side when the design asks for it.

@@ -33,6 +33,11 @@ function zvReadQuestion(item, category) {
   q.media = zvAttr(qn, "mediatype", null) == null ? -1 : zvNum(qn, "mediatype", 0);
   q.mediawidth = zvNum(qn, "mediawidth", 320);
   q.mediaheight = zvNum(qn, "mediaheight", 240);
+  q.medianewwindow = zvFlag(qn, "medianewwindow", false);
+  q.mediaautoplay = zvFlag(qn, "mediaautoplay", true);
+  q.mediacontrols = zvFlag(qn, "mediashowcontrols", true);
+  q.mediavolume = zvNum(qn, "mediavolume", 100);
+  q.mediamute = zvNum(qn, "mediamute", 0) != 0;
   q.answers = [];
   var list = zvChildren(item, "answer");
   for (var i = 0; i < list.length; i++) {
