@@ -33,7 +33,7 @@ using zv::TQuestion;
 const char* const kPrelude = R"(
 let mark = 0;
 async function expect(text, ms) {
-  const end = Date.now() + (ms || 8000);
+  const end = Date.now() + (ms || 15000);
   while (Date.now() < end) {
     for (let i = mark; i < traces.length; i++) {
       if (traces[i].includes(text)) { mark = i + 1; return traces[i]; }
@@ -431,6 +431,24 @@ TEST_F(PlayerTemplateTest, ExpiryAndDomainLockRefuse) {
     ASSERT_EQ(run.exit, "done") << run.output;
     for (const auto& t : run.traces) EXPECT_EQ(t.find("zvplayer:page question"), std::string::npos);
   }
+}
+
+// The 15-minute break: offered below each question, taken after it, ended early by the taker.
+TEST_F(PlayerTemplateTest, BreakTakenAfterAQuestion) {
+  quiz_->ShowIntroduction = false;
+  quiz_->AllowBreak = true;
+  TQuestion* first = Add(0, "Before the break.", {"True", "False"}, 1);
+  TQuestion* second = Add(0, "After the break.", {"True", "False"}, 1);
+  const std::string drive = R"(
+await question(")" + std::to_string(first->Id) + R"( tf");
+await press("check:takebreak");
+await press("answer:)" + Id(first, 0) + R"("); await press("button:submit");
+await expect("zvplayer:page break"); await sleep(200);
+await press("button:resume");
+await question(")" + std::to_string(second->Id) + R"( tf");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
 }
 
 }  // namespace

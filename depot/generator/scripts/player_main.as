@@ -518,6 +518,7 @@ function zvShowQuestion(index, message) {
       q.takebreak = q.takebreak != true;
       paint();
     };
+    zvReport("check:takebreak", check, 14, 14);
   }
 
   var bar = zvNavBar(body);
