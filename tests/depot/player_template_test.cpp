@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "depot/generator/script/script_compiler.h"
 #include "document/answers.h"
 #include "document/bitmap_jpeg.h"
 #include "document/category.h"
@@ -17,6 +18,7 @@
 #include "platform/data_tree.h"
 #include "publish/build_context.h"
 #include "publish/player_movie.h"
+#include "swf/swf_control.h"
 #include "platform/atomic_file.h"
 #include "swf/zix_parser.h"
 #include "tests/depot/movie_run.h"
@@ -449,6 +451,53 @@ await question(")" + std::to_string(second->Id) + R"( tf");
 )";
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+// Player HTML of the quiz XML goes into text fields with its bold, italic, underline and link tags, every other
+// character shown as written; typed answers compare with the plain text.
+TEST(PlayerHtml, KeepsItsTagsAndShowsTheRestAsWritten) {
+  if (!zv::testing::MovieRunnerAvailable()) GTEST_SKIP() << "no emulator runner in this build";
+  const std::string core = zv::ReadFileBytes(std::string(ZV_SCRIPTS_DIR) + "player_core.as");
+  const std::string program = R"(
+trace(zvPlayerHtml("A & <B>"));
+trace(zvPlayerHtml("<b>x</b> < y > z"));
+trace(zvPlayerHtml("<b>a<a href=\"page.html\">b</b></a>"));
+trace(zvPlayerHtml("<i><u>one</i>\rtwo</u>"));
+trace(zvPlayerHtml("<a href=\"asfunction:OpenUrl,http://x.test/?a=1&b=2,width=640\">L</a>"));
+trace(zvPlayerHtml("<script>"));
+trace(zvPlainText("<b>Pa</b>ris <i>&</i> <u>x</u>"));
+trace(typeof _global.OpenUrl);
+trace("#done");
+)";
+  zv::FObjCollection movie;
+  movie.Version = 8;
+  movie.Add(std::make_unique<zv::FCTFileAttributes>(0));
+  for (const auto& [source, name] : {std::pair{core, "player_core.as"}, std::pair{program, "program"}}) {
+    auto action = std::make_unique<zv::FCTDoAction>();
+    action->AddAction(zv::script::CompileScriptRecord(source, name));
+    movie.Add(std::move(action));
+  }
+  movie.Add(std::make_unique<zv::FCTShowFrame>());
+  const auto dir = std::filesystem::temp_directory_path() / ("zv_player_html_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  zv::WriteFileAtomic(dir / "html.swf", movie.BuildFile(100 * 20, 100 * 20, 30, false));
+  zv::testing::MovieRunOptions options;
+  options.movie = dir / "html.swf";
+  options.until = "#done";
+  const auto run = zv::testing::RunMovie(options);
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  const std::vector<std::string> expected = {
+      "A &amp; &lt;B&gt;",
+      "<b>x</b> &lt; y &gt; z",
+      "<b>a<a href=\"page.html\" target=\"_blank\">b</b></a>",
+      "<i><u>one</i><br>two</u>",
+      "<a href=\"asfunction:OpenUrl,http://x.test/?a=1&amp;b=2,width=640\" target=\"_blank\">L</a>",
+      "&lt;script&gt;",
+      "Paris & x",
+      "function",
+      "#done"};
+  EXPECT_EQ(run.traces, expected);
 }
 
 }  // namespace

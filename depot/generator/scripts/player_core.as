@@ -81,14 +81,14 @@ function zvPlayerHtml(text) {
     if (c == "<") {
       var close = s.indexOf(">", i);
       var tag = close < 0 ? "" : s.substring(i, close + 1);
-      var lower = tag.toLowerCase();
-      if (lower == "<b>" || lower == "</b>" || lower == "<i>" || lower == "</i>" || lower == "<u>" ||
-          lower == "</u>" || lower == "</a>") {
+      // The writer of player HTML spells its tags in lower case; "<B>" is the author's own text.
+      if (tag == "<b>" || tag == "</b>" || tag == "<i>" || tag == "</i>" || tag == "<u>" || tag == "</u>" ||
+          tag == "</a>") {
         out += tag;
         i = close + 1;
         continue;
       }
-      if (lower.substr(0, 9) == "<a href=\"" && tag.charAt(tag.length - 2) == "\"") {
+      if (tag.substr(0, 9) == "<a href=\"" && tag.charAt(tag.length - 2) == "\"") {
         var href = tag.substring(9, tag.length - 2);
         out += "<a href=\"" + zvReplace(zvReplace(href, "&", "&amp;"), "\"", "&quot;") + "\" target=\"_blank\">";
         i = close + 1;
@@ -118,7 +118,7 @@ function zvPlainText(text) {
   for (var i = 0; i < s.length; i++) {
     var c = s.charAt(i);
     var close = s.indexOf(">", i);
-    var tag = close < 0 ? "" : s.substring(i, close + 1).toLowerCase();
+    var tag = close < 0 ? "" : s.substring(i, close + 1);
     if (c == "<" && (tag == "<b>" || tag == "</b>" || tag == "<i>" || tag == "</i>" || tag == "<u>" ||
                      tag == "</u>" || tag == "</a>" || tag.substr(0, 8) == "<a href=")) {
       i = close;
@@ -141,6 +141,10 @@ function OpenUrl(args) {
     getURL(url, "_blank");
   }
 }
+
+// Text fields call link functions by name from their own clip; the global object makes OpenUrl reachable
+// from every clip of the player.
+_global.OpenUrl = OpenUrl;
 
 // ---- captions
 
