@@ -1,5 +1,5 @@
 // The default player template, published with a quiz through the real movie build and taken in the emulator:
-// clicks and typing drive it; what it traces (pages, answers judged, the finish) and the FSCommands it sends
+// clicks, drags and typing drive it; what it traces (pages, answers judged, the finish) and the FSCommands it sends
 // are compared with what the quiz's settings give.
 #include <gtest/gtest.h>
 
@@ -224,12 +224,14 @@ await press("button:submit");
 await expect("zvplayer:answered )" + std::to_string(wb->Id) + R"( correct 10");
 await question(")" + std::to_string(mdd->Id) + R"( mdd");
 await press("match:)" + Id(mdd, 0) + R"("); await press("slot:)" + Id(mdd, 0) + R"(");
-await press("match:)" + Id(mdd, 1) + R"("); await press("slot:)" + Id(mdd, 1) + R"(");
+const from = await at("match:)" + Id(mdd, 1) + R"("), to = await at("slot:)" + Id(mdd, 1) + R"(");
+await drag(from.x, from.y, to.x, to.y);
 await shot(")" + (play_ / "mdd.png").string() + R"(");
 await press("button:submit");
 await expect("zvplayer:answered )" + std::to_string(mdd->Id) + R"( correct 10");
 await question(")" + std::to_string(odd->Id) + R"( odd");
-await press("answer:1"); await press("answer:2"); await shot(")" + (play_ / "odd.png").string() + R"(");
+const first = await at("answer:1"), second = await at("answer:2");
+await drag(first.x, first.y, second.x, second.y); await shot(")" + (play_ / "odd.png").string() + R"(");
 await press("button:submit");
 await expect("zvplayer:answered )" + std::to_string(odd->Id) + R"( correct 10");
 await question(")" + std::to_string(cz->Id) + R"( cz");

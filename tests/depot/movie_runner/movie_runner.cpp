@@ -13,6 +13,7 @@
 //   click(x, y)                  a mouse click at stage pixels x, y (through real input events)
 //   type(text)                   typing the text into what has the keyboard focus
 //   shot(file)                   a PNG of the view now
+//   drag(x1, y1, x2, y2)         press, move and release the mouse
 //   callMovie(name, ...args)     calls a function the movie registered with ExternalInterface.addCallback
 //   traces                       every trace so far
 //   sleep(ms)
@@ -127,6 +128,11 @@ class Page : public QWebEnginePage {
       view_->grab().save(rest);
       return;
     }
+    if (kind == "drag") {
+      const QStringList v = rest.split(' ');
+      Drag(v.value(0).toDouble(), v.value(1).toDouble(), v.value(2).toDouble(), v.value(3).toDouble());
+      return;
+    }
     if (kind == "type") {
       Type(rest);
       return;
@@ -161,6 +167,26 @@ class Page : public QWebEnginePage {
     QApplication::sendEvent(target, &move);
     QApplication::sendEvent(target, &press);
     QApplication::sendEvent(target, &release);
+  }
+
+  // Press at (x1, y1), move to (x2, y2) in steps, release there. The steps are sent with pauses between
+  // them so the movie sees the pointer move frame by frame.
+  void Drag(double x1, double y1, double x2, double y2) {
+    QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
+    auto send = [target](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+      QMouseEvent e(type, at, target->mapToGlobal(at), button, buttons, Qt::NoModifier);
+      QApplication::sendEvent(target, &e);
+    };
+    send(QEvent::MouseMove, {x1, y1}, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, {x1, y1}, Qt::LeftButton, Qt::LeftButton);
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i) {
+      const QPointF at(x1 + (x2 - x1) * i / kSteps, y1 + (y2 - y1) * i / kSteps);
+      QTimer::singleShot(40 * i, target, [send, at] { send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton); });
+    }
+    QTimer::singleShot(40 * kSteps + 60, target, [send, x2, y2] {
+      send(QEvent::MouseButtonRelease, {x2, y2}, Qt::LeftButton, Qt::NoButton);
+    });
   }
 
   void Type(const QString& text) {
@@ -200,6 +226,7 @@ function waitTrace(text, ms) {
 function click(x, y) { post("click", x + " " + y); return sleep(120); }
 function type(text) { post("type", text); return sleep(120); }
 function shot(file) { post("shot", file); return sleep(50); }
+function drag(x1, y1, x2, y2) { post("drag", x1 + " " + y1 + " " + x2 + " " + y2); return sleep(600); }
 let player;
 function callMovie(name, ...args) { return player[name](...args); }
 window.addEventListener("load", async () => {
