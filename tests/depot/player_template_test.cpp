@@ -502,4 +502,23 @@ trace("#done");
   EXPECT_EQ(run.traces, expected);
 }
 
+// A question taller than the page is shown smaller and its answers still take clicks where they are drawn.
+TEST_F(PlayerTemplateTest, LongQuestionShrinksToFit) {
+  quiz_->ShowIntroduction = false;
+  std::vector<std::string> answers;
+  for (int i = 1; i <= 14; ++i) answers.push_back("Answer number " + std::to_string(i));
+  TQuestion* q = Add(1, "Which is the last?", answers, 1 << 13);
+  const std::string drive = R"(
+await question(")" + std::to_string(q->Id) + R"( mc");
+const last = await at("answer:)" + Id(q, 13) + R"(");
+if (last.y > 480 - 50) throw new Error("last answer below the page at " + last.y);
+await click(last.x, last.y);
+await shot(")" + (play_ / "long.png").string() + R"(");
+await press("button:submit");
+await expect("zvplayer:answered )" + std::to_string(q->Id) + R"( correct 10");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
 }  // namespace

@@ -436,10 +436,19 @@ function zvMark(mc, name) {
   zvElements.push(mc);
 }
 
-// Interactive elements report where they are, so a page can be driven from outside (tests, help tools).
-function zvReport(name, mc, w, h) {
-  var p = zvStagePoint(mc, w / 2, h / 2);
-  trace("zvplayer:at " + name + " " + Math.round(p.x) + " " + Math.round(p.y));
+// Interactive elements report where they are, so a page can be driven from outside (tests, help tools):
+// noted while a page is built, told once its layout is final.
+var zvReports = [];
+
+function zvReport(name, mc, w, h) { zvReports.push({name: name, mc: mc, w: w, h: h}); }
+
+function zvFlushReports() {
+  for (var i = 0; i < zvReports.length; i++) {
+    var r = zvReports[i];
+    var p = zvStagePoint(r.mc, r.w / 2, r.h / 2);
+    trace("zvplayer:at " + r.name + " " + Math.round(p.x) + " " + Math.round(p.y));
+  }
+  zvReports = [];
 }
 
 // A button in one of the two button styles; onClick runs on release.

@@ -88,6 +88,7 @@ function zvClearPage(kind) {
   }
   _root.createEmptyMovieClip("zvpage", 100);
   zvElements = [];
+  zvReports = [];
   var d = zvDesign;
   var bg = zvpage.createEmptyMovieClip("background", 0);
   bg.beginFill(d.pagecolor, 100);
@@ -217,6 +218,7 @@ function zvShowInfo() {
   close._y = 6;
   close.onRelease = function() { box.removeMovieClip(); };
   zvReport("button:closeinfo", close, 14, 14);
+  zvFlushReports();
   trace("zvplayer:info " + zvDesign.infoemail + " " + zvDesign.infoweb);
 }
 
@@ -319,6 +321,7 @@ function zvShowIntro() {
   if (zvAttr(intro, "audio", "n") == "y") zvPlaySound("quiz.mp3");
   var bar = zvNavBar(body);
   zvNavButton(bar, "start", zvCaption("buttons", "start", "Start"), function() { zvAfterStart("intro"); });
+  zvFlushReports();
 }
 
 // ---- login
@@ -361,6 +364,7 @@ function zvShowLogin(message) {
       zvAfterStart("login");
     });
   });
+  zvFlushReports();
 }
 
 // Method 0: the pre-set password; 1: the quiz's accounts; 2: the server's login script.
@@ -477,13 +481,6 @@ function zvShowQuestion(index, message) {
   zvMark(answers, "Answers");
   var used = zvShowAnswers(q, answers, left + 12, answersTop + 6, answerWidth);
   zvDrawPanel(answers, d.answerback, left + 8, answersTop, answerWidth + 8, used + 12);
-  // Only a question coming into view flies in; showing its feedback does not.
-  if (zvEntered != q) {
-    if (zvEntered != null) zvTransition(panel);
-    zvEntered = q;
-    zvAnimate(panel, d.animquestion);
-    zvAnimate(answers, d.animanswer);
-  }
   y = answersTop + used + 18;
   var feedback = "";
   if (q.result != null && zvOneAtATime()) feedback = q.result.feedback;
@@ -494,14 +491,16 @@ function zvShowQuestion(index, message) {
     y += fb._height + 4;
   }
   if (q.locked && q.review != "" && zvOneAtATime()) {
-    zvLabel(panel, "review", left + 12, y, inner, d.fonts.review, zvPlayerHtml(q.review));
+    var rv = zvLabel(panel, "review", left + 12, y, inner, d.fonts.review, zvPlayerHtml(q.review));
+    y += rv._height + 4;
     if (q.reviewaudio && zvEntered == q && message == "" && q.reviewplayed != true) {
       q.reviewplayed = true;
       zvPlaySound(q.id + "r.mp3");
     }
   }
+  zvFit(panel, left, top, y, zvH - 80);
   if (!q.locked && q.attempts > 1 && q.tries > 0) {
-    zvLabel(panel, "attempts", left + 12, zvH - 76, inner, d.fonts.questioninfo,
+    zvLabel(body, "attempts", left + 12, zvH - 76, inner, d.fonts.questioninfo,
             zvEscape(zvCaption("question", "attempts", "Attempts left") + ": " + (q.attempts - q.tries)));
   }
   if (zvMayBreak() && zvOneAtATime() && !q.locked) {
@@ -538,6 +537,14 @@ function zvShowQuestion(index, message) {
   zvTick(q, timer);
   trace("zvplayer:question " + q.id + " " + q.type);
   if (q.audio && !q.locked) zvPlaySound(q.id + ".mp3");
+  zvFlushReports();
+  // Only a question coming into view flies in; showing its feedback does not.
+  if (zvEntered != q) {
+    if (zvEntered != null) zvTransition(panel);
+    zvEntered = q;
+    zvAnimate(panel, d.animquestion);
+    zvAnimate(answers, d.animanswer);
+  }
 }
 
 // The slide transition of the design as a new question comes into view: "fade" fades it in; "push",
@@ -626,6 +633,15 @@ function zvShowMedia(q, panel, x, y, inner) {
   return inner - w - 12;
 }
 
+// A question taller than its page is shown smaller, its top left corner kept in place.
+function zvFit(panel, left, top, bottom, limit) {
+  if (bottom <= limit || bottom <= top) return;
+  var scale = Math.max(0.4, (limit - top) / (bottom - top));
+  panel._xscale = panel._yscale = scale * 100;
+  panel._x = left * (1 - scale);
+  panel._y = top * (1 - scale);
+}
+
 // Question panel and answers enter from a side when the design asks for it.
 function zvAnimate(mc, anim) {
   if (anim.name != "fly in" || zvDesignMode()) return;
@@ -633,16 +649,18 @@ function zvAnimate(mc, anim) {
   var dx = anim.from == 0 ? -zvW : anim.from == 1 ? zvW : 0;
   var dy = anim.from == 2 ? zvH : anim.from == 3 ? -zvH : 0;
   var step = 0;
-  mc._x = dx;
-  mc._y = dy;
+  var bx = mc._x;
+  var by = mc._y;
+  mc._x = bx + dx;
+  mc._y = by + dy;
   mc.onEnterFrame = function() {
     step++;
     var f = 1 - step / frames;
-    this._x = dx * f * f;
-    this._y = dy * f * f;
+    this._x = bx + dx * f * f;
+    this._y = by + dy * f * f;
     if (step >= frames) {
-      this._x = 0;
-      this._y = 0;
+      this._x = bx;
+      this._y = by;
       delete this.onEnterFrame;
     }
   };
@@ -809,6 +827,7 @@ function zvShowBreak(q) {
   var until = getTimer() + 15 * 60 * 1000;
   var bar = zvNavBar(body);
   zvNavButton(bar, "resume", zvCaption("break", "resume", "Resume"), function() { zvGoOn(q); });
+  zvFlushReports();
   zvTicker = setInterval(function() { if (getTimer() >= until) zvGoOn(q); }, 1000);
 }
 
@@ -918,6 +937,7 @@ function zvShowFinish() {
   if (d.finish.finishbtn) {
     zvNavButton(bar, "close", zvCaption("buttons", "finish", "Finish"), function() { zvRunAction(zvChild(node, "action")); });
   }
+  zvFlushReports();
 }
 
 // A finish action: 0 load a movie, 1 go to an address, 2 run a program (standalone player), 3 close. In the
@@ -942,9 +962,12 @@ function zvRunAction(action) {
 
 // ---- waiting for the quiz data
 
+// Until the data arrives the stage says so (the captions come with the data, so this text is fixed).
 _root.createEmptyMovieClip("zvwait", 99);
+zvLabel(zvwait, "text", 20, zvH / 2 - 10, zvW - 40, zvDesign.fonts.questioninfo, "<p align=\"center\">Loading...</p>");
 zvwait.onEnterFrame = function() {
   if (typeof _level1.varXML != "string") return;
   delete this.onEnterFrame;
+  this.text.removeTextField();
   zvStartQuiz(_level1.varXML);
 };

@@ -522,10 +522,12 @@ function zvShowOrder(q, mc, x, y, w) {
         other.paint(0xFFFFFF, false);
         if (other != c) swap(other, c);
         zvReportOrder(q, chips);
+        zvFlushReports();
         return;
       }
       swap(c, target);
       zvReportOrder(q, chips);
+      zvFlushReports();
     }, chips);
   }
   layout();
