@@ -521,4 +521,35 @@ await expect("zvplayer:answered )" + std::to_string(q->Id) + R"( correct 10");
   ASSERT_EQ(run.exit, "done") << run.output;
 }
 
+// Points by answer (the chosen answers' points, the best or the positive sum as the most) and finishing
+// before the last question when the quiz allows it.
+TEST_F(PlayerTemplateTest, PointsByAnswerAndFinishingEarly) {
+  quiz_->ShowIntroduction = false;
+  quiz_->AllowFinishWithoutAnswering = true;
+  TQuestion* single = Add(1, "Single.", {"best", "some", "none"}, 1);
+  TQuestion* multiple = Add(2, "Multiple.", {"three", "minus one", "four"}, 5);
+  TQuestion* never = Add(0, "Not reached.", {"True", "False"}, 1);
+  for (TQuestion* q : {single, multiple}) q->ScoreMode = 1;
+  const int points[2][3] = {{5, 2, 0}, {3, -1, 4}};
+  for (int i = 0; i < 3; ++i) {
+    single->Answers[i]->Points = points[0][i];
+    multiple->Answers[i]->Points = points[1][i];
+  }
+  // Most: 5 (best single answer) + 7 (positive sum) + 10 = 22; taken: 2 + (3 - 1) = 4, 18 %.
+  const std::string drive = R"(
+await question(")" + std::to_string(single->Id) + R"( mc");
+await press("answer:)" + Id(single, 1) + R"("); await press("button:submit");
+await expect("zvplayer:answered )" + std::to_string(single->Id) + R"( wrong 2");
+await question(")" + std::to_string(multiple->Id) + R"( mr");
+await press("answer:)" + Id(multiple, 0) + R"("); await press("answer:)" + Id(multiple, 1) + R"(");
+await press("button:submit");
+await expect("zvplayer:answered )" + std::to_string(multiple->Id) + R"( wrong 2");
+await question(")" + std::to_string(never->Id) + R"( tf");
+await press("button:finish");
+await expect("zvplayer:finish 4 22 18 failed");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
 }  // namespace
