@@ -70,6 +70,15 @@ std::string BuildPlayerTemplateMovie(const std::filesystem::path& scripts) {
   video->AddTag(Place(1, 1, FMatrix::CreateIdentity(), "video"));
   video->AddTag(std::make_unique<FCTShowFrame>());
   movie.Add(std::make_unique<FCTExportAssets>(2, "zvvideo"));
+  // The design's sound effects: a click, a rising pair of notes for a right answer, a low note for a wrong one.
+  const std::pair<const char*, std::vector<std::pair<double, int>>> effects[] = {
+      {"zvsound_click", {{1200, 25}}}, {"zvsound_correct", {{660, 110}, {880, 160}}}, {"zvsound_wrong", {{196, 260}}}};
+  std::uint16_t id = 3;
+  for (const auto& [name, notes] : effects) {
+    movie.Add(std::make_unique<FixedId<FDTDefineSound>>(id, MakeTone(notes, 0.3)));
+    movie.Add(std::make_unique<FCTExportAssets>(id, name));
+    ++id;
+  }
   for (const char* name : kPlayerScripts) movie.Add(CompiledScript(scripts, name));
   movie.Add(std::make_unique<FCTShowFrame>());
   return movie.BuildFile(kWidth * px, kHeight * px, kFrameRate, true);

@@ -13,6 +13,30 @@ void FFillStyleSolidRGBA::WriteToStream(FSWFStream& stream) const {
   stream.WriteUI8(argb_ >> 24);
 }
 
+void FDTDefineSound::WriteToStream(FSWFStream& stream) {
+  FSWFStream body;
+  body.WriteUI16(character_id_);
+  // Format 3 (uncompressed, little-endian), rate 1 (11 kHz), 16-bit, mono.
+  body.WriteUI8((3 << 4) | (1 << 2) | (1 << 1));
+  body.WriteUI32(static_cast<std::int64_t>(samples_.size()));
+  for (std::int16_t sample : samples_) body.WriteUI16(sample);
+  stream.WriteTagHeader(14, body.GetSize(), &body);
+}
+
+std::vector<std::int16_t> MakeTone(const std::vector<std::pair<double, int>>& notes, double volume) {
+  constexpr double kRate = 11025;
+  std::vector<std::int16_t> samples;
+  for (const auto& [hertz, ms] : notes) {
+    const int count = static_cast<int>(kRate * ms / 1000);
+    for (int i = 0; i < count; ++i) {
+      const double fade = 1.0 - static_cast<double>(i) / count;
+      samples.push_back(static_cast<std::int16_t>(32767 * volume * fade *
+                                                  std::sin(2 * std::numbers::pi * hertz * i / kRate)));
+    }
+  }
+  return samples;
+}
+
 void FDTDefineVideoStream::WriteToStream(FSWFStream& stream) {
   FSWFStream body;
   body.WriteUI16(character_id_);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "swf/swf_shapes.h"
 
@@ -41,6 +43,19 @@ class FDTDefineVideoStream : public FDT {
  private:
   std::uint16_t width_, height_;
 };
+
+// DefineSound of uncompressed 16-bit mono samples at 11025 Hz.
+class FDTDefineSound : public FDT {
+ public:
+  explicit FDTDefineSound(std::vector<std::int16_t> samples) : samples_(std::move(samples)) {}
+  void WriteToStream(FSWFStream& stream) override;
+
+ private:
+  std::vector<std::int16_t> samples_;
+};
+
+// A tone of the given notes (hertz, milliseconds each) at 11025 Hz, each note fading out.
+std::vector<std::int16_t> MakeTone(const std::vector<std::pair<double, int>>& notes, double volume);
 
 // A filled rectangle (0, 0) to (w, h) and a filled circle of radius r with its centre at (r, r), in twips.
 std::unique_ptr<FDTDefineShape3> MakeRectangle(std::uint16_t id, std::int32_t w, std::int32_t h, std::uint32_t argb);

@@ -487,6 +487,7 @@ function zvButton(parent, name, label, x, y, rec, onClick) {
       return;
     }
     paint(false);
+    zvEffect("click");
     onClick();
   };
   zvMark(mc, "Button");
@@ -512,6 +513,14 @@ function zvClock(seconds) {
   var m = Math.floor(seconds / 60) % 60;
   var s = seconds % 60;
   return (h > 0 ? h + ":" + zvTwoDigits(m) : String(m)) + ":" + zvTwoDigits(s);
+}
+
+// One of the player's sound effects ("click", "correct", "wrong") when the design wants them.
+function zvEffect(name) {
+  if (!zvDesign.soundeffects || zvDesignMode()) return;
+  var s = new Sound(_root);
+  s.attachSound("zvsound_" + name);
+  s.start();
 }
 
 // A sound of the quiz folder, streamed; returns the Sound.

@@ -771,7 +771,11 @@ function zvSubmit(q) {
   zvShowQuestion(zvIndex, r.feedback);
 }
 
+// Feedback sounds: the question's own recordings, or the design's effects. Only with feedback on, so a
+// quiz without feedback does not tell right from wrong by ear.
 function zvFeedbackSound(q, r) {
+  if (q.feedback == "n") return;
+  if (!(r.correct ? q.audiook : q.audiowrong)) zvEffect(r.correct ? "correct" : "wrong");
   if (r.correct && q.audiook) zvPlaySound(q.id + "c.mp3");
   if (!r.correct && q.audiowrong) zvPlaySound(q.id + "i.mp3");
 }
