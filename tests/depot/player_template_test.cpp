@@ -184,7 +184,10 @@ TEST_F(PlayerTemplateTest, EveryQuestionTypeJudgedAndScored) {
   mc->FeedbackMode = 1;
   mc->MediaType = 0;
   Picture(quiz_->QuizFolder / (std::to_string(mc->Id) + ".jpg"), 160, 120);
+  mc->ReviewText = "Two and two make four.";
   TQuestion* mr = Add(2, "Pick the even numbers.", {"2", "3", "4"}, 5);
+  mr->SetScenarioText("Numbers from 2 to 4.");
+  mr->ScenarioIncluded = true;
   TQuestion* ed = Add(3, "The capital of France?", {"Paris"}, 0);
   TQuestion* wb = Add(4, "Snow is ___.", {"green", "white"}, 2);
   TQuestion* mdd = Add(5, "Match the pairs.", {"cat=meow", "dog=woof"}, 0);
