@@ -53,6 +53,7 @@ MovieRunResult RunMovie(const MovieRunOptions& options) {
     args.insert(args.end(), {"--drive", drive_file.string()});
   }
   if (!options.shot.empty()) args.insert(args.end(), {"--shot", options.shot.string()});
+  if (!options.backend.empty()) args.insert(args.end(), {"--backend", options.backend});
 
   MovieRunResult result;
   int pipe_fds[2];

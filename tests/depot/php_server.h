@@ -31,6 +31,7 @@ class PhpServer {
   PhpServer& operator=(const PhpServer&) = delete;
 
   bool Running() const { return ready_; }
+  int Port() const { return port_; }
   HttpReply Get(const std::string& path_and_query) const;
   HttpReply Post(const std::string& path, const FormFields& fields) const;
 

@@ -22,6 +22,7 @@
 #include "platform/atomic_file.h"
 #include "swf/zix_parser.h"
 #include "tests/depot/movie_run.h"
+#include "tests/depot/php_server.h"
 #include "tests/swf/swf_test_support.h"
 
 namespace {
@@ -145,6 +146,7 @@ class PlayerTemplateTest : public ::testing::Test {
     options.timeout_ms = 60000;
     options.params = std::move(params);
     options.drive = std::string(kPrelude) + drive;
+    options.backend = backend_;
     auto run = zv::testing::RunMovie(options);
     for (const std::string& line : run.console) {
       EXPECT_EQ(line.find("nsupported"), std::string::npos) << line;
@@ -173,6 +175,7 @@ class PlayerTemplateTest : public ::testing::Test {
   }
 
   std::filesystem::path play_;
+  std::string backend_;
   std::unique_ptr<zv::TQuiz> quiz_;
   zv::TCategory* category_ = nullptr;
 };
@@ -552,6 +555,44 @@ await expect("zvplayer:answered )" + std::to_string(multiple->Id) + R"( wrong 2"
 await question(")" + std::to_string(never->Id) + R"( tf");
 await press("button:finish");
 await expect("zvplayer:finish 4 22 18 failed");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+// The online check: the login goes to the server's login script beside the movie, which refuses a wrong
+// password (HTTP 403) and accepts a right one.
+TEST_F(PlayerTemplateTest, OnlineLoginAsksTheServerScript) {
+  const auto root = play_ / "server";
+  std::filesystem::create_directories(root);
+  std::string script = zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "PHP/login.php");
+  const std::string marker = "$ZV_ACCOUNTS = [\n";
+  const std::size_t at = script.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  script.insert(at + marker.size(), "    'ann' => 'pa$$',\n");
+  zv::WriteFileAtomic(root / "login.php", script);
+  zv::testing::PhpServer server(ZV_PHP, root);
+  ASSERT_TRUE(server.Running());
+  backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
+
+  quiz_->ShowIntroduction = false;
+  TQuestion* q = Add(0, "Logged in.", {"True", "False"}, 1);
+  quiz_->AskUserId = true;
+  quiz_->AskPassword = true;
+  quiz_->PasswordMethod = 2;
+  quiz_->PasswordUrl = "login.php";
+  const std::string drive = R"(
+await expect("zvplayer:page login"); await sleep(200);
+await press("field:userid"); await type("ann");
+await press("field:password"); await type("pa$");
+await press("button:login");
+await expect("zvplayer:login refused");
+await expect("zvplayer:page login"); await sleep(200);
+await press("field:userid"); await type("ann");
+await press("field:password"); await type("pa$$");
+await press("button:login");
+await expect("zvplayer:login accepted");
+await question(")" + std::to_string(q->Id) + R"( tf");
 )";
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;

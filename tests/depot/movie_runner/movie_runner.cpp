@@ -6,7 +6,8 @@
 //   exit done|timeout|error
 //
 // zv_movie_runner --ruffle <folder> --movie <file.swf> [--size WxH] [--timeout ms] [--until text]
-//                 [--param name=value]... [--drive script.js] [--shot file.png]
+//                 [--param name=value]... [--drive script.js] [--shot file.png] [--backend http://host:port]
+// With a backend, requests for ".php" files beside the movie go to that server (on 127.0.0.1).
 // The run ends when a trace equals the --until text, when the drive script's promise settles, or at the
 // timeout. A drive script is the body of an async function with these helpers in scope:
 //   await waitTrace(text[, ms])  resolves with the first trace (old or new) that contains text
@@ -30,6 +31,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <QMimeDatabase>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QTcpServer>
@@ -69,9 +73,25 @@ class Files : public QTcpServer {
   void Answer(QTcpSocket* socket) {
     QByteArray& request = pending_[socket];
     request += socket->readAll();
-    if (!request.contains("\r\n\r\n")) return;
-    const QString path = QUrl(QString::fromUtf8(request.split(' ').value(1))).path();
+    const qsizetype end = request.indexOf("\r\n\r\n");
+    if (end < 0) return;
+    const QByteArray head_lines = request.left(end);
+    qsizetype length = 0;
+    for (const QByteArray& line : head_lines.split('\n')) {
+      if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+    }
+    if (request.size() < end + 4 + length) return;  // the body is still coming
+    const QByteArray request_body = request.mid(end + 4, length);
+    const QByteArray method = request.split(' ').value(0);
+    const QUrl target(QString::fromUtf8(request.split(' ').value(1)));
+    const QString path = target.path();
     pending_.remove(socket);
+    // Server scripts beside the movie are answered by the backend server, as a published quiz's would be.
+    if (!backend.isEmpty() && path.startsWith("/movie/") && path.endsWith(".php")) {
+      Forward(socket, method, backend + path.mid(6) + (target.hasQuery() ? "?" + target.query() : QString()),
+              request_body);
+      return;
+    }
     QByteArray body, mime = "application/octet-stream";
     int status = 200;
     QString file;
@@ -98,8 +118,27 @@ class Files : public QTcpServer {
     socket->disconnectFromHost();
   }
 
+  void Forward(QTcpSocket* socket, const QByteArray& method, const QString& url, const QByteArray& body) {
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply* reply = method == "POST" ? network_.post(request, body) : network_.get(request);
+    connect(reply, &QNetworkReply::finished, socket, [socket, reply] {
+      const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      const QByteArray answer = reply->readAll();
+      socket->write("HTTP/1.0 " + QByteArray::number(status ? status : 502) + " Answer\r\nContent-Type: text/plain" +
+                    "\r\nContent-Length: " + QByteArray::number(answer.size()) + "\r\nConnection: close\r\n\r\n" +
+                    answer);
+      socket->disconnectFromHost();
+      reply->deleteLater();
+    });
+  }
+
   QString movie_, ruffle_;
   QHash<QTcpSocket*, QByteArray> pending_;
+  QNetworkAccessManager network_;
+
+ public:
+  QString backend;  // e.g. http://127.0.0.1:8123, empty for none
 };
 
 // Messages from the page arrive as console lines; those the page writes for us start with a marker.
@@ -276,7 +315,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--autoplay-policy=no-user-gesture-required --disable-gpu");
   QApplication app(argc, argv);
-  QString ruffle, movie, until, drive_file, shot;
+  QString ruffle, movie, until, drive_file, shot, backend;
   int width = 640, height = 480, timeout = 20000;
   QJsonObject params;
   const QStringList args = app.arguments();
@@ -288,6 +327,7 @@ int main(int argc, char** argv) {
     else if (k == "--until") until = v;
     else if (k == "--drive") drive_file = v;
     else if (k == "--shot") shot = v;
+    else if (k == "--backend") backend = v;
     else if (k == "--timeout") timeout = v.toInt();
     else if (k == "--size") {
       width = v.section('x', 0, 0).toInt();
@@ -311,6 +351,7 @@ int main(int argc, char** argv) {
   }
   const QFileInfo info(movie);
   Files files(info.absolutePath(), QDir(ruffle).absolutePath());
+  files.backend = backend;
   if (!files.listen(QHostAddress::LocalHost, 0)) {
     std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
     return 2;
