@@ -543,7 +543,14 @@ TEST_F(PlayerTemplateTest, PointsByAnswerAndFinishingEarly) {
     single->Answers[i]->Points = points[0][i];
     multiple->Answers[i]->Points = points[1][i];
   }
-  // Most: 5 (best single answer) + 7 (positive sum) + 10 = 22; taken: 2 + (3 - 1) = 4, 18 %.
+  // Most: 5 (best single answer) + 7 (positive sum) + 10 = 22; taken: 2 + (3 - 1) = 4, 18 %, which falls into
+  // one of the quiz's grades.
+  quiz_->ResultType = 1;
+  const zv::TGrade* grade = nullptr;
+  for (const auto& g : quiz_->Grades.Items) {
+    if (g->From <= 18 && 18 <= g->To) grade = g.get();
+  }
+  ASSERT_NE(grade, nullptr);
   const std::string drive = R"(
 await question(")" + std::to_string(single->Id) + R"( mc");
 await press("answer:)" + Id(single, 1) + R"("); await press("button:submit");
@@ -554,7 +561,7 @@ await press("button:submit");
 await expect("zvplayer:answered )" + std::to_string(multiple->Id) + R"( wrong 2");
 await question(")" + std::to_string(never->Id) + R"( tf");
 await press("button:finish");
-await expect("zvplayer:finish 4 22 18 failed");
+await expect("zvplayer:finish 4 22 18 failed grade )" + std::to_string(grade->Id) + R"(");
 )";
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;

@@ -23,6 +23,7 @@ var zvTicker = 0;
 var zvFinished = false;
 var zvEntered = null;
 var zvMediaStream = null;
+var zvDesignFromHost = false;
 
 // ---- host interface
 
@@ -40,6 +41,7 @@ function customize() {
   if (node != null && zvChild(node, "design") != null) node = zvChild(node, "design");
   if (node == null) return false;
   zvDesign = zvReadDesign(node);
+  zvDesignFromHost = true;
   zvSetupInfo();
   zvRefresh();
   return true;
@@ -236,7 +238,8 @@ function zvStartQuiz(text) {
   zvGeneral = zvChild(quiz, "general");
   zvLanguage = zvChild(zvGeneral, "language");
   var design = zvChild(zvGeneral, "design");
-  if (design != null) zvDesign = zvReadDesign(design);
+  // A design the host sent before the data arrived is newer than the one in the data.
+  if (design != null && !zvDesignFromHost) zvDesign = zvReadDesign(design);
   zvFontsEmbedded = zvDesign.embed;
   zvSetupInfo();
   var size = zvChild(zvGeneral, "size");
@@ -879,6 +882,14 @@ function zvResult() {
   r.passingscore = zvNum(onpass, "score", 0);
   r.userscore = r.maxpoints > 0 ? Math.round(r.userpoints * 100 / r.maxpoints) : 0;
   r.passed = r.userscore >= r.passingscore;
+  // With grades as the result type, the grade whose range holds the score.
+  r.grade = null;
+  if (zvNum(zvChild(zvGeneral, "finish"), "resulttype", 0) == 1) {
+    var grades = zvChildren(zvChild(zvChild(zvGeneral, "finish"), "grades"), "grade");
+    for (var g = 0; g < grades.length && r.grade == null; g++) {
+      if (r.userscore >= zvNum(grades[g], "from", 0) && r.userscore <= zvNum(grades[g], "to", 100)) r.grade = grades[g];
+    }
+  }
   for (var k = 0; k < r.categories.length; k++) {
     var cat = r.categories[k];
     cat.userscore = cat.maxpoints > 0 ? Math.round(cat.userpoints * 100 / cat.maxpoints) : 0;
@@ -894,7 +905,7 @@ function zvFinish(message) {
   zvFinalResult = zvResult();
   var r = zvFinalResult;
   trace("zvplayer:finish " + r.userpoints + " " + r.maxpoints + " " + r.userscore + " " +
-        (r.passed ? "passed" : "failed"));
+        (r.passed ? "passed" : "failed") + (r.grade == null ? "" : " grade " + zvAttr(r.grade, "id", "")));
   zvFinishMessage = message == undefined ? "" : message;
   zvShowFinish();
 }
@@ -915,8 +926,10 @@ function zvShowFinish() {
   }
   var showResult = zvFlag(fin, "showresult", true);
   if (showResult && d.finish.status) {
-    var s = zvLabel(body, "status", 36, y, zvW - 72, r.passed ? d.fonts.onpass : d.fonts.onfail,
-                    zvEscape(r.passed ? zvCaption("results", "passed", "Passed") : zvCaption("results", "failed", "Failed")));
+    var status = r.passed ? zvCaption("results", "passed", "Passed") : zvCaption("results", "failed", "Failed");
+    if (r.grade != null) status = zvText(zvChild(r.grade, "status"));
+    var s = zvLabel(body, "status", 36, y, zvW - 72, r.grade != null ? d.fonts.ongrade : r.passed ? d.fonts.onpass : d.fonts.onfail,
+                    zvEscape(status));
     y += s._height + 6;
   }
   if (showResult && d.finish.userscore) {
@@ -929,10 +942,21 @@ function zvShowFinish() {
     var p = zvLabel(body, "passing", 36, y, zvW - 72, d.fonts.status, zvEscape(zvCaption("results", "passingscore", "Passing Score") + ": " + r.passingscore + "%"));
     y += p._height + 6;
   }
+  if (showResult && d.finish.categories && r.categories.length > 1) {
+    var lines = zvEscape(zvCaption("results", "bycategory", "Results by Category"));
+    for (var c = 0; c < r.categories.length; c++) {
+      lines += "<br>" + zvEscape(r.categories[c].category.name) + ": " + r.categories[c].userscore + "%";
+    }
+    var cl = zvLabel(body, "categories", 36, y, zvW - 72, d.fonts.categories, lines);
+    y += cl._height + 6;
+  }
+  // The message, sound and action of the grade reached, of passing or failing, or the info ones without a
+  // result shown.
   var which = showResult ? (r.passed ? "onpass" : "onfail") : "info";
-  var node = zvChild(fin, which);
+  var node = showResult && r.grade != null ? r.grade : zvChild(fin, which);
   if (d.finish.feedback) {
-    var style = which == "onpass" ? d.fonts.onpass : which == "onfail" ? d.fonts.onfail : d.fonts.oninfo;
+    var style = node == r.grade ? d.fonts.ongrade : which == "onpass" ? d.fonts.onpass : which == "onfail" ? d.fonts.onfail :
+                d.fonts.oninfo;
     zvLabel(body, "message", 36, y + 6, zvW - 72, style, zvPlayerHtml(zvText(zvChild(node, "message"))));
   }
   var audio = zvAttr(node, "audio", "");
