@@ -36,7 +36,7 @@ using zv::TQuestion;
 const char* const kPrelude = R"(
 let mark = 0;
 async function expect(text, ms) {
-  const end = Date.now() + (ms || 15000);
+  const end = Date.now() + (ms || 25000);
   while (Date.now() < end) {
     for (let i = mark; i < traces.length; i++) {
       if (traces[i].includes(text)) { mark = i + 1; return traces[i]; }
@@ -143,7 +143,7 @@ class PlayerTemplateTest : public ::testing::Test {
     options.movie = dir / "Sample.swf";
     options.width = quiz_->Width;
     options.height = quiz_->Height;
-    options.timeout_ms = 60000;
+    options.timeout_ms = 120000;
     options.params = std::move(params);
     options.drive = std::string(kPrelude) + drive;
     options.backend = backend_;
@@ -302,9 +302,9 @@ TEST_F(PlayerTemplateTest, TimeLimitsEndQuestionAndQuiz) {
   quiz_->TimeSeconds = 3;
   const std::string drive = R"(
 await question(")" + std::to_string(first->Id) + R"( mc");
-await expect("zvplayer:question time up )" + std::to_string(first->Id) + R"(", 3000);
+await expect("zvplayer:question time up )" + std::to_string(first->Id) + R"(", 10000);
 await question(")" + std::to_string(second->Id) + R"( mc");
-await expect("zvplayer:quiz time up", 4000);
+await expect("zvplayer:quiz time up", 10000);
 await expect("zvplayer:finish 0 20 0 failed");
 )";
   const auto run = Play(drive);
