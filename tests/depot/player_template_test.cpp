@@ -605,4 +605,27 @@ await question(")" + std::to_string(q->Id) + R"( tf");
   ASSERT_EQ(run.exit, "done") << run.output;
 }
 
+// A required custom field must be filled before the quiz begins; without a password nothing else is checked.
+TEST_F(PlayerTemplateTest, RequiredCustomField) {
+  quiz_->ShowIntroduction = false;
+  TQuestion* q = Add(0, "Logged in.", {"True", "False"}, 1);
+  quiz_->AskUserId = true;
+  quiz_->AskCustomField = true;
+  quiz_->CustomFieldRequired = true;
+  const std::string drive = R"(
+await expect("zvplayer:page login"); await sleep(200);
+await press("field:userid"); await type("ann");
+await press("button:login");
+await expect("zvplayer:page login");
+await expect("zvplayer:message Please fill in all the fields."); await sleep(200);
+await press("field:userid"); await type("ann");
+await press("field:custom"); await type("Group 7");
+await press("button:login");
+await expect("zvplayer:login accepted");
+await question(")" + std::to_string(q->Id) + R"( tf");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
 }  // namespace

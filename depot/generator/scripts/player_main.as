@@ -345,7 +345,10 @@ function zvShowLogin(message) {
   if (zvFlag(login, "userid", false)) row("userid", zvCaption("login", "loginlabel", "User ID"), false);
   if (zvFlag(login, "password", false)) row("password", zvCaption("login", "passwordlabel", "Password"), true);
   if (zvFlag(login, "custom", false)) row("custom", zvCaption("login", "customfieldlabel", "Custom Field"), false);
-  if (message != "") zvLabel(body, "message", 40, top + 6, zvW - 80, zvDesign.fonts.message, zvEscape(message));
+  if (message != "") {
+    trace("zvplayer:message " + message);
+    zvLabel(body, "message", 40, top + 6, zvW - 80, zvDesign.fonts.message, zvEscape(message));
+  }
   var bar = zvNavBar(body);
   zvNavButton(bar, "login", zvCaption("login", "button", "Login"), function() {
     var user = fields.userid == undefined ? "" : zvTrim(fields.userid.text);
