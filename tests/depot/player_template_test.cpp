@@ -131,6 +131,7 @@ class PlayerTemplateTest : public ::testing::Test {
                                std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy_file(zv::DataMovieFile(*quiz_), dir / "data.swf",
                                std::filesystem::copy_options::overwrite_existing);
+    if (!data_override_.empty()) zv::WriteFileAtomic(dir / "data.swf", zv::BuildQuizDataMovie(data_override_));
     // The questions' media lie beside the movie, as the export copies them.
     for (const auto& entry : std::filesystem::directory_iterator(quiz_->QuizFolder)) {
       const std::string ext = entry.path().extension().string();
@@ -176,6 +177,7 @@ class PlayerTemplateTest : public ::testing::Test {
 
   std::filesystem::path play_;
   std::string backend_;
+  std::string data_override_;  // quiz data to play instead of the quiz's own
   std::unique_ptr<zv::TQuiz> quiz_;
   zv::TCategory* category_ = nullptr;
 };
@@ -626,6 +628,17 @@ await question(")" + std::to_string(q->Id) + R"( tf");
 )";
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+// Quiz data that is not a quiz shows a message instead of a page that never comes.
+TEST_F(PlayerTemplateTest, DamagedQuizDataShowsAMessage) {
+  Add(0, "Unused.", {"True", "False"}, 1);
+  for (const char* data : {"<quiz><general>", "no XML at all", "<other/>"}) {
+    SCOPED_TRACE(data);
+    data_override_ = data;
+    const auto run = Play(R"(await expect("zvplayer:page message"); await sleep(200);)");
+    ASSERT_EQ(run.exit, "done") << run.output;
+  }
 }
 
 }  // namespace

@@ -231,7 +231,9 @@ function zvStartQuiz(text) {
   xml.ignoreWhite = true;
   xml.parseXML(text);
   var quiz = zvChild(xml, "quiz");
-  if (quiz == null) {
+  // Unreadable XML, or a quiz without its settings or its categories, is not a quiz to take.
+  if (xml.status != 0 || quiz == null || zvChild(quiz, "general") == null || zvChild(quiz, "categories") == null) {
+    trace("zvplayer:damaged " + xml.status);
     zvShowMessage("The quiz data cannot be read.");
     return;
   }
