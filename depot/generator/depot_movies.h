@@ -24,8 +24,8 @@ inline constexpr const char* kPlayerScripts[] = {"player_core.as", "player_quest
 // The default player, merged into the quiz movie as it stands (its ids stay below the 10001 on that the
 // quiz movie draws from): one frame with a video clip exported as "zvvideo", the sound effects
 // "zvsound_click", "zvsound_correct" and "zvsound_wrong", and the actions of the player's scripts, compiled
-// from the scripts folder. It loads "data.swf", reads the quiz XML from that movie's variable "varXML" and runs the quiz.
-// Throws zv::script::ScriptError for a script that does not compile, std::runtime_error for one missing.
+// from the scripts folder. It loads "data.swf", reads the quiz XML from that movie's variable "varXML" and runs the
+// quiz. Throws zv::script::ScriptError for a script that does not compile, std::runtime_error for one missing.
 std::string BuildPlayerTemplateMovie(const std::filesystem::path& scripts);
 
 // One sprite placed under the name "zvinfo": the info badge, which keeps to the stage's top right corner.

@@ -30,8 +30,8 @@ std::vector<std::int16_t> MakeTone(const std::vector<std::pair<double, int>>& no
     const int count = static_cast<int>(kRate * ms / 1000);
     for (int i = 0; i < count; ++i) {
       const double fade = 1.0 - static_cast<double>(i) / count;
-      samples.push_back(static_cast<std::int16_t>(32767 * volume * fade *
-                                                  std::sin(2 * std::numbers::pi * hertz * i / kRate)));
+      samples.push_back(
+          static_cast<std::int16_t>(32767 * volume * fade * std::sin(2 * std::numbers::pi * hertz * i / kRate)));
     }
   }
   return samples;

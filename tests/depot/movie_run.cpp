@@ -41,9 +41,15 @@ bool MovieRunnerAvailable() {
 }
 
 MovieRunResult RunMovie(const MovieRunOptions& options) {
-  std::vector<std::string> args = {kRunner,  "--ruffle",  ZV_RUFFLE_DIR, "--movie", options.movie.string(),
-                                   "--size", std::to_string(options.width) + "x" + std::to_string(options.height),
-                                   "--timeout", std::to_string(options.timeout_ms)};
+  std::vector<std::string> args = {kRunner,
+                                   "--ruffle",
+                                   ZV_RUFFLE_DIR,
+                                   "--movie",
+                                   options.movie.string(),
+                                   "--size",
+                                   std::to_string(options.width) + "x" + std::to_string(options.height),
+                                   "--timeout",
+                                   std::to_string(options.timeout_ms)};
   if (!options.until.empty()) args.insert(args.end(), {"--until", options.until});
   for (const auto& [name, value] : options.params) args.insert(args.end(), {"--param", name + "=" + value});
   std::filesystem::path drive_file;

@@ -15,11 +15,11 @@
 #include "document/folders.h"
 #include "document/question.h"
 #include "document/quiz.h"
+#include "platform/atomic_file.h"
 #include "platform/data_tree.h"
 #include "publish/build_context.h"
 #include "publish/player_movie.h"
 #include "swf/swf_control.h"
-#include "platform/atomic_file.h"
 #include "swf/zix_parser.h"
 #include "tests/depot/movie_run.h"
 #include "tests/depot/php_server.h"
@@ -108,14 +108,15 @@ class PlayerTemplateTest : public ::testing::Test {
         pair->SetChoiceText(answers[i].substr(0, answers[i].find('=')));
         pair->SetMatchText(answers[i].substr(answers[i].find('=') + 1));
       }
-      if (auto* choice = dynamic_cast<zv::TAnswerChoice*>(a); choice && (correct_mask & (1 << i))) choice->SetCorrect(true);
+      if (auto* choice = dynamic_cast<zv::TAnswerChoice*>(a); choice && (correct_mask & (1 << i)))
+        choice->SetCorrect(true);
     }
     return q;
   }
 
   // Publishes the quiz and plays it with the drive script; the movie and "data.swf" lie side by side.
-  zv::testing::MovieRunResult Play(const std::string& drive, std::vector<std::pair<std::string, std::string>> params = {},
-                                   bool preview = false) {
+  zv::testing::MovieRunResult Play(const std::string& drive,
+                                   std::vector<std::pair<std::string, std::string>> params = {}, bool preview = false) {
     zv::BuildContext context;
     context.PreviewBuild = preview;
     zv::BuildPlayerMovie(*quiz_, context, false);
@@ -207,50 +208,79 @@ TEST_F(PlayerTemplateTest, EveryQuestionTypeJudgedAndScored) {
   // try mends, and the click map, clicked inside its 100 x 80 picture but outside the area.
   const std::string drive = R"(
 await expect("zvplayer:page intro");
-await sleep(300); await shot(")" + (play_ / "intro.png").string() + R"(");
+await sleep(300); await shot(")" +
+                            (play_ / "intro.png").string() + R"(");
 await press("button:start");
-await question(")" + std::to_string(tf->Id) + R"( tf");
+await question(")" + std::to_string(tf->Id) +
+                            R"( tf");
 await press("answer:1"); await press("button:submit");
-await expect("zvplayer:answered )" + std::to_string(tf->Id) + R"( correct 10");
-await shot(")" + (play_ / "tf.png").string() + R"(");
-await question(")" + std::to_string(mc->Id) + R"( mc");
+await expect("zvplayer:answered )" +
+                            std::to_string(tf->Id) + R"( correct 10");
+await shot(")" + (play_ / "tf.png").string() +
+                            R"(");
+await question(")" + std::to_string(mc->Id) +
+                            R"( mc");
 await press("answer:1"); await press("button:submit");
-await expect("zvplayer:answered )" + std::to_string(mc->Id) + R"( wrong 0");
+await expect("zvplayer:answered )" +
+                            std::to_string(mc->Id) + R"( wrong 0");
 await press("answer:2"); await press("button:submit");
-await expect("zvplayer:answered )" + std::to_string(mc->Id) + R"( correct 10");
-await shot(")" + (play_ / "mc.png").string() + R"(");
+await expect("zvplayer:answered )" +
+                            std::to_string(mc->Id) + R"( correct 10");
+await shot(")" + (play_ / "mc.png").string() +
+                            R"(");
 await press("button:next");
-await question(")" + std::to_string(mr->Id) + R"( mr");
-await press("answer:1"); await press("answer:3"); await shot(")" + (play_ / "mr.png").string() + R"(");
+await question(")" + std::to_string(mr->Id) +
+                            R"( mr");
+await press("answer:1"); await press("answer:3"); await shot(")" +
+                            (play_ / "mr.png").string() + R"(");
 await press("button:submit");
-await expect("zvplayer:answered )" + std::to_string(mr->Id) + R"( correct 10");
-await question(")" + std::to_string(ed->Id) + R"( ed");
-await press("field:answer"); await type("paris "); await shot(")" + (play_ / "ed.png").string() + R"(");
+await expect("zvplayer:answered )" +
+                            std::to_string(mr->Id) + R"( correct 10");
+await question(")" + std::to_string(ed->Id) +
+                            R"( ed");
+await press("field:answer"); await type("paris "); await shot(")" +
+                            (play_ / "ed.png").string() + R"(");
 await press("button:submit");
-await expect("zvplayer:answered )" + std::to_string(ed->Id) + R"( correct 10");
-await question(")" + std::to_string(wb->Id) + R"( wb");
-await press("answer:2"); await shot(")" + (play_ / "wb.png").string() + R"(");
+await expect("zvplayer:answered )" +
+                            std::to_string(ed->Id) + R"( correct 10");
+await question(")" + std::to_string(wb->Id) +
+                            R"( wb");
+await press("answer:2"); await shot(")" +
+                            (play_ / "wb.png").string() + R"(");
 await press("button:submit");
-await expect("zvplayer:answered )" + std::to_string(wb->Id) + R"( correct 10");
-await question(")" + std::to_string(mdd->Id) + R"( mdd");
-await press("match:)" + Id(mdd, 0) + R"("); await press("slot:)" + Id(mdd, 0) + R"(");
-const from = await at("match:)" + Id(mdd, 1) + R"("), to = await at("slot:)" + Id(mdd, 1) + R"(");
+await expect("zvplayer:answered )" +
+                            std::to_string(wb->Id) + R"( correct 10");
+await question(")" + std::to_string(mdd->Id) +
+                            R"( mdd");
+await press("match:)" + Id(mdd, 0) +
+                            R"("); await press("slot:)" + Id(mdd, 0) + R"(");
+const from = await at("match:)" +
+                            Id(mdd, 1) + R"("), to = await at("slot:)" + Id(mdd, 1) + R"(");
 await drag(from.x, from.y, to.x, to.y);
-await shot(")" + (play_ / "mdd.png").string() + R"(");
+await shot(")" + (play_ / "mdd.png").string() +
+                            R"(");
 await press("button:submit");
-await expect("zvplayer:answered )" + std::to_string(mdd->Id) + R"( correct 10");
-await question(")" + std::to_string(odd->Id) + R"( odd");
+await expect("zvplayer:answered )" +
+                            std::to_string(mdd->Id) + R"( correct 10");
+await question(")" + std::to_string(odd->Id) +
+                            R"( odd");
 const first = await at("answer:1"), second = await at("answer:2");
-await drag(first.x, first.y, second.x, second.y); await shot(")" + (play_ / "odd.png").string() + R"(");
+await drag(first.x, first.y, second.x, second.y); await shot(")" +
+                            (play_ / "odd.png").string() + R"(");
 await press("button:submit");
-await expect("zvplayer:answered )" + std::to_string(odd->Id) + R"( correct 10");
-await question(")" + std::to_string(cz->Id) + R"( cz");
+await expect("zvplayer:answered )" +
+                            std::to_string(odd->Id) + R"( correct 10");
+await question(")" + std::to_string(cz->Id) +
+                            R"( cz");
 const pic = await at("picture");
-await click(pic.x + 80, pic.y + 60); await shot(")" + (play_ / "cz.png").string() + R"(");
+await click(pic.x + 80, pic.y + 60); await shot(")" +
+                            (play_ / "cz.png").string() + R"(");
 await press("button:submit");
-await expect("zvplayer:answered )" + std::to_string(cz->Id) + R"( wrong 0");
+await expect("zvplayer:answered )" +
+                            std::to_string(cz->Id) + R"( wrong 0");
 await expect("zvplayer:finish 70 80 88 passed");
-await shot(")" + (play_ / "finish.png").string() + R"(");
+await shot(")" + (play_ / "finish.png").string() +
+                            R"(");
 )";
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
@@ -272,13 +302,18 @@ TEST_F(PlayerTemplateTest, FeedbackByAnswerAndBranches) {
   quiz_->FailAction = 1;
   quiz_->FailUrl = "http://example.test/again";
   const std::string drive = R"(
-await question(")" + std::to_string(first->Id) + R"( mc");
-await press("answer:)" + Id(first, 1) + R"("); await press("button:submit");
-await expect("zvplayer:answered )" + std::to_string(first->Id) + R"( wrong 0");
+await question(")" + std::to_string(first->Id) +
+                            R"( mc");
+await press("answer:)" + Id(first, 1) +
+                            R"("); await press("button:submit");
+await expect("zvplayer:answered )" +
+                            std::to_string(first->Id) + R"( wrong 0");
 await expect("zvplayer:feedback Not <that> one");
 await press("button:next");
-await question(")" + std::to_string(last->Id) + R"( tf");
-await press("answer:)" + Id(last, 0) + R"("); await press("button:submit");
+await question(")" + std::to_string(last->Id) +
+                            R"( tf");
+await press("answer:)" + Id(last, 0) +
+                            R"("); await press("button:submit");
 await expect("zvplayer:finish 10 30 33 failed");
 await expect("zvplayer:page finish"); await sleep(200);
 await press("button:close");
@@ -303,9 +338,12 @@ TEST_F(PlayerTemplateTest, TimeLimitsEndQuestionAndQuiz) {
   quiz_->TimeMinutes = 0;
   quiz_->TimeSeconds = 3;
   const std::string drive = R"(
-await question(")" + std::to_string(first->Id) + R"( mc");
-await expect("zvplayer:question time up )" + std::to_string(first->Id) + R"(", 10000);
-await question(")" + std::to_string(second->Id) + R"( mc");
+await question(")" + std::to_string(first->Id) +
+                            R"( mc");
+await expect("zvplayer:question time up )" +
+                            std::to_string(first->Id) + R"(", 10000);
+await question(")" + std::to_string(second->Id) +
+                            R"( mc");
 await expect("zvplayer:quiz time up", 10000);
 await expect("zvplayer:finish 0 20 0 failed");
 )";
@@ -332,16 +370,20 @@ TEST_F(PlayerTemplateTest, LoginRefusedThenAccepted) {
     std::ofstream(quiz_->QuizFolder / "ua.txt") << "ann,pw1\nbob,pw2\n";
     const std::string drive = std::string(R"(
 await expect("zvplayer:page login"); await sleep(200);
-await press("field:userid"); await type(")") + c.user + R"(");
+await press("field:userid"); await type(")") +
+                              c.user + R"(");
 await press("field:password"); await type("pw2");
 await press("button:login");
 await expect("zvplayer:login refused");
 await expect("zvplayer:page login"); await sleep(200);
-await press("field:userid"); await type(")" + c.user + R"(");
-await press("field:password"); await type(")" + c.good + R"(");
+await press("field:userid"); await type(")" +
+                              c.user + R"(");
+await press("field:password"); await type(")" +
+                              c.good + R"(");
 await press("button:login");
 await expect("zvplayer:login accepted");
-await question(")" + std::to_string(q->Id) + R"( tf");
+await question(")" + std::to_string(q->Id) +
+                              R"( tf");
 )";
     const auto run = Play(drive);
     ASSERT_EQ(run.exit, "done") << run.output;
@@ -356,16 +398,22 @@ TEST_F(PlayerTemplateTest, AllAtOnceJudgesEverythingAtTheEnd) {
   TQuestion* first = Add(0, "One.", {"True", "False"}, 1);
   TQuestion* second = Add(2, "Two.", {"x", "y"}, 3);
   const std::string drive = R"(
-await question(")" + std::to_string(first->Id) + R"( tf");
-await press("answer:)" + Id(first, 1) + R"(");
+await question(")" + std::to_string(first->Id) +
+                            R"( tf");
+await press("answer:)" + Id(first, 1) +
+                            R"(");
 await press("button:finish");
 await expect("zvplayer:feedback You have not answered all the questions.");
 await press("button:next");
-await question(")" + std::to_string(second->Id) + R"( mr");
-await press("answer:)" + Id(second, 0) + R"("); await press("answer:)" + Id(second, 1) + R"(");
+await question(")" + std::to_string(second->Id) +
+                            R"( mr");
+await press("answer:)" + Id(second, 0) +
+                            R"("); await press("answer:)" + Id(second, 1) + R"(");
 await press("button:finish");
-await expect("zvplayer:answered )" + std::to_string(first->Id) + R"( wrong 0");
-await expect("zvplayer:answered )" + std::to_string(second->Id) + R"( correct 10");
+await expect("zvplayer:answered )" +
+                            std::to_string(first->Id) + R"( wrong 0");
+await expect("zvplayer:answered )" +
+                            std::to_string(second->Id) + R"( correct 10");
 await expect("zvplayer:finish 10 20 50 passed");
 )";
   const auto run = Play(drive);
@@ -378,8 +426,10 @@ TEST_F(PlayerTemplateTest, DesignPreviewAnswersItsHost) {
   quiz_->ShowIntroduction = false;
   TQuestion* q = Add(1, "Styled.", {"a", "b"}, 1);
   const std::string drive = R"(
-await question(")" + std::to_string(q->Id) + R"( mc");
-const answer = await at("answer:)" + Id(q, 0) + R"(");
+await question(")" + std::to_string(q->Id) +
+                            R"( mc");
+const answer = await at("answer:)" +
+                            Id(q, 0) + R"(");
 await click(answer.x, answer.y);
 post("trace", "under answer: " + callMovie("getcurrentobject", answer.x + 20, answer.y));
 post("trace", "under title: " + callMovie("getcurrentobject", 60, 30));
@@ -418,11 +468,13 @@ TEST_F(PlayerTemplateTest, CategoryDrawAndInfoBadge) {
   quiz_->Design.InfoWeb = "http://example.test/";
   const std::string drive = R"(
 await expect("zvplayer:ready 1");
-await question(")" + std::to_string(must->Id) + R"( mc");
+await question(")" + std::to_string(must->Id) +
+                            R"( mc");
 await click(650 - 18, 18);
 await expect("zvplayer:info help@example.test http://example.test/");
 await press("button:closeinfo");
-await press("answer:)" + Id(must, 0) + R"("); await press("button:submit");
+await press("answer:)" + Id(must, 0) +
+                            R"("); await press("button:submit");
 await expect("zvplayer:finish 10 10 100 passed");
 )";
   const auto run = Play(drive);
@@ -454,12 +506,15 @@ TEST_F(PlayerTemplateTest, BreakTakenAfterAQuestion) {
   TQuestion* first = Add(0, "Before the break.", {"True", "False"}, 1);
   TQuestion* second = Add(0, "After the break.", {"True", "False"}, 1);
   const std::string drive = R"(
-await question(")" + std::to_string(first->Id) + R"( tf");
+await question(")" + std::to_string(first->Id) +
+                            R"( tf");
 await press("check:takebreak");
-await press("answer:)" + Id(first, 0) + R"("); await press("button:submit");
+await press("answer:)" + Id(first, 0) +
+                            R"("); await press("button:submit");
 await expect("zvplayer:page break"); await sleep(200);
 await press("button:resume");
-await question(")" + std::to_string(second->Id) + R"( tf");
+await question(")" + std::to_string(second->Id) +
+                            R"( tf");
 )";
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
@@ -519,13 +574,17 @@ TEST_F(PlayerTemplateTest, LongQuestionShrinksToFit) {
   for (int i = 1; i <= 14; ++i) answers.push_back("Answer number " + std::to_string(i));
   TQuestion* q = Add(1, "Which is the last?", answers, 1 << 13);
   const std::string drive = R"(
-await question(")" + std::to_string(q->Id) + R"( mc");
-const last = await at("answer:)" + Id(q, 13) + R"(");
+await question(")" + std::to_string(q->Id) +
+                            R"( mc");
+const last = await at("answer:)" +
+                            Id(q, 13) + R"(");
 if (last.y > 480 - 50) throw new Error("last answer below the page at " + last.y);
 await click(last.x, last.y);
-await shot(")" + (play_ / "long.png").string() + R"(");
+await shot(")" + (play_ / "long.png").string() +
+                            R"(");
 await press("button:submit");
-await expect("zvplayer:answered )" + std::to_string(q->Id) + R"( correct 10");
+await expect("zvplayer:answered )" +
+                            std::to_string(q->Id) + R"( correct 10");
 )";
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
@@ -554,16 +613,24 @@ TEST_F(PlayerTemplateTest, PointsByAnswerAndFinishingEarly) {
   }
   ASSERT_NE(grade, nullptr);
   const std::string drive = R"(
-await question(")" + std::to_string(single->Id) + R"( mc");
-await press("answer:)" + Id(single, 1) + R"("); await press("button:submit");
-await expect("zvplayer:answered )" + std::to_string(single->Id) + R"( wrong 2");
-await question(")" + std::to_string(multiple->Id) + R"( mr");
-await press("answer:)" + Id(multiple, 0) + R"("); await press("answer:)" + Id(multiple, 1) + R"(");
+await question(")" + std::to_string(single->Id) +
+                            R"( mc");
+await press("answer:)" + Id(single, 1) +
+                            R"("); await press("button:submit");
+await expect("zvplayer:answered )" +
+                            std::to_string(single->Id) + R"( wrong 2");
+await question(")" + std::to_string(multiple->Id) +
+                            R"( mr");
+await press("answer:)" + Id(multiple, 0) +
+                            R"("); await press("answer:)" + Id(multiple, 1) + R"(");
 await press("button:submit");
-await expect("zvplayer:answered )" + std::to_string(multiple->Id) + R"( wrong 2");
-await question(")" + std::to_string(never->Id) + R"( tf");
+await expect("zvplayer:answered )" +
+                            std::to_string(multiple->Id) + R"( wrong 2");
+await question(")" + std::to_string(never->Id) +
+                            R"( tf");
 await press("button:finish");
-await expect("zvplayer:finish 4 22 18 failed grade )" + std::to_string(grade->Id) + R"(");
+await expect("zvplayer:finish 4 22 18 failed grade )" +
+                            std::to_string(grade->Id) + R"(");
 )";
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
@@ -601,7 +668,8 @@ await press("field:userid"); await type("ann");
 await press("field:password"); await type("pa$$");
 await press("button:login");
 await expect("zvplayer:login accepted");
-await question(")" + std::to_string(q->Id) + R"( tf");
+await question(")" + std::to_string(q->Id) +
+                            R"( tf");
 )";
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
@@ -624,7 +692,8 @@ await press("field:userid"); await type("ann");
 await press("field:custom"); await type("Group 7");
 await press("button:login");
 await expect("zvplayer:login accepted");
-await question(")" + std::to_string(q->Id) + R"( tf");
+await question(")" + std::to_string(q->Id) +
+                            R"( tf");
 )";
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;

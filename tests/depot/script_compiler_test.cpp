@@ -1,5 +1,7 @@
 // The movie script compiler: small programs compiled, played in the emulator, and their traces compared with
 // what the language's rules give; and compile errors that name the line at fault.
+#include "depot/generator/script/script_compiler.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "depot/generator/script/script_compiler.h"
 #include "platform/atomic_file.h"
 #include "swf/swf_control.h"
 #include "tests/depot/movie_run.h"
@@ -39,8 +40,10 @@ const std::vector<Program> kPrograms = {
         trace("abcdef".substr(2, 3)); trace("10" < "9"); trace(10 < 9); trace("10" == 10); trace("10" === 10);
         trace(null == undefined); trace(null === undefined); trace('q"q' + "\u00e9\x41"); trace("tab\tend");
         var s = "x"; s += 1; s += 2; trace(s);)",
-     {"3", "HELLO", "3", "cde", "true", "false", "true", "false", "true", "false", "q\"q\xC3\xA9" "A", "tab\tend",
-      "x12"}},
+     {"3", "HELLO", "3", "cde", "true", "false", "true", "false", "true", "false",
+      "q\"q\xC3\xA9"
+      "A",
+      "tab\tend", "x12"}},
     {"comparisons",
      R"(trace(2 <= 2); trace(3 >= 4); trace(2 > 1); trace(1 != 1); trace(1 !== "1"); trace(!"");
         trace(5 > 3 ? "big" : "small"); trace(0 || "default"); trace(1 && "yes"); trace(null && 1);)",

@@ -118,8 +118,10 @@ void DecodeBlock(const std::uint8_t* begin, const std::uint8_t* end, bool top, A
             out.pushed.push_back(CString(data, data_end));
           } else if ((type == 8 || type == 9) && data_end - data >= type - 7) {
             const std::size_t index = type == 8 ? data[0] : data[0] | (data[1] << 8);
-            if (index < out.pool.size()) out.pushed.push_back(out.pool[index]);
-            else out.faults.push_back("constant beyond the pool");
+            if (index < out.pool.size())
+              out.pushed.push_back(out.pool[index]);
+            else
+              out.faults.push_back("constant beyond the pool");
             data += type - 7;
           } else if (kSizes.count(type)) {
             data += kSizes.at(type);

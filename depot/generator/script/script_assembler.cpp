@@ -37,8 +37,8 @@ void Block::PushUndefined() { Push(PushValue(PushValue::Undefined)); }
 
 void Block::PushNumber(double value) {
   // Whole numbers in the 32-bit range travel as integers; -0 keeps its sign only as a double.
-  if (value >= -2147483648.0 && value <= 2147483647.0 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
-      !(value == 0 && std::signbit(value))) {
+  if (value >= -2147483648.0 && value <= 2147483647.0 &&
+      value == static_cast<double>(static_cast<std::int32_t>(value)) && !(value == 0 && std::signbit(value))) {
     PushValue v(PushValue::Integer);
     v.integer = static_cast<std::int32_t>(value);
     Push(std::move(v));
@@ -103,7 +103,7 @@ class Assembler {
       bool push = false;
       int branch = -1;  // label of a branch
       std::uint8_t code = 0;
-      int label = -1;   // a label placed here
+      int label = -1;  // a label placed here
     };
     std::vector<Piece> pieces;
     for (const Instruction& i : block.items) {
@@ -197,8 +197,12 @@ class Assembler {
         }
         break;
       }
-      case PushValue::Null: out += '\x02'; break;
-      case PushValue::Undefined: out += '\x03'; break;
+      case PushValue::Null:
+        out += '\x02';
+        break;
+      case PushValue::Undefined:
+        out += '\x03';
+        break;
       case PushValue::Register:
         out += '\x04';
         out += static_cast<char>(v.reg);
@@ -269,8 +273,10 @@ class Assembler {
         PutU16(data, body.size());
         PutU16(data, handler.size());
         PutU16(data, finally.size());
-        if (t.catch_register >= 0) data += static_cast<char>(t.catch_register);
-        else data.append(t.catch_name.c_str(), t.catch_name.size() + 1);
+        if (t.catch_register >= 0)
+          data += static_cast<char>(t.catch_register);
+        else
+          data.append(t.catch_name.c_str(), t.catch_name.size() + 1);
         Record(out, op::kTry, data);
         out += body;
         out += handler;

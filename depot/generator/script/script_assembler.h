@@ -15,18 +15,18 @@ namespace zv::script {
 namespace op {
 inline constexpr std::uint8_t kEnd = 0x00, kNextFrame = 0x04, kPrevFrame = 0x05, kPlay = 0x06, kStop = 0x07,
                               kSubtract = 0x0B, kMultiply = 0x0C, kDivide = 0x0D, kNot = 0x12, kPop = 0x17,
-                              kToInteger = 0x18, kGetVariable = 0x1C, kSetVariable = 0x1D, kThrow = 0x2A,
-                              kTrace = 0x26, kGetTime = 0x34, kDelete = 0x3A, kDelete2 = 0x3B,
-                              kDefineLocal = 0x3C, kCallFunction = 0x3D, kReturn = 0x3E, kModulo = 0x3F,
-                              kNewObject = 0x40, kDefineLocal2 = 0x41, kInitArray = 0x42, kInitObject = 0x43,
-                              kTypeOf = 0x44, kEnumerate2 = 0x55, kAdd2 = 0x47, kLess2 = 0x48, kEquals2 = 0x49,
-                              kToNumber = 0x4A, kToString = 0x4B, kPushDuplicate = 0x4C, kStackSwap = 0x4D,
-                              kGetMember = 0x4E, kSetMember = 0x4F, kIncrement = 0x50, kDecrement = 0x51,
-                              kCallMethod = 0x52, kNewMethod = 0x53, kInstanceOf = 0x54, kBitAnd = 0x60,
-                              kBitOr = 0x61, kBitXor = 0x62, kBitLShift = 0x63, kBitRShift = 0x64,
-                              kBitURShift = 0x65, kStrictEquals = 0x66, kGreater = 0x67, kStoreRegister = 0x87,
-                              kConstantPool = 0x88, kGetURL = 0x83, kDefineFunction2 = 0x8E, kTry = 0x8F,
-                              kPush = 0x96, kJump = 0x99, kGetURL2 = 0x9A, kIf = 0x9D;
+                              kToInteger = 0x18, kGetVariable = 0x1C, kSetVariable = 0x1D, kThrow = 0x2A, kTrace = 0x26,
+                              kGetTime = 0x34, kDelete = 0x3A, kDelete2 = 0x3B, kDefineLocal = 0x3C,
+                              kCallFunction = 0x3D, kReturn = 0x3E, kModulo = 0x3F, kNewObject = 0x40,
+                              kDefineLocal2 = 0x41, kInitArray = 0x42, kInitObject = 0x43, kTypeOf = 0x44,
+                              kEnumerate2 = 0x55, kAdd2 = 0x47, kLess2 = 0x48, kEquals2 = 0x49, kToNumber = 0x4A,
+                              kToString = 0x4B, kPushDuplicate = 0x4C, kStackSwap = 0x4D, kGetMember = 0x4E,
+                              kSetMember = 0x4F, kIncrement = 0x50, kDecrement = 0x51, kCallMethod = 0x52,
+                              kNewMethod = 0x53, kInstanceOf = 0x54, kBitAnd = 0x60, kBitOr = 0x61, kBitXor = 0x62,
+                              kBitLShift = 0x63, kBitRShift = 0x64, kBitURShift = 0x65, kStrictEquals = 0x66,
+                              kGreater = 0x67, kStoreRegister = 0x87, kConstantPool = 0x88, kGetURL = 0x83,
+                              kDefineFunction2 = 0x8E, kTry = 0x8F, kPush = 0x96, kJump = 0x99, kGetURL2 = 0x9A,
+                              kIf = 0x9D;
 }  // namespace op
 
 struct PushValue {
@@ -42,7 +42,7 @@ struct PushValue {
 struct Block;
 
 struct FunctionCode {
-  std::string name;  // empty: the function is pushed, not defined by name
+  std::string name;                                              // empty: the function is pushed, not defined by name
   std::vector<std::pair<std::string, std::uint8_t>> parameters;  // name and register (0: a named local)
   std::uint8_t register_count = 0;
   std::uint16_t flags = 0;  // DefineFunction2 preload and suppress bits, first byte in the low 8 bits
@@ -59,8 +59,8 @@ struct Instruction {
   enum Kind : std::uint8_t { Code, Push, Branch, Label, StoreRegister, GetUrl, GetUrl2, Function, Try };
   explicit Instruction(Kind k, std::uint8_t c = 0, int l = 0) : kind(k), code(c), label(l) {}
   Kind kind;
-  std::uint8_t code = 0;  // Code: the action; Branch: kJump or kIf; GetUrl2: the method and flags byte
-  int label = 0;          // Branch, Label
+  std::uint8_t code = 0;          // Code: the action; Branch: kJump or kIf; GetUrl2: the method and flags byte
+  int label = 0;                  // Branch, Label
   std::vector<PushValue> values;  // Push; GetUrl: url and target as two strings
   std::uint8_t reg = 0;           // StoreRegister
   std::unique_ptr<FunctionCode> function;

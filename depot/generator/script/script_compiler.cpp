@@ -11,8 +11,8 @@ namespace zv::script {
 namespace {
 
 // DefineFunction2 flags (first byte in the low bits).
-constexpr std::uint16_t kPreloadThis = 0x01, kSuppressThis = 0x02, kPreloadArguments = 0x04,
-                        kSuppressArguments = 0x08, kSuppressSuper = 0x20;
+constexpr std::uint16_t kPreloadThis = 0x01, kSuppressThis = 0x02, kPreloadArguments = 0x04, kSuppressArguments = 0x08,
+                        kSuppressSuper = 0x20;
 
 struct Loop {
   int break_label;
@@ -26,8 +26,8 @@ struct Scope {
   bool top = true;
   std::map<std::string, int> registers;  // locals kept in registers
   int this_register = -1, arguments_register = -1;
-  int next = 0;     // first register not yet given out
-  int limit = 4;    // the top level has the four global registers
+  int next = 0;   // first register not yet given out
+  int limit = 4;  // the top level has the four global registers
   std::vector<int> free_temps;
   int highest = -1;
   std::vector<Loop> loops;
@@ -80,14 +80,26 @@ bool UsesInBody(const Node& fn, NodeKind kind, const std::string& name = "") {
   return false;
 }
 
-const std::map<std::string, std::vector<std::uint8_t>> kBinaryOps = {
-    {"+", {op::kAdd2}},         {"-", {op::kSubtract}},       {"*", {op::kMultiply}},
-    {"/", {op::kDivide}},       {"%", {op::kModulo}},         {"<<", {op::kBitLShift}},
-    {">>", {op::kBitRShift}},   {">>>", {op::kBitURShift}},   {"&", {op::kBitAnd}},
-    {"|", {op::kBitOr}},        {"^", {op::kBitXor}},         {"==", {op::kEquals2}},
-    {"!=", {op::kEquals2, op::kNot}}, {"===", {op::kStrictEquals}}, {"!==", {op::kStrictEquals, op::kNot}},
-    {"<", {op::kLess2}},        {">", {op::kGreater}},        {"<=", {op::kGreater, op::kNot}},
-    {">=", {op::kLess2, op::kNot}},   {"instanceof", {op::kInstanceOf}}};
+const std::map<std::string, std::vector<std::uint8_t>> kBinaryOps = {{"+", {op::kAdd2}},
+                                                                     {"-", {op::kSubtract}},
+                                                                     {"*", {op::kMultiply}},
+                                                                     {"/", {op::kDivide}},
+                                                                     {"%", {op::kModulo}},
+                                                                     {"<<", {op::kBitLShift}},
+                                                                     {">>", {op::kBitRShift}},
+                                                                     {">>>", {op::kBitURShift}},
+                                                                     {"&", {op::kBitAnd}},
+                                                                     {"|", {op::kBitOr}},
+                                                                     {"^", {op::kBitXor}},
+                                                                     {"==", {op::kEquals2}},
+                                                                     {"!=", {op::kEquals2, op::kNot}},
+                                                                     {"===", {op::kStrictEquals}},
+                                                                     {"!==", {op::kStrictEquals, op::kNot}},
+                                                                     {"<", {op::kLess2}},
+                                                                     {">", {op::kGreater}},
+                                                                     {"<=", {op::kGreater, op::kNot}},
+                                                                     {">=", {op::kLess2, op::kNot}},
+                                                                     {"instanceof", {op::kInstanceOf}}};
 
 class Compiler {
  public:
@@ -278,8 +290,10 @@ class Compiler {
       case NodeKind::For: {
         const int top = b().NewLabel(), next = b().NewLabel(), end = b().NewLabel();
         if (n.kids[0]) {
-          if (n.kids[0]->kind == NodeKind::Var) Statement(*n.kids[0]);
-          else Expression(*n.kids[0], false);
+          if (n.kids[0]->kind == NodeKind::Var)
+            Statement(*n.kids[0]);
+          else
+            Expression(*n.kids[0], false);
         }
         b().Place(top);
         if (n.kids[1]) {
@@ -355,8 +369,10 @@ class Compiler {
         break;
       case NodeKind::Return: {
         if (scope_->top) Fail(n, "'return' outside a function");
-        if (n.kids.empty()) b().PushUndefined();
-        else Expression(*n.kids[0]);
+        if (n.kids.empty())
+          b().PushUndefined();
+        else
+          Expression(*n.kids[0]);
         bool in_for_in = false;
         for (const Loop& l : scope_->loops) in_for_in = in_for_in || l.for_in;
         if (in_for_in) {
@@ -383,8 +399,10 @@ class Compiler {
         t.body = SubBlock(*n.kids[0]);
         if (n.kids[1]) {
           const int reg = Register(n.text);
-          if (reg >= 0) t.catch_register = reg;
-          else t.catch_name = n.text;
+          if (reg >= 0)
+            t.catch_register = reg;
+          else
+            t.catch_name = n.text;
           t.handler = SubBlock(*n.kids[1]);
         }
         if (n.kids[2]) t.finally = SubBlock(*n.kids[2]);
@@ -489,13 +507,27 @@ class Compiler {
 
   void Value(const Node& n) {
     switch (n.kind) {
-      case NodeKind::Number: b().PushNumber(n.number); break;
-      case NodeKind::String: b().PushString(n.text); break;
-      case NodeKind::True: b().PushBool(true); break;
-      case NodeKind::False: b().PushBool(false); break;
-      case NodeKind::Null: b().PushNull(); break;
-      case NodeKind::Undefined: b().PushUndefined(); break;
-      case NodeKind::Identifier: Read(n.text); break;
+      case NodeKind::Number:
+        b().PushNumber(n.number);
+        break;
+      case NodeKind::String:
+        b().PushString(n.text);
+        break;
+      case NodeKind::True:
+        b().PushBool(true);
+        break;
+      case NodeKind::False:
+        b().PushBool(false);
+        break;
+      case NodeKind::Null:
+        b().PushNull();
+        break;
+      case NodeKind::Undefined:
+        b().PushUndefined();
+        break;
+      case NodeKind::Identifier:
+        Read(n.text);
+        break;
       case NodeKind::This:
         if (scope_->this_register >= 0) {
           b().PushRegister(static_cast<std::uint8_t>(scope_->this_register));
@@ -541,7 +573,9 @@ class Compiler {
         }
         break;
       }
-      case NodeKind::Unary: Unary(n); break;
+      case NodeKind::Unary:
+        Unary(n);
+        break;
       case NodeKind::Binary: {
         Expression(*n.kids[0]);
         Expression(*n.kids[1]);
@@ -599,8 +633,10 @@ class Compiler {
         }
       } else {
         Expression(*x.kids[0]);
-        if (x.kind == NodeKind::Member) b().PushString(x.text);
-        else Expression(*x.kids[1]);
+        if (x.kind == NodeKind::Member)
+          b().PushString(x.text);
+        else
+          Expression(*x.kids[1]);
         b().Code(op::kDelete);
       }
     }
@@ -656,14 +692,18 @@ class Compiler {
         Expression(*n.kids[1]);
         b().Code(op::kAdd2);
       }
-      if (args == 2) Expression(*n.kids[2]);
-      else b().PushString("");
+      if (args == 2)
+        Expression(*n.kids[2]);
+      else
+        b().PushString("");
       GetUrl2(0);
     } else if (name == "getURL") {
       arity(1, 3);
       Expression(*n.kids[1]);
-      if (args >= 2) Expression(*n.kids[2]);
-      else b().PushString("");
+      if (args >= 2)
+        Expression(*n.kids[2]);
+      else
+        b().PushString("");
       std::uint8_t method = 0;
       if (args == 3) {
         if (n.kids[3]->kind != NodeKind::String || (n.kids[3]->text != "GET" && n.kids[3]->text != "POST")) {
@@ -765,8 +805,10 @@ class Compiler {
   void PushReference(const Place& p) {
     if (p.member) {
       b().PushRegister(static_cast<std::uint8_t>(p.object_reg));
-      if (p.key_reg >= 0) b().PushRegister(static_cast<std::uint8_t>(p.key_reg));
-      else b().PushString(p.name);
+      if (p.key_reg >= 0)
+        b().PushRegister(static_cast<std::uint8_t>(p.key_reg));
+      else
+        b().PushString(p.name);
     } else if (p.reg < 0) {
       b().PushString(p.name);
     }
@@ -812,8 +854,10 @@ class Compiler {
       } else {
         p.member = true;
         Expression(*target.kids[0]);
-        if (target.kind == NodeKind::Member) b().PushString(target.text);
-        else Expression(*target.kids[1]);
+        if (target.kind == NodeKind::Member)
+          b().PushString(target.text);
+        else
+          Expression(*target.kids[1]);
       }
       if (!p.member && p.reg < 0) b().PushString(p.name);
       Expression(value);

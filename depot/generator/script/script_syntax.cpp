@@ -17,10 +17,10 @@ struct Token {
   bool newline_before = false;  // a line break between this token and the one before
 };
 
-const std::set<std::string> kKeywords = {
-    "var",    "function", "if",     "else",   "while", "do",       "for",     "in",   "switch", "case",
-    "default", "break",   "continue", "return", "throw", "try",    "catch",   "finally", "new", "delete",
-    "typeof", "void",     "instanceof", "this", "true",  "false",  "null",    "undefined"};
+const std::set<std::string> kKeywords = {"var",   "function",   "if",    "else",    "while", "do",       "for",
+                                         "in",    "switch",     "case",  "default", "break", "continue", "return",
+                                         "throw", "try",        "catch", "finally", "new",   "delete",   "typeof",
+                                         "void",  "instanceof", "this",  "true",    "false", "null",     "undefined"};
 
 // Longest first, so "===" is taken before "==" and "=".
 const char* const kPunctuators[] = {">>>=", "===", "!==", ">>>", "<<=", ">>=", "==", "!=", "<=", ">=", "&&", "||",
@@ -73,9 +73,7 @@ class Lexer {
   }
 
  private:
-  static bool IsNameStart(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
-  }
+  static bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$'; }
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
   [[noreturn]] void Fail(const std::string& message) { throw ScriptError(file_, line_, message); }
@@ -146,10 +144,14 @@ class Lexer {
       if (pos_ >= src_.size()) Fail("string not closed");
       const char c = src_[pos_++];
       int d;
-      if (IsDigit(c)) d = c - '0';
-      else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-      else Fail("bad hexadecimal escape");
+      if (IsDigit(c))
+        d = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
+      else
+        Fail("bad hexadecimal escape");
       value = value * 16 + static_cast<unsigned>(d);
     }
     return value;
@@ -169,15 +171,32 @@ class Lexer {
       if (pos_ >= src_.size()) Fail("string not closed");
       const char e = src_[pos_++];
       switch (e) {
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'x': AppendUtf8(out, ReadHex(2)); break;
-        case 'u': AppendUtf8(out, ReadHex(4)); break;
-        case '0': Fail("a string cannot hold the character 0");
-        default: out += e; break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'x':
+          AppendUtf8(out, ReadHex(2));
+          break;
+        case 'u':
+          AppendUtf8(out, ReadHex(4));
+          break;
+        case '0':
+          Fail("a string cannot hold the character 0");
+        default:
+          out += e;
+          break;
       }
     }
     for (char c : out) {
@@ -193,9 +212,14 @@ class Lexer {
 };
 
 // Binary operators by precedence, lowest first; && and || are handled apart because they short-circuit.
-const std::vector<std::vector<std::string>> kBinaryLevels = {
-    {"|"}, {"^"}, {"&"}, {"==", "!=", "===", "!=="}, {"<", ">", "<=", ">=", "instanceof", "in"},
-    {"<<", ">>", ">>>"}, {"+", "-"}, {"*", "/", "%"}};
+const std::vector<std::vector<std::string>> kBinaryLevels = {{"|"},
+                                                             {"^"},
+                                                             {"&"},
+                                                             {"==", "!=", "===", "!=="},
+                                                             {"<", ">", "<=", ">=", "instanceof", "in"},
+                                                             {"<<", ">>", ">>>"},
+                                                             {"+", "-"},
+                                                             {"*", "/", "%"}};
 
 class Parser {
  public:
@@ -226,10 +250,14 @@ class Parser {
   }
   std::string Describe(const Token& t) const {
     switch (t.type) {
-      case Tok::End: return "end of file";
-      case Tok::String: return "a string";
-      case Tok::Number: return "a number";
-      default: return "'" + t.text + "'";
+      case Tok::End:
+        return "end of file";
+      case Tok::String:
+        return "a string";
+      case Tok::Number:
+        return "a number";
+      default:
+        return "'" + t.text + "'";
     }
   }
   void Expect(const char* text) {
@@ -377,9 +405,12 @@ class Parser {
       return node;
     }
     auto node = Make(NodeKind::For, line);
-    if (Is(";")) node->kids.push_back(nullptr);
-    else if (Is("var")) node->kids.push_back(VarList(true));
-    else node->kids.push_back(Expression(true));
+    if (Is(";"))
+      node->kids.push_back(nullptr);
+    else if (Is("var"))
+      node->kids.push_back(VarList(true));
+    else
+      node->kids.push_back(Expression(true));
     Expect(";");
     node->kids.push_back(Is(";") ? nullptr : Expression());
     Expect(";");
@@ -428,8 +459,10 @@ class Parser {
     } else {
       node->kids.push_back(nullptr);
     }
-    if (Accept("finally")) node->kids.push_back(BlockStatement());
-    else node->kids.push_back(nullptr);
+    if (Accept("finally"))
+      node->kids.push_back(BlockStatement());
+    else
+      node->kids.push_back(nullptr);
     if (!node->kids[1] && !node->kids[2]) Fail("'try' needs 'catch' or 'finally'", node->line);
     return node;
   }
@@ -438,8 +471,10 @@ class Parser {
   NodePtr FunctionRest(bool statement) {
     auto node = Make(NodeKind::Function);
     node->flag = statement;
-    if (statement) node->text = Name("a function name");
-    else if (Peek().type == Tok::Name) node->text = t_[pos_++].text;
+    if (statement)
+      node->text = Name("a function name");
+    else if (Peek().type == Tok::Name)
+      node->text = t_[pos_++].text;
     Expect("(");
     if (!Is(")")) {
       do {

@@ -24,11 +24,46 @@ class ScriptError : public std::runtime_error {
 
 enum class NodeKind {
   // expressions
-  Number, String, Identifier, This, True, False, Null, Undefined, ArrayLiteral, ObjectLiteral, Function, Member,
-  Index, Call, New, Unary, PreIncrement, PostIncrement, Binary, Logical, Conditional, Assign, Sequence,
+  Number,
+  String,
+  Identifier,
+  This,
+  True,
+  False,
+  Null,
+  Undefined,
+  ArrayLiteral,
+  ObjectLiteral,
+  Function,
+  Member,
+  Index,
+  Call,
+  New,
+  Unary,
+  PreIncrement,
+  PostIncrement,
+  Binary,
+  Logical,
+  Conditional,
+  Assign,
+  Sequence,
   // statements
-  Var, ExpressionStatement, If, While, DoWhile, For, ForIn, Switch, Case, Break, Continue, Return, Throw, Try,
-  Block, Empty
+  Var,
+  ExpressionStatement,
+  If,
+  While,
+  DoWhile,
+  For,
+  ForIn,
+  Switch,
+  Case,
+  Break,
+  Continue,
+  Return,
+  Throw,
+  Try,
+  Block,
+  Empty
 };
 
 struct Node;

@@ -18,6 +18,8 @@
 //   callMovie(name, ...args)     calls a function the movie registered with ExternalInterface.addCallback
 //   traces                       every trace so far
 //   sleep(ms)
+#include <unistd.h>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -27,20 +29,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QTimer>
-#include <QUrl>
 #include <QMimeDatabase>
+#include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -95,9 +96,12 @@ class Files : public QTcpServer {
     QByteArray body, mime = "application/octet-stream";
     int status = 200;
     QString file;
-    if (path.startsWith("/movie/")) file = movie_ + "/" + path.mid(7);
-    else if (path.startsWith("/ruffle/")) file = ruffle_ + "/" + path.mid(8);
-    else if (path.startsWith("/fonts/")) file = QString(kFonts) + "/" + path.mid(7);
+    if (path.startsWith("/movie/"))
+      file = movie_ + "/" + path.mid(7);
+    else if (path.startsWith("/ruffle/"))
+      file = ruffle_ + "/" + path.mid(8);
+    else if (path.startsWith("/fonts/"))
+      file = QString(kFonts) + "/" + path.mid(7);
     if (path == "/movie/zv_runner_page.html") {
       body = page.toUtf8();
       mime = "text/html; charset=utf-8";
@@ -106,10 +110,14 @@ class Files : public QTcpServer {
     } else {
       QFile f(file);
       if (f.open(QIODevice::ReadOnly)) body = f.readAll();
-      if (file.endsWith(".wasm")) mime = "application/wasm";
-      else if (file.endsWith(".js")) mime = "text/javascript";
-      else if (file.endsWith(".swf")) mime = "application/x-shockwave-flash";
-      else mime = QMimeDatabase().mimeTypeForFile(file).name().toUtf8();
+      if (file.endsWith(".wasm"))
+        mime = "application/wasm";
+      else if (file.endsWith(".js"))
+        mime = "text/javascript";
+      else if (file.endsWith(".swf"))
+        mime = "application/x-shockwave-flash";
+      else
+        mime = QMimeDatabase().mimeTypeForFile(file).name().toUtf8();
     }
     QByteArray head = "HTTP/1.0 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found") +
                       "\r\nContent-Type: " + mime + "\r\nContent-Length: " + QByteArray::number(body.size()) +
@@ -150,7 +158,8 @@ class Page : public QWebEnginePage {
   QWidget* input = nullptr;
 
  protected:
-  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int, const QString&) override {
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int,
+                                const QString&) override {
     if (!message.startsWith(kMarker)) {
       static const char* const kLevels[] = {"info", "warning", "error"};
       Emit("console", QString(kLevels[level]) + " " + message);
@@ -246,7 +255,8 @@ class Page : public QWebEnginePage {
 
 QString PageHtml(const QString& ruffle, const QString& movie, int width, int height, const QJsonObject& params,
                  const QString& drive) {
-  const QString script = QStringLiteral(R"(
+  const QString script =
+      QStringLiteral(R"(
 const M = "\x01zv:";
 const traces = [];
 const waiters = [];
@@ -288,22 +298,28 @@ window.addEventListener("load", async () => {
   }
 });
 )")
-                             .arg(QString::fromUtf8(QJsonDocument(QJsonArray{movie}).toJson(QJsonDocument::Compact)).mid(1).chopped(1))
-                             .arg(width)
-                             .arg(height)
-                             .arg(QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact)))
-                             .arg(drive)
-                             .arg(drive.isEmpty() ? "false" : "true");
+          .arg(QString::fromUtf8(QJsonDocument(QJsonArray{movie}).toJson(QJsonDocument::Compact)).mid(1).chopped(1))
+          .arg(width)
+          .arg(height)
+          .arg(QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact)))
+          .arg(drive)
+          .arg(drive.isEmpty() ? "false" : "true");
   // The emulator reads its configuration when its script loads, so it comes first.
-  const QString config = QStringLiteral(R"(
+  const QString config =
+      QStringLiteral(R"(
 window.RufflePlayer = {config: {allowScriptAccess: true, autoplay: "on", unmuteOverlay: "hidden",
   splashScreen: false, contextMenu: "off", letterbox: "off", scale: "noScale", openUrlMode: "deny",
   logLevel: "warn", warnOnUnsupportedContent: false, publicPath: %1,
   fontSources: ["DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"]
     .map(f => "/fonts/" + f),
   defaultFonts: {sans: ["DejaVu Sans"], serif: ["DejaVu Sans"], typewriter: ["DejaVu Sans Mono"]}}};
-)").arg(QString::fromUtf8(QJsonDocument(QJsonArray{ruffle + "/"}).toJson(QJsonDocument::Compact)).mid(1).chopped(1));
-  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>body{margin:0;background:#fff;overflow:hidden}ruffle-player{display:block}</style><script>" +
+)")
+          .arg(QString::fromUtf8(QJsonDocument(QJsonArray{ruffle + "/"}).toJson(QJsonDocument::Compact))
+                   .mid(1)
+                   .chopped(1));
+  return "<!DOCTYPE html><html><head><meta "
+         "charset=\"utf-8\"><style>body{margin:0;background:#fff;overflow:hidden}ruffle-player{display:block}</"
+         "style><script>" +
          config + "</script><script src=\"" + ruffle + "/ruffle.js" + "\"></script><script>" + script +
          "</script></head><body></body></html>";
 }
@@ -322,13 +338,20 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < args.size(); i += 2) {
     const QString& k = args[i];
     const QString& v = args[i + 1];
-    if (k == "--ruffle") ruffle = v;
-    else if (k == "--movie") movie = v;
-    else if (k == "--until") until = v;
-    else if (k == "--drive") drive_file = v;
-    else if (k == "--shot") shot = v;
-    else if (k == "--backend") backend = v;
-    else if (k == "--timeout") timeout = v.toInt();
+    if (k == "--ruffle")
+      ruffle = v;
+    else if (k == "--movie")
+      movie = v;
+    else if (k == "--until")
+      until = v;
+    else if (k == "--drive")
+      drive_file = v;
+    else if (k == "--shot")
+      shot = v;
+    else if (k == "--backend")
+      backend = v;
+    else if (k == "--timeout")
+      timeout = v.toInt();
     else if (k == "--size") {
       width = v.section('x', 0, 0).toInt();
       height = v.section('x', 1, 1).toInt();
