@@ -202,6 +202,7 @@ TEST_F(PlayerTemplateTest, EveryQuestionTypeJudgedAndScored) {
   cz->ClickArea = zv::TClickArea{0, 0, 50, 50, false};
   Picture(quiz_->QuizFolder / (std::to_string(cz->Id) + ".jpg"), 100, 80);
   quiz_->Design.Transition.Name = "push";  // every new question slides in
+  quiz_->Design.TocIcons = true;
   quiz_->IntroductionText = "Welcome.\rTake your time.";
   Picture(quiz_->QuizFolder / "quiz.jpg", 200, 150);
   // Points: 10 each (a new question's), 80 at most; all right but the wrong first try at "mc", which a second

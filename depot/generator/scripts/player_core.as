@@ -261,6 +261,7 @@ function zvReadDesign(node) {
   var toc = zvChild(node, "toc");
   d.toc = zvFlag(toc, "display", true);
   d.tocpoints = zvFlag(toc, "points", true);
+  d.tocicons = zvFlag(toc, "icons", false);
   var tb = zvChild(node, "tocbackground");
   d.tocback = {enable: zvFlag(tb, "enable", true), border: zvNum(tb, "border", 0), fill: zvNum(tb, "fill", 0x808080),
                shadow: zvFlag(tb, "shadow", true)};

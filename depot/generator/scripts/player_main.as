@@ -688,7 +688,10 @@ function zvShowToc(body, top) {
     if (d.tocback.shadow) toc.filters = [new flash.filters.DropShadowFilter(2, 45, 0, 0.4, 3, 3, 1, 2)];
   }
   zvMark(toc, "Table of contents");
-  var y = top + 6;
+  var heading = zvLabel(toc, "heading", 20, top + 6, w - 12,
+                        {size: d.fonts.tocitem.size, color: d.fonts.tocitem.color, bold: true, italic: false},
+                        zvEscape(zvCaption("contents", "title", "Questions")));
+  var y = top + 8 + heading._height;
   for (var i = 0; i < zvQuestions.length && y < top + h - 18; i++) {
     var q = zvQuestions[i];
     var text = (i + 1) + ".";
@@ -696,8 +699,8 @@ function zvShowToc(body, top) {
     var style = d.fonts.tocitem;
     if (i == zvIndex) style = {size: style.size, color: style.color, bold: true, italic: style.italic};
     var item = zvLabel(toc, "item" + i, 20, y, w - 30, style, zvEscape(text));
-    // Answered questions get a tick, drawn so that no font needs the character.
-    if (q.locked) {
+    // With icons, answered questions get a tick, drawn so that no font needs the character.
+    if (d.tocicons && q.locked) {
       toc.lineStyle(2, style.color, 100);
       toc.moveTo(w - 4, y + item._height / 2);
       toc.lineTo(w, y + item._height / 2 + 4);

@@ -336,9 +336,10 @@ function zvShowWordBank(q, mc, x, y, w) {
     dest.beginFill(zvDesign.wordbank.dest, 100);
     zvShape(dest, 0, 0, 200, 26, 4);
     dest.endFill();
+    // Found by its instance name each time: a property of the same name would outlive the field.
     if (dest.word != undefined) dest.word.removeTextField();
     var text = q.response == null ? "" : zvPlayerHtml(q.answers[q.response].html);
-    dest.word = zvLabel(dest, "word", 6, 3, 188, zvDesign.fonts.wordbankdest, text);
+    zvLabel(dest, "word", 6, 3, 188, zvDesign.fonts.wordbankdest, text);
   };
   fill();
   zvReport("blank", dest, 200, 26);
@@ -414,7 +415,7 @@ function zvShowMatch(q, mc, x, y, w) {
       var slot = slots[s];
       if (slot.word != undefined) slot.word.removeTextField();
       var placed = q.response[slot.index];
-      slot.word = zvLabel(slot, "word", 6, 3, colW - 12,
+      zvLabel(slot, "word", 6, 3, colW - 12,
                           {size: zvDesign.fonts.answer.size, color: zvDesign.match.matchtext, bold: false, italic: false},
                           placed == undefined ? "" : zvPlayerHtml(q.answers[placed].html));
     }
