@@ -40,7 +40,21 @@ bool MovieRunnerAvailable() {
          std::filesystem::exists(std::filesystem::path(ZV_RUFFLE_DIR) / "ruffle.js");
 }
 
+namespace {
+MovieRunResult RunOnce(const MovieRunOptions& options);
+}  // namespace
+
+// The web engine very rarely fails to come up on a loaded machine; a run that ended without a word is tried
+// once more.
 MovieRunResult RunMovie(const MovieRunOptions& options) {
+  MovieRunResult result = RunOnce(options);
+  if (result.exit.empty()) result = RunOnce(options);
+  return result;
+}
+
+namespace {
+
+MovieRunResult RunOnce(const MovieRunOptions& options) {
   std::vector<std::string> args = {kRunner,
                                    "--ruffle",
                                    ZV_RUFFLE_DIR,
@@ -105,5 +119,7 @@ MovieRunResult RunMovie(const MovieRunOptions& options) {
   }
   return result;
 }
+
+}  // namespace
 
 }  // namespace zv::testing

@@ -435,6 +435,9 @@ await click(answer.x, answer.y);
 post("trace", "under answer: " + callMovie("getcurrentobject", answer.x + 20, answer.y));
 post("trace", "under title: " + callMovie("getcurrentobject", 60, 30));
 post("trace", "read back: " + callMovie("zvGetVariable", "currentobject"));
+const text = await at("question:)" + std::to_string(q->Id) + R"(");
+post("trace", "under question: " + callMovie("getcurrentobject", text.x, text.y));
+await click(text.x, text.y);
 callMovie("zvSetVariable", "nodedesign", '<design><design version="2000"><zvdisplay title="0"/></design></design>');
 post("trace", "customized: " + callMovie("customize"));
 await expect("zvplayer:page question"); await sleep(300);
@@ -443,7 +446,10 @@ post("trace", "after: " + callMovie("getcurrentobject", 60, 30));
   const auto run = Play(drive, {{"varw", "2.00"}, {"previewoneq", "0"}}, true);
   ASSERT_EQ(run.exit, "done") << run.output;
   ASSERT_FALSE(run.fscommands.empty()) << run.output;
-  EXPECT_EQ(run.fscommands[0].first, "mc");
+  ASSERT_EQ(run.fscommands.size(), 2u) << run.output;
+  EXPECT_EQ(run.fscommands[0].first, "mc");  // the answer
+  EXPECT_EQ(run.fscommands[1].first, "mc");  // the question text
+  EXPECT_TRUE(Traced(run, "under question: Question")) << run.output;
   EXPECT_TRUE(Traced(run, "under answer: Answer")) << run.output;
   EXPECT_TRUE(Traced(run, "under title: Title")) << run.output;
   EXPECT_TRUE(Traced(run, "read back: Title")) << run.output;

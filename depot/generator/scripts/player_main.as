@@ -475,6 +475,17 @@ function zvShowQuestion(index, message) {
   var qt = zvLabel(panel, "text", left + 12, y, inner - (q.media == 0 || q.media == 2 ? 0 : 0), d.fonts.question,
                    zvPlayerHtml(q.html));
   zvDrawPanel(panel, d.questionback, left + 8, y - 4, inner + 8, qt._height + 8);
+  // The question text as an element of its own for the design preview (text fields take no clicks).
+  var qhit = panel.createEmptyMovieClip("questionhit", panel.getNextHighestDepth());
+  qhit.beginFill(0, 0);
+  zvShape(qhit, left + 8, y - 4, inner + 8, qt._height + 8, 0);
+  qhit.endFill();
+  zvMark(qhit, "Question");
+  zvReport("question:" + q.id, qhit, 2 * (left + 8) + inner + 8, 2 * (y - 4) + qt._height + 8);
+  if (zvDesignMode()) {
+    qhit.useHandCursor = false;
+    qhit.onRelease = function() { zvElementClicked(q.type); };
+  }
   y += qt._height + 6;
   var hint = zvTypeHints[q.type];
   if (hint != undefined) {
