@@ -119,7 +119,7 @@ class PlayerTemplateTest : public ::testing::Test {
                                    std::vector<std::pair<std::string, std::string>> params = {}, bool preview = false) {
     zv::BuildContext context;
     context.PreviewBuild = preview;
-    zv::BuildPlayerMovie(*quiz_, context, false);
+    zv::BuildPlayerMovie(*quiz_, context, current_only_);
     // The published movie reads back whole, through our reader and an independent parser.
     const std::string bytes = zv::ReadFileBytes(zv::MainMovieFile(*quiz_));
     zv::Zix_Parser reader;
@@ -179,6 +179,7 @@ class PlayerTemplateTest : public ::testing::Test {
   std::filesystem::path play_;
   std::string backend_;
   std::string data_override_;  // quiz data to play instead of the quiz's own
+  bool current_only_ = false;  // the build of the design preview's one question
   std::unique_ptr<zv::TQuiz> quiz_;
   zv::TCategory* category_ = nullptr;
 };
@@ -435,7 +436,8 @@ await click(answer.x, answer.y);
 post("trace", "under answer: " + callMovie("getcurrentobject", answer.x + 20, answer.y));
 post("trace", "under title: " + callMovie("getcurrentobject", 60, 30));
 post("trace", "read back: " + callMovie("zvGetVariable", "currentobject"));
-const text = await at("question:)" + std::to_string(q->Id) + R"(");
+const text = await at("question:)" +
+                            std::to_string(q->Id) + R"(");
 post("trace", "under question: " + callMovie("getcurrentobject", text.x, text.y));
 await click(text.x, text.y);
 callMovie("zvSetVariable", "nodedesign", '<design><design version="2000"><zvdisplay title="0"/></design></design>');
@@ -715,6 +717,20 @@ TEST_F(PlayerTemplateTest, DamagedQuizDataShowsAMessage) {
     const auto run = Play(R"(await expect("zvplayer:page message"); await sleep(200);)");
     ASSERT_EQ(run.exit, "done") << run.output;
   }
+}
+
+// The design preview's build of the question being edited: the player asks just that one.
+TEST_F(PlayerTemplateTest, CurrentQuestionPreview) {
+  Add(0, "First.", {"True", "False"}, 1);
+  TQuestion* current = Add(2, "Being edited.", {"x", "y"}, 1);
+  Add(0, "Last.", {"True", "False"}, 1);
+  quiz_->CurrentEdit = current->QuestionEdit.get();
+  current_only_ = true;
+  const auto run =
+      Play(R"(await expect("zvplayer:ready 1"); await question(")" + std::to_string(current->Id) + R"( mr");)",
+           {{"varw", "2.00"}, {"previewoneq", "1"}}, true);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  for (const auto& t : run.traces) EXPECT_EQ(t.find("zvplayer:page intro"), std::string::npos) << t;
 }
 
 }  // namespace
