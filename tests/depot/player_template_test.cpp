@@ -56,8 +56,13 @@ async function at(name) {
   }
   throw new Error("no element " + name);
 }
-// A question page, once its panel and answers have flown in.
-async function question(text) { const t = await expect("zvplayer:question " + text); await sleep(400); return t; }
+// A question page, once its panel and answers have come to rest.
+async function question(text) {
+  const t = await expect("zvplayer:question " + text);
+  await expect("zvplayer:settled");
+  await sleep(100);
+  return t;
+}
 async function press(name) { const p = await at(name); await click(p.x, p.y); await sleep(80); }
 )";
 
@@ -340,11 +345,11 @@ TEST_F(PlayerTemplateTest, TimeLimitsEndQuestionAndQuiz) {
   quiz_->TimeMinutes = 0;
   quiz_->TimeSeconds = 3;
   const std::string drive = R"(
-await question(")" + std::to_string(first->Id) +
+await expect("zvplayer:question )" + std::to_string(first->Id) +
                             R"( mc");
 await expect("zvplayer:question time up )" +
                             std::to_string(first->Id) + R"(", 10000);
-await question(")" + std::to_string(second->Id) +
+await expect("zvplayer:question )" + std::to_string(second->Id) +
                             R"( mc");
 await expect("zvplayer:quiz time up", 10000);
 await expect("zvplayer:finish 0 20 0 failed");

@@ -24,6 +24,7 @@ var zvFinished = false;
 var zvEntered = null;
 var zvMediaStream = null;
 var zvDesignFromHost = false;
+var zvMoving = 0;  // animations running on the page
 
 // ---- host interface
 
@@ -89,6 +90,7 @@ function zvClearPage(kind) {
     zvMediaStream = null;
   }
   _root.createEmptyMovieClip("zvpage", 100);
+  zvMoving = 0;
   zvElements = [];
   zvReports = [];
   var d = zvDesign;
@@ -564,6 +566,7 @@ function zvShowQuestion(index, message) {
     zvAnimate(panel, d.animquestion);
     zvAnimate(answers, d.animanswer);
   }
+  if (zvMoving == 0) trace("zvplayer:settled");
 }
 
 // The slide transition of the design as a new question comes into view: "fade" fades it in; "push",
@@ -577,6 +580,7 @@ function zvTransition(mc) {
   var dy = t.from == 2 ? zvH : t.from == 3 ? -zvH : 0;
   var step = 0;
   var holder = mc._parent.createEmptyMovieClip("transition", mc._parent.getNextHighestDepth());
+  zvMoving++;
   holder.onEnterFrame = function() {
     step++;
     var f = Math.max(0, 1 - step / frames);
@@ -591,6 +595,7 @@ function zvTransition(mc) {
       mc._parent._x = 0;
       mc._parent._y = 0;
       this.removeMovieClip();
+      zvMoved();
     }
   };
 }
@@ -652,6 +657,12 @@ function zvShowMedia(q, panel, x, y, inner) {
   return inner - w - 12;
 }
 
+// A page whose animations have ended says so (for whoever drives the player from outside).
+function zvMoved() {
+  zvMoving--;
+  if (zvMoving == 0) trace("zvplayer:settled");
+}
+
 // A question taller than its page is shown smaller, its top left corner kept in place.
 function zvFit(panel, left, top, bottom, limit) {
   if (bottom <= limit || bottom <= top) return;
@@ -668,6 +679,7 @@ function zvAnimate(mc, anim) {
   var dx = anim.from == 0 ? -zvW : anim.from == 1 ? zvW : 0;
   var dy = anim.from == 2 ? zvH : anim.from == 3 ? -zvH : 0;
   var step = 0;
+  zvMoving++;
   var bx = mc._x;
   var by = mc._y;
   mc._x = bx + dx;
@@ -681,6 +693,7 @@ function zvAnimate(mc, anim) {
       this._x = bx;
       this._y = by;
       delete this.onEnterFrame;
+      zvMoved();
     }
   };
 }
