@@ -1,6 +1,7 @@
 #pragma once
 // The movies of the data tree's Templates folder, each as the bytes of its file.
 
+#include <filesystem>
 #include <string>
 
 namespace zv {
@@ -10,16 +11,24 @@ inline constexpr const char* kPreloaderFile = "preloader.swf";
 inline constexpr const char* kPlayerTemplateFile = "classic.swf";
 inline constexpr const char* kInfoOverlayFile = "zvinfo.swf";
 
-// Shapes only: a bar centred on the stage (root variables "pjw", "pjh") that fills while the movie loads;
-// once everything is loaded it lets the root timeline go on.
-std::string BuildPreloaderMovie();
+// Shapes and a compiled script: a bar centred on the stage (root variables "pjw", "pjh") that fills while the
+// movie loads; once everything is loaded it lets the root timeline go on.
+std::string BuildPreloaderMovie(const std::filesystem::path& scripts);
 
-// The default player, merged into the quiz movie as it stands (ids below 10001): it loads "data.swf", reads
-// the quiz XML from that movie's variable "varXML" and shows the quiz title and the number of questions in
-// device text.
-std::string BuildPlayerTemplateMovie();
+// The scripts of the preloader and of the info badge.
+inline constexpr const char* kPreloaderScript = "preloader.as";
+inline constexpr const char* kInfoOverlayScript = "info_overlay.as";
+// The script files of the default player in the order they run, in the scripts folder.
+inline constexpr const char* kPlayerScripts[] = {"player_core.as", "player_questions.as", "player_main.as"};
+
+// The default player, merged into the quiz movie as it stands (its ids stay below the 10001 on that the
+// quiz movie draws from): one frame with a video clip exported as "zvvideo", the sound effects
+// "zvsound_click", "zvsound_correct" and "zvsound_wrong", and the actions of the player's scripts, compiled
+// from the scripts folder. It loads "data.swf", reads the quiz XML from that movie's variable "varXML" and runs the
+// quiz. Throws zv::script::ScriptError for a script that does not compile, std::runtime_error for one missing.
+std::string BuildPlayerTemplateMovie(const std::filesystem::path& scripts);
 
 // One sprite placed under the name "zvinfo": the info badge, which keeps to the stage's top right corner.
-std::string BuildInfoOverlayMovie();
+std::string BuildInfoOverlayMovie(const std::filesystem::path& scripts);
 
 }  // namespace zv

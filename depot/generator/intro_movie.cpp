@@ -1,6 +1,5 @@
 #include "depot/generator/intro_movie.h"
 
-#include "depot/generator/action_block.h"
 #include "depot/generator/movie_parts.h"
 #include "swf/swf_control.h"
 
@@ -11,17 +10,6 @@ namespace {
 constexpr std::int32_t px = TwipsPerPixel;
 constexpr std::int32_t kWidth = 450, kHeight = 100, kMargin = 14;
 
-// GetURL2 with its one flag byte 0 (a GET of the popped URL into the popped target): with a URL of the form
-// "FSCommand:<command>" it hands the command and the target as its arguments to the host.
-class FActionGetURL2 : public FActionRecord {
- public:
-  void WriteToStream(FSWFStream& stream) const override {
-    stream.WriteUI8(0x9A);
-    stream.WriteUI16(1);
-    stream.WriteUI8(0);
-  }
-};
-
 std::unique_ptr<FCTPlaceObject2> Place(std::uint16_t depth, std::uint16_t id, std::int32_t x, std::int32_t y) {
   return std::make_unique<FCTPlaceObject2>(false, false, true, false, depth, id,
                                            FMatrix(false, 0, 0, false, 0, 0, x, y), nullptr, 0, "", 0);
@@ -29,7 +17,7 @@ std::unique_ptr<FCTPlaceObject2> Place(std::uint16_t depth, std::uint16_t id, st
 
 }  // namespace
 
-std::string BuildIntroTemplateMovie() {
+std::string BuildIntroTemplateMovie(const std::filesystem::path& scripts) {
   FObjCollection movie;
   movie.Version = 7;
   movie.Add(MakeRectangle(1, kWidth * px, kHeight * px, 0xFFE8EEF7));
@@ -43,12 +31,7 @@ std::string BuildIntroTemplateMovie() {
   movie.Add(Place(2, 2, 0, 0));
   movie.Add(Place(3, 3, (kMargin + 6) * px, kMargin * px));
 
-  FActionBlock s;
-  s.Add(std::make_unique<FActionStop>());
-  s.Push("FSCommand:FlashVersion").Get("$version").Add(std::make_unique<FActionGetURL2>());
-  auto action = std::make_unique<FCTDoAction>();
-  action->AddAction(std::make_unique<FActionBlock>(std::move(s)));
-  movie.Add(std::move(action));
+  movie.Add(CompiledScript(scripts, kIntroScript));
   movie.Add(std::make_unique<FCTShowFrame>());
   return movie.BuildFile(kWidth * px, kHeight * px, 30, true);
 }

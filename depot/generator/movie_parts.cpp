@@ -1,7 +1,12 @@
 #include "depot/generator/movie_parts.h"
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
+#include <sstream>
+#include <stdexcept>
+
+#include "depot/generator/script/script_compiler.h"
 
 namespace zv {
 
@@ -11,6 +16,41 @@ void FFillStyleSolidRGBA::WriteToStream(FSWFStream& stream) const {
   stream.WriteUI8((argb_ >> 8) & 0xFF);
   stream.WriteUI8(argb_ & 0xFF);
   stream.WriteUI8(argb_ >> 24);
+}
+
+void FDTDefineSound::WriteToStream(FSWFStream& stream) {
+  FSWFStream body;
+  body.WriteUI16(character_id_);
+  // Format 3 (uncompressed, little-endian), rate 1 (11 kHz), 16-bit, mono.
+  body.WriteUI8((3 << 4) | (1 << 2) | (1 << 1));
+  body.WriteUI32(static_cast<std::int64_t>(samples_.size()));
+  for (std::int16_t sample : samples_) body.WriteUI16(sample);
+  stream.WriteTagHeader(14, body.GetSize(), &body);
+}
+
+std::vector<std::int16_t> MakeTone(const std::vector<std::pair<double, int>>& notes, double volume) {
+  constexpr double kRate = 11025;
+  std::vector<std::int16_t> samples;
+  for (const auto& [hertz, ms] : notes) {
+    const int count = static_cast<int>(kRate * ms / 1000);
+    for (int i = 0; i < count; ++i) {
+      const double fade = 1.0 - static_cast<double>(i) / count;
+      samples.push_back(
+          static_cast<std::int16_t>(32767 * volume * fade * std::sin(2 * std::numbers::pi * hertz * i / kRate)));
+    }
+  }
+  return samples;
+}
+
+void FDTDefineVideoStream::WriteToStream(FSWFStream& stream) {
+  FSWFStream body;
+  body.WriteUI16(character_id_);
+  body.WriteUI16(0);  // frames: none, the stream brings them
+  body.WriteUI16(width_);
+  body.WriteUI16(height_);
+  body.WriteUI8(0x01);  // smoothing
+  body.WriteUI8(0);     // codec: the stream's
+  stream.WriteTagHeader(60, body.GetSize(), &body);
 }
 
 void FDTDefineEditText::WriteToStream(FSWFStream& stream) {
@@ -70,6 +110,17 @@ std::unique_ptr<FDTDefineShape3> MakeCircle(std::uint16_t id, std::int32_t r, st
   }
   shape->AddShapeRecord(std::make_unique<FShapeRecEnd>());
   return shape;
+}
+
+std::unique_ptr<FCTDoAction> CompiledScript(const std::filesystem::path& scripts, const char* name) {
+  const std::filesystem::path file = scripts / name;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + file.string());
+  std::ostringstream source;
+  source << in.rdbuf();
+  auto action = std::make_unique<FCTDoAction>();
+  action->AddAction(script::CompileScriptRecord(source.str(), file.string()));
+  return action;
 }
 
 }  // namespace zv

@@ -1,11 +1,15 @@
 #pragma once
-// The pieces the data tree's movies draw with that the SWF library has no class for: solid fills, device-text
-// fields and definitions with a fixed character id, plus the two shapes the movies use.
+// The pieces the data tree's movies draw with that the SWF library has no class for: solid fills, a video
+// object and definitions with a fixed character id, plus the two shapes the movies use.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "swf/swf_control.h"
 #include "swf/swf_shapes.h"
 
 namespace zv {
@@ -31,6 +35,27 @@ class FFillStyleSolidRGBA : public FFillStyle {
   std::uint32_t argb_;
 };
 
+// DefineVideoStream of the given size, for a Video object that scripts feed from a NetStream (no frames of
+// its own, no codec fixed).
+class FDTDefineVideoStream : public FDT {
+ public:
+  FDTDefineVideoStream(std::uint16_t width, std::uint16_t height) : width_(width), height_(height) {}
+  void WriteToStream(FSWFStream& stream) override;
+
+ private:
+  std::uint16_t width_, height_;
+};
+
+// DefineSound of uncompressed 16-bit mono samples at 11025 Hz.
+class FDTDefineSound : public FDT {
+ public:
+  explicit FDTDefineSound(std::vector<std::int16_t> samples) : samples_(std::move(samples)) {}
+  void WriteToStream(FSWFStream& stream) override;
+
+ private:
+  std::vector<std::int16_t> samples_;
+};
+
 // DefineEditText without a font of its own, so the player shows it in a device font: the movie build drops
 // every font a template brings along.
 class FDTDefineEditText : public FDT {
@@ -46,8 +71,14 @@ class FDTDefineEditText : public FDT {
   std::string initial_text_;
 };
 
+// A tone of the given notes (hertz, milliseconds each) at 11025 Hz, each note fading out.
+std::vector<std::int16_t> MakeTone(const std::vector<std::pair<double, int>>& notes, double volume);
+
 // A filled rectangle (0, 0) to (w, h) and a filled circle of radius r with its centre at (r, r), in twips.
 std::unique_ptr<FDTDefineShape3> MakeRectangle(std::uint16_t id, std::int32_t w, std::int32_t h, std::uint32_t argb);
 std::unique_ptr<FDTDefineShape3> MakeCircle(std::uint16_t id, std::int32_t r, std::uint32_t argb);
+
+// A DoAction of one script file of the scripts folder, compiled; errors name the file and line.
+std::unique_ptr<FCTDoAction> CompiledScript(const std::filesystem::path& scripts, const char* name);
 
 }  // namespace zv

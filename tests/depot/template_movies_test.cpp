@@ -68,6 +68,7 @@ std::string InstanceName(const zv::Zix_Tag& tag) {
 // strings, GetURL pairs, and whether every branch lands on a record of its own block.
 struct ActionSummary {
   std::vector<std::string> pushed;
+  std::vector<std::string> pool;  // the constant pool of the DoAction being decoded
   std::vector<std::pair<std::string, std::string>> urls;
   std::vector<std::string> faults;
   std::set<std::uint8_t> codes;
@@ -115,6 +116,13 @@ void DecodeBlock(const std::uint8_t* begin, const std::uint8_t* end, bool top, A
                                                              {6, 8}, {7, 4}, {8, 1}, {9, 2}};
           if (type == 0) {
             out.pushed.push_back(CString(data, data_end));
+          } else if ((type == 8 || type == 9) && data_end - data >= type - 7) {
+            const std::size_t index = type == 8 ? data[0] : data[0] | (data[1] << 8);
+            if (index < out.pool.size())
+              out.pushed.push_back(out.pool[index]);
+            else
+              out.faults.push_back("constant beyond the pool");
+            data += type - 7;
           } else if (kSizes.count(type)) {
             data += kSizes.at(type);
           } else {
@@ -124,6 +132,49 @@ void DecodeBlock(const std::uint8_t* begin, const std::uint8_t* end, bool top, A
         }
         if (data != data_end) out.faults.push_back("push values overrun their record");
         break;
+      case 0x88: {  // ConstantPool: count, then the strings
+        out.pool.clear();
+        const int count = data[0] | (data[1] << 8);
+        data += 2;
+        for (int i = 0; i < count && data < data_end; ++i) out.pool.push_back(CString(data, data_end));
+        if (static_cast<int>(out.pool.size()) != count || data != data_end) out.faults.push_back("constant pool");
+        break;
+      }
+      case 0x8E: {  // DefineFunction2: name, parameter count, registers, flags, parameters, code size, body
+        CString(data, data_end);
+        const int parameters = data[0] | (data[1] << 8);
+        data += 5;
+        for (int i = 0; i < parameters && data < data_end; ++i) {
+          ++data;
+          CString(data, data_end);
+        }
+        if (data_end - data != 2) {
+          out.faults.push_back("function header");
+          return;
+        }
+        const std::size_t size = data[0] | (data[1] << 8);
+        if (static_cast<std::size_t>(end - p) < size) {
+          out.faults.push_back("function body longer than its block");
+          return;
+        }
+        DecodeBlock(p, p + size, false, out);
+        p += size;
+        break;
+      }
+      case 0x8F: {  // Try: flags, the three block sizes, catch name or register; the blocks follow
+        const std::size_t sizes[] = {static_cast<std::size_t>(data[1] | (data[2] << 8)),
+                                     static_cast<std::size_t>(data[3] | (data[4] << 8)),
+                                     static_cast<std::size_t>(data[5] | (data[6] << 8))};
+        for (std::size_t size : sizes) {
+          if (static_cast<std::size_t>(end - p) < size) {
+            out.faults.push_back("try block longer than its block");
+            return;
+          }
+          DecodeBlock(p, p + size, false, out);
+          p += size;
+        }
+        break;
+      }
       case 0x83: {  // GetURL
         std::string url = CString(data, data_end);
         out.urls.emplace_back(url, CString(data, data_end));
@@ -208,11 +259,9 @@ TEST(DepotTemplateMovies, EachReadsBackWholeAndEndsWithShowFrame) {
 TEST(DepotTemplateMovies, PlayerTemplateKeepsItsIdsAndLoadsTheQuizData) {
   auto parser = Load("classic.swf");
   // Merged without renumbering: its ids must stay below the ones the quiz movie draws (10001 on).
-  int definitions = 0;
   std::set<std::string> names;
   Walk(*parser, [&](const zv::Zix_Tag& tag, int depth) {
     if (const auto* def = dynamic_cast<const zv::Zix_TagDefineChar*>(&tag)) {
-      ++definitions;
       EXPECT_GE(def->OldId, 1);
       EXPECT_LT(def->OldId, 10001);
     }
@@ -221,29 +270,17 @@ TEST(DepotTemplateMovies, PlayerTemplateKeepsItsIdsAndLoadsTheQuizData) {
     }
     if (depth == 0 && !InstanceName(tag).empty()) names.insert(InstanceName(tag));
   });
-  EXPECT_GT(definitions, 0);
-  EXPECT_EQ(names, (std::set<std::string>{"zvtitle", "zvcount"}));
-  // Text in a device font: the fields name no font.
-  int fields = 0;
-  Walk(*parser, [&](const zv::Zix_Tag& tag, int) {
-    if (tag.Code != 37) return;
-    ++fields;
-    // Id, then a RECT of 5 + 4 * n bits, then the two flag bytes: HasFont is bit 0 of the first,
-    // HasFontClass bit 7 of the second.
-    ASSERT_GE(tag.Data.size(), 3u);
-    const std::size_t flags = 2 + (5 + 4 * (tag.Data[2] >> 3) + 7) / 8;
-    ASSERT_GT(tag.Data.size(), flags + 1);
-    EXPECT_EQ(tag.Data[flags] & 0x01, 0);
-    EXPECT_EQ(tag.Data[flags + 1] & 0x80, 0);
-  });
-  EXPECT_EQ(fields, 2);
+  // The player draws everything from its scripts: nothing placed that could collide with the quiz movie's
+  // own placements.
+  EXPECT_TRUE(names.empty());
 
   const ActionSummary actions = Actions(*parser);
   EXPECT_TRUE(actions.faults.empty()) << actions.faults.front();
   // Loads the data movie beside it into a level of its own and reads the quiz XML from its variable.
   EXPECT_EQ(actions.urls, (std::vector<std::pair<std::string, std::string>>{{"data.swf", "_level1"}}));
-  for (const char* text :
-       {"_level1", "varXML", "parseXML", "title", "categories", "category", "item", "zvtitle", "zvcount"}) {
+  // The previews' hosts reach it through the functions it registers.
+  for (const char* text : {"_level1", "varXML", "parseXML", "title", "categories", "category", "item", "customize",
+                           "getcurrentobject", "zvSetVariable", "zvGetVariable", "nodedesign", "previewoneq"}) {
     EXPECT_TRUE(Pushes(actions, text)) << text;
   }
   EXPECT_TRUE(actions.codes.count(0x07)) << "the timeline stops on the player's frame";
@@ -325,7 +362,6 @@ TEST(DepotTemplateMovies, MergeIntoAQuizMovieGivesAReadableMovie) {
 
   const std::string listing = ZV_EXPECT_INDEPENDENT_PARSE(file);
   EXPECT_NE(listing.find("depth=60002"), std::string::npos) << listing;
-  EXPECT_NE(listing.find("name=zvtitle"), std::string::npos) << listing;
   // Three frames: the preloader's two and the player's.
   zv::Zix_Parser back;
   back.LoadFromMemory(file, "merged");

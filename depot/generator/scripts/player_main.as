@@ -1,0 +1,1033 @@
+// The quiz player: the course of a quiz. It loads "data.swf" beside the movie, waits for the quiz XML in
+// that movie's variable varXML, then shows the introduction, the login, the questions one at a time or all
+// for one submission, and the finish. The hosts of the previews talk to it through the external interface:
+// zvSetVariable / zvGetVariable, customize() after a new design, getcurrentobject(x, y).
+
+stop();
+loadMovieNum("data.swf", 1);
+
+var zvDesign = zvReadDesign(null);
+var zvLanguage = null;
+var zvFontsEmbedded = false;
+var zvGeneral = null;
+var zvQuestions = [];
+var zvIndex = 0;
+var zvPage = "";
+var zvW = typeof pjw == "number" ? pjw : 640;
+var zvH = typeof pjh == "number" ? pjh : 480;
+var zvQuizEnd = 0;
+var zvQuestionEnd = 0;
+var zvUser = "";
+var zvCustom = "";
+var zvTicker = 0;
+var zvFinished = false;
+var zvEntered = null;
+var zvMediaStream = null;
+var zvDesignFromHost = false;
+var zvMoving = 0;  // animations running on the page
+
+// ---- host interface
+
+function zvDesignMode() { return previewoneq != undefined; }
+function zvPreview() { return varw != undefined || previewoneq != undefined; }
+
+// In the design preview a click on an element names it to the host instead of acting.
+function zvElementClicked(code) { fscommand(code, ""); }
+
+function customize() {
+  var xml = new XML();
+  xml.ignoreWhite = true;
+  xml.parseXML(String(_root.nodedesign));
+  var node = xml.firstChild;
+  if (node != null && zvChild(node, "design") != null) node = zvChild(node, "design");
+  if (node == null) return false;
+  zvDesign = zvReadDesign(node);
+  zvDesignFromHost = true;
+  zvSetupInfo();
+  zvRefresh();
+  return true;
+}
+
+// The name of the element under the stage point (x, y), also left in the root variable currentobject.
+function getcurrentobject(x, y) {
+  var found = "Background";
+  for (var i = zvElements.length - 1; i >= 0; i--) {
+    var mc = zvElements[i];
+    // Text fields have no shape to test: their bounds count.
+    var hit = typeof mc.hitTest == "function" ? mc.hitTest(x, y, true) : zvInside(mc, x, y);
+    if (hit) {
+      found = mc.zvElement;
+      break;
+    }
+  }
+  _root.currentobject = found;
+  return found;
+}
+
+if (flash.external.ExternalInterface.available) {
+  var ei = flash.external.ExternalInterface;
+  ei.addCallback("zvSetVariable", null, function(n, v) { _root[n] = v; });
+  ei.addCallback("zvGetVariable", null, function(n) { return _root[n]; });
+  ei.addCallback("customize", null, customize);
+  ei.addCallback("getcurrentobject", null, getcurrentobject);
+}
+
+function zvInside(field, x, y) {
+  var p = zvStagePoint(field, 0, 0);
+  return x >= p.x && y >= p.y && x <= p.x + field._width && y <= p.y + field._height;
+}
+
+// ---- the stage
+
+function zvClearPage(kind) {
+  zvPage = kind;
+  if (zvTicker != 0) {
+    clearInterval(zvTicker);
+    zvTicker = 0;
+  }
+  if (zvMediaStream != null) {
+    zvMediaStream.close();
+    zvMediaStream = null;
+  }
+  _root.createEmptyMovieClip("zvpage", 100);
+  zvMoving = 0;
+  zvElements = [];
+  zvReports = [];
+  var d = zvDesign;
+  var bg = zvpage.createEmptyMovieClip("background", 0);
+  bg.beginFill(d.pagecolor, 100);
+  zvShape(bg, 0, 0, zvW, zvH, 0);
+  bg.endFill();
+  var frame = bg.createEmptyMovieClip("frame", 1);
+  var inset = d.player.enableborder ? Math.ceil(d.player.borderwidth / 2) : 0;
+  zvDrawFill(frame, d.player, inset, inset, zvW - 2 * inset - (d.player.dropshadow ? 4 : 0),
+             zvH - 2 * inset - (d.player.dropshadow ? 4 : 0), d.player.roundedcorners ? 14 : 0);
+  if (d.player.dropshadow) frame.filters = [new flash.filters.DropShadowFilter(4, 45, 0, 0.4, 6, 6, 1, 2)];
+  zvMark(bg, "Background");
+  bg.onRelease = function() { if (zvDesignMode()) zvElementClicked("player"); };
+  bg.useHandCursor = false;
+  var top = 14;
+  if (d.title && zvGeneral != null) {
+    var title = zvLabel(zvpage, "title", 20, 10, zvW - 40, d.fonts.title, zvEscape(zvText(zvChild(zvGeneral, "title"))));
+    top = Math.max(top, title._y + title._height + 4);
+    var hit = zvpage.createEmptyMovieClip("titlehit", zvpage.getNextHighestDepth());
+    hit.beginFill(0, 0);
+    zvShape(hit, 20, 10, zvW - 40, title._height, 0);
+    hit.endFill();
+    zvMark(hit, "Title");
+    hit.useHandCursor = false;
+    hit.onRelease = function() { if (zvDesignMode()) zvElementClicked("title"); };
+  }
+  zvpage.top = top;
+  var body = zvpage.createEmptyMovieClip("body", zvpage.getNextHighestDepth());
+  trace("zvplayer:page " + kind);
+  return body;
+}
+
+// The question panel of the design ("slide") behind the area of a page.
+function zvSlide(mc, x, y, w, h) {
+  var s = zvDesign.slide;
+  var panel = mc.createEmptyMovieClip("slide", mc.getNextHighestDepth());
+  zvDrawFill(panel, s, x, y, w, h, zvDesign.player.roundedcorners ? 10 : 0);
+  if (s.type == 1) {
+    panel.lineStyle(s.linewidth, s.linecolor, 100);
+    panel.moveTo(x, y);
+    panel.lineTo(x + w, y);
+    panel.moveTo(x, y + h);
+    panel.lineTo(x + w, y + h);
+  } else if (s.type == 2) {
+    panel.lineStyle(s.linewidth, s.linecolor, 100);
+    zvShape(panel, x, y, w, h, 0);
+  }
+  if (s.dropshadow) panel.filters = [new flash.filters.DropShadowFilter(3, 45, 0, 0.4, 4, 4, 1, 2)];
+  zvMark(panel, "Slide");
+  return panel;
+}
+
+function zvNavBar(body) {
+  var bar = body.createEmptyMovieClip("nav", body.getNextHighestDepth());
+  bar._y = zvH - 44;
+  bar.next = 20;
+  return bar;
+}
+
+function zvNavButton(bar, name, label, onClick) {
+  var b = zvButton(bar, name, label, bar.next, 0, zvDesign.navbutton, onClick);
+  bar.next += b.width + 10;
+  return b;
+}
+
+// Redraws the page shown (after a new design).
+function zvRefresh() {
+  if (zvPage == "intro") zvShowIntro();
+  else if (zvPage == "login") zvShowLogin("");
+  else if (zvPage == "question") zvShowQuestion(zvIndex, "");
+  else if (zvPage == "finish") zvShowFinish();
+}
+
+// A page with one message, for the domain lock and the expiry.
+function zvShowMessage(text) {
+  var body = zvClearPage("message");
+  zvLabel(body, "message", 40, zvpage.top + 40, zvW - 80, zvDesign.fonts.message, zvEscape(text));
+}
+
+// ---- the info badge
+
+// The badge the movie build places as "zvinfo" shows the author's e-mail and web addresses when clicked; the
+// design decides whether it shows at all.
+function zvSetupInfo() {
+  var badge = _root.zvinfo;
+  if (badge == undefined) return;
+  badge._visible = zvDesign.info;
+  badge.onRelease = function() {
+    if (zvDesignMode()) {
+      zvElementClicked("info");
+      return;
+    }
+    zvShowInfo();
+  };
+}
+
+function zvShowInfo() {
+  var box = _root.createEmptyMovieClip("zvinfobox", 60003);
+  var w = 260;
+  var html = "<b>" + zvEscape(zvCaption("info", "title", "Info")) + "</b>";
+  if (zvDesign.infoemail != "") {
+    html += "<br>" + zvEscape(zvCaption("info", "email", "E-mail")) + ": <a href=\"mailto:" + zvEscape(zvDesign.infoemail) +
+            "\">" + zvEscape(zvDesign.infoemail) + "</a>";
+  }
+  if (zvDesign.infoweb != "") {
+    html += "<br>" + zvEscape(zvCaption("info", "web", "Web site")) + ": <a href=\"" + zvEscape(zvDesign.infoweb) +
+            "\" target=\"_blank\">" + zvEscape(zvDesign.infoweb) + "</a>";
+  }
+  var t = zvLabel(box, "text", 10, 8, w - 40, zvDesign.fonts.questioninfo, html);
+  t.selectable = true;
+  var h = t._height + 16;
+  box.lineStyle(1, 0x404040, 100);
+  box.beginFill(0xFFFFFF, 95);
+  zvShape(box, 0, 0, w, h, 6);
+  box.endFill();
+  box._x = zvW - w - 10;
+  box._y = 34;
+  var close = box.createEmptyMovieClip("close", box.getNextHighestDepth());
+  close.lineStyle(2, 0x404040, 100);
+  close.beginFill(0xFFFFFF, 100);
+  zvShape(close, 0, 0, 14, 14, 3);
+  close.endFill();
+  close.moveTo(4, 4);
+  close.lineTo(10, 10);
+  close.moveTo(10, 4);
+  close.lineTo(4, 10);
+  close._x = w - 20;
+  close._y = 6;
+  close.onRelease = function() { box.removeMovieClip(); };
+  zvReport("button:closeinfo", close, 14, 14);
+  zvFlushReports();
+  trace("zvplayer:info " + zvDesign.infoemail + " " + zvDesign.infoweb);
+}
+
+// ---- start
+
+function zvStartQuiz(text) {
+  var xml = new XML();
+  xml.ignoreWhite = true;
+  xml.parseXML(text);
+  var quiz = zvChild(xml, "quiz");
+  // Unreadable XML, or a quiz without its settings or its categories, is not a quiz to take.
+  if (xml.status != 0 || quiz == null || zvChild(quiz, "general") == null || zvChild(quiz, "categories") == null) {
+    trace("zvplayer:damaged " + xml.status);
+    zvShowMessage("The quiz data cannot be read.");
+    return;
+  }
+  zvGeneral = zvChild(quiz, "general");
+  zvLanguage = zvChild(zvGeneral, "language");
+  var design = zvChild(zvGeneral, "design");
+  // A design the host sent before the data arrived is newer than the one in the data.
+  if (design != null && !zvDesignFromHost) zvDesign = zvReadDesign(design);
+  zvFontsEmbedded = zvDesign.embed;
+  zvSetupInfo();
+  var size = zvChild(zvGeneral, "size");
+  zvW = zvNum(size, "width", zvW);
+  zvH = zvNum(size, "height", zvH);
+  zvQuestions = zvDrawQuestions(zvChild(quiz, "categories"));
+  trace("zvplayer:ready " + zvQuestions.length);
+  if (!zvPreview() && zvRefused()) return;
+  var time = zvChild(zvChild(zvGeneral, "finish"), "time");
+  zvQuizSeconds = zvFlag(time, "limited", false) ?
+      zvNum(time, "hh", 0) * 3600 + zvNum(time, "mm", 0) * 60 + zvNum(time, "ss", 0) : 0;
+  zvQuizShowTime = zvFlag(time, "show", true);
+  zvAfterStart("start");
+}
+
+// The domain lock and the expiry date; true when the quiz may not be taken here or now.
+function zvRefused() {
+  var lock = zvChild(zvGeneral, "domainlock");
+  if (zvFlag(lock, "lock", false)) {
+    var domain = String(zvAttr(lock, "domain", "")).toLowerCase();
+    var host = String(_root._url).toLowerCase();
+    var slashes = host.indexOf("//");
+    if (slashes >= 0) host = host.substr(slashes + 2);
+    host = host.split("/")[0].split(":")[0];
+    var ok = domain == "" || host == domain || host.substr(host.length - domain.length - 1) == "." + domain;
+    if (!ok) return zvRefuse(lock);
+  }
+  var exp = zvChild(zvGeneral, "expirationdate");
+  if (zvFlag(exp, "expiration", false)) {
+    var last = new Date(zvNum(exp, "yy", 2000), zvNum(exp, "mm", 1) - 1, zvNum(exp, "dd", 1), 23, 59, 59);
+    if (new Date().getTime() > last.getTime()) return zvRefuse(exp);
+  }
+  return false;
+}
+
+function zvRefuse(node) {
+  trace("zvplayer:refused " + node.nodeName);
+  if (zvNum(node, "action", 0) == 1 && zvAttr(node, "url", "") != "") getURL(zvAttr(node, "url", ""), "_self");
+  else zvShowMessage(zvAttr(node, "text", ""));
+  return true;
+}
+
+// The steps before the questions: introduction, then login.
+function zvAfterStart(step) {
+  var intro = zvChild(zvGeneral, "introduction");
+  if (step == "start" && intro != null && zvFlag(intro, "show", false)) {
+    zvShowIntro();
+    return;
+  }
+  var login = zvChild(zvGeneral, "login");
+  if (step != "login" && login != null &&
+      (zvFlag(login, "userid", false) || zvFlag(login, "password", false) || zvFlag(login, "custom", false))) {
+    zvShowLogin("");
+    return;
+  }
+  zvBeginQuestions();
+}
+
+function zvShowIntro() {
+  var intro = zvChild(zvGeneral, "introduction");
+  var body = zvClearPage("intro");
+  var top = zvpage.top + 10;
+  zvSlide(body, 20, top, zvW - 40, zvH - top - 56);
+  var y = top + 12;
+  if (zvAttr(intro, "img", "n") == "y") {
+    var pic = body.createEmptyMovieClip("picture", body.getNextHighestDepth());
+    pic._x = 32;
+    pic._y = y;
+    pic.loadMovie("quiz.jpg");
+  }
+  var t = zvLabel(body, "intro", zvAttr(intro, "img", "n") == "y" ? 260 : 32, y,
+                  zvW - (zvAttr(intro, "img", "n") == "y" ? 292 : 64), zvDesign.fonts.introduction,
+                  zvPlayerHtml(zvText(intro)));
+  zvMark(t, "Introduction");
+  var hit = body.createEmptyMovieClip("introhit", body.getNextHighestDepth());
+  hit.beginFill(0, 0);
+  zvShape(hit, t._x, t._y, t._width, t._height, 0);
+  hit.endFill();
+  zvMark(hit, "Introduction");
+  hit.useHandCursor = false;
+  hit.onRelease = function() { if (zvDesignMode()) zvElementClicked("intro"); };
+  if (zvAttr(intro, "audio", "n") == "y") zvPlaySound("quiz.mp3");
+  var bar = zvNavBar(body);
+  zvNavButton(bar, "start", zvCaption("buttons", "start", "Start"), function() { zvAfterStart("intro"); });
+  zvFlushReports();
+}
+
+// ---- login
+
+function zvShowLogin(message) {
+  var login = zvChild(zvGeneral, "login");
+  var body = zvClearPage("login");
+  var style = zvDesign.fonts.login;
+  var top = zvpage.top + 20;
+  zvSlide(body, 20, zvpage.top + 10, zvW - 40, zvH - zvpage.top - 66);
+  var fields = {};
+  var row = function(name, caption, password) {
+    zvLabel(body, name + "label", 40, top + 4, 160, style, zvEscape(caption));
+    fields[name] = zvInput(body, name, 210, top, Math.min(260, zvW - 250), style, password);
+    zvReport("field:" + name, fields[name], 20, fields[name]._height);
+    top += style.size + 24;
+  };
+  if (zvFlag(login, "userid", false)) row("userid", zvCaption("login", "loginlabel", "User ID"), false);
+  if (zvFlag(login, "password", false)) row("password", zvCaption("login", "passwordlabel", "Password"), true);
+  if (zvFlag(login, "custom", false)) row("custom", zvCaption("login", "customfieldlabel", "Custom Field"), false);
+  if (message != "") {
+    trace("zvplayer:message " + message);
+    zvLabel(body, "message", 40, top + 6, zvW - 80, zvDesign.fonts.message, zvEscape(message));
+  }
+  var bar = zvNavBar(body);
+  zvNavButton(bar, "login", zvCaption("login", "button", "Login"), function() {
+    var user = fields.userid == undefined ? "" : zvTrim(fields.userid.text);
+    var password = fields.password == undefined ? "" : fields.password.text;
+    var custom = fields.custom == undefined ? "" : zvTrim(fields.custom.text);
+    if ((fields.userid != undefined && user == "") || (fields.password != undefined && password == "") ||
+        (fields.custom != undefined && zvFlag(login, "custom_required", false) && custom == "")) {
+      zvShowLogin(zvCaption("login", "required", "Please fill in all the fields."));
+      return;
+    }
+    zvCheckLogin(login, user, password, function(ok) {
+      trace("zvplayer:login " + (ok ? "accepted" : "refused"));
+      if (!ok) {
+        zvShowLogin(zvCaption("login", "invalid", "Invalid user ID or password."));
+        return;
+      }
+      zvUser = user;
+      zvCustom = custom;
+      zvAfterStart("login");
+    });
+  });
+  zvFlushReports();
+}
+
+// Method 0: the pre-set password; 1: the quiz's accounts; 2: the server's login script.
+function zvCheckLogin(login, user, password, done) {
+  if (!zvFlag(login, "password", false)) {
+    done(true);
+    return;
+  }
+  var method = zvNum(login, "passwordmethod", 0);
+  if (method == 0) {
+    done(password == zvAttr(login, "passwordvalue", ""));
+  } else if (method == 1) {
+    var users = zvChildren(login, "user");
+    for (var i = 0; i < users.length; i++) {
+      if (zvAttr(users[i], "userid", "") == user && zvAttr(users[i], "password", "") == password) {
+        done(true);
+        return;
+      }
+    }
+    done(false);
+  } else {
+    var send = new LoadVars();
+    send.userid = user;
+    send.password = password;
+    send.quizid = zvText(zvChild(zvGeneral, "quizid"));
+    var answer = new LoadVars();
+    answer.onLoad = function(success) { done(success && answer.status == "ok"); };
+    send.sendAndLoad(zvAttr(login, "passwordurl", "login.php"), answer, zvNum(login, "getmethod", 0) == 1 ? "GET" : "POST");
+  }
+}
+
+// ---- questions
+
+function zvBeginQuestions() {
+  if (zvQuestions.length == 0) {
+    zvShowFinish();
+    return;
+  }
+  if (zvQuizSeconds > 0) zvQuizEnd = getTimer() + zvQuizSeconds * 1000;
+  zvShowQuestion(0, "");
+}
+
+function zvOneAtATime() {
+  var submit = zvChild(zvChild(zvGeneral, "qoptions"), "submitone");
+  return submit == null || zvText(submit) != "0";
+}
+
+function zvMayFinishEarly() { return zvFlag(zvChild(zvChild(zvGeneral, "qoptions"), "submitone"), "finish", false); }
+function zvMayBreak() { return zvFlag(zvChild(zvChild(zvGeneral, "qoptions"), "submitone"), "take", false); }
+
+function zvNumbering(n) {
+  var total = zvQuestions.length;
+  var word = zvCaption("question", "question", "Question");
+  var of = zvCaption("question", "of", "of");
+  var style = zvDesign.numberingstyle;
+  if (style == 0) return String(n);
+  if (style == 1) return word + " " + n;
+  if (style == 2) return n + " " + of + " " + total;
+  return word + " " + n + " " + of + " " + total;
+}
+
+function zvScore() {
+  var points = 0;
+  for (var i = 0; i < zvQuestions.length; i++) {
+    if (zvQuestions[i].result != null) points += zvQuestions[i].result.points;
+  }
+  return points;
+}
+
+function zvShowQuestion(index, message) {
+  zvIndex = index;
+  var q = zvQuestions[index];
+  var d = zvDesign;
+  var body = zvClearPage("question");
+  var top = zvpage.top;
+  var left = 20;
+  if (d.toc && zvQuestions.length > 1) left = zvShowToc(body, top) + 10;
+  var width = zvW - left - 20;
+  var info = "";
+  if (d.numbering) info = zvNumbering(index + 1);
+  if (d.points) {
+    var max = zvMaxPoints(q);
+    info += (info == "" ? "" : "   ") + max + " " +
+            (max == 1 ? zvCaption("question", "point", "point") : zvCaption("question", "points", "points"));
+  }
+  if (d.score && zvOneAtATime()) info += (info == "" ? "" : "   ") + zvCaption("question", "score", "Score") + ": " + zvScore();
+  zvLabel(body, "info", left, top, width - 140, d.fonts.questioninfo, zvEscape(info));
+  var timer = zvLabel(body, "timer", zvW - 160, top, 140, d.fonts.timerquiz, "");
+  top += 24;
+  zvSlide(body, left, top, width, zvH - top - 56);
+  var panel = body.createEmptyMovieClip("question", body.getNextHighestDepth());
+  zvMark(panel, "Question");
+  var y = top + 10;
+  var inner = width - 24;
+  if (q.scenario != "") {
+    var sc = zvLabel(panel, "scenario", left + 12, y, inner, d.fonts.scenario, zvPlayerHtml(q.scenario));
+    zvDrawPanel(panel, d.scenarioback, left + 8, y - 4, inner + 8, sc._height + 8);
+    y += sc._height + 12;
+  }
+  var qt = zvLabel(panel, "text", left + 12, y, inner - (q.media == 0 || q.media == 2 ? 0 : 0), d.fonts.question,
+                   zvPlayerHtml(q.html));
+  zvDrawPanel(panel, d.questionback, left + 8, y - 4, inner + 8, qt._height + 8);
+  // The question text as an element of its own for the design preview (text fields take no clicks).
+  var qhit = panel.createEmptyMovieClip("questionhit", panel.getNextHighestDepth());
+  qhit.beginFill(0, 0);
+  zvShape(qhit, left + 8, y - 4, inner + 8, qt._height + 8, 0);
+  qhit.endFill();
+  zvMark(qhit, "Question");
+  zvReport("question:" + q.id, qhit, 2 * (left + 8) + inner + 8, 2 * (y - 4) + qt._height + 8);
+  if (zvDesignMode()) {
+    qhit.useHandCursor = false;
+    qhit.onRelease = function() { zvElementClicked(q.type); };
+  }
+  y += qt._height + 6;
+  var hint = zvTypeHints[q.type];
+  if (hint != undefined) {
+    var h = zvLabel(panel, "hint", left + 12, y, inner, d.fonts.questioninfo, zvEscape(zvCaption("question_hints", hint, "")));
+    y += h._height + 4;
+  }
+  var answersTop = y + 4;
+  var answerWidth = inner;
+  // A click map's picture is the question itself, not media beside it.
+  if (q.media >= 0 && q.type != "cz") answerWidth = zvShowMedia(q, panel, left + 12, answersTop, inner);
+  var answers = panel.createEmptyMovieClip("answers", panel.getNextHighestDepth());
+  zvMark(answers, "Answers");
+  var used = zvShowAnswers(q, answers, left + 12, answersTop + 6, answerWidth);
+  zvDrawPanel(answers, d.answerback, left + 8, answersTop, answerWidth + 8, used + 12);
+  y = answersTop + used + 18;
+  var feedback = "";
+  if (q.result != null && zvOneAtATime()) feedback = q.result.feedback;
+  if (message != "") feedback = message;
+  if (feedback != "") {
+    trace("zvplayer:feedback " + zvPlainText(feedback));
+    var fb = zvLabel(panel, "feedback", left + 12, y, inner, d.fonts.message, zvPlayerHtml(feedback));
+    y += fb._height + 4;
+  }
+  if (q.locked && q.review != "" && zvOneAtATime()) {
+    var rv = zvLabel(panel, "review", left + 12, y, inner, d.fonts.review, zvPlayerHtml(q.review));
+    y += rv._height + 4;
+    if (q.reviewaudio && zvEntered == q && message == "" && q.reviewplayed != true) {
+      q.reviewplayed = true;
+      zvPlaySound(q.id + "r.mp3");
+    }
+  }
+  zvFit(panel, left, top, y, zvH - 80);
+  if (!q.locked && q.attempts > 1 && q.tries > 0) {
+    zvLabel(body, "attempts", left + 12, zvH - 76, inner, d.fonts.questioninfo,
+            zvEscape(zvCaption("question", "attempts", "Attempts left") + ": " + (q.attempts - q.tries)));
+  }
+  if (zvMayBreak() && zvOneAtATime() && !q.locked) {
+    var check = body.createEmptyMovieClip("takebreak", body.getNextHighestDepth());
+    check._x = zvW - 300;
+    check._y = zvH - 76;
+    var paint = function() {
+      var g = zvGlyph(check, "cb", q.takebreak == true, 14);
+      g._y = 2;
+    };
+    zvLabel(check, "text", 20, 0, 260, d.fonts.takecheck, zvEscape(zvCaption("break", "checkbox", "")));
+    paint();
+    check.onRelease = function() {
+      q.takebreak = q.takebreak != true;
+      paint();
+    };
+    zvReport("check:takebreak", check, 14, 14);
+  }
+
+  var bar = zvNavBar(body);
+  if (index > 0) zvNavButton(bar, "previous", zvCaption("buttons", "previous", "Prev"), function() { zvShowQuestion(zvIndex - 1, ""); });
+  if (zvOneAtATime()) {
+    if (!q.locked) zvNavButton(bar, "submit", zvCaption("buttons", "submit", "Submit"), function() { zvSubmit(q); });
+    else zvNavButton(bar, "next", zvCaption("buttons", "next", "Next"), function() { zvGoOn(q); });
+    if (zvMayFinishEarly()) zvNavButton(bar, "finish", zvCaption("buttons", "finish", "Finish"), function() { zvFinish(); });
+  } else {
+    if (index + 1 < zvQuestions.length) {
+      zvNavButton(bar, "next", zvCaption("buttons", "next", "Next"), function() { zvShowQuestion(zvIndex + 1, ""); });
+    }
+    zvNavButton(bar, "finish", zvCaption("buttons", "finish", "Finish"), function() { zvFinishAll(); });
+  }
+  zvQuestionEnd = q.timelimited && !q.locked && q.seconds > 0 ? getTimer() + q.seconds * 1000 : 0;
+  zvTicker = setInterval(function() { zvTick(q, timer); }, 200);
+  zvTick(q, timer);
+  trace("zvplayer:question " + q.id + " " + q.type);
+  if (q.audio && !q.locked) zvPlaySound(q.id + ".mp3");
+  zvFlushReports();
+  // Only a question coming into view flies in; showing its feedback does not.
+  if (zvEntered != q) {
+    if (zvEntered != null) zvTransition(panel);
+    zvEntered = q;
+    zvAnimate(panel, d.animquestion);
+    zvAnimate(answers, d.animanswer);
+  }
+  if (zvMoving == 0) trace("zvplayer:settled");
+}
+
+// The slide transition of the design as a new question comes into view: "fade" fades it in; "push",
+// "cover" and "uncover" move it in from the side the design names.
+function zvTransition(mc) {
+  var t = zvDesign.transition;
+  var name = String(t.name).toLowerCase();
+  if (name == "none" || name == "" || zvDesignMode()) return;
+  var frames = [6, 12, 20][Math.min(2, Math.max(0, t.duration))];
+  var dx = t.from == 0 ? -zvW : t.from == 1 ? zvW : 0;
+  var dy = t.from == 2 ? zvH : t.from == 3 ? -zvH : 0;
+  var step = 0;
+  var holder = mc._parent.createEmptyMovieClip("transition", mc._parent.getNextHighestDepth());
+  zvMoving++;
+  holder.onEnterFrame = function() {
+    step++;
+    var f = Math.max(0, 1 - step / frames);
+    if (name == "fade") {
+      mc._alpha = 100 * (1 - f);
+    } else {
+      mc._parent._x = dx * f;
+      mc._parent._y = dy * f;
+    }
+    if (step >= frames) {
+      mc._alpha = 100;
+      mc._parent._x = 0;
+      mc._parent._y = 0;
+      this.removeMovieClip();
+      zvMoved();
+    }
+  };
+}
+
+// The question's picture (0), video (1) or Flash movie (2) at the right of the answers, or a link that opens
+// it in a window of its own; returns the width left for the answers.
+function zvShowMedia(q, panel, x, y, inner) {
+  var file = q.id + [".jpg", ".flv", ".swf"][q.media];
+  if (q.medianewwindow) {
+    zvLabel(panel, "medialink", x, y, inner, zvDesign.fonts.questioninfo,
+            "<a href=\"" + zvEscape(file) + "\" target=\"_blank\"><u>" + zvEscape(file) + "</u></a>");
+    return inner;
+  }
+  var w = Math.min(q.media == 1 ? q.mediawidth : 320, Math.floor(inner / 2));
+  var holder = panel.createEmptyMovieClip("media", panel.getNextHighestDepth());
+  holder._x = x + inner - w;
+  holder._y = y;
+  zvMark(holder, "Media");
+  if (q.media != 1) {
+    var pic = holder.createEmptyMovieClip("content", 1);
+    var loader = new MovieClipLoader();
+    // Shown no wider than its column.
+    loader.onLoadInit = function(target) {
+      if (target._width > w) {
+        var scale = w / target._width;
+        target._xscale = target._yscale = scale * 100;
+      }
+    };
+    loader.loadClip(file, pic);
+    return inner - w - 12;
+  }
+  var box = holder.attachMovie("zvvideo", "player", 1);
+  if (box == undefined) return inner - w - 12;
+  var h = Math.round(q.mediaheight * w / Math.max(1, q.mediawidth));
+  box.video._width = w;
+  box.video._height = h;
+  var connection = new NetConnection();
+  connection.connect(null);
+  var stream = new NetStream(connection);
+  box.video.attachVideo(stream);
+  box.attachAudio(stream);
+  var sound = new Sound(box);
+  sound.setVolume(q.mediamute ? 0 : q.mediavolume);
+  stream.play(file);
+  var playing = q.mediaautoplay;
+  if (!playing) stream.pause(true);
+  zvMediaStream = stream;
+  if (q.mediacontrols) {
+    var toggle = function() {
+      playing = !playing;
+      stream.pause(!playing);
+      holder.control.removeMovieClip();
+      zvButton(holder, "control", playing ? zvCaption("audio", "stop", "Stop") : zvCaption("audio", "play", "Play"), 0,
+               h + 6, zvDesign.navbutton, toggle);
+    };
+    zvButton(holder, "control", playing ? zvCaption("audio", "stop", "Stop") : zvCaption("audio", "play", "Play"), 0, h + 6,
+             zvDesign.navbutton, toggle);
+  }
+  return inner - w - 12;
+}
+
+// A page whose animations have ended says so (for whoever drives the player from outside).
+function zvMoved() {
+  zvMoving--;
+  if (zvMoving == 0) trace("zvplayer:settled");
+}
+
+// A question taller than its page is shown smaller, its top left corner kept in place.
+function zvFit(panel, left, top, bottom, limit) {
+  if (bottom <= limit || bottom <= top) return;
+  var scale = Math.max(0.4, (limit - top) / (bottom - top));
+  panel._xscale = panel._yscale = scale * 100;
+  panel._x = left * (1 - scale);
+  panel._y = top * (1 - scale);
+}
+
+// Question panel and answers enter from a side when the design asks for it.
+function zvAnimate(mc, anim) {
+  if (anim.name != "fly in" || zvDesignMode()) return;
+  var frames = [6, 12, 20][Math.min(2, Math.max(0, anim.duration))];
+  var dx = anim.from == 0 ? -zvW : anim.from == 1 ? zvW : 0;
+  var dy = anim.from == 2 ? zvH : anim.from == 3 ? -zvH : 0;
+  var step = 0;
+  zvMoving++;
+  var bx = mc._x;
+  var by = mc._y;
+  mc._x = bx + dx;
+  mc._y = by + dy;
+  mc.onEnterFrame = function() {
+    step++;
+    var f = 1 - step / frames;
+    this._x = bx + dx * f * f;
+    this._y = by + dy * f * f;
+    if (step >= frames) {
+      this._x = bx;
+      this._y = by;
+      delete this.onEnterFrame;
+      zvMoved();
+    }
+  };
+}
+
+// The table of contents at the left; returns its right edge.
+function zvShowToc(body, top) {
+  var d = zvDesign;
+  var toc = body.createEmptyMovieClip("toc", body.getNextHighestDepth());
+  var w = 110;
+  var h = zvH - top - 56;
+  if (d.tocback.enable) {
+    toc.lineStyle(1, d.tocback.border, 100);
+    toc.beginFill(d.tocback.fill, 40);
+    zvShape(toc, 14, top, w, h, 6);
+    toc.endFill();
+    if (d.tocback.shadow) toc.filters = [new flash.filters.DropShadowFilter(2, 45, 0, 0.4, 3, 3, 1, 2)];
+  }
+  zvMark(toc, "Table of contents");
+  var heading = zvLabel(toc, "heading", 20, top + 6, w - 12,
+                        {size: d.fonts.tocitem.size, color: d.fonts.tocitem.color, bold: true, italic: false},
+                        zvEscape(zvCaption("contents", "title", "Questions")));
+  var y = top + 8 + heading._height;
+  for (var i = 0; i < zvQuestions.length && y < top + h - 18; i++) {
+    var q = zvQuestions[i];
+    var text = (i + 1) + ".";
+    if (d.tocpoints) text += " (" + zvMaxPoints(q) + ")";
+    var style = d.fonts.tocitem;
+    if (i == zvIndex) style = {size: style.size, color: style.color, bold: true, italic: style.italic};
+    var item = zvLabel(toc, "item" + i, 20, y, w - 30, style, zvEscape(text));
+    // With icons, answered questions get a tick, drawn so that no font needs the character.
+    if (d.tocicons && q.locked) {
+      toc.lineStyle(2, style.color, 100);
+      toc.moveTo(w - 4, y + item._height / 2);
+      toc.lineTo(w, y + item._height / 2 + 4);
+      toc.lineTo(w + 8, y + item._height / 2 - 5);
+    }
+    var hit = toc.createEmptyMovieClip("hit" + i, toc.getNextHighestDepth());
+    hit.beginFill(0, 0);
+    zvShape(hit, 20, y, w - 12, item._height, 0);
+    hit.endFill();
+    hit.index = i;
+    zvMark(hit, "Table of contents");
+    hit.onRelease = function() {
+      if (zvDesignMode()) {
+        zvElementClicked("toc");
+        return;
+      }
+      // One question at a time moves only among the questions already answered.
+      if (!zvOneAtATime() || zvQuestions[this.index].locked) zvShowQuestion(this.index, "");
+    };
+    y += item._height + 2;
+  }
+  return 14 + w;
+}
+
+// Runs while a question shows: the quiz's and the question's remaining time.
+function zvTick(q, timer) {
+  var now = getTimer();
+  var text = "";
+  if (zvQuizEnd > 0) {
+    if (now >= zvQuizEnd) {
+      zvTimeUp();
+      return;
+    }
+    if (zvQuizShowTime) text = zvClock((zvQuizEnd - now) / 1000);
+  }
+  if (zvQuestionEnd > 0) {
+    if (now >= zvQuestionEnd) {
+      zvQuestionEnd = 0;
+      trace("zvplayer:question time up " + q.id);
+      zvLockQuestion(q, true);
+      return;
+    }
+    if (q.showtime) text = (text == "" ? "" : text + " / ") + zvClock((zvQuestionEnd - now) / 1000);
+  }
+  timer.htmlText = text == "" ? "" : zvEscape(zvCaption("time_limit", "remaining", "Time left") + ": " + text);
+}
+
+function zvTimeUp() {
+  trace("zvplayer:quiz time up");
+  zvQuizEnd = 0;
+  if (!zvOneAtATime()) {
+    for (var i = 0; i < zvQuestions.length; i++) {
+      if (!zvQuestions[i].locked) {
+        zvQuestions[i].result = zvJudge(zvQuestions[i]);
+        zvQuestions[i].locked = true;
+      }
+    }
+  }
+  zvFinish(zvCaption("time_limit", "expired", "Time is up!"));
+}
+
+function zvSubmit(q) {
+  if (q.locked) return;
+  var r = zvJudge(q);
+  if (!r.complete) {
+    zvShowQuestion(zvIndex, zvCaption("question", "choose", "Please answer the question."));
+    return;
+  }
+  q.tries++;
+  q.result = r;
+  trace("zvplayer:answered " + q.id + " " + (r.correct ? "correct" : "wrong") + " " + r.points);
+  // Right, out of tries, or nothing to tell: the question is done. Wrong with tries left: the feedback shows
+  // and the question stays open.
+  if (r.correct || q.feedback == "n" || (q.attempts > 0 && q.tries >= q.attempts)) {
+    zvLockQuestion(q, false);
+    return;
+  }
+  zvFeedbackSound(q, r);
+  zvShowQuestion(zvIndex, r.feedback);
+}
+
+// Feedback sounds: the question's own recordings, or the design's effects. Only with feedback on, so a
+// quiz without feedback does not tell right from wrong by ear.
+function zvFeedbackSound(q, r) {
+  if (q.feedback == "n") return;
+  if (!(r.correct ? q.audiook : q.audiowrong)) zvEffect(r.correct ? "correct" : "wrong");
+  if (r.correct && q.audiook) zvPlaySound(q.id + "c.mp3");
+  if (!r.correct && q.audiowrong) zvPlaySound(q.id + "i.mp3");
+}
+
+// The question is done: with feedback it shows until Next, without it the quiz goes on at once.
+function zvLockQuestion(q, timeUp) {
+  if (q.result == null || timeUp) q.result = zvJudge(q);
+  if (timeUp && !q.result.complete) q.result.correct = false;
+  q.locked = true;
+  if (timeUp || q.feedback == "n") {
+    zvGoOn(q);
+    return;
+  }
+  zvFeedbackSound(q, q.result);
+  zvShowQuestion(zvIndex, "");
+}
+
+// After a question: the break when asked for, then the branch of its result.
+function zvGoOn(q) {
+  if (q.takebreak == true) {
+    q.takebreak = false;
+    zvShowBreak(q);
+    return;
+  }
+  var action = q.result == null ? 0 : q.result.action;
+  if (action == -1) {
+    zvFinish();
+    return;
+  }
+  if (action > 0) {
+    for (var i = 0; i < zvQuestions.length; i++) {
+      if (zvQuestions[i].id == action) {
+        zvShowQuestion(i, "");
+        return;
+      }
+    }
+  }
+  // The next question not yet answered, else the finish.
+  for (var n = zvIndex + 1; n < zvQuestions.length; n++) {
+    if (!zvQuestions[n].locked) {
+      zvShowQuestion(n, "");
+      return;
+    }
+  }
+  zvFinish();
+}
+
+// The 15-minute break; the quiz goes on when it ends or when the taker resumes.
+function zvShowBreak(q) {
+  var body = zvClearPage("break");
+  zvLabel(body, "message", 40, zvpage.top + 40, zvW - 80, zvDesign.fonts.takemessage,
+          zvEscape(zvCaption("break", "message", "")));
+  var until = getTimer() + 15 * 60 * 1000;
+  var bar = zvNavBar(body);
+  zvNavButton(bar, "resume", zvCaption("break", "resume", "Resume"), function() { zvGoOn(q); });
+  zvFlushReports();
+  zvTicker = setInterval(function() { if (getTimer() >= until) zvGoOn(q); }, 1000);
+}
+
+// All at once: every question is judged when the taker finishes.
+function zvFinishAll() {
+  var missing = 0;
+  for (var i = 0; i < zvQuestions.length; i++) {
+    if (!zvJudge(zvQuestions[i]).complete) missing++;
+  }
+  if (missing > 0 && !zvMayFinishEarly()) {
+    zvShowQuestion(zvIndex, zvCaption("messages", "unanswered", "You have not answered all the questions."));
+    return;
+  }
+  for (var k = 0; k < zvQuestions.length; k++) {
+    var q = zvQuestions[k];
+    q.result = zvJudge(q);
+    q.locked = true;
+    trace("zvplayer:answered " + q.id + " " + (q.result.correct ? "correct" : "wrong") + " " + q.result.points);
+  }
+  zvFinish();
+}
+
+// ---- finish
+
+// The result of the quiz taken so far: points, score in percent, passed; per category too.
+function zvResult() {
+  var r = {userpoints: 0, maxpoints: 0, passingscore: 0, categories: []};
+  var byId = {};
+  for (var i = 0; i < zvQuestions.length; i++) {
+    var q = zvQuestions[i];
+    var max = zvMaxPoints(q);
+    var got = q.result == null ? 0 : Math.max(0, q.result.points);
+    r.userpoints += got;
+    r.maxpoints += max;
+    var c = byId["c" + q.category.id];
+    if (c == undefined) {
+      c = {category: q.category, userpoints: 0, maxpoints: 0};
+      byId["c" + q.category.id] = c;
+      r.categories.push(c);
+    }
+    c.userpoints += got;
+    c.maxpoints += max;
+  }
+  var onpass = zvChild(zvChild(zvGeneral, "finish"), "onpass");
+  r.passingscore = zvNum(onpass, "score", 0);
+  r.userscore = r.maxpoints > 0 ? Math.round(r.userpoints * 100 / r.maxpoints) : 0;
+  r.passed = r.userscore >= r.passingscore;
+  // With grades as the result type, the grade whose range holds the score.
+  r.grade = null;
+  if (zvNum(zvChild(zvGeneral, "finish"), "resulttype", 0) == 1) {
+    var grades = zvChildren(zvChild(zvChild(zvGeneral, "finish"), "grades"), "grade");
+    for (var g = 0; g < grades.length && r.grade == null; g++) {
+      if (r.userscore >= zvNum(grades[g], "from", 0) && r.userscore <= zvNum(grades[g], "to", 100)) r.grade = grades[g];
+    }
+  }
+  for (var k = 0; k < r.categories.length; k++) {
+    var cat = r.categories[k];
+    cat.userscore = cat.maxpoints > 0 ? Math.round(cat.userpoints * 100 / cat.maxpoints) : 0;
+    if (cat.category.checkscore && cat.userscore < cat.category.passingscore) r.passed = false;
+  }
+  return r;
+}
+
+function zvFinish(message) {
+  if (zvFinished) return;
+  zvFinished = true;
+  zvQuizEnd = 0;
+  zvFinalResult = zvResult();
+  var r = zvFinalResult;
+  trace("zvplayer:finish " + r.userpoints + " " + r.maxpoints + " " + r.userscore + " " +
+        (r.passed ? "passed" : "failed") + (r.grade == null ? "" : " grade " + zvAttr(r.grade, "id", "")));
+  zvFinishMessage = message == undefined ? "" : message;
+  zvShowFinish();
+}
+
+// The finish page: status, score and the message of the result. The result record, its reporting, review,
+// printing and certificate are added here by the finish page's next version.
+function zvShowFinish() {
+  var body = zvClearPage("finish");
+  var d = zvDesign;
+  var fin = zvChild(zvGeneral, "finish");
+  var r = zvFinalResult == undefined ? zvResult() : zvFinalResult;
+  var top = zvpage.top + 10;
+  zvSlide(body, 20, top, zvW - 40, zvH - top - 56);
+  var y = top + 14;
+  if (zvFinishMessage != undefined && zvFinishMessage != "") {
+    var m = zvLabel(body, "timeup", 36, y, zvW - 72, d.fonts.message, zvEscape(zvFinishMessage));
+    y += m._height + 8;
+  }
+  var showResult = zvFlag(fin, "showresult", true);
+  if (showResult && d.finish.status) {
+    var status = r.passed ? zvCaption("results", "passed", "Passed") : zvCaption("results", "failed", "Failed");
+    if (r.grade != null) status = zvText(zvChild(r.grade, "status"));
+    var s = zvLabel(body, "status", 36, y, zvW - 72, r.grade != null ? d.fonts.ongrade : r.passed ? d.fonts.onpass : d.fonts.onfail,
+                    zvEscape(status));
+    y += s._height + 6;
+  }
+  if (showResult && d.finish.userscore) {
+    var u = zvLabel(body, "score", 36, y, zvW - 72, d.fonts.status,
+                    zvEscape(zvCaption("results", "userscore", "Your Score") + ": " + r.userscore + "% (" + r.userpoints + "/" +
+                             r.maxpoints + ")"));
+    y += u._height + 6;
+  }
+  if (showResult && d.finish.passingscore) {
+    var p = zvLabel(body, "passing", 36, y, zvW - 72, d.fonts.status, zvEscape(zvCaption("results", "passingscore", "Passing Score") + ": " + r.passingscore + "%"));
+    y += p._height + 6;
+  }
+  if (showResult && d.finish.categories && r.categories.length > 1) {
+    var lines = zvEscape(zvCaption("results", "bycategory", "Results by Category"));
+    for (var c = 0; c < r.categories.length; c++) {
+      lines += "<br>" + zvEscape(r.categories[c].category.name) + ": " + r.categories[c].userscore + "%";
+    }
+    var cl = zvLabel(body, "categories", 36, y, zvW - 72, d.fonts.categories, lines);
+    y += cl._height + 6;
+  }
+  // The message, sound and action of the grade reached, of passing or failing, or the info ones without a
+  // result shown.
+  var which = showResult ? (r.passed ? "onpass" : "onfail") : "info";
+  var node = showResult && r.grade != null ? r.grade : zvChild(fin, which);
+  if (d.finish.feedback) {
+    var style = node == r.grade ? d.fonts.ongrade : which == "onpass" ? d.fonts.onpass : which == "onfail" ? d.fonts.onfail :
+                d.fonts.oninfo;
+    zvLabel(body, "message", 36, y + 6, zvW - 72, style, zvPlayerHtml(zvText(zvChild(node, "message"))));
+  }
+  var audio = zvAttr(node, "audio", "");
+  if (audio != "") zvPlaySound(audio);
+  var bar = zvNavBar(body);
+  if (d.finish.finishbtn) {
+    zvNavButton(bar, "close", zvCaption("buttons", "finish", "Finish"), function() { zvRunAction(zvChild(node, "action")); });
+  }
+  zvFlushReports();
+}
+
+// A finish action: 0 load a movie, 1 go to an address, 2 run a program (standalone player), 3 close. In the
+// previews the host is told instead.
+function zvRunAction(action) {
+  if (action == null) return;
+  var kind = Number(zvText(action));
+  var param = kind == 0 ? zvAttr(action, "swf", "") : kind == 1 ? zvAttr(action, "url", "") :
+              kind == 2 ? zvAttr(action, "exe", "") : "";
+  if (zvPreview()) {
+    fscommand("action", kind + "," + param);
+    return;
+  }
+  if (kind == 0 && param != "") loadMovieNum(param, 0);
+  else if (kind == 1 && param != "") getURL(param, "_self");
+  else if (kind == 2 && param != "") fscommand("exec", param);
+  else if (kind == 3) {
+    fscommand("quit", "");
+    if (flash.external.ExternalInterface.available) flash.external.ExternalInterface.call("window.close");
+  }
+}
+
+// ---- waiting for the quiz data
+
+// Until the data arrives the stage says so (the captions come with the data, so this text is fixed).
+_root.createEmptyMovieClip("zvwait", 99);
+zvLabel(zvwait, "text", 20, zvH / 2 - 10, zvW - 40, zvDesign.fonts.questioninfo, "<p align=\"center\">Loading...</p>");
+zvwait.onEnterFrame = function() {
+  if (typeof _level1.varXML != "string") return;
+  delete this.onEnterFrame;
+  this.text.removeTextField();
+  zvStartQuiz(_level1.varXML);
+};

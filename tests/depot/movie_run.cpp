@@ -1,0 +1,125 @@
+#include "tests/depot/movie_run.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace zv::testing {
+
+namespace {
+
+#ifdef ZV_MOVIE_RUNNER
+const char* const kRunner = ZV_MOVIE_RUNNER;
+#else
+const char* const kRunner = "";
+#endif
+
+std::string Unescape(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      const char c = text[++i];
+      out += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool MovieRunnerAvailable() {
+  return *kRunner && std::filesystem::exists(kRunner) &&
+         std::filesystem::exists(std::filesystem::path(ZV_RUFFLE_DIR) / "ruffle.js");
+}
+
+namespace {
+MovieRunResult RunOnce(const MovieRunOptions& options);
+}  // namespace
+
+// The web engine very rarely fails to come up on a loaded machine; a run that ended without a word is tried
+// once more.
+MovieRunResult RunMovie(const MovieRunOptions& options) {
+  MovieRunResult result = RunOnce(options);
+  if (result.exit.empty()) result = RunOnce(options);
+  return result;
+}
+
+namespace {
+
+MovieRunResult RunOnce(const MovieRunOptions& options) {
+  std::vector<std::string> args = {kRunner,
+                                   "--ruffle",
+                                   ZV_RUFFLE_DIR,
+                                   "--movie",
+                                   options.movie.string(),
+                                   "--size",
+                                   std::to_string(options.width) + "x" + std::to_string(options.height),
+                                   "--timeout",
+                                   std::to_string(options.timeout_ms)};
+  if (!options.until.empty()) args.insert(args.end(), {"--until", options.until});
+  for (const auto& [name, value] : options.params) args.insert(args.end(), {"--param", name + "=" + value});
+  std::filesystem::path drive_file;
+  if (!options.drive.empty()) {
+    drive_file = options.movie.parent_path() / "zv_runner_drive.js";
+    std::ofstream(drive_file) << options.drive;
+    args.insert(args.end(), {"--drive", drive_file.string()});
+  }
+  if (!options.shot.empty()) args.insert(args.end(), {"--shot", options.shot.string()});
+  if (!options.backend.empty()) args.insert(args.end(), {"--backend", options.backend});
+
+  MovieRunResult result;
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, kRunner, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  if (spawned == 0) {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, n);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  close(pipe_fds[0]);
+  if (!drive_file.empty()) std::filesystem::remove(drive_file);
+
+  std::istringstream lines(result.output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto space = line.find(' ');
+    const std::string kind = line.substr(0, space);
+    const std::string rest = space == std::string::npos ? "" : Unescape(line.substr(space + 1));
+    if (kind == "trace") {
+      result.traces.push_back(rest);
+    } else if (kind == "fscommand") {
+      const auto sep = rest.find(' ');
+      result.fscommands.emplace_back(rest.substr(0, sep), sep == std::string::npos ? "" : rest.substr(sep + 1));
+    } else if (kind == "console") {
+      result.console.push_back(rest);
+    } else if (kind == "exit") {
+      result.exit = rest;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+}  // namespace zv::testing

@@ -1,0 +1,35 @@
+#pragma once
+// Plays a movie in the emulator through the test program zv_movie_runner and gathers what the movie traced
+// and sent. Without the runner (builds without Qt) or the emulator's files, MovieRunnerAvailable() is false
+// and the tests that need it skip themselves.
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zv::testing {
+
+struct MovieRunOptions {
+  std::filesystem::path movie;
+  int width = 640, height = 480;
+  int timeout_ms = 20000;
+  std::string until;                                        // stop at a trace equal to this
+  std::vector<std::pair<std::string, std::string>> params;  // root variables given at load time
+  std::string drive;                                        // body of an async page function (see the runner)
+  std::filesystem::path shot;                               // a PNG of the view at the end
+  std::string backend;  // "http://127.0.0.1:<port>": answers the ".php" requests beside the movie
+};
+
+struct MovieRunResult {
+  std::vector<std::string> traces;
+  std::vector<std::pair<std::string, std::string>> fscommands;
+  std::vector<std::string> console;  // "level text"
+  std::string exit;                  // "done", "timeout", "error", or empty when the runner failed
+  std::string output;                // everything the runner printed
+};
+
+bool MovieRunnerAvailable();
+MovieRunResult RunMovie(const MovieRunOptions& options);
+
+}  // namespace zv::testing

@@ -1,0 +1,399 @@
+// Plays one SWF movie in the emulator inside an off-screen web view and prints what it does, one event a
+// line, for the tests that check movies by what they trace and send:
+//   trace <text>            a trace() of the movie (line breaks as \n, backslashes doubled)
+//   fscommand <cmd> <args>  an FSCommand
+//   console <level> <text>  the page's console (emulator warnings, errors of a drive script)
+//   exit done|timeout|error
+//
+// zv_movie_runner --ruffle <folder> --movie <file.swf> [--size WxH] [--timeout ms] [--until text]
+//                 [--param name=value]... [--drive script.js] [--shot file.png] [--backend http://host:port]
+// With a backend, requests for ".php" files beside the movie go to that server (on 127.0.0.1).
+// The run ends when a trace equals the --until text, when the drive script's promise settles, or at the
+// timeout. A drive script is the body of an async function with these helpers in scope:
+//   await waitTrace(text[, ms])  resolves with the first trace (old or new) that contains text
+//   click(x, y)                  a mouse click at stage pixels x, y (through real input events)
+//   type(text)                   typing the text into what has the keyboard focus
+//   shot(file)                   a PNG of the view now
+//   drag(x1, y1, x2, y2)         press, move and release the mouse
+//   callMovie(name, ...args)     calls a function the movie registered with ExternalInterface.addCallback
+//   traces                       every trace so far
+//   sleep(ms)
+#include <unistd.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QMimeDatabase>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <cstdio>
+
+namespace {
+
+void Emit(const QString& kind, const QString& text) {
+  QString escaped = text;
+  escaped.replace("\\", "\\\\").replace("\n", "\\n").replace("\r", "\\r");
+  std::printf("%s %s\n", kind.toUtf8().constData(), escaped.toUtf8().constData());
+  std::fflush(stdout);
+}
+
+// Device text is drawn with the DejaVu fonts of the system (the emulator brings only a regular sans face).
+const char* const kFonts = "/usr/share/fonts/truetype/dejavu";
+
+// The page, the movie's folder and the emulator are served over HTTP on 127.0.0.1 (a free port), one origin
+// for all: the emulator refuses to load movies from file: addresses. /movie/... is the movie's folder,
+// /ruffle/... the emulator's. GET only, one request per connection.
+class Files : public QTcpServer {
+ public:
+  Files(QString movieDir, QString ruffleDir) : movie_(std::move(movieDir)), ruffle_(std::move(ruffleDir)) {
+    connect(this, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* socket = nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { Answer(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+  }
+  QString page;
+
+ private:
+  void Answer(QTcpSocket* socket) {
+    QByteArray& request = pending_[socket];
+    request += socket->readAll();
+    const qsizetype end = request.indexOf("\r\n\r\n");
+    if (end < 0) return;
+    const QByteArray head_lines = request.left(end);
+    qsizetype length = 0;
+    for (const QByteArray& line : head_lines.split('\n')) {
+      if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+    }
+    if (request.size() < end + 4 + length) return;  // the body is still coming
+    const QByteArray request_body = request.mid(end + 4, length);
+    const QByteArray method = request.split(' ').value(0);
+    const QUrl target(QString::fromUtf8(request.split(' ').value(1)));
+    const QString path = target.path();
+    pending_.remove(socket);
+    // Server scripts beside the movie are answered by the backend server, as a published quiz's would be.
+    if (!backend.isEmpty() && path.startsWith("/movie/") && path.endsWith(".php")) {
+      Forward(socket, method, backend + path.mid(6) + (target.hasQuery() ? "?" + target.query() : QString()),
+              request_body);
+      return;
+    }
+    QByteArray body, mime = "application/octet-stream";
+    int status = 200;
+    QString file;
+    if (path.startsWith("/movie/"))
+      file = movie_ + "/" + path.mid(7);
+    else if (path.startsWith("/ruffle/"))
+      file = ruffle_ + "/" + path.mid(8);
+    else if (path.startsWith("/fonts/"))
+      file = QString(kFonts) + "/" + path.mid(7);
+    if (path == "/movie/zv_runner_page.html") {
+      body = page.toUtf8();
+      mime = "text/html; charset=utf-8";
+    } else if (file.isEmpty() || file.contains("/../") || !QFileInfo(file).isFile()) {
+      status = 404;
+    } else {
+      QFile f(file);
+      if (f.open(QIODevice::ReadOnly)) body = f.readAll();
+      if (file.endsWith(".wasm"))
+        mime = "application/wasm";
+      else if (file.endsWith(".js"))
+        mime = "text/javascript";
+      else if (file.endsWith(".swf"))
+        mime = "application/x-shockwave-flash";
+      else
+        mime = QMimeDatabase().mimeTypeForFile(file).name().toUtf8();
+    }
+    QByteArray head = "HTTP/1.0 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found") +
+                      "\r\nContent-Type: " + mime + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                      "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+    socket->write(head + body);
+    socket->disconnectFromHost();
+  }
+
+  void Forward(QTcpSocket* socket, const QByteArray& method, const QString& url, const QByteArray& body) {
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply* reply = method == "POST" ? network_.post(request, body) : network_.get(request);
+    connect(reply, &QNetworkReply::finished, socket, [socket, reply] {
+      const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      const QByteArray answer = reply->readAll();
+      socket->write("HTTP/1.0 " + QByteArray::number(status ? status : 502) + " Answer\r\nContent-Type: text/plain" +
+                    "\r\nContent-Length: " + QByteArray::number(answer.size()) + "\r\nConnection: close\r\n\r\n" +
+                    answer);
+      socket->disconnectFromHost();
+      reply->deleteLater();
+    });
+  }
+
+  QString movie_, ruffle_;
+  QHash<QTcpSocket*, QByteArray> pending_;
+  QNetworkAccessManager network_;
+
+ public:
+  QString backend;  // e.g. http://127.0.0.1:8123, empty for none
+};
+
+// Messages from the page arrive as console lines; those the page writes for us start with a marker.
+const QString kMarker = QStringLiteral("\x01zv:");
+
+class Page : public QWebEnginePage {
+ public:
+  QString until;
+  QWidget* input = nullptr;
+
+ protected:
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int,
+                                const QString&) override {
+    if (!message.startsWith(kMarker)) {
+      static const char* const kLevels[] = {"info", "warning", "error"};
+      Emit("console", QString(kLevels[level]) + " " + message);
+      return;
+    }
+    const QString body = message.mid(kMarker.size());
+    const QString kind = body.section(' ', 0, 0);
+    const QString rest = body.section(' ', 1);
+    if (kind == "click") {
+      Click(rest.section(' ', 0, 0).toDouble(), rest.section(' ', 1, 1).toDouble());
+      return;
+    }
+    if (kind == "shot") {
+      view_->grab().save(rest);
+      return;
+    }
+    if (kind == "drag") {
+      const QStringList v = rest.split(' ');
+      Drag(v.value(0).toDouble(), v.value(1).toDouble(), v.value(2).toDouble(), v.value(3).toDouble());
+      return;
+    }
+    if (kind == "type") {
+      Type(rest);
+      return;
+    }
+    if (kind == "exit") {
+      Finish(rest);
+      return;
+    }
+    Emit(kind, rest);
+    if (kind == "trace" && !until.isEmpty() && rest == until) Finish("done");
+  }
+
+ public:
+  void Finish(const QString& how) {
+    if (!shot_.isEmpty()) view_->grab().save(shot_);
+    Emit("exit", how);
+    QApplication::exit(how == "done" ? 0 : 1);
+  }
+  void SetShot(QWidget* view, const QString& file) {
+    view_ = view;
+    shot_ = file;
+  }
+
+ private:
+  void Click(double x, double y) {
+    QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
+    const QPointF at(x, y);
+    const QPointF global = target->mapToGlobal(at);
+    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+  }
+
+  // Press at (x1, y1), move to (x2, y2) in steps, release there. The steps are sent with pauses between
+  // them so the movie sees the pointer move frame by frame.
+  void Drag(double x1, double y1, double x2, double y2) {
+    QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
+    auto send = [target](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+      QMouseEvent e(type, at, target->mapToGlobal(at), button, buttons, Qt::NoModifier);
+      QApplication::sendEvent(target, &e);
+    };
+    send(QEvent::MouseMove, {x1, y1}, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, {x1, y1}, Qt::LeftButton, Qt::LeftButton);
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i) {
+      const QPointF at(x1 + (x2 - x1) * i / kSteps, y1 + (y2 - y1) * i / kSteps);
+      QTimer::singleShot(40 * i, target, [send, at] { send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton); });
+    }
+    QTimer::singleShot(40 * kSteps + 60, target, [send, x2, y2] {
+      send(QEvent::MouseButtonRelease, {x2, y2}, Qt::LeftButton, Qt::NoButton);
+    });
+  }
+
+  void Type(const QString& text) {
+    QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
+    for (const QChar c : text) {
+      // Letters, digits and the space have key codes equal to their upper-case character.
+      const int key = c.toUpper().unicode() < 0x80 ? c.toUpper().unicode() : 0;
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(target, &press);
+      QApplication::sendEvent(target, &release);
+    }
+  }
+
+  QWidget* view_ = nullptr;
+  QString shot_;
+};
+
+QString PageHtml(const QString& ruffle, const QString& movie, int width, int height, const QJsonObject& params,
+                 const QString& drive) {
+  const QString script =
+      QStringLiteral(R"(
+const M = "\x01zv:";
+const traces = [];
+const waiters = [];
+function post(kind, text) { console.log(M + kind + " " + text); }
+function sleep(ms) { return new Promise(r => setTimeout(r, ms)); }
+function waitTrace(text, ms) {
+  const found = traces.find(t => t.includes(text));
+  if (found !== undefined) return Promise.resolve(found);
+  return new Promise((resolve, reject) => {
+    const w = {text, resolve};
+    waiters.push(w);
+    setTimeout(() => { const i = waiters.indexOf(w); if (i >= 0) { waiters.splice(i, 1);
+      reject(new Error("no trace containing " + JSON.stringify(text))); } }, ms || 5000);
+  });
+}
+function click(x, y) { post("click", x + " " + y); return sleep(120); }
+function type(text) { post("type", text); return sleep(120); }
+function shot(file) { post("shot", file); return sleep(50); }
+function drag(x1, y1, x2, y2) { post("drag", x1 + " " + y1 + " " + x2 + " " + y2); return sleep(600); }
+let player;
+function callMovie(name, ...args) { return player[name](...args); }
+window.addEventListener("load", async () => {
+  const ruffle = window.RufflePlayer.newest();
+  player = ruffle.createPlayer();
+  player.style.width = "%3px"; player.style.height = "%4px";
+  document.body.appendChild(player);
+  try {
+    await player.load({url: %2, allowScriptAccess: true, parameters: %5});
+  } catch (e) { post("exit", "error"); return; }
+  player.ruffle().traceObserver = (text) => {
+    traces.push(String(text));
+    post("trace", String(text));
+    for (const w of waiters.splice(0)) { if (String(text).includes(w.text)) w.resolve(String(text)); else waiters.push(w); }
+  };
+  player.ruffle().addFSCommandHandler((command, args) => { post("fscommand", command + " " + args); return true; });
+  const drive = async () => { %6 };
+  if (%7) {
+    drive().then(() => post("exit", "done"), e => { console.error(String(e && e.stack || e)); post("exit", "error"); });
+  }
+});
+)")
+          .arg(QString::fromUtf8(QJsonDocument(QJsonArray{movie}).toJson(QJsonDocument::Compact)).mid(1).chopped(1))
+          .arg(width)
+          .arg(height)
+          .arg(QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact)))
+          .arg(drive)
+          .arg(drive.isEmpty() ? "false" : "true");
+  // The emulator reads its configuration when its script loads, so it comes first.
+  const QString config =
+      QStringLiteral(R"(
+window.RufflePlayer = {config: {allowScriptAccess: true, autoplay: "on", unmuteOverlay: "hidden",
+  splashScreen: false, contextMenu: "off", letterbox: "off", scale: "noScale", openUrlMode: "deny",
+  logLevel: "warn", warnOnUnsupportedContent: false, publicPath: %1,
+  fontSources: ["DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"]
+    .map(f => "/fonts/" + f),
+  defaultFonts: {sans: ["DejaVu Sans"], serif: ["DejaVu Sans"], typewriter: ["DejaVu Sans Mono"]}}};
+)")
+          .arg(QString::fromUtf8(QJsonDocument(QJsonArray{ruffle + "/"}).toJson(QJsonDocument::Compact))
+                   .mid(1)
+                   .chopped(1));
+  return "<!DOCTYPE html><html><head><meta "
+         "charset=\"utf-8\"><style>body{margin:0;background:#fff;overflow:hidden}ruffle-player{display:block}</"
+         "style><script>" +
+         config + "</script><script src=\"" + ruffle + "/ruffle.js" + "\"></script><script>" + script +
+         "</script></head><body></body></html>";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--autoplay-policy=no-user-gesture-required --disable-gpu");
+  QApplication app(argc, argv);
+  QString ruffle, movie, until, drive_file, shot, backend;
+  int width = 640, height = 480, timeout = 20000;
+  QJsonObject params;
+  const QStringList args = app.arguments();
+  for (int i = 1; i + 1 < args.size(); i += 2) {
+    const QString& k = args[i];
+    const QString& v = args[i + 1];
+    if (k == "--ruffle")
+      ruffle = v;
+    else if (k == "--movie")
+      movie = v;
+    else if (k == "--until")
+      until = v;
+    else if (k == "--drive")
+      drive_file = v;
+    else if (k == "--shot")
+      shot = v;
+    else if (k == "--backend")
+      backend = v;
+    else if (k == "--timeout")
+      timeout = v.toInt();
+    else if (k == "--size") {
+      width = v.section('x', 0, 0).toInt();
+      height = v.section('x', 1, 1).toInt();
+    } else if (k == "--param") {
+      params[v.section('=', 0, 0)] = v.section('=', 1);
+    }
+  }
+  if (ruffle.isEmpty() || movie.isEmpty() || !QFileInfo::exists(movie)) {
+    std::fprintf(stderr, "usage: zv_movie_runner --ruffle <folder> --movie <file.swf> [options]\n");
+    return 2;
+  }
+  QString drive;
+  if (!drive_file.isEmpty()) {
+    QFile f(drive_file);
+    if (!f.open(QIODevice::ReadOnly)) {
+      std::fprintf(stderr, "cannot read %s\n", qPrintable(drive_file));
+      return 2;
+    }
+    drive = QString::fromUtf8(f.readAll());
+  }
+  const QFileInfo info(movie);
+  Files files(info.absolutePath(), QDir(ruffle).absolutePath());
+  files.backend = backend;
+  if (!files.listen(QHostAddress::LocalHost, 0)) {
+    std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
+    return 2;
+  }
+  const QString origin = "http://127.0.0.1:" + QString::number(files.serverPort());
+  files.page = PageHtml(origin + "/ruffle", info.fileName(), width, height, params, drive);
+  QWebEngineView view;
+  auto* page = new Page;
+  page->setParent(&view);
+  page->until = until;
+  view.setPage(page);
+  page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+  page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+  view.resize(width, height);
+  view.show();
+  view.activateWindow();
+  view.setFocus();
+  page->SetShot(&view, shot);
+  view.load(QUrl(origin + "/movie/zv_runner_page.html"));
+  QTimer::singleShot(timeout, page, [page] { page->Finish("timeout"); });
+  return app.exec();
+}

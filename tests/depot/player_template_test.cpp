@@ -1,0 +1,741 @@
+// The default player template, published with a quiz through the real movie build and taken in the emulator:
+// clicks, drags and typing drive it; what it traces (pages, answers judged, the finish) and the FSCommands it sends
+// are compared with what the quiz's settings give.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "depot/generator/script/script_compiler.h"
+#include "document/answers.h"
+#include "document/bitmap_jpeg.h"
+#include "document/category.h"
+#include "document/folders.h"
+#include "document/question.h"
+#include "document/quiz.h"
+#include "platform/atomic_file.h"
+#include "platform/data_tree.h"
+#include "publish/build_context.h"
+#include "publish/player_movie.h"
+#include "swf/swf_control.h"
+#include "swf/zix_parser.h"
+#include "tests/depot/movie_run.h"
+#include "tests/depot/php_server.h"
+#include "tests/swf/swf_test_support.h"
+
+namespace {
+
+using zv::TAnswerEx;
+using zv::TAnswerPair;
+using zv::TQuestion;
+
+// Helpers for the drive scripts: expect(text) waits for a trace after the last one matched; at(name) is the
+// stage position an element of the current page reported; press(name) clicks it.
+const char* const kPrelude = R"(
+let mark = 0;
+async function expect(text, ms) {
+  const end = Date.now() + (ms || 25000);
+  while (Date.now() < end) {
+    for (let i = mark; i < traces.length; i++) {
+      if (traces[i].includes(text)) { mark = i + 1; return traces[i]; }
+    }
+    await sleep(40);
+  }
+  throw new Error("no trace " + JSON.stringify(text) + "; last: " + traces.slice(-4).join(" | "));
+}
+async function at(name) {
+  for (let tries = 0; tries < 60; tries++) {
+    for (let k = traces.length - 1; k >= 0; k--) {
+      const t = traces[k];
+      if (t.startsWith("zvplayer:page ")) break;
+      if (t.startsWith("zvplayer:at " + name + " ")) { const p = t.split(" "); return {x: +p[2], y: +p[3]}; }
+    }
+    await sleep(50);
+  }
+  throw new Error("no element " + name);
+}
+// A question page, once its panel and answers have come to rest.
+async function question(text) {
+  const t = await expect("zvplayer:question " + text);
+  await expect("zvplayer:settled");
+  await sleep(100);
+  return t;
+}
+async function press(name) { const p = await at(name); await click(p.x, p.y); await sleep(80); }
+)";
+
+class PlayerTemplateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!zv::testing::MovieRunnerAvailable()) GTEST_SKIP() << "no emulator runner in this build";
+    zv::InitCommonFolders();
+    const std::string d = ZV_DEPOT_OUT;
+    zv::DepotFolder = d;
+    zv::TemplatesFolder = d + "Templates/";
+    zv::ObjectsFolder = d + "Objects/";
+    zv::RadioButtonsFolder = zv::ObjectsFolder + "Radio Buttons/";
+    zv::CheckBoxesFolder = zv::ObjectsFolder + "Check Boxes/";
+    zv::PatternsFolder = d + "Patterns/";
+    zv::TexturesFolder = d + "Textures/";
+    zv::FontsFolder = d + "Fonts/";
+    zv::DesignFolder = d + "Design/";
+    zv::CaptionsFolder = d + "Captions/";
+    play_ = std::filesystem::path(zv::TempRootFolder) / ("player-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(play_ / "overlay");
+    zv::SetDataTreeRoots(d, (play_ / "overlay").string() + "/");
+    quiz_ = std::make_unique<zv::TQuiz>();
+    quiz_->FileTitle = "Sample";
+    quiz_->Title = "A & <B> quiz";
+    quiz_->Design.EmbedFont = getenv("ZV_EMBED") != nullptr;  // device text: the build needs no font files
+    quiz_->ReportingEnabled = false;
+    quiz_->PassingScore = 50;
+  }
+
+  void TearDown() override {
+    quiz_.reset();
+    std::error_code ec;
+    if (!getenv("ZV_KEEP_PLAYER_TEST")) std::filesystem::remove_all(play_, ec);
+    zv::FinalizeCommonFolders();
+  }
+
+  TQuestion* Add(int type, const std::string& text, const std::vector<std::string>& answers, int correct_mask) {
+    if (!category_) category_ = quiz_->AddCategory();
+    TQuestion* q = category_->AddQuestion();
+    q->SetType(type);
+    q->SetQuestionText(text);
+    q->SetShuffle(false);
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+      zv::TAnswer* a = q->AddAnswer();
+      if (auto* ex = dynamic_cast<TAnswerEx*>(a)) ex->TextEdit->SetText(answers[i]);
+      if (auto* pair = dynamic_cast<TAnswerPair*>(a)) {
+        pair->SetChoiceText(answers[i].substr(0, answers[i].find('=')));
+        pair->SetMatchText(answers[i].substr(answers[i].find('=') + 1));
+      }
+      if (auto* choice = dynamic_cast<zv::TAnswerChoice*>(a); choice && (correct_mask & (1 << i)))
+        choice->SetCorrect(true);
+    }
+    return q;
+  }
+
+  // Publishes the quiz and plays it with the drive script; the movie and "data.swf" lie side by side.
+  zv::testing::MovieRunResult Play(const std::string& drive,
+                                   std::vector<std::pair<std::string, std::string>> params = {}, bool preview = false) {
+    zv::BuildContext context;
+    context.PreviewBuild = preview;
+    zv::BuildPlayerMovie(*quiz_, context, current_only_);
+    // The published movie reads back whole, through our reader and an independent parser.
+    const std::string bytes = zv::ReadFileBytes(zv::MainMovieFile(*quiz_));
+    zv::Zix_Parser reader;
+    EXPECT_NO_THROW(reader.LoadFromMemory(bytes, "published"));
+    EXPECT_EQ(reader.ShowFrameCount, reader.FrameCount);
+    ZV_EXPECT_INDEPENDENT_PARSE(bytes);
+    const auto dir = play_ / "site";
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(zv::MainMovieFile(*quiz_), dir / "Sample.swf",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(zv::DataMovieFile(*quiz_), dir / "data.swf",
+                               std::filesystem::copy_options::overwrite_existing);
+    if (!data_override_.empty()) zv::WriteFileAtomic(dir / "data.swf", zv::BuildQuizDataMovie(data_override_));
+    // The questions' media lie beside the movie, as the export copies them.
+    for (const auto& entry : std::filesystem::directory_iterator(quiz_->QuizFolder)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext == ".jpg" || ext == ".flv" || ext == ".swf") {
+        std::filesystem::copy_file(entry.path(), dir / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+      }
+    }
+    zv::testing::MovieRunOptions options;
+    options.movie = dir / "Sample.swf";
+    options.width = quiz_->Width;
+    options.height = quiz_->Height;
+    options.timeout_ms = 120000;
+    options.params = std::move(params);
+    options.drive = std::string(kPrelude) + drive;
+    options.backend = backend_;
+    auto run = zv::testing::RunMovie(options);
+    for (const std::string& line : run.console) {
+      EXPECT_EQ(line.find("nsupported"), std::string::npos) << line;
+    }
+    return run;
+  }
+
+  // A JPEG of w x h pixels in two colours.
+  static void Picture(const std::filesystem::path& file, int w, int h) {
+    zv::Bitmap32 picture;
+    picture.width = w;
+    picture.height = h;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) picture.pixels.push_back(x < w / 2 ? 0xFF3366CCu : 0xFFFFCC00u);
+    }
+    ASSERT_TRUE(zv::SaveBitmapAsJpeg(picture, file.string()));
+  }
+
+  static std::string Id(const TQuestion* q, int i) { return std::to_string(q->Answers[i]->Id); }
+
+  static bool Traced(const zv::testing::MovieRunResult& run, const std::string& text) {
+    for (const auto& t : run.traces) {
+      if (t == text) return true;
+    }
+    return false;
+  }
+
+  std::filesystem::path play_;
+  std::string backend_;
+  std::string data_override_;  // quiz data to play instead of the quiz's own
+  bool current_only_ = false;  // the build of the design preview's one question
+  std::unique_ptr<zv::TQuiz> quiz_;
+  zv::TCategory* category_ = nullptr;
+};
+
+TEST_F(PlayerTemplateTest, EveryQuestionTypeJudgedAndScored) {
+  TQuestion* tf = Add(0, "The sky is <b>blue</b>.", {"True", "False"}, 1);
+  TQuestion* mc = Add(1, "2 + 2 = ?", {"3", "4", "5"}, 2);
+  mc->Attempts = 2;
+  mc->FeedbackMode = 1;
+  mc->MediaType = 0;
+  Picture(quiz_->QuizFolder / (std::to_string(mc->Id) + ".jpg"), 160, 120);
+  mc->ReviewText = "Two and two make four.";
+  TQuestion* mr = Add(2, "Pick the even numbers.", {"2", "3", "4"}, 5);
+  mr->SetScenarioText("Numbers from 2 to 4.");
+  mr->ScenarioIncluded = true;
+  TQuestion* ed = Add(3, "The capital of France?", {"Paris"}, 0);
+  TQuestion* wb = Add(4, "Snow is ___.", {"green", "white"}, 2);
+  TQuestion* mdd = Add(5, "Match the pairs.", {"cat=meow", "dog=woof"}, 0);
+  TQuestion* odd = Add(6, "Put in order.", {"first", "second"}, 0);
+  TQuestion* cz = Add(8, "Click the corner.", {}, 0);
+  cz->ClickArea = zv::TClickArea{0, 0, 50, 50, false};
+  Picture(quiz_->QuizFolder / (std::to_string(cz->Id) + ".jpg"), 100, 80);
+  quiz_->Design.Transition.Name = "push";  // every new question slides in
+  quiz_->Design.TocIcons = true;
+  quiz_->IntroductionText = "Welcome.\rTake your time.";
+  Picture(quiz_->QuizFolder / "quiz.jpg", 200, 150);
+  // Points: 10 each (a new question's), 80 at most; all right but the wrong first try at "mc", which a second
+  // try mends, and the click map, clicked inside its 100 x 80 picture but outside the area.
+  const std::string drive = R"(
+await expect("zvplayer:page intro");
+await sleep(300); await shot(")" +
+                            (play_ / "intro.png").string() + R"(");
+await press("button:start");
+await question(")" + std::to_string(tf->Id) +
+                            R"( tf");
+await press("answer:1"); await press("button:submit");
+await expect("zvplayer:answered )" +
+                            std::to_string(tf->Id) + R"( correct 10");
+await shot(")" + (play_ / "tf.png").string() +
+                            R"(");
+await question(")" + std::to_string(mc->Id) +
+                            R"( mc");
+await press("answer:1"); await press("button:submit");
+await expect("zvplayer:answered )" +
+                            std::to_string(mc->Id) + R"( wrong 0");
+await press("answer:2"); await press("button:submit");
+await expect("zvplayer:answered )" +
+                            std::to_string(mc->Id) + R"( correct 10");
+await shot(")" + (play_ / "mc.png").string() +
+                            R"(");
+await press("button:next");
+await question(")" + std::to_string(mr->Id) +
+                            R"( mr");
+await press("answer:1"); await press("answer:3"); await shot(")" +
+                            (play_ / "mr.png").string() + R"(");
+await press("button:submit");
+await expect("zvplayer:answered )" +
+                            std::to_string(mr->Id) + R"( correct 10");
+await question(")" + std::to_string(ed->Id) +
+                            R"( ed");
+await press("field:answer"); await type("paris "); await shot(")" +
+                            (play_ / "ed.png").string() + R"(");
+await press("button:submit");
+await expect("zvplayer:answered )" +
+                            std::to_string(ed->Id) + R"( correct 10");
+await question(")" + std::to_string(wb->Id) +
+                            R"( wb");
+await press("answer:2"); await shot(")" +
+                            (play_ / "wb.png").string() + R"(");
+await press("button:submit");
+await expect("zvplayer:answered )" +
+                            std::to_string(wb->Id) + R"( correct 10");
+await question(")" + std::to_string(mdd->Id) +
+                            R"( mdd");
+await press("match:)" + Id(mdd, 0) +
+                            R"("); await press("slot:)" + Id(mdd, 0) + R"(");
+const from = await at("match:)" +
+                            Id(mdd, 1) + R"("), to = await at("slot:)" + Id(mdd, 1) + R"(");
+await drag(from.x, from.y, to.x, to.y);
+await shot(")" + (play_ / "mdd.png").string() +
+                            R"(");
+await press("button:submit");
+await expect("zvplayer:answered )" +
+                            std::to_string(mdd->Id) + R"( correct 10");
+await question(")" + std::to_string(odd->Id) +
+                            R"( odd");
+const first = await at("answer:1"), second = await at("answer:2");
+await drag(first.x, first.y, second.x, second.y); await shot(")" +
+                            (play_ / "odd.png").string() + R"(");
+await press("button:submit");
+await expect("zvplayer:answered )" +
+                            std::to_string(odd->Id) + R"( correct 10");
+await question(")" + std::to_string(cz->Id) +
+                            R"( cz");
+const pic = await at("picture");
+await click(pic.x + 80, pic.y + 60); await shot(")" +
+                            (play_ / "cz.png").string() + R"(");
+await press("button:submit");
+await expect("zvplayer:answered )" +
+                            std::to_string(cz->Id) + R"( wrong 0");
+await expect("zvplayer:finish 70 80 88 passed");
+await shot(")" + (play_ / "finish.png").string() +
+                            R"(");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+// Feedback by answer, the branch of the answer chosen, the finish action of a right answer, and the finish
+// action sent to the preview window's host.
+TEST_F(PlayerTemplateTest, FeedbackByAnswerAndBranches) {
+  quiz_->ShowIntroduction = false;
+  TQuestion* first = Add(1, "Pick one.", {"right", "wrong"}, 1);
+  TQuestion* skipped = Add(1, "Never asked.", {"a", "b"}, 1);
+  TQuestion* last = Add(0, "Last.", {"True", "False"}, 1);
+  first->FeedbackMode = 2;
+  first->Attempts = 1;
+  auto* wrong = dynamic_cast<zv::TAnswerChoice*>(first->Answers[1].get());
+  wrong->Feedback = "Not <that> one";
+  wrong->Action = last->Id;
+  last->CorrectAction = -1;
+  quiz_->FailAction = 1;
+  quiz_->FailUrl = "http://example.test/again";
+  const std::string drive = R"(
+await question(")" + std::to_string(first->Id) +
+                            R"( mc");
+await press("answer:)" + Id(first, 1) +
+                            R"("); await press("button:submit");
+await expect("zvplayer:answered )" +
+                            std::to_string(first->Id) + R"( wrong 0");
+await expect("zvplayer:feedback Not <that> one");
+await press("button:next");
+await question(")" + std::to_string(last->Id) +
+                            R"( tf");
+await press("answer:)" + Id(last, 0) +
+                            R"("); await press("button:submit");
+await expect("zvplayer:finish 10 30 33 failed");
+await expect("zvplayer:page finish"); await sleep(200);
+await press("button:close");
+await sleep(300);
+)";
+  const auto run = Play(drive, {{"varw", "2.00"}});
+  ASSERT_EQ(run.exit, "done") << run.output;
+  EXPECT_FALSE(Traced(run, "zvplayer:question " + std::to_string(skipped->Id) + " mc"));
+  ASSERT_EQ(run.fscommands.size(), 1u) << run.output;
+  EXPECT_EQ(run.fscommands[0], (std::pair<std::string, std::string>{"action", "1,http://example.test/again"}));
+}
+
+// A question's own limit moves on by itself; the quiz's limit ends the quiz.
+TEST_F(PlayerTemplateTest, TimeLimitsEndQuestionAndQuiz) {
+  quiz_->ShowIntroduction = false;
+  TQuestion* first = Add(1, "Quick!", {"a", "b"}, 1);
+  first->TimeLimited = true;
+  first->TimeMinutes = 0;
+  first->TimeSeconds = 1;
+  TQuestion* second = Add(1, "Slow.", {"a", "b"}, 1);
+  quiz_->TimeLimited = true;
+  quiz_->TimeMinutes = 0;
+  quiz_->TimeSeconds = 3;
+  const std::string drive = R"(
+await expect("zvplayer:question )" + std::to_string(first->Id) +
+                            R"( mc");
+await expect("zvplayer:question time up )" +
+                            std::to_string(first->Id) + R"(", 10000);
+await expect("zvplayer:question )" + std::to_string(second->Id) +
+                            R"( mc");
+await expect("zvplayer:quiz time up", 10000);
+await expect("zvplayer:finish 0 20 0 failed");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+// Pre-set password and user accounts: a wrong login is refused and asked again, the right one lets the quiz
+// begin.
+TEST_F(PlayerTemplateTest, LoginRefusedThenAccepted) {
+  quiz_->ShowIntroduction = false;
+  TQuestion* q = Add(0, "Logged in.", {"True", "False"}, 1);
+  quiz_->AskUserId = true;
+  quiz_->AskPassword = true;
+  struct Case {
+    int method;
+    const char* user;
+    const char* good;
+  };
+  for (const Case& c : {Case{0, "anyone", "secret"}, Case{1, "ann", "pw1"}}) {
+    SCOPED_TRACE(c.method);
+    quiz_->PasswordMethod = static_cast<std::uint8_t>(c.method);
+    quiz_->PasswordValue = "secret";
+    std::ofstream(quiz_->QuizFolder / "ua.txt") << "ann,pw1\nbob,pw2\n";
+    const std::string drive = std::string(R"(
+await expect("zvplayer:page login"); await sleep(200);
+await press("field:userid"); await type(")") +
+                              c.user + R"(");
+await press("field:password"); await type("pw2");
+await press("button:login");
+await expect("zvplayer:login refused");
+await expect("zvplayer:page login"); await sleep(200);
+await press("field:userid"); await type(")" +
+                              c.user + R"(");
+await press("field:password"); await type(")" +
+                              c.good + R"(");
+await press("button:login");
+await expect("zvplayer:login accepted");
+await question(")" + std::to_string(q->Id) +
+                              R"( tf");
+)";
+    const auto run = Play(drive);
+    ASSERT_EQ(run.exit, "done") << run.output;
+  }
+}
+
+// All questions answered before one submission: finishing early is refused while one is open, then every
+// question is judged at once.
+TEST_F(PlayerTemplateTest, AllAtOnceJudgesEverythingAtTheEnd) {
+  quiz_->ShowIntroduction = false;
+  quiz_->SubmitOneAtATime = false;
+  TQuestion* first = Add(0, "One.", {"True", "False"}, 1);
+  TQuestion* second = Add(2, "Two.", {"x", "y"}, 3);
+  const std::string drive = R"(
+await question(")" + std::to_string(first->Id) +
+                            R"( tf");
+await press("answer:)" + Id(first, 1) +
+                            R"(");
+await press("button:finish");
+await expect("zvplayer:feedback You have not answered all the questions.");
+await press("button:next");
+await question(")" + std::to_string(second->Id) +
+                            R"( mr");
+await press("answer:)" + Id(second, 0) +
+                            R"("); await press("answer:)" + Id(second, 1) + R"(");
+await press("button:finish");
+await expect("zvplayer:answered )" +
+                            std::to_string(first->Id) + R"( wrong 0");
+await expect("zvplayer:answered )" +
+                            std::to_string(second->Id) + R"( correct 10");
+await expect("zvplayer:finish 10 20 50 passed");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+// The design preview: a click names the element to the host, getcurrentobject answers what lies under a
+// point, and customize() restyles the page from the design XML the host set.
+TEST_F(PlayerTemplateTest, DesignPreviewAnswersItsHost) {
+  quiz_->ShowIntroduction = false;
+  TQuestion* q = Add(1, "Styled.", {"a", "b"}, 1);
+  const std::string drive = R"(
+await question(")" + std::to_string(q->Id) +
+                            R"( mc");
+const answer = await at("answer:)" +
+                            Id(q, 0) + R"(");
+await click(answer.x, answer.y);
+post("trace", "under answer: " + callMovie("getcurrentobject", answer.x + 20, answer.y));
+post("trace", "under title: " + callMovie("getcurrentobject", 60, 30));
+post("trace", "read back: " + callMovie("zvGetVariable", "currentobject"));
+const text = await at("question:)" +
+                            std::to_string(q->Id) + R"(");
+post("trace", "under question: " + callMovie("getcurrentobject", text.x, text.y));
+await click(text.x, text.y);
+callMovie("zvSetVariable", "nodedesign", '<design><design version="2000"><zvdisplay title="0"/></design></design>');
+post("trace", "customized: " + callMovie("customize"));
+await expect("zvplayer:page question"); await sleep(300);
+post("trace", "after: " + callMovie("getcurrentobject", 60, 30));
+)";
+  const auto run = Play(drive, {{"varw", "2.00"}, {"previewoneq", "0"}}, true);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  ASSERT_FALSE(run.fscommands.empty()) << run.output;
+  ASSERT_EQ(run.fscommands.size(), 2u) << run.output;
+  EXPECT_EQ(run.fscommands[0].first, "mc");  // the answer
+  EXPECT_EQ(run.fscommands[1].first, "mc");  // the question text
+  EXPECT_TRUE(Traced(run, "under question: Question")) << run.output;
+  EXPECT_TRUE(Traced(run, "under answer: Answer")) << run.output;
+  EXPECT_TRUE(Traced(run, "under title: Title")) << run.output;
+  EXPECT_TRUE(Traced(run, "read back: Title")) << run.output;
+  EXPECT_TRUE(Traced(run, "customized: true")) << run.output;
+  EXPECT_TRUE(Traced(run, "after: Background")) << run.output;
+  // Nothing was answered: a click in the design preview only names the element.
+  for (const auto& t : run.traces) EXPECT_EQ(t.find("zvplayer:answered"), std::string::npos) << t;
+}
+
+// A category that asks for one question of three asks the one that must be included; the info badge shows the
+// author's addresses; the slide transition between questions leaves the page working.
+TEST_F(PlayerTemplateTest, CategoryDrawAndInfoBadge) {
+  quiz_->ShowIntroduction = false;
+  Add(1, "Maybe.", {"a", "b"}, 1);
+  TQuestion* must = Add(1, "Always.", {"a", "b"}, 1);
+  Add(1, "Maybe too.", {"a", "b"}, 1);
+  must->MustInclude = true;
+  category_->IncludeAll = false;
+  category_->IncludeCount = 1;
+  category_->Randomize = true;
+  quiz_->Design.DisplayInfo = true;
+  quiz_->Design.InfoEmail = "help@example.test";
+  quiz_->Design.InfoWeb = "http://example.test/";
+  const std::string drive = R"(
+await expect("zvplayer:ready 1");
+await question(")" + std::to_string(must->Id) +
+                            R"( mc");
+await click(650 - 18, 18);
+await expect("zvplayer:info help@example.test http://example.test/");
+await press("button:closeinfo");
+await press("answer:)" + Id(must, 0) +
+                            R"("); await press("button:submit");
+await expect("zvplayer:finish 10 10 100 passed");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+// An expired quiz and one played outside its domain show their text instead of the quiz.
+TEST_F(PlayerTemplateTest, ExpiryAndDomainLockRefuse) {
+  quiz_->ShowIntroduction = false;
+  Add(0, "Never shown.", {"True", "False"}, 1);
+  for (const char* rule : {"expirationdate", "domainlock"}) {
+    SCOPED_TRACE(rule);
+    quiz_->Expires = std::string(rule) == "expirationdate";
+    quiz_->ExpirationDate = 36526;  // 1 January 2000
+    quiz_->ExpirationText = "This quiz has expired.";
+    quiz_->DomainLock = !quiz_->Expires;
+    quiz_->Domain = "example.test";
+    quiz_->DomainText = "Not here.";
+    const auto run = Play(std::string(R"(await expect("zvplayer:refused )") + rule + R"("); await sleep(300);)");
+    ASSERT_EQ(run.exit, "done") << run.output;
+    for (const auto& t : run.traces) EXPECT_EQ(t.find("zvplayer:page question"), std::string::npos);
+  }
+}
+
+// The 15-minute break: offered below each question, taken after it, ended early by the taker.
+TEST_F(PlayerTemplateTest, BreakTakenAfterAQuestion) {
+  quiz_->ShowIntroduction = false;
+  quiz_->AllowBreak = true;
+  TQuestion* first = Add(0, "Before the break.", {"True", "False"}, 1);
+  TQuestion* second = Add(0, "After the break.", {"True", "False"}, 1);
+  const std::string drive = R"(
+await question(")" + std::to_string(first->Id) +
+                            R"( tf");
+await press("check:takebreak");
+await press("answer:)" + Id(first, 0) +
+                            R"("); await press("button:submit");
+await expect("zvplayer:page break"); await sleep(200);
+await press("button:resume");
+await question(")" + std::to_string(second->Id) +
+                            R"( tf");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+// Player HTML of the quiz XML goes into text fields with its bold, italic, underline and link tags, every other
+// character shown as written; typed answers compare with the plain text.
+TEST(PlayerHtml, KeepsItsTagsAndShowsTheRestAsWritten) {
+  if (!zv::testing::MovieRunnerAvailable()) GTEST_SKIP() << "no emulator runner in this build";
+  const std::string core = zv::ReadFileBytes(std::string(ZV_SCRIPTS_DIR) + "player_core.as");
+  const std::string program = R"(
+trace(zvPlayerHtml("A & <B>"));
+trace(zvPlayerHtml("<b>x</b> < y > z"));
+trace(zvPlayerHtml("<b>a<a href=\"page.html\">b</b></a>"));
+trace(zvPlayerHtml("<i><u>one</i>\rtwo</u>"));
+trace(zvPlayerHtml("<a href=\"asfunction:OpenUrl,http://x.test/?a=1&b=2,width=640\">L</a>"));
+trace(zvPlayerHtml("<script>"));
+trace(zvPlainText("<b>Pa</b>ris <i>&</i> <u>x</u>"));
+trace(typeof _global.OpenUrl);
+trace("#done");
+)";
+  zv::FObjCollection movie;
+  movie.Version = 8;
+  movie.Add(std::make_unique<zv::FCTFileAttributes>(0));
+  for (const auto& [source, name] : {std::pair{core, "player_core.as"}, std::pair{program, "program"}}) {
+    auto action = std::make_unique<zv::FCTDoAction>();
+    action->AddAction(zv::script::CompileScriptRecord(source, name));
+    movie.Add(std::move(action));
+  }
+  movie.Add(std::make_unique<zv::FCTShowFrame>());
+  const auto dir = std::filesystem::temp_directory_path() / ("zv_player_html_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  zv::WriteFileAtomic(dir / "html.swf", movie.BuildFile(100 * 20, 100 * 20, 30, false));
+  zv::testing::MovieRunOptions options;
+  options.movie = dir / "html.swf";
+  options.until = "#done";
+  const auto run = zv::testing::RunMovie(options);
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  const std::vector<std::string> expected = {
+      "A &amp; &lt;B&gt;",
+      "<b>x</b> &lt; y &gt; z",
+      "<b>a<a href=\"page.html\" target=\"_blank\">b</b></a>",
+      "<i><u>one</i><br>two</u>",
+      "<a href=\"asfunction:OpenUrl,http://x.test/?a=1&amp;b=2,width=640\" target=\"_blank\">L</a>",
+      "&lt;script&gt;",
+      "Paris & x",
+      "function",
+      "#done"};
+  EXPECT_EQ(run.traces, expected);
+}
+
+// A question taller than the page is shown smaller and its answers still take clicks where they are drawn.
+TEST_F(PlayerTemplateTest, LongQuestionShrinksToFit) {
+  quiz_->ShowIntroduction = false;
+  std::vector<std::string> answers;
+  for (int i = 1; i <= 14; ++i) answers.push_back("Answer number " + std::to_string(i));
+  TQuestion* q = Add(1, "Which is the last?", answers, 1 << 13);
+  const std::string drive = R"(
+await question(")" + std::to_string(q->Id) +
+                            R"( mc");
+const last = await at("answer:)" +
+                            Id(q, 13) + R"(");
+if (last.y > 480 - 50) throw new Error("last answer below the page at " + last.y);
+await click(last.x, last.y);
+await shot(")" + (play_ / "long.png").string() +
+                            R"(");
+await press("button:submit");
+await expect("zvplayer:answered )" +
+                            std::to_string(q->Id) + R"( correct 10");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+// Points by answer (the chosen answers' points, the best or the positive sum as the most) and finishing
+// before the last question when the quiz allows it.
+TEST_F(PlayerTemplateTest, PointsByAnswerAndFinishingEarly) {
+  quiz_->ShowIntroduction = false;
+  quiz_->AllowFinishWithoutAnswering = true;
+  TQuestion* single = Add(1, "Single.", {"best", "some", "none"}, 1);
+  TQuestion* multiple = Add(2, "Multiple.", {"three", "minus one", "four"}, 5);
+  TQuestion* never = Add(0, "Not reached.", {"True", "False"}, 1);
+  for (TQuestion* q : {single, multiple}) q->ScoreMode = 1;
+  const int points[2][3] = {{5, 2, 0}, {3, -1, 4}};
+  for (int i = 0; i < 3; ++i) {
+    single->Answers[i]->Points = points[0][i];
+    multiple->Answers[i]->Points = points[1][i];
+  }
+  // Most: 5 (best single answer) + 7 (positive sum) + 10 = 22; taken: 2 + (3 - 1) = 4, 18 %, which falls into
+  // one of the quiz's grades.
+  quiz_->ResultType = 1;
+  const zv::TGrade* grade = nullptr;
+  for (const auto& g : quiz_->Grades.Items) {
+    if (g->From <= 18 && 18 <= g->To) grade = g.get();
+  }
+  ASSERT_NE(grade, nullptr);
+  const std::string drive = R"(
+await question(")" + std::to_string(single->Id) +
+                            R"( mc");
+await press("answer:)" + Id(single, 1) +
+                            R"("); await press("button:submit");
+await expect("zvplayer:answered )" +
+                            std::to_string(single->Id) + R"( wrong 2");
+await question(")" + std::to_string(multiple->Id) +
+                            R"( mr");
+await press("answer:)" + Id(multiple, 0) +
+                            R"("); await press("answer:)" + Id(multiple, 1) + R"(");
+await press("button:submit");
+await expect("zvplayer:answered )" +
+                            std::to_string(multiple->Id) + R"( wrong 2");
+await question(")" + std::to_string(never->Id) +
+                            R"( tf");
+await press("button:finish");
+await expect("zvplayer:finish 4 22 18 failed grade )" +
+                            std::to_string(grade->Id) + R"(");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+// The online check: the login goes to the server's login script beside the movie, which refuses a wrong
+// password (HTTP 403) and accepts a right one.
+TEST_F(PlayerTemplateTest, OnlineLoginAsksTheServerScript) {
+  const auto root = play_ / "server";
+  std::filesystem::create_directories(root);
+  std::string script = zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "PHP/login.php");
+  const std::string marker = "$ZV_ACCOUNTS = [\n";
+  const std::size_t at = script.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  script.insert(at + marker.size(), "    'ann' => 'pa$$',\n");
+  zv::WriteFileAtomic(root / "login.php", script);
+  zv::testing::PhpServer server(ZV_PHP, root);
+  ASSERT_TRUE(server.Running());
+  backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
+
+  quiz_->ShowIntroduction = false;
+  TQuestion* q = Add(0, "Logged in.", {"True", "False"}, 1);
+  quiz_->AskUserId = true;
+  quiz_->AskPassword = true;
+  quiz_->PasswordMethod = 2;
+  quiz_->PasswordUrl = "login.php";
+  const std::string drive = R"(
+await expect("zvplayer:page login"); await sleep(200);
+await press("field:userid"); await type("ann");
+await press("field:password"); await type("pa$");
+await press("button:login");
+await expect("zvplayer:login refused");
+await expect("zvplayer:page login"); await sleep(200);
+await press("field:userid"); await type("ann");
+await press("field:password"); await type("pa$$");
+await press("button:login");
+await expect("zvplayer:login accepted");
+await question(")" + std::to_string(q->Id) +
+                            R"( tf");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+// A required custom field must be filled before the quiz begins; without a password nothing else is checked.
+TEST_F(PlayerTemplateTest, RequiredCustomField) {
+  quiz_->ShowIntroduction = false;
+  TQuestion* q = Add(0, "Logged in.", {"True", "False"}, 1);
+  quiz_->AskUserId = true;
+  quiz_->AskCustomField = true;
+  quiz_->CustomFieldRequired = true;
+  const std::string drive = R"(
+await expect("zvplayer:page login"); await sleep(200);
+await press("field:userid"); await type("ann");
+await press("button:login");
+await expect("zvplayer:page login");
+await expect("zvplayer:message Please fill in all the fields."); await sleep(200);
+await press("field:userid"); await type("ann");
+await press("field:custom"); await type("Group 7");
+await press("button:login");
+await expect("zvplayer:login accepted");
+await question(")" + std::to_string(q->Id) +
+                            R"( tf");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+// Quiz data that is not a quiz shows a message instead of a page that never comes.
+TEST_F(PlayerTemplateTest, DamagedQuizDataShowsAMessage) {
+  Add(0, "Unused.", {"True", "False"}, 1);
+  for (const char* data : {"<quiz><general>", "no XML at all", "<other/>"}) {
+    SCOPED_TRACE(data);
+    data_override_ = data;
+    const auto run = Play(R"(await expect("zvplayer:page message"); await sleep(200);)");
+    ASSERT_EQ(run.exit, "done") << run.output;
+  }
+}
+
+// The design preview's build of the question being edited: the player asks just that one.
+TEST_F(PlayerTemplateTest, CurrentQuestionPreview) {
+  Add(0, "First.", {"True", "False"}, 1);
+  TQuestion* current = Add(2, "Being edited.", {"x", "y"}, 1);
+  Add(0, "Last.", {"True", "False"}, 1);
+  quiz_->CurrentEdit = current->QuestionEdit.get();
+  current_only_ = true;
+  const auto run =
+      Play(R"(await expect("zvplayer:ready 1"); await question(")" + std::to_string(current->Id) + R"( mr");)",
+           {{"varw", "2.00"}, {"previewoneq", "1"}}, true);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  for (const auto& t : run.traces) EXPECT_EQ(t.find("zvplayer:page intro"), std::string::npos) << t;
+}
+
+}  // namespace
