@@ -12,6 +12,7 @@
 #include "document/answers.h"
 #include "document/bitmap_jpeg.h"
 #include "document/category.h"
+#include "document/database_link.h"
 #include "document/folders.h"
 #include "document/question.h"
 #include "document/quiz.h"
@@ -19,6 +20,8 @@
 #include "platform/data_tree.h"
 #include "publish/build_context.h"
 #include "publish/player_movie.h"
+#include "reports/results_database.h"
+#include "reports/sql_connection.h"
 #include "swf/swf_control.h"
 #include "swf/zix_parser.h"
 #include "tests/depot/movie_run.h"
@@ -736,6 +739,155 @@ TEST_F(PlayerTemplateTest, CurrentQuestionPreview) {
            {{"varw", "2.00"}, {"previewoneq", "1"}}, true);
   ASSERT_EQ(run.exit, "done") << run.output;
   for (const auto& t : run.traces) EXPECT_EQ(t.find("zvplayer:page intro"), std::string::npos) << t;
+}
+
+
+// The results database's view of the quiz, for importing what the server stored.
+class ImportingQuiz : public zv::ReportsQuiz {
+ public:
+  explicit ImportingQuiz(std::string id) : id_(std::move(id)) {}
+  std::string QuizId() const override { return id_; }
+  bool ReportingEnabled() const override { return true; }
+  int ReportingMethod() const override { return 4; }
+  bool FinishSaveButton() const override { return false; }
+  std::string WriteQuizXml() override { return {}; }
+  void SetModified(bool) override {}
+  void SaveProject() override {}
+
+ private:
+  std::string id_;
+};
+
+class QuietHost : public zv::ReportsHost {
+ public:
+  bool ShowMessage(zv::MessageKind, const std::string& text, const std::string&) override {
+    messages.push_back(text);
+    return true;
+  }
+  std::vector<std::string> messages;
+};
+
+// The quiz as published after its third stored revision.
+class ThirdRevision : public zv::DatabaseLink {
+ public:
+  int GetLastRevision() override { return 3; }
+  void SuspendDatabase() override {}
+  void ResumeDatabase() override {}
+};
+
+class PlayerReportingTest : public PlayerTemplateTest {
+ protected:
+  void SetUp() override {
+    PlayerTemplateTest::SetUp();
+    if (IsSkipped()) return;
+    quiz_->QuizId = "0123456789abcdef0123456789abcdef";
+    quiz_->Database = &revision_;
+    quiz_->ShowIntroduction = false;
+    quiz_->ReportingEnabled = true;
+    quiz_->AllowContinue = false;
+    root_ = play_ / "server";
+    std::filesystem::create_directories(root_ / "storage");
+  }
+  void TearDown() override {
+    if (quiz_) quiz_->Database = nullptr;
+    PlayerTemplateTest::TearDown();
+  }
+
+  // Copies a deployed server script from the data tree into the server's folder.
+  void Deploy(const std::string& from, const std::string& to) {
+    zv::WriteFileAtomic(root_ / to, zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "PHP/" + from));
+  }
+
+  static std::string SessionOf(const zv::testing::MovieRunResult& run) {
+    for (const auto& t : run.traces) {
+      if (t.rfind("zvplayer:session ", 0) == 0) return t.substr(17);
+    }
+    return {};
+  }
+
+  ThirdRevision revision_;
+  std::filesystem::path root_;
+};
+
+// Method 4: after each question the store holds the attempt "In Progress", at the end the final result, which
+// imports into the results database with one interaction per question taken, in the order taken.
+TEST_F(PlayerReportingTest, StoredResultImportsWithEveryInteraction) {
+  Deploy("storage/pipe.php", "storage/pipe.php");
+  zv::testing::PhpServer server(ZV_PHP, root_);
+  ASSERT_TRUE(server.Running());
+  backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
+  quiz_->ReportingMethod = 4;
+  quiz_->ScorevaultPreset = false;
+  quiz_->ScorevaultUrl = "storage/pipe.php";
+  quiz_->AskUserId = true;
+  quiz_->AskCustomField = true;
+  quiz_->Title = "Rivers & <Lakes>";
+  TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  TQuestion* mr = Add(2, "Pick the rivers.", {"Nile", "Alps", "Rhine"}, 0b101);
+  TQuestion* ed = Add(3, "Capital of France?", {"Paris"}, 1);
+  const std::string get = "'/movie/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&session=' + session";
+  const std::string drive = R"(
+await expect("zvplayer:page login"); await sleep(200);
+await press("field:userid"); await type("ann o'neil");
+await press("field:custom"); await type("Group <7>");
+await press("button:login");
+const session = (await expect("zvplayer:session ")).substring(17);
+await question(")" + std::to_string(tf->Id) + R"( tf");
+await press("answer:1"); await press("button:submit");
+await waitTrace("zvplayer:progress sent");
+const first = await (await fetch()" + get + R"()).text();
+if (!first.includes("<status>In Progress</status>") || !first.includes("<id>)" + std::to_string(tf->Id) + R"(</id>"))
+  throw new Error("not in progress: " + first);
+await question(")" + std::to_string(mr->Id) + R"( mr");
+await press("answer:1"); await press("answer:2"); await press("button:submit");
+await question(")" + std::to_string(ed->Id) + R"( ed");
+await press("field:answer"); await type("Lyon"); await press("button:submit");
+await expect("zvplayer:result sent");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  const std::string session = SessionOf(run);
+  ASSERT_EQ(session.size(), 20u);
+  const auto stored = server.Get("/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&session=" + session);
+  ASSERT_EQ(stored.status, 200) << stored.body;
+
+  ImportingQuiz importing(quiz_->QuizId);
+  QuietHost host;
+  const auto folder = play_ / "project";
+  std::filesystem::create_directories(folder);
+  {
+    zv::ResultsDatabase db(importing, host);
+    db.OpenDatabase(folder);
+    ASSERT_TRUE(db.Connected());
+    EXPECT_GE(db.ImportResultXml(stored.body, true), 0) << stored.body;
+    EXPECT_TRUE(host.messages.empty());
+    db.CloseDatabase();
+  }
+  zv::SqlConnection sql;
+  sql.Open(folder / zv::kResultsDatabaseFile, false);
+  zv::SqlStatement row(sql,
+                       "SELECT R_SESSION, R_USER, R_CUSTOM, R_TITLE, R_REVISION, R_STATUS, R_USERPOINTS, R_MAXPOINTS, "
+                       "R_USERSCORE, R_PASSINGPOINTS FROM q_results");
+  ASSERT_TRUE(row.Step());
+  EXPECT_EQ(row.Text(0), session);
+  EXPECT_EQ(row.Text(1), "ann o'neil");
+  EXPECT_EQ(row.Text(2), "Group <7>");
+  EXPECT_EQ(row.Text(3), "Rivers & <Lakes>");
+  EXPECT_EQ(row.Int(4), 3);
+  EXPECT_EQ(row.Text(5), "failed");  // one of three right, 50% to pass
+  EXPECT_EQ(row.Int(6), tf->Points);
+  EXPECT_EQ(row.Int(7), tf->Points + mr->Points + ed->Points);
+  EXPECT_EQ(row.Int(8), 100 * tf->Points / (tf->Points + mr->Points + ed->Points));
+  EXPECT_FALSE(row.Step());
+  zv::SqlStatement items(sql, "SELECT V_ID, I_ID, I_STATUS FROM q_results_interactions ORDER BY rowid");
+  std::vector<std::string> got;
+  while (items.Step()) got.push_back(items.Text(0) + " " + items.Text(1) + " " + items.Text(2));
+  EXPECT_EQ(got, (std::vector<std::string>{"3 " + std::to_string(tf->Id) + " correct",
+                                           "3 " + std::to_string(mr->Id) + " wrong",
+                                           "3 " + std::to_string(ed->Id) + " wrong"}));
+  // The taker's responses travel with the verdicts.
+  EXPECT_NE(stored.body.find("<userresponse>Lyon</userresponse>"), std::string::npos);
+  EXPECT_NE(stored.body.find("<answer id=\"" + Id(mr, 1) + "\" userresponse=\"y\"/>"), std::string::npos);
 }
 
 }  // namespace
