@@ -890,4 +890,97 @@ await expect("zvplayer:result sent");
   EXPECT_NE(stored.body.find("<answer id=\"" + Id(mr, 1) + "\" userresponse=\"y\"/>"), std::string::npos);
 }
 
+
+// Method 2: the author's score script gets the result by POST and keeps one line of figures per attempt.
+TEST_F(PlayerReportingTest, ScoreScriptReceivesTheResult) {
+  Deploy("reportscore.php", "reportscore.php");
+  Deploy("class.xml2array.php", "class.xml2array.php");
+  zv::testing::PhpServer server(ZV_PHP, root_);
+  ASSERT_TRUE(server.Running());
+  backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
+  quiz_->ReportingMethod = 2;
+  quiz_->ScriptScoreUrl = "reportscore.php";
+  quiz_->ScriptScoreGet = false;
+  quiz_->AskUserId = true;
+  TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  const std::string drive = R"(
+await expect("zvplayer:page login"); await sleep(200);
+await press("field:userid"); await type("bob");
+await press("button:login");
+await question(")" + std::to_string(tf->Id) + R"( tf");
+await press("answer:1"); await press("button:submit");
+await expect("zvplayer:result sent");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  std::string csv;
+  for (const auto& entry : std::filesystem::directory_iterator(root_)) {
+    if (entry.path().filename().string().rfind("reports-", 0) == 0) csv = zv::ReadFileBytes(entry.path() / "scores.csv");
+  }
+  const std::string line = "\"" + quiz_->QuizId + "\",\"" + SessionOf(run) + "\",\"bob\",\"passed\",\"100\",\"10\",\"10\"";
+  EXPECT_NE(csv.find(line), std::string::npos) << csv;
+}
+
+// A result the server refuses is reported; without "allow continue" the finish page offers only a retry, with it
+// the taker may go on.
+TEST_F(PlayerReportingTest, RefusedResultOffersARetry) {
+  zv::testing::PhpServer server(ZV_PHP, root_);  // no results store deployed: every store request fails
+  ASSERT_TRUE(server.Running());
+  backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
+  quiz_->ReportingMethod = 4;
+  quiz_->ScorevaultPreset = false;
+  quiz_->ScorevaultUrl = "storage/pipe.php";
+  TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  for (const bool allow : {false, true}) {
+    SCOPED_TRACE(allow ? "allow continue" : "wait");
+    quiz_->AllowContinue = allow;
+    const std::string drive = R"(
+await question(")" + std::to_string(tf->Id) + R"( tf");
+await press("answer:1"); await press("button:submit");
+await expect("zvplayer:result not sent");
+await expect("zvplayer:page finish");
+const retry = await at("button:retry");
+let close = null;
+for (let k = traces.length - 1; k >= 0 && !traces[k].startsWith("zvplayer:page "); k--)
+  if (traces[k].startsWith("zvplayer:at button:close ")) close = traces[k];
+if ()" + std::string(allow ? "!close" : "close") + R"() throw new Error("finish button: " + close);
+await click(retry.x, retry.y);
+await expect("zvplayer:result not sent");
+)";
+    const auto run = Play(drive);
+    ASSERT_EQ(run.exit, "done") << run.output;
+  }
+}
+
+// In the preview the save button hands the result to the host, which keeps it as a result file; a preview's
+// result carries revision 0, so the results database never counts its interactions.
+TEST_F(PlayerReportingTest, PreviewSaveHandsTheResultToTheHost) {
+  quiz_->ReportingMethod = 4;
+  quiz_->Design.SaveButton = true;
+  TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  const std::string drive = R"(
+await question(")" + std::to_string(tf->Id) + R"( tf");
+await press("answer:2"); await press("button:submit");
+await expect("zvplayer:page finish"); await sleep(200);
+await press("button:save");
+await expect("zvplayer:save");
+await sleep(300);
+)";
+  const auto run = Play(drive, {{"varw", "2.00"}}, true);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  std::string saved;
+  for (const auto& [command, args] : run.fscommands) {
+    if (command == "save") saved = args;
+  }
+  const zv::ResultRead read = zv::ParseResultXml(zv::CleanResultText(saved));
+  ASSERT_EQ(read.status, zv::ResultReadStatus::Ok) << saved;
+  EXPECT_EQ(read.record.quiz_id, quiz_->QuizId);
+  EXPECT_EQ(read.record.revision, 0);
+  EXPECT_EQ(read.record.status, "failed");
+  EXPECT_EQ(read.record.user_points, 0);
+  EXPECT_EQ(read.record.max_points, 10);
+  EXPECT_TRUE(read.record.has_interactions);
+  EXPECT_NE(saved.find("<result>wrong</result>"), std::string::npos) << saved;
+}
+
 }  // namespace
