@@ -983,4 +983,108 @@ await sleep(300);
   EXPECT_NE(saved.find("<result>wrong</result>"), std::string::npos) << saved;
 }
 
+
+// Where scripts/install-deps.sh put the test tools from npm.
+std::filesystem::path TestTools() {
+  if (const char* d = std::getenv("ZV_TEST_TOOLS_DIR"); d && *d) return d;
+  if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x) return std::filesystem::path(x) / "zentrova-test-tools";
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home ? home : "/root") / ".cache/zentrova-test-tools";
+}
+
+// Methods 0/1 at interaction level: the player inside a page with a real SCORM run-time (scorm-again) and the
+// course pages' own bridge script. The run-time accepts every value the player sets (it refuses a value of the
+// wrong form with an error the player traces), and sees the start, the score, the status, one interaction per
+// question taken, the commit and then the end.
+TEST_F(PlayerReportingTest, ScormRunTimeGetsScoreStatusAndInteractions) {
+  const auto again = TestTools() / "node_modules/scorm-again/dist/scorm-again.js";
+  if (!std::filesystem::exists(again)) GTEST_SKIP() << "scorm-again is not installed (scripts/install-deps.sh)";
+  quiz_->ReportingMethod = 1;
+  quiz_->ReportingLevel = 1;
+  quiz_->ShowIntroduction = true;  // the page's run-time is set up while the introduction shows
+  TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  TQuestion* mr = Add(2, "Pick the rivers.", {"Nile", "Alps", "Rhine"}, 0b101);
+  TQuestion* ed = Add(3, "Capital of France?", {"Paris"}, 1);
+  const std::string t = std::to_string(tf->Id), m = std::to_string(mr->Id), e = std::to_string(ed->Id);
+  struct Case {
+    const char *version, *wrapper, *api, *klass, *set, *commit, *finish;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"1.2", "Scorm12", "API", "Scorm12API", "LMSSetValue", "LMSCommit", "LMSFinish",
+       {"LMSInitialize", "LMSSetValue cmi.core.lesson_status=incomplete", "LMSSetValue cmi.core.score.raw=67",
+        "LMSSetValue cmi.core.lesson_status=passed", "LMSSetValue cmi.interactions.0.id=q" + t,
+        "LMSSetValue cmi.interactions.0.result=correct", "LMSSetValue cmi.interactions.1.id=q" + m,
+        "LMSSetValue cmi.interactions.1.result=wrong", "LMSSetValue cmi.interactions.2.student_response=Paris",
+        "LMSSetValue cmi.interactions.2.result=correct"}},
+      {"2004", "Scorm13", "API_1484_11", "Scorm2004API", "SetValue", "Commit", "Terminate",
+       {"Initialize", "SetValue cmi.completion_status=incomplete", "SetValue cmi.score.raw=67",
+        "SetValue cmi.score.scaled=0.67", "SetValue cmi.success_status=passed",
+        "SetValue cmi.completion_status=completed", "SetValue cmi.interactions.0.id=q" + t,
+        "SetValue cmi.interactions.0.result=correct", "SetValue cmi.interactions.1.result=incorrect",
+        "SetValue cmi.interactions.2.learner_response=Paris", "SetValue cmi.interactions.2.result=correct"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    const auto site = play_ / "site";
+    std::filesystem::create_directories(site);
+    std::filesystem::copy_file(again, site / "scorm-again.js", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::string(ZV_DEPOT_OUT) + "Html/" + c.wrapper + "/APIWrapper.js", site / "APIWrapper.js",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string drive = std::string(R"(
+for (const src of ["scorm-again.js", "APIWrapper.js"]) {
+  await new Promise((ok, bad) => {
+    const s = document.createElement("script"); s.src = src; s.onload = ok; s.onerror = () => bad(new Error(src));
+    document.head.appendChild(s);
+  });
+}
+const api = new )") + c.klass + R"(({ autocommit: false, logLevel: 5 });
+window.)" + c.api + R"( = api;
+const log = [];
+for (const ev of [")" + (std::string(c.version) == "1.2" ? "LMSInitialize" : "Initialize") + R"(", ")" + c.set +
+                               R"(.cmi.*", ")" + c.commit + R"(", ")" + c.finish + R"("])
+  api.on(ev, (element, value) => log.push(ev.split(".")[0] + (element !== undefined ? " " + element + "=" + value : "")));
+window.zvLmsKind = () => zvScorm.kind;
+window.zvLmsStart = () => String(zvScorm.start());
+window.zvLmsGet = (n) => zvScorm.get(n);
+window.zvLmsSet = (n, v) => String(zvScorm.set(n, v));
+window.zvLmsCommit = () => String(zvScorm.commit());
+window.zvLmsFinish = () => String(zvScorm.finish());
+window.zvLmsError = () => zvScorm.error();
+await expect("zvplayer:page intro"); await sleep(300);
+await press("button:start");
+await question(")" + t + R"( tf");
+await press("answer:1"); await press("button:submit");
+await question(")" + m + R"( mr");
+await press("answer:1"); await press("answer:2"); await press("button:submit");
+await question(")" + e + R"( ed");
+await press("field:answer"); await type("Paris"); await press("button:submit");
+await expect("zvplayer:result ");
+console.log("zvlog " + JSON.stringify(log));
+)";
+    const auto run = Play(drive);
+    ASSERT_EQ(run.exit, "done") << run.output;
+    EXPECT_TRUE(Traced(run, std::string("zvplayer:lms scorm") + (std::string(c.version) == "1.2" ? "12" : "2004")));
+    EXPECT_TRUE(Traced(run, "zvplayer:result sent")) << run.output;
+    for (const auto& line : run.traces) EXPECT_EQ(line.find("zvplayer:lms refused"), std::string::npos) << line;
+    std::string log;
+    for (const auto& line : run.console) {
+      if (const auto at = line.find("zvlog "); at != std::string::npos) log = line.substr(at + 6);
+    }
+    std::size_t last = 0;
+    for (const std::string& call : c.calls) {
+      const std::size_t at = log.find("\"" + call + "\"");
+      EXPECT_NE(at, std::string::npos) << call << " in " << log;
+      if (at != std::string::npos) {
+        EXPECT_GE(at, last) << call << " out of order in " << log;
+        last = at;
+      }
+    }
+    // Committed, then ended, after the last value.
+    const std::size_t commit = log.rfind("\"" + std::string(c.commit) + "\""), end = log.rfind("\"" + std::string(c.finish) + "\"");
+    EXPECT_LT(last, commit) << log;
+    EXPECT_LT(commit, end) << log;
+  }
+}
+
 }  // namespace
