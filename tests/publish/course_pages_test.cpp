@@ -248,8 +248,8 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
   Write(scratch_ / "config.json", config);
   auto v = RunDriver(scratch_ / "config.json");
 
-  // Every page loads its scripts, the emulator and the movie: nothing is missing, and the emulator takes
-  // the movie over. The title shows as written, without its format tags.
+  // Every page loads its scripts, the emulator, the fonts it draws device text with, and the movie: nothing
+  // is missing, and the emulator takes the movie over. The title shows as written, without its format tags.
   for (std::size_t i = 0; i < std::size(pages); ++i) {
     const std::string p = "page.page" + std::to_string(i);
     SCOPED_TRACE(p);
@@ -260,7 +260,8 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
     EXPECT_EQ(v[p + ".playing"], "true");
     const std::string content = "/page" + std::to_string(i) + "/" + pages[i].file_title + "/";
     for (const std::string& f :
-         {content + "ruffle.js", content + "ieupdate.js", content + pages[i].file_title + ".swf"}) {
+         {content + "ruffle.js", content + "ieupdate.js", content + pages[i].file_title + ".swf",
+          content + "DejaVuSans-Bold.ttf", content + "DejaVuSans-BoldOblique.ttf"}) {
       EXPECT_NE(v[p + ".loaded"].find(Json(f)), std::string::npos) << f << " in " << v[p + ".loaded"];
     }
     EXPECT_NE(v[p + ".loaded"].find(".wasm\""), std::string::npos) << v[p + ".loaded"];
