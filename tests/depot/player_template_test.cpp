@@ -12,6 +12,7 @@
 #include "document/answers.h"
 #include "document/bitmap_jpeg.h"
 #include "document/category.h"
+#include "document/certificate.h"
 #include "document/database_link.h"
 #include "document/folders.h"
 #include "document/question.h"
@@ -1085,6 +1086,53 @@ console.log("zvlog " + JSON.stringify(log));
     EXPECT_LT(last, commit) << log;
     EXPECT_LT(commit, end) << log;
   }
+}
+
+
+// The finish page of a passed quiz: the review lists each question taken with its verdict, and the certificate
+// fills the fields of "certificate.xml" that are visible, in the colour the file gives (0x00BBGGRR).
+TEST_F(PlayerReportingTest, FinishPageReviewAndCertificate) {
+  quiz_->ReportingEnabled = false;
+  quiz_->Certificate = true;
+  quiz_->AskUserId = true;
+  quiz_->Design.ReviewButton = true;
+  TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  TQuestion* mc = Add(1, "Two plus two?", {"3", "4"}, 0b10);
+  zv::CertificateFields fields;
+  fields[1].color = 0x000000FF;  // red
+  fields[1].left = 100;
+  fields[1].right = 300;
+  fields[2].color = 0x00FF0000;  // blue
+  fields[3].visible = false;
+  const auto site = play_ / "site";
+  std::filesystem::create_directories(site);
+  zv::WriteFileAtomic(site / "certificate.xml", zv::WriteCertificateXml(fields));
+  Picture(site / "certificate.jpg", 400, 300);
+  const std::string drive = R"(
+await expect("zvplayer:page login"); await sleep(200);
+await press("field:userid"); await type("ann");
+await press("button:login");
+await question(")" + std::to_string(tf->Id) + R"( tf");
+await press("answer:1"); await press("button:submit");
+await question(")" + std::to_string(mc->Id) + R"( mc");
+await press("answer:1"); await press("button:submit");
+await expect("zvplayer:page finish"); await sleep(200);
+await press("button:review");
+await expect("zvplayer:page review"); await sleep(200);
+await press("button:back");
+await expect("zvplayer:page finish"); await sleep(200);
+await press("button:certificate");
+await expect("zvplayer:certificate ");
+await sleep(300);
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  EXPECT_TRUE(Traced(run, "zvplayer:review " + std::to_string(tf->Id) + " correct"));
+  EXPECT_TRUE(Traced(run, "zvplayer:review " + std::to_string(mc->Id) + " wrong"));
+  EXPECT_TRUE(Traced(run, "zvplayer:certificate QuizTitle 000000 A & <B> quiz"));
+  EXPECT_TRUE(Traced(run, "zvplayer:certificate UserID ff0000 ann"));
+  EXPECT_TRUE(Traced(run, "zvplayer:certificate UserScore 0000ff 50%"));
+  for (const auto& t : run.traces) EXPECT_EQ(t.find("CurrentDate"), std::string::npos) << t;
 }
 
 }  // namespace

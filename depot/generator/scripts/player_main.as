@@ -1122,7 +1122,13 @@ function zvResponseText(q) {
 function zvShowCertificate(r) {
   var body = zvClearPage("certificate");
   var sheet = body.createEmptyMovieClip("sheet", body.getNextHighestDepth());
-  sheet.createEmptyMovieClip("picture", 0).loadMovie("certificate.jpg");
+  // A picture larger than the stage is shown smaller, whole, above the buttons.
+  var loader = new MovieClipLoader();
+  loader.onLoadInit = function(mc) {
+    var scale = Math.min(1, Math.min(zvW / Math.max(1, mc._width), (zvH - 56) / Math.max(1, mc._height)));
+    sheet._xscale = sheet._yscale = scale * 100;
+  };
+  loader.loadClip("certificate.jpg", sheet.createEmptyMovieClip("picture", 0));
   var xml = new XML();
   xml.ignoreWhite = true;
   xml.onLoad = function(ok) {
@@ -1141,13 +1147,15 @@ function zvShowCertificate(r) {
                                     Math.max(10, zvNum(f, "right", left + 100) - left), 10);
       t.autoSize = "center";
       t.selectable = false;
-      var fmt = new TextFormat(zvText(zvChild(font, "name")), Number(zvText(zvChild(font, "size"))) || 12,
-                               ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF), style.indexOf("b") >= 0,
-                               style.indexOf("i") >= 0, style.indexOf("u") >= 0);
+      var rgb = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+      var fmt = new TextFormat(zvText(zvChild(font, "name")), Number(zvText(zvChild(font, "size"))) || 12, rgb,
+                               style.indexOf("b") >= 0, style.indexOf("i") >= 0, style.indexOf("u") >= 0);
       fmt.align = "center";
       t.text = values[name];
       t.setTextFormat(fmt);
-      trace("zvplayer:certificate " + name + " " + values[name]);
+      var hex = "";
+      for (var shift = 20; shift >= 0; shift -= 4) hex += "0123456789abcdef".charAt((rgb >> shift) & 15);
+      trace("zvplayer:certificate " + name + " " + hex + " " + values[name]);
     }
   };
   xml.load("certificate.xml");
