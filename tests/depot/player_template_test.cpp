@@ -25,6 +25,7 @@
 #include "reports/sql_connection.h"
 #include "swf/swf_control.h"
 #include "swf/zix_parser.h"
+#include "tests/depot/fake_smtp.h"
 #include "tests/depot/movie_run.h"
 #include "tests/depot/php_server.h"
 #include "tests/swf/swf_test_support.h"
@@ -1133,6 +1134,45 @@ await sleep(300);
   EXPECT_TRUE(Traced(run, "zvplayer:certificate UserID ff0000 ann"));
   EXPECT_TRUE(Traced(run, "zvplayer:certificate UserScore 0000ff 50%"));
   for (const auto& t : run.traces) EXPECT_EQ(t.find("CurrentDate"), std::string::npos) << t;
+}
+
+
+// Method 3: the e-mail script beside the quiz mails the result to the quiz's addresses.
+TEST_F(PlayerReportingTest, EmailScriptMailsTheResult) {
+  zv::testing::FakeSmtp smtp;
+  ASSERT_NE(smtp.port(), 0);
+  std::string script = zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "PHP/sendemail.php");
+  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"ZV_SMTP_HOST", "'127.0.0.1'"},
+           {"ZV_SMTP_PORT", std::to_string(smtp.port())},
+           {"ZV_SMTP_TLS", "false"},
+           {"ZV_FROM", "'quiz@example.com'"},
+           {"ZV_ALLOWED_RECIPIENTS", "['teacher@example.com']"}}) {
+    const std::string key = "$" + name + " = ";
+    const std::size_t at = script.find(key);
+    ASSERT_NE(at, std::string::npos) << name;
+    script.replace(at, script.find(';', at) - at, key + value);
+  }
+  zv::WriteFileAtomic(root_ / "sendemail.php", script);
+  for (const char* helper : {"class.phpmailer.php", "class.smtp.php"}) Deploy(helper, helper);
+  zv::testing::PhpServer server(ZV_PHP, root_);
+  ASSERT_TRUE(server.Running());
+  backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
+  quiz_->ReportingMethod = 3;
+  quiz_->Emails = "teacher@example.com";
+  quiz_->SendEmailPreset = false;
+  quiz_->SendEmailUrl = "sendemail.php";
+  TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  const std::string drive = R"(
+await question(")" + std::to_string(tf->Id) + R"( tf");
+await press("answer:1"); await press("button:submit");
+await expect("zvplayer:result sent");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  smtp.Join();
+  EXPECT_NE(smtp.envelope.find("RCPT TO:<teacher@example.com>"), std::string::npos) << smtp.envelope;
+  EXPECT_NE(smtp.message.find("\r\nTo: teacher@example.com\r\n"), std::string::npos) << smtp.message;
 }
 
 }  // namespace
