@@ -198,8 +198,8 @@ function zvPostForm(url, fields, method, done) {
 
 function zvStore(xml, done) {
   if (zvStoreBusy) {
-    // Only the newest waiting document matters; an older waiting one is told it was replaced.
-    if (zvStoreNext != null) zvStoreNext.done(true, "");
+    // Only the newest waiting document matters; an older waiting one is dropped.
+    if (zvStoreNext != null) zvStoreNext.done(false, "replaced");
     zvStoreNext = {xml: xml, done: done};
     return;
   }
@@ -228,7 +228,8 @@ function zvSendResult(r, done) {
   }
   var rep = zvReporting();
   if (method == 4) {
-    zvStore(xml, done);
+    // "exists": this session's final result is stored already (a retry after an answer that got lost).
+    zvStore(xml, function(ok, why) { done(ok || why == "exists", why); });
   } else if (method == 2) {
     var get = zvFlag(rep, "scriptscoreget", false);
     zvPostForm(zvAttr(rep, "scriptscoreurl", "reportscore.php"),
