@@ -257,8 +257,11 @@ function zvLmsReport(r) {
   var seconds = zvElapsedSeconds();
   if (v12) {
     set("cmi.core.score.raw", r.userscore);
-    set("cmi.core.score.min", 0);
-    set("cmi.core.score.max", 100);
+    // The AICC mapping carries the raw score alone.
+    if (zvLms != "aicc") {
+      set("cmi.core.score.min", 0);
+      set("cmi.core.score.max", 100);
+    }
     set("cmi.core.lesson_status", r.passed ? "passed" : "failed");
     set("cmi.core.session_time", zvTwo(Math.floor(seconds / 3600)) + ":" + zvTwo(Math.floor(seconds / 60) % 60) + ":" +
                                      zvTwo(Math.floor(seconds) % 60));
