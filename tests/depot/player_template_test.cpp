@@ -350,11 +350,13 @@ TEST_F(PlayerTemplateTest, TimeLimitsEndQuestionAndQuiz) {
   quiz_->TimeMinutes = 0;
   quiz_->TimeSeconds = 3;
   const std::string drive = R"(
-await expect("zvplayer:question )" + std::to_string(first->Id) +
+await expect("zvplayer:question )" +
+                            std::to_string(first->Id) +
                             R"( mc");
 await expect("zvplayer:question time up )" +
                             std::to_string(first->Id) + R"(", 10000);
-await expect("zvplayer:question )" + std::to_string(second->Id) +
+await expect("zvplayer:question )" +
+                            std::to_string(second->Id) +
                             R"( mc");
 await expect("zvplayer:quiz time up", 10000);
 await expect("zvplayer:finish 0 20 0 failed");
@@ -743,7 +745,6 @@ TEST_F(PlayerTemplateTest, CurrentQuestionPreview) {
   for (const auto& t : run.traces) EXPECT_EQ(t.find("zvplayer:page intro"), std::string::npos) << t;
 }
 
-
 // The results database's view of the quiz, for importing what the server stored.
 class ImportingQuiz : public zv::ReportsQuiz {
  public:
@@ -834,15 +835,20 @@ await press("field:userid"); await type("ann o'neil");
 await press("field:custom"); await type("Group <7>");
 await press("button:login");
 const session = (await expect("zvplayer:session ")).substring(17);
-await question(")" + std::to_string(tf->Id) + R"( tf");
+await question(")" + std::to_string(tf->Id) +
+                            R"( tf");
 await press("answer:1"); await press("button:submit");
 await waitTrace("zvplayer:progress sent");
-const first = await (await fetch()" + get + R"()).text();
-if (!first.includes("<status>In Progress</status>") || !first.includes("<id>)" + std::to_string(tf->Id) + R"(</id>"))
+const first = await (await fetch()" +
+                            get + R"()).text();
+if (!first.includes("<status>In Progress</status>") || !first.includes("<id>)" +
+                            std::to_string(tf->Id) + R"(</id>"))
   throw new Error("not in progress: " + first);
-await question(")" + std::to_string(mr->Id) + R"( mr");
+await question(")" + std::to_string(mr->Id) +
+                            R"( mr");
 await press("answer:1"); await press("answer:2"); await press("button:submit");
-await question(")" + std::to_string(ed->Id) + R"( ed");
+await question(")" + std::to_string(ed->Id) +
+                            R"( ed");
 await press("field:answer"); await type("Lyon"); await press("button:submit");
 await expect("zvplayer:result sent");
 )";
@@ -892,7 +898,6 @@ await expect("zvplayer:result sent");
   EXPECT_NE(stored.body.find("<answer id=\"" + Id(mr, 1) + "\" userresponse=\"y\"/>"), std::string::npos);
 }
 
-
 // Method 2: the author's score script gets the result by POST and keeps one line of figures per attempt.
 TEST_F(PlayerReportingTest, ScoreScriptReceivesTheResult) {
   Deploy("reportscore.php", "reportscore.php");
@@ -909,7 +914,8 @@ TEST_F(PlayerReportingTest, ScoreScriptReceivesTheResult) {
 await expect("zvplayer:page login"); await sleep(200);
 await press("field:userid"); await type("bob");
 await press("button:login");
-await question(")" + std::to_string(tf->Id) + R"( tf");
+await question(")" + std::to_string(tf->Id) +
+                            R"( tf");
 await press("answer:1"); await press("button:submit");
 await expect("zvplayer:result sent");
 )";
@@ -917,9 +923,11 @@ await expect("zvplayer:result sent");
   ASSERT_EQ(run.exit, "done") << run.output;
   std::string csv;
   for (const auto& entry : std::filesystem::directory_iterator(root_)) {
-    if (entry.path().filename().string().rfind("reports-", 0) == 0) csv = zv::ReadFileBytes(entry.path() / "scores.csv");
+    if (entry.path().filename().string().rfind("reports-", 0) == 0)
+      csv = zv::ReadFileBytes(entry.path() / "scores.csv");
   }
-  const std::string line = "\"" + quiz_->QuizId + "\",\"" + SessionOf(run) + "\",\"bob\",\"passed\",\"100\",\"10\",\"10\"";
+  const std::string line =
+      "\"" + quiz_->QuizId + "\",\"" + SessionOf(run) + "\",\"bob\",\"passed\",\"100\",\"10\",\"10\"";
   EXPECT_NE(csv.find(line), std::string::npos) << csv;
 }
 
@@ -937,7 +945,8 @@ TEST_F(PlayerReportingTest, RefusedResultOffersARetry) {
     SCOPED_TRACE(allow ? "allow continue" : "wait");
     quiz_->AllowContinue = allow;
     const std::string drive = R"(
-await question(")" + std::to_string(tf->Id) + R"( tf");
+await question(")" + std::to_string(tf->Id) +
+                              R"( tf");
 await press("answer:1"); await press("button:submit");
 await expect("zvplayer:result not sent");
 await expect("zvplayer:page finish");
@@ -945,7 +954,8 @@ const retry = await at("button:retry");
 let close = null;
 for (let k = traces.length - 1; k >= 0 && !traces[k].startsWith("zvplayer:page "); k--)
   if (traces[k].startsWith("zvplayer:at button:close ")) close = traces[k];
-if ()" + std::string(allow ? "!close" : "close") + R"() throw new Error("finish button: " + close);
+if ()" + std::string(allow ? "!close" : "close") +
+                              R"() throw new Error("finish button: " + close);
 await click(retry.x, retry.y);
 await expect("zvplayer:result not sent");
 )";
@@ -961,7 +971,8 @@ TEST_F(PlayerReportingTest, PreviewSaveHandsTheResultToTheHost) {
   quiz_->Design.SaveButton = true;
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
   const std::string drive = R"(
-await question(")" + std::to_string(tf->Id) + R"( tf");
+await question(")" + std::to_string(tf->Id) +
+                            R"( tf");
 await press("answer:2"); await press("button:submit");
 await expect("zvplayer:page finish"); await sleep(200);
 await press("button:save");
@@ -984,7 +995,6 @@ await sleep(300);
   EXPECT_TRUE(read.record.has_interactions);
   EXPECT_NE(saved.find("<result>wrong</result>"), std::string::npos) << saved;
 }
-
 
 // Where scripts/install-deps.sh put the test tools from npm.
 std::filesystem::path TestTools() {
@@ -1013,13 +1023,25 @@ TEST_F(PlayerReportingTest, ScormRunTimeGetsScoreStatusAndInteractions) {
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {"1.2", "Scorm12", "API", "Scorm12API", "LMSSetValue", "LMSCommit", "LMSFinish",
+      {"1.2",
+       "Scorm12",
+       "API",
+       "Scorm12API",
+       "LMSSetValue",
+       "LMSCommit",
+       "LMSFinish",
        {"LMSInitialize", "LMSSetValue cmi.core.lesson_status=incomplete", "LMSSetValue cmi.core.score.raw=67",
         "LMSSetValue cmi.core.lesson_status=passed", "LMSSetValue cmi.interactions.0.id=q" + t,
         "LMSSetValue cmi.interactions.0.result=correct", "LMSSetValue cmi.interactions.1.id=q" + m,
         "LMSSetValue cmi.interactions.1.result=wrong", "LMSSetValue cmi.interactions.2.student_response=Paris",
         "LMSSetValue cmi.interactions.2.result=correct"}},
-      {"2004", "Scorm13", "API_1484_11", "Scorm2004API", "SetValue", "Commit", "Terminate",
+      {"2004",
+       "Scorm13",
+       "API_1484_11",
+       "Scorm2004API",
+       "SetValue",
+       "Commit",
+       "Terminate",
        {"Initialize", "SetValue cmi.completion_status=incomplete", "SetValue cmi.score.raw=67",
         "SetValue cmi.score.scaled=0.67", "SetValue cmi.success_status=passed",
         "SetValue cmi.completion_status=completed", "SetValue cmi.interactions.0.id=q" + t,
@@ -1031,8 +1053,8 @@ TEST_F(PlayerReportingTest, ScormRunTimeGetsScoreStatusAndInteractions) {
     const auto site = play_ / "site";
     std::filesystem::create_directories(site);
     std::filesystem::copy_file(again, site / "scorm-again.js", std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(std::string(ZV_DEPOT_OUT) + "Html/" + c.wrapper + "/APIWrapper.js", site / "APIWrapper.js",
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::string(ZV_DEPOT_OUT) + "Html/" + c.wrapper + "/APIWrapper.js",
+                               site / "APIWrapper.js", std::filesystem::copy_options::overwrite_existing);
     const std::string drive = std::string(R"(
 for (const src of ["scorm-again.js", "APIWrapper.js"]) {
   await new Promise((ok, bad) => {
@@ -1040,11 +1062,12 @@ for (const src of ["scorm-again.js", "APIWrapper.js"]) {
     document.head.appendChild(s);
   });
 }
-const api = new )") + c.klass + R"(({ autocommit: false, logLevel: 5 });
+const api = new )") + c.klass +
+                              R"(({ autocommit: false, logLevel: 5 });
 window.)" + c.api + R"( = api;
 const log = [];
-for (const ev of [")" + (std::string(c.version) == "1.2" ? "LMSInitialize" : "Initialize") + R"(", ")" + c.set +
-                               R"(.cmi.*", ")" + c.commit + R"(", ")" + c.finish + R"("])
+for (const ev of [")" + (std::string(c.version) == "1.2" ? "LMSInitialize" : "Initialize") +
+                              R"(", ")" + c.set + R"(.cmi.*", ")" + c.commit + R"(", ")" + c.finish + R"("])
   api.on(ev, (element, value) => log.push(ev.split(".")[0] + (element !== undefined ? " " + element + "=" + value : "")));
 window.zvLmsKind = () => zvScorm.kind;
 window.zvLmsStart = () => String(zvScorm.start());
@@ -1083,12 +1106,12 @@ console.log("zvlog " + JSON.stringify(log));
       }
     }
     // Committed, then ended, after the last value.
-    const std::size_t commit = log.rfind("\"" + std::string(c.commit) + "\""), end = log.rfind("\"" + std::string(c.finish) + "\"");
+    const std::size_t commit = log.rfind("\"" + std::string(c.commit) + "\""),
+                      end = log.rfind("\"" + std::string(c.finish) + "\"");
     EXPECT_LT(last, commit) << log;
     EXPECT_LT(commit, end) << log;
   }
 }
-
 
 // The finish page of a passed quiz: the review lists each question taken with its verdict, and the certificate
 // fills the fields of "certificate.xml" that are visible, in the colour the file gives (0x00BBGGRR).
@@ -1113,9 +1136,11 @@ TEST_F(PlayerReportingTest, FinishPageReviewAndCertificate) {
 await expect("zvplayer:page login"); await sleep(200);
 await press("field:userid"); await type("ann");
 await press("button:login");
-await question(")" + std::to_string(tf->Id) + R"( tf");
+await question(")" + std::to_string(tf->Id) +
+                            R"( tf");
 await press("answer:1"); await press("button:submit");
-await question(")" + std::to_string(mc->Id) + R"( mc");
+await question(")" + std::to_string(mc->Id) +
+                            R"( mc");
 await press("answer:1"); await press("button:submit");
 await expect("zvplayer:page finish"); await sleep(200);
 await press("button:review");
@@ -1136,18 +1161,17 @@ await sleep(300);
   for (const auto& t : run.traces) EXPECT_EQ(t.find("CurrentDate"), std::string::npos) << t;
 }
 
-
 // Method 3: the e-mail script beside the quiz mails the result to the quiz's addresses.
 TEST_F(PlayerReportingTest, EmailScriptMailsTheResult) {
   zv::testing::FakeSmtp smtp;
   ASSERT_NE(smtp.port(), 0);
   std::string script = zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "PHP/sendemail.php");
-  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
-           {"ZV_SMTP_HOST", "'127.0.0.1'"},
-           {"ZV_SMTP_PORT", std::to_string(smtp.port())},
-           {"ZV_SMTP_TLS", "false"},
-           {"ZV_FROM", "'quiz@example.com'"},
-           {"ZV_ALLOWED_RECIPIENTS", "['teacher@example.com']"}}) {
+  for (const auto& [name, value] :
+       std::vector<std::pair<std::string, std::string>>{{"ZV_SMTP_HOST", "'127.0.0.1'"},
+                                                        {"ZV_SMTP_PORT", std::to_string(smtp.port())},
+                                                        {"ZV_SMTP_TLS", "false"},
+                                                        {"ZV_FROM", "'quiz@example.com'"},
+                                                        {"ZV_ALLOWED_RECIPIENTS", "['teacher@example.com']"}}) {
     const std::string key = "$" + name + " = ";
     const std::size_t at = script.find(key);
     ASSERT_NE(at, std::string::npos) << name;
@@ -1164,7 +1188,8 @@ TEST_F(PlayerReportingTest, EmailScriptMailsTheResult) {
   quiz_->SendEmailUrl = "sendemail.php";
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
   const std::string drive = R"(
-await question(")" + std::to_string(tf->Id) + R"( tf");
+await question(")" + std::to_string(tf->Id) +
+                            R"( tf");
 await press("answer:1"); await press("button:submit");
 await expect("zvplayer:result sent");
 )";

@@ -262,9 +262,8 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
     EXPECT_EQ(v[p + ".player"], "1");
     EXPECT_EQ(v[p + ".playing"], "true");
     const std::string content = "/page" + std::to_string(i) + "/" + pages[i].file_title + "/";
-    for (const std::string& f :
-         {content + "ruffle.js", content + "ieupdate.js", content + pages[i].file_title + ".swf",
-          content + "DejaVuSans-Bold.ttf", content + "DejaVuSans-BoldOblique.ttf"}) {
+    for (const std::string& f : {content + "ruffle.js", content + "ieupdate.js", content + pages[i].file_title + ".swf",
+                                 content + "DejaVuSans-Bold.ttf", content + "DejaVuSans-BoldOblique.ttf"}) {
       EXPECT_NE(v[p + ".loaded"].find(Json(f)), std::string::npos) << f << " in " << v[p + ".loaded"];
     }
     EXPECT_NE(v[p + ".loaded"].find(".wasm\""), std::string::npos) << v[p + ".loaded"];
@@ -348,7 +347,6 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
   EXPECT_EQ(v["aicc.refused.sequence"], "[\"getparam\",\"answered getparam\"]");
 }
 
-
 // The real player in a published AICC course, the system on another origin: the test-taker answers, and the
 // result's PutParam, with the score and the status, is answered before ExitAU goes out.
 TEST_F(CoursePagesTest, RealPlayerReportsItsResultToAnAiccSystem) {
@@ -373,10 +371,11 @@ TEST_F(CoursePagesTest, RealPlayerReportsItsResultToAnAiccSystem) {
   quiz_->PassingScore = 50;
   Export("aicc", "Quiz", "Real AICC", 0);
   // The first button of the navigation bar of a 640 x 480 stage.
-  Write(scratch_ / "config.json", "{\"tools\":" + Json(TestToolsDir()) + ",\"chromium\":\"/usr/bin/chromium\",\"root\":" +
-                                      Json((scratch_ / "sets").string()) +
-                                      ",\"player\":{\"page\":\"aicc/Real AICC_main.html\",\"start\":[55,448],"
-                                      "\"clicks\":[\"answer:1\",\"button:submit\"]}}");
+  Write(scratch_ / "config.json",
+        "{\"tools\":" + Json(TestToolsDir()) +
+            ",\"chromium\":\"/usr/bin/chromium\",\"root\":" + Json((scratch_ / "sets").string()) +
+            ",\"player\":{\"page\":\"aicc/Real AICC_main.html\",\"start\":[55,448],"
+            "\"clicks\":[\"answer:1\",\"button:submit\"]}}");
   auto v = RunDriver(scratch_ / "config.json");
   EXPECT_EQ(v["player.failure"], "");
   EXPECT_NE(v["player.traces"].find("\"zvplayer:lms aicc\""), std::string::npos) << v["player.traces"];
