@@ -1200,4 +1200,31 @@ await expect("zvplayer:result sent");
   EXPECT_NE(smtp.message.find("\r\nTo: teacher@example.com\r\n"), std::string::npos) << smtp.message;
 }
 
+// The author's own score script is called with the method the quiz names, the result among its parameters.
+TEST_F(PlayerReportingTest, ScoreScriptIsCalledWithTheChosenMethod) {
+  zv::WriteFileAtomic(root_ / "own.php",
+                      "<?php file_put_contents(__DIR__ . '/call.txt', $_SERVER['REQUEST_METHOD'] . ' ' .\n"
+                      "  (strpos($_REQUEST['result'] ?? '', '<session>' . ($_REQUEST['session'] ?? '?') . '</session>')"
+                      " !== false ? 'result' : 'none'));\n"
+                      "echo 'status=ok';\n");
+  zv::testing::PhpServer server(ZV_PHP, root_);
+  ASSERT_TRUE(server.Running());
+  backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
+  quiz_->ReportingMethod = 2;
+  quiz_->ScriptScoreUrl = "own.php";
+  TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  for (const bool get : {false, true}) {
+    SCOPED_TRACE(get ? "GET" : "POST");
+    quiz_->ScriptScoreGet = get;
+    const auto run = Play(R"(
+await question(")" + std::to_string(tf->Id) +
+                          R"( tf");
+await press("answer:1"); await press("button:submit");
+await expect("zvplayer:result sent");
+)");
+    ASSERT_EQ(run.exit, "done") << run.output;
+    EXPECT_EQ(zv::ReadFileBytes(root_ / "call.txt"), get ? "GET result" : "POST result");
+  }
+}
+
 }  // namespace
