@@ -32,7 +32,7 @@ PACKAGES=(
   # documents, archives, database, network
   libpugixml-dev libzip-dev libsqlite3-dev libcurl4-openssl-dev
   # pictures and fonts
-  zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
   # sound and speech
   libmp3lame-dev libmpg123-dev libsdl2-dev libespeak-ng-dev espeak-ng-data
   # spelling

@@ -41,7 +41,11 @@ window.RufflePlayer.config = {
   showSwfDownload: false,
   warnOnUnsupportedContent: false,
   allowScriptAccess: true,
-  logLevel: "error"
+  logLevel: "error",
+  // Device text in all four faces: without fonts of its own the emulator draws only regular sans.
+  fontSources: ["ruffle/DejaVuSans.ttf", "ruffle/DejaVuSans-Bold.ttf", "ruffle/DejaVuSans-Oblique.ttf",
+                "ruffle/DejaVuSans-BoldOblique.ttf"],
+  defaultFonts: { sans: ["DejaVu Sans"], serif: ["DejaVu Sans"], typewriter: ["DejaVu Sans"] }
 };
 
 var zvHost = (function () {

@@ -8,7 +8,16 @@ window.RufflePlayer.config = {
   unmuteOverlay: "hidden",
   splashScreen: false,
   warnOnUnsupportedContent: false,
-  logLevel: "error"
+  logLevel: "error",
+  // Device text in all four faces: the font files lie beside this script, as the emulator does.
+  fontSources: (function () {
+    var script = document.currentScript;
+    var folder = script && script.src ? script.src.replace(/[^\/]*$/, "") : "";
+    var faces = ["DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"];
+    for (var i = 0; i < faces.length; i++) faces[i] = folder + faces[i];
+    return faces;
+  })(),
+  defaultFonts: { sans: ["DejaVu Sans"], serif: ["DejaVu Sans"], typewriter: ["DejaVu Sans"] }
 };
 
 // base: the folder that the movie's relative loads (data movie, pictures, sounds) resolve against.

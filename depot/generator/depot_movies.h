@@ -19,7 +19,8 @@ std::string BuildPreloaderMovie(const std::filesystem::path& scripts);
 inline constexpr const char* kPreloaderScript = "preloader.as";
 inline constexpr const char* kInfoOverlayScript = "info_overlay.as";
 // The script files of the default player in the order they run, in the scripts folder.
-inline constexpr const char* kPlayerScripts[] = {"player_core.as", "player_questions.as", "player_main.as"};
+inline constexpr const char* kPlayerScripts[] = {"player_core.as", "player_questions.as", "player_results.as",
+                                                 "player_main.as"};
 
 // The default player, merged into the quiz movie as it stands (its ids stay below the 10001 on that the
 // quiz movie draws from): one frame with a video clip exported as "zvvideo", the sound effects

@@ -12,6 +12,8 @@
 #include "document/answers.h"
 #include "document/bitmap_jpeg.h"
 #include "document/category.h"
+#include "document/certificate.h"
+#include "document/database_link.h"
 #include "document/folders.h"
 #include "document/question.h"
 #include "document/quiz.h"
@@ -19,8 +21,11 @@
 #include "platform/data_tree.h"
 #include "publish/build_context.h"
 #include "publish/player_movie.h"
+#include "reports/results_database.h"
+#include "reports/sql_connection.h"
 #include "swf/swf_control.h"
 #include "swf/zix_parser.h"
+#include "tests/depot/fake_smtp.h"
 #include "tests/depot/movie_run.h"
 #include "tests/depot/php_server.h"
 #include "tests/swf/swf_test_support.h"
@@ -345,11 +350,13 @@ TEST_F(PlayerTemplateTest, TimeLimitsEndQuestionAndQuiz) {
   quiz_->TimeMinutes = 0;
   quiz_->TimeSeconds = 3;
   const std::string drive = R"(
-await expect("zvplayer:question )" + std::to_string(first->Id) +
+await expect("zvplayer:question )" +
+                            std::to_string(first->Id) +
                             R"( mc");
 await expect("zvplayer:question time up )" +
                             std::to_string(first->Id) + R"(", 10000);
-await expect("zvplayer:question )" + std::to_string(second->Id) +
+await expect("zvplayer:question )" +
+                            std::to_string(second->Id) +
                             R"( mc");
 await expect("zvplayer:quiz time up", 10000);
 await expect("zvplayer:finish 0 20 0 failed");
@@ -736,6 +743,488 @@ TEST_F(PlayerTemplateTest, CurrentQuestionPreview) {
            {{"varw", "2.00"}, {"previewoneq", "1"}}, true);
   ASSERT_EQ(run.exit, "done") << run.output;
   for (const auto& t : run.traces) EXPECT_EQ(t.find("zvplayer:page intro"), std::string::npos) << t;
+}
+
+// The results database's view of the quiz, for importing what the server stored.
+class ImportingQuiz : public zv::ReportsQuiz {
+ public:
+  explicit ImportingQuiz(std::string id) : id_(std::move(id)) {}
+  std::string QuizId() const override { return id_; }
+  bool ReportingEnabled() const override { return true; }
+  int ReportingMethod() const override { return 4; }
+  bool FinishSaveButton() const override { return false; }
+  std::string WriteQuizXml() override { return {}; }
+  void SetModified(bool) override {}
+  void SaveProject() override {}
+
+ private:
+  std::string id_;
+};
+
+class QuietHost : public zv::ReportsHost {
+ public:
+  bool ShowMessage(zv::MessageKind, const std::string& text, const std::string&) override {
+    messages.push_back(text);
+    return true;
+  }
+  std::vector<std::string> messages;
+};
+
+// The quiz as published after its third stored revision.
+class ThirdRevision : public zv::DatabaseLink {
+ public:
+  int GetLastRevision() override { return 3; }
+  void SuspendDatabase() override {}
+  void ResumeDatabase() override {}
+};
+
+class PlayerReportingTest : public PlayerTemplateTest {
+ protected:
+  void SetUp() override {
+    PlayerTemplateTest::SetUp();
+    if (IsSkipped()) return;
+    quiz_->QuizId = "0123456789abcdef0123456789abcdef";
+    quiz_->Database = &revision_;
+    quiz_->ShowIntroduction = false;
+    quiz_->ReportingEnabled = true;
+    quiz_->AllowContinue = false;
+    root_ = play_ / "server";
+    std::filesystem::create_directories(root_ / "storage");
+  }
+  void TearDown() override {
+    if (quiz_) quiz_->Database = nullptr;
+    PlayerTemplateTest::TearDown();
+  }
+
+  // Copies a deployed server script from the data tree into the server's folder.
+  void Deploy(const std::string& from, const std::string& to) {
+    zv::WriteFileAtomic(root_ / to, zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "PHP/" + from));
+  }
+
+  static std::string SessionOf(const zv::testing::MovieRunResult& run) {
+    for (const auto& t : run.traces) {
+      if (t.rfind("zvplayer:session ", 0) == 0) return t.substr(17);
+    }
+    return {};
+  }
+
+  ThirdRevision revision_;
+  std::filesystem::path root_;
+};
+
+// Method 4: after each question the store holds the attempt "In Progress", at the end the final result, which
+// imports into the results database with one interaction per question taken, in the order taken.
+TEST_F(PlayerReportingTest, StoredResultImportsWithEveryInteraction) {
+  Deploy("storage/pipe.php", "storage/pipe.php");
+  zv::testing::PhpServer server(ZV_PHP, root_);
+  ASSERT_TRUE(server.Running());
+  backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
+  quiz_->ReportingMethod = 4;
+  quiz_->ScorevaultPreset = false;
+  quiz_->ScorevaultUrl = "storage/pipe.php";
+  quiz_->AskUserId = true;
+  quiz_->AskCustomField = true;
+  quiz_->Title = "Rivers & <Lakes>";
+  TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  TQuestion* mr = Add(2, "Pick the rivers.", {"Nile", "Alps", "Rhine"}, 0b101);
+  TQuestion* ed = Add(3, "Capital of France?", {"Paris"}, 1);
+  const std::string get = "'/movie/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&session=' + session";
+  const std::string drive = R"(
+await expect("zvplayer:page login"); await sleep(200);
+await press("field:userid"); await type("ann o'neil");
+await press("field:custom"); await type("Group <7>");
+await press("button:login");
+const session = (await expect("zvplayer:session ")).substring(17);
+await question(")" + std::to_string(tf->Id) +
+                            R"( tf");
+await press("answer:1"); await press("button:submit");
+await waitTrace("zvplayer:progress sent");
+const first = await (await fetch()" +
+                            get + R"()).text();
+if (!first.includes("<status>In Progress</status>") || !first.includes("<id>)" +
+                            std::to_string(tf->Id) + R"(</id>"))
+  throw new Error("not in progress: " + first);
+await question(")" + std::to_string(mr->Id) +
+                            R"( mr");
+await press("answer:1"); await press("answer:2"); await press("button:submit");
+await question(")" + std::to_string(ed->Id) +
+                            R"( ed");
+await press("field:answer"); await type("Lyon"); await press("button:submit");
+await expect("zvplayer:result sent");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  const std::string session = SessionOf(run);
+  ASSERT_EQ(session.size(), 20u);
+  const auto stored = server.Get("/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&session=" + session);
+  ASSERT_EQ(stored.status, 200) << stored.body;
+
+  ImportingQuiz importing(quiz_->QuizId);
+  QuietHost host;
+  const auto folder = play_ / "project";
+  std::filesystem::create_directories(folder);
+  {
+    zv::ResultsDatabase db(importing, host);
+    db.OpenDatabase(folder);
+    ASSERT_TRUE(db.Connected());
+    EXPECT_GE(db.ImportResultXml(stored.body, true), 0) << stored.body;
+    EXPECT_TRUE(host.messages.empty());
+    db.CloseDatabase();
+  }
+  zv::SqlConnection sql;
+  sql.Open(folder / zv::kResultsDatabaseFile, false);
+  zv::SqlStatement row(sql,
+                       "SELECT R_SESSION, R_USER, R_CUSTOM, R_TITLE, R_REVISION, R_STATUS, R_USERPOINTS, R_MAXPOINTS, "
+                       "R_USERSCORE, R_PASSINGPOINTS FROM q_results");
+  ASSERT_TRUE(row.Step());
+  EXPECT_EQ(row.Text(0), session);
+  EXPECT_EQ(row.Text(1), "ann o'neil");
+  EXPECT_EQ(row.Text(2), "Group <7>");
+  EXPECT_EQ(row.Text(3), "Rivers & <Lakes>");
+  EXPECT_EQ(row.Int(4), 3);
+  EXPECT_EQ(row.Text(5), "failed");  // one of three right, 50% to pass
+  EXPECT_EQ(row.Int(6), tf->Points);
+  EXPECT_EQ(row.Int(7), tf->Points + mr->Points + ed->Points);
+  EXPECT_EQ(row.Int(8), 100 * tf->Points / (tf->Points + mr->Points + ed->Points));
+  EXPECT_FALSE(row.Step());
+  zv::SqlStatement items(sql, "SELECT V_ID, I_ID, I_STATUS FROM q_results_interactions ORDER BY rowid");
+  std::vector<std::string> got;
+  while (items.Step()) got.push_back(items.Text(0) + " " + items.Text(1) + " " + items.Text(2));
+  EXPECT_EQ(got, (std::vector<std::string>{"3 " + std::to_string(tf->Id) + " correct",
+                                           "3 " + std::to_string(mr->Id) + " wrong",
+                                           "3 " + std::to_string(ed->Id) + " wrong"}));
+  // The taker's responses travel with the verdicts.
+  EXPECT_NE(stored.body.find("<userresponse>Lyon</userresponse>"), std::string::npos);
+  EXPECT_NE(stored.body.find("<answer id=\"" + Id(mr, 1) + "\" userresponse=\"y\"/>"), std::string::npos);
+}
+
+// Method 2: the author's score script gets the result by POST and keeps one line of figures per attempt.
+TEST_F(PlayerReportingTest, ScoreScriptReceivesTheResult) {
+  Deploy("reportscore.php", "reportscore.php");
+  Deploy("class.xml2array.php", "class.xml2array.php");
+  zv::testing::PhpServer server(ZV_PHP, root_);
+  ASSERT_TRUE(server.Running());
+  backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
+  quiz_->ReportingMethod = 2;
+  quiz_->ScriptScoreUrl = "reportscore.php";
+  quiz_->ScriptScoreGet = false;
+  quiz_->AskUserId = true;
+  TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  const std::string drive = R"(
+await expect("zvplayer:page login"); await sleep(200);
+await press("field:userid"); await type("bob");
+await press("button:login");
+await question(")" + std::to_string(tf->Id) +
+                            R"( tf");
+await press("answer:1"); await press("button:submit");
+await expect("zvplayer:result sent");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  std::string csv;
+  for (const auto& entry : std::filesystem::directory_iterator(root_)) {
+    if (entry.path().filename().string().rfind("reports-", 0) == 0)
+      csv = zv::ReadFileBytes(entry.path() / "scores.csv");
+  }
+  const std::string line =
+      "\"" + quiz_->QuizId + "\",\"" + SessionOf(run) + "\",\"bob\",\"passed\",\"100\",\"10\",\"10\"";
+  EXPECT_NE(csv.find(line), std::string::npos) << csv;
+}
+
+// A result the server refuses is reported; without "allow continue" the finish page offers only a retry, with it
+// the taker may go on.
+TEST_F(PlayerReportingTest, RefusedResultOffersARetry) {
+  zv::testing::PhpServer server(ZV_PHP, root_);  // no results store deployed: every store request fails
+  ASSERT_TRUE(server.Running());
+  backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
+  quiz_->ReportingMethod = 4;
+  quiz_->ScorevaultPreset = false;
+  quiz_->ScorevaultUrl = "storage/pipe.php";
+  TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  for (const bool allow : {false, true}) {
+    SCOPED_TRACE(allow ? "allow continue" : "wait");
+    quiz_->AllowContinue = allow;
+    const std::string drive = R"(
+await question(")" + std::to_string(tf->Id) +
+                              R"( tf");
+await press("answer:1"); await press("button:submit");
+await expect("zvplayer:result not sent");
+await expect("zvplayer:page finish");
+const retry = await at("button:retry");
+let close = null;
+for (let k = traces.length - 1; k >= 0 && !traces[k].startsWith("zvplayer:page "); k--)
+  if (traces[k].startsWith("zvplayer:at button:close ")) close = traces[k];
+if ()" + std::string(allow ? "!close" : "close") +
+                              R"() throw new Error("finish button: " + close);
+await click(retry.x, retry.y);
+await expect("zvplayer:result not sent");
+)";
+    const auto run = Play(drive);
+    ASSERT_EQ(run.exit, "done") << run.output;
+  }
+}
+
+// In the preview the save button hands the result to the host, which keeps it as a result file; a preview's
+// result carries revision 0, so the results database never counts its interactions.
+TEST_F(PlayerReportingTest, PreviewSaveHandsTheResultToTheHost) {
+  quiz_->ReportingMethod = 4;
+  quiz_->Design.SaveButton = true;
+  TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  const std::string drive = R"(
+await question(")" + std::to_string(tf->Id) +
+                            R"( tf");
+await press("answer:2"); await press("button:submit");
+await expect("zvplayer:page finish"); await sleep(200);
+await press("button:save");
+await expect("zvplayer:save");
+await sleep(300);
+)";
+  const auto run = Play(drive, {{"varw", "2.00"}}, true);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  std::string saved;
+  for (const auto& [command, args] : run.fscommands) {
+    if (command == "save") saved = args;
+  }
+  const zv::ResultRead read = zv::ParseResultXml(zv::CleanResultText(saved));
+  ASSERT_EQ(read.status, zv::ResultReadStatus::Ok) << saved;
+  EXPECT_EQ(read.record.quiz_id, quiz_->QuizId);
+  EXPECT_EQ(read.record.revision, 0);
+  EXPECT_EQ(read.record.status, "failed");
+  EXPECT_EQ(read.record.user_points, 0);
+  EXPECT_EQ(read.record.max_points, 10);
+  EXPECT_TRUE(read.record.has_interactions);
+  EXPECT_NE(saved.find("<result>wrong</result>"), std::string::npos) << saved;
+}
+
+// Where scripts/install-deps.sh put the test tools from npm.
+std::filesystem::path TestTools() {
+  if (const char* d = std::getenv("ZV_TEST_TOOLS_DIR"); d && *d) return d;
+  if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x) return std::filesystem::path(x) / "zentrova-test-tools";
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home ? home : "/root") / ".cache/zentrova-test-tools";
+}
+
+// Methods 0/1 at interaction level: the player inside a page with a real SCORM run-time (scorm-again) and the
+// course pages' own bridge script. The run-time accepts every value the player sets (it refuses a value of the
+// wrong form with an error the player traces), and sees the start, the score, the status, one interaction per
+// question taken, the commit and then the end.
+TEST_F(PlayerReportingTest, ScormRunTimeGetsScoreStatusAndInteractions) {
+  const auto again = TestTools() / "node_modules/scorm-again/dist/scorm-again.js";
+  if (!std::filesystem::exists(again)) GTEST_SKIP() << "scorm-again is not installed (scripts/install-deps.sh)";
+  quiz_->ReportingMethod = 1;
+  quiz_->ReportingLevel = 1;
+  quiz_->ShowIntroduction = true;  // the page's run-time is set up while the introduction shows
+  TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  TQuestion* mr = Add(2, "Pick the rivers.", {"Nile", "Alps", "Rhine"}, 0b101);
+  TQuestion* ed = Add(3, "Capital of France?", {"Paris"}, 1);
+  const std::string t = std::to_string(tf->Id), m = std::to_string(mr->Id), e = std::to_string(ed->Id);
+  struct Case {
+    const char *version, *wrapper, *api, *klass, *set, *commit, *finish;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"1.2",
+       "Scorm12",
+       "API",
+       "Scorm12API",
+       "LMSSetValue",
+       "LMSCommit",
+       "LMSFinish",
+       {"LMSInitialize", "LMSSetValue cmi.core.lesson_status=incomplete", "LMSSetValue cmi.core.score.raw=67",
+        "LMSSetValue cmi.core.lesson_status=passed", "LMSSetValue cmi.interactions.0.id=q" + t,
+        "LMSSetValue cmi.interactions.0.result=correct", "LMSSetValue cmi.interactions.1.id=q" + m,
+        "LMSSetValue cmi.interactions.1.result=wrong", "LMSSetValue cmi.interactions.2.student_response=Paris",
+        "LMSSetValue cmi.interactions.2.result=correct"}},
+      {"2004",
+       "Scorm13",
+       "API_1484_11",
+       "Scorm2004API",
+       "SetValue",
+       "Commit",
+       "Terminate",
+       {"Initialize", "SetValue cmi.completion_status=incomplete", "SetValue cmi.score.raw=67",
+        "SetValue cmi.score.scaled=0.67", "SetValue cmi.success_status=passed",
+        "SetValue cmi.completion_status=completed", "SetValue cmi.interactions.0.id=q" + t,
+        "SetValue cmi.interactions.0.result=correct", "SetValue cmi.interactions.1.result=incorrect",
+        "SetValue cmi.interactions.2.learner_response=Paris", "SetValue cmi.interactions.2.result=correct"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    const auto site = play_ / "site";
+    std::filesystem::create_directories(site);
+    std::filesystem::copy_file(again, site / "scorm-again.js", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::string(ZV_DEPOT_OUT) + "Html/" + c.wrapper + "/APIWrapper.js",
+                               site / "APIWrapper.js", std::filesystem::copy_options::overwrite_existing);
+    const std::string drive = std::string(R"(
+for (const src of ["scorm-again.js", "APIWrapper.js"]) {
+  await new Promise((ok, bad) => {
+    const s = document.createElement("script"); s.src = src; s.onload = ok; s.onerror = () => bad(new Error(src));
+    document.head.appendChild(s);
+  });
+}
+const api = new )") + c.klass +
+                              R"(({ autocommit: false, logLevel: 5 });
+window.)" + c.api + R"( = api;
+const log = [];
+for (const ev of [")" + (std::string(c.version) == "1.2" ? "LMSInitialize" : "Initialize") +
+                              R"(", ")" + c.set + R"(.cmi.*", ")" + c.commit + R"(", ")" + c.finish + R"("])
+  api.on(ev, (element, value) => log.push(ev.split(".")[0] + (element !== undefined ? " " + element + "=" + value : "")));
+window.zvLmsKind = () => zvScorm.kind;
+window.zvLmsStart = () => String(zvScorm.start());
+window.zvLmsGet = (n) => zvScorm.get(n);
+window.zvLmsSet = (n, v) => String(zvScorm.set(n, v));
+window.zvLmsCommit = () => String(zvScorm.commit());
+window.zvLmsFinish = () => String(zvScorm.finish());
+window.zvLmsError = () => zvScorm.error();
+await expect("zvplayer:page intro"); await sleep(300);
+await press("button:start");
+await question(")" + t + R"( tf");
+await press("answer:1"); await press("button:submit");
+await question(")" + m + R"( mr");
+await press("answer:1"); await press("answer:2"); await press("button:submit");
+await question(")" + e + R"( ed");
+await press("field:answer"); await type("Paris"); await press("button:submit");
+await expect("zvplayer:result ");
+console.log("zvlog " + JSON.stringify(log));
+)";
+    const auto run = Play(drive);
+    ASSERT_EQ(run.exit, "done") << run.output;
+    EXPECT_TRUE(Traced(run, std::string("zvplayer:lms scorm") + (std::string(c.version) == "1.2" ? "12" : "2004")));
+    EXPECT_TRUE(Traced(run, "zvplayer:result sent")) << run.output;
+    for (const auto& line : run.traces) EXPECT_EQ(line.find("zvplayer:lms refused"), std::string::npos) << line;
+    std::string log;
+    for (const auto& line : run.console) {
+      if (const auto at = line.find("zvlog "); at != std::string::npos) log = line.substr(at + 6);
+    }
+    std::size_t last = 0;
+    for (const std::string& call : c.calls) {
+      const std::size_t at = log.find("\"" + call + "\"");
+      EXPECT_NE(at, std::string::npos) << call << " in " << log;
+      if (at != std::string::npos) {
+        EXPECT_GE(at, last) << call << " out of order in " << log;
+        last = at;
+      }
+    }
+    // Committed, then ended, after the last value.
+    const std::size_t commit = log.rfind("\"" + std::string(c.commit) + "\""),
+                      end = log.rfind("\"" + std::string(c.finish) + "\"");
+    EXPECT_LT(last, commit) << log;
+    EXPECT_LT(commit, end) << log;
+  }
+}
+
+// The finish page of a passed quiz: the review lists each question taken with its verdict, and the certificate
+// fills the fields of "certificate.xml" that are visible, in the colour the file gives (0x00BBGGRR).
+TEST_F(PlayerReportingTest, FinishPageReviewAndCertificate) {
+  quiz_->ReportingEnabled = false;
+  quiz_->Certificate = true;
+  quiz_->AskUserId = true;
+  quiz_->Design.ReviewButton = true;
+  TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  TQuestion* mc = Add(1, "Two plus two?", {"3", "4"}, 0b10);
+  zv::CertificateFields fields;
+  fields[1].color = 0x000000FF;  // red
+  fields[1].left = 100;
+  fields[1].right = 300;
+  fields[2].color = 0x00FF0000;  // blue
+  fields[3].visible = false;
+  const auto site = play_ / "site";
+  std::filesystem::create_directories(site);
+  zv::WriteFileAtomic(site / "certificate.xml", zv::WriteCertificateXml(fields));
+  Picture(site / "certificate.jpg", 400, 300);
+  const std::string drive = R"(
+await expect("zvplayer:page login"); await sleep(200);
+await press("field:userid"); await type("ann");
+await press("button:login");
+await question(")" + std::to_string(tf->Id) +
+                            R"( tf");
+await press("answer:1"); await press("button:submit");
+await question(")" + std::to_string(mc->Id) +
+                            R"( mc");
+await press("answer:1"); await press("button:submit");
+await expect("zvplayer:page finish"); await sleep(200);
+await press("button:review");
+await expect("zvplayer:page review"); await sleep(200);
+await press("button:back");
+await expect("zvplayer:page finish"); await sleep(200);
+await press("button:certificate");
+await expect("zvplayer:certificate ");
+await sleep(300);
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  EXPECT_TRUE(Traced(run, "zvplayer:review " + std::to_string(tf->Id) + " correct"));
+  EXPECT_TRUE(Traced(run, "zvplayer:review " + std::to_string(mc->Id) + " wrong"));
+  EXPECT_TRUE(Traced(run, "zvplayer:certificate QuizTitle 000000 A & <B> quiz"));
+  EXPECT_TRUE(Traced(run, "zvplayer:certificate UserID ff0000 ann"));
+  EXPECT_TRUE(Traced(run, "zvplayer:certificate UserScore 0000ff 50%"));
+  for (const auto& t : run.traces) EXPECT_EQ(t.find("CurrentDate"), std::string::npos) << t;
+}
+
+// Method 3: the e-mail script beside the quiz mails the result to the quiz's addresses.
+TEST_F(PlayerReportingTest, EmailScriptMailsTheResult) {
+  zv::testing::FakeSmtp smtp;
+  ASSERT_NE(smtp.port(), 0);
+  std::string script = zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "PHP/sendemail.php");
+  for (const auto& [name, value] :
+       std::vector<std::pair<std::string, std::string>>{{"ZV_SMTP_HOST", "'127.0.0.1'"},
+                                                        {"ZV_SMTP_PORT", std::to_string(smtp.port())},
+                                                        {"ZV_SMTP_TLS", "false"},
+                                                        {"ZV_FROM", "'quiz@example.com'"},
+                                                        {"ZV_ALLOWED_RECIPIENTS", "['teacher@example.com']"}}) {
+    const std::string key = "$" + name + " = ";
+    const std::size_t at = script.find(key);
+    ASSERT_NE(at, std::string::npos) << name;
+    script.replace(at, script.find(';', at) - at, key + value);
+  }
+  zv::WriteFileAtomic(root_ / "sendemail.php", script);
+  for (const char* helper : {"class.phpmailer.php", "class.smtp.php"}) Deploy(helper, helper);
+  zv::testing::PhpServer server(ZV_PHP, root_);
+  ASSERT_TRUE(server.Running());
+  backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
+  quiz_->ReportingMethod = 3;
+  quiz_->Emails = "teacher@example.com";
+  quiz_->SendEmailPreset = false;
+  quiz_->SendEmailUrl = "sendemail.php";
+  TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  const std::string drive = R"(
+await question(")" + std::to_string(tf->Id) +
+                            R"( tf");
+await press("answer:1"); await press("button:submit");
+await expect("zvplayer:result sent");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  smtp.Join();
+  EXPECT_NE(smtp.envelope.find("RCPT TO:<teacher@example.com>"), std::string::npos) << smtp.envelope;
+  EXPECT_NE(smtp.message.find("\r\nTo: teacher@example.com\r\n"), std::string::npos) << smtp.message;
+}
+
+// The author's own score script is called with the method the quiz names, the result among its parameters.
+TEST_F(PlayerReportingTest, ScoreScriptIsCalledWithTheChosenMethod) {
+  zv::WriteFileAtomic(root_ / "own.php",
+                      "<?php file_put_contents(__DIR__ . '/call.txt', $_SERVER['REQUEST_METHOD'] . ' ' .\n"
+                      "  (strpos($_REQUEST['result'] ?? '', '<session>' . ($_REQUEST['session'] ?? '?') . '</session>')"
+                      " !== false ? 'result' : 'none'));\n"
+                      "echo 'status=ok';\n");
+  zv::testing::PhpServer server(ZV_PHP, root_);
+  ASSERT_TRUE(server.Running());
+  backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
+  quiz_->ReportingMethod = 2;
+  quiz_->ScriptScoreUrl = "own.php";
+  TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  for (const bool get : {false, true}) {
+    SCOPED_TRACE(get ? "GET" : "POST");
+    quiz_->ScriptScoreGet = get;
+    const auto run = Play(R"(
+await question(")" + std::to_string(tf->Id) +
+                          R"( tf");
+await press("answer:1"); await press("button:submit");
+await expect("zvplayer:result sent");
+)");
+    ASSERT_EQ(run.exit, "done") << run.output;
+    EXPECT_EQ(zv::ReadFileBytes(root_ / "call.txt"), get ? "GET result" : "POST result");
+  }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // calls the page functions a movie calls.
 //
 // Usage: node course_pages_driver.js CONFIG.json
-// CONFIG: { tools, chromium, root, scorm: [{name, version, page}], aicc: {page}, pages: [{name, page}] }
+// CONFIG: { tools, chromium, root, scorm: [{name, version, page}], aicc: {page}, pages: [{name, page}], player }
 "use strict";
 
 const fs = require("fs");
@@ -211,6 +211,76 @@ async function runAicc(browser, origin, lms, sid) {
   print("aicc." + sid + ".puts", log.filter((e) => e.command === "putparam").map((e) => e.data));
 }
 
+// The real player in an AICC course: the test clicks through the quiz in the emulator at the stage positions
+// the player traces, until it has reported its result; then the system's log tells what arrived in which order.
+// PLAYER: { page, start: [x, y] (the introduction's Start button), clicks: [element names in turn] }
+async function runPlayer(browser, origin, lms, p) {
+  const page = await browser.newPage();
+  const sid = "split";
+  try {
+    await page.goto(origin + encodePath(p.page) + "?aicc_sid=" + sid + "&aicc_url=" + encodeURIComponent(lms));
+    await page.bringToFront();
+    const frame = await bridgeFrame(page, "zvquiz");
+    const selector = "ruffle-object, ruffle-embed, ruffle-player";
+    await frame.waitForFunction((sel) => {
+      const e = document.querySelector(sel);
+      return !!(e && e.ruffle && e.ruffle());
+    }, selector, { timeout: WAIT });
+    await frame.evaluate((sel) => {
+      window.zvTraces = [];
+      document.querySelector(sel).ruffle().traceObserver = (t) => window.zvTraces.push(String(t));
+    }, selector);
+    const box = await (await frame.$(selector)).boundingBox();
+    const click = async (x, y) => {
+      // The emulator sees the pointer arrive over a button on one frame and the press on a later one.
+      await page.mouse.move(box.x + x, box.y + y);
+      await page.waitForTimeout(150);
+      await page.mouse.down();
+      await page.waitForTimeout(80);
+      await page.mouse.up();
+      await page.waitForTimeout(200);
+    };
+    const trace = async (text) => (await frame.waitForFunction(
+        (t) => window.zvTraces.find((x) => x.includes(t)) || null, text, { timeout: WAIT, polling: 100 })).jsonValue();
+    // The introduction shows until Start is pressed; the emulator may take the first press for its focus.
+    await frame.waitForFunction((sel) => {
+      const e = document.querySelector(sel);
+      try {
+        return typeof e.zvGetVariable === "function" && e.zvGetVariable("zvPage") === "intro";
+      } catch (x) {
+        return false;
+      }
+    }, selector, { timeout: WAIT, polling: 100 });
+    await page.waitForTimeout(500);
+    for (let tries = 0; tries < 5; tries++) {
+      await click(p.start[0], p.start[1]);
+      await page.waitForTimeout(1500);
+      if (await frame.evaluate(() => window.zvTraces.some((t) => t.startsWith("zvplayer:page question")))) break;
+    }
+    await trace("zvplayer:settled");
+    await page.waitForTimeout(500);
+    for (const name of p.clicks) {
+      const at = (await trace("zvplayer:at " + name + " ")).split(" ");
+      await click(+at[2], +at[3]);
+    }
+    await trace("zvplayer:result ");
+    // ExitAU follows the result's last PutParam.
+    await page.waitForTimeout(1500);
+  } catch (e) {
+    print("player.failure", String(e));
+  }
+  try {
+    const frame = page.frame({ name: "zvquiz" });
+    print("player.traces", await frame.evaluate(() => window.zvTraces.filter((t) => !t.startsWith("zvplayer:at "))));
+  } catch (e) {
+    print("player.traces", []);
+  }
+  await page.close();
+  const log = hacpLog.filter((entry) => entry.sid === sid);
+  print("player.sequence", log.map((e) => e.answered ? "answered " + e.answered : e.command));
+  print("player.puts", log.filter((e) => e.command === "putparam").map((e) => e.data));
+}
+
 async function runPage(browser, origin, p) {
   const page = await browser.newPage();
   const failed = [];
@@ -252,7 +322,8 @@ async function main() {
     await Promise.all([].concat(
         (config.scorm || []).map((s) => runScorm(browser, origin, s)),
         (config.aicc ? ["split", "inline", "refused"] : []).map((sid) => runAicc(browser, origin, lms, sid)),
-        (config.pages || []).map((p) => runPage(browser, origin, p))));
+        (config.pages || []).map((p) => runPage(browser, origin, p)),
+        config.player ? [runPlayer(browser, origin, lms, config.player)] : []));
   } finally {
     await browser.close();
     course.close();

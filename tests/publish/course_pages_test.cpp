@@ -12,6 +12,9 @@
 #include <set>
 #include <sstream>
 
+#include "document/answers.h"
+#include "document/category.h"
+#include "document/question.h"
 #include "document/quiz.h"
 #include "publish/course_files.h"
 #include "publish/export_host.h"
@@ -249,8 +252,8 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
   Write(scratch_ / "config.json", config);
   auto v = RunDriver(scratch_ / "config.json");
 
-  // Every page loads its scripts, the emulator and the movie: nothing is missing, and the emulator takes
-  // the movie over. The title shows as written, without its format tags.
+  // Every page loads its scripts, the emulator, the fonts it draws device text with, and the movie: nothing
+  // is missing, and the emulator takes the movie over. The title shows as written, without its format tags.
   for (std::size_t i = 0; i < std::size(pages); ++i) {
     const std::string p = "page.page" + std::to_string(i);
     SCOPED_TRACE(p);
@@ -260,8 +263,8 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
     EXPECT_EQ(v[p + ".player"], "1");
     EXPECT_EQ(v[p + ".playing"], "true");
     const std::string content = "/page" + std::to_string(i) + "/" + pages[i].file_title + "/";
-    for (const std::string& f :
-         {content + "ruffle.js", content + "ieupdate.js", content + pages[i].file_title + ".swf"}) {
+    for (const std::string& f : {content + "ruffle.js", content + "ieupdate.js", content + pages[i].file_title + ".swf",
+                                 content + "DejaVuSans-Bold.ttf", content + "DejaVuSans-BoldOblique.ttf"}) {
       EXPECT_NE(v[p + ".loaded"].find(Json(f)), std::string::npos) << f << " in " << v[p + ".loaded"];
     }
     EXPECT_NE(v[p + ".loaded"].find(".wasm\""), std::string::npos) << v[p + ".loaded"];
@@ -343,6 +346,51 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
   EXPECT_TRUE(refused.starts_with("[\"false\",\"error 3")) << refused;
   EXPECT_TRUE(refused.ends_with("\"false\",\"false\"]")) << refused;
   EXPECT_EQ(v["aicc.refused.sequence"], "[\"getparam\",\"answered getparam\"]");
+}
+
+// The real player in a published AICC course, the system on another origin: the test-taker answers, and the
+// result's PutParam, with the score and the status, is answered before ExitAU goes out.
+TEST_F(CoursePagesTest, RealPlayerReportsItsResultToAnAiccSystem) {
+  ASSERT_TRUE(fs::exists("/usr/bin/chromium")) << "Install Debian's chromium (scripts/install-deps.sh).";
+  ASSERT_TRUE(fs::exists(TestToolsDir() + "/node_modules/playwright-core/package.json"))
+      << "Install playwright-core into " << TestToolsDir() << " (scripts/install-deps.sh).";
+  const fs::path app = ZV_APP_DEPOT;
+  for (const char* name : {"preloader.swf", "classic.swf", "zvinfo.swf"}) {
+    ASSERT_TRUE(fs::exists(app / "Templates" / name)) << "build the program first";
+    Write(depot_ / "Templates" / name, Read(app / "Templates" / name));
+  }
+  for (const char* folder : {"Radio Buttons", "Check Boxes"}) {
+    for (const char* face : {"classic_checked.png", "classic_unchecked.png"})
+      Write(depot_ / "Objects" / folder / face, Read(app / "Objects" / folder / face));
+  }
+  TQuestion* q = quiz_->AddCategory()->AddQuestion();
+  q->SetType(0);
+  q->SetQuestionText("Water is wet.");
+  for (const char* text : {"True", "False"}) dynamic_cast<TAnswerEx*>(q->AddAnswer())->TextEdit->SetText(text);
+  dynamic_cast<TAnswerChoice*>(q->Answers[0].get())->SetCorrect(true);
+  quiz_->ShowIntroduction = true;
+  quiz_->PassingScore = 50;
+  Export("aicc", "Quiz", "Real AICC", 0);
+  // The first button of the navigation bar of a 640 x 480 stage.
+  Write(scratch_ / "config.json",
+        "{\"tools\":" + Json(TestToolsDir()) +
+            ",\"chromium\":\"/usr/bin/chromium\",\"root\":" + Json((scratch_ / "sets").string()) +
+            ",\"player\":{\"page\":\"aicc/Real AICC_main.html\",\"start\":[55,448],"
+            "\"clicks\":[\"answer:1\",\"button:submit\"]}}");
+  auto v = RunDriver(scratch_ / "config.json");
+  EXPECT_EQ(v["player.failure"], "");
+  EXPECT_NE(v["player.traces"].find("\"zvplayer:lms aicc\""), std::string::npos) << v["player.traces"];
+  EXPECT_NE(v["player.traces"].find("\"zvplayer:result sent\""), std::string::npos) << v["player.traces"];
+  const std::string sequence = v["player.sequence"];
+  EXPECT_TRUE(sequence.starts_with("[\"getparam\",\"answered getparam\",\"putparam\"")) << sequence;
+  EXPECT_TRUE(sequence.ends_with("\"putparam\",\"answered putparam\",\"exitau\",\"answered exitau\"]")) << sequence;
+  const std::string puts = v["player.puts"];
+  const std::size_t last = puts.rfind("\"[Core]");
+  ASSERT_NE(last, std::string::npos) << puts;
+  const std::string final_put = puts.substr(last);
+  for (const char* field : {"Lesson_Status=passed", "Score=100"}) {
+    EXPECT_NE(final_put.find(std::string(field) + "\\r\\n"), std::string::npos) << field << " in " << final_put;
+  }
 }
 
 }  // namespace

@@ -289,7 +289,9 @@ function zvReadDesign(node) {
   d.finish = {status: zvFlag(fin, "status", true), userscore: zvFlag(fin, "userscore", true),
               passingscore: zvFlag(fin, "passingscore", true), feedback: zvFlag(fin, "feedback", true),
               categories: zvFlag(fin, "categories", false), finishbtn: zvFlag(fin, "finishbtn", true),
-              reviewbtn: zvFlag(fin, "reviewbtn", true), printbtn: zvFlag(fin, "printbtn", true)};
+              reviewbtn: zvFlag(fin, "reviewbtn", true), printbtn: zvFlag(fin, "printbtn", true),
+              reviewresponses: zvFlag(fin, "reviewresponses", true), savebtn: zvFlag(fin, "savebtn", false),
+              savepreset: zvFlag(fin, "savepreset", false), saveurl: zvAttr(fin, "saveurl", "")};
   return d;
 }
 

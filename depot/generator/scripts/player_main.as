@@ -21,6 +21,8 @@ var zvUser = "";
 var zvCustom = "";
 var zvTicker = 0;
 var zvFinished = false;
+var zvSendState = "";  // the final result: "sending", "sent" or "failed"
+var zvFinalXml = "";
 var zvEntered = null;
 var zvMediaStream = null;
 var zvDesignFromHost = false;
@@ -163,6 +165,7 @@ function zvRefresh() {
   else if (zvPage == "login") zvShowLogin("");
   else if (zvPage == "question") zvShowQuestion(zvIndex, "");
   else if (zvPage == "finish") zvShowFinish();
+  else if (zvPage == "review") zvShowReview();
 }
 
 // A page with one message, for the domain lock and the expiry.
@@ -409,6 +412,7 @@ function zvCheckLogin(login, user, password, done) {
 // ---- questions
 
 function zvBeginQuestions() {
+  zvBeginAttempt();
   if (zvQuestions.length == 0) {
     zvShowFinish();
     return;
@@ -780,6 +784,7 @@ function zvTimeUp() {
       if (!zvQuestions[i].locked) {
         zvQuestions[i].result = zvJudge(zvQuestions[i]);
         zvQuestions[i].locked = true;
+        zvTaken(zvQuestions[i]);
       }
     }
   }
@@ -795,6 +800,7 @@ function zvSubmit(q) {
   }
   q.tries++;
   q.result = r;
+  zvTaken(q);
   trace("zvplayer:answered " + q.id + " " + (r.correct ? "correct" : "wrong") + " " + r.points);
   // Right, out of tries, or nothing to tell: the question is done. Wrong with tries left: the feedback shows
   // and the question stays open.
@@ -820,6 +826,8 @@ function zvLockQuestion(q, timeUp) {
   if (q.result == null || timeUp) q.result = zvJudge(q);
   if (timeUp && !q.result.complete) q.result.correct = false;
   q.locked = true;
+  zvTaken(q);
+  zvReportProgress();
   if (timeUp || q.feedback == "n") {
     zvGoOn(q);
     return;
@@ -884,6 +892,7 @@ function zvFinishAll() {
     var q = zvQuestions[k];
     q.result = zvJudge(q);
     q.locked = true;
+    zvTaken(q);
     trace("zvplayer:answered " + q.id + " " + (q.result.correct ? "correct" : "wrong") + " " + q.result.points);
   }
   zvFinish();
@@ -939,11 +948,22 @@ function zvFinish(message) {
   trace("zvplayer:finish " + r.userpoints + " " + r.maxpoints + " " + r.userscore + " " +
         (r.passed ? "passed" : "failed") + (r.grade == null ? "" : " grade " + zvAttr(r.grade, "id", "")));
   zvFinishMessage = message == undefined ? "" : message;
-  zvShowFinish();
+  zvSendFinal();
 }
 
-// The finish page: status, score and the message of the result. The result record, its reporting, review,
-// printing and certificate are added here by the finish page's next version.
+// Sends the final result; the finish page shows how it went and, when it failed, offers to send it again.
+function zvSendFinal() {
+  zvSendState = "sending";
+  zvShowFinish();
+  zvSendResult(zvFinalResult, function(ok, why) {
+    zvSendState = ok ? "sent" : "failed";
+    trace("zvplayer:result " + (ok ? "sent" : "not sent " + why));
+    if (zvPage == "finish") zvShowFinish();
+  });
+}
+
+// The finish page: status, score and the message of the result, whether the result reached its destination,
+// and the buttons for review, saving, printing and the certificate.
 function zvShowFinish() {
   var body = zvClearPage("finish");
   var d = zvDesign;
@@ -993,10 +1013,155 @@ function zvShowFinish() {
   }
   var audio = zvAttr(node, "audio", "");
   if (audio != "") zvPlaySound(audio);
+  // Without "allow continue" the quiz waits here until the result is sent.
+  var mayGoOn = zvSendState == "" || zvSendState == "sent" || zvFlag(zvReporting(), "allowcontinue", false);
+  if (zvSendState == "sending" || zvSendState == "failed") {
+    var text = zvSendState == "sending" ? zvCaption("results", "sending", "Sending the result...") :
+               zvCaption("results", "notsent", "Your result could not be sent.");
+    zvLabel(body, "sendstate", 36, zvH - 80, zvW - 72, d.fonts.message, zvEscape(text));
+  }
   var bar = zvNavBar(body);
-  if (d.finish.finishbtn) {
+  if (d.finish.finishbtn && mayGoOn) {
     zvNavButton(bar, "close", zvCaption("buttons", "finish", "Finish"), function() { zvRunAction(zvChild(node, "action")); });
   }
+  if (zvSendState == "failed") zvNavButton(bar, "retry", zvCaption("buttons", "retry", "Try Again"), function() { zvSendFinal(); });
+  if (zvFinalResult != undefined) zvFinishButtons(bar, r);
+  zvFlushReports();
+}
+
+// The finish page's further buttons: review, save, print, and the certificate when passed.
+function zvFinishButtons(bar, r) {
+  var d = zvDesign;
+  if (d.finish.reviewbtn && zvTakenQuestions().length > 0) {
+    zvNavButton(bar, "review", zvCaption("buttons", "review", "Review"), function() { zvShowReview(); });
+  }
+  if (d.finish.savebtn) zvNavButton(bar, "save", zvCaption("buttons", "save", "Save"), function() { zvSaveResult(); });
+  if (d.finish.printbtn) zvNavButton(bar, "print", zvCaption("buttons", "print", "Print"), function() { zvPrintPage(); });
+  if (r.passed && zvFlag(zvChild(zvChild(zvGeneral, "finish"), "onpass"), "certificate", false)) {
+    zvNavButton(bar, "certificate", zvCaption("buttons", "certificate", "Certificate"), function() { zvShowCertificate(r); });
+  }
+}
+
+// The result as a file: in the previews the host saves what "save" carries; published, the save script
+// answers with a download.
+function zvSaveResult() {
+  trace("zvplayer:save");
+  if (zvPreview()) {
+    fscommand("save", zvFinalXml);
+    return;
+  }
+  var d = zvDesign;
+  var url = d.finish.savepreset || d.finish.saveurl == "" ? "savetodisk.php" : d.finish.saveurl;
+  var send = new LoadVars();
+  send.result = zvFinalXml;
+  send.session = zvSession;
+  send.send(url, "_blank", "POST");
+}
+
+function zvPrintPage() {
+  trace("zvplayer:print");
+  var job = new PrintJob();
+  if (!job.start()) return;
+  job.addPage(zvpage, null, {printAsBitmap: true});
+  job.send();
+}
+
+// Each question taken with its verdict, the taker's response when the design shows it, and its review text.
+function zvShowReview() {
+  var body = zvClearPage("review");
+  var d = zvDesign;
+  var top = zvpage.top + 10;
+  zvSlide(body, 20, top, zvW - 40, zvH - top - 56);
+  var taken = zvTakenQuestions();
+  var html = "";
+  for (var i = 0; i < taken.length; i++) {
+    var q = taken[i];
+    var verdict = zvVerdict(q);
+    html += (i > 0 ? "<br><br>" : "") + "<b>" + zvEscape(zvNumbering(zvIndexOf(q) + 1)) + "</b> " +
+            zvEscape(zvPlainText(q.html)) + "<br>" +
+            zvEscape(zvCaption("results", verdict, verdict == "correct" ? "Correct" : verdict == "wrong" ? "Wrong" : "Not answered"));
+    if (d.finish.reviewresponses && q.result.complete) html += " - " + zvEscape(zvResponseText(q));
+    if (q.review != "") html += "<br>" + zvPlayerHtml(q.review);
+    trace("zvplayer:review " + q.id + " " + verdict);
+  }
+  var t = zvLabel(body, "review", 36, top + 12, zvW - 72, d.fonts.review == undefined ? d.fonts.status : d.fonts.review, html);
+  t._height = Math.min(t._height, zvH - top - 80);
+  var bar = zvNavBar(body);
+  zvNavButton(bar, "back", zvCaption("buttons", "back", "Back"), function() { zvShowFinish(); });
+  zvFlushReports();
+}
+
+function zvIndexOf(q) {
+  for (var i = 0; i < zvQuestions.length; i++) {
+    if (zvQuestions[i] == q) return i;
+  }
+  return 0;
+}
+
+// The taker's response in words, for the review.
+function zvResponseText(q) {
+  var resp = q.response;
+  var words = [];
+  for (var i = 0; i < q.answers.length; i++) {
+    var a = q.answers[i];
+    if (q.type == "mr" ? resp != null && resp[i] == true : (q.type == "tf" || q.type == "mc" || q.type == "wb") && resp == i) {
+      words.push(zvPlainText(a.html));
+    } else if (q.type == "odd" && resp != null) {
+      words.push(zvPlainText(q.answers[resp[i]].html));
+    } else if (q.type == "mdd" && resp != null && resp[i] != undefined) {
+      words.push(zvPlainText(q.answers[resp[i]].html) + " = " + zvPlainText(a.match));
+    }
+  }
+  if (q.type == "ed") return zvTrim(resp);
+  if (q.type == "cz") return resp.x + ", " + resp.y;
+  return words.join("; ");
+}
+
+// The certificate: "certificate.jpg" with the fields of "certificate.xml" (title, user id, score, date) drawn
+// over it in their boxes, centred, in the font, size, style and colour (0x00BBGGRR) each names.
+function zvShowCertificate(r) {
+  var body = zvClearPage("certificate");
+  var sheet = body.createEmptyMovieClip("sheet", body.getNextHighestDepth());
+  // A picture larger than the stage is shown smaller, whole, above the buttons.
+  var loader = new MovieClipLoader();
+  loader.onLoadInit = function(mc) {
+    var scale = Math.min(1, Math.min(zvW / Math.max(1, mc._width), (zvH - 56) / Math.max(1, mc._height)));
+    sheet._xscale = sheet._yscale = scale * 100;
+  };
+  loader.loadClip("certificate.jpg", sheet.createEmptyMovieClip("picture", 0));
+  var xml = new XML();
+  xml.ignoreWhite = true;
+  xml.onLoad = function(ok) {
+    var root = ok ? xml.firstChild : null;
+    var d = new Date();
+    var values = {QuizTitle: zvPlainText(zvText(zvChild(zvGeneral, "title"))), UserID: zvUser, UserScore: r.userscore + "%",
+                  CurrentDate: d.getFullYear() + "-" + zvTwo(d.getMonth() + 1) + "-" + zvTwo(d.getDate())};
+    for (var name in values) {
+      var f = zvChild(root, name);
+      if (f == null || zvNum(f, "visible", 1) == 0) continue;
+      var font = zvChild(f, "font");
+      var style = zvText(zvChild(font, "style"));
+      var bgr = Number(zvText(zvChild(font, "color")));
+      var left = zvNum(f, "left", 0);
+      var t = sheet.createTextField(name, sheet.getNextHighestDepth(), left, zvNum(f, "top", 0),
+                                    Math.max(10, zvNum(f, "right", left + 100) - left), 10);
+      t.autoSize = "center";
+      t.selectable = false;
+      var rgb = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+      var fmt = new TextFormat(zvText(zvChild(font, "name")), Number(zvText(zvChild(font, "size"))) || 12, rgb,
+                               style.indexOf("b") >= 0, style.indexOf("i") >= 0, style.indexOf("u") >= 0);
+      fmt.align = "center";
+      t.text = values[name];
+      t.setTextFormat(fmt);
+      var hex = "";
+      for (var shift = 20; shift >= 0; shift -= 4) hex += "0123456789abcdef".charAt((rgb >> shift) & 15);
+      trace("zvplayer:certificate " + name + " " + hex + " " + values[name]);
+    }
+  };
+  xml.load("certificate.xml");
+  var bar = zvNavBar(body);
+  zvNavButton(bar, "print", zvCaption("buttons", "print", "Print"), function() { zvPrintPage(); });
+  zvNavButton(bar, "back", zvCaption("buttons", "back", "Back"), function() { zvShowFinish(); });
   zvFlushReports();
 }
 
