@@ -49,10 +49,12 @@ function zv_csv(string $value): string
     return '"' . str_replace('"', '""', $value) . '"';
 }
 
-if (($_SERVER['REQUEST_METHOD'] ?? '') !== 'POST') {
+// The quiz sends its result by POST, or by GET where the author chose that in the quiz's reporting settings.
+$method = $_SERVER['REQUEST_METHOD'] ?? '';
+if ($method !== 'POST' && $method !== 'GET') {
     zv_fail(405, 'badrequest');
 }
-$text = $_POST['result'] ?? null;
+$text = $method === 'POST' ? ($_POST['result'] ?? null) : ($_GET['result'] ?? null);
 if (!is_string($text) || trim($text) === '') {
     zv_fail(400, 'badrequest');
 }

@@ -816,6 +816,9 @@ class PlayerReportingTest : public PlayerTemplateTest {
 // imports into the results database with one interaction per question taken, in the order taken.
 TEST_F(PlayerReportingTest, StoredResultImportsWithEveryInteraction) {
   Deploy("storage/pipe.php", "storage/pipe.php");
+  // Reading the store back needs the quiz's read key, deployed beside the script as the export does.
+  const std::string key = "5e1f0c2a9b7d4e3f8a6c1b0d2e4f6a8c";
+  zv::WriteFileAtomic(root_ / "storage" / ("readkey-" + quiz_->QuizId + ".php"), "<?php\nreturn '" + key + "';\n");
   zv::testing::PhpServer server(ZV_PHP, root_);
   ASSERT_TRUE(server.Running());
   backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
@@ -828,7 +831,8 @@ TEST_F(PlayerReportingTest, StoredResultImportsWithEveryInteraction) {
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
   TQuestion* mr = Add(2, "Pick the rivers.", {"Nile", "Alps", "Rhine"}, 0b101);
   TQuestion* ed = Add(3, "Capital of France?", {"Paris"}, 1);
-  const std::string get = "'/movie/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&session=' + session";
+  const std::string get =
+      "'/movie/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&key=" + key + "&session=' + session";
   const std::string drive = R"(
 await expect("zvplayer:page login"); await sleep(200);
 await press("field:userid"); await type("ann o'neil");
@@ -856,7 +860,8 @@ await expect("zvplayer:result sent");
   ASSERT_EQ(run.exit, "done") << run.output;
   const std::string session = SessionOf(run);
   ASSERT_EQ(session.size(), 20u);
-  const auto stored = server.Get("/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&session=" + session);
+  const auto stored =
+      server.Get("/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&key=" + key + "&session=" + session);
   ASSERT_EQ(stored.status, 200) << stored.body;
 
   ImportingQuiz importing(quiz_->QuizId);

@@ -415,6 +415,9 @@ TEST_F(DepotServerScripts, ReportScoreKeepsEachResult) {
   EXPECT_EQ(reply.status, 400);
   EXPECT_EQ(reply.body, "status=error&code=badid");
   EXPECT_EQ(server_->Post("/quiz/reportscore.php", {{"result", "<quiz><general>"}}).status, 400);
+  // A quiz set to send its score by GET reaches the same script.
+  EXPECT_EQ(server_->Get("/quiz/reportscore.php?result=" + zv::testing::UrlEncode(Result("Q1", "S2", "passed"))).body,
+            "status=ok");
 
   fs::path data;
   for (const auto& entry : fs::directory_iterator(root_ / "quiz")) {
@@ -424,6 +427,7 @@ TEST_F(DepotServerScripts, ReportScoreKeepsEachResult) {
   EXPECT_TRUE(fs::exists(data / "index.html"));
   EXPECT_TRUE(fs::exists(data / ".htaccess"));
   EXPECT_EQ(zv::ReadFileBytes(data / "Q1_S1.dat"), Result("Q1", "S1", "passed"));
+  EXPECT_EQ(zv::ReadFileBytes(data / "Q1_S2.dat"), Result("Q1", "S2", "passed"));
   const std::string csv = zv::ReadFileBytes(data / "scores.csv");
   EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "received,quizid,session,user,status,userscore,userpoints,maxpoints");
   EXPECT_NE(csv.find(",\"Q1\",\"S1\",\"O'Brien\",\"passed\",\"70\",\"7\",\"10\"\r\n"), std::string::npos) << csv;
