@@ -62,7 +62,7 @@ std::string PhpAddressList(const std::string& emails) {
 }
 
 // The mail script goes out with the quiz's own result addresses as the only ones it mails to.
-void AddMailScript(const TQuiz& quiz) {
+void AddMailScript(const TQuiz& quiz, const std::string& url) {
   const std::string name = "sendemail.php";
   const fs::path own = quiz.QuizFolder / name;
   const fs::path source = Exists(own) ? own : fs::path(ResolveDataPath(PhpFolder + name));
@@ -74,7 +74,7 @@ void AddMailScript(const TQuiz& quiz) {
   }
   const fs::path deployed = BuildFolder(quiz) / name;
   WriteFileAtomic(deployed, script);
-  AddContentWhenPresent(deployed, UrlToFileName(quiz.SendEmailUrl));
+  AddContentWhenPresent(deployed, UrlToFileName(url));
 }
 
 // The store's own rule for a quiz id: the key file is named after it.
@@ -171,9 +171,13 @@ void CollectQuizMedia(const TQuiz& quiz) {
     AddContentWhenPresent(quiz.QuizFolder / "certificate.xml");
   }
   if (quiz.AskPassword && quiz.PasswordMethod == 2) AddScript(quiz, "login.php", quiz.PasswordUrl);
-  if (quiz.Design.SaveButton && !quiz.Design.SavePreset) AddScript(quiz, "savetodisk.php", quiz.Design.SaveUrl);
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == 3 && !quiz.SendEmailPreset) {
-    AddMailScript(quiz);
+  // No hosted service stands behind the save and mail presets: the player then calls the script of the
+  // same name beside the quiz, so the export deploys it there.
+  if (quiz.Design.SaveButton) {
+    AddScript(quiz, "savetodisk.php", quiz.Design.SavePreset ? std::string("savetodisk.php") : quiz.Design.SaveUrl);
+  }
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == 3) {
+    AddMailScript(quiz, quiz.SendEmailPreset ? std::string("sendemail.php") : quiz.SendEmailUrl);
     AddLibrary("class.phpmailer.php");
     AddLibrary("class.smtp.php");
   }

@@ -446,6 +446,24 @@ TEST_F(ExportQuizTest, MailScriptMailsOnlyToTheQuizAddresses) {
   EXPECT_NE(script.find("// the author's edits"), std::string::npos);
 }
 
+// Without a hosted service, a quiz left on the save or mail preset calls the scripts beside itself.
+TEST_F(ExportQuizTest, PresetSaveAndMailUseTheScriptsBesideTheQuiz) {
+  quiz_->Design.SaveButton = true;
+  quiz_->Design.SavePreset = true;
+  quiz_->ReportingEnabled = true;
+  quiz_->ReportingMethod = 3;
+  quiz_->SendEmailPreset = true;
+  quiz_->Emails = "teacher@example.com";
+  Write(quiz_->QuizFolder / "sendemail.php", "<?php\n$ZV_ALLOWED_RECIPIENTS = [];\n");
+  ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
+  const auto files = FilesBelow(out_ / "Quiz");
+  for (const char* f : {"savetodisk.php", "sendemail.php", "class.phpmailer.php", "class.smtp.php"}) {
+    EXPECT_EQ(files.count(f), 1u) << f;
+  }
+  EXPECT_NE(Read(out_ / "Quiz" / "sendemail.php").find("$ZV_ALLOWED_RECIPIENTS = ['teacher@example.com'];"),
+            std::string::npos);
+}
+
 TEST_F(ExportQuizTest, CollectedMediaFollowFeedbackAndFinishSettings) {
   TCategory* c = quiz_->AddCategory();
   TQuestion* q = c->AddQuestion();
