@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -194,7 +195,12 @@ void TDesignFrame::BuildPages() {
       content = new QWidget;  // Fill in the Blank and Click Map have no settings
     }
     content->setObjectName(QStringLiteral("DesignPage%1").arg(i));
-    NotebookQuestionsDesign->addWidget(content);
+    // A page wider than the window scrolls instead of pressing its controls over each other.
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    NotebookQuestionsDesign->addWidget(scroll);
   }
 }
 
@@ -319,6 +325,9 @@ QWidget* TDesignFrame::BuildPlayerPage() {
   cbBackgroundFontName->setEditable(false);
   cbBackgroundFontName->addItems(QFontDatabase::families());
   cbBackgroundFontName->setMaximumWidth(180);
+  // Without a minimum length the list shrinks to a few letters when the page is narrow.
+  cbBackgroundFontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  cbBackgroundFontName->setMinimumContentsLength(14);
   btBackgroundFontEmbed = Latched(tr("Embed"), nullptr, true);
   bindings_.push_back({[this] {
                          const QString name = QString::fromStdString(quiz_->Design.FontName);

@@ -11,6 +11,7 @@
 
 #include "audio/audio_file.h"
 #include "audio/audio_player.h"
+#include "audio/audio_status.h"
 #include "audio/mp3_decoder.h"
 #include "audio/sound_import.h"
 #include "audio/speech_batch.h"
@@ -341,7 +342,13 @@ bool TMngAudioFrame::ImportAudioFile(const std::filesystem::path& source, std::u
       Fail(title, Str(Msg::SndUnsupportedFile));
       break;
     case SoundImportResult::Failed:
-      Fail(title, Str(Msg::SndConvertFailed, {std::to_string(r.status)}));
+      // A WAV of a kind the converter does not read (24- or 32-bit, float, compressed) is common:
+      // say which ones can be brought in rather than give a bare status number.
+      if (r.status == kWavNotSupported &&
+          QString::fromStdString(source.extension().string()).compare(".wav", Qt::CaseInsensitive) == 0)
+        Fail(title, Str(Msg::SndWavNotSupported));
+      else
+        Fail(title, Str(Msg::SndConvertFailed, {std::to_string(r.status)}));
       break;
   }
   UpdatePage();

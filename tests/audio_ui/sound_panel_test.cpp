@@ -102,6 +102,23 @@ TEST_F(SoundPanel, ImportingConvertsOrCopiesAndAFailureKeepsTheOldSound) {
   }
 }
 
+// A WAV the converter cannot read (32-bit samples, as sound tools often write) says which WAV files
+// can be brought in, not just a number.
+TEST_F(SoundPanel, AWavOfAnUnreadableKindSaysWhichWavFilesCanBeImported) {
+  zvtest::WriteBytes(dir / "deep.wav", zvtest::WavBytes(zvtest::Wav([](zvtest::WavSpec& w) {
+                       w.bits = 32;
+                       w.data = std::string(4 * 2205, '\0');
+                     })));
+  fakes.chosen = QString::fromStdString((dir / "deep.wav").string());
+  panel.btOpen->click();
+  ASSERT_EQ(fakes.messages.size(), 1u);
+  EXPECT_EQ(fakes.messages[0].text, "Cannot import the sound of Question 1.");
+  EXPECT_EQ(fakes.messages[0].text2,
+            "Only uncompressed (PCM) WAV files with 8 or 16 bits per sample and one or two channels can be "
+            "imported.");
+  EXPECT_FALSE(fs::exists(item));
+}
+
 TEST_F(SoundPanel, CancelWhileConvertingKeepsThePartConvertedSoFar) {
   fakes.cancelAfter = 0;
   fakes.chosen = QString::fromStdString(MakeWav("long.wav", 22050 * 4).string());

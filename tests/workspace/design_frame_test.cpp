@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -397,6 +399,31 @@ TEST_F(DesignFrameTest, CustomPatternIsStoredAsTheQuizsOwnPicture) {
   EXPECT_EQ(magic[1], 0xD8);
   EXPECT_FALSE(frame->btBackgroundPatternBrowse->isHidden());
   EXPECT_FALSE(frame->btNeedRefresh->isHidden());
+}
+
+// At the main window's starting width the settings pages are wider than the page: a track bar's
+// position label must stay beside its bar and the font list must show the whole font name.
+TEST_F(DesignFrameTest, SettingsPagesAreNotSqueezedAtTheStartingWidth) {
+  // The main window fixes its own minimum, so its layout does not grow the window to the pages.
+  frame->setMinimumSize(650, 500);
+  frame->resize(850, 700);
+  frame->show();
+  for (int page = 0; page < zv::kDesignPageCount; ++page) {
+    frame->NotebookQuestionsDesign->setCurrentIndex(page);
+    QApplication::processEvents();
+    for (QSlider* s : frame->Page(page)->findChildren<QSlider*>()) {
+      auto* label = qobject_cast<QLabel*>(s->property("zvShown").value<QObject*>());
+      if (!label || !s->isVisible()) continue;
+      const QRect bar(s->mapTo(frame.get(), QPoint(0, 0)), s->size());
+      const QRect shown(label->mapTo(frame.get(), QPoint(0, 0)), label->size());
+      EXPECT_FALSE(bar.intersects(shown)) << "page " << page << ": " << label->text().toStdString();
+    }
+  }
+  frame->NotebookQuestionsDesign->setCurrentIndex(zv::kPagePlayer);
+  QApplication::processEvents();
+  QComboBox* font = frame->cbBackgroundFontName;
+  EXPECT_GE(font->width(), font->fontMetrics().horizontalAdvance(font->currentText()) + 30)
+      << font->currentText().toStdString();
 }
 
 }  // namespace
