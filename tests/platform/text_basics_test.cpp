@@ -6,6 +6,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/error.h"
+#include "platform/percent_encode.h"
 #include "platform/rounding.h"
 #include "platform/text_codec.h"
 
@@ -41,6 +42,13 @@ TEST(TextCodec, UnmappableAndMalformedUtf8) {
   EXPECT_EQ(zv::Utf8ToCp1252("\xF0\x9F\x98\x80x"), "?x");  // nor has an emoji
   EXPECT_EQ(zv::Utf8ToCp1252("a\xE9z"), "a\xE9z");         // a stray Latin-1 byte is kept as it is
   EXPECT_EQ(zv::Utf8ToCp1252("\xC3"), "\xC3");             // a cut sequence likewise
+}
+
+TEST(PercentEncode, KeepsOnlyUnreservedBytes) {
+  EXPECT_EQ(zv::PercentEncode("aZ09-._~"), "aZ09-._~");
+  EXPECT_EQ(zv::PercentEncode("a b&c=d/e?"), "a%20b%26c%3Dd%2Fe%3F");
+  EXPECT_EQ(zv::PercentEncode("\xC3\xA9"), "%C3%A9");  // UTF-8 bytes one by one, upper-case digits
+  EXPECT_EQ(zv::PercentEncode("my quiz/page 1.html", true), "my%20quiz/page%201.html");
 }
 
 TEST(Rounding, HalvesGoToEven) {
