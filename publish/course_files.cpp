@@ -14,7 +14,6 @@
 #include "platform/error.h"
 #include "platform/percent_encode.h"
 #include "platform/text_codec.h"
-#include "reports/template_parser.h"
 
 namespace zv {
 namespace {
