@@ -2,9 +2,9 @@
 
 #include <random>
 
-#include "document/base64.h"
 #include "document/text_helpers.h"
 #include "platform/atomic_file.h"
+#include "platform/base64.h"
 #include "platform/percent_encode.h"
 
 namespace zv {

@@ -10,12 +10,12 @@
 
 #include "depot/generator/script/script_compiler.h"
 #include "document/answers.h"
-#include "document/bitmap_jpeg.h"
 #include "document/category.h"
 #include "document/folders.h"
 #include "document/question.h"
 #include "document/quiz.h"
 #include "platform/atomic_file.h"
+#include "platform/bitmap_jpeg.h"
 #include "platform/data_tree.h"
 #include "publish/build_context.h"
 #include "publish/player_movie.h"
