@@ -32,11 +32,6 @@ TQuiz::ArchiveLimits TQuiz::OpenLimits;
 
 namespace {
 
-bool IsFile(const fs::path& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
-
 // The regular files of the working folder by name, read once: a large quiz asks for thousands.
 class FolderFiles {
  public:
@@ -103,7 +98,7 @@ void BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, c
   }
   for (const fs::path& file : files) {
     // A listed picture that the author never supplied is simply not archived.
-    if (!IsFile(file)) continue;
+    if (!RegularFileExists(file)) continue;
     zip_source_t* source = zip_source_file(zip, file.c_str(), 0, 0);
     if (!source || zip_file_add(zip, file.filename().c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
       if (source) zip_source_free(source);
@@ -292,7 +287,7 @@ namespace {
 std::vector<std::string> MissingFiles(const std::vector<fs::path>& files) {
   std::vector<std::string> missing;
   for (std::size_t i = 2; i < files.size(); ++i) {
-    if (!IsFile(files[i])) missing.push_back(files[i].filename().string());
+    if (!RegularFileExists(files[i])) missing.push_back(files[i].filename().string());
   }
   return missing;
 }
@@ -379,7 +374,7 @@ void TQuiz::SaveProject() {
     // The old file stays under its name until the finished archive replaces it in one rename;
     // ".~pzv" is a second name for it meanwhile (a copy where the file system has no links).
     fs::remove(backup, ec);
-    if (IsFile(target) && ::link(target.c_str(), backup.c_str()) != 0) {
+    if (RegularFileExists(target) && ::link(target.c_str(), backup.c_str()) != 0) {
       fs::copy_file(target, backup, fs::copy_options::overwrite_existing, ec);
     }
     fs::rename(temp, target, ec);
@@ -455,7 +450,7 @@ void TQuiz::OpenProject() {
 
   const fs::path xml = QuizFolder / "quiz.xml";
   std::string bytes;
-  if (IsFile(xml)) {
+  if (RegularFileExists(xml)) {
     try {
       bytes = ReadFileBytes(xml);
     } catch (const Error&) {

@@ -71,6 +71,19 @@ class AtomicFile : public ::testing::Test {
   fs::path dir_;
 };
 
+TEST_F(AtomicFile, RegularFileExistsFollowsLinksAndRefusesFolders) {
+  zv::WriteFileAtomic(dir_ / "a.txt", "a");
+  fs::create_directory(dir_ / "folder");
+  fs::create_symlink(dir_ / "a.txt", dir_ / "link");
+  fs::create_symlink(dir_ / "gone.txt", dir_ / "dangling");
+  EXPECT_TRUE(zv::RegularFileExists(dir_ / "a.txt"));
+  EXPECT_TRUE(zv::RegularFileExists(dir_ / "link"));
+  EXPECT_FALSE(zv::RegularFileExists(dir_ / "folder"));
+  EXPECT_FALSE(zv::RegularFileExists(dir_ / "dangling"));
+  EXPECT_FALSE(zv::RegularFileExists(dir_ / "missing.txt"));
+  EXPECT_FALSE(zv::RegularFileExists(dir_ / "a.txt" / "below"));  // a file is no folder: no error escapes
+}
+
 TEST_F(AtomicFile, ReplacesContentAndLeavesNoTemporary) {
   const auto f = dir_ / "a.txt";
   zv::WriteFileAtomic(f, "first");
