@@ -7,6 +7,9 @@ cd "$(dirname "$0")"
 
 JOBS="$(nproc)"
 export QT_QPA_PLATFORM=offscreen
+# Compiler cache entries name files relative to the checkout, so another clone of the project on the same
+# machine reuses them.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 # Light optimisation and line tables only: the sanitizers still report file and line, at half the build time.
 # Status lines are left out; warnings and errors stay visible.

@@ -69,6 +69,7 @@ TQuiz::TQuiz(QuizHost* host) : Host(host) {
   Height = 480;
   Version = 2000;
   QuizId = NewQuizId();
+  ReadKey = NewReadKey();
 
   Domain = Text(Msg::DefaultDomain);
   DomainText = Text(Msg::DefaultDomainText);

@@ -110,7 +110,13 @@ class TQuiz {
   std::uint8_t ReportingMethod = 4;
   bool ScorevaultPreset = true;
   std::string ScorevaultUrl;  // W
-  std::string Emails;         // W
+  // The secret the results store asks for before it hands out results; kept in the project file
+  // only, never in the published quiz, and deployed beside the store by the export.
+  std::string ReadKey;
+  // The key was made in this session and is in no saved project yet: an export that deploys it
+  // marks the quiz modified, so the author does not lose the key the server now expects.
+  bool ReadKeyUnsaved = true;
+  std::string Emails;  // W
   bool SendEmailPreset = true;
   std::string SendEmailUrl;  // W
   bool AllowContinue = true;

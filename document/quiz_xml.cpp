@@ -13,6 +13,7 @@
 #include "document/xml_nodes.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"
+#include "platform/quiz_id.h"
 #include "platform/registry.h"
 #include "platform/text_codec.h"
 #include "platform/user_folders.h"
@@ -331,6 +332,7 @@ void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream
     AddAttr(reporting, "allowcontinue", Flag(AllowContinue));
     AddAttr(reporting, "scorevaultpreset", Flag(ScorevaultPreset));
     AddAttr(reporting, "scorevaulturl", ScorevaultUrl);
+    if (!for_player) AddAttr(reporting, "readkey", ReadKey);
     AddAttr(reporting, "emails", Emails);
     AddAttr(reporting, "sendemailpreset", Flag(SendEmailPreset));
     AddAttr(reporting, "sendemailurl", SendEmailUrl);
@@ -412,6 +414,7 @@ void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream
   }
   if (!for_player && !current_only) StoreFtpCredential(*this);
   WriteFileAtomic(QuizFolder / "quiz.xml", bytes);
+  if (!for_player) ReadKeyUnsaved = false;
 }
 
 // ---- reader
@@ -525,6 +528,11 @@ void ReadGeneral2000(pugi::xml_node general, TQuiz& q) {
       ReadBool(c, "allowcontinue", q.AllowContinue);
       ReadBool(c, "scorevaultpreset", q.ScorevaultPreset);
       ReadWide(c, "scorevaulturl", q.ScorevaultUrl);
+      // A key that is not one we make (a damaged file) is replaced: it is written into a server script.
+      if (const std::string key = c.attribute("readkey").value(); IsValidReadKey(key)) {
+        q.ReadKey = key;
+        q.ReadKeyUnsaved = false;
+      }
       ReadWide(c, "emails", q.Emails);
       ReadBool(c, "sendemailpreset", q.SendEmailPreset);
       ReadWide(c, "sendemailurl", q.SendEmailUrl);

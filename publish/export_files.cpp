@@ -132,6 +132,14 @@ bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder) {
     if (!deliver(ResolveDataPath(PhpFolder + "storage/pipe.php"), "storage/pipe.php")) {
       return Fail(host, Msg::FilesNotCopied);
     }
+    try {
+      const fs::path key = WriteReadKeyFile(quiz);
+      if (!key.empty() && !deliver(key.string(), "storage/" + key.filename().string())) {
+        return Fail(host, Msg::FilesNotCopied);
+      }
+    } catch (const Error&) {
+      return Fail(host, Msg::FilesNotCopied);
+    }
   }
   if (quiz.ReportingEnabled && quiz.ReportingMethod == 2) {
     const fs::path revisions = content / "revisions";

@@ -26,6 +26,10 @@ class ExportHost {
   // Opens the export options dialog after the location was found missing. When the author
   // exports from it, the window starts a new export once this one has ended.
   virtual void OpenExportOptions() = 0;
+  // Results of this quiz go to a store on the author's own server: asks for the address of its
+  // script ("storage/pipe.php"), starting from `url`. False when the author cancels; otherwise
+  // `url` is an http or https address.
+  virtual bool AskResultsServer(std::string& url) = 0;
   // The upload window over the file set; true when every file was uploaded.
   virtual bool Upload(TQuiz& quiz, const TExportData& files) = 0;
   // The word-processor document; true when it was written.

@@ -1,5 +1,6 @@
 #include "publish/export_quiz.h"
 
+#include <cctype>
 #include <set>
 #include <system_error>
 
@@ -13,6 +14,7 @@
 #include "platform/atomic_file.h"
 #include "platform/data_tree.h"
 #include "platform/error.h"
+#include "platform/quiz_id.h"
 #include "publish/course_files.h"
 #include "publish/player_movie.h"
 
@@ -75,6 +77,15 @@ void AddMailScript(const TQuiz& quiz) {
   AddContentWhenPresent(deployed, UrlToFileName(quiz.SendEmailUrl));
 }
 
+// The store's own rule for a quiz id: the key file is named after it.
+bool IsStoreQuizId(const std::string& id) {
+  if (id.empty() || id.size() > 64) return false;
+  for (const char c : id) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+  }
+  return true;
+}
+
 void AddLibrary(const std::string& name) { AddContentWhenPresent(ResolveDataPath(PhpFolder + name)); }
 
 // Closes the wait window whatever way the build ends.
@@ -106,6 +117,20 @@ std::vector<std::string> ContentNames() {
 }
 
 }  // namespace
+
+fs::path WriteReadKeyFile(TQuiz& quiz) {
+  if (!IsStoreQuizId(quiz.QuizId)) return {};
+  if (!IsValidReadKey(quiz.ReadKey)) {
+    quiz.ReadKey = NewReadKey();
+    quiz.ReadKeyUnsaved = true;
+  }
+  // Letters and digits only (checked above), so the key needs no quoting inside the PHP string.
+  const fs::path file = EnsureBuildFolder(quiz) / ("readkey-" + quiz.QuizId + ".php");
+  WriteFileAtomic(file,
+                  "<?php\n// The key that opens this quiz's results for reading.\nreturn '" + quiz.ReadKey + "';\n");
+  if (quiz.ReadKeyUnsaved) quiz.SetModified(true);
+  return file;
+}
 
 std::string ZipSuffix(const TQuiz& quiz) {
   if (quiz.ReportingEnabled && quiz.ReportingMethod == 0) return "_aicc.zip";
@@ -169,6 +194,16 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
   const bool flash = quiz.ExportFormat == 0;
   const bool standalone = quiz.ExportFormat == 1;
   std::string suffix;
+
+  // There is no hosted results store: a quiz set to use one is pointed at the author's own server,
+  // where this export deploys the store, before the movie takes in the address.
+  if ((flash || standalone) && quiz.ReportingEnabled && quiz.ReportingMethod == 4 && quiz.ScorevaultPreset) {
+    std::string url = quiz.ScorevaultUrl;
+    if (!host.AskResultsServer(url)) return false;
+    quiz.ScorevaultUrl = url;
+    quiz.ScorevaultPreset = false;
+    quiz.SetModified(true);
+  }
 
   try {
     const fs::path w = EnsureBuildFolder(quiz);

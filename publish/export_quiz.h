@@ -24,6 +24,12 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context = {})
 // Appends the quiz's media, certificate and server scripts to the content list.
 void CollectQuizMedia(const TQuiz& quiz);
 
+// The results store of method 4 reporting goes out with the quiz's read key beside it: writes
+// "readkey-<quiz id>.php" (a PHP file returning the key) into the build folder and returns it, or
+// an empty path when the quiz id is not one the store accepts. A key that was never saved marks
+// the quiz modified. Throws zv::Error when the file cannot be written.
+std::filesystem::path WriteReadKeyFile(TQuiz& quiz);
+
 // Delivers the file set into `folder` (root files) and its content folder. False after an error box.
 bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const std::filesystem::path& folder);
 

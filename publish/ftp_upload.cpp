@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "document/folders.h"
 #include "document/quiz.h"
@@ -10,6 +12,7 @@
 #include "platform/error.h"
 #include "publish/build_context.h"
 #include "publish/export_host.h"
+#include "publish/export_quiz.h"
 
 namespace zv {
 
@@ -83,11 +86,17 @@ class Upload {
           }
           if (!TryChangeDir("storage")) return FolderFailed(Msg::FtpNoStorageDir);
         }
-        if (!Transfer(job_.StorageScript, "pipe.php", true)) return false;
-        try {
-          client_.SendCmd(ChmodScript("pipe.php"));
-        } catch (const FtpError& e) {
-          return TransferFailed(e.what());
+        std::vector<std::pair<std::string, std::string>> scripts = {{job_.StorageScript, "pipe.php"}};
+        if (!job_.ReadKeyFile.empty()) {
+          scripts.emplace_back(job_.ReadKeyFile, fs::path(job_.ReadKeyFile).filename().string());
+        }
+        for (const auto& [source, name] : scripts) {
+          if (!Transfer(source, name, true)) return false;
+          try {
+            client_.SendCmd(ChmodScript(name));
+          } catch (const FtpError& e) {
+            return TransferFailed(e.what());
+          }
         }
         TryChangeDir("..");
       }
@@ -225,6 +234,7 @@ UploadJob MakeUploadJob(TQuiz& quiz, const TExportData& files, ExportHost& host)
   job.Files = files;
   if (quiz.ReportingEnabled && quiz.ReportingMethod == 4 && !quiz.ScorevaultPreset) {
     job.StorageScript = ResolveDataPath(PhpFolder + "storage/pipe.php");
+    job.ReadKeyFile = WriteReadKeyFile(quiz).string();
   }
   if (quiz.ReportingEnabled && quiz.ReportingMethod == 2) {
     job.UploadRevisions = true;

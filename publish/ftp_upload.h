@@ -23,6 +23,8 @@ struct UploadJob {
   TExportData Files;
   // The results-store script to deliver into "storage/" (empty: none).
   std::string StorageScript;
+  // The quiz's read key file, delivered beside the script under its own name (empty: none).
+  std::string ReadKeyFile;
   // Revision files to deliver into "revisions/" in this order as "revision1.xml" ...
   bool UploadRevisions = false;
   std::vector<std::string> RevisionFiles;

@@ -69,16 +69,17 @@ std::string HttpSyncTransport::RequestUrl(const std::string& pipe_url, const std
   return url;
 }
 
-void HttpSyncTransport::CheckQuiz(const std::string& pipe_url, const std::string& quiz_id) {
-  Start("check", IsHttpAddress(pipe_url) ? RequestUrl(pipe_url, "check", quiz_id, "") : std::string());
+void HttpSyncTransport::CheckQuiz(const std::string& pipe_url, const std::string& quiz_id,
+                                  const std::string& read_key) {
+  Start("check", IsHttpAddress(pipe_url) ? RequestUrl(pipe_url, "check", quiz_id, "") : std::string(), read_key);
 }
 
-void HttpSyncTransport::GetSession(const std::string& pipe_url, const std::string& quiz_id,
-                                   const std::string& session) {
-  Start("get", IsHttpAddress(pipe_url) ? RequestUrl(pipe_url, "get", quiz_id, session) : std::string());
+void HttpSyncTransport::GetSession(const std::string& pipe_url, const std::string& quiz_id, const std::string& session,
+                                   const std::string& read_key) {
+  Start("get", IsHttpAddress(pipe_url) ? RequestUrl(pipe_url, "get", quiz_id, session) : std::string(), read_key);
 }
 
-void HttpSyncTransport::Start(const std::string& command, const std::string& url) {
+void HttpSyncTransport::Start(const std::string& command, const std::string& url, const std::string& read_key) {
   Cancel();
   request_ = std::make_unique<Request>();
   request_->command = command;
@@ -90,6 +91,10 @@ void HttpSyncTransport::Start(const std::string& command, const std::string& url
   }
   request_->easy = easy;
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  const std::string form = "key=" + PercentEncode(read_key);
+  curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, form.c_str());
+  // A moved script (http to https) is asked again with the same form, key included.
+  curl_easy_setopt(easy, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);

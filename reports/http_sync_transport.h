@@ -1,9 +1,10 @@
 #pragma once
 // The results-store requests over HTTP with libcurl, without threads: the request runs while the
 // owner calls Poll (from a timer on the user-interface thread), and its answer is delivered from
-// there. Requests are GETs of the pipe address with the parameters "action", "quizid" and
-// "session" added, each URL-encoded. A connection failure, a time-out, an answer other than
-// HTTP 200 or one larger than the limit is delivered as "failed".
+// there. Requests are POSTs to the pipe address with the parameters "action", "quizid" and
+// "session" added to it, each URL-encoded; the read key travels in the form body, so it stays out
+// of the server's and proxies' address logs. A connection failure, a time-out, an answer other
+// than HTTP 200 or one larger than the limit is delivered as "failed".
 
 #include <memory>
 #include <string>
@@ -19,8 +20,9 @@ class HttpSyncTransport : public SyncTransport {
   HttpSyncTransport(const HttpSyncTransport&) = delete;
   HttpSyncTransport& operator=(const HttpSyncTransport&) = delete;
 
-  void CheckQuiz(const std::string& pipe_url, const std::string& quiz_id) override;
-  void GetSession(const std::string& pipe_url, const std::string& quiz_id, const std::string& session) override;
+  void CheckQuiz(const std::string& pipe_url, const std::string& quiz_id, const std::string& read_key) override;
+  void GetSession(const std::string& pipe_url, const std::string& quiz_id, const std::string& session,
+                  const std::string& read_key) override;
   void Cancel() override;
 
   // True while a request is outstanding (or its answer not yet delivered).
@@ -37,7 +39,7 @@ class HttpSyncTransport : public SyncTransport {
 
  private:
   struct Request;
-  void Start(const std::string& command, const std::string& url);
+  void Start(const std::string& command, const std::string& url, const std::string& read_key);
 
   long timeout_ms_ = 30000;
   void* multi_ = nullptr;

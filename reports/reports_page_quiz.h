@@ -19,6 +19,8 @@ class ReportsPageQuiz : public ReportsQuiz {
   virtual std::string ScorevaultUrl() const = 0;
   // Makes `url` the quiz's results address (the preset choice off) and marks the quiz modified.
   virtual void SetScorevaultUrl(const std::string& url) = 0;
+  // The key the results store asks for before it hands out this quiz's results.
+  virtual std::string ReadKey() const = 0;
   // Results are rated by grade level, not by a passing score.
   virtual bool GradeLevelResults() const = 0;
   // The custom login field: asked for or not, and its caption (UTF-8).

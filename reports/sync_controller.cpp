@@ -32,7 +32,7 @@ SyncController::~SyncController() {
 
 void SyncController::Check() {
   target_.ShowSyncStatus({SyncStatus::Kind::Checking, 0});
-  transport_.CheckQuiz(target_.PipeUrl(), target_.QuizId());
+  transport_.CheckQuiz(target_.PipeUrl(), target_.QuizId(), target_.ReadKey());
 }
 
 std::vector<std::string> SyncController::ParseCheckAnswer(const std::string& text) {
@@ -71,7 +71,7 @@ void SyncController::RequestNext() {
   target_.ShowSyncStatus({SyncStatus::Kind::Fetching, static_cast<int>(pending_.size())});
   const std::string session = pending_.back();
   pending_.pop_back();
-  transport_.GetSession(target_.PipeUrl(), target_.QuizId(), session);
+  transport_.GetSession(target_.PipeUrl(), target_.QuizId(), session, target_.ReadKey());
 }
 
 void SyncController::FreeSessionList() {

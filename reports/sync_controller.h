@@ -28,6 +28,8 @@ class SyncTarget {
   virtual bool DatabaseConnected() = 0;
   virtual std::string PipeUrl() = 0;
   virtual std::string QuizId() = 0;
+  // The quiz's read key, sent with every request that reads results.
+  virtual std::string ReadKey() = 0;
   // Stores one fetched result without messages and brings the views up to date.
   virtual void StoreFetchedResult(const std::string& result_xml) = 0;
   // Marks the quiz modified and saves the project.

@@ -18,9 +18,11 @@ class SyncTransport {
   virtual ~SyncTransport() = default;
   void SetReceiver(Receiver receiver) { receiver_ = std::move(receiver); }
 
-  // A new request replaces one still outstanding, whose answer is then never delivered.
-  virtual void CheckQuiz(const std::string& pipe_url, const std::string& quiz_id) = 0;
-  virtual void GetSession(const std::string& pipe_url, const std::string& quiz_id, const std::string& session) = 0;
+  // A new request replaces one still outstanding, whose answer is then never delivered. `read_key`
+  // is the quiz's key without which the store hands out nothing.
+  virtual void CheckQuiz(const std::string& pipe_url, const std::string& quiz_id, const std::string& read_key) = 0;
+  virtual void GetSession(const std::string& pipe_url, const std::string& quiz_id, const std::string& session,
+                          const std::string& read_key) = 0;
   // Drops the outstanding request, if any.
   virtual void Cancel() = 0;
 

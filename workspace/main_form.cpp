@@ -26,7 +26,6 @@
 #include "publish/ui/design_preview_link.h"
 #include "reports/ui/reports_frame.h"
 #include "swf/swf_messages.h"
-#include "workspace/about_form.h"
 #include "workspace/design_frame.h"
 #include "workspace/intro_frame.h"
 #include "workspace/main_form_export.h"
@@ -81,6 +80,7 @@ TMainForm::TMainForm(Registry& registry, const QStringList& arguments, std::uniq
 
   InstallPropertiesServices();
   BuildPages();
+  BuildBanner();
   export_ = std::make_unique<MainFormExport>(*this, registry_, *reports_);
   BuildMenus();
   ShowStartPage(true);
@@ -174,7 +174,7 @@ void TMainForm::BuildMenus() {
   itExportOptions->setToolTip(tr("Export Options (CTRL-E)"));
   connect(itExportOptions, &QAction::triggered, this, &TMainForm::ExportOptionsCommand);
   FileMenu->addSeparator();
-  itImport = FileMenu->addAction(tr("Import Questions..."));
+  itImport = FileMenu->addAction(tr("Import Questions..."), this, &TMainForm::ImportCommand);
   FileMenu->addSeparator();
   itClose = FileMenu->addAction(tr("Close"), this, [this] { CloseProject(); });
   itExit = FileMenu->addAction(tr("Exit"), this, &QWidget::close);
@@ -182,8 +182,7 @@ void TMainForm::BuildMenus() {
   menuBar()->addMenu(text_page_->EditMenu());
 
   HelpMenu = menuBar()->addMenu(tr("&Help"));
-  itAbout = HelpMenu->addAction(tr("About..."));
-  connect(itAbout, &QAction::triggered, this, [] { TAboutForm::ShowAbout(); });
+  BuildHelpMenu();
 
   // The main toolbar of the work page; its commands are the File menu's own actions.
   page_group_ = new QActionGroup(this);
@@ -235,9 +234,9 @@ void TMainForm::PressPage(int tag) {
 
 void TMainForm::ShowStartPage(bool show) {
   text_page_->EditMenu()->menuAction()->setVisible(!show);
-  for (QAction* a : {itSave, itSaveAs, itProperties, itExport, itExportOptions, itClose}) a->setEnabled(!show);
-  // Its window is not part of the program yet.
-  itImport->setEnabled(false);
+  for (QAction* a : {itSave, itSaveAs, itProperties, itExport, itExportOptions, itClose, itImport}) {
+    a->setEnabled(!show);
+  }
   if (show) {
     intro_->UpdateRecentList(OpenRecentMenu);
     DestroyDesignPlayer();

@@ -28,6 +28,7 @@ class MainFormExport;
 class MainFormReports;
 class QtOutlineClipboard;
 class Registry;
+class TBanner;
 class TDesignFrame;
 class TIntroFrame;
 class TQuiz;
@@ -53,6 +54,8 @@ class TMainForm : public QMainWindow, public QuizHost {
   TTextPage* TextPage() const { return text_page_; }
   TDesignFrame* DesignFrame() const { return design_.get(); }
   TIntroFrame* IntroFrame() const { return intro_; }
+  // The start page's banner.
+  TBanner* Banner() const { return banner_; }
   MainFormDialogs& Dialogs() { return *dialogs_; }
   const ProjectLock& Lock() const { return lock_; }
   // The Reports page's frame while a project is open; it owns the results database.
@@ -98,6 +101,8 @@ class TMainForm : public QMainWindow, public QuizHost {
   void EndPicking();
   // File > Properties... (F7).
   void PropertiesCommand();
+  // File > Import Questions...: questions of another project file into the open quiz.
+  void ImportCommand();
 
   // QuizHost
   void AddSyntaxMessage(int category, int question, int answer, const std::string& message) override;
@@ -146,6 +151,10 @@ class TMainForm : public QMainWindow, public QuizHost {
   // The certificate designer and the manifest dialog behind the Properties dialog's buttons.
   static void InstallPropertiesServices();
   void BuildDesignPage(QWidget* page);
+  // The Help menu's items.
+  void BuildHelpMenu();
+  // The start page's banner, its player made like the window's other players.
+  void BuildBanner();
   // The start page has no use for the design preview's player; the next quiz gets a fresh one.
   void DestroyDesignPlayer();
   // Switching to the Design page rebuilds its preview unless it already holds every question.
@@ -173,6 +182,7 @@ class TMainForm : public QMainWindow, public QuizHost {
   QStackedWidget* master_ = nullptr;    // start page, work page
   QStackedWidget* notebook_ = nullptr;  // Text, Design, Reports
   TIntroFrame* intro_ = nullptr;
+  TBanner* banner_ = nullptr;
   TTextPage* text_page_ = nullptr;
   QActionGroup* page_group_ = nullptr;
   QAction* saving_ = nullptr;  // the toolbar's place of lbSaving

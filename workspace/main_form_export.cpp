@@ -75,6 +75,13 @@ void MainFormExport::EndWait() {
 
 void MainFormExport::OpenExportOptions() { options_requested_ = true; }
 
+bool MainFormExport::AskResultsServer(std::string& url) {
+  std::string error;
+  if (TReportsFrame::AskResultsServer(&form_, url, error)) return true;
+  if (!error.empty()) ShowError(zv::Text(Msg::CannotExportQuiz), error);
+  return false;
+}
+
 bool MainFormExport::Upload(TQuiz& quiz, const TExportData& files) {
   return TUploadForm::Execute(quiz, files, *this, &form_);
 }

@@ -35,6 +35,7 @@ class MainFormExport : public ExportHost {
   void BeginWait(const std::string& text) override;
   void EndWait() override;
   void OpenExportOptions() override;
+  bool AskResultsServer(std::string& url) override;
   bool Upload(TQuiz& quiz, const TExportData& files) override;
   bool ExportToWord(TQuiz& quiz, const std::filesystem::path& file) override;
   void OpenOutput(const std::string& path) override;

@@ -30,6 +30,8 @@ void QuizReportsLink::SetScorevaultUrl(const std::string& url) {
   quiz_.SetModified(true);
 }
 
+std::string QuizReportsLink::ReadKey() const { return quiz_.ReadKey; }
+
 bool QuizReportsLink::GradeLevelResults() const { return quiz_.ResultType == 1; }
 bool QuizReportsLink::AskCustomField() const { return quiz_.AskCustomField; }
 

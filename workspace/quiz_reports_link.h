@@ -23,6 +23,7 @@ class QuizReportsLink : public ReportsPageQuiz {
   bool ScorevaultPreset() const override;
   std::string ScorevaultUrl() const override;
   void SetScorevaultUrl(const std::string& url) override;
+  std::string ReadKey() const override;
   bool GradeLevelResults() const override;
   bool AskCustomField() const override;
   std::string CustomFieldCaption() const override;

@@ -33,6 +33,8 @@
 #include "workspace/outline_commands.h"
 #include "workspace/property_panels.h"
 #include "workspace/quiz_frame_widget.h"
+#include "workspace/spell_check_form.h"
+#include "workspace/spell_options_form.h"
 #include "workspace/surface_ex.h"
 #include "workspace/syntax_list.h"
 
@@ -57,6 +59,23 @@ QIcon TextIcon(const QString& text, int style_bits = 0) {
   p.setFont(f);
   p.setPen(style_bits & kStyleLink ? QColor(0, 0, 200) : QColor(Qt::black));
   p.drawText(pm.rect(), Qt::AlignCenter, text);
+  return QIcon(pm);
+}
+
+// The Spelling button's picture: "abc" over a tick.
+QIcon SpellIcon() {
+  QPixmap pm(20, 20);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  QFont f = QApplication::font();
+  f.setPixelSize(9);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(Qt::black);
+  p.drawText(QRect(0, 0, 20, 10), Qt::AlignCenter, QStringLiteral("abc"));
+  p.setPen(QPen(QColor(0, 140, 0), 2));
+  p.drawPolyline(QPolygon({QPoint(5, 14), QPoint(9, 18), QPoint(16, 11)}));
   return QIcon(pm);
 }
 
@@ -162,6 +181,8 @@ void TTextPage::BuildToolbar() {
   btExpandAll->setToolTip(tr("Expand all questions (CTRL +)"));
   btCollapseAll = Toolbar->addAction(TextIcon(QStringLiteral("[-]")), tr("Collapse all"));
   btCollapseAll->setToolTip(tr("Collapse all questions (CTRl -)"));
+  btSpell = Toolbar->addAction(SpellIcon(), tr("Spelling"));
+  btSpell->setToolTip(tr("Spelling"));
   btTTS = new QToolButton(Toolbar);
   btTTS->setIcon(MakeAudioIcon(AudioIcon::Speech, 20));
   btTTS->setText(tr("Text-to-Speech"));
@@ -204,6 +225,7 @@ void TTextPage::BuildToolbar() {
     RunCommand(kCmdCollapseAll);
     UpdateFormatButtons();
   });
+  connect(btSpell, &QAction::triggered, this, &TTextPage::CheckSpelling);
   connect(itTTSApplyToAll, &QAction::triggered, this, [this] { RunSpeechCommand(ApplySpeechToAll); });
   connect(itTTSRemoveAudio, &QAction::triggered, this, [this] { RunSpeechCommand(RemoveAllAudio); });
   connect(btBold, &QAction::triggered, this, [this] { StyleClicked(kStyleBold); });
@@ -298,6 +320,7 @@ void TTextPage::BuildMenus() {
   edit_menu_->addSeparator();
   QMenu* options = edit_menu_->addMenu(tr("Options"));
   itCheckUpdate = options->addAction(tr("Check for update at start-up"));
+  itSpellOptions = options->addAction(tr("Spelling..."));
   itCapitalize = options->addAction(tr("Capitalize first letter"));
   itTTS = edit_menu_->addMenu(tr("Text-to-Speech"));
   SetUpSpeechMenu(itTTS);
@@ -315,6 +338,7 @@ void TTextPage::BuildMenus() {
   }
   connect(itCheckUpdate, &QAction::triggered, this, [](bool on) { SettingsData.CheckForUpdate = on; });
   connect(itCapitalize, &QAction::triggered, this, [](bool on) { SettingsData.CapitalizeFirstLetter = on; });
+  connect(itSpellOptions, &QAction::triggered, this, [this] { TSpellOptionsForm::Execute(registry_, window()); });
   connect(itAppearance, &QAction::triggered, this, [this] {
     TAppearanceForm::Execute(quiz_, registry_, window());
     // Whatever the dialog returned, the outline is measured and laid out with the scheme now in force.
@@ -442,7 +466,16 @@ void TTextPage::UpdateEditButtons() {
   btDown->setEnabled(s.Down);
   btExpandAll->setEnabled(s.ExpandAll);
   btCollapseAll->setEnabled(s.CollapseAll);
+  btSpell->setEnabled(s.Spelling);
   UpdateFormatButtons();
+}
+
+void TTextPage::CheckSpelling() {
+  if (!quiz_ || !TSpellingForm::CheckQuiz(*quiz_, registry_, window())) return;
+  // Replaced words change the width of their lines.
+  quiz_->UpdateLayout();
+  quiz_->Redraw();
+  UpdateEditButtons();
 }
 
 void TTextPage::UpdateFormatButtons() {

@@ -64,6 +64,8 @@ class TTextPage : public QWidget {
   void AddItem(int what);
   // The question type menu's choice for the question with this id (asks first).
   void ConvertQuestion(int question_id, int new_type);
+  // The spelling check of the whole quiz (the toolbar's "Spelling").
+  void CheckSpelling();
   // The question type menu's entries for a question: enabled, ticked.
   void PrepareTypeMenu(const TQuestion& question);
 
@@ -79,6 +81,8 @@ class TTextPage : public QWidget {
   QAction* btUp = nullptr;
   QAction* btExpandAll = nullptr;
   QAction* btCollapseAll = nullptr;
+  // Checks the spelling of the whole quiz.
+  QAction* btSpell = nullptr;
   // Text-to-Speech for the whole quiz: "Apply To All", "Remove Audio".
   QToolButton* btTTS = nullptr;
   QAction* itTTSApplyToAll = nullptr;
@@ -105,6 +109,7 @@ class TTextPage : public QWidget {
   QAction* itDuplicate = nullptr;
   QAction* itSelectAll = nullptr;
   QAction* itCheckUpdate = nullptr;
+  QAction* itSpellOptions = nullptr;
   QAction* itCapitalize = nullptr;
   // The Text-to-Speech submenu: "Convert Answers", the voices, "More Voices...".
   QMenu* itTTS = nullptr;

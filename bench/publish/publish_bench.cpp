@@ -53,6 +53,7 @@ class QuietHost : public zv::ExportHost {
   void BeginWait(const std::string&) override {}
   void EndWait() override {}
   void OpenExportOptions() override {}
+  bool AskResultsServer(std::string&) override { return false; }
   bool Upload(zv::TQuiz&, const zv::TExportData&) override { return false; }
   bool ExportToWord(zv::TQuiz&, const fs::path&) override { return false; }
   void OpenOutput(const std::string&) override {}

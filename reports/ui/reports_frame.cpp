@@ -614,21 +614,32 @@ void TReportsFrame::btSyncClick() {
   if (!db_.Connected()) return;
   if (quiz_.ScorevaultPreset()) {
     // There is no hosted store: the author names the storage script on a server of their own.
-    bool ok = false;
-    const QString url = QInputDialog::getText(window(), T("Results server"),
-                                              T("Address of the results script (storage/pipe.php) on your server:"),
-                                              QLineEdit::Normal, Q(quiz_.ScorevaultUrl()), &ok)
-                            .trimmed();
-    if (!ok || url.isEmpty()) return;
-    if (!url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
-        !url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
-      ShowError(S(T("The address must begin with http:// or https://.")));
+    std::string url = quiz_.ScorevaultUrl(), error;
+    if (!AskResultsServer(window(), url, error)) {
+      if (!error.empty()) ShowError(error);
       return;
     }
-    quiz_.SetScorevaultUrl(S(url));
+    quiz_.SetScorevaultUrl(url);
   }
   sync_.Check();
   poll_timer_.start();
+}
+
+bool TReportsFrame::AskResultsServer(QWidget* parent, std::string& url, std::string& error) {
+  error.clear();
+  bool ok = false;
+  const QString answer = QInputDialog::getText(parent, T("Results server"),
+                                               T("Address of the results script (storage/pipe.php) on your server:"),
+                                               QLineEdit::Normal, Q(url), &ok)
+                             .trimmed();
+  if (!ok || answer.isEmpty()) return false;
+  if (!answer.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+      !answer.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+    error = S(T("The address must begin with http:// or https://."));
+    return false;
+  }
+  url = S(answer);
+  return true;
 }
 
 void TReportsFrame::ckAutoSyncClick() {

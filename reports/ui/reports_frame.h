@@ -72,6 +72,10 @@ class TReportsFrame : public QWidget, private SyncTarget {
   void btHistoryCsvClick(ReportView view);
   void btLockEditingClick();
   void ckAutoSyncClick();
+  // Asks for the address of the storage script ("storage/pipe.php") on the author's own server,
+  // starting from `url`. False when cancelled or left empty; `error` is set (and false returned)
+  // when the answer is not an http or https address. Shared with the export.
+  static bool AskResultsServer(QWidget* parent, std::string& url, std::string& error);
   // Imports result files as the "Open" button does after its dialog.
   void OpenResultFiles(const QStringList& files);
   // Writes a view as CSV as the export buttons do after their dialog.
@@ -105,6 +109,7 @@ class TReportsFrame : public QWidget, private SyncTarget {
   bool DatabaseConnected() override { return db_.Connected(); }
   std::string PipeUrl() override { return quiz_.ScorevaultUrl(); }
   std::string QuizId() override { return quiz_.QuizId(); }
+  std::string ReadKey() override { return quiz_.ReadKey(); }
   void StoreFetchedResult(const std::string& result_xml) override;
   void SaveFetchedResults() override;
   void ShowSyncStatus(const SyncStatus& status) override;

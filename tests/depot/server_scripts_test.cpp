@@ -136,6 +136,10 @@ class DepotServerScripts : public ::testing::Test {
   zv::testing::HttpReply Pipe(const FormFields& fields) const {
     return server_->Post("/quiz/storage/pipe.php", fields);
   }
+  // The quiz's read key as the export deploys it beside the script.
+  void DeployReadKey(const std::string& quiz, const std::string& key) const {
+    zv::WriteFileAtomic(root_ / "quiz" / "storage" / ("readkey-" + quiz + ".php"), "<?php\nreturn '" + key + "';\n");
+  }
   zv::testing::HttpReply Store(const std::string& quiz, const std::string& session, const std::string& xml) const {
     return Pipe({{"action", "store"}, {"quizid", quiz}, {"session", session}, {"result", xml}});
   }
@@ -217,7 +221,9 @@ TEST(DepotXmlLibrary, ParsesResultsAndRefusesMalformedText) {
 
 TEST_F(DepotServerScripts, PipeStoresChecksAndGets) {
   const std::string quiz = "0F1E2D3C4B5A69788796A5B4C3D2E1F0";
-  EXPECT_EQ(Pipe({{"action", "check"}, {"quizid", quiz}}).body, "<q></q>");
+  const std::string key = "3a7bd3e2360a3d29eea436fcfb7e44c735d117c42d1c1835420b6b9942dd4f1b";
+  DeployReadKey(quiz, key);
+  EXPECT_EQ(Pipe({{"action", "check"}, {"quizid", quiz}, {"key", key}}).body, "<q></q>");
 
   const std::string first = Result(quiz, "S1", "passed");
   const std::string second = Result(quiz, "S2", "failed");
@@ -226,13 +232,13 @@ TEST_F(DepotServerScripts, PipeStoresChecksAndGets) {
   EXPECT_EQ(reply.body, "status=ok");
   EXPECT_EQ(Store(quiz, "S2", second).body, "status=ok");
 
-  reply = server_->Get("/quiz/storage/pipe.php?action=check&quizid=" + quiz);
+  reply = server_->Get("/quiz/storage/pipe.php?action=check&quizid=" + quiz + "&key=" + key);
   EXPECT_EQ(reply.status, 200);
   EXPECT_TRUE(reply.body == "<q><s>S1</s><s>S2</s></q>" || reply.body == "<q><s>S2</s><s>S1</s></q>") << reply.body;
 
   // The stored text comes back byte for byte (apostrophes and entities included), as text a browser
   // never renders as a page of this site.
-  reply = Pipe({{"action", "get"}, {"quizid", quiz}, {"session", "S2"}});
+  reply = Pipe({{"action", "get"}, {"quizid", quiz}, {"session", "S2"}, {"key", key}});
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, second);
   EXPECT_NE(reply.headers.find("Content-Type: text/plain"), std::string::npos) << reply.headers;
@@ -241,20 +247,62 @@ TEST_F(DepotServerScripts, PipeStoresChecksAndGets) {
       << reply.headers;
 
   // Results of other quizzes stay apart.
-  EXPECT_EQ(Pipe({{"action", "check"}, {"quizid", "OTHER"}}).body, "<q></q>");
-  reply = Pipe({{"action", "get"}, {"quizid", quiz}, {"session", "S9"}});
+  DeployReadKey("OTHER", "other-key");
+  EXPECT_EQ(Pipe({{"action", "check"}, {"quizid", "OTHER"}, {"key", "other-key"}}).body, "<q></q>");
+  reply = Pipe({{"action", "get"}, {"quizid", quiz}, {"session", "S9"}, {"key", key}});
   EXPECT_EQ(reply.status, 404);
   EXPECT_EQ(reply.body, "status=error&code=notfound");
 }
 
 TEST_F(DepotServerScripts, PipeReplacesOnlyResultsInProgress) {
   const std::string quiz = "Q1";
+  DeployReadKey(quiz, "k1");
   EXPECT_EQ(Store(quiz, "S1", Result(quiz, "S1", "In Progress")).body, "status=ok");
   EXPECT_EQ(Store(quiz, "S1", Result(quiz, "S1", "passed")).body, "status=ok");
   auto reply = Store(quiz, "S1", Result(quiz, "S1", "failed"));
   EXPECT_EQ(reply.status, 403);
   EXPECT_EQ(reply.body, "status=error&code=exists");
-  EXPECT_EQ(Pipe({{"action", "get"}, {"quizid", quiz}, {"session", "S1"}}).body, Result(quiz, "S1", "passed"));
+  EXPECT_EQ(Pipe({{"action", "get"}, {"quizid", quiz}, {"session", "S1"}, {"key", "k1"}}).body,
+            Result(quiz, "S1", "passed"));
+}
+
+TEST_F(DepotServerScripts, PipeReadsNeedTheQuizReadKey) {
+  const std::string key = "c0ffee00c0ffee00c0ffee00c0ffee00";
+  DeployReadKey("Q1", key);
+  DeployReadKey("Q2", "key-of-q2");
+  // Storing needs no key; the store is what the published quiz does.
+  ASSERT_EQ(Store("Q1", "S1", Result("Q1", "S1", "passed")).body, "status=ok");
+  ASSERT_EQ(Store("Q3", "S1", Result("Q3", "S1", "passed")).body, "status=ok");
+
+  struct Case {
+    FormFields fields;
+    int status;
+    std::string body;
+  };
+  const std::string denied = "status=error&code=denied";
+  const Case cases[] = {
+      {{{"action", "check"}, {"quizid", "Q1"}, {"key", key}}, 200, "<q><s>S1</s></q>"},
+      {{{"action", "get"}, {"quizid", "Q1"}, {"session", "S1"}, {"key", key}}, 200, Result("Q1", "S1", "passed")},
+      {{{"action", "check"}, {"quizid", "Q1"}}, 403, denied},
+      {{{"action", "get"}, {"quizid", "Q1"}, {"session", "S1"}}, 403, denied},
+      {{{"action", "check"}, {"quizid", "Q1"}, {"key", ""}}, 403, denied},
+      {{{"action", "check"}, {"quizid", "Q1"}, {"key", key.substr(0, 31)}}, 403, denied},
+      {{{"action", "get"}, {"quizid", "Q1"}, {"session", "S1"}, {"key", key + "0"}}, 403, denied},
+      // Another quiz's key opens only that quiz.
+      {{{"action", "check"}, {"quizid", "Q1"}, {"key", "key-of-q2"}}, 403, denied},
+      {{{"action", "get"}, {"quizid", "Q1"}, {"session", "S1"}, {"key", "key-of-q2"}}, 403, denied},
+      // A quiz without a deployed key cannot be read at all, whatever is sent.
+      {{{"action", "check"}, {"quizid", "Q3"}, {"key", ""}}, 403, denied},
+      {{{"action", "get"}, {"quizid", "Q3"}, {"session", "S1"}, {"key", key}}, 403, denied},
+  };
+  for (const auto& c : cases) {
+    const auto reply = Pipe(c.fields);
+    EXPECT_EQ(reply.status, c.status) << zv::testing::EncodeForm(c.fields);
+    EXPECT_EQ(reply.body, c.body) << zv::testing::EncodeForm(c.fields);
+  }
+  // The key file runs as a script: requesting it shows nothing of the key.
+  const auto direct = server_->Get("/quiz/storage/readkey-Q1.php");
+  EXPECT_EQ(direct.body.find(key), std::string::npos) << direct.body;
 }
 
 TEST_F(DepotServerScripts, PipeRefusesBadIdsPathsAndRequests) {

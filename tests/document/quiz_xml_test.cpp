@@ -145,6 +145,43 @@ TEST_F(QuizXml, PlayerDocumentLeavesOutAuthoringParts) {
   EXPECT_TRUE(pg.child("exportformat"));
 }
 
+TEST_F(QuizXml, ReadKeyStaysInTheProject) {
+  zv_test::BuildSampleQuiz(*quiz, {.media_files = false});
+  const std::string key = quiz->ReadKey;
+  // Made for every quiz: 256 random bits as hexadecimal digits, different each time.
+  ASSERT_EQ(key.size(), 64u);
+  EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos) << key;
+  EXPECT_NE(TQuiz(&host).ReadKey, key);
+
+  pugi::xml_document project;
+  EXPECT_EQ(
+      std::string(Parse(project, ProjectXml(*quiz)).child("general").child("reporting").attribute("readkey").value()),
+      key);
+  for (const bool current_only : {false, true}) {
+    const std::string player = PlayerXml(*quiz, current_only);
+    EXPECT_EQ(player.find(key), std::string::npos);
+    EXPECT_EQ(player.find("readkey"), std::string::npos);
+  }
+
+  // Read back as written; a project without a key, or with one that is not a plain key, gets a new one.
+  std::string bytes = ProjectXml(*quiz);
+  auto back = ReadBack(bytes);
+  EXPECT_EQ(back->ReadKey, key);
+  EXPECT_FALSE(back->ReadKeyUnsaved);
+  const std::string attribute = "readkey=\"" + key + "\"";
+  const std::size_t at = bytes.find(attribute);
+  ASSERT_NE(at, std::string::npos);
+  for (const std::string& replacement :
+       std::vector<std::string>{"", "readkey=\"short\"", "readkey=\"" + key.substr(0, 40) + "';exit;//\""}) {
+    std::string damaged = bytes;
+    damaged.replace(at, attribute.size(), replacement);
+    auto other = ReadBack(damaged);
+    EXPECT_EQ(other->ReadKey.size(), 64u) << replacement;
+    EXPECT_NE(other->ReadKey, key) << replacement;
+    EXPECT_TRUE(other->ReadKeyUnsaved) << replacement;
+  }
+}
+
 TEST_F(QuizXml, CurrentQuestionDocumentHoldsOnlyThatQuestion) {
   zv_test::BuildSampleQuiz(*quiz, {.media_files = false});
   pugi::xml_document none;

@@ -412,6 +412,7 @@ void ExpectSameQuiz(const TQuiz& a, const TQuiz& b) {
   ZV_SAME(ReportingMethod);
   ZV_SAME(ScorevaultPreset);
   ZV_SAME(ScorevaultUrl);
+  ZV_SAME(ReadKey);
   ZV_SAME(Emails);
   ZV_SAME(SendEmailPreset);
   ZV_SAME(SendEmailUrl);

@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 class ScriptedHost : public ExportHost {
  public:
   bool syntax_ok = true;
+  // The answer to the results server question; empty: the author cancels.
+  std::string server_answer;
   bool upload_ok = true;
   bool word_ok = true;
   std::vector<std::string> log;
@@ -44,6 +46,12 @@ class ScriptedHost : public ExportHost {
   void BeginWait(const std::string& text) override { log.push_back("wait:" + text); }
   void EndWait() override { log.push_back("endwait"); }
   void OpenExportOptions() override { log.push_back("options"); }
+  bool AskResultsServer(std::string& url) override {
+    log.push_back("ask:" + url);
+    if (server_answer.empty()) return false;
+    url = server_answer;
+    return true;
+  }
   bool Upload(TQuiz&, const TExportData& files) override {
     log.push_back("upload");
     for (const auto& f : files.Root) uploaded.push_back(DeliveredName(f));
@@ -322,6 +330,88 @@ TEST_F(ExportQuizTest, ServerScriptsAndResultsStoreFollowTheReporting) {
   EXPECT_EQ(again.count("storage/pipe.php"), 1u);
   EXPECT_EQ(again.count("revisions/revision1.xml"), 0u);  // the earlier export's revisions are gone
   EXPECT_FALSE(fs::exists(out_ / "Quiz" / "revisions"));
+}
+
+// Every delivered file's bytes, movies with their tags unpacked, except the key file itself.
+std::string PublishedText(const fs::path& root, const std::string& except) {
+  std::string text;
+  for (const auto& name : FilesBelow(root)) {
+    if (fs::path(name).filename() == except) continue;
+    const std::string bytes = PublishTest::Read(root / name);
+    text += bytes;
+    if (fs::path(name).extension() == ".swf") {
+      for (const auto& tag : ParseSwf(bytes).tags) text += tag.body;
+    }
+  }
+  return text;
+}
+
+TEST_F(ExportQuizTest, ResultsStoreGoesOutWithTheReadKeyBesideIt) {
+  quiz_->QuizId = "0123456789ABCDEF0123456789ABCDEF";
+  quiz_->ReportingEnabled = true;
+  quiz_->ReportingMethod = 4;
+  quiz_->ScorevaultPreset = false;
+  quiz_->ScorevaultUrl = "https://example.org/Quiz/storage/pipe.php";
+  AddQuestionWithPicture();
+  const std::string key = quiz_->ReadKey;
+  ASSERT_EQ(key.size(), 64u);
+  quiz_->SetModified(false);
+  ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
+  const std::string key_file = "readkey-0123456789ABCDEF0123456789ABCDEF.php";
+  const auto files = FilesBelow(out_ / "Quiz");
+  EXPECT_EQ(files.count("storage/pipe.php"), 1u);
+  ASSERT_EQ(files.count("storage/" + key_file), 1u);
+  // A PHP file that returns the key: served through PHP, it shows nothing.
+  const std::string script = Read(out_ / "Quiz" / "storage" / key_file);
+  EXPECT_EQ(script.rfind("<?php", 0), 0u);
+  EXPECT_NE(script.find("return '" + key + "';"), std::string::npos) << script;
+  // The published quiz itself never carries the key.
+  const std::string published = PublishedText(out_, key_file);
+  EXPECT_NE(published.find("example.org/Quiz/storage/pipe.php"), std::string::npos);  // the movies were searched
+  EXPECT_EQ(published.find(key), std::string::npos);
+  // The key was in no saved project yet: the quiz is marked modified, so it is not lost.
+  EXPECT_TRUE(quiz_->Modified);
+
+  // A key from a damaged project never reaches the script as it stands.
+  quiz_->ReadKey = "x'; system('id'); //0123456789abcdef0123456789";
+  ASSERT_TRUE(ExportQuiz(*quiz_, host_));
+  const std::string replaced = Read(out_ / "Quiz" / "storage" / key_file);
+  EXPECT_EQ(replaced.find("system"), std::string::npos) << replaced;
+  EXPECT_NE(replaced.find("return '" + quiz_->ReadKey + "';"), std::string::npos) << replaced;
+  EXPECT_EQ(quiz_->ReadKey.size(), 64u);
+}
+
+TEST_F(ExportQuizTest, PresetResultsStoreAsksForTheAuthorsServer) {
+  quiz_->ReportingEnabled = true;
+  quiz_->ReportingMethod = 4;
+  quiz_->ScorevaultPreset = true;
+  quiz_->ScorevaultUrl = "http://www.example.com/Quiz/storage/pipe.php";
+  quiz_->SetModified(false);
+  // Cancelled: nothing is built or delivered, and nothing about the quiz changes.
+  EXPECT_FALSE(ExportQuiz(*quiz_, host_));
+  EXPECT_EQ(host_.log, (std::vector<std::string>{"syntax", "ask:http://www.example.com/Quiz/storage/pipe.php"}));
+  EXPECT_TRUE(FilesBelow(out_).empty());
+  EXPECT_TRUE(quiz_->ScorevaultPreset);
+  EXPECT_FALSE(quiz_->Modified);
+
+  host_ = ScriptedHost();
+  host_.server_answer = "https://school.example.net/q/storage/pipe.php";
+  ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
+  EXPECT_EQ(host_.log.at(1), "ask:http://www.example.com/Quiz/storage/pipe.php");
+  EXPECT_FALSE(quiz_->ScorevaultPreset);
+  EXPECT_EQ(quiz_->ScorevaultUrl, "https://school.example.net/q/storage/pipe.php");
+  EXPECT_TRUE(quiz_->Modified);
+  const auto files = FilesBelow(out_ / "Quiz");
+  EXPECT_EQ(files.count("storage/pipe.php"), 1u);
+  EXPECT_EQ(files.count("storage/readkey-" + quiz_->QuizId + ".php"), 1u);
+  // The movie carries the address given, not the preset one.
+  EXPECT_NE(PublishedText(out_, "").find("school.example.net/q/storage/pipe.php"), std::string::npos);
+
+  // Once the quiz names its own server, the export asks no more.
+  host_ = ScriptedHost();
+  ASSERT_TRUE(ExportQuiz(*quiz_, host_));
+  EXPECT_EQ(std::count_if(host_.log.begin(), host_.log.end(), [](const auto& e) { return e.rfind("ask:", 0) == 0; }),
+            0);
 }
 
 TEST_F(ExportQuizTest, MailScriptMailsOnlyToTheQuizAddresses) {

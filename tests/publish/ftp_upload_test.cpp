@@ -139,6 +139,7 @@ TEST_F(UploadTest, WholeSetArrivesWithScriptsStorageAndRevisions) {
   job.Files.AddContentFile(Local("LIB.PHP", script));
   job.Files.AddContentFile(Local("empty.txt", ""));
   job.StorageScript = Local("pipe.php", "<?php // store\n");
+  job.ReadKeyFile = Local("readkey-Q1.php", "<?php return 'k';\n");
   job.UploadRevisions = true;
   job.RevisionFiles = {Local("r1.xml", "<r>1</r>\n"), Local("r2.xml", "<r>2</r>\n")};
   // A file already on the server is replaced, with no tail left from the longer old one.
@@ -159,12 +160,14 @@ TEST_F(UploadTest, WholeSetArrivesWithScriptsStorageAndRevisions) {
   EXPECT_EQ(Read(content / "login.php"), script);
   EXPECT_TRUE(fs::exists(content / "empty.txt"));
   EXPECT_EQ(Read(content / "storage" / "pipe.php"), "<?php // store\n");
+  EXPECT_EQ(Read(content / "storage" / "readkey-Q1.php"), "<?php return 'k';\n");
   EXPECT_EQ(Read(content / "revisions" / "revision1.xml"), "<r>1</r>\n");
   EXPECT_EQ(Read(content / "revisions" / "revision2.xml"), "<r>2</r>\n");
   // Scripts become owner-writable only; the upper-case name is left as the server made it.
   EXPECT_EQ(Mode(content / "login.php"), 0644u);
   EXPECT_EQ(Mode(content / "LIB.PHP"), 0666u);
   EXPECT_EQ(Mode(content / "storage" / "pipe.php"), 0644u);
+  EXPECT_EQ(Mode(content / "storage" / "readkey-Q1.php"), 0644u);
   EXPECT_EQ(Mode(content / "storage"), 0777u);
 }
 

@@ -12,11 +12,12 @@ namespace {
 // Answers are queued and handed over only by Deliver, never from inside a request.
 class QueuedTransport : public SyncTransport {
  public:
-  void CheckQuiz(const std::string& url, const std::string& quiz_id) override {
-    requests.push_back("check " + url + " " + quiz_id);
+  void CheckQuiz(const std::string& url, const std::string& quiz_id, const std::string& key) override {
+    requests.push_back("check " + url + " " + quiz_id + " " + key);
   }
-  void GetSession(const std::string& url, const std::string& quiz_id, const std::string& session) override {
-    requests.push_back("get " + url + " " + quiz_id + " " + session);
+  void GetSession(const std::string& url, const std::string& quiz_id, const std::string& session,
+                  const std::string& key) override {
+    requests.push_back("get " + url + " " + quiz_id + " " + session + " " + key);
   }
   void Cancel() override { ++cancels; }
   void Answer(const std::string& command, const std::string& argument) { Deliver(command, argument); }
@@ -38,10 +39,10 @@ class SyncControllerTest : public ::testing::Test {
 
 TEST_F(SyncControllerTest, FetchesLastFirstOneAtATimeAndSavesOnce) {
   sync.Check();
-  ASSERT_EQ(transport.requests, (std::vector<std::string>{"check http://h/storage/pipe.php Q1"}));
+  ASSERT_EQ(transport.requests, (std::vector<std::string>{"check http://h/storage/pipe.php Q1 k1"}));
   transport.Answer("check", "  <q><s>a</s><s>b</s><s>c</s></q>\n");
   for (const char* s : {"c", "b", "a"}) {
-    EXPECT_EQ(transport.requests.back(), std::string("get http://h/storage/pipe.php Q1 ") + s);
+    EXPECT_EQ(transport.requests.back(), std::string("get http://h/storage/pipe.php Q1 ") + s + " k1");
     EXPECT_EQ(target.saves, 0);
     transport.Answer("get", ResultOf(s));
   }
@@ -99,7 +100,7 @@ TEST_F(SyncControllerTest, NewCheckReplacesThePendingList) {
   transport.Answer("check", "<q><s>a</s><s>b</s><s>c</s></q>");
   sync.Check();
   transport.Answer("check", "<q><s>d</s></q>");
-  EXPECT_EQ(transport.requests.back(), "get http://h/storage/pipe.php Q1 d");
+  EXPECT_EQ(transport.requests.back(), "get http://h/storage/pipe.php Q1 d k1");
   transport.Answer("get", ResultOf("d"));
   EXPECT_TRUE(sync.Pending().empty());
   EXPECT_EQ(target.saves, 1);

@@ -15,6 +15,7 @@ class RecordingSyncTarget : public SyncTarget {
   bool DatabaseConnected() override { return db ? db->Connected() : connected; }
   std::string PipeUrl() override { return url; }
   std::string QuizId() override { return quiz_id; }
+  std::string ReadKey() override { return read_key; }
   void StoreFetchedResult(const std::string& result_xml) override {
     stored.push_back(result_xml);
     if (db) ids.push_back(db->ImportResultXml(result_xml, false));
@@ -29,6 +30,7 @@ class RecordingSyncTarget : public SyncTarget {
   bool connected = true;
   std::string url = "http://h/storage/pipe.php";
   std::string quiz_id = "Q1";
+  std::string read_key = "k1";
   std::vector<std::string> stored;
   std::vector<int> ids;
   std::vector<SyncStatus> statuses;

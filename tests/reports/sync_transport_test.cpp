@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 using testing::PhpServer;
 
 const std::string kQuiz = "0123456789ABCDEF0123456789ABCDEF";
+const std::string kKey = "5f4dcc3b5aa765d61d8327deb882cf995f4dcc3b5aa765d61d8327deb882cf99";
 
 // A loopback socket that accepts connections into its backlog but never answers.
 class SilentServer {
@@ -59,6 +60,8 @@ class SyncTransportTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(root.path() / "storage");
     fs::copy_file(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", root.path() / "storage" / "pipe.php");
+    // The quiz's read key as the export deploys it beside the store.
+    WriteFileAtomic(root.path() / "storage" / ("readkey-" + kQuiz + ".php"), "<?php\nreturn '" + kKey + "';\n");
     WriteFileAtomic(root.path() / "garbage.txt", "<html>not a list</html>");
     server = std::make_unique<PhpServer>(ZV_PHP, root.path());
     ASSERT_TRUE(server->Running());
@@ -67,6 +70,7 @@ class SyncTransportTest : public ::testing::Test {
     db.OpenDatabase(work.path());
     target.db = &db;
     target.quiz_id = kQuiz;
+    target.read_key = kKey;
     target.url = server_url() + "/storage/pipe.php";
   }
 
@@ -143,6 +147,24 @@ TEST_F(SyncTransportTest, EmptyStoreAndRefusedRequests) {
     EXPECT_EQ(target.StatusTexts(), (std::vector<std::string>{"Checking...", c.expected})) << c.url;
   }
   EXPECT_EQ(RowCount(), 0);
+}
+
+TEST_F(SyncTransportTest, ReadingWithoutTheRightKeyFails) {
+  Store("S1", "passed");
+  for (const std::string& key : {std::string(), std::string("wrong"), kKey.substr(1), kKey + "0"}) {
+    target.statuses.clear();
+    target.read_key = key;
+    sync.Check();
+    RunUntilIdle();
+    EXPECT_EQ(target.StatusTexts(), (std::vector<std::string>{"Checking...", "failed"})) << key;
+  }
+  EXPECT_EQ(RowCount(), 0);
+
+  target.statuses.clear();
+  target.read_key = kKey;
+  sync.Check();
+  RunUntilIdle();
+  EXPECT_EQ(RowCount(), 1);
 }
 
 TEST_F(SyncTransportTest, UnreachableServerFails) {

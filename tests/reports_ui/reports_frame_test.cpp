@@ -291,6 +291,8 @@ TEST_F(ReportsFrameTest, SynchronisationFillsTheViews) {
   TempFolder root;
   fs::create_directories(root.path() / "quiz" / "storage");
   fs::copy_file(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", root.path() / "quiz" / "storage" / "pipe.php");
+  WriteFileAtomic(root.path() / "quiz" / "storage" / ("readkey-" + quiz.quiz_id + ".php"),
+                  "<?php\nreturn '" + quiz.read_key + "';\n");
   zv::testing::PhpServer server(ZV_PHP, root.path());
   ASSERT_TRUE(server.Running());
   auto store = [&](const std::string& session, const std::string& user, const std::string& status) {

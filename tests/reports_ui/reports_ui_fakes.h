@@ -23,6 +23,7 @@ class FakePageQuiz : public ReportsPageQuiz {
   // Releases the database around the archive step as the project save does.
   void SaveProject() override;
   std::filesystem::path WorkingFolder() const override { return folder; }
+  std::string ReadKey() const override { return read_key; }
   bool ScorevaultPreset() const override { return preset; }
   std::string ScorevaultUrl() const override { return url; }
   void SetScorevaultUrl(const std::string& value) override {
@@ -40,6 +41,7 @@ class FakePageQuiz : public ReportsPageQuiz {
   std::string quiz_xml;
   std::filesystem::path folder;
   bool preset = false;
+  std::string read_key = "0123456789abcdef0123456789abcdef";
   std::string url;
   bool grade_level = false, ask_custom = false, locked = false, modified = false;
   std::string custom_caption = "Class";

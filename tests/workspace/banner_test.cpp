@@ -166,6 +166,8 @@ TEST_F(MainFormFixture, BannerHaltAsksToSaveAModifiedQuizAndCanBeCancelled) {
   zv::TMainForm& f = MakeForm();
   zv::IntroFolder = box.str() + "depot/Intro/";
   WriteTemplate(zv::IntroFolder + "intro.swf");
+  // The window built its own banner movie at start, before the template was there.
+  fs::remove(zv::TempRootFolder + "intro.swf");
   FakePlayer* player = nullptr;
   zv::TBanner banner(f.IntroFrame()->pFlashIntro, [&player](QWidget* parent) {
     player = new FakePlayer(parent);

@@ -3,21 +3,19 @@
 #include "workspace/help_menu.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QAction>
 #include <QMenu>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "document/folders.h"
 #include "platform/data_tree.h"
 #include "qt_test_app.h"
+#include "recording_opener.h"
 #include "tests/document/folders_sandbox.h"
 
 namespace {
@@ -34,31 +32,7 @@ std::string ReadAll(const fs::path& file) {
   return s.str();
 }
 
-// A stand-in for the desktop opener that records its one argument.
-class RecordingOpener {
- public:
-  explicit RecordingOpener(const zv_test::FoldersSandbox& box) : out_(box.str() + "opened.txt") {
-    const std::string bin = box.str() + "bin/";
-    fs::create_directories(bin);
-    std::ofstream(bin + "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > '" << out_ << ".tmp'; mv '" << out_ << ".tmp' '"
-                                    << out_ << "'\n";
-    ::chmod((bin + "xdg-open").c_str(), 0755);
-    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
-  }
-  ~RecordingOpener() { ::setenv("PATH", old_path_.c_str(), 1); }
-  // What the opener was last given; waits for it, as the opener runs on its own.
-  std::string Take() {
-    for (int i = 0; i < 250 && !fs::exists(out_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const std::string opened = ReadAll(out_);
-    fs::remove(out_);
-    return opened;
-  }
-
- private:
-  std::string out_;
-  std::string old_path_;
-};
+using zv_test::RecordingOpener;
 
 TEST(HelpMenu, ItemsOpenTheHelpPagesAndTheWebPages) {
   zv_test::FoldersSandbox box;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -101,6 +102,8 @@ class ExportFromMainWindow : public MainFormFixture {
     quiz.OutputFolder = out.string() + "/";
     quiz.ViewOutput = false;
     quiz.OpenFolder = false;
+    // Results go to the author's own server, so the export asks nothing about it.
+    quiz.ScorevaultPreset = false;
     return f;
   }
 
@@ -141,6 +144,50 @@ TEST_F(ExportFromMainWindow, MenuExportDeliversTheQuizBehindTheWaitWindow) {
   EXPECT_EQ(watch.seen[0].text, "Exporting...");
   EXPECT_FALSE(watch.seen[0].main_enabled);
   EXPECT_FALSE(WaitWindowOpen());
+  EXPECT_TRUE(f.isEnabled());
+}
+
+TEST_F(ExportFromMainWindow, PresetResultsStoreAsksForTheAuthorsServer) {
+  zv::TMainForm& f = NewExportableQuiz();
+  Quiz().ScorevaultPreset = true;
+  Quiz().ReportingEnabled = true;
+  Quiz().ReportingMethod = 4;
+  struct Case {
+    QString answer;  // empty: cancelled
+    bool exported;
+    QString error;
+  };
+  const Case cases[] = {
+      {"", false, ""},
+      {"ftp://school.example.net/storage/pipe.php", false, "The address must begin with http:// or https://."},
+      {" https://school.example.net/q/storage/pipe.php ", true, ""},
+  };
+  for (const Case& c : cases) {
+    dialogs->messages.clear();
+    QString asked;
+    WhenShown<QInputDialog>([&asked, c](QInputDialog& dialog) {
+      asked = dialog.textValue();
+      if (c.answer.isEmpty()) {
+        dialog.reject();
+      } else {
+        dialog.setTextValue(c.answer);
+        dialog.accept();
+      }
+    });
+    f.itExport->trigger();
+    EXPECT_EQ(asked.toStdString(), "http://www.example.com/Untitled/storage/pipe.php") << c.answer.toStdString();
+    const auto files = FilesBelow(out);
+    EXPECT_EQ(files.count("Untitled/storage/pipe.php"), c.exported ? 1u : 0u) << c.answer.toStdString();
+    EXPECT_EQ(files.count("Untitled/storage/readkey-" + Quiz().QuizId + ".php"), c.exported ? 1u : 0u);
+    EXPECT_EQ(Quiz().ScorevaultPreset, !c.exported);
+    if (c.error.isEmpty()) {
+      EXPECT_TRUE(dialogs->messages.empty()) << c.answer.toStdString();
+    } else {
+      ASSERT_EQ(dialogs->messages.size(), 1u);
+      EXPECT_EQ(dialogs->messages[0].text2, c.error);
+    }
+  }
+  EXPECT_EQ(Quiz().ScorevaultUrl, "https://school.example.net/q/storage/pipe.php");
   EXPECT_TRUE(f.isEnabled());
 }
 

@@ -521,7 +521,7 @@ TEST_F(MainFormFixture, CommandLineOpensOneExistingProjectFile) {
   };
   for (const auto& c : cases) {
     auto owned = std::make_unique<zv_test::ScriptedDialogs>();
-    zv::TMainForm f(*registry, c.args, std::move(owned));
+    zv::TMainForm f(*registry, c.args, std::move(owned), players.Make());
     EXPECT_EQ(f.CommandLineFile(), c.expected) << c.args.join(' ').toStdString();
   }
 }

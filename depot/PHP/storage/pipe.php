@@ -58,6 +58,19 @@ function zv_guard(string $dir, bool $deny): bool
     return true;
 }
 
+// Reading results needs the quiz's read key, deployed beside this script by the export as
+// "readkey-<quiz id>.php" (a PHP file returning the key, so the web server never shows it). A quiz
+// without a key file cannot be read at all; storing needs no key.
+function zv_require_key(string $quizId): void
+{
+    $file = __DIR__ . '/readkey-' . $quizId . '.php';
+    $expected = is_file($file) ? (include $file) : null;
+    $given = zv_param('key');
+    if (!is_string($expected) || $expected === '' || $given === null || !hash_equals($expected, $given)) {
+        zv_fail(403, 'denied');
+    }
+}
+
 function zv_find_data_folder(): ?string
 {
     $found = glob(__DIR__ . '/results-*', GLOB_ONLYDIR);
@@ -172,6 +185,7 @@ function zv_store(): void
 function zv_check(): void
 {
     $quizId = zv_id('quizid', ZV_QUIZ_ID);
+    zv_require_key($quizId);
     $dir = zv_quiz_folder($quizId, false);
     $sessions = [];
     if ($dir !== null) {
@@ -197,6 +211,7 @@ function zv_get(): void
 {
     $quizId = zv_id('quizid', ZV_QUIZ_ID);
     $session = zv_id('session', ZV_SESSION_ID);
+    zv_require_key($quizId);
     $dir = zv_quiz_folder($quizId, false);
     $file = $dir === null ? null : $dir . '/' . $session . '.dat';
     if ($file === null || !is_file($file)) {
