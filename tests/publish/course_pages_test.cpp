@@ -34,6 +34,7 @@ class QuietHost : public ExportHost {
   void BeginWait(const std::string&) override {}
   void EndWait() override {}
   void OpenExportOptions() override {}
+  bool AskResultsServer(std::string&) override { return false; }
   bool Upload(TQuiz&, const TExportData&) override { return false; }
   bool ExportToWord(TQuiz&, const fs::path&) override { return false; }
   void OpenOutput(const std::string&) override {}
