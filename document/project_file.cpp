@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "document/database_link.h"
+#include "document/folder_listing.h"
 #include "document/project_archive.h"
 #include "document/quiz.h"
 #include "document/quiz_host.h"
@@ -31,26 +32,6 @@ namespace fs = std::filesystem;
 TQuiz::ArchiveLimits TQuiz::OpenLimits;
 
 namespace {
-
-// The regular files of the working folder by name, read once: a large quiz asks for thousands.
-class FolderFiles {
- public:
-  explicit FolderFiles(const fs::path& folder) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      if (it->is_regular_file(ec)) names_.push_back(it->path().filename().string());
-    }
-    std::sort(names_.begin(), names_.end());
-  }
-  const std::vector<std::string>& names() const { return names_; }
-  // Appends the path (a file of the folder) when it exists.
-  void AddIfPresent(std::vector<fs::path>& list, const fs::path& path) const {
-    if (std::binary_search(names_.begin(), names_.end(), path.filename().string())) list.push_back(path);
-  }
-
- private:
-  std::vector<std::string> names_;
-};
 
 // Releases the results database for the zip step and reconnects it on every way out.
 class DatabaseSuspension {
@@ -236,8 +217,10 @@ bool DeclaredSizesFit(zip_t* zip, zip_int64_t count, const TQuiz::ArchiveLimits&
 }  // namespace
 
 std::vector<fs::path> TQuiz::GetProjectFileList() const {
-  const FolderFiles files(QuizFolder);
-  auto add_if_present = [&files](std::vector<fs::path>& list, const fs::path& path) { files.AddIfPresent(list, path); };
+  const FolderListing files(QuizFolder);
+  auto add_if_present = [&files](std::vector<fs::path>& list, const fs::path& path) {
+    if (files.Has(path.filename().string())) list.push_back(path);
+  };
   std::vector<fs::path> list;
   list.push_back(QuizFolder / "quiz.xml");
   list.push_back(QuizFolder / "storage.abs");

@@ -24,6 +24,7 @@ namespace zv {
 class QuizHost;
 class OutlinePainter;
 class DatabaseLink;
+class FolderListing;
 
 // A date and time as days since 1899-12-30 with the time as the fraction, as the quiz stores it.
 using TDateTime = double;
@@ -316,7 +317,7 @@ class TQuiz {
 
  private:
   mutable int layout_snapshots_ = 0;
-  const std::vector<std::string>* working_files_ = nullptr;  // sorted names, while writing
+  const FolderListing* working_files_ = nullptr;  // the working folder, while writing
   pugi::xml_node FindCaption(const std::string& group, const std::string& id) const;
 };
 
