@@ -16,7 +16,6 @@
 #include "document/formatted_text.h"
 #include "document/grades.h"
 #include "document/item_ids.h"
-#include "document/outline_view.h"
 #include "document/undo_list.h"
 
 namespace zv {
@@ -25,6 +24,8 @@ class QuizHost;
 class OutlinePainter;
 class DatabaseLink;
 class FolderListing;
+class OutlineView;
+enum class SurfaceCursor;
 
 // A date and time as days since 1899-12-30 with the time as the fraction, as the quiz stores it.
 using TDateTime = double;
