@@ -548,6 +548,17 @@ void AudioEditor::PushInsertion(std::uint8_t kind, std::int32_t position, std::i
   if (added > 0) history_.PushUndo(kind, static_cast<std::uint32_t>(position), static_cast<std::uint32_t>(added), clip);
 }
 
+// After samples went in at the cursor: records them for undo, selects them and shows the new length.
+void AudioEditor::FinishInsertion(std::uint8_t kind, std::int32_t count0) {
+  PushInsertion(kind, CursorPos, count0);
+  SelStart = CursorPos;
+  SelEnd = CursorPos + (clip.count - count0);
+  UpdateLayout();
+  FitZoomIfUnset();
+  Redraw();
+  ControlsChanged();
+}
+
 void AudioEditor::Delete() {
   if (Busy != 0 || !HasSelection()) return;
   BusyScope busy(*this);
@@ -620,13 +631,7 @@ void AudioEditor::Paste() {
   if (const int st = memImportRawPcm(clip, in, EngineProgress(), CursorPos); st != kStatusOk)
     Error(TextF(Msg::AeImportRawPcmError, {Num(st)}));
   ResetProgress();
-  PushInsertion(kKindPaste, CursorPos, count0);
-  SelStart = CursorPos;
-  SelEnd = CursorPos + (clip.count - count0);
-  UpdateLayout();
-  FitZoomIfUnset();
-  Redraw();
-  ControlsChanged();
+  FinishInsertion(kKindPaste, count0);
 }
 
 void AudioEditor::ImportFile(const std::filesystem::path& file) {
@@ -657,13 +662,7 @@ void AudioEditor::ImportFile(const std::filesystem::path& file) {
   }
   ResetProgress();
   if (st != kStatusOk) Message(TextF(Msg::AeImportError, {Num(st)}));
-  PushInsertion(kKindImport, CursorPos, count0);
-  UpdateLayout();
-  SelStart = CursorPos;
-  SelEnd = CursorPos + (clip.count - count0);
-  FitZoomIfUnset();
-  Redraw();
-  ControlsChanged();
+  FinishInsertion(kKindImport, count0);
 }
 
 void AudioEditor::InsertSilence(std::int32_t milliseconds) {
@@ -691,80 +690,53 @@ void AudioEditor::SilenceSelection() {
 }
 
 void AudioEditor::AdjustVolume(int percent) {
-  if (Busy != 0 || percent == 100) return;
+  if (percent == 100) return;
+  ChangeEditRange(kKindChange, [this, percent](std::int32_t s, std::int32_t e) {
+    memAdjustVolume(clip, s, e, percent, EngineProgress());
+  });
+}
+
+// Runs an engine command over the selection, or the whole clip without one, after saving what it changes.
+void AudioEditor::ChangeEditRange(std::uint8_t kind, const std::function<void(std::int32_t, std::int32_t)>& change) {
+  if (Busy != 0) return;
   BusyScope busy(*this);
   const auto [s, e] = EditRange();
-  if (s >= e || !PushChange(kKindChange, s, e)) return;
-  memAdjustVolume(clip, s, e, percent, EngineProgress());
+  if (s >= e || !PushChange(kind, s, e)) return;
+  change(s, e);
   ResetProgress();
   Redraw();
   ControlsChanged();
 }
 
 void AudioEditor::Normalize() {
-  if (Busy != 0) return;
-  BusyScope busy(*this);
-  const auto [s, e] = EditRange();
-  if (s >= e || !PushChange(kKindChange, s, e)) return;
-  memNormalize(clip, s, e, EngineProgress());
-  ResetProgress();
-  Redraw();
-  ControlsChanged();
+  ChangeEditRange(kKindChange, [this](std::int32_t s, std::int32_t e) { memNormalize(clip, s, e, EngineProgress()); });
 }
 
 void AudioEditor::FadeIn() {
-  if (Busy != 0) return;
-  BusyScope busy(*this);
-  const auto [s, e] = EditRange();
-  if (s >= e || !PushChange(kKindFade, s, e)) return;
-  memFade(clip, s, e, 0, 100, EngineProgress());
-  ResetProgress();
-  Redraw();
-  ControlsChanged();
+  ChangeEditRange(kKindFade, [this](std::int32_t s, std::int32_t e) { memFade(clip, s, e, 0, 100, EngineProgress()); });
 }
 
 void AudioEditor::FadeOut() {
-  if (Busy != 0) return;
-  BusyScope busy(*this);
-  const auto [s, e] = EditRange();
-  if (s >= e || !PushChange(kKindFade, s, e)) return;
-  memFade(clip, s, e, 100, 0, EngineProgress());
-  ResetProgress();
-  Redraw();
-  ControlsChanged();
+  ChangeEditRange(kKindFade, [this](std::int32_t s, std::int32_t e) { memFade(clip, s, e, 100, 0, EngineProgress()); });
 }
 
 void AudioEditor::Undo() {
-  if (Busy != 0 || !history_.canUndo() || State != kIdle) return;
-  BusyScope busy(*this);
-  TAudioOperation op;
-  const int st = history_.Undo(clip, op, EngineProgress());
-  ResetProgress();
-  if (st != kStatusOk) Error(TextF(Msg::AeCannotUndo, {Num(st)}));
-  if (st == kStatusOk && IsDeleteKind(op.Kind)) {
-    SelStart = static_cast<std::int32_t>(op.Position);
-    SelEnd = static_cast<std::int32_t>(op.Position + op.Length);
-  } else {
-    SelStart = SelEnd;
-  }
-  SelEnd = std::clamp(SelEnd, 0, clip.count);
-  SelStart = std::clamp(SelStart, 0, SelEnd);
-  CursorPos = std::clamp(CursorPos, 0, clip.count);
-  UpdateLayout();
-  if (clip.count == 0) ZoomSet = false;
-  FitZoomIfUnset();
-  Redraw();
-  ControlsChanged();
+  if (history_.canUndo()) StepHistory(false);
 }
 
 void AudioEditor::Redo() {
-  if (Busy != 0 || !history_.canRedo() || State != kIdle) return;
+  if (history_.canRedo()) StepHistory(true);
+}
+
+// Undoes or redoes one step; the samples the step brings back into the clip end up selected.
+void AudioEditor::StepHistory(bool redo) {
+  if (Busy != 0 || State != kIdle) return;
   BusyScope busy(*this);
   TAudioOperation op;
-  const int st = history_.Redo(clip, op, EngineProgress());
+  const int st = redo ? history_.Redo(clip, op, EngineProgress()) : history_.Undo(clip, op, EngineProgress());
   ResetProgress();
   if (st != kStatusOk) Error(TextF(Msg::AeCannotUndo, {Num(st)}));
-  if (st == kStatusOk && IsInsertKind(op.Kind)) {
+  if (st == kStatusOk && (redo ? IsInsertKind(op.Kind) : IsDeleteKind(op.Kind))) {
     SelStart = static_cast<std::int32_t>(op.Position);
     SelEnd = static_cast<std::int32_t>(op.Position + op.Length);
   } else {

@@ -197,6 +197,9 @@ class AudioEditor {
   std::pair<std::int32_t, std::int32_t> EditRange() const;
   bool PushChange(std::uint8_t kind, std::int32_t start, std::int32_t end);
   void PushInsertion(std::uint8_t kind, std::int32_t position, std::int32_t count0);
+  void FinishInsertion(std::uint8_t kind, std::int32_t count0);
+  void ChangeEditRange(std::uint8_t kind, const std::function<void(std::int32_t, std::int32_t)>& change);
+  void StepHistory(bool redo);
   bool FillBuffer(std::uint8_t* buffer, std::uint32_t& size);
   void OnOutputStop();
   void OnRecorded(const std::int16_t* samples, std::size_t n);

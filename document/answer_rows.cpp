@@ -8,6 +8,8 @@
 #include "document/category.h"
 #include "document/char_metrics.h"
 #include "document/edit_keys.h"
+#include "document/outline_painter.h"
+#include "document/outline_view.h"
 #include "document/question.h"
 #include "document/quiz.h"
 #include "platform/strings.h"

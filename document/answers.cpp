@@ -8,6 +8,7 @@
 #include "document/quiz.h"
 #include "document/quiz_host.h"
 #include "document/xml_nodes.h"
+#include "platform/atomic_file.h"
 #include "platform/strings.h"
 #include "platform/text_codec.h"
 
@@ -27,10 +28,7 @@ std::filesystem::path TAnswer::GetAudioFileName() const {
   return GetQuiz()->QuizFolder / (std::to_string(Question->Id) + "_" + std::to_string(Id) + ".mp3");
 }
 
-bool TAnswer::HasAudio() const {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(GetAudioFileName(), ec);
-}
+bool TAnswer::HasAudio() const { return RegularFileExists(GetAudioFileName()); }
 
 void TAnswer::ApplySettingToSiblings(int kind) {
   if (kind != 1 || (Question->Type != kSingleAnswer && Question->Type != kWordBank)) return;

@@ -10,10 +10,12 @@
 
 #include "document/formatted_text.h"
 #include "document/glyph_controls.h"
-#include "document/outline_painter.h"
+#include "document/outline_geometry.h"
 #include "document/question.h"
 
 namespace zv {
+
+class OutlinePainter;
 
 class TQuiz;
 

@@ -3,7 +3,7 @@
 // spanning a rectangle by dragging, the handles of a drawn rectangle and how dragging them moves
 // or resizes it inside the picture.
 
-#include "document/outline_painter.h"
+#include "document/outline_geometry.h"
 
 namespace zv {
 

@@ -5,6 +5,7 @@
 
 #include "document/text_helpers.h"
 #include "document/xml_nodes.h"
+#include "platform/atomic_file.h"
 #include "platform/error.h"
 
 namespace zv {
@@ -14,8 +15,7 @@ std::filesystem::path TGrade::GetAudioFileName(const std::filesystem::path& fold
 }
 
 bool TGrade::HasAudio(const std::filesystem::path& folder) const {
-  std::error_code ec;
-  return !folder.empty() && std::filesystem::is_regular_file(GetAudioFileName(folder), ec);
+  return !folder.empty() && RegularFileExists(GetAudioFileName(folder));
 }
 
 int CompareGradesByFrom(const TGrade& a, const TGrade& b) { return a.From - b.From; }

@@ -6,26 +6,9 @@
 #include <string>
 
 #include "document/char_metrics.h"
+#include "document/outline_geometry.h"
 
 namespace zv {
-
-// A row's place on the outline (document pixels) as a layout snapshot keeps it.
-struct TRowPlace {
-  int Top = 0;
-  int Height = 0;
-};
-
-// Left and top inclusive, right and bottom exclusive, as the outline's rectangles are.
-struct TRect {
-  int Left = 0;
-  int Top = 0;
-  int Right = 0;
-  int Bottom = 0;
-  int Width() const { return Right - Left; }
-  int Height() const { return Bottom - Top; }
-  bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
-  bool operator==(const TRect&) const = default;
-};
 
 // A font for captions, summaries and points: drawn in its own font, not at CharMetrics widths.
 struct TLabelFont {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "document/database_link.h"
+#include "document/folder_listing.h"
 #include "document/project_archive.h"
 #include "document/quiz.h"
 #include "document/quiz_host.h"
@@ -31,31 +32,6 @@ namespace fs = std::filesystem;
 TQuiz::ArchiveLimits TQuiz::OpenLimits;
 
 namespace {
-
-bool IsFile(const fs::path& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
-
-// The regular files of the working folder by name, read once: a large quiz asks for thousands.
-class FolderFiles {
- public:
-  explicit FolderFiles(const fs::path& folder) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      if (it->is_regular_file(ec)) names_.push_back(it->path().filename().string());
-    }
-    std::sort(names_.begin(), names_.end());
-  }
-  const std::vector<std::string>& names() const { return names_; }
-  // Appends the path (a file of the folder) when it exists.
-  void AddIfPresent(std::vector<fs::path>& list, const fs::path& path) const {
-    if (std::binary_search(names_.begin(), names_.end(), path.filename().string())) list.push_back(path);
-  }
-
- private:
-  std::vector<std::string> names_;
-};
 
 // Releases the results database for the zip step and reconnects it on every way out.
 class DatabaseSuspension {
@@ -103,7 +79,7 @@ void BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, c
   }
   for (const fs::path& file : files) {
     // A listed picture that the author never supplied is simply not archived.
-    if (!IsFile(file)) continue;
+    if (!RegularFileExists(file)) continue;
     zip_source_t* source = zip_source_file(zip, file.c_str(), 0, 0);
     if (!source || zip_file_add(zip, file.filename().c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
       if (source) zip_source_free(source);
@@ -241,8 +217,10 @@ bool DeclaredSizesFit(zip_t* zip, zip_int64_t count, const TQuiz::ArchiveLimits&
 }  // namespace
 
 std::vector<fs::path> TQuiz::GetProjectFileList() const {
-  const FolderFiles files(QuizFolder);
-  auto add_if_present = [&files](std::vector<fs::path>& list, const fs::path& path) { files.AddIfPresent(list, path); };
+  const FolderListing files(QuizFolder);
+  auto add_if_present = [&files](std::vector<fs::path>& list, const fs::path& path) {
+    if (files.Has(path.filename().string())) list.push_back(path);
+  };
   std::vector<fs::path> list;
   list.push_back(QuizFolder / "quiz.xml");
   list.push_back(QuizFolder / "storage.abs");
@@ -292,7 +270,7 @@ namespace {
 std::vector<std::string> MissingFiles(const std::vector<fs::path>& files) {
   std::vector<std::string> missing;
   for (std::size_t i = 2; i < files.size(); ++i) {
-    if (!IsFile(files[i])) missing.push_back(files[i].filename().string());
+    if (!RegularFileExists(files[i])) missing.push_back(files[i].filename().string());
   }
   return missing;
 }
@@ -379,7 +357,7 @@ void TQuiz::SaveProject() {
     // The old file stays under its name until the finished archive replaces it in one rename;
     // ".~pzv" is a second name for it meanwhile (a copy where the file system has no links).
     fs::remove(backup, ec);
-    if (IsFile(target) && ::link(target.c_str(), backup.c_str()) != 0) {
+    if (RegularFileExists(target) && ::link(target.c_str(), backup.c_str()) != 0) {
       fs::copy_file(target, backup, fs::copy_options::overwrite_existing, ec);
     }
     fs::rename(temp, target, ec);
@@ -455,7 +433,7 @@ void TQuiz::OpenProject() {
 
   const fs::path xml = QuizFolder / "quiz.xml";
   std::string bytes;
-  if (IsFile(xml)) {
+  if (RegularFileExists(xml)) {
     try {
       bytes = ReadFileBytes(xml);
     } catch (const Error&) {

@@ -8,6 +8,7 @@
 #include "document/quiz.h"
 #include "document/text_helpers.h"
 #include "document/xml_nodes.h"
+#include "platform/atomic_file.h"
 #include "platform/strings.h"
 #include "platform/text_codec.h"
 
@@ -19,11 +20,6 @@ constexpr const char* kTypeCodes[kQuestionTypeCount] = {"tf", "mc", "mr", "ed", 
 constexpr Msg kTypeNames[kQuestionTypeCount] = {Msg::TypeTrueFalse,   Msg::TypeSingleAnswer, Msg::TypeMultipleAnswers,
                                                 Msg::TypeFillInBlank, Msg::TypeWordBank,     Msg::TypeMatch,
                                                 Msg::TypeOrder,       Msg::TypeNumerical,    Msg::TypeClickMap};
-
-bool FileExists(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
 
 const char* YesNo(bool value) { return value ? "y" : "n"; }
 
@@ -261,7 +257,7 @@ std::filesystem::path TQuestion::GetMediaFileName() const {
   return FolderFile(MediaType == 1 ? ".flv" : MediaType == 2 ? ".swf" : ".jpg");
 }
 
-bool TQuestion::HasMedia() const { return FileExists(GetMediaFileName()); }
+bool TQuestion::HasMedia() const { return RegularFileExists(GetMediaFileName()); }
 
 void TQuestion::DeleteMedia() {
   std::error_code ec;
@@ -270,10 +266,10 @@ void TQuestion::DeleteMedia() {
   MediaType = 0;
 }
 
-bool TQuestion::HasAudio() const { return FileExists(GetAudioFileName()); }
-bool TQuestion::HasCorrectAudio() const { return FileExists(GetCorrectAudioFileName()); }
-bool TQuestion::HasWrongAudio() const { return FileExists(GetWrongAudioFileName()); }
-bool TQuestion::HasReviewAudio() const { return FileExists(GetReviewAudioFileName()); }
+bool TQuestion::HasAudio() const { return RegularFileExists(GetAudioFileName()); }
+bool TQuestion::HasCorrectAudio() const { return RegularFileExists(GetCorrectAudioFileName()); }
+bool TQuestion::HasWrongAudio() const { return RegularFileExists(GetWrongAudioFileName()); }
+bool TQuestion::HasReviewAudio() const { return RegularFileExists(GetReviewAudioFileName()); }
 
 void TQuestion::WriteXml(pugi::xml_node item, bool for_player) {
   const TQuiz* quiz = GetQuiz();

@@ -14,9 +14,11 @@
 #include "document/formatted_text.h"
 #include "document/glyph_controls.h"
 #include "document/item_ids.h"
-#include "document/outline_painter.h"
+#include "document/outline_geometry.h"
 
 namespace zv {
+
+class OutlinePainter;
 
 class TCategory;
 class TQuiz;

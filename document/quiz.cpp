@@ -26,11 +26,6 @@ using std::chrono::sys_days;
 
 constexpr auto kDateEpoch = sys_days{std::chrono::year{1899} / 12 / 30};
 
-bool FileExists(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
-
 void RemoveFile(const std::filesystem::path& path) {
   std::error_code ec;
   std::filesystem::remove(path, ec);
@@ -87,10 +82,10 @@ TQuiz::TQuiz(QuizHost* host) : Host(host) {
   // The certificate the author may print from the finish page starts as the installed one.
   for (const char* name : {"certificate.jpg", "certificate.xml"}) {
     const std::filesystem::path target = QuizFolder / name;
-    if (FileExists(target)) continue;
+    if (RegularFileExists(target)) continue;
     const std::string source = ResolveDataPath(CertificatesFolder + name);
     std::error_code ec;
-    if (FileExists(source)) std::filesystem::copy_file(source, target, ec);
+    if (RegularFileExists(source)) std::filesystem::copy_file(source, target, ec);
   }
 
   Title = FileTitle;
@@ -254,12 +249,12 @@ void TQuiz::ApplyCategorySettingToAll(int kind) {
   }
 }
 
-bool TQuiz::HasIntroImage() const { return FileExists(GetIntroImageFileName()); }
+bool TQuiz::HasIntroImage() const { return RegularFileExists(GetIntroImageFileName()); }
 void TQuiz::DeleteIntroImage() { RemoveFile(GetIntroImageFileName()); }
-bool TQuiz::HasIntroAudio() const { return FileExists(GetIntroAudioFileName()); }
-bool TQuiz::HasPassAudio() const { return FileExists(GetPassAudioFileName()); }
-bool TQuiz::HasFailAudio() const { return FileExists(GetFailAudioFileName()); }
-bool TQuiz::HasInfoAudio() const { return FileExists(GetInfoAudioFileName()); }
+bool TQuiz::HasIntroAudio() const { return RegularFileExists(GetIntroAudioFileName()); }
+bool TQuiz::HasPassAudio() const { return RegularFileExists(GetPassAudioFileName()); }
+bool TQuiz::HasFailAudio() const { return RegularFileExists(GetFailAudioFileName()); }
+bool TQuiz::HasInfoAudio() const { return RegularFileExists(GetInfoAudioFileName()); }
 
 namespace {
 
@@ -285,10 +280,10 @@ std::filesystem::path TQuiz::GetPanelPatternFileName() const {
 std::filesystem::path TQuiz::GetPanelTextureFileName() const {
   return DesignPicture(QuizFolder, Design.SlideTextureFile, "panel_texture.jpg", TexturesFolder);
 }
-bool TQuiz::HasBackgroundPattern() const { return FileExists(GetBackgroundPatternFileName()); }
-bool TQuiz::HasBackgroundTexture() const { return FileExists(GetBackgroundTextureFileName()); }
-bool TQuiz::HasPanelPattern() const { return FileExists(GetPanelPatternFileName()); }
-bool TQuiz::HasPanelTexture() const { return FileExists(GetPanelTextureFileName()); }
+bool TQuiz::HasBackgroundPattern() const { return RegularFileExists(GetBackgroundPatternFileName()); }
+bool TQuiz::HasBackgroundTexture() const { return RegularFileExists(GetBackgroundTextureFileName()); }
+bool TQuiz::HasPanelPattern() const { return RegularFileExists(GetPanelPatternFileName()); }
+bool TQuiz::HasPanelTexture() const { return RegularFileExists(GetPanelTextureFileName()); }
 
 // Only the quiz's own picture is ever deleted: an installed pattern or texture is shared by all.
 void TQuiz::DeleteBackgroundPattern() {

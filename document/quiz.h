@@ -16,7 +16,6 @@
 #include "document/formatted_text.h"
 #include "document/grades.h"
 #include "document/item_ids.h"
-#include "document/outline_view.h"
 #include "document/undo_list.h"
 
 namespace zv {
@@ -24,6 +23,9 @@ namespace zv {
 class QuizHost;
 class OutlinePainter;
 class DatabaseLink;
+class FolderListing;
+class OutlineView;
+enum class SurfaceCursor;
 
 // A date and time as days since 1899-12-30 with the time as the fraction, as the quiz stores it.
 using TDateTime = double;
@@ -316,7 +318,7 @@ class TQuiz {
 
  private:
   mutable int layout_snapshots_ = 0;
-  const std::vector<std::string>* working_files_ = nullptr;  // sorted names, while writing
+  const FolderListing* working_files_ = nullptr;  // the working folder, while writing
   pugi::xml_node FindCaption(const std::string& group, const std::string& id) const;
 };
 

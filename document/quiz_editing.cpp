@@ -6,6 +6,8 @@
 #include "document/answers.h"
 #include "document/category.h"
 #include "document/char_metrics.h"
+#include "document/outline_painter.h"
+#include "document/outline_view.h"
 #include "document/question.h"
 #include "document/quiz.h"
 #include "document/quiz_host.h"

@@ -3,10 +3,9 @@
 // where mouse presses go, wheel steps, the popup menus' states and the painting order. The window
 // side forwards its events here with surface coordinates.
 
-#include "document/outline_painter.h"
-
 namespace zv {
 
+class OutlinePainter;
 class TQuiz;
 
 struct TEditMenuState {

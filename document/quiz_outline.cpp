@@ -3,6 +3,7 @@
 
 #include "document/category.h"
 #include "document/char_metrics.h"
+#include "document/outline_view.h"
 #include "document/quiz.h"
 #include "document/quiz_host.h"
 #include "document/text_helpers.h"

@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "document/database_link.h"
+#include "document/folder_listing.h"
 #include "document/quiz.h"
 #include "document/quiz_host.h"
 #include "document/quiz_xml_parts.h"
@@ -213,31 +214,18 @@ void StoreFtpCredential(const TQuiz& quiz) {
 
 bool TQuiz::WorkingFileExists(const std::filesystem::path& path) const {
   if (working_files_) {
-    const std::string& whole = path.native();
-    const std::string& folder = QuizFolder.native();
-    const bool slash = !folder.empty() && folder.back() == '/';
-    const std::size_t start = folder.size() + (slash ? 0 : 1);
-    if (whole.size() > start && whole.compare(0, folder.size(), folder) == 0 &&
-        (slash || whole[folder.size()] == '/') && whole.find('/', start) == std::string::npos) {
-      return std::binary_search(working_files_->begin(), working_files_->end(), std::string_view(whole).substr(start));
-    }
+    if (const std::optional<bool> listed = working_files_->HasFile(path)) return *listed;
   }
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
+  return RegularFileExists(path);
 }
 
 std::int32_t TQuiz::GetQuizRevision() const { return Database ? Database->GetLastRevision() : 0; }
 
 void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream) {
   const bool preview = Host && Host->PreviewBuild();
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(QuizFolder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->is_regular_file(ec)) files.push_back(it->path().filename().string());
-  }
-  std::sort(files.begin(), files.end());
+  const FolderListing files(QuizFolder);
   struct ListingScope {
-    const std::vector<std::string>*& slot;
+    const FolderListing*& slot;
     ~ListingScope() { slot = nullptr; }
   } listing{working_files_};
   working_files_ = &files;

@@ -57,6 +57,10 @@ std::string ColorToHtml(std::uint32_t color);
 constexpr std::uint32_t BgrToRgb(std::uint32_t v) { return ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu); }
 constexpr std::uint32_t RgbToBgr(std::uint32_t v) { return BgrToRgb(v); }
 
+// The text with '&', '<' and '>' written as character references, and with `quotes` also '"' and
+// '\'', so it shows as text in HTML or XML content and in quoted attribute values.
+std::string HtmlEscape(std::string_view text, bool quotes = true);
+
 // ASCII-only case-insensitive helpers, used wherever names are compared "ignoring case".
 std::string AsciiLower(std::string_view text);
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);

@@ -79,4 +79,9 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
   return bytes;
 }
 
+bool RegularFileExists(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
 }  // namespace zv

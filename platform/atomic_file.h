@@ -13,4 +13,8 @@ void WriteFileAtomic(const std::filesystem::path& path, std::string_view data, u
 // The whole file as bytes; throws zv::Error (Msg::CannotReadFile with the path) when it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& path);
 
+// True when the path names a regular file (or a link to one); a path that cannot be examined counts
+// as no file.
+bool RegularFileExists(const std::filesystem::path& path);
+
 }  // namespace zv

@@ -12,8 +12,8 @@
 #include "platform/atomic_file.h"
 #include "platform/data_tree.h"
 #include "platform/error.h"
+#include "platform/percent_encode.h"
 #include "platform/text_codec.h"
-#include "reports/template_parser.h"
 
 namespace zv {
 namespace {
@@ -66,21 +66,7 @@ std::string CsvLine(std::initializer_list<std::string> values) {
 }
 
 // Percent-encodes what may not stand in a URI reference; '/' separates the folders of the package.
-std::string UriPath(const std::string& path) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : path) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~' || c == '/') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string UriPath(const std::string& path) { return PercentEncode(path, true); }
 
 // The files directly inside a folder of the data tree, sorted by name.
 std::vector<std::filesystem::path> FilesOfDataFolder(const std::string& folder) {

@@ -135,11 +135,6 @@ void RemapUsed(Zix_Parser& parser) {
 
 std::string DataFile(const std::string& folder, const std::string& name) { return ResolveDataPath(folder + name); }
 
-bool FileExists(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
-
 void AddPreloader(FObjCollection& movie, const TQuiz& quiz) {
   try {
     auto action = std::make_unique<FCTDoAction>();
@@ -197,7 +192,7 @@ void EmbedGeneratedFonts(FObjCollection& movie, const BuildContext& context, con
 
 void AddPlayerFonts(FObjCollection& movie, const TQuiz& quiz, const BuildContext& context, Zix_Parser& reader) {
   const std::string prepared = DataFile(FontsFolder, quiz.Design.FontName + ".swf");
-  if (FileExists(prepared)) {
+  if (RegularFileExists(prepared)) {
     MergeFontMovie(movie, reader, prepared);
   } else {
     EmbedGeneratedFonts(movie, context, Utf8ToCp1252(quiz.Design.FontName));
@@ -242,7 +237,7 @@ void AddAllCheckBoxImages(FObjCollection& movie, const TQuiz& quiz) {
 
 void AddBackground(FObjCollection& movie, const TQuiz& quiz, bool enabled, const std::filesystem::path& file,
                    const char* name) {
-  if (enabled && FileExists(file)) AddImageBitmap(movie, quiz, file.string(), name, false, true);
+  if (enabled && RegularFileExists(file)) AddImageBitmap(movie, quiz, file.string(), name, false, true);
 }
 
 std::uint16_t AddShape(FObjCollection& movie, std::unique_ptr<FDTDefineShape> shape, int x, int y, int w, int h,

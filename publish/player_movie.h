@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/bitmap_jpeg.h"
+#include "platform/bitmap_jpeg.h"
 #include "publish/build_context.h"
 
 namespace zv {

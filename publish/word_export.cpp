@@ -34,11 +34,6 @@ RtfRun TextRun(std::string text, int size, int color, bool bold) {
 RtfParagraph Para(std::vector<RtfRun> runs, int align = kRtfLeft) { return {align, std::move(runs)}; }
 RtfParagraph Para(RtfRun run, int align = kRtfLeft) { return {align, {std::move(run)}}; }
 
-bool Exists(const fs::path& file) {
-  std::error_code ec;
-  return fs::is_regular_file(file, ec);
-}
-
 // A picture file as a JPEG for the document: a JPEG file is taken as it is, anything else encoded.
 std::shared_ptr<RtfPicture> PictureOf(const Bitmap32& bitmap, const std::string* jpeg_file) {
   auto p = std::make_shared<RtfPicture>();
@@ -98,7 +93,7 @@ class Builder {
  private:
   std::shared_ptr<RtfTable> HeaderTable() {
     const fs::path image = quiz_.GetIntroImageFileName();
-    const bool with_image = Exists(image);
+    const bool with_image = RegularFileExists(image);
     auto t = std::make_shared<RtfTable>(1, with_image ? 2 : 1);
     if (with_image) t->Columns = {{false, 60}, {false, 40}};
     auto& blocks = t->Cell(0, 0).Blocks;

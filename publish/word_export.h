@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "document/bitmap_jpeg.h"
+#include "platform/bitmap_jpeg.h"
 #include "publish/rtf_document.h"
 
 namespace zv {

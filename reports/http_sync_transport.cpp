@@ -3,7 +3,7 @@
 #include <curl/curl.h>
 
 #include "document/text_helpers.h"
-#include "reports/percent_encode.h"
+#include "platform/percent_encode.h"
 
 namespace zv {
 

@@ -2,10 +2,10 @@
 
 #include <random>
 
-#include "document/base64.h"
 #include "document/text_helpers.h"
 #include "platform/atomic_file.h"
-#include "reports/percent_encode.h"
+#include "platform/base64.h"
+#include "platform/percent_encode.h"
 
 namespace zv {
 

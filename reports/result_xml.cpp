@@ -5,8 +5,8 @@
 #include <limits>
 #include <pugixml.hpp>
 
-#include "document/base64.h"
 #include "document/text_helpers.h"
+#include "platform/base64.h"
 #include "reports/xml_text.h"
 
 namespace zv {

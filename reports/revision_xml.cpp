@@ -12,27 +12,6 @@ namespace zv {
 
 namespace {
 
-std::string EscapeMarkup(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 std::string UnescapeMarkup(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -57,7 +36,7 @@ std::string UnescapeMarkup(std::string_view text) {
 // so texts and attribute values lose them alike (the writer leaves '>' unescaped in attributes).
 std::string StripValueTags(const char* value) {
   if (!std::strchr(value, '<')) return value;
-  return UnescapeMarkup(StripEscapedTags(EscapeMarkup(value)));
+  return UnescapeMarkup(StripEscapedTags(HtmlEscape(value, false)));
 }
 
 void StripTagsBelow(pugi::xml_node node) {

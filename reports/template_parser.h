@@ -32,8 +32,4 @@ class TTemplateParser {
   std::vector<TParamValuePair> pairs_;
 };
 
-// The text with '&', '<', '>', '"' and '\'' written as character references, so it shows as text
-// in HTML content and in quoted attribute values.
-std::string HtmlEscape(std::string_view text);
-
 }  // namespace zv

@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-#include "document/bitmap_jpeg.h"
+#include "platform/bitmap_jpeg.h"
 
 namespace zv {
 

@@ -20,10 +20,10 @@
 #include <cmath>
 #include <system_error>
 
-#include "document/bitmap_jpeg.h"
 #include "document/quiz.h"
 #include "document/text_helpers.h"
 #include "platform/atomic_file.h"
+#include "platform/bitmap_jpeg.h"
 #include "platform/error.h"
 #include "workspace/bitmap_image.h"
 #include "workspace/color_button_ex.h"

@@ -20,13 +20,13 @@
 #include <filesystem>
 #include <pugixml.hpp>
 
-#include "document/bitmap_jpeg.h"
 #include "document/file_helpers.h"
 #include "document/folders.h"
 #include "document/quiz.h"
 #include "document/text_helpers.h"
 #include "document/user_defaults.h"
 #include "platform/atomic_file.h"
+#include "platform/bitmap_jpeg.h"
 #include "platform/data_tree.h"
 #include "platform/error.h"
 #include "platform/text_codec.h"

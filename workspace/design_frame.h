@@ -269,6 +269,8 @@ class TDesignFrame : public QWidget {
   QSlider* Track(int min, int max, const QString& suffix, QLabel** shown);
   QSlider* Track(int min, int max, const QString& suffix, std::int32_t TQDesign::*field, bool refresh = false);
   TColorButtonEx* NewColorButton(const std::function<void()>& changed);
+  void BindIndex(QComboBox* box, std::uint8_t TQDesign::*field);
+  void BindFileList(QComboBox* box, std::string TQDesign::*field, bool last_is_custom);
   void OnChange(QWidget* control, bool refresh);
   void Changed(bool refresh);
   void ShowNeedRefresh();

@@ -160,6 +160,33 @@ QSlider* TDesignFrame::Track(int min, int max, const QString& suffix, std::int32
   return s;
 }
 
+// A list whose position is the stored number; the caller says what a change refreshes.
+void TDesignFrame::BindIndex(QComboBox* box, std::uint8_t TQDesign::*field) {
+  bindings_.push_back({[this, box, field] { box->setCurrentIndex(quiz_->Design.*field); },
+                       [this, box, field] {
+                         quiz_->Design.*field = static_cast<std::uint8_t>(std::max(0, box->currentIndex()));
+                       }});
+}
+
+// A list of file names that stores the chosen entry's text; the stored name is found ignoring case.
+// With `last_is_custom` the last entry stands for the author's own file and is stored as "Custom".
+void TDesignFrame::BindFileList(QComboBox* box, std::string TQDesign::*field, bool last_is_custom) {
+  bindings_.push_back({[this, box, field] {
+                         const QString stored = QString::fromStdString(Cp1252ToUtf8(quiz_->Design.*field));
+                         int index = -1;
+                         for (int i = 0; i < box->count(); ++i) {
+                           if (box->itemText(i).compare(stored, Qt::CaseInsensitive) == 0) index = i;
+                         }
+                         box->setCurrentIndex(index);
+                       },
+                       [this, box, field, last_is_custom] {
+                         if (box->currentIndex() < 0) return;
+                         quiz_->Design.*field = last_is_custom && box->currentIndex() == box->count() - 1
+                                                    ? std::string("Custom")
+                                                    : Utf8ToCp1252(box->currentText().toStdString());
+                       }});
+}
+
 namespace {
 // A track bar with the label that shows its position, side by side.
 QWidget* WithShown(QSlider* s) {
@@ -271,11 +298,7 @@ QWidget* TDesignFrame::BuildLayoutPage() {
   layout_options_->addWidget(new QWidget);
   cbNumberingStyle = new QComboBox;
   cbNumberingStyle->addItems({QStringLiteral("4"), tr("Question 4"), tr("4 of 10"), tr("Question 4 of 10")});
-  bindings_.push_back({[this] { cbNumberingStyle->setCurrentIndex(quiz_->Design.NumberingStyle); },
-                       [this] {
-                         quiz_->Design.NumberingStyle =
-                             static_cast<std::uint8_t>(std::max(0, cbNumberingStyle->currentIndex()));
-                       }});
+  BindIndex(cbNumberingStyle, &TQDesign::NumberingStyle);
   OnChange(cbNumberingStyle, false);
   auto* numbering = new QWidget;
   auto* nf = new QFormLayout(numbering);
@@ -362,11 +385,7 @@ QWidget* TDesignFrame::BuildPlayerPage() {
   QFormLayout* fill = b.Column(tr("Background"));
   cbBackgroundFillType = new QComboBox;
   cbBackgroundFillType->addItems(kFillTypes);
-  bindings_.push_back({[this] { cbBackgroundFillType->setCurrentIndex(quiz_->Design.PlayerFillType); },
-                       [this] {
-                         quiz_->Design.PlayerFillType =
-                             static_cast<std::uint8_t>(std::max(0, cbBackgroundFillType->currentIndex()));
-                       }});
+  BindIndex(cbBackgroundFillType, &TQDesign::PlayerFillType);
   connect(cbBackgroundFillType, &QComboBox::currentIndexChanged, this, [this](int i) { Changed(i == 2); });
   fill->addRow(tr("Fill"), cbBackgroundFillType);
   pgcBackgroundFillType = new QStackedWidget;
@@ -409,24 +428,8 @@ QWidget* TDesignFrame::BuildPlayerPage() {
   texture->addRow(pBackgroundTexture);
 
   // Pattern and texture: "Custom" when the last entry is chosen, else the name.
-  auto bind_list = [this](QComboBox* box, std::string TQDesign::*field) {
-    bindings_.push_back({[this, box, field] {
-                           const QString stored = QString::fromStdString(Cp1252ToUtf8(quiz_->Design.*field));
-                           int index = -1;
-                           for (int i = 0; i < box->count(); ++i) {
-                             if (box->itemText(i).compare(stored, Qt::CaseInsensitive) == 0) index = i;
-                           }
-                           box->setCurrentIndex(index);
-                         },
-                         [this, box, field] {
-                           if (box->currentIndex() < 0) return;
-                           quiz_->Design.*field = box->currentIndex() == box->count() - 1
-                                                      ? std::string("Custom")
-                                                      : Utf8ToCp1252(box->currentText().toStdString());
-                         }});
-  };
-  bind_list(cbBackgroundPattern, &TQDesign::PlayerPatternFile);
-  bind_list(cbBackgroundTexture, &TQDesign::PlayerTextureFile);
+  BindFileList(cbBackgroundPattern, &TQDesign::PlayerPatternFile, true);
+  BindFileList(cbBackgroundTexture, &TQDesign::PlayerTextureFile, true);
   connect(cbBackgroundPattern, &QComboBox::activated, this,
           [this] { PatternChosen(cbBackgroundPattern, false, false); });
   connect(cbBackgroundTexture, &QComboBox::activated, this,
@@ -626,9 +629,7 @@ QWidget* TDesignFrame::BuildSlidePage() {
   QFormLayout* type = b.Column();
   cbPanelType = new QComboBox;
   cbPanelType->addItems({tr("None"), tr("Two Lines"), tr("Rectangle")});
-  bindings_.push_back(
-      {[this] { cbPanelType->setCurrentIndex(quiz_->Design.SlideType); },
-       [this] { quiz_->Design.SlideType = static_cast<std::uint8_t>(std::max(0, cbPanelType->currentIndex())); }});
+  BindIndex(cbPanelType, &TQDesign::SlideType);
   OnChange(cbPanelType, false);
   type->addRow(tr("Type"), cbPanelType);
   pgcPanelDesign = new QStackedWidget;
@@ -663,11 +664,7 @@ QWidget* TDesignFrame::BuildSlidePage() {
   ff->setContentsMargins(0, 0, 0, 0);
   cbPanelFillType = new QComboBox;
   cbPanelFillType->addItems(kFillTypes);
-  bindings_.push_back({[this] { cbPanelFillType->setCurrentIndex(quiz_->Design.SlideFillType); },
-                       [this] {
-                         quiz_->Design.SlideFillType =
-                             static_cast<std::uint8_t>(std::max(0, cbPanelFillType->currentIndex()));
-                       }});
+  BindIndex(cbPanelFillType, &TQDesign::SlideFillType);
   connect(cbPanelFillType, &QComboBox::currentIndexChanged, this, [this](int i) { Changed(i == 2); });
   ff->addRow(tr("Fill"), cbPanelFillType);
   pgcPanelFillType = new QStackedWidget;
@@ -711,22 +708,8 @@ QWidget* TDesignFrame::BuildSlidePage() {
   type->addRow(pgcPanelDesign);
 
   // The slide page's lists store the box text.
-  auto bind_text = [this](QComboBox* box, std::string TQDesign::*field) {
-    bindings_.push_back({[this, box, field] {
-                           const QString stored = QString::fromStdString(Cp1252ToUtf8(quiz_->Design.*field));
-                           int index = -1;
-                           for (int i = 0; i < box->count(); ++i) {
-                             if (box->itemText(i).compare(stored, Qt::CaseInsensitive) == 0) index = i;
-                           }
-                           box->setCurrentIndex(index);
-                         },
-                         [this, box, field] {
-                           if (box->currentIndex() >= 0)
-                             quiz_->Design.*field = Utf8ToCp1252(box->currentText().toStdString());
-                         }});
-  };
-  bind_text(cbPanelPattern, &TQDesign::SlidePatternFile);
-  bind_text(cbPanelTexture, &TQDesign::SlideTextureFile);
+  BindFileList(cbPanelPattern, &TQDesign::SlidePatternFile, false);
+  BindFileList(cbPanelTexture, &TQDesign::SlideTextureFile, false);
   connect(cbPanelPattern, &QComboBox::activated, this, [this] { PatternChosen(cbPanelPattern, true, false); });
   connect(cbPanelTexture, &QComboBox::activated, this, [this] { PatternChosen(cbPanelTexture, true, true); });
   connect(btPanelPatternBrowse, &QToolButton::clicked, this, [this] { BrowsePicture(true, false); });

@@ -17,6 +17,7 @@
 
 #include "document/flv_probe.h"
 #include "document/quiz.h"
+#include "platform/atomic_file.h"
 #include "workspace/click_map_form.h"
 #include "workspace/image_viewer_form.h"
 #include "workspace/msg_form.h"
@@ -36,11 +37,6 @@ QToolButton* MediaButton(const QString& text, QWidget* parent) {
   b->setToolTip(text);
   b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   return b;
-}
-
-bool Exists(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
 }
 
 }  // namespace
@@ -303,7 +299,7 @@ void TMediaPanel::ShowMediaPreview() {
   imgQImage->hide();
   if (!question_) return;
   const std::filesystem::path file = question_->GetMediaFileName();
-  if (!Exists(file)) return;
+  if (!RegularFileExists(file)) return;
   if (question_->MediaType == 0) {
     QImage picture = LoadPicture(file);
     if (picture.isNull()) return;
@@ -316,7 +312,7 @@ void TMediaPanel::ShowMediaPreview() {
     imgQImage->show();
   } else if (question_->MediaType == 1) {
     const std::filesystem::path thumb = quiz_->QuizFolder / (std::to_string(question_->Id) + "_thumb.jpg");
-    QImage picture = Exists(thumb) ? LoadPicture(thumb) : QImage();
+    QImage picture = RegularFileExists(thumb) ? LoadPicture(thumb) : QImage();
     if (picture.isNull()) {
       picture = QImage(kVideoSize, QImage::Format_RGB32);
       picture.fill(Qt::white);

@@ -6,7 +6,7 @@
 #include <QString>
 #include <filesystem>
 
-#include "document/bitmap_jpeg.h"
+#include "platform/bitmap_jpeg.h"
 
 namespace zv {
 

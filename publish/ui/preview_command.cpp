@@ -3,10 +3,10 @@
 #include <QFileDialog>
 #include <system_error>
 
-#include "document/base64.h"
 #include "document/file_helpers.h"
 #include "document/quiz.h"
 #include "document/text_helpers.h"
+#include "platform/base64.h"
 #include "platform/data_tree.h"
 #include "platform/error.h"
 #include "platform/shell_open.h"

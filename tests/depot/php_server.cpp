@@ -11,6 +11,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/percent_encode.h"
+
 namespace zv::testing {
 namespace {
 
@@ -47,20 +49,7 @@ int Connect(int port) {
 
 }  // namespace
 
-std::string UrlEncode(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string UrlEncode(const std::string& text) { return PercentEncode(text); }
 
 std::string EncodeForm(const FormFields& fields) {
   std::string out;

@@ -10,7 +10,6 @@
 
 #include "depot/generator/script/script_compiler.h"
 #include "document/answers.h"
-#include "document/bitmap_jpeg.h"
 #include "document/category.h"
 #include "document/certificate.h"
 #include "document/database_link.h"
@@ -18,6 +17,7 @@
 #include "document/question.h"
 #include "document/quiz.h"
 #include "platform/atomic_file.h"
+#include "platform/bitmap_jpeg.h"
 #include "platform/data_tree.h"
 #include "publish/build_context.h"
 #include "publish/player_movie.h"

@@ -10,10 +10,12 @@
 #include "document/question.h"
 #include "document/quiz.h"
 #include "recording_host.h"
+#include "sample_quiz.h"
 
 namespace zv {
 namespace {
 
+using zv_test::ExpectSameQuestion;
 using zv_test::QuizFixture;
 
 using ItemXml = QuizFixture;
@@ -67,70 +69,6 @@ void FillQuestion(TQuestion& q, int type) {
   }
 }
 
-void ExpectSameEdit(const TQEdit& a, const TQEdit& b) {
-  EXPECT_EQ(a.Text, b.Text);
-  auto ranges = [](const auto& list) {
-    std::vector<std::pair<int, int>> out;
-    for (const auto& r : list) out.emplace_back(r.From, r.To);
-    return out;
-  };
-  EXPECT_EQ(ranges(a.BoldRanges), ranges(b.BoldRanges));
-  EXPECT_EQ(ranges(a.ItalicRanges), ranges(b.ItalicRanges));
-  EXPECT_EQ(ranges(a.UnderlineRanges), ranges(b.UnderlineRanges));
-  ASSERT_EQ(ranges(a.LinkRanges), ranges(b.LinkRanges));
-  for (std::size_t i = 0; i < a.LinkRanges.size(); ++i) EXPECT_EQ(a.LinkRanges[i].Url, b.LinkRanges[i].Url);
-}
-
-void ExpectSameQuestion(const TQuestion& a, const TQuestion& b) {
-  EXPECT_EQ(a.Type, b.Type);
-  EXPECT_EQ(a.Points, b.Points);
-  EXPECT_EQ(a.Shuffle, b.Shuffle);
-  EXPECT_EQ(a.Attempts, b.Attempts);
-  EXPECT_EQ(a.CorrectFeedback, b.CorrectFeedback);
-  EXPECT_EQ(a.WrongFeedback, b.WrongFeedback);
-  EXPECT_EQ(a.ScenarioIncluded, b.ScenarioIncluded);
-  EXPECT_EQ(a.Expanded, b.Expanded);
-  EXPECT_EQ(a.ScoreMode, b.ScoreMode);
-  EXPECT_EQ(a.FeedbackMode, b.FeedbackMode);
-  EXPECT_EQ(a.MustInclude, b.MustInclude);
-  EXPECT_EQ(a.CorrectAction, b.CorrectAction);
-  EXPECT_EQ(a.WrongAction, b.WrongAction);
-  EXPECT_EQ(a.TimeLimited, b.TimeLimited);
-  EXPECT_EQ(a.TimeHours, b.TimeHours);
-  EXPECT_EQ(a.TimeMinutes, b.TimeMinutes);
-  EXPECT_EQ(a.TimeSeconds, b.TimeSeconds);
-  EXPECT_EQ(a.ShowTime, b.ShowTime);
-  EXPECT_EQ(a.ReviewText, b.ReviewText);
-  EXPECT_EQ(a.Id, b.Id);
-  EXPECT_EQ(a.ClickArea, b.ClickArea);
-  ExpectSameEdit(*a.QuestionEdit, *b.QuestionEdit);
-  ExpectSameEdit(*a.ScenarioEdit, *b.ScenarioEdit);
-  ASSERT_EQ(a.Answers.size(), b.Answers.size());
-  for (std::size_t i = 0; i < a.Answers.size(); ++i) {
-    const TAnswer& x = *a.Answers[i];
-    const TAnswer& y = *b.Answers[i];
-    EXPECT_EQ(typeid(x), typeid(y));
-    EXPECT_EQ(x.Id, y.Id);
-    EXPECT_EQ(x.Points, y.Points);
-    if (auto* cx = dynamic_cast<const TAnswerChoice*>(&x)) {
-      auto* cy = dynamic_cast<const TAnswerChoice*>(&y);
-      ASSERT_NE(cy, nullptr);
-      EXPECT_EQ(cx->Correct, cy->Correct);
-      EXPECT_EQ(cx->Feedback, cy->Feedback);
-      EXPECT_EQ(cx->Action, cy->Action);
-    }
-    if (auto* ex = dynamic_cast<const TAnswerEx*>(&x)) {
-      ExpectSameEdit(*ex->TextEdit, *dynamic_cast<const TAnswerEx&>(y).TextEdit);
-    }
-    if (auto* px = dynamic_cast<const TAnswerPair*>(&x)) {
-      auto& py = dynamic_cast<const TAnswerPair&>(y);
-      EXPECT_EQ(px->MatchId, py.MatchId);
-      ExpectSameEdit(*px->ChoiceEdit, *py.ChoiceEdit);
-      ExpectSameEdit(*px->MatchEdit, *py.MatchEdit);
-    }
-  }
-}
-
 TEST_F(ItemXml, EveryQuestionTypeRoundTrips) {
   TCategory* category = quiz->AddCategory();
   category->SetName("Caf\xE9 & co");
@@ -163,7 +101,7 @@ TEST_F(ItemXml, EveryQuestionTypeRoundTrips) {
   ASSERT_EQ(back->Questions.size(), category->Questions.size());
   for (std::size_t i = 0; i < back->Questions.size(); ++i) {
     SCOPED_TRACE(testing::Message() << "type " << int(category->Questions[i]->Type));
-    ExpectSameQuestion(*category->Questions[i], *back->Questions[i]);
+    ExpectSameQuestion(*category->Questions[i], *back->Questions[i], "project mode", false);
     EXPECT_GE(back->Questions[i]->LastAnswerId, category->Questions[i]->LastAnswerId);
   }
   EXPECT_GE(quiz->LastQuestionId, category->Questions.back()->Id);

@@ -309,13 +309,15 @@ void ExpectSameAnswer(const TAnswer& a, const TAnswer& b, bool numerical, const 
   }
 }
 
-void ExpectSameQuestion(const TQuestion& a, const TQuestion& b, const std::string& where) {
+}  // namespace
+
+void ExpectSameQuestion(const TQuestion& a, const TQuestion& b, const std::string& where, bool player_types) {
   SCOPED_TRACE(where);
-  const bool numerical = a.Type == kNumerical;
+  const bool numerical = player_types && a.Type == kNumerical;
   EXPECT_EQ(numerical ? static_cast<int>(kSingleAnswer) : a.Type, b.Type);
   EXPECT_EQ(a.Id, b.Id);
   EXPECT_EQ(a.Points, b.Points);
-  EXPECT_EQ(a.Shuffle && a.Type != kTrueFalse, b.Shuffle);
+  EXPECT_EQ(a.Shuffle && !(player_types && a.Type == kTrueFalse), b.Shuffle);
   EXPECT_EQ(a.Attempts, b.Attempts);
   EXPECT_EQ(a.CorrectFeedback, b.CorrectFeedback);
   EXPECT_EQ(a.WrongFeedback, b.WrongFeedback);
@@ -351,8 +353,6 @@ void ExpectSameQuestion(const TQuestion& a, const TQuestion& b, const std::strin
     ExpectSameAnswer(*a.Answers[i], *b.Answers[i], numerical, where + " answer " + std::to_string(i));
   }
 }
-
-}  // namespace
 
 void ExpectSameQuiz(const TQuiz& a, const TQuiz& b) {
 #define ZV_SAME(field) EXPECT_EQ(a.field, b.field) << #field
@@ -482,7 +482,7 @@ void ExpectSameQuiz(const TQuiz& a, const TQuiz& b) {
     EXPECT_EQ(x.Expanded, y.Expanded);
     ASSERT_EQ(x.Questions.size(), y.Questions.size());
     for (std::size_t q = 0; q < x.Questions.size(); ++q) {
-      ExpectSameQuestion(*x.Questions[q], *y.Questions[q], "question " + std::to_string(q));
+      ExpectSameQuestion(*x.Questions[q], *y.Questions[q], "question " + std::to_string(q), true);
     }
   }
 }

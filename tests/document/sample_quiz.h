@@ -36,6 +36,11 @@ void BuildLargeQuiz(zv::TQuiz& quiz, int questions);
 // Writes a file of the given bytes.
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
+// Compares two questions field by field, answers and formatted texts included. With `player_types`
+// the types change as the player's document writes them: a Numerical question of `a` is expected
+// back as Single Answer with the same answer texts, ids and points, and True/False does not shuffle.
+void ExpectSameQuestion(const zv::TQuestion& a, const zv::TQuestion& b, const std::string& where, bool player_types);
+
 // Compares two quizzes field by field with GoogleTest expectations. A Numerical question of `a`
 // is expected back as a Single Answer question with the same answer texts, ids and points.
 void ExpectSameQuiz(const zv::TQuiz& a, const zv::TQuiz& b);

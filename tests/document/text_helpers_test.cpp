@@ -98,6 +98,14 @@ TEST(TextHelpers, ParseTimeText) {
   }
 }
 
+TEST(TextHelpers, HtmlEscapeCoversTextAndAttributes) {
+  EXPECT_EQ(zv::HtmlEscape("<script>a&b</script>"), "&lt;script&gt;a&amp;b&lt;/script&gt;");
+  EXPECT_EQ(zv::HtmlEscape("x\" onclick='y'"), "x&quot; onclick=&#39;y&#39;");
+  EXPECT_EQ(zv::HtmlEscape("Zoë"), "Zoë");
+  // Element content only: quotes stay as they are.
+  EXPECT_EQ(zv::HtmlEscape("a<b & \"c\" 'd'>", false), "a&lt;b &amp; \"c\" 'd'&gt;");
+}
+
 TEST(TextHelpers, ColoursInWindowOrder) {
   EXPECT_EQ(zv::ColorToHtml(0x00332211), "#112233");
   EXPECT_EQ(zv::ColorToHtml(0x00EFCDAB), "#abcdef");  // lower-case digits

@@ -6,6 +6,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/error.h"
+#include "platform/percent_encode.h"
 #include "platform/rounding.h"
 #include "platform/text_codec.h"
 
@@ -43,6 +44,13 @@ TEST(TextCodec, UnmappableAndMalformedUtf8) {
   EXPECT_EQ(zv::Utf8ToCp1252("\xC3"), "\xC3");             // a cut sequence likewise
 }
 
+TEST(PercentEncode, KeepsOnlyUnreservedBytes) {
+  EXPECT_EQ(zv::PercentEncode("aZ09-._~"), "aZ09-._~");
+  EXPECT_EQ(zv::PercentEncode("a b&c=d/e?"), "a%20b%26c%3Dd%2Fe%3F");
+  EXPECT_EQ(zv::PercentEncode("\xC3\xA9"), "%C3%A9");  // UTF-8 bytes one by one, upper-case digits
+  EXPECT_EQ(zv::PercentEncode("my quiz/page 1.html", true), "my%20quiz/page%201.html");
+}
+
 TEST(Rounding, HalvesGoToEven) {
   const std::pair<double, long> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2},
                                            {2.4999, 2}, {2.5001, 3}, {99.5, 100}, {100.5, 100}};
@@ -62,6 +70,19 @@ class AtomicFile : public ::testing::Test {
   }
   fs::path dir_;
 };
+
+TEST_F(AtomicFile, RegularFileExistsFollowsLinksAndRefusesFolders) {
+  zv::WriteFileAtomic(dir_ / "a.txt", "a");
+  fs::create_directory(dir_ / "folder");
+  fs::create_symlink(dir_ / "a.txt", dir_ / "link");
+  fs::create_symlink(dir_ / "gone.txt", dir_ / "dangling");
+  EXPECT_TRUE(zv::RegularFileExists(dir_ / "a.txt"));
+  EXPECT_TRUE(zv::RegularFileExists(dir_ / "link"));
+  EXPECT_FALSE(zv::RegularFileExists(dir_ / "folder"));
+  EXPECT_FALSE(zv::RegularFileExists(dir_ / "dangling"));
+  EXPECT_FALSE(zv::RegularFileExists(dir_ / "missing.txt"));
+  EXPECT_FALSE(zv::RegularFileExists(dir_ / "a.txt" / "below"));  // a file is no folder: no error escapes
+}
 
 TEST_F(AtomicFile, ReplacesContentAndLeavesNoTemporary) {
   const auto f = dir_ / "a.txt";

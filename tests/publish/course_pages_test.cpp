@@ -76,24 +76,8 @@ class CoursePagesTest : public PublishTest {
     }
     ASSERT_TRUE(fs::exists(depot_ / "Flash/ruffle/ruffle.js"))
         << "The SWF emulator is missing from the build: run scripts/install-deps.sh and build again.";
-    // The smallest movies the build needs; what the pages do is independent of the player's content.
-    FObjCollection m;
-    m.Add(std::make_unique<FCTShowFrame>());
-    const std::string movie = m.BuildFile(200, 200, 30, false);
-    for (const char* name : {"preloader.swf", "classic.swf", "zvinfo.swf"}) Write(depot_ / "Templates" / name, movie);
-    const std::string png = Read(std::string(ZV_FIXTURES) + "publish/pixel.png");
-    for (const char* folder : {"Radio Buttons", "Check Boxes"}) {
-      Write(depot_ / "Objects" / folder / "classic_checked.png", png);
-      Write(depot_ / "Objects" / folder / "classic_unchecked.png", png);
-    }
-    quiz_->PlayerStyle = "classic";
-    quiz_->Design.RadioButtonStyle = "classic";
-    quiz_->Design.CheckBoxStyle = "classic";
-    quiz_->Design.EmbedFont = false;
-    quiz_->Design.PlayerFillType = 0;
-    quiz_->Design.PlayerEnableTexture = false;
-    quiz_->Design.SlideFillType = 0;
-    quiz_->Design.SlideEnableTexture = false;
+    // What the pages do is independent of the player's content.
+    UseMinimalPlayer();
     quiz_->ViewOutput = false;
     quiz_->OpenFolder = false;
   }

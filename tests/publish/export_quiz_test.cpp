@@ -112,24 +112,7 @@ class ExportQuizTest : public PublishTest {
   void SetUp() override {
     PublishTest::SetUp();
     SetSwfMessageSink([](const std::string&, const std::string&) {});
-    // Minimal template movies and glyph pictures, so the movie build has what it reads.
-    FObjCollection m;
-    m.Add(std::make_unique<FCTShowFrame>());
-    const std::string movie = m.BuildFile(200, 200, 30, false);
-    for (const char* name : {"preloader.swf", "classic.swf", "zvinfo.swf"}) Write(depot_ / "Templates" / name, movie);
-    const std::string png = Read(std::string(ZV_FIXTURES) + "publish/pixel.png");
-    for (const char* folder : {"Radio Buttons", "Check Boxes"}) {
-      Write(depot_ / "Objects" / folder / "classic_checked.png", png);
-      Write(depot_ / "Objects" / folder / "classic_unchecked.png", png);
-    }
-    quiz_->PlayerStyle = "classic";
-    quiz_->Design.RadioButtonStyle = "classic";
-    quiz_->Design.CheckBoxStyle = "classic";
-    quiz_->Design.EmbedFont = false;
-    quiz_->Design.PlayerFillType = 0;
-    quiz_->Design.PlayerEnableTexture = false;
-    quiz_->Design.SlideFillType = 0;
-    quiz_->Design.SlideEnableTexture = false;
+    UseMinimalPlayer();
     quiz_->ReportingEnabled = false;
     quiz_->ViewOutput = false;
     quiz_->OpenFolder = false;

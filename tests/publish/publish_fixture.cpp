@@ -11,6 +11,7 @@
 #include "document/folders.h"
 #include "platform/data_tree.h"
 #include "publish/build_context.h"
+#include "swf/swf_control.h"
 
 namespace zv::testing {
 
@@ -59,6 +60,26 @@ void PublishTest::TearDown() {
 }
 
 std::filesystem::path PublishTest::Build() const { return BuildFolder(*quiz_); }
+
+void PublishTest::UseMinimalPlayer() {
+  FObjCollection m;
+  m.Add(std::make_unique<FCTShowFrame>());
+  const std::string movie = m.BuildFile(200, 200, 30, false);
+  for (const char* name : {"preloader.swf", "classic.swf", "zvinfo.swf"}) Write(depot_ / "Templates" / name, movie);
+  const std::string png = Read(std::string(ZV_FIXTURES) + "publish/pixel.png");
+  for (const char* folder : {"Radio Buttons", "Check Boxes"}) {
+    Write(depot_ / "Objects" / folder / "classic_checked.png", png);
+    Write(depot_ / "Objects" / folder / "classic_unchecked.png", png);
+  }
+  quiz_->PlayerStyle = "classic";
+  quiz_->Design.RadioButtonStyle = "classic";
+  quiz_->Design.CheckBoxStyle = "classic";
+  quiz_->Design.EmbedFont = false;
+  quiz_->Design.PlayerFillType = 0;
+  quiz_->Design.PlayerEnableTexture = false;
+  quiz_->Design.SlideFillType = 0;
+  quiz_->Design.SlideEnableTexture = false;
+}
 
 std::string PublishTest::Read(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -25,6 +25,9 @@ class PublishTest : public ::testing::Test {
   // The copy of the data tree (ends in "/").
   std::string Depot() const { return depot_.string() + "/"; }
   std::filesystem::path Build() const;
+  // The smallest template movies and glyph pictures the movie build reads, and a quiz design that asks
+  // for nothing more (classic style, no embedded font, plain fills, no textures).
+  void UseMinimalPlayer();
 
   std::filesystem::path scratch_;
   std::filesystem::path depot_;

@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "document/base64.h"
 #include "platform/atomic_file.h"
+#include "platform/base64.h"
 #include "reports/reports_fakes.h"
 
 namespace zv {

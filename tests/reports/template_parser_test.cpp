@@ -50,11 +50,5 @@ TEST(TemplateParser, ClearPairsAndLoadTemplate) {
   EXPECT_THROW(parser.LoadTemplate(folder.path() / "missing.html"), Error);
 }
 
-TEST(TemplateParser, HtmlEscapeCoversTextAndAttributes) {
-  EXPECT_EQ(HtmlEscape("<script>a&b</script>"), "&lt;script&gt;a&amp;b&lt;/script&gt;");
-  EXPECT_EQ(HtmlEscape("x\" onclick='y'"), "x&quot; onclick=&#39;y&#39;");
-  EXPECT_EQ(HtmlEscape("Zoë"), "Zoë");
-}
-
 }  // namespace
 }  // namespace zv

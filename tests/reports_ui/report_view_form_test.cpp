@@ -6,8 +6,8 @@
 
 #include <QPrinter>
 
-#include "document/base64.h"
 #include "platform/atomic_file.h"
+#include "platform/base64.h"
 #include "reports/reports_fakes.h"
 #include "reports/result_report.h"
 #include "reports_ui_fakes.h"

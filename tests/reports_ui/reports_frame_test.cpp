@@ -10,8 +10,8 @@
 #include <QTest>
 
 #include "depot/php_server.h"
-#include "document/base64.h"
 #include "platform/atomic_file.h"
+#include "platform/base64.h"
 #include "platform/data_tree.h"
 #include "reports/reports_fakes.h"
 #include "reports_ui_fakes.h"

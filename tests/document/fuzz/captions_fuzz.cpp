@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "document/fuzz/read_back.h"
 #include "document/quiz.h"
 #include "document/recording_host.h"
 #include "platform/atomic_file.h"
@@ -17,14 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
   zv::TQuiz quiz(nullptr);
   if (!quiz.LoadCaptions(file)) return 0;
-  try {
-    std::string player;
-    quiz.WriteQuizXml(true, false, &player);
-    quiz.WriteQuizXml(false, false);
-    zv::TQuiz back(nullptr);
-    back.ReadQuizXml(zv::ReadFileBytes(quiz.QuizFolder / "quiz.xml"));
-  } catch (const zv::Error&) {
-    std::abort();
-  }
+  zv_fuzz::WriteAndReadBack(quiz, true);
   return 0;
 }

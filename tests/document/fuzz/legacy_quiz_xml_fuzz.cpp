@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "document/fuzz/read_back.h"
 #include "document/quiz.h"
 #include "document/recording_host.h"
 #include "platform/atomic_file.h"
@@ -29,12 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const zv::Error&) {
     return 0;
   }
-  try {
-    quiz.WriteQuizXml(false, false);
-    zv::TQuiz back(nullptr);
-    back.ReadQuizXml(zv::ReadFileBytes(quiz.QuizFolder / "quiz.xml"));
-  } catch (const zv::Error&) {
-    std::abort();  // our own document must read back
-  }
+  zv_fuzz::WriteAndReadBack(quiz);
   return 0;
 }

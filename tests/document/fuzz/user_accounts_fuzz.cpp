@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "document/fuzz/read_back.h"
 #include "document/quiz.h"
 #include "document/recording_host.h"
 #include "platform/atomic_file.h"
@@ -14,12 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static zv_test::DocumentSandbox sandbox;
   zv::TQuiz quiz(nullptr);
   std::ofstream(quiz.QuizFolder / "ua.txt", std::ios::binary).write(reinterpret_cast<const char*>(data), size);
-  try {
-    quiz.WriteQuizXml(false, false);
-    zv::TQuiz back(nullptr);
-    back.ReadQuizXml(zv::ReadFileBytes(quiz.QuizFolder / "quiz.xml"));
-  } catch (const zv::Error&) {
-    std::abort();
-  }
+  zv_fuzz::WriteAndReadBack(quiz);
   return 0;
 }

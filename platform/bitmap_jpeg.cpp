@@ -1,4 +1,4 @@
-#include "document/bitmap_jpeg.h"
+#include "platform/bitmap_jpeg.h"
 
 // clang-format off
 #include <cstdio>

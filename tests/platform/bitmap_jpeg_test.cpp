@@ -1,5 +1,5 @@
 // JPEG save and load of the 32-bit picture, and damaged files.
-#include "document/bitmap_jpeg.h"
+#include "platform/bitmap_jpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +7,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "document/file_helpers.h"
-#include "folders_sandbox.h"
+#include "platform/atomic_file.h"
+#include "scratch_folder.h"
 
 namespace {
 
 int Channel(std::uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); }
 
 TEST(BitmapJpeg, RoundTripKeepsSizeAndColours) {
-  zv_test::FoldersSandbox box;
+  zv_test::ScratchFolder box("jpeg");
   zv::Bitmap32 pic;
   pic.width = 40;
   pic.height = 24;
@@ -28,7 +28,7 @@ TEST(BitmapJpeg, RoundTripKeepsSizeAndColours) {
   }
   const std::string file = box.str() + "pic.jpg";
   ASSERT_TRUE(zv::SaveBitmapAsJpeg(pic, file));
-  EXPECT_EQ(zv::LoadStringFromFile(file).substr(0, 2), "\xFF\xD8");
+  EXPECT_EQ(zv::ReadFileBytes(file).substr(0, 2), "\xFF\xD8");
 
   zv::Bitmap32 back;
   ASSERT_TRUE(zv::LoadJpegIntoBitmap(back, file));
@@ -46,13 +46,13 @@ TEST(BitmapJpeg, RoundTripKeepsSizeAndColours) {
 }
 
 TEST(BitmapJpeg, DamagedOrMissingFilesGiveAnEmptyPicture) {
-  zv_test::FoldersSandbox box;
+  zv_test::ScratchFolder box("jpeg");
   zv::Bitmap32 pic;
   pic.width = pic.height = 8;
   pic.pixels.assign(64, 0xFF808080u);
   const std::string good = box.str() + "good.jpg";
   ASSERT_TRUE(zv::SaveBitmapAsJpeg(pic, good));
-  const std::string bytes = zv::LoadStringFromFile(good);
+  const std::string bytes = zv::ReadFileBytes(good);
 
   const std::pair<std::string, std::string> bad[] = {
       {"empty.jpg", ""},
@@ -61,7 +61,7 @@ TEST(BitmapJpeg, DamagedOrMissingFilesGiveAnEmptyPicture) {
       {"png.jpg", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, '\0')},
   };
   for (const auto& [name, content] : bad) {
-    zv::SaveStringToFile(content, box.str() + name);
+    zv::WriteFileAtomic(box.str() + name, content);
     zv::Bitmap32 out = pic;
     EXPECT_FALSE(zv::LoadJpegIntoBitmap(out, box.str() + name)) << name;
     EXPECT_TRUE(out.empty()) << name;

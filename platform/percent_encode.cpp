@@ -1,4 +1,4 @@
-#include "reports/percent_encode.h"
+#include "platform/percent_encode.h"
 
 namespace zv {
 

@@ -1,5 +1,5 @@
 // Base64 against the RFC 4648 vectors, and rejection of malformed text.
-#include "document/base64.h"
+#include "platform/base64.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document/base64.h"
+#include "platform/base64.h"
 
 #include <array>
 #include <cstdint>
