@@ -24,19 +24,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Exists(const fs::path& file) {
-  std::error_code ec;
-  return fs::is_regular_file(file, ec);
-}
-
 void AddContentWhenPresent(const fs::path& file, const std::string& destination = {}) {
-  if (Exists(file)) ExportData().AddContentFile(file.string(), destination);
+  if (RegularFileExists(file)) ExportData().AddContentFile(file.string(), destination);
 }
 
 // A server script: the quiz's own edited copy in the working folder, else the data tree's.
 void AddScript(const TQuiz& quiz, const std::string& name, const std::string& url) {
   const fs::path own = quiz.QuizFolder / name;
-  const fs::path file = Exists(own) ? own : fs::path(ResolveDataPath(PhpFolder + name));
+  const fs::path file = RegularFileExists(own) ? own : fs::path(ResolveDataPath(PhpFolder + name));
   AddContentWhenPresent(file, UrlToFileName(url));
 }
 
@@ -65,8 +60,8 @@ std::string PhpAddressList(const std::string& emails) {
 void AddMailScript(const TQuiz& quiz, const std::string& url) {
   const std::string name = "sendemail.php";
   const fs::path own = quiz.QuizFolder / name;
-  const fs::path source = Exists(own) ? own : fs::path(ResolveDataPath(PhpFolder + name));
-  if (!Exists(source)) return;
+  const fs::path source = RegularFileExists(own) ? own : fs::path(ResolveDataPath(PhpFolder + name));
+  if (!RegularFileExists(source)) return;
   std::string script = ReadFileBytes(source);
   const std::string empty_list = "$ZV_ALLOWED_RECIPIENTS = [];";
   if (const std::size_t at = script.find(empty_list); at != std::string::npos) {
