@@ -199,23 +199,6 @@ void AddPlayerFonts(FObjCollection& movie, const TQuiz& quiz, const BuildContext
   }
 }
 
-void AddInfoOverlay(FObjCollection& movie, Zix_Parser& reader) {
-  if (!reader.LoadFromFile(DataFile(TemplatesFolder, kInfoOverlayFile)) || reader.Tags.empty()) return;
-  RemapUsed(reader);
-  for (auto& tag : reader.Tags) {
-    auto* place = dynamic_cast<Zix_TagPlaceObject2*>(tag.get());
-    if (!place || !place->Used) continue;
-    std::uint16_t character = 0;
-    std::string name;
-    place->ReadInstanceName(character, name);
-    if (AsciiLower(name) == "zvinfo") {
-      place->SetPlacement(character, kInfoOverlayDepth);
-      break;
-    }
-  }
-  MoveUsedTags(reader, movie);
-}
-
 void AddGlyphPictures(FObjCollection& movie, const TQuiz& quiz, const std::string& folder, const std::string& style,
                       const char* prefix) {
   AddImageBitmap(movie, quiz, DataFile(folder, style + "_checked.png"), style + "_" + prefix + "checked", true, false);
@@ -273,6 +256,23 @@ std::uint16_t AddClip(FObjCollection& movie, std::unique_ptr<FDTSprite> clip, st
 }
 
 }  // namespace
+
+void AddInfoOverlay(FObjCollection& movie, Zix_Parser& reader) {
+  if (!reader.LoadFromFile(DataFile(TemplatesFolder, kInfoOverlayFile)) || reader.Tags.empty()) return;
+  RemapUsed(reader);
+  for (auto& tag : reader.Tags) {
+    auto* place = dynamic_cast<Zix_TagPlaceObject2*>(tag.get());
+    if (!place || !place->Used) continue;
+    std::uint16_t character = 0;
+    std::string name;
+    place->ReadInstanceName(character, name);
+    if (AsciiLower(name) == "zvinfo") {
+      place->SetPlacement(character, kInfoOverlayDepth);
+      break;
+    }
+  }
+  MoveUsedTags(reader, movie);
+}
 
 std::vector<std::string_view> SplitQuizXmlChunks(std::string_view xml) {
   std::vector<std::string_view> chunks;

@@ -17,6 +17,7 @@ namespace zv {
 
 class TQuiz;
 class FObjCollection;
+class Zix_Parser;
 
 // The quiz XML in pushes of at most 32000 bytes, each cut before a UTF-8 continuation byte so no
 // character is split between two pushes.
@@ -49,5 +50,9 @@ std::uint16_t AddBitmapShape(FObjCollection& movie, int x, int y, int w, int h, 
                              bool repeating);
 std::uint16_t AddBitmapShape3(FObjCollection& movie, int x, int y, int w, int h, std::uint16_t bitmap_id,
                               bool repeating);
+// The info overlay movie of the templates folder merged in: its used tags renumbered, its "zvinfo"
+// clip placed at depth 60002, its closing frame left out. `reader` keeps the tags not moved; nothing
+// is added when the overlay cannot be read.
+void AddInfoOverlay(FObjCollection& movie, Zix_Parser& reader);
 
 }  // namespace zv

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "document/folders.h"
 #include "platform/atomic_file.h"
+#include "platform/data_tree.h"
+#include "publish/player_movie.h"
 #include "swf/swf_control.h"
 #include "swf/swf_messages.h"
 #include "swf/zix_parser.h"
@@ -334,26 +337,13 @@ TEST(DepotTemplateMovies, MergeIntoAQuizMovieGivesAReadableMovie) {
   movie.Add(std::make_unique<zv::FCTRemoveObject2>(60001));
   movie.Add(std::make_unique<zv::FCTShowFrame>());
 
-  auto overlay = Load("zvinfo.swf");
-  zv::TConversionArray overlay_ids;
-  bool placed = false;
-  for (auto& tag : overlay->Tags) {
-    if (tag->Used) tag->RemapIds(overlay_ids);
-  }
-  for (auto& tag : overlay->Tags) {
-    std::uint16_t id = 0;
-    std::string name;
-    if (auto* place = dynamic_cast<zv::Zix_TagPlaceObject2*>(tag.get())) place->ReadInstanceName(id, name);
-    if (Lower(name) == "zvinfo") {
-      tag->SetPlacement(id, 60002);
-      placed = true;
-      break;
-    }
-  }
-  EXPECT_TRUE(placed);
-  for (std::size_t i = 0; i + 1 < overlay->Tags.size(); ++i) {
-    if (overlay->Tags[i]->Used) movie.AddObject(std::move(overlay->Tags[i]));
-  }
+  // The overlay through the quiz movie build's own step, reading the templates of the build's data tree.
+  const std::string saved_templates = zv::TemplatesFolder;
+  zv::SetDataTreeRoots(ZV_DEPOT_OUT, ::testing::TempDir() + "zv_no_overlay/");
+  zv::TemplatesFolder = kTemplates;
+  zv::Zix_Parser overlay;
+  zv::AddInfoOverlay(movie, overlay);
+  zv::TemplatesFolder = saved_templates;
 
   auto player = Load("classic.swf");
   movie.AddObject(std::move(player));
