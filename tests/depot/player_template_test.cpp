@@ -179,6 +179,16 @@ class PlayerTemplateTest : public ::testing::Test {
 
   static std::string Id(const TQuestion* q, int i) { return std::to_string(q->Answers[i]->Id); }
 
+  // Drive-script steps: the question page of the given kind coming to rest, the verdict traced for a
+  // question ("correct 10"), a click on one of its answers.
+  static std::string AwaitQuestion(const TQuestion* q, const std::string& kind) {
+    return "await question(\"" + std::to_string(q->Id) + " " + kind + "\");\n";
+  }
+  static std::string AwaitAnswered(const TQuestion* q, const std::string& verdict) {
+    return "await expect(\"zvplayer:answered " + std::to_string(q->Id) + " " + verdict + "\");\n";
+  }
+  static std::string PressAnswer(const TQuestion* q, int i) { return "await press(\"answer:" + Id(q, i) + "\");"; }
+
   static bool Traced(const zv::testing::MovieRunResult& run, const std::string& text) {
     for (const auto& t : run.traces) {
       if (t == text) return true;
@@ -218,81 +228,60 @@ TEST_F(PlayerTemplateTest, EveryQuestionTypeJudgedAndScored) {
   Picture(quiz_->QuizFolder / "quiz.jpg", 200, 150);
   // Points: 10 each (a new question's), 80 at most; all right but the wrong first try at "mc", which a second
   // try mends, and the click map, clicked inside its 100 x 80 picture but outside the area.
-  const std::string drive = R"(
+  const std::string drive =
+      R"(
 await expect("zvplayer:page intro");
 await sleep(300); await shot(")" +
-                            (play_ / "intro.png").string() + R"(");
+      (play_ / "intro.png").string() + R"(");
 await press("button:start");
-await question(")" + std::to_string(tf->Id) +
-                            R"( tf");
-await press("answer:1"); await press("button:submit");
-await expect("zvplayer:answered )" +
-                            std::to_string(tf->Id) + R"( correct 10");
-await shot(")" + (play_ / "tf.png").string() +
-                            R"(");
-await question(")" + std::to_string(mc->Id) +
-                            R"( mc");
-await press("answer:1"); await press("button:submit");
-await expect("zvplayer:answered )" +
-                            std::to_string(mc->Id) + R"( wrong 0");
-await press("answer:2"); await press("button:submit");
-await expect("zvplayer:answered )" +
-                            std::to_string(mc->Id) + R"( correct 10");
-await shot(")" + (play_ / "mc.png").string() +
-                            R"(");
+)" + AwaitQuestion(tf, "tf") +
+      R"(await press("answer:1"); await press("button:submit");
+)" + AwaitAnswered(tf, "correct 10") +
+      R"(await shot(")" + (play_ / "tf.png").string() +
+      R"(");
+)" + AwaitQuestion(mc, "mc") +
+      R"(await press("answer:1"); await press("button:submit");
+)" + AwaitAnswered(mc, "wrong 0") +
+      R"(await press("answer:2"); await press("button:submit");
+)" + AwaitAnswered(mc, "correct 10") +
+      R"(await shot(")" + (play_ / "mc.png").string() +
+      R"(");
 await press("button:next");
-await question(")" + std::to_string(mr->Id) +
-                            R"( mr");
-await press("answer:1"); await press("answer:3"); await shot(")" +
-                            (play_ / "mr.png").string() + R"(");
+)" + AwaitQuestion(mr, "mr") +
+      R"(await press("answer:1"); await press("answer:3"); await shot(")" + (play_ / "mr.png").string() + R"(");
 await press("button:submit");
-await expect("zvplayer:answered )" +
-                            std::to_string(mr->Id) + R"( correct 10");
-await question(")" + std::to_string(ed->Id) +
-                            R"( ed");
-await press("field:answer"); await type("paris "); await shot(")" +
-                            (play_ / "ed.png").string() + R"(");
+)" + AwaitAnswered(mr, "correct 10") +
+      AwaitQuestion(ed, "ed") + R"(await press("field:answer"); await type("paris "); await shot(")" +
+      (play_ / "ed.png").string() + R"(");
 await press("button:submit");
-await expect("zvplayer:answered )" +
-                            std::to_string(ed->Id) + R"( correct 10");
-await question(")" + std::to_string(wb->Id) +
-                            R"( wb");
-await press("answer:2"); await shot(")" +
-                            (play_ / "wb.png").string() + R"(");
+)" + AwaitAnswered(ed, "correct 10") +
+      AwaitQuestion(wb, "wb") + R"(await press("answer:2"); await shot(")" + (play_ / "wb.png").string() + R"(");
 await press("button:submit");
-await expect("zvplayer:answered )" +
-                            std::to_string(wb->Id) + R"( correct 10");
-await question(")" + std::to_string(mdd->Id) +
-                            R"( mdd");
-await press("match:)" + Id(mdd, 0) +
-                            R"("); await press("slot:)" + Id(mdd, 0) + R"(");
+)" + AwaitAnswered(wb, "correct 10") +
+      AwaitQuestion(mdd, "mdd") + R"(await press("match:)" + Id(mdd, 0) + R"("); await press("slot:)" + Id(mdd, 0) +
+      R"(");
 const from = await at("match:)" +
-                            Id(mdd, 1) + R"("), to = await at("slot:)" + Id(mdd, 1) + R"(");
+      Id(mdd, 1) + R"("), to = await at("slot:)" + Id(mdd, 1) + R"(");
 await drag(from.x, from.y, to.x, to.y);
-await shot(")" + (play_ / "mdd.png").string() +
-                            R"(");
+await shot(")" +
+      (play_ / "mdd.png").string() +
+      R"(");
 await press("button:submit");
-await expect("zvplayer:answered )" +
-                            std::to_string(mdd->Id) + R"( correct 10");
-await question(")" + std::to_string(odd->Id) +
-                            R"( odd");
-const first = await at("answer:1"), second = await at("answer:2");
+)" + AwaitAnswered(mdd, "correct 10") +
+      AwaitQuestion(odd, "odd") + R"(const first = await at("answer:1"), second = await at("answer:2");
 await drag(first.x, first.y, second.x, second.y); await shot(")" +
-                            (play_ / "odd.png").string() + R"(");
+      (play_ / "odd.png").string() + R"(");
 await press("button:submit");
-await expect("zvplayer:answered )" +
-                            std::to_string(odd->Id) + R"( correct 10");
-await question(")" + std::to_string(cz->Id) +
-                            R"( cz");
-const pic = await at("picture");
+)" + AwaitAnswered(odd, "correct 10") +
+      AwaitQuestion(cz, "cz") + R"(const pic = await at("picture");
 await click(pic.x + 80, pic.y + 60); await shot(")" +
-                            (play_ / "cz.png").string() + R"(");
+      (play_ / "cz.png").string() + R"(");
 await press("button:submit");
-await expect("zvplayer:answered )" +
-                            std::to_string(cz->Id) + R"( wrong 0");
-await expect("zvplayer:finish 70 80 88 passed");
-await shot(")" + (play_ / "finish.png").string() +
-                            R"(");
+)" + AwaitAnswered(cz, "wrong 0") +
+      R"(await expect("zvplayer:finish 70 80 88 passed");
+await shot(")" +
+      (play_ / "finish.png").string() +
+      R"(");
 )";
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
@@ -314,18 +303,13 @@ TEST_F(PlayerTemplateTest, FeedbackByAnswerAndBranches) {
   quiz_->FailAction = 1;
   quiz_->FailUrl = "http://example.test/again";
   const std::string drive = R"(
-await question(")" + std::to_string(first->Id) +
-                            R"( mc");
-await press("answer:)" + Id(first, 1) +
-                            R"("); await press("button:submit");
-await expect("zvplayer:answered )" +
-                            std::to_string(first->Id) + R"( wrong 0");
-await expect("zvplayer:feedback Not <that> one");
+)" + AwaitQuestion(first, "mc") +
+                            PressAnswer(first, 1) + R"( await press("button:submit");
+)" + AwaitAnswered(first, "wrong 0") +
+                            R"(await expect("zvplayer:feedback Not <that> one");
 await press("button:next");
-await question(")" + std::to_string(last->Id) +
-                            R"( tf");
-await press("answer:)" + Id(last, 0) +
-                            R"("); await press("button:submit");
+)" + AwaitQuestion(last, "tf") +
+                            PressAnswer(last, 0) + R"( await press("button:submit");
 await expect("zvplayer:finish 10 30 33 failed");
 await expect("zvplayer:page finish"); await sleep(200);
 await press("button:close");
@@ -396,9 +380,7 @@ await press("field:password"); await type(")" +
                               c.good + R"(");
 await press("button:login");
 await expect("zvplayer:login accepted");
-await question(")" + std::to_string(q->Id) +
-                              R"( tf");
-)";
+)" + AwaitQuestion(q, "tf");
     const auto run = Play(drive);
     ASSERT_EQ(run.exit, "done") << run.output;
   }
@@ -412,23 +394,16 @@ TEST_F(PlayerTemplateTest, AllAtOnceJudgesEverythingAtTheEnd) {
   TQuestion* first = Add(0, "One.", {"True", "False"}, 1);
   TQuestion* second = Add(2, "Two.", {"x", "y"}, 3);
   const std::string drive = R"(
-await question(")" + std::to_string(first->Id) +
-                            R"( tf");
-await press("answer:)" + Id(first, 1) +
-                            R"(");
+)" + AwaitQuestion(first, "tf") +
+                            PressAnswer(first, 1) + R"(
 await press("button:finish");
 await expect("zvplayer:feedback You have not answered all the questions.");
 await press("button:next");
-await question(")" + std::to_string(second->Id) +
-                            R"( mr");
-await press("answer:)" + Id(second, 0) +
-                            R"("); await press("answer:)" + Id(second, 1) + R"(");
+)" + AwaitQuestion(second, "mr") +
+                            PressAnswer(second, 0) + R"( )" + PressAnswer(second, 1) + R"(
 await press("button:finish");
-await expect("zvplayer:answered )" +
-                            std::to_string(first->Id) + R"( wrong 0");
-await expect("zvplayer:answered )" +
-                            std::to_string(second->Id) + R"( correct 10");
-await expect("zvplayer:finish 10 20 50 passed");
+)" + AwaitAnswered(first, "wrong 0") +
+                            AwaitAnswered(second, "correct 10") + R"(await expect("zvplayer:finish 10 20 50 passed");
 )";
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
@@ -440,10 +415,8 @@ TEST_F(PlayerTemplateTest, DesignPreviewAnswersItsHost) {
   quiz_->ShowIntroduction = false;
   TQuestion* q = Add(1, "Styled.", {"a", "b"}, 1);
   const std::string drive = R"(
-await question(")" + std::to_string(q->Id) +
-                            R"( mc");
-const answer = await at("answer:)" +
-                            Id(q, 0) + R"(");
+)" + AwaitQuestion(q, "mc") +
+                            R"(const answer = await at("answer:)" + Id(q, 0) + R"(");
 await click(answer.x, answer.y);
 post("trace", "under answer: " + callMovie("getcurrentobject", answer.x + 20, answer.y));
 post("trace", "under title: " + callMovie("getcurrentobject", 60, 30));
@@ -489,13 +462,11 @@ TEST_F(PlayerTemplateTest, CategoryDrawAndInfoBadge) {
   quiz_->Design.InfoWeb = "http://example.test/";
   const std::string drive = R"(
 await expect("zvplayer:ready 1");
-await question(")" + std::to_string(must->Id) +
-                            R"( mc");
-await click(650 - 18, 18);
+)" + AwaitQuestion(must, "mc") +
+                            R"(await click(650 - 18, 18);
 await expect("zvplayer:info help@example.test http://example.test/");
 await press("button:closeinfo");
-await press("answer:)" + Id(must, 0) +
-                            R"("); await press("button:submit");
+)" + PressAnswer(must, 0) + R"( await press("button:submit");
 await expect("zvplayer:finish 10 10 100 passed");
 )";
   const auto run = Play(drive);
@@ -527,16 +498,12 @@ TEST_F(PlayerTemplateTest, BreakTakenAfterAQuestion) {
   TQuestion* first = Add(0, "Before the break.", {"True", "False"}, 1);
   TQuestion* second = Add(0, "After the break.", {"True", "False"}, 1);
   const std::string drive = R"(
-await question(")" + std::to_string(first->Id) +
-                            R"( tf");
-await press("check:takebreak");
-await press("answer:)" + Id(first, 0) +
-                            R"("); await press("button:submit");
+)" + AwaitQuestion(first, "tf") +
+                            R"(await press("check:takebreak");
+)" + PressAnswer(first, 0) + R"( await press("button:submit");
 await expect("zvplayer:page break"); await sleep(200);
 await press("button:resume");
-await question(")" + std::to_string(second->Id) +
-                            R"( tf");
-)";
+)" + AwaitQuestion(second, "tf");
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
 }
@@ -595,18 +562,14 @@ TEST_F(PlayerTemplateTest, LongQuestionShrinksToFit) {
   for (int i = 1; i <= 14; ++i) answers.push_back("Answer number " + std::to_string(i));
   TQuestion* q = Add(1, "Which is the last?", answers, 1 << 13);
   const std::string drive = R"(
-await question(")" + std::to_string(q->Id) +
-                            R"( mc");
-const last = await at("answer:)" +
-                            Id(q, 13) + R"(");
+)" + AwaitQuestion(q, "mc") +
+                            R"(const last = await at("answer:)" + Id(q, 13) + R"(");
 if (last.y > 480 - 50) throw new Error("last answer below the page at " + last.y);
 await click(last.x, last.y);
 await shot(")" + (play_ / "long.png").string() +
                             R"(");
 await press("button:submit");
-await expect("zvplayer:answered )" +
-                            std::to_string(q->Id) + R"( correct 10");
-)";
+)" + AwaitAnswered(q, "correct 10");
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
 }
@@ -634,22 +597,14 @@ TEST_F(PlayerTemplateTest, PointsByAnswerAndFinishingEarly) {
   }
   ASSERT_NE(grade, nullptr);
   const std::string drive = R"(
-await question(")" + std::to_string(single->Id) +
-                            R"( mc");
-await press("answer:)" + Id(single, 1) +
-                            R"("); await press("button:submit");
-await expect("zvplayer:answered )" +
-                            std::to_string(single->Id) + R"( wrong 2");
-await question(")" + std::to_string(multiple->Id) +
-                            R"( mr");
-await press("answer:)" + Id(multiple, 0) +
-                            R"("); await press("answer:)" + Id(multiple, 1) + R"(");
+)" + AwaitQuestion(single, "mc") +
+                            PressAnswer(single, 1) + R"( await press("button:submit");
+)" + AwaitAnswered(single, "wrong 2") +
+                            AwaitQuestion(multiple, "mr") + PressAnswer(multiple, 0) + R"( )" +
+                            PressAnswer(multiple, 1) + R"(
 await press("button:submit");
-await expect("zvplayer:answered )" +
-                            std::to_string(multiple->Id) + R"( wrong 2");
-await question(")" + std::to_string(never->Id) +
-                            R"( tf");
-await press("button:finish");
+)" + AwaitAnswered(multiple, "wrong 2") +
+                            AwaitQuestion(never, "tf") + R"(await press("button:finish");
 await expect("zvplayer:finish 4 22 18 failed grade )" +
                             std::to_string(grade->Id) + R"(");
 )";
@@ -689,9 +644,7 @@ await press("field:userid"); await type("ann");
 await press("field:password"); await type("pa$$");
 await press("button:login");
 await expect("zvplayer:login accepted");
-await question(")" + std::to_string(q->Id) +
-                            R"( tf");
-)";
+)" + AwaitQuestion(q, "tf");
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
 }
@@ -713,9 +666,7 @@ await press("field:userid"); await type("ann");
 await press("field:custom"); await type("Group 7");
 await press("button:login");
 await expect("zvplayer:login accepted");
-await question(")" + std::to_string(q->Id) +
-                            R"( tf");
-)";
+)" + AwaitQuestion(q, "tf");
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
 }
@@ -839,21 +790,18 @@ await press("field:userid"); await type("ann o'neil");
 await press("field:custom"); await type("Group <7>");
 await press("button:login");
 const session = (await expect("zvplayer:session ")).substring(17);
-await question(")" + std::to_string(tf->Id) +
-                            R"( tf");
-await press("answer:1"); await press("button:submit");
+)" + AwaitQuestion(tf, "tf") +
+                            R"(await press("answer:1"); await press("button:submit");
 await waitTrace("zvplayer:progress sent");
 const first = await (await fetch()" +
                             get + R"()).text();
 if (!first.includes("<status>In Progress</status>") || !first.includes("<id>)" +
                             std::to_string(tf->Id) + R"(</id>"))
   throw new Error("not in progress: " + first);
-await question(")" + std::to_string(mr->Id) +
-                            R"( mr");
-await press("answer:1"); await press("answer:2"); await press("button:submit");
-await question(")" + std::to_string(ed->Id) +
-                            R"( ed");
-await press("field:answer"); await type("Lyon"); await press("button:submit");
+)" + AwaitQuestion(mr, "mr") +
+                            R"(await press("answer:1"); await press("answer:2"); await press("button:submit");
+)" + AwaitQuestion(ed, "ed") +
+                            R"(await press("field:answer"); await type("Lyon"); await press("button:submit");
 await expect("zvplayer:result sent");
 )";
   const auto run = Play(drive);
@@ -919,9 +867,8 @@ TEST_F(PlayerReportingTest, ScoreScriptReceivesTheResult) {
 await expect("zvplayer:page login"); await sleep(200);
 await press("field:userid"); await type("bob");
 await press("button:login");
-await question(")" + std::to_string(tf->Id) +
-                            R"( tf");
-await press("answer:1"); await press("button:submit");
+)" + AwaitQuestion(tf, "tf") +
+                            R"(await press("answer:1"); await press("button:submit");
 await expect("zvplayer:result sent");
 )";
   const auto run = Play(drive);
@@ -950,9 +897,7 @@ TEST_F(PlayerReportingTest, RefusedResultOffersARetry) {
     SCOPED_TRACE(allow ? "allow continue" : "wait");
     quiz_->AllowContinue = allow;
     const std::string drive = R"(
-await question(")" + std::to_string(tf->Id) +
-                              R"( tf");
-await press("answer:1"); await press("button:submit");
+)" + AwaitQuestion(tf, "tf") + R"(await press("answer:1"); await press("button:submit");
 await expect("zvplayer:result not sent");
 await expect("zvplayer:page finish");
 const retry = await at("button:retry");
@@ -976,9 +921,8 @@ TEST_F(PlayerReportingTest, PreviewSaveHandsTheResultToTheHost) {
   quiz_->Design.SaveButton = true;
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
   const std::string drive = R"(
-await question(")" + std::to_string(tf->Id) +
-                            R"( tf");
-await press("answer:2"); await press("button:submit");
+)" + AwaitQuestion(tf, "tf") +
+                            R"(await press("answer:2"); await press("button:submit");
 await expect("zvplayer:page finish"); await sleep(200);
 await press("button:save");
 await expect("zvplayer:save");
@@ -1141,12 +1085,10 @@ TEST_F(PlayerReportingTest, FinishPageReviewAndCertificate) {
 await expect("zvplayer:page login"); await sleep(200);
 await press("field:userid"); await type("ann");
 await press("button:login");
-await question(")" + std::to_string(tf->Id) +
-                            R"( tf");
-await press("answer:1"); await press("button:submit");
-await question(")" + std::to_string(mc->Id) +
-                            R"( mc");
-await press("answer:1"); await press("button:submit");
+)" + AwaitQuestion(tf, "tf") +
+                            R"(await press("answer:1"); await press("button:submit");
+)" + AwaitQuestion(mc, "mc") +
+                            R"(await press("answer:1"); await press("button:submit");
 await expect("zvplayer:page finish"); await sleep(200);
 await press("button:review");
 await expect("zvplayer:page review"); await sleep(200);
@@ -1193,9 +1135,8 @@ TEST_F(PlayerReportingTest, EmailScriptMailsTheResult) {
   quiz_->SendEmailUrl = "sendemail.php";
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
   const std::string drive = R"(
-await question(")" + std::to_string(tf->Id) +
-                            R"( tf");
-await press("answer:1"); await press("button:submit");
+)" + AwaitQuestion(tf, "tf") +
+                            R"(await press("answer:1"); await press("button:submit");
 await expect("zvplayer:result sent");
 )";
   const auto run = Play(drive);
@@ -1222,9 +1163,8 @@ TEST_F(PlayerReportingTest, ScoreScriptIsCalledWithTheChosenMethod) {
     SCOPED_TRACE(get ? "GET" : "POST");
     quiz_->ScriptScoreGet = get;
     const auto run = Play(R"(
-await question(")" + std::to_string(tf->Id) +
-                          R"( tf");
-await press("answer:1"); await press("button:submit");
+)" + AwaitQuestion(tf, "tf") +
+                          R"(await press("answer:1"); await press("button:submit");
 await expect("zvplayer:result sent");
 )");
     ASSERT_EQ(run.exit, "done") << run.output;
