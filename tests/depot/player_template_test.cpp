@@ -187,6 +187,14 @@ class PlayerTemplateTest : public ::testing::Test {
   static std::string AwaitAnswered(const TQuestion* q, const std::string& verdict) {
     return "await expect(\"zvplayer:answered " + std::to_string(q->Id) + " " + verdict + "\");\n";
   }
+  // The login page's fields typed into, (field, text) by field, and the page sent.
+  static std::string SendLogin(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string script;
+    for (const auto& [field, text] : fields) {
+      script += "await press(\"field:" + field + "\"); await type(\"" + text + "\");\n";
+    }
+    return script + "await press(\"button:login\");\n";
+  }
   static std::string PressAnswer(const TQuestion* q, int i) { return "await press(\"answer:" + Id(q, i) + "\");"; }
 
   static bool Traced(const zv::testing::MovieRunResult& run, const std::string& text) {
@@ -368,18 +376,11 @@ TEST_F(PlayerTemplateTest, LoginRefusedThenAccepted) {
     std::ofstream(quiz_->QuizFolder / "ua.txt") << "ann,pw1\nbob,pw2\n";
     const std::string drive = std::string(R"(
 await expect("zvplayer:page login"); await sleep(200);
-await press("field:userid"); await type(")") +
-                              c.user + R"(");
-await press("field:password"); await type("pw2");
-await press("button:login");
-await expect("zvplayer:login refused");
+)") + SendLogin({{"userid", c.user}, {"password", "pw2"}}) +
+                              R"(await expect("zvplayer:login refused");
 await expect("zvplayer:page login"); await sleep(200);
-await press("field:userid"); await type(")" +
-                              c.user + R"(");
-await press("field:password"); await type(")" +
-                              c.good + R"(");
-await press("button:login");
-await expect("zvplayer:login accepted");
+)" + SendLogin({{"userid", c.user}, {"password", c.good}}) +
+                              R"(await expect("zvplayer:login accepted");
 )" + AwaitQuestion(q, "tf");
     const auto run = Play(drive);
     ASSERT_EQ(run.exit, "done") << run.output;
@@ -635,15 +636,11 @@ TEST_F(PlayerTemplateTest, OnlineLoginAsksTheServerScript) {
   quiz_->PasswordUrl = "login.php";
   const std::string drive = R"(
 await expect("zvplayer:page login"); await sleep(200);
-await press("field:userid"); await type("ann");
-await press("field:password"); await type("pa$");
-await press("button:login");
-await expect("zvplayer:login refused");
+)" + SendLogin({{"userid", "ann"}, {"password", "pa$"}}) +
+                            R"(await expect("zvplayer:login refused");
 await expect("zvplayer:page login"); await sleep(200);
-await press("field:userid"); await type("ann");
-await press("field:password"); await type("pa$$");
-await press("button:login");
-await expect("zvplayer:login accepted");
+)" + SendLogin({{"userid", "ann"}, {"password", "pa$$"}}) +
+                            R"(await expect("zvplayer:login accepted");
 )" + AwaitQuestion(q, "tf");
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
@@ -658,14 +655,11 @@ TEST_F(PlayerTemplateTest, RequiredCustomField) {
   quiz_->CustomFieldRequired = true;
   const std::string drive = R"(
 await expect("zvplayer:page login"); await sleep(200);
-await press("field:userid"); await type("ann");
-await press("button:login");
-await expect("zvplayer:page login");
+)" + SendLogin({{"userid", "ann"}}) +
+                            R"(await expect("zvplayer:page login");
 await expect("zvplayer:message Please fill in all the fields."); await sleep(200);
-await press("field:userid"); await type("ann");
-await press("field:custom"); await type("Group 7");
-await press("button:login");
-await expect("zvplayer:login accepted");
+)" + SendLogin({{"userid", "ann"}, {"custom", "Group 7"}}) +
+                            R"(await expect("zvplayer:login accepted");
 )" + AwaitQuestion(q, "tf");
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
@@ -786,10 +780,8 @@ TEST_F(PlayerReportingTest, StoredResultImportsWithEveryInteraction) {
       "'/movie/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&key=" + key + "&session=' + session";
   const std::string drive = R"(
 await expect("zvplayer:page login"); await sleep(200);
-await press("field:userid"); await type("ann o'neil");
-await press("field:custom"); await type("Group <7>");
-await press("button:login");
-const session = (await expect("zvplayer:session ")).substring(17);
+)" + SendLogin({{"userid", "ann o'neil"}, {"custom", "Group <7>"}}) +
+                            R"(const session = (await expect("zvplayer:session ")).substring(17);
 )" + AwaitQuestion(tf, "tf") +
                             R"(await press("answer:1"); await press("button:submit");
 await waitTrace("zvplayer:progress sent");
@@ -865,9 +857,8 @@ TEST_F(PlayerReportingTest, ScoreScriptReceivesTheResult) {
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
   const std::string drive = R"(
 await expect("zvplayer:page login"); await sleep(200);
-await press("field:userid"); await type("bob");
-await press("button:login");
-)" + AwaitQuestion(tf, "tf") +
+)" + SendLogin({{"userid", "bob"}}) +
+                            AwaitQuestion(tf, "tf") +
                             R"(await press("answer:1"); await press("button:submit");
 await expect("zvplayer:result sent");
 )";
@@ -1083,9 +1074,8 @@ TEST_F(PlayerReportingTest, FinishPageReviewAndCertificate) {
   Picture(site / "certificate.jpg", 400, 300);
   const std::string drive = R"(
 await expect("zvplayer:page login"); await sleep(200);
-await press("field:userid"); await type("ann");
-await press("button:login");
-)" + AwaitQuestion(tf, "tf") +
+)" + SendLogin({{"userid", "ann"}}) +
+                            AwaitQuestion(tf, "tf") +
                             R"(await press("answer:1"); await press("button:submit");
 )" + AwaitQuestion(mc, "mc") +
                             R"(await press("answer:1"); await press("button:submit");
