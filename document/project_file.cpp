@@ -314,7 +314,7 @@ void SyncFolder(const fs::path& folder) {
 
 void TQuiz::SaveProject() {
   if (Folder.empty() || FileTitle.empty() || !Modified) return;
-  const fs::path named = fs::path(Folder) / (FileTitle + ".pzv");
+  const fs::path named = fs::path(Folder) / (FileTitle + FileExtension);
   // A project file that is a symbolic link is saved through to the file it points at.
   fs::path target = named;
   std::error_code ec;
@@ -375,7 +375,7 @@ void TQuiz::SaveProject() {
 
 void TQuiz::OpenProject() {
   Grades.Clear();
-  const fs::path source = fs::path(Folder) / (FileTitle + ".pzv");
+  const fs::path source = fs::path(Folder) / (FileTitle + FileExtension);
   ZipReader reader(source);
   zip_t* zip = reader.get();
   if (!zip) throw Error(Msg::QuizFileDamaged);

@@ -162,6 +162,9 @@ class TQuiz {
   std::vector<std::unique_ptr<TCategory>> Categories;
   std::string Folder;     // folder of the project file; empty until the quiz has a file
   std::string FileTitle;  // project file name without ".pzv"
+  // The project file's extension as the file is named: ".pzv", or ".PZV" for a file named so, which is
+  // then opened and saved under that name.
+  std::string FileExtension = ".pzv";
   std::uint8_t NewQuestionType = 1;
   TQEdit* CurrentEdit = nullptr;
   std::int32_t Version = 2000;

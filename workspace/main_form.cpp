@@ -335,6 +335,10 @@ bool TMainForm::OpenProjectFile(const QString& path) {
     quiz_ = std::make_unique<TQuiz>(this);
     quiz_->Folder = FolderOf(info.absoluteFilePath());
     quiz_->SetFileTitle(info.completeBaseName().toStdString());
+    // A file named "Quiz.PZV" is read, and later saved, under its own name.
+    if (const QString suffix = info.suffix(); suffix.compare(QStringLiteral("pzv"), Qt::CaseInsensitive) == 0) {
+      quiz_->FileExtension = "." + suffix.toStdString();
+    }
     SetTitles(Q(quiz_->FileTitle));
     quiz_->OpenProject();
   } catch (const std::exception&) {
@@ -419,6 +423,7 @@ bool TMainForm::SaveProjectAs(const QString& path) {
     return false;
   }
   quiz_->Folder = folder;
+  quiz_->FileExtension = ".pzv";
   const std::string new_title = title.toStdString();
   if (quiz_->Title == quiz_->FileTitle) quiz_->Title = new_title;
   quiz_->SetFileTitle(new_title);

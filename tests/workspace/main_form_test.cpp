@@ -539,6 +539,23 @@ TEST_F(MainFormFixture, RecentEntryWhoseFileWentAwayShowsTheMessage) {
   EXPECT_TRUE(f.StartPageShown());
 }
 
+// A project file named with the upper-case extension is opened, and saved again, under its own name.
+TEST_F(MainFormFixture, UpperCaseExtensionOpensAndSavesTheSameFile) {
+  zv::TMainForm& f = MakeForm();
+  NewSavedQuiz("loud", "kept text");
+  f.CloseProject();
+  ASSERT_TRUE(QFile::rename(InMyQuizzes("loud.pzv"), InMyQuizzes("loud.PZV")));
+  ASSERT_TRUE(f.OpenProjectFile(InMyQuizzes("loud.PZV")));
+  EXPECT_EQ(f.windowTitle(), "loud");
+  Type(" more");
+  f.SaveCommand();
+  EXPECT_FALSE(Quiz().Modified);
+  EXPECT_FALSE(QFile::exists(InMyQuizzes("loud.pzv")));
+  f.CloseProject();
+  ASSERT_TRUE(f.OpenProjectFile(InMyQuizzes("loud.PZV")));
+  EXPECT_NE(Quiz().Categories[0]->Questions[0]->QuestionEdit->Text.find("more"), std::string::npos);
+}
+
 TEST_F(MainFormFixture, HyperlinkAddressIsPartOfTheDocument) {
   zv::TMainForm& f = MakeForm();
   NewSavedQuiz("links", "see here");
