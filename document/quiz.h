@@ -33,6 +33,15 @@ TDateTime DateTimeNow();
 TDateTime EncodeDate(int year, int month, int day);
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
 
+// Where a quiz sends its results; the values are the "method" numbers stored in the quiz XML.
+enum class TReportingMethod : std::uint8_t {
+  Aicc = 0,          // an AICC course on a learning management system
+  Scorm = 1,         // a SCORM course (version in ScoVersion)
+  ServerScript = 2,  // posted to the author's score script
+  SendEmail = 3,     // mailed through the e-mail script
+  Scorevault = 4,    // kept in the results store
+};
+
 class TQuiz {
  public:
   // Builds a new quiz with its defaults in a fresh working folder (zv::Error when none can be made).
@@ -109,7 +118,7 @@ class TQuiz {
   // Reporting and course manifest.
   bool ReportingEnabled = true;
   std::uint8_t ReportingLevel = 0;
-  std::uint8_t ReportingMethod = 4;
+  TReportingMethod ReportingMethod = TReportingMethod::Scorevault;
   bool ScorevaultPreset = true;
   std::string ScorevaultUrl;  // W
   // The secret the results store asks for before it hands out results; kept in the project file

@@ -315,7 +315,7 @@ void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream
 
     pugi::xml_node reporting = Child(general, "reporting");
     AddAttr(reporting, "enable", Flag(ReportingEnabled));
-    AddAttr(reporting, "method", ReportingMethod);
+    AddAttr(reporting, "method", static_cast<std::int64_t>(ReportingMethod));
     AddAttr(reporting, "level", ReportingLevel);
     AddAttr(reporting, "allowcontinue", Flag(AllowContinue));
     AddAttr(reporting, "scorevaultpreset", Flag(ScorevaultPreset));

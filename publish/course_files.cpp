@@ -41,8 +41,9 @@ void SaveAsLines(const std::filesystem::path& file, const std::string& text) { W
 std::string FileTitle8(const TQuiz& quiz) { return Utf8ToCp1252(quiz.FileTitle); }
 
 std::string HtmlTemplateFolder(const TQuiz& quiz) {
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == 0) return AiccFolder;
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == 1) return quiz.ScoVersion == 0 ? Scorm12Folder : Scorm13Folder;
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Aicc) return AiccFolder;
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorm)
+    return quiz.ScoVersion == 0 ? Scorm12Folder : Scorm13Folder;
   return HtmlFolder;
 }
 

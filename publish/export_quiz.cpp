@@ -128,8 +128,8 @@ fs::path WriteReadKeyFile(TQuiz& quiz) {
 }
 
 std::string ZipSuffix(const TQuiz& quiz) {
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == 0) return "_aicc.zip";
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == 1)
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Aicc) return "_aicc.zip";
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorm)
     return quiz.ScoVersion == 0 ? "_scorm12.zip" : "_scorm2004.zip";
   return ".zip";
 }
@@ -171,12 +171,12 @@ void CollectQuizMedia(const TQuiz& quiz) {
   if (quiz.Design.SaveButton) {
     AddScript(quiz, "savetodisk.php", quiz.Design.SavePreset ? std::string("savetodisk.php") : quiz.Design.SaveUrl);
   }
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == 3) {
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::SendEmail) {
     AddMailScript(quiz, quiz.SendEmailPreset ? std::string("sendemail.php") : quiz.SendEmailUrl);
     AddLibrary("class.phpmailer.php");
     AddLibrary("class.smtp.php");
   }
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == 2) {
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::ServerScript) {
     AddScript(quiz, "reportscore.php", quiz.ScriptScoreUrl);
     AddLibrary("class.xml2array.php");
   }
@@ -196,7 +196,8 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
 
   // There is no hosted results store: a quiz set to use one is pointed at the author's own server,
   // where this export deploys the store, before the movie takes in the address.
-  if ((flash || standalone) && quiz.ReportingEnabled && quiz.ReportingMethod == 4 && quiz.ScorevaultPreset) {
+  if ((flash || standalone) && quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorevault &&
+      quiz.ScorevaultPreset) {
     std::string url = quiz.ScorevaultUrl;
     if (!host.AskResultsServer(url)) return false;
     quiz.ScorevaultUrl = url;
@@ -228,12 +229,12 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
       const fs::path page = w / (n + ".html");
       if (!WriteHtmlWrapper(quiz, build, page)) return Fail(host, Text(Msg::HtmlPageNotWritten));
       data.AddRootFile(page.string());
-      if (quiz.ReportingEnabled && quiz.ReportingMethod == 0) {
+      if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Aicc) {
         WriteAiccFiles(quiz);
         for (const char* ext : {".des", ".cst", ".crs", ".au", "_comm.html", "_main.html", "_results.html"}) {
           data.AddRootFile((w / (n + ext)).string());
         }
-      } else if (quiz.ReportingEnabled && quiz.ReportingMethod == 1) {
+      } else if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorm) {
         std::vector<std::string> content = ContentNames();
         content.push_back("ieupdate.js");
         if (!WriteScormManifest(quiz, content)) return Fail(host, Text(Msg::ManifestNotWritten));

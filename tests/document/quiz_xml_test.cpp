@@ -411,7 +411,7 @@ TEST_F(QuizXml, HandWrittenDocumentReadsAndWritesBack) {
   EXPECT_EQ(q->Height, 560);
   EXPECT_TRUE(q->Locked);
   EXPECT_EQ(q->PassAction, 1);
-  EXPECT_EQ(q->ReportingMethod, 2);
+  EXPECT_EQ(q->ReportingMethod, TReportingMethod::ServerScript);
   EXPECT_EQ(q->FtpPort, 2121);
   EXPECT_EQ(q->ScoVersion, 1);
   EXPECT_EQ(q->CourseTitle, "Geography course");
@@ -505,7 +505,7 @@ TEST_F(QuizXml, OlderFileThroughTheLegacyReader) {
   EXPECT_EQ(q.FailAction, 2);
   EXPECT_EQ(q.FailExe, "run.exe");
   EXPECT_FALSE(q.ReportingEnabled);
-  EXPECT_EQ(q.ReportingMethod, 2);
+  EXPECT_EQ(q.ReportingMethod, TReportingMethod::ServerScript);
   EXPECT_EQ(q.ScriptScoreUrl, "old.php");
   EXPECT_TRUE(q.AllowContinue);  // not read from old files
   EXPECT_EQ(q.ExportFormat, 1);

@@ -79,7 +79,7 @@ void SetEverySetting(TQuiz& q) {
   }
   q.ReportingEnabled = false;
   q.ReportingLevel = 1;
-  q.ReportingMethod = 2;
+  q.ReportingMethod = TReportingMethod::ServerScript;
   q.ScorevaultPreset = false;
   q.ScorevaultUrl = "http://example.org/storage/pipe.php";
   q.Emails = "a@example.org";

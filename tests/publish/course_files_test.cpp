@@ -70,7 +70,7 @@ TEST_F(CourseFilesTest, PageTemplateFollowsTheReportingMethod) {
                         {true, 1, 1, "scorm2004 "}, {true, 2, 1, "<title>"}, {true, 4, 0, "<title>"}};
   for (const Case& c : cases) {
     quiz_->ReportingEnabled = c.enabled;
-    quiz_->ReportingMethod = static_cast<std::uint8_t>(c.method);
+    quiz_->ReportingMethod = static_cast<TReportingMethod>(c.method);
     quiz_->ScoVersion = static_cast<std::uint8_t>(c.sco);
     ASSERT_TRUE(WriteHtmlWrapper(*quiz_, {}, scratch_ / "p.html"));
     EXPECT_EQ(Read(scratch_ / "p.html").rfind(c.first, 0), 0u) << c.method << " " << c.sco;

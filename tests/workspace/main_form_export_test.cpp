@@ -151,7 +151,7 @@ TEST_F(ExportFromMainWindow, PresetResultsStoreAsksForTheAuthorsServer) {
   zv::TMainForm& f = NewExportableQuiz();
   Quiz().ScorevaultPreset = true;
   Quiz().ReportingEnabled = true;
-  Quiz().ReportingMethod = 4;
+  Quiz().ReportingMethod = zv::TReportingMethod::Scorevault;
   struct Case {
     QString answer;  // empty: cancelled
     bool exported;
@@ -269,7 +269,7 @@ TEST_F(ExportFromMainWindow, MissingFolderLeadsToTheOptionsOnceTheExportHasEnded
 TEST_F(ExportFromMainWindow, QuizCollectingResultsGoesOutWithItsRevisions) {
   zv::TMainForm& f = NewExportableQuiz();
   Quiz().ReportingEnabled = true;
-  Quiz().ReportingMethod = 2;
+  Quiz().ReportingMethod = zv::TReportingMethod::ServerScript;
   zv::TReportsFrame& frame = *f.ReportsFrame();
   EXPECT_EQ(frame.GetLastRevision(), 0);
   f.itExport->trigger();
