@@ -42,6 +42,13 @@ enum class TReportingMethod : std::uint8_t {
   Scorevault = 4,    // kept in the results store
 };
 
+// The SCORM version a course is packaged for; the values are the manifest "version" numbers stored
+// in the quiz XML.
+enum class TScoVersion : std::uint8_t {
+  Scorm12 = 0,    // SCORM 1.2
+  Scorm2004 = 1,  // SCORM 2004
+};
+
 class TQuiz {
  public:
   // Builds a new quiz with its defaults in a fresh working folder (zv::Error when none can be made).
@@ -136,7 +143,7 @@ class TQuiz {
   std::string CourseVersion;  // W
   bool CourseSubjectIncluded = true;
   std::string CourseSubject;  // W
-  std::uint8_t ScoVersion = 0;
+  TScoVersion ScoVersion = TScoVersion::Scorm12;
   std::string ScoIdentifier;  // W
   std::string ScoTitle;       // W
   bool MasteryScoreIncluded = false;

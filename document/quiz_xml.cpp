@@ -334,7 +334,7 @@ void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream
       TextChild(manifest, "course_description", CourseDescription);
       AddAttr(TextChild(manifest, "course_version", CourseVersion), "include", Flag(CourseVersionIncluded));
       AddAttr(TextChild(manifest, "course_subject", CourseSubject), "include", Flag(CourseSubjectIncluded));
-      AddAttr(TextChild(manifest, "sco_identifier", ScoIdentifier), "version", ScoVersion);
+      AddAttr(TextChild(manifest, "sco_identifier", ScoIdentifier), "version", static_cast<std::int64_t>(ScoVersion));
       TextChild(manifest, "sco_title", ScoTitle);
       AddAttr(Child(manifest, "masteryscore"), "include", Flag(MasteryScoreIncluded));
     }

@@ -130,7 +130,7 @@ fs::path WriteReadKeyFile(TQuiz& quiz) {
 std::string ZipSuffix(const TQuiz& quiz) {
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Aicc) return "_aicc.zip";
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorm)
-    return quiz.ScoVersion == 0 ? "_scorm12.zip" : "_scorm2004.zip";
+    return quiz.ScoVersion == TScoVersion::Scorm12 ? "_scorm12.zip" : "_scorm2004.zip";
   return ".zip";
 }
 
@@ -239,7 +239,8 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
         content.push_back("ieupdate.js");
         if (!WriteScormManifest(quiz, content)) return Fail(host, Text(Msg::ManifestNotWritten));
         data.AddRootFile((w / "imsmanifest.xml").string());
-        data.AddRootFile(ResolveDataPath((quiz.ScoVersion == 0 ? Scorm12Folder : Scorm13Folder) + "APIWrapper.js"));
+        data.AddRootFile(ResolveDataPath((quiz.ScoVersion == TScoVersion::Scorm12 ? Scorm12Folder : Scorm13Folder) +
+                                         "APIWrapper.js"));
         // The schema files the manifest names, beside it as the package format expects.
         for (const fs::path& f : ScormSchemaFiles(quiz.ScoVersion)) data.AddRootFile(f.string());
       }

@@ -399,7 +399,7 @@ void BuildPlayerMovie(TQuiz& quiz, const BuildContext& context, bool current_que
   if (quiz.Design.EmbedFont) AddPlayerFonts(movie, quiz, context, font_reader);
 
   auto sco = std::make_unique<FCTDoAction>();
-  SetIntegerVariable(*sco, "scoversion", quiz.ScoVersion);
+  SetIntegerVariable(*sco, "scoversion", static_cast<std::int32_t>(quiz.ScoVersion));
   movie.Add(std::move(sco));
 
   Zix_Parser overlay_reader;

@@ -93,7 +93,7 @@ void SetEverySetting(TQuiz& q) {
   q.CourseVersion = "2.1";
   q.CourseSubjectIncluded = false;
   q.CourseSubject = "Subject";
-  q.ScoVersion = 1;
+  q.ScoVersion = zv::TScoVersion::Scorm2004;
   q.ScoIdentifier = "sco-id";
   q.ScoTitle = "Sco title";
   q.MasteryScoreIncluded = true;

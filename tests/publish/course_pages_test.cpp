@@ -97,7 +97,7 @@ class CoursePagesTest : public PublishTest {
     quiz_->ReportingMethod = static_cast<TReportingMethod>(method < 0 ? 2 : method);
     quiz_->OutputFolder = out.string() + "/";
     SetManifestDefaults(*quiz_);
-    quiz_->ScoVersion = static_cast<std::uint8_t>(sco_version);
+    quiz_->ScoVersion = static_cast<zv::TScoVersion>(sco_version);
     QuietHost host;
     EXPECT_TRUE(ExportQuiz(*quiz_, host)) << ::testing::PrintToString(host.errors);
     return out;

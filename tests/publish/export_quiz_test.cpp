@@ -170,7 +170,7 @@ TEST_F(ExportQuizTest, ZippedScormPackageHoldsEveryFileItsManifestNames) {
   AddQuestionWithPicture();
   quiz_->ReportingEnabled = true;
   quiz_->ReportingMethod = TReportingMethod::Scorm;
-  quiz_->ScoVersion = 0;
+  quiz_->ScoVersion = zv::TScoVersion::Scorm12;
   quiz_->ZipFlash = true;
   quiz_->OpenFolder = true;
   quiz_->ViewOutput = true;
@@ -209,7 +209,7 @@ TEST_F(ExportQuizTest, ZipSuffixFollowsTheReporting) {
                         Case{true, 4, 0, ".zip"}}) {
     quiz_->ReportingEnabled = c.enabled;
     quiz_->ReportingMethod = static_cast<TReportingMethod>(c.method);
-    quiz_->ScoVersion = static_cast<std::uint8_t>(c.sco);
+    quiz_->ScoVersion = static_cast<zv::TScoVersion>(c.sco);
     EXPECT_EQ(ZipSuffix(*quiz_), c.suffix) << c.enabled << c.method << c.sco;
   }
 }

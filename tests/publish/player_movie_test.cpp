@@ -231,7 +231,7 @@ TEST_F(PlayerMovieTest, DataMovieHoldsThePlayerXmlWithoutItsByteOrderMark) {
 // ---- main movie
 
 TEST_F(PlayerMovieTest, ExportMovieTagSequence) {
-  quiz_->ScoVersion = 1;
+  quiz_->ScoVersion = zv::TScoVersion::Scorm2004;
   quiz_->Design.PageColor = 0x102030;
   BuildPlayerMovie(*quiz_, {}, false);
   const SwfFile f = Main();
