@@ -49,6 +49,13 @@ enum class TScoVersion : std::uint8_t {
   Scorm2004 = 1,  // SCORM 2004
 };
 
+// What an export makes; the values are the format "type" numbers stored in the quiz XML.
+enum class TExportFormat : std::uint8_t {
+  Flash = 0,       // a Flash movie with its page
+  Standalone = 1,  // a standalone player program
+  Document = 2,    // a word-processor document
+};
+
 class TQuiz {
  public:
   // Builds a new quiz with its defaults in a fresh working folder (zv::Error when none can be made).
@@ -151,7 +158,7 @@ class TQuiz {
   bool ScriptScoreGet = false;
 
   // Export settings.
-  std::uint8_t ExportFormat = 0;  // 0 Flash, 1 standalone player, 2 document
+  TExportFormat ExportFormat = TExportFormat::Flash;
   bool ZipFlash = false;
   std::string PlayerStyle;  // A
   std::uint8_t StandalonePlatform = 0;

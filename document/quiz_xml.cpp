@@ -151,7 +151,8 @@ void ReadExportFormat(pugi::xml_node format, TQuiz& q, bool legacy) {
   for (pugi::xml_node c : format.children()) {
     const std::string_view name = c.name();
     if (name == "type") {
-      q.ExportFormat = static_cast<std::uint8_t>(SafeStrToInt(c.child_value(), q.ExportFormat));
+      q.ExportFormat = static_cast<TExportFormat>(
+          static_cast<std::uint8_t>(SafeStrToInt(c.child_value(), static_cast<int>(q.ExportFormat))));
     } else if (name == "flash") {
       ReadBool(c, "zip", q.ZipFlash);
       ReadRaw(c, "style", q.PlayerStyle);
@@ -340,7 +341,7 @@ void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream
     }
     if (!for_player) {
       pugi::xml_node format = Child(general, "exportformat");
-      TextChild(format, "type", std::to_string(ExportFormat));
+      TextChild(format, "type", std::to_string(static_cast<int>(ExportFormat)));
       pugi::xml_node flash = Child(format, "flash");
       AddAttr(flash, "zip", Flag(ZipFlash));
       AddAttr(flash, "style", PlayerStyle);

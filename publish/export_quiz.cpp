@@ -190,8 +190,8 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
   BuildContext build = context;
   build.PreviewBuild = false;  // an export is never a preview
   const std::string n = quiz.FileTitle;
-  const bool flash = quiz.ExportFormat == 0;
-  const bool standalone = quiz.ExportFormat == 1;
+  const bool flash = quiz.ExportFormat == TExportFormat::Flash;
+  const bool standalone = quiz.ExportFormat == TExportFormat::Standalone;
   std::string suffix;
 
   // There is no hosted results store: a quiz set to use one is pointed at the author's own server,

@@ -508,7 +508,7 @@ TEST_F(QuizXml, OlderFileThroughTheLegacyReader) {
   EXPECT_EQ(q.ReportingMethod, TReportingMethod::ServerScript);
   EXPECT_EQ(q.ScriptScoreUrl, "old.php");
   EXPECT_TRUE(q.AllowContinue);  // not read from old files
-  EXPECT_EQ(q.ExportFormat, 1);
+  EXPECT_EQ(q.ExportFormat, zv::TExportFormat::Standalone);
   EXPECT_EQ(q.StandalonePlatform, 0);
   EXPECT_TRUE(q.FullScreen);
   EXPECT_EQ(q.StandaloneTitle, "Old standalone");

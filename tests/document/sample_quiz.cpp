@@ -99,7 +99,7 @@ void SetEverySetting(TQuiz& q) {
   q.MasteryScoreIncluded = true;
   q.ScriptScoreUrl = "score.php";
   q.ScriptScoreGet = true;
-  q.ExportFormat = 1;
+  q.ExportFormat = zv::TExportFormat::Standalone;
   q.ZipFlash = true;
   q.PlayerStyle = "modern";
   q.StandalonePlatform = 1;

@@ -261,7 +261,7 @@ TEST_F(ExportQuizTest, QuizNamedLikeItsDataMovieIsBuiltButNotDeliveredBroken) {
 }
 
 TEST_F(ExportQuizTest, DocumentExportReportsAFailedDocument) {
-  quiz_->ExportFormat = 2;
+  quiz_->ExportFormat = zv::TExportFormat::Document;
   quiz_->ViewOutput = true;
   host_.word_ok = false;
   EXPECT_FALSE(ExportQuiz(*quiz_, host_));
@@ -276,7 +276,7 @@ TEST_F(ExportQuizTest, DocumentExportReportsAFailedDocument) {
 }
 
 TEST_F(ExportQuizTest, StandaloneSetWithoutThePlayerProgram) {
-  quiz_->ExportFormat = 1;
+  quiz_->ExportFormat = zv::TExportFormat::Standalone;
   quiz_->StandalonePlatform = 0;
   quiz_->AutorunCd = true;
   ASSERT_TRUE(ExportQuiz(*quiz_, host_));
