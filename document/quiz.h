@@ -33,6 +33,29 @@ TDateTime DateTimeNow();
 TDateTime EncodeDate(int year, int month, int day);
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
 
+// Where a quiz sends its results; the values are the "method" numbers stored in the quiz XML.
+enum class TReportingMethod : std::uint8_t {
+  Aicc = 0,          // an AICC course on a learning management system
+  Scorm = 1,         // a SCORM course (version in ScoVersion)
+  ServerScript = 2,  // posted to the author's score script
+  SendEmail = 3,     // mailed through the e-mail script
+  Scorevault = 4,    // kept in the results store
+};
+
+// The SCORM version a course is packaged for; the values are the manifest "version" numbers stored
+// in the quiz XML.
+enum class TScoVersion : std::uint8_t {
+  Scorm12 = 0,    // SCORM 1.2
+  Scorm2004 = 1,  // SCORM 2004
+};
+
+// What an export makes; the values are the format "type" numbers stored in the quiz XML.
+enum class TExportFormat : std::uint8_t {
+  Flash = 0,       // a Flash movie with its page
+  Standalone = 1,  // a standalone player program
+  Document = 2,    // a word-processor document
+};
+
 class TQuiz {
  public:
   // Builds a new quiz with its defaults in a fresh working folder (zv::Error when none can be made).
@@ -109,7 +132,7 @@ class TQuiz {
   // Reporting and course manifest.
   bool ReportingEnabled = true;
   std::uint8_t ReportingLevel = 0;
-  std::uint8_t ReportingMethod = 4;
+  TReportingMethod ReportingMethod = TReportingMethod::Scorevault;
   bool ScorevaultPreset = true;
   std::string ScorevaultUrl;  // W
   // The secret the results store asks for before it hands out results; kept in the project file
@@ -127,7 +150,7 @@ class TQuiz {
   std::string CourseVersion;  // W
   bool CourseSubjectIncluded = true;
   std::string CourseSubject;  // W
-  std::uint8_t ScoVersion = 0;
+  TScoVersion ScoVersion = TScoVersion::Scorm12;
   std::string ScoIdentifier;  // W
   std::string ScoTitle;       // W
   bool MasteryScoreIncluded = false;
@@ -135,7 +158,7 @@ class TQuiz {
   bool ScriptScoreGet = false;
 
   // Export settings.
-  std::uint8_t ExportFormat = 0;  // 0 Flash, 1 standalone player, 2 document
+  TExportFormat ExportFormat = TExportFormat::Flash;
   bool ZipFlash = false;
   std::string PlayerStyle;  // A
   std::uint8_t StandalonePlatform = 0;

@@ -151,7 +151,8 @@ void ReadExportFormat(pugi::xml_node format, TQuiz& q, bool legacy) {
   for (pugi::xml_node c : format.children()) {
     const std::string_view name = c.name();
     if (name == "type") {
-      q.ExportFormat = static_cast<std::uint8_t>(SafeStrToInt(c.child_value(), q.ExportFormat));
+      q.ExportFormat = static_cast<TExportFormat>(
+          static_cast<std::uint8_t>(SafeStrToInt(c.child_value(), static_cast<int>(q.ExportFormat))));
     } else if (name == "flash") {
       ReadBool(c, "zip", q.ZipFlash);
       ReadRaw(c, "style", q.PlayerStyle);
@@ -315,7 +316,7 @@ void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream
 
     pugi::xml_node reporting = Child(general, "reporting");
     AddAttr(reporting, "enable", Flag(ReportingEnabled));
-    AddAttr(reporting, "method", ReportingMethod);
+    AddAttr(reporting, "method", static_cast<std::int64_t>(ReportingMethod));
     AddAttr(reporting, "level", ReportingLevel);
     AddAttr(reporting, "allowcontinue", Flag(AllowContinue));
     AddAttr(reporting, "scorevaultpreset", Flag(ScorevaultPreset));
@@ -334,13 +335,13 @@ void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream
       TextChild(manifest, "course_description", CourseDescription);
       AddAttr(TextChild(manifest, "course_version", CourseVersion), "include", Flag(CourseVersionIncluded));
       AddAttr(TextChild(manifest, "course_subject", CourseSubject), "include", Flag(CourseSubjectIncluded));
-      AddAttr(TextChild(manifest, "sco_identifier", ScoIdentifier), "version", ScoVersion);
+      AddAttr(TextChild(manifest, "sco_identifier", ScoIdentifier), "version", static_cast<std::int64_t>(ScoVersion));
       TextChild(manifest, "sco_title", ScoTitle);
       AddAttr(Child(manifest, "masteryscore"), "include", Flag(MasteryScoreIncluded));
     }
     if (!for_player) {
       pugi::xml_node format = Child(general, "exportformat");
-      TextChild(format, "type", std::to_string(ExportFormat));
+      TextChild(format, "type", std::to_string(static_cast<int>(ExportFormat)));
       pugi::xml_node flash = Child(format, "flash");
       AddAttr(flash, "zip", Flag(ZipFlash));
       AddAttr(flash, "style", PlayerStyle);

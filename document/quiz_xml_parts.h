@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace zv {
 
@@ -15,6 +16,14 @@ class TQuiz;
 // Attribute readers: a missing attribute leaves the field as it is.
 void ReadBool(pugi::xml_node node, std::string_view name, bool& field);  // "0"/"1"
 void ReadByte(pugi::xml_node node, std::string_view name, std::uint8_t& field);
+// A code stored as its byte value (an enum over std::uint8_t); the number is kept as it stands.
+template <typename Code, typename = std::enable_if_t<std::is_enum_v<Code>>>
+void ReadByte(pugi::xml_node node, std::string_view name, Code& field) {
+  static_assert(std::is_same_v<std::underlying_type_t<Code>, std::uint8_t>, "a byte code");
+  auto value = static_cast<std::uint8_t>(field);
+  ReadByte(node, name, value);
+  field = static_cast<Code>(value);
+}
 void ReadInt(pugi::xml_node node, std::string_view name, std::int32_t& field);
 void ReadWide(pugi::xml_node node, std::string_view name, std::string& field);
 void ReadAnsi(pugi::xml_node node, std::string_view name, std::string& field);

@@ -41,8 +41,9 @@ void SaveAsLines(const std::filesystem::path& file, const std::string& text) { W
 std::string FileTitle8(const TQuiz& quiz) { return Utf8ToCp1252(quiz.FileTitle); }
 
 std::string HtmlTemplateFolder(const TQuiz& quiz) {
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == 0) return AiccFolder;
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == 1) return quiz.ScoVersion == 0 ? Scorm12Folder : Scorm13Folder;
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Aicc) return AiccFolder;
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorm)
+    return quiz.ScoVersion == TScoVersion::Scorm12 ? Scorm12Folder : Scorm13Folder;
   return HtmlFolder;
 }
 
@@ -103,7 +104,9 @@ ManifestIds MakeManifestIds(const TQuiz& quiz) {
 }
 
 void SetManifestLangText(const TQuiz& quiz, pugi::xml_node element, const std::string& text) {
-  const char* name = quiz.ScoVersion == 0 ? "langstring" : (quiz.ScoVersion == 1 ? "string" : nullptr);
+  const char* name = quiz.ScoVersion == TScoVersion::Scorm12
+                         ? "langstring"
+                         : (quiz.ScoVersion == TScoVersion::Scorm2004 ? "string" : nullptr);
   if (!name) return;
   for (pugi::xml_node child : element.children()) {
     if (std::string_view(child.name()) == name) child.text().set(text.c_str());
@@ -193,8 +196,8 @@ bool WriteScormManifest(const TQuiz& quiz, const std::vector<std::string>& conte
   std::filesystem::remove(target, ec);  // a failed write must not leave an earlier manifest behind
   try {
     EnsureBuildFolder(quiz);
-    const std::string source =
-        ReadFileBytes(ResolveDataPath((quiz.ScoVersion != 0 ? Scorm13Folder : Scorm12Folder) + "imsmanifest.xml"));
+    const std::string source = ReadFileBytes(
+        ResolveDataPath((quiz.ScoVersion != TScoVersion::Scorm12 ? Scorm13Folder : Scorm12Folder) + "imsmanifest.xml"));
     pugi::xml_document doc;
     if (!doc.load_buffer(source.data(), source.size(), pugi::parse_default | pugi::parse_declaration,
                          pugi::encoding_utf8)) {
@@ -220,7 +223,7 @@ bool WriteScormManifest(const TQuiz& quiz, const std::vector<std::string>& conte
             SetAttributeWhenPresent(child, "identifierref", ids.resource);
             for (pugi::xml_node t : child.children("title")) t.text().set(quiz.ScoTitle.c_str());
             // The 2004 content-packaging schema has no mastery score; only SCORM 1.2 carries it.
-            if (quiz.MasteryScoreIncluded && quiz.ScoVersion == 0) {
+            if (quiz.MasteryScoreIncluded && quiz.ScoVersion == TScoVersion::Scorm12) {
               child.append_child("adlcp:masteryscore").text().set(std::to_string(quiz.PassingScore).c_str());
             }
           }
@@ -281,8 +284,8 @@ void WriteAiccFiles(const TQuiz& quiz) {
 // Where the in-program player finds it too.
 std::vector<std::filesystem::path> EmulatorFiles() { return FilesOfDataFolder("Flash/ruffle/"); }
 
-std::vector<std::filesystem::path> ScormSchemaFiles(int sco_version) {
-  return FilesOfDataFolder((sco_version == 0 ? Scorm12Folder : Scorm13Folder) + "Schemas/");
+std::vector<std::filesystem::path> ScormSchemaFiles(TScoVersion sco_version) {
+  return FilesOfDataFolder((sco_version == TScoVersion::Scorm12 ? Scorm12Folder : Scorm13Folder) + "Schemas/");
 }
 
 void SetManifestDefaults(TQuiz& quiz) {
@@ -295,7 +298,7 @@ void SetManifestDefaults(TQuiz& quiz) {
   quiz.CourseVersion = "1.0";
   quiz.CourseVersionIncluded = true;
   quiz.CourseSubjectIncluded = true;
-  quiz.ScoVersion = 0;
+  quiz.ScoVersion = TScoVersion::Scorm12;
   quiz.MasteryScoreIncluded = false;
 }
 

@@ -3,6 +3,7 @@
 // systems (SCORM 1.2 and 2004 manifests, AICC course structure), filled from the data tree's
 // templates and the quiz's settings and written into the build folder.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 namespace zv {
 
 class TQuiz;
+enum class TScoVersion : std::uint8_t;
 
 // Writes the quiz's web page to `file`. False when the page cannot be saved; a template that
 // cannot be read throws zv::Error.
@@ -32,9 +34,9 @@ void WriteAiccFiles(const TQuiz& quiz);
 // empty when the data tree holds no emulator.
 std::vector<std::filesystem::path> EmulatorFiles();
 
-// The public schema files that the SCORM manifest of `sco_version` (0 SCORM 1.2, else 2004) names,
+// The public schema files that the SCORM manifest of `sco_version` (SCORM 1.2, else 2004) names,
 // delivered beside it. Full paths in the data tree, sorted by name; empty when the tree holds none.
-std::vector<std::filesystem::path> ScormSchemaFiles(int sco_version);
+std::vector<std::filesystem::path> ScormSchemaFiles(TScoVersion sco_version);
 
 // The manifest settings of a new quiz, derived from its title.
 void SetManifestDefaults(TQuiz& quiz);

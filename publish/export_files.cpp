@@ -127,7 +127,7 @@ bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder) {
   for (const auto& file : data.Content) {
     if (!deliver(file.Source, DeliveredName(file))) return Fail(host, Msg::FilesNotCopied);
   }
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == 4 && !quiz.ScorevaultPreset) {
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorevault && !quiz.ScorevaultPreset) {
     if (!EnsureFolder(content / "storage")) return Fail(host, Msg::CannotCreateStorageFolder);
     if (!deliver(ResolveDataPath(PhpFolder + "storage/pipe.php"), "storage/pipe.php")) {
       return Fail(host, Msg::FilesNotCopied);
@@ -141,7 +141,7 @@ bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder) {
       return Fail(host, Msg::FilesNotCopied);
     }
   }
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == 2) {
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::ServerScript) {
     const fs::path revisions = content / "revisions";
     if (!EnsureFolder(revisions)) return Fail(host, Msg::CannotCreateRevisionsFolder);
     try {

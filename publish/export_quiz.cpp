@@ -128,9 +128,9 @@ fs::path WriteReadKeyFile(TQuiz& quiz) {
 }
 
 std::string ZipSuffix(const TQuiz& quiz) {
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == 0) return "_aicc.zip";
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == 1)
-    return quiz.ScoVersion == 0 ? "_scorm12.zip" : "_scorm2004.zip";
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Aicc) return "_aicc.zip";
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorm)
+    return quiz.ScoVersion == TScoVersion::Scorm12 ? "_scorm12.zip" : "_scorm2004.zip";
   return ".zip";
 }
 
@@ -171,12 +171,12 @@ void CollectQuizMedia(const TQuiz& quiz) {
   if (quiz.Design.SaveButton) {
     AddScript(quiz, "savetodisk.php", quiz.Design.SavePreset ? std::string("savetodisk.php") : quiz.Design.SaveUrl);
   }
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == 3) {
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::SendEmail) {
     AddMailScript(quiz, quiz.SendEmailPreset ? std::string("sendemail.php") : quiz.SendEmailUrl);
     AddLibrary("class.phpmailer.php");
     AddLibrary("class.smtp.php");
   }
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == 2) {
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::ServerScript) {
     AddScript(quiz, "reportscore.php", quiz.ScriptScoreUrl);
     AddLibrary("class.xml2array.php");
   }
@@ -190,13 +190,14 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
   BuildContext build = context;
   build.PreviewBuild = false;  // an export is never a preview
   const std::string n = quiz.FileTitle;
-  const bool flash = quiz.ExportFormat == 0;
-  const bool standalone = quiz.ExportFormat == 1;
+  const bool flash = quiz.ExportFormat == TExportFormat::Flash;
+  const bool standalone = quiz.ExportFormat == TExportFormat::Standalone;
   std::string suffix;
 
   // There is no hosted results store: a quiz set to use one is pointed at the author's own server,
   // where this export deploys the store, before the movie takes in the address.
-  if ((flash || standalone) && quiz.ReportingEnabled && quiz.ReportingMethod == 4 && quiz.ScorevaultPreset) {
+  if ((flash || standalone) && quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorevault &&
+      quiz.ScorevaultPreset) {
     std::string url = quiz.ScorevaultUrl;
     if (!host.AskResultsServer(url)) return false;
     quiz.ScorevaultUrl = url;
@@ -228,17 +229,18 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
       const fs::path page = w / (n + ".html");
       if (!WriteHtmlWrapper(quiz, build, page)) return Fail(host, Text(Msg::HtmlPageNotWritten));
       data.AddRootFile(page.string());
-      if (quiz.ReportingEnabled && quiz.ReportingMethod == 0) {
+      if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Aicc) {
         WriteAiccFiles(quiz);
         for (const char* ext : {".des", ".cst", ".crs", ".au", "_comm.html", "_main.html", "_results.html"}) {
           data.AddRootFile((w / (n + ext)).string());
         }
-      } else if (quiz.ReportingEnabled && quiz.ReportingMethod == 1) {
+      } else if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorm) {
         std::vector<std::string> content = ContentNames();
         content.push_back("ieupdate.js");
         if (!WriteScormManifest(quiz, content)) return Fail(host, Text(Msg::ManifestNotWritten));
         data.AddRootFile((w / "imsmanifest.xml").string());
-        data.AddRootFile(ResolveDataPath((quiz.ScoVersion == 0 ? Scorm12Folder : Scorm13Folder) + "APIWrapper.js"));
+        data.AddRootFile(ResolveDataPath((quiz.ScoVersion == TScoVersion::Scorm12 ? Scorm12Folder : Scorm13Folder) +
+                                         "APIWrapper.js"));
         // The schema files the manifest names, beside it as the package format expects.
         for (const fs::path& f : ScormSchemaFiles(quiz.ScoVersion)) data.AddRootFile(f.string());
       }

@@ -232,11 +232,11 @@ UploadJob MakeUploadJob(TQuiz& quiz, const TExportData& files, ExportHost& host)
   job.Record = QuizFtpRecord(quiz);
   job.Title = quiz.FileTitle;
   job.Files = files;
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == 4 && !quiz.ScorevaultPreset) {
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorevault && !quiz.ScorevaultPreset) {
     job.StorageScript = ResolveDataPath(PhpFolder + "storage/pipe.php");
     job.ReadKeyFile = WriteReadKeyFile(quiz).string();
   }
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == 2) {
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::ServerScript) {
     job.UploadRevisions = true;
     const fs::path folder = ScratchFolder(quiz);
     std::error_code ec;

@@ -381,7 +381,7 @@ void BuildPlayerMovie(TQuiz& quiz, const BuildContext& context, bool current_que
   movie.Version = 8;
   movie.Add(std::make_unique<FCTFileAttributes>(0));
 
-  if (!preview && quiz.ExportFormat == 1 && quiz.FullScreen) {
+  if (!preview && quiz.ExportFormat == TExportFormat::Standalone && quiz.FullScreen) {
     auto action = std::make_unique<FCTDoAction>();
     action->AddAction(std::make_unique<FActionGetURL>("FScommand:fullscreen", "true"));
     PushString(*action, "Stage");
@@ -399,7 +399,7 @@ void BuildPlayerMovie(TQuiz& quiz, const BuildContext& context, bool current_que
   if (quiz.Design.EmbedFont) AddPlayerFonts(movie, quiz, context, font_reader);
 
   auto sco = std::make_unique<FCTDoAction>();
-  SetIntegerVariable(*sco, "scoversion", quiz.ScoVersion);
+  SetIntegerVariable(*sco, "scoversion", static_cast<std::int32_t>(quiz.ScoVersion));
   movie.Add(std::move(sco));
 
   Zix_Parser overlay_reader;
@@ -438,7 +438,8 @@ void BuildPlayerMovie(TQuiz& quiz, const BuildContext& context, bool current_que
   movie.FrameCount += static_cast<std::uint32_t>(UsedShowFrames(*player));
   movie.AddObject(std::move(player));
 
-  const bool compressed = !(preview || (quiz.ExportFormat == 1 && quiz.StandalonePlatform == 2));
+  const bool compressed =
+      !(preview || (quiz.ExportFormat == TExportFormat::Standalone && quiz.StandalonePlatform == 2));
   movie.SaveToFile(MainMovieFile(quiz), quiz.Width * TwipsPerPixel, quiz.Height * TwipsPerPixel, kFrameRate,
                    compressed);
 }

@@ -122,7 +122,7 @@ void TManifestForm::LoadFrom(const TQuiz& quiz) {
   edCourseVersion->setText(Q(quiz.CourseVersion));
   ckCourseSubject->setChecked(quiz.CourseSubjectIncluded);
   edCourseSubject->setText(Q(quiz.CourseSubject));
-  (quiz.ScoVersion == 0 ? rbSCO12 : rbSCO2004)->setChecked(true);
+  (quiz.ScoVersion == TScoVersion::Scorm12 ? rbSCO12 : rbSCO2004)->setChecked(true);
   edSCOIdentifier->setText(Q(quiz.ScoIdentifier));
   edSCOTitle->setText(Q(quiz.ScoTitle));
   ckSCOMasterScore->setChecked(quiz.MasteryScoreIncluded);
@@ -138,7 +138,7 @@ void TManifestForm::StoreInto(TQuiz& quiz) const {
   quiz.CourseVersion = edCourseVersion->text().toStdString();
   quiz.CourseSubjectIncluded = ckCourseSubject->isChecked();
   quiz.CourseSubject = edCourseSubject->text().toStdString();
-  quiz.ScoVersion = rbSCO12->isChecked() ? 0 : 1;
+  quiz.ScoVersion = rbSCO12->isChecked() ? TScoVersion::Scorm12 : TScoVersion::Scorm2004;
   quiz.ScoIdentifier = edSCOIdentifier->text().toStdString();
   quiz.ScoTitle = edSCOTitle->text().toStdString();
   quiz.MasteryScoreIncluded = ckSCOMasterScore->isChecked();

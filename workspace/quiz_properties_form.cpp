@@ -431,14 +431,14 @@ void TPropertiesForm::LoadFromQuiz() {
   QRadioButton* method_radio = rbNoReporting;
   if (q.ReportingEnabled) {
     switch (q.ReportingMethod) {
-      case 0:
-      case 1:
+      case TReportingMethod::Aicc:
+      case TReportingMethod::Scorm:
         method_radio = rbLMS;
         break;
-      case 2:
+      case TReportingMethod::ServerScript:
         method_radio = rbServerScript;
         break;
-      case 3:
+      case TReportingMethod::SendEmail:
         method_radio = rbSendEmail;
         break;
       default:
@@ -447,7 +447,7 @@ void TPropertiesForm::LoadFromQuiz() {
     }
   }
   method_radio->setChecked(true);
-  (q.ReportingMethod == 0 ? rbAICC : rbSCORM)->setChecked(true);
+  (q.ReportingMethod == TReportingMethod::Aicc ? rbAICC : rbSCORM)->setChecked(true);
   ReportingChanged();
   ckAllowContinue->setChecked(q.AllowContinue);
   (q.ScorevaultPreset ? rbScorevaultKorvane : rbScorevaultCustom)->setChecked(true);
@@ -519,10 +519,10 @@ void TPropertiesForm::SaveToQuiz() {
   }
 
   q.ReportingEnabled = !rbNoReporting->isChecked();
-  if (rbLMS->isChecked()) q.ReportingMethod = rbSCORM->isChecked() ? 1 : 0;
-  if (rbServerScript->isChecked()) q.ReportingMethod = 2;
-  if (rbSendEmail->isChecked()) q.ReportingMethod = 3;
-  if (rbScorevault->isChecked()) q.ReportingMethod = 4;
+  if (rbLMS->isChecked()) q.ReportingMethod = rbSCORM->isChecked() ? TReportingMethod::Scorm : TReportingMethod::Aicc;
+  if (rbServerScript->isChecked()) q.ReportingMethod = TReportingMethod::ServerScript;
+  if (rbSendEmail->isChecked()) q.ReportingMethod = TReportingMethod::SendEmail;
+  if (rbScorevault->isChecked()) q.ReportingMethod = TReportingMethod::Scorevault;
   q.AllowContinue = ckAllowContinue->isChecked();
   q.ScorevaultPreset = rbScorevaultKorvane->isChecked();
   q.ScorevaultUrl = ToW(edScorevaultURL->text());

@@ -38,7 +38,7 @@ std::string S(const QString& text) { return text.toStdString(); }
 
 // Everything the dialog edits, to tell whether OK changed the quiz.
 std::string SettingsOf(const TQuiz& q) {
-  return std::to_string(q.ExportFormat) + '|' + std::to_string(q.ZipFlash) + '|' +
+  return std::to_string(static_cast<int>(q.ExportFormat)) + '|' + std::to_string(q.ZipFlash) + '|' +
          std::to_string(q.StandalonePlatform) + '|' + q.StandaloneTitle + '|' + std::to_string(q.FullScreen) + '|' +
          std::to_string(q.AutorunCd) + '|' + std::to_string(q.DocAudience) + '|' + std::to_string(q.DocHelpColumn) +
          '|' + std::to_string(q.ExportOutput) + '|' + q.OutputFolder + '|' + std::to_string(q.OpenFolder) + '|' +
@@ -211,7 +211,7 @@ void TExportOptionsForm::UpdateFormatControls() {
 
 void TExportOptionsForm::LoadSettings() {
   const TQuiz& q = quiz_;
-  cbFormat->setCurrentIndex(std::min<int>(q.ExportFormat, 2));
+  cbFormat->setCurrentIndex(std::min(static_cast<int>(q.ExportFormat), 2));
   ckFlashZip->setChecked(q.ZipFlash);
   cbProjPlatform->setCurrentIndex(std::min<int>(q.StandalonePlatform, 1));
   edProjTitle->setText(Q(q.StandaloneTitle));
@@ -234,7 +234,7 @@ void TExportOptionsForm::SaveSettings() {
   SaveProfile();
   const std::string before = SettingsOf(quiz_);
   TQuiz& q = quiz_;
-  q.ExportFormat = static_cast<std::uint8_t>(std::max(cbFormat->currentIndex(), 0));
+  q.ExportFormat = static_cast<TExportFormat>(std::max(cbFormat->currentIndex(), 0));
   q.ZipFlash = ckFlashZip->isChecked();
   q.StandalonePlatform = static_cast<std::uint8_t>(std::max(cbProjPlatform->currentIndex(), 0));
   q.StandaloneTitle = S(edProjTitle->text());

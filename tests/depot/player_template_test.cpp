@@ -35,6 +35,7 @@ namespace {
 using zv::TAnswerEx;
 using zv::TAnswerPair;
 using zv::TQuestion;
+using zv::TReportingMethod;
 
 // Helpers for the drive scripts: expect(text) waits for a trace after the last one matched; at(name) is the
 // stage position an element of the current page reported; press(name) clicks it.
@@ -767,7 +768,7 @@ TEST_F(PlayerReportingTest, StoredResultImportsWithEveryInteraction) {
   zv::testing::PhpServer server(ZV_PHP, root_);
   ASSERT_TRUE(server.Running());
   backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
-  quiz_->ReportingMethod = 4;
+  quiz_->ReportingMethod = TReportingMethod::Scorevault;
   quiz_->ScorevaultPreset = false;
   quiz_->ScorevaultUrl = "storage/pipe.php";
   quiz_->AskUserId = true;
@@ -850,7 +851,7 @@ TEST_F(PlayerReportingTest, ScoreScriptReceivesTheResult) {
   zv::testing::PhpServer server(ZV_PHP, root_);
   ASSERT_TRUE(server.Running());
   backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
-  quiz_->ReportingMethod = 2;
+  quiz_->ReportingMethod = TReportingMethod::ServerScript;
   quiz_->ScriptScoreUrl = "reportscore.php";
   quiz_->ScriptScoreGet = false;
   quiz_->AskUserId = true;
@@ -880,7 +881,7 @@ TEST_F(PlayerReportingTest, RefusedResultOffersARetry) {
   zv::testing::PhpServer server(ZV_PHP, root_);  // no results store deployed: every store request fails
   ASSERT_TRUE(server.Running());
   backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
-  quiz_->ReportingMethod = 4;
+  quiz_->ReportingMethod = TReportingMethod::Scorevault;
   quiz_->ScorevaultPreset = false;
   quiz_->ScorevaultUrl = "storage/pipe.php";
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
@@ -908,7 +909,7 @@ await expect("zvplayer:result not sent");
 // In the preview the save button hands the result to the host, which keeps it as a result file; a preview's
 // result carries revision 0, so the results database never counts its interactions.
 TEST_F(PlayerReportingTest, PreviewSaveHandsTheResultToTheHost) {
-  quiz_->ReportingMethod = 4;
+  quiz_->ReportingMethod = TReportingMethod::Scorevault;
   quiz_->Design.SaveButton = true;
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
   const std::string drive = R"(
@@ -951,7 +952,7 @@ std::filesystem::path TestTools() {
 TEST_F(PlayerReportingTest, ScormRunTimeGetsScoreStatusAndInteractions) {
   const auto again = TestTools() / "node_modules/scorm-again/dist/scorm-again.js";
   if (!std::filesystem::exists(again)) GTEST_SKIP() << "scorm-again is not installed (scripts/install-deps.sh)";
-  quiz_->ReportingMethod = 1;
+  quiz_->ReportingMethod = TReportingMethod::Scorm;
   quiz_->ReportingLevel = 1;
   quiz_->ShowIntroduction = true;  // the page's run-time is set up while the introduction shows
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
@@ -1119,7 +1120,7 @@ TEST_F(PlayerReportingTest, EmailScriptMailsTheResult) {
   zv::testing::PhpServer server(ZV_PHP, root_);
   ASSERT_TRUE(server.Running());
   backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
-  quiz_->ReportingMethod = 3;
+  quiz_->ReportingMethod = TReportingMethod::SendEmail;
   quiz_->Emails = "teacher@example.com";
   quiz_->SendEmailPreset = false;
   quiz_->SendEmailUrl = "sendemail.php";
@@ -1146,7 +1147,7 @@ TEST_F(PlayerReportingTest, ScoreScriptIsCalledWithTheChosenMethod) {
   zv::testing::PhpServer server(ZV_PHP, root_);
   ASSERT_TRUE(server.Running());
   backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
-  quiz_->ReportingMethod = 2;
+  quiz_->ReportingMethod = TReportingMethod::ServerScript;
   quiz_->ScriptScoreUrl = "own.php";
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
   for (const bool get : {false, true}) {

@@ -36,7 +36,7 @@ TEST_F(NewQuiz, Defaults) {
   EXPECT_EQ(quiz->TimeMinutes, 5);
   EXPECT_EQ(quiz->TimeSeconds, 0);
   EXPECT_TRUE(quiz->ReportingEnabled);
-  EXPECT_EQ(quiz->ReportingMethod, 4);
+  EXPECT_EQ(quiz->ReportingMethod, TReportingMethod::Scorevault);
   EXPECT_TRUE(quiz->SubmitOneAtATime);
   EXPECT_EQ(quiz->Grades.Count(), 4);
   EXPECT_TRUE(quiz->Categories.empty());

@@ -411,9 +411,9 @@ TEST_F(QuizXml, HandWrittenDocumentReadsAndWritesBack) {
   EXPECT_EQ(q->Height, 560);
   EXPECT_TRUE(q->Locked);
   EXPECT_EQ(q->PassAction, 1);
-  EXPECT_EQ(q->ReportingMethod, 2);
+  EXPECT_EQ(q->ReportingMethod, TReportingMethod::ServerScript);
   EXPECT_EQ(q->FtpPort, 2121);
-  EXPECT_EQ(q->ScoVersion, 1);
+  EXPECT_EQ(q->ScoVersion, zv::TScoVersion::Scorm2004);
   EXPECT_EQ(q->CourseTitle, "Geography course");
   ASSERT_EQ(q->Grades.Items.size(), 2u);
   EXPECT_EQ(q->Grades.Items[1]->From, 50);
@@ -505,10 +505,10 @@ TEST_F(QuizXml, OlderFileThroughTheLegacyReader) {
   EXPECT_EQ(q.FailAction, 2);
   EXPECT_EQ(q.FailExe, "run.exe");
   EXPECT_FALSE(q.ReportingEnabled);
-  EXPECT_EQ(q.ReportingMethod, 2);
+  EXPECT_EQ(q.ReportingMethod, TReportingMethod::ServerScript);
   EXPECT_EQ(q.ScriptScoreUrl, "old.php");
   EXPECT_TRUE(q.AllowContinue);  // not read from old files
-  EXPECT_EQ(q.ExportFormat, 1);
+  EXPECT_EQ(q.ExportFormat, zv::TExportFormat::Standalone);
   EXPECT_EQ(q.StandalonePlatform, 0);
   EXPECT_TRUE(q.FullScreen);
   EXPECT_EQ(q.StandaloneTitle, "Old standalone");

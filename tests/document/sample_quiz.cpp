@@ -79,7 +79,7 @@ void SetEverySetting(TQuiz& q) {
   }
   q.ReportingEnabled = false;
   q.ReportingLevel = 1;
-  q.ReportingMethod = 2;
+  q.ReportingMethod = TReportingMethod::ServerScript;
   q.ScorevaultPreset = false;
   q.ScorevaultUrl = "http://example.org/storage/pipe.php";
   q.Emails = "a@example.org";
@@ -93,13 +93,13 @@ void SetEverySetting(TQuiz& q) {
   q.CourseVersion = "2.1";
   q.CourseSubjectIncluded = false;
   q.CourseSubject = "Subject";
-  q.ScoVersion = 1;
+  q.ScoVersion = zv::TScoVersion::Scorm2004;
   q.ScoIdentifier = "sco-id";
   q.ScoTitle = "Sco title";
   q.MasteryScoreIncluded = true;
   q.ScriptScoreUrl = "score.php";
   q.ScriptScoreGet = true;
-  q.ExportFormat = 1;
+  q.ExportFormat = zv::TExportFormat::Standalone;
   q.ZipFlash = true;
   q.PlayerStyle = "modern";
   q.StandalonePlatform = 1;

@@ -70,8 +70,8 @@ TEST_F(CourseFilesTest, PageTemplateFollowsTheReportingMethod) {
                         {true, 1, 1, "scorm2004 "}, {true, 2, 1, "<title>"}, {true, 4, 0, "<title>"}};
   for (const Case& c : cases) {
     quiz_->ReportingEnabled = c.enabled;
-    quiz_->ReportingMethod = static_cast<std::uint8_t>(c.method);
-    quiz_->ScoVersion = static_cast<std::uint8_t>(c.sco);
+    quiz_->ReportingMethod = static_cast<TReportingMethod>(c.method);
+    quiz_->ScoVersion = static_cast<zv::TScoVersion>(c.sco);
     ASSERT_TRUE(WriteHtmlWrapper(*quiz_, {}, scratch_ / "p.html"));
     EXPECT_EQ(Read(scratch_ / "p.html").rfind(c.first, 0), 0u) << c.method << " " << c.sco;
   }
@@ -118,7 +118,7 @@ TEST_F(CourseFilesTest, SetTitleMovesOnlyTheTextsThatFollowedTheOldTitle) {
   quiz_->Title = "Old";
   SetManifestDefaults(*quiz_);
   EXPECT_EQ(quiz_->CourseVersion, "1.0");
-  EXPECT_EQ(quiz_->ScoVersion, 0);
+  EXPECT_EQ(quiz_->ScoVersion, zv::TScoVersion::Scorm12);
   EXPECT_FALSE(quiz_->MasteryScoreIncluded);
   quiz_->ScoIdentifier = "edited";
   SetTitle(*quiz_, "New");
@@ -174,7 +174,7 @@ TEST_P(ScormManifestTest, DefaultSettingsGiveAValidPackageDescription) {
   quiz_->Title = "1st Quiz: \xC3\xA9t\xC3\xA9";
   quiz_->FileTitle = "My Quiz";
   SetManifestDefaults(*quiz_);
-  quiz_->ScoVersion = static_cast<std::uint8_t>(version);
+  quiz_->ScoVersion = static_cast<zv::TScoVersion>(version);
   quiz_->CourseSubject = "biology";
   quiz_->CourseDescription = "About cells";
   quiz_->MasteryScoreIncluded = true;  // left on after switching to 2004, as the dialog leaves it
@@ -221,7 +221,7 @@ TEST_P(ScormManifestTest, DefaultSettingsGiveAValidPackageDescription) {
 }
 
 TEST_P(ScormManifestTest, ExcludedSubjectAndVersionEmptyTheirTexts) {
-  quiz_->ScoVersion = static_cast<std::uint8_t>(GetParam());
+  quiz_->ScoVersion = static_cast<zv::TScoVersion>(GetParam());
   quiz_->CourseSubject = "biology";
   quiz_->CourseSubjectIncluded = false;
   quiz_->CourseVersionIncluded = false;
@@ -242,7 +242,7 @@ TEST_F(CourseFilesTest, Scorm2004LeavesLangstringElementsAlone) {
   Write(depot_ / "Html" / "Scorm13" / "imsmanifest.xml",
         "<manifest identifier=\"X\"><metadata><lom><general><title><langstring>keep</langstring>"
         "<string></string></title></general></lom></metadata></manifest>");
-  quiz_->ScoVersion = 1;
+  quiz_->ScoVersion = zv::TScoVersion::Scorm2004;
   quiz_->CourseTitle = "T";
   ASSERT_TRUE(WriteScormManifest(*quiz_));
   pugi::xml_document doc;

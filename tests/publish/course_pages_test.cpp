@@ -94,10 +94,10 @@ class CoursePagesTest : public PublishTest {
     quiz_->Title = title;
     quiz_->FileTitle = file_title;
     quiz_->ReportingEnabled = method >= 0;
-    quiz_->ReportingMethod = static_cast<std::uint8_t>(method < 0 ? 2 : method);
+    quiz_->ReportingMethod = static_cast<TReportingMethod>(method < 0 ? 2 : method);
     quiz_->OutputFolder = out.string() + "/";
     SetManifestDefaults(*quiz_);
-    quiz_->ScoVersion = static_cast<std::uint8_t>(sco_version);
+    quiz_->ScoVersion = static_cast<zv::TScoVersion>(sco_version);
     QuietHost host;
     EXPECT_TRUE(ExportQuiz(*quiz_, host)) << ::testing::PrintToString(host.errors);
     return out;

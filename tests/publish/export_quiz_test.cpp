@@ -169,8 +169,8 @@ TEST_F(ExportQuizTest, ReExportRemovesOnlyWhatTheLastExportDelivered) {
 TEST_F(ExportQuizTest, ZippedScormPackageHoldsEveryFileItsManifestNames) {
   AddQuestionWithPicture();
   quiz_->ReportingEnabled = true;
-  quiz_->ReportingMethod = 1;
-  quiz_->ScoVersion = 0;
+  quiz_->ReportingMethod = TReportingMethod::Scorm;
+  quiz_->ScoVersion = zv::TScoVersion::Scorm12;
   quiz_->ZipFlash = true;
   quiz_->OpenFolder = true;
   quiz_->ViewOutput = true;
@@ -208,15 +208,15 @@ TEST_F(ExportQuizTest, ZipSuffixFollowsTheReporting) {
                         Case{true, 1, 1, "_scorm2004.zip"}, Case{true, 2, 0, ".zip"}, Case{true, 3, 1, ".zip"},
                         Case{true, 4, 0, ".zip"}}) {
     quiz_->ReportingEnabled = c.enabled;
-    quiz_->ReportingMethod = static_cast<std::uint8_t>(c.method);
-    quiz_->ScoVersion = static_cast<std::uint8_t>(c.sco);
+    quiz_->ReportingMethod = static_cast<TReportingMethod>(c.method);
+    quiz_->ScoVersion = static_cast<zv::TScoVersion>(c.sco);
     EXPECT_EQ(ZipSuffix(*quiz_), c.suffix) << c.enabled << c.method << c.sco;
   }
 }
 
 TEST_F(ExportQuizTest, AiccExportDeliversTheCourseFilesAtTheTop) {
   quiz_->ReportingEnabled = true;
-  quiz_->ReportingMethod = 0;
+  quiz_->ReportingMethod = TReportingMethod::Aicc;
   ASSERT_TRUE(ExportQuiz(*quiz_, host_));
   const auto files = FilesBelow(out_);
   for (const char* f : {"Quiz.des", "Quiz.cst", "Quiz.crs", "Quiz.au", "Quiz_comm.html", "Quiz_main.html",
@@ -261,7 +261,7 @@ TEST_F(ExportQuizTest, QuizNamedLikeItsDataMovieIsBuiltButNotDeliveredBroken) {
 }
 
 TEST_F(ExportQuizTest, DocumentExportReportsAFailedDocument) {
-  quiz_->ExportFormat = 2;
+  quiz_->ExportFormat = zv::TExportFormat::Document;
   quiz_->ViewOutput = true;
   host_.word_ok = false;
   EXPECT_FALSE(ExportQuiz(*quiz_, host_));
@@ -276,7 +276,7 @@ TEST_F(ExportQuizTest, DocumentExportReportsAFailedDocument) {
 }
 
 TEST_F(ExportQuizTest, StandaloneSetWithoutThePlayerProgram) {
-  quiz_->ExportFormat = 1;
+  quiz_->ExportFormat = zv::TExportFormat::Standalone;
   quiz_->StandalonePlatform = 0;
   quiz_->AutorunCd = true;
   ASSERT_TRUE(ExportQuiz(*quiz_, host_));
@@ -312,7 +312,7 @@ TEST_F(ExportQuizTest, ServerScriptsAndResultsStoreFollowTheReporting) {
   quiz_->Design.SavePreset = false;
   quiz_->Design.SaveUrl = "";
   quiz_->ReportingEnabled = true;
-  quiz_->ReportingMethod = 2;
+  quiz_->ReportingMethod = TReportingMethod::ServerScript;
   quiz_->ScriptScoreUrl = "http://example.org/score.php";
   ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
   const auto files = FilesBelow(out_ / "Quiz");
@@ -323,7 +323,7 @@ TEST_F(ExportQuizTest, ServerScriptsAndResultsStoreFollowTheReporting) {
   EXPECT_EQ(Read(out_ / "Quiz" / "other.php"), "<?php // edited");
 
   host_ = ScriptedHost();
-  quiz_->ReportingMethod = 4;
+  quiz_->ReportingMethod = TReportingMethod::Scorevault;
   quiz_->ScorevaultPreset = false;
   ASSERT_TRUE(ExportQuiz(*quiz_, host_));
   const auto again = FilesBelow(out_ / "Quiz");
@@ -349,7 +349,7 @@ std::string PublishedText(const fs::path& root, const std::string& except) {
 TEST_F(ExportQuizTest, ResultsStoreGoesOutWithTheReadKeyBesideIt) {
   quiz_->QuizId = "0123456789ABCDEF0123456789ABCDEF";
   quiz_->ReportingEnabled = true;
-  quiz_->ReportingMethod = 4;
+  quiz_->ReportingMethod = TReportingMethod::Scorevault;
   quiz_->ScorevaultPreset = false;
   quiz_->ScorevaultUrl = "https://example.org/Quiz/storage/pipe.php";
   AddQuestionWithPicture();
@@ -383,7 +383,7 @@ TEST_F(ExportQuizTest, ResultsStoreGoesOutWithTheReadKeyBesideIt) {
 
 TEST_F(ExportQuizTest, PresetResultsStoreAsksForTheAuthorsServer) {
   quiz_->ReportingEnabled = true;
-  quiz_->ReportingMethod = 4;
+  quiz_->ReportingMethod = TReportingMethod::Scorevault;
   quiz_->ScorevaultPreset = true;
   quiz_->ScorevaultUrl = "http://www.example.com/Quiz/storage/pipe.php";
   quiz_->SetModified(false);
@@ -416,7 +416,7 @@ TEST_F(ExportQuizTest, PresetResultsStoreAsksForTheAuthorsServer) {
 
 TEST_F(ExportQuizTest, MailScriptMailsOnlyToTheQuizAddresses) {
   quiz_->ReportingEnabled = true;
-  quiz_->ReportingMethod = 3;
+  quiz_->ReportingMethod = TReportingMethod::SendEmail;
   quiz_->SendEmailPreset = false;
   quiz_->SendEmailUrl = "http://example.org/mail.php";
   quiz_->Emails = " teacher@example.com;head@example.org , o'neil@example.net;";
@@ -434,7 +434,7 @@ TEST_F(ExportQuizTest, PresetSaveAndMailUseTheScriptsBesideTheQuiz) {
   quiz_->Design.SaveButton = true;
   quiz_->Design.SavePreset = true;
   quiz_->ReportingEnabled = true;
-  quiz_->ReportingMethod = 3;
+  quiz_->ReportingMethod = TReportingMethod::SendEmail;
   quiz_->SendEmailPreset = true;
   quiz_->Emails = "teacher@example.com";
   Write(quiz_->QuizFolder / "sendemail.php", "<?php\n$ZV_ALLOWED_RECIPIENTS = [];\n");

@@ -231,7 +231,7 @@ TEST_F(PlayerMovieTest, DataMovieHoldsThePlayerXmlWithoutItsByteOrderMark) {
 // ---- main movie
 
 TEST_F(PlayerMovieTest, ExportMovieTagSequence) {
-  quiz_->ScoVersion = 1;
+  quiz_->ScoVersion = zv::TScoVersion::Scorm2004;
   quiz_->Design.PageColor = 0x102030;
   BuildPlayerMovie(*quiz_, {}, false);
   const SwfFile f = Main();
@@ -304,7 +304,7 @@ TEST_F(PlayerMovieTest, OverlayAndCompressionFollowTheSettings) {
   for (const Case& c : {Case{false, 0, 0, false, "CWS"}, Case{true, 0, 0, true, "CWS"}, Case{false, 1, 2, false, "FWS"},
                         Case{false, 1, 1, false, "CWS"}}) {
     quiz_->Design.DisplayInfo = c.info;
-    quiz_->ExportFormat = static_cast<std::uint8_t>(c.format);
+    quiz_->ExportFormat = static_cast<zv::TExportFormat>(c.format);
     quiz_->StandalonePlatform = static_cast<std::uint8_t>(c.os);
     BuildPlayerMovie(*quiz_, {}, false);
     const SwfFile f = Main();
@@ -317,7 +317,7 @@ TEST_F(PlayerMovieTest, OverlayAndCompressionFollowTheSettings) {
 }
 
 TEST_F(PlayerMovieTest, FullScreenStandaloneStartsWithTheStageActions) {
-  quiz_->ExportFormat = 1;
+  quiz_->ExportFormat = zv::TExportFormat::Standalone;
   quiz_->FullScreen = true;
   BuildPlayerMovie(*quiz_, {}, false);
   SwfFile f = Main();

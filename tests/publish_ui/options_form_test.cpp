@@ -23,7 +23,7 @@ class OptionsFormTest : public PublishUiTest {
  protected:
   void SetEverything() {
     zv::TQuiz& q = *quiz_;
-    q.ExportFormat = 2;
+    q.ExportFormat = zv::TExportFormat::Document;
     q.ZipFlash = true;
     q.StandalonePlatform = 1;
     q.StandaloneTitle = "My \xC3\xA9 title";
@@ -90,7 +90,7 @@ TEST_F(OptionsFormTest, EveryFieldRoundTrips) {
   quiz_->Modified = false;
   form.SaveSettings();
   const zv::TQuiz& q = *quiz_;
-  EXPECT_EQ(q.ExportFormat, 1);
+  EXPECT_EQ(q.ExportFormat, zv::TExportFormat::Standalone);
   EXPECT_FALSE(q.ZipFlash);
   EXPECT_EQ(q.StandalonePlatform, 0);
   EXPECT_EQ(q.StandaloneTitle, "T");

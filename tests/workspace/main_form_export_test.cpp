@@ -151,7 +151,7 @@ TEST_F(ExportFromMainWindow, PresetResultsStoreAsksForTheAuthorsServer) {
   zv::TMainForm& f = NewExportableQuiz();
   Quiz().ScorevaultPreset = true;
   Quiz().ReportingEnabled = true;
-  Quiz().ReportingMethod = 4;
+  Quiz().ReportingMethod = zv::TReportingMethod::Scorevault;
   struct Case {
     QString answer;  // empty: cancelled
     bool exported;
@@ -216,7 +216,7 @@ TEST_F(ExportFromMainWindow, OptionsDialogSavesWithOkAndExportsWithExport) {
     options.btOK->click();
   });
   f.itExportOptions->trigger();
-  EXPECT_EQ(Quiz().ExportFormat, 2);
+  EXPECT_EQ(Quiz().ExportFormat, zv::TExportFormat::Document);
   EXPECT_TRUE(Quiz().Modified);
   EXPECT_TRUE(FilesBelow(out).empty());
 
@@ -226,7 +226,7 @@ TEST_F(ExportFromMainWindow, OptionsDialogSavesWithOkAndExportsWithExport) {
     options.btCancel->click();
   });
   f.itExportOptions->trigger();
-  EXPECT_EQ(Quiz().ExportFormat, 2);
+  EXPECT_EQ(Quiz().ExportFormat, zv::TExportFormat::Document);
   EXPECT_TRUE(FilesBelow(out).empty());
 
   // Export saves and exports.
@@ -269,7 +269,7 @@ TEST_F(ExportFromMainWindow, MissingFolderLeadsToTheOptionsOnceTheExportHasEnded
 TEST_F(ExportFromMainWindow, QuizCollectingResultsGoesOutWithItsRevisions) {
   zv::TMainForm& f = NewExportableQuiz();
   Quiz().ReportingEnabled = true;
-  Quiz().ReportingMethod = 2;
+  Quiz().ReportingMethod = zv::TReportingMethod::ServerScript;
   zv::TReportsFrame& frame = *f.ReportsFrame();
   EXPECT_EQ(frame.GetLastRevision(), 0);
   f.itExport->trigger();
@@ -289,7 +289,7 @@ TEST_F(ExportFromMainWindow, QuizCollectingResultsGoesOutWithItsRevisions) {
 // A document that cannot be written is reported once, with its reason.
 TEST_F(ExportFromMainWindow, DocumentThatCannotBeWrittenIsReportedOnce) {
   zv::TMainForm& f = NewExportableQuiz();
-  Quiz().ExportFormat = 2;
+  Quiz().ExportFormat = zv::TExportFormat::Document;
   // A folder stands where the document would go.
   fs::create_directories(zv::BuildFolder(Quiz()) / "Untitled.doc");
   f.itExport->trigger();

@@ -38,7 +38,7 @@ class ManifestFormTest : public zv_test::QuizFixture {
 
 TEST_F(ManifestFormTest, OkWritesEverySettingAndMarksTheQuizModified) {
   quiz->PassingScore = 75;
-  quiz->ScoVersion = 0;
+  quiz->ScoVersion = zv::TScoVersion::Scorm12;
   quiz->SetModified(false);
   const bool written = Run(
       [](TManifestForm& f) {
@@ -60,7 +60,7 @@ TEST_F(ManifestFormTest, OkWritesEverySettingAndMarksTheQuizModified) {
   EXPECT_EQ(quiz->CourseDescription, std::string(255, 'x'));
   EXPECT_FALSE(quiz->CourseVersionIncluded);
   EXPECT_EQ(quiz->CourseSubject, "Maths");
-  EXPECT_EQ(quiz->ScoVersion, 1);
+  EXPECT_EQ(quiz->ScoVersion, zv::TScoVersion::Scorm2004);
   EXPECT_EQ(quiz->ScoIdentifier, "sco-1");
   EXPECT_EQ(quiz->ScoTitle, "Part one");
 }
@@ -77,7 +77,7 @@ TEST_F(ManifestFormTest, EnablingRules) {
   quiz->CourseVersionIncluded = false;
   quiz->CourseSubjectIncluded = true;
   quiz->MasteryScoreIncluded = true;
-  quiz->ScoVersion = 1;
+  quiz->ScoVersion = zv::TScoVersion::Scorm2004;
   TManifestForm form;
   form.LoadFrom(*quiz);
   EXPECT_FALSE(form.edCourseVersion->isEnabled());

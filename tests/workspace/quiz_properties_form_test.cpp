@@ -22,6 +22,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "audio/ui/mng_audio_frame.h"
@@ -38,6 +39,7 @@ namespace {
 
 using zv::TPropertiesForm;
 using zv::TQuiz;
+using zv::TReportingMethod;
 
 // Shown by its own flag; the page holding it may be hidden behind another.
 bool Shown(const QWidget* w) { return !w->isHidden(); }
@@ -87,13 +89,19 @@ struct Field {
 std::string Str(const std::string& v) { return v; }
 template <typename T>
 std::string Str(T v) {
-  return std::to_string(v);
+  if constexpr (std::is_enum_v<T>)
+    return std::to_string(static_cast<int>(v));
+  else
+    return std::to_string(v);
 }
 bool Other(bool v) { return !v; }
 std::string Other(const std::string& v) { return v + "?"; }
 template <typename T>
 T Other(T v) {
-  return static_cast<T>(v == 0 ? 1 : 0);
+  if constexpr (std::is_enum_v<T>)
+    return static_cast<T>(static_cast<int>(v) == 0 ? 1 : 0);
+  else
+    return static_cast<T>(v == 0 ? 1 : 0);
 }
 
 #define FIELD(label, member, value)                                                          \
@@ -171,7 +179,7 @@ std::vector<Field> AllFields() {
       FIELD("fail message", FailMessage, "Try again"),
       Action("fail", &TQuiz::FailAction, &TQuiz::FailSwf, &TQuiz::FailUrl, &TQuiz::FailExe, 2),
       FIELD("reporting on", ReportingEnabled, true),
-      FIELD("reporting method", ReportingMethod, 1),
+      FIELD("reporting method", ReportingMethod, TReportingMethod::Scorm),
       FIELD("reporting level", ReportingLevel, 1),
       FIELD("service preset", ScorevaultPreset, false),
       FIELD("service url", ScorevaultUrl, "https://s.example/pipe.php"),
@@ -222,7 +230,7 @@ TEST_F(QuizProperties, SettingsReachTheQuizOnlyOnOk) {
 }
 
 TEST_F(QuizProperties, ControlRules) {
-  quiz->ReportingMethod = 2;
+  quiz->ReportingMethod = TReportingMethod::ServerScript;
   quiz->PassAction = 1;
   quiz->PassUrl = "http://earlier";
   quiz->PassSwf = "stored.swf";
@@ -287,7 +295,7 @@ TEST_F(QuizProperties, ControlRules) {
   EXPECT_EQ(quiz->PassSwf, "other.swf");
   EXPECT_EQ(quiz->PassUrl, "http://earlier");
   EXPECT_FALSE(quiz->ReportingEnabled);
-  EXPECT_EQ(quiz->ReportingMethod, 2);
+  EXPECT_EQ(quiz->ReportingMethod, TReportingMethod::ServerScript);
   // The dialog opens again on the page it was closed on, after Cancel too.
   EXPECT_EQ(TPropertiesForm::RememberedTab, 4);
   RunDialog(*quiz, false, [](TPropertiesForm& f) {
