@@ -406,7 +406,7 @@ void TQEdit::ExecuteCommand(int command, char c) {
     }
     case 5:
       if (Text.empty()) {
-        if (quiz) quiz->ExecuteEditCommand(4);
+        if (quiz) quiz->ExecuteEditCommand(TEditCommand::Delete);
         return;
       }
       if (CaretPos > 1) {
@@ -467,7 +467,7 @@ void TQEdit::ExecuteCommand(int command, char c) {
         CaretColumn = std::min(CaretColumn, MaxColumn(CaretLine));
         FinishMove();
       } else if (!ShiftDown && quiz) {
-        quiz->ExecuteEditCommand(5);
+        quiz->ExecuteEditCommand(TEditCommand::PreviousItem);
       }
       break;
     case 10:
@@ -477,7 +477,7 @@ void TQEdit::ExecuteCommand(int command, char c) {
         CaretColumn = std::min(CaretColumn, MaxColumn(CaretLine));
         FinishMove();
       } else if (!ShiftDown && quiz) {
-        quiz->ExecuteEditCommand(6);
+        quiz->ExecuteEditCommand(TEditCommand::NextItem);
       }
       break;
     case 11:

@@ -56,6 +56,28 @@ enum class TExportFormat : std::uint8_t {
   Document = 2,    // a word-processor document
 };
 
+// The outline's edit commands, run on the focused item through TQuiz::ExecuteEditCommand.
+enum class TEditCommand : std::uint8_t {
+  AddCategory = 1,
+  AddQuestion = 2,
+  AddAnswer = 3,
+  Delete = 4,
+  PreviousItem = 5,  // the item above, keeping the caret column
+  NextItem = 6,      // the item below, keeping the caret column
+  Expand = 7,
+  Collapse = 8,
+  ExpandAll = 9,
+  CollapseAll = 10,
+  MoveUp = 11,
+  MoveDown = 12,
+  ClickAnswerMark = 13,  // the focused answer's mark, as if clicked
+  PreviousQuestion = 14,
+  NextQuestion = 15,
+  ToggleScenario = 16,
+  FirstQuestion = 17,
+  LastQuestion = 18,
+};
+
 class TQuiz {
  public:
   // Builds a new quiz with its defaults in a fresh working folder (zv::Error when none can be made).
@@ -274,7 +296,7 @@ class TQuiz {
   // Leaves a focus record of the editor losing the focus.
   void SetCurrentEdit(TQEdit* edit);
   void AddUndoRecord(int kind, int operation, int category, int question, int answer);
-  void ExecuteEditCommand(int command);
+  void ExecuteEditCommand(TEditCommand command);
   void DuplicateItem();
   void UndoEdit();
   bool CanUndo() const { return UndoList.CanUndo(); }

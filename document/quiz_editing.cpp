@@ -210,14 +210,14 @@ TQEdit* PreviousOutlineEdit(TQuiz& quiz, TQEdit* e);
 
 // ---- Commands
 
-void TQuiz::ExecuteEditCommand(int command) {
+void TQuiz::ExecuteEditCommand(TEditCommand command) {
   TQEdit* e = CurrentEdit;
-  if (!e && command != 1) return;
+  if (!e && command != TEditCommand::AddCategory) return;
   TCategory* category = e ? e->GetCategory() : nullptr;
   TQuestion* question = e ? e->GetQuestion() : nullptr;
   TAnswer* answer = e ? e->GetAnswer() : nullptr;
   switch (command) {
-    case 1: {
+    case TEditCommand::AddCategory: {
       TCategory* added = AddCategory();
       ApplyAppearance();
       const int snap = TakeSnapshot(*this, [added](pugi::xml_node item) { added->WriteXml(item, false); });
@@ -226,7 +226,7 @@ void TQuiz::ExecuteEditCommand(int command) {
       SetModified(true);
       break;
     }
-    case 2: {
+    case TEditCommand::AddQuestion: {
       if (!category->Expanded) category->SetExpanded(true);
       TQuestion* added = category->AddQuestion();
       added->SetType(NewQuestionType);
@@ -244,9 +244,9 @@ void TQuiz::ExecuteEditCommand(int command) {
       SetModified(true);
       break;
     }
-    case 3: {
+    case TEditCommand::AddAnswer: {
       if (!question || !question->CanAddAnswer()) break;
-      if (!question->Expanded) ExecuteEditCommand(7);
+      if (!question->Expanded) ExecuteEditCommand(TEditCommand::Expand);
       TAnswer* added = question->AddAnswer();
       if (!added) break;
       ApplyAppearance();
@@ -256,7 +256,7 @@ void TQuiz::ExecuteEditCommand(int command) {
       SetModified(true);
       break;
     }
-    case 4:
+    case TEditCommand::Delete:
       if (!question) {
         const int ci = category->GetIndex();
         if (Categories.size() == 1) {
@@ -267,49 +267,50 @@ void TQuiz::ExecuteEditCommand(int command) {
           if (ci == 0) {
             Focus(*this, Categories[1]->NameEdit.get(), -1, -1);
           } else {
-            ExecuteEditCommand(5);
+            ExecuteEditCommand(TEditCommand::PreviousItem);
           }
           DeleteCategory(ci);
         }
         SetModified(true);
       } else if (!answer) {
         if (e == question->ScenarioEdit.get()) {
-          ExecuteEditCommand(16);
+          ExecuteEditCommand(TEditCommand::ToggleScenario);
           break;
         }
         const int qi = question->GetIndex();
         if (qi == 0) {
           if (category->Questions.size() > 1) {
-            ExecuteEditCommand(15);
+            ExecuteEditCommand(TEditCommand::NextQuestion);
           } else {
             Focus(*this, category->NameEdit.get(), -1, -1);
           }
         } else {
-          ExecuteEditCommand(5);
-          if (CurrentEdit == question->ScenarioEdit.get()) ExecuteEditCommand(5);
+          ExecuteEditCommand(TEditCommand::PreviousItem);
+          if (CurrentEdit == question->ScenarioEdit.get()) ExecuteEditCommand(TEditCommand::PreviousItem);
         }
         category->DeleteQuestion(qi);
         category->ExpandButton.Enabled = !category->Questions.empty();
         if (CurrentEdit) CurrentEdit->ActivateAt(-1, -1);
       } else if (question->Type != kTrueFalse) {
         const int ai = answer->GetIndex();
-        ExecuteEditCommand(5);
+        ExecuteEditCommand(TEditCommand::PreviousItem);
         question->DeleteAnswer(ai);
         if (CurrentEdit) CurrentEdit->ActivateAt(-1, -1);
       }
       break;
-    case 5:
-    case 6: {
-      TQEdit* target = command == 5 ? PreviousOutlineEdit(*this, e) : NextOutlineEdit(*this, e);
-      if (target) Focus(*this, target, command == 5 ? -1 : 0, e->CaretColumn);
+    case TEditCommand::PreviousItem:
+    case TEditCommand::NextItem: {
+      TQEdit* target =
+          command == TEditCommand::PreviousItem ? PreviousOutlineEdit(*this, e) : NextOutlineEdit(*this, e);
+      if (target) Focus(*this, target, command == TEditCommand::PreviousItem ? -1 : 0, e->CaretColumn);
       break;
     }
-    case 7:
+    case TEditCommand::Expand:
       category->SetExpanded(true);
       if (question) question->SetExpanded(true);
       SetModified(true);
       break;
-    case 8:
+    case TEditCommand::Collapse:
       if (!question) {
         if (category->Expanded) category->SetExpanded(false);
       } else if (question->Expanded) {
@@ -318,15 +319,15 @@ void TQuiz::ExecuteEditCommand(int command) {
         category->SetExpanded(false);
       }
       break;
-    case 9:
+    case TEditCommand::ExpandAll:
       ExpandAll(*this);
       break;
-    case 10:
+    case TEditCommand::CollapseAll:
       CollapseAll(*this);
       break;
-    case 11:
-    case 12: {
-      const int delta = command == 11 ? -1 : 1;
+    case TEditCommand::MoveUp:
+    case TEditCommand::MoveDown: {
+      const int delta = command == TEditCommand::MoveUp ? -1 : 1;
       bool moved = false;
       if (!question) {
         const int ci = category->GetIndex();
@@ -359,18 +360,18 @@ void TQuiz::ExecuteEditCommand(int command) {
       }
       break;
     }
-    case 13:
+    case TEditCommand::ClickAnswerMark:
       if (answer) {
         if (TQControl* glyph = answer->GetGlyph()) glyph->MouseDown();
       }
       break;
-    case 14:
-    case 15: {
+    case TEditCommand::PreviousQuestion:
+    case TEditCommand::NextQuestion: {
       if (!question) break;
       TQuestion* target = nullptr;
       const int qi = question->GetIndex();
       const int ci = category->GetIndex();
-      const int step = command == 14 ? -1 : 1;
+      const int step = command == TEditCommand::PreviousQuestion ? -1 : 1;
       if (qi + step >= 0 && qi + step < static_cast<int>(category->Questions.size())) {
         target = category->Questions[qi + step].get();
       } else {
@@ -384,24 +385,24 @@ void TQuiz::ExecuteEditCommand(int command) {
       if (target) Focus(*this, target->QuestionEdit.get(), -1, -1);
       break;
     }
-    case 16:
+    case TEditCommand::ToggleScenario:
       if (!question) break;
       question->SetScenarioIncluded(!question->ScenarioIncluded);
       if (question->ScenarioIncluded) {
-        ExecuteEditCommand(7);
+        ExecuteEditCommand(TEditCommand::Expand);
         Focus(*this, question->ScenarioEdit.get(), -1, -1);
       } else {
         Focus(*this, question->QuestionEdit.get(), -1, -1);
       }
       SetModified(true);
       break;
-    case 17:
-    case 18: {
+    case TEditCommand::FirstQuestion:
+    case TEditCommand::LastQuestion: {
       TQuestion* target = nullptr;
       for (auto& c : Categories) {
         if (c->Questions.empty()) continue;
-        if (command == 17 && !target) target = c->Questions.front().get();
-        if (command == 18) target = c->Questions.back().get();
+        if (command == TEditCommand::FirstQuestion && !target) target = c->Questions.front().get();
+        if (command == TEditCommand::LastQuestion) target = c->Questions.back().get();
       }
       if (target) {
         if (!target->Category->Expanded) target->Category->SetExpanded(true);

@@ -1,5 +1,7 @@
 #include "document/quiz_frame.h"
 
+#include <optional>
+
 #include "document/answers.h"
 #include "document/category.h"
 #include "document/char_metrics.h"
@@ -27,60 +29,60 @@ void TQuizFrame::KeyDown(int& key, int shift) {
   const bool ctrl = (shift & kCtrl) != 0;
   const bool alt = (shift & kAlt) != 0;
   const bool plain = (shift & (kCtrl | kAlt | kShift)) == 0;
-  int command = 0;
+  std::optional<TEditCommand> command;
   if (ctrl) {
     switch (key) {
       case kKeySpace:
-        command = 13;
+        command = TEditCommand::ClickAnswerMark;
         break;
       case kKeyEnd:
-        command = 18;
+        command = TEditCommand::LastQuestion;
         break;
       case kKeyHome:
-        command = 17;
+        command = TEditCommand::FirstQuestion;
         break;
       case kKeyLeft:
-        command = 8;
+        command = TEditCommand::Collapse;
         break;
       case kKeyRight:
-        command = 7;
+        command = TEditCommand::Expand;
         break;
       case kKeyUp:
-        command = 11;
+        command = TEditCommand::MoveUp;
         break;
       case kKeyDown:
-        command = 12;
+        command = TEditCommand::MoveDown;
         break;
       case kKeyDelete:
-        command = 4;
+        command = TEditCommand::Delete;
         break;
       case 'A':
-        command = 3;
+        command = TEditCommand::AddAnswer;
         break;
       case 'D':
-        command = 16;
+        command = TEditCommand::ToggleScenario;
         break;
       case 'G':
-        command = 1;
+        command = TEditCommand::AddCategory;
         break;
       case 'Q':
-        command = 2;
+        command = TEditCommand::AddQuestion;
         break;
       case kKeyEquals:
-        command = 9;
+        command = TEditCommand::ExpandAll;
         break;
       case kKeyMinus:
-        command = 10;
+        command = TEditCommand::CollapseAll;
         break;
       default:
         break;
     }
   }
-  if (command == 10 && alt) {
+  if (command == TEditCommand::CollapseAll && alt) {
     CollapseOtherQuestions();
     key = 0;
   } else if (command) {
-    quiz_.ExecuteEditCommand(command);
+    quiz_.ExecuteEditCommand(*command);
     key = 0;
   } else if (plain && key == kKeyTab) {
     if (auto* pair = dynamic_cast<TAnswerPair*>(e->GetAnswer())) {
@@ -90,10 +92,10 @@ void TQuizFrame::KeyDown(int& key, int shift) {
     }
     key = 0;
   } else if (plain && key == kKeyReturn) {
-    quiz_.ExecuteEditCommand(e->GetQuestion() ? 3 : 2);
+    quiz_.ExecuteEditCommand(e->GetQuestion() ? TEditCommand::AddAnswer : TEditCommand::AddQuestion);
     key = 0;
   } else if (plain && (key == kKeyPageUp || key == kKeyPageDown)) {
-    quiz_.ExecuteEditCommand(key == kKeyPageUp ? 14 : 15);
+    quiz_.ExecuteEditCommand(key == kKeyPageUp ? TEditCommand::PreviousQuestion : TEditCommand::NextQuestion);
     key = 0;
   } else if (plain && key == kKeyInsert) {
     quiz_.SetInsertMode(!quiz_.InsertMode);
@@ -231,13 +233,13 @@ void TQuizFrame::RunEditMenu(EditMenuItem item) {
 void TQuizFrame::RunQuestionMenu(QuestionMenuItem item) {
   switch (item) {
     case QuestionMenuItem::Expand:
-      quiz_.ExecuteEditCommand(7);
+      quiz_.ExecuteEditCommand(TEditCommand::Expand);
       break;
     case QuestionMenuItem::Collapse:
-      quiz_.ExecuteEditCommand(8);
+      quiz_.ExecuteEditCommand(TEditCommand::Collapse);
       break;
     case QuestionMenuItem::Scenario:
-      quiz_.ExecuteEditCommand(16);
+      quiz_.ExecuteEditCommand(TEditCommand::ToggleScenario);
       break;
     case QuestionMenuItem::CollapseOthers:
       CollapseOtherQuestions();
@@ -249,8 +251,8 @@ void TQuizFrame::RunQuestionMenu(QuestionMenuItem item) {
 // The menu and Ctrl+Alt+- both collapse everything and then expand the current question again,
 // so the question being edited stays open.
 void TQuizFrame::CollapseOtherQuestions() {
-  quiz_.ExecuteEditCommand(10);
-  quiz_.ExecuteEditCommand(7);
+  quiz_.ExecuteEditCommand(TEditCommand::CollapseAll);
+  quiz_.ExecuteEditCommand(TEditCommand::Expand);
 }
 
 }  // namespace zv

@@ -140,7 +140,7 @@ void TQuizParser::ShowWord() {
   TCategory* category = edit_->GetCategory();
   TQuestion* question = edit_->GetQuestion();
   if ((category && !category->Expanded) || (question && !question->Expanded)) {
-    quiz_.ExecuteEditCommand(7);
+    quiz_.ExecuteEditCommand(TEditCommand::Expand);
     quiz_.UpdateLayout();
   }
   edit_->SetCaretPos(position_ + word_length_);

@@ -12,18 +12,6 @@ namespace zv {
 
 class TQuiz;
 
-// The outline command numbers the Text page runs through TQuiz::ExecuteEditCommand.
-enum OutlineCommand : int {
-  kCmdAddCategory = 1,
-  kCmdAddQuestion = 2,
-  kCmdAddAnswer = 3,
-  kCmdDelete = 4,
-  kCmdExpandAll = 9,
-  kCmdCollapseAll = 10,
-  kCmdMoveUp = 11,
-  kCmdMoveDown = 12,
-};
-
 struct EditButtonState {
   bool Remove = false, Up = false, Down = false, ExpandAll = false, CollapseAll = false, Spelling = false;
   bool operator==(const EditButtonState&) const = default;

@@ -205,24 +205,24 @@ void TTextPage::BuildToolbar() {
   for (QAction* a : {btBold, btItalic, btUnderline, btHyperlink}) a->setCheckable(true);
 
   connect(btRemove, &QAction::triggered, this, [this] {
-    RunCommand(kCmdDelete);
+    RunCommand(TEditCommand::Delete);
     ShowPropertyPanel();
     UpdateEditButtons();
   });
   connect(btDown, &QAction::triggered, this, [this] {
-    RunCommand(kCmdMoveDown);
+    RunCommand(TEditCommand::MoveDown);
     UpdateEditButtons();
   });
   connect(btUp, &QAction::triggered, this, [this] {
-    RunCommand(kCmdMoveUp);
+    RunCommand(TEditCommand::MoveUp);
     UpdateEditButtons();
   });
   connect(btExpandAll, &QAction::triggered, this, [this] {
-    RunCommand(kCmdExpandAll);
+    RunCommand(TEditCommand::ExpandAll);
     UpdateFormatButtons();
   });
   connect(btCollapseAll, &QAction::triggered, this, [this] {
-    RunCommand(kCmdCollapseAll);
+    RunCommand(TEditCommand::CollapseAll);
     UpdateFormatButtons();
   });
   connect(btSpell, &QAction::triggered, this, &TTextPage::CheckSpelling);
@@ -372,7 +372,7 @@ void TTextPage::SetQuiz(TQuiz* quiz) {
 
 bool TTextPage::OutlineFocused() const { return outline_ && outline_->Surface()->hasFocus(); }
 
-void TTextPage::RunCommand(int command) {
+void TTextPage::RunCommand(TEditCommand command) {
   if (!quiz_) return;
   quiz_->ExecuteEditCommand(command);
   quiz_->Redraw();
@@ -416,13 +416,13 @@ void TTextPage::RunSpeechCommand(void (*command)(TQuiz&, const std::function<voi
 void TTextPage::AddItem(int what) {
   if (!quiz_) return;
   if (what == -1) {
-    quiz_->ExecuteEditCommand(kCmdAddCategory);
+    quiz_->ExecuteEditCommand(TEditCommand::AddCategory);
     quiz_->ShowEditCaret();
   } else if (what == -2) {
-    quiz_->ExecuteEditCommand(kCmdAddAnswer);
+    quiz_->ExecuteEditCommand(TEditCommand::AddAnswer);
   } else {
     quiz_->NewQuestionType = static_cast<std::uint8_t>(what);
-    quiz_->ExecuteEditCommand(kCmdAddQuestion);
+    quiz_->ExecuteEditCommand(TEditCommand::AddQuestion);
     quiz_->ShowEditCaret();
   }
   quiz_->Redraw();

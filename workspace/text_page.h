@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@ class MainFormDialogs;
 class Registry;
 class TPropertyPanels;
 class TQuiz;
+enum class TEditCommand : std::uint8_t;
 class TQuizFrameWidget;
 class TSyntaxList;
 
@@ -130,7 +132,7 @@ class TTextPage : public QWidget {
  private:
   void BuildToolbar();
   void BuildMenus();
-  void RunCommand(int command);
+  void RunCommand(TEditCommand command);
   void RunEditItem(QAction* item);
   void StyleClicked(int bit);
   // "Browser window": how the hyperlink at the caret opens in the player.
