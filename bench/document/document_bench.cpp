@@ -169,27 +169,27 @@ const pugi::xml_document& SourceTree() {
   return doc;
 }
 
+// The anchor of the writers: the same tree built anew and saved as the quiz writer formats it.
+std::string BuildAndSave(const pugi::xml_document& source) {
+  pugi::xml_document doc;
+  CopyTree(source, doc);
+  StringWriter writer;
+  doc.save(writer, "\t", pugi::format_indent | pugi::format_write_bom | pugi::format_no_empty_element_tags);
+  return std::move(writer.out);
+}
+
 void BM_PugiBuildAndSave(benchmark::State& state) {
   const pugi::xml_document& source = SourceTree();
   for (auto _ : state) {
-    pugi::xml_document doc;
-    CopyTree(source, doc);
-    StringWriter writer;
-    doc.save(writer, "\t", pugi::format_indent | pugi::format_write_bom | pugi::format_no_empty_element_tags);
-    benchmark::DoNotOptimize(writer.out);
+    std::string out = BuildAndSave(source);
+    benchmark::DoNotOptimize(out);
   }
 }
 BENCHMARK(BM_PugiBuildAndSave)->Unit(benchmark::kMillisecond);
 
 void BM_PugiBuildAndSaveToFile(benchmark::State& state) {
   const pugi::xml_document& source = SourceTree();
-  for (auto _ : state) {
-    pugi::xml_document doc;
-    CopyTree(source, doc);
-    StringWriter writer;
-    doc.save(writer, "\t", pugi::format_indent | pugi::format_write_bom | pugi::format_no_empty_element_tags);
-    zv::WriteFileAtomic(F().scratch / "quiz.xml", writer.out);
-  }
+  for (auto _ : state) zv::WriteFileAtomic(F().scratch / "quiz.xml", BuildAndSave(source));
 }
 BENCHMARK(BM_PugiBuildAndSaveToFile)->Unit(benchmark::kMillisecond);
 

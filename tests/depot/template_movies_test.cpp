@@ -85,6 +85,26 @@ std::string CString(const std::uint8_t*& p, const std::uint8_t* end) {
 }
 
 // Decodes the records of [begin, end); a DefineFunction's body is a block of its own.
+void DecodeBlock(const std::uint8_t* begin, const std::uint8_t* end, bool top, ActionSummary& out);
+
+// The end of a function header: the body's size, which must be what is left of the header, then the body
+// itself, decoded as a block of its own. False after a fault.
+bool FunctionBody(const std::uint8_t* data, const std::uint8_t* data_end, const std::uint8_t*& p,
+                  const std::uint8_t* end, ActionSummary& out) {
+  if (data_end - data != 2) {
+    out.faults.push_back("function header");
+    return false;
+  }
+  const std::size_t size = data[0] | (data[1] << 8);
+  if (static_cast<std::size_t>(end - p) < size) {
+    out.faults.push_back("function body longer than its block");
+    return false;
+  }
+  DecodeBlock(p, p + size, false, out);
+  p += size;
+  return true;
+}
+
 void DecodeBlock(const std::uint8_t* begin, const std::uint8_t* end, bool top, ActionSummary& out) {
   std::set<std::ptrdiff_t> starts;
   std::vector<std::ptrdiff_t> targets;
@@ -151,17 +171,7 @@ void DecodeBlock(const std::uint8_t* begin, const std::uint8_t* end, bool top, A
           ++data;
           CString(data, data_end);
         }
-        if (data_end - data != 2) {
-          out.faults.push_back("function header");
-          return;
-        }
-        const std::size_t size = data[0] | (data[1] << 8);
-        if (static_cast<std::size_t>(end - p) < size) {
-          out.faults.push_back("function body longer than its block");
-          return;
-        }
-        DecodeBlock(p, p + size, false, out);
-        p += size;
+        if (!FunctionBody(data, data_end, p, end, out)) return;
         break;
       }
       case 0x8F: {  // Try: flags, the three block sizes, catch name or register; the blocks follow
@@ -193,17 +203,7 @@ void DecodeBlock(const std::uint8_t* begin, const std::uint8_t* end, bool top, A
         const int parameters = data[0] | (data[1] << 8);
         data += 2;
         for (int i = 0; i < parameters; ++i) CString(data, data_end);
-        if (data_end - data != 2) {
-          out.faults.push_back("function header");
-          return;
-        }
-        const std::size_t size = data[0] | (data[1] << 8);
-        if (static_cast<std::size_t>(end - p) < size) {
-          out.faults.push_back("function body longer than its block");
-          return;
-        }
-        DecodeBlock(p, p + size, false, out);
-        p += size;
+        if (!FunctionBody(data, data_end, p, end, out)) return;
         break;
       }
       default:
