@@ -169,13 +169,18 @@ const pugi::xml_document& SourceTree() {
   return doc;
 }
 
+// A document saved as the quiz writer formats it: tab indentation, byte-order mark, full end tags.
+std::string Saved(const pugi::xml_document& doc) {
+  StringWriter writer;
+  doc.save(writer, "\t", pugi::format_indent | pugi::format_write_bom | pugi::format_no_empty_element_tags);
+  return std::move(writer.out);
+}
+
 // The anchor of the writers: the same tree built anew and saved as the quiz writer formats it.
 std::string BuildAndSave(const pugi::xml_document& source) {
   pugi::xml_document doc;
   CopyTree(source, doc);
-  StringWriter writer;
-  doc.save(writer, "\t", pugi::format_indent | pugi::format_write_bom | pugi::format_no_empty_element_tags);
-  return std::move(writer.out);
+  return Saved(doc);
 }
 
 void BM_PugiBuildAndSave(benchmark::State& state) {
@@ -197,9 +202,8 @@ void BM_PugiSave(benchmark::State& state) {
   pugi::xml_document doc;
   doc.load_buffer(F().xml.data(), F().xml.size(), pugi::parse_default & ~pugi::parse_eol);
   for (auto _ : state) {
-    StringWriter writer;
-    doc.save(writer, "\t", pugi::format_indent | pugi::format_write_bom | pugi::format_no_empty_element_tags);
-    benchmark::DoNotOptimize(writer.out);
+    std::string out = Saved(doc);
+    benchmark::DoNotOptimize(out);
   }
 }
 BENCHMARK(BM_PugiSave)->Unit(benchmark::kMillisecond);
@@ -209,9 +213,7 @@ void BM_PugiSaveToFile(benchmark::State& state) {
   pugi::xml_document doc;
   doc.load_buffer(F().xml.data(), F().xml.size(), pugi::parse_default & ~pugi::parse_eol);
   for (auto _ : state) {
-    StringWriter writer;
-    doc.save(writer, "\t", pugi::format_indent | pugi::format_write_bom | pugi::format_no_empty_element_tags);
-    zv::WriteFileAtomic(F().scratch / "quiz.xml", writer.out);
+    zv::WriteFileAtomic(F().scratch / "quiz.xml", Saved(doc));
   }
 }
 BENCHMARK(BM_PugiSaveToFile)->Unit(benchmark::kMillisecond);
