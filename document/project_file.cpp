@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -59,13 +58,6 @@ class DatabaseSuspension {
   throw Error(Msg::ProjectNotWritten, TextF(Msg::ProjectNotWritten, {target.string(), why}));
 }
 
-void SyncFile(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 // Writes the archive at `archive`; any failure removes what was written and throws.
 void BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, const fs::path& target) {
   int code = 0;
@@ -95,7 +87,6 @@ void BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, c
     fs::remove(archive, ec);
     SaveFailed(target, why);
   }
-  SyncFile(archive);
 }
 
 // A name that stays inside the working folder: relative, without "..", not empty.
@@ -286,30 +277,6 @@ void RemoveLeftoverParts(const fs::path& folder, const std::string& prefix) {
   for (const fs::path& path : leftovers) fs::remove(path, ec);
 }
 
-// The process's file-creation mask, read without changing it (umask() would, for a moment, for
-// every thread of the program).
-mode_t CurrentUmask() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-  }
-  return 022;
-}
-
-// The mode a replaced file had, or the user's default for a new one.
-mode_t ModeFor(const fs::path& target) {
-  struct stat st;
-  if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
-  return 0666 & ~CurrentUmask();
-}
-
-void SyncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
 void TQuiz::SaveProject() {
@@ -326,8 +293,6 @@ void TQuiz::SaveProject() {
   const std::string base = target.stem().string();
   const fs::path backup = folder / (base + ".~pzv");
   const std::string part_prefix = "." + base + ".pzv.";
-  const fs::path temp = folder / (part_prefix + std::to_string(::getpid()) + ".part");
-
   if (Host) Host->ShowSavingLabel(true);
   struct HideLabel {
     QuizHost* host;
@@ -347,27 +312,18 @@ void TQuiz::SaveProject() {
   {
     DatabaseSuspension release(Database);
     RemoveLeftoverParts(folder, part_prefix);
-    try {
-      BuildArchive(temp, files, target);
-      if (::chmod(temp.c_str(), ModeFor(target)) != 0) SaveFailed(target, std::strerror(errno));
-    } catch (...) {
-      fs::remove(temp, ec);
-      throw;
-    }
+    FileReplacement replacement(target, part_prefix + std::to_string(::getpid()) + ".part");
+    BuildArchive(replacement.PartPath(), files, target);
     // The old file stays under its name until the finished archive replaces it in one rename;
     // ".~pzv" is a second name for it meanwhile (a copy where the file system has no links).
     fs::remove(backup, ec);
     if (RegularFileExists(target) && ::link(target.c_str(), backup.c_str()) != 0) {
       fs::copy_file(target, backup, fs::copy_options::overwrite_existing, ec);
     }
-    fs::rename(temp, target, ec);
-    if (ec) {
-      const std::string why = ec.message();
-      fs::remove(temp, ec);
+    if (const std::error_code failed = replacement.Commit(ModeForReplacing(target))) {
       fs::remove(backup, ec);
-      SaveFailed(target, why);
+      SaveFailed(target, failed.message());
     }
-    SyncFolder(folder);
     fs::remove(backup, ec);
   }
   SetModified(false);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -22,11 +23,73 @@ namespace {
 }
 }  // namespace
 
+namespace {
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+// Flushes a file or folder to the disk.
+std::error_code SyncPath(const std::filesystem::path& path, int flags) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+  if (fd < 0) return LastError();
+  std::error_code ec;
+  if (::fsync(fd) != 0) ec = LastError();
+  ::close(fd);
+  return ec;
+}
+
+// The process's file-creation mask, read without changing it (umask() would, for a moment, for
+// every thread of the program).
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  return 022;
+}
+
+}  // namespace
+
+FileReplacement::FileReplacement(std::filesystem::path target, const std::string& part_name)
+    : target_(std::move(target)) {
+  std::string name = part_name;
+  if (name.empty()) {
+    std::random_device rd;
+    name = "." + target_.filename().string() + ".tmp" + std::to_string(rd() & 0xFFFFFF);
+  }
+  part_ = target_.parent_path() / name;
+}
+
+FileReplacement::~FileReplacement() {
+  if (committed_) return;
+  std::error_code ec;
+  std::filesystem::remove(part_, ec);
+}
+
+std::error_code FileReplacement::Commit(std::optional<unsigned> mode) {
+  std::error_code ec = SyncPath(part_, 0);
+  if (!ec && mode && ::chmod(part_.c_str(), static_cast<mode_t>(*mode)) != 0) ec = LastError();
+  if (!ec && ::rename(part_.c_str(), target_.c_str()) != 0) ec = LastError();
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(part_, ignored);
+    return ec;
+  }
+  committed_ = true;
+  // The rename itself reaches the disk only with its folder; the new file is in place either way.
+  SyncPath(target_.parent_path().empty() ? "." : target_.parent_path(), O_DIRECTORY);
+  return {};
+}
+
+unsigned ModeForReplacing(const std::filesystem::path& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+  return 0666 & ~CurrentUmask();
+}
+
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view data, unsigned mode) {
-  std::random_device rd;
-  const std::filesystem::path tmp =
-      path.parent_path() / ("." + path.filename().string() + ".tmp" + std::to_string(rd() & 0xFFFFFF));
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  FileReplacement replacement(path);
+  const std::filesystem::path& part = replacement.PartPath();
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) Fail(Msg::CannotWriteFile, path, errno);
   std::size_t done = 0;
   while (done < data.size()) {
@@ -35,21 +98,12 @@ void WriteFileAtomic(const std::filesystem::path& path, std::string_view data, u
       if (errno == EINTR) continue;
       const int err = errno;
       ::close(fd);
-      ::unlink(tmp.c_str());
       Fail(Msg::CannotWriteFile, path, err);
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    Fail(Msg::CannotWriteFile, path, err);
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    Fail(Msg::CannotWriteFile, path, err);
-  }
+  if (::close(fd) != 0) Fail(Msg::CannotWriteFile, path, errno);
+  if (const std::error_code ec = replacement.Commit()) Fail(Msg::CannotWriteFile, path, ec.value());
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {

@@ -1,11 +1,43 @@
 #pragma once
-// Files that hold the author's work are written to a temporary sibling, flushed and renamed into
-// place, so a failed write leaves the old file as it was.
+// Files that hold the author's work are written to a hidden part file beside them, flushed and
+// renamed into place, so a failed write leaves the old file as it was.
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 namespace zv {
+
+// One file replaced in one step. The caller writes the new content to `PartPath()` (directly or
+// through a library that writes files); `Commit` flushes it, gives it its mode and renames it over
+// the target, so the target is always either the old file or the whole new one. A part file that
+// is never committed is removed when the replacement ends.
+class FileReplacement {
+ public:
+  // `part_name` is the hidden sibling's file name; empty picks ".<name>.tmp<random>".
+  explicit FileReplacement(std::filesystem::path target, const std::string& part_name = {});
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  const std::filesystem::path& Target() const { return target_; }
+  const std::filesystem::path& PartPath() const { return part_; }
+
+  // Flushes the part file, sets `mode` when given, renames it over the target and flushes the
+  // folder. On failure the part file is removed, the target is untouched and the error returned.
+  std::error_code Commit(std::optional<unsigned> mode = std::nullopt);
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path part_;
+  bool committed_ = false;
+};
+
+// The permission bits a file replacing `target` should get: the old file's, or the user's
+// default for a new file (0666 less the process's file-creation mask).
+unsigned ModeForReplacing(const std::filesystem::path& target);
 
 // Throws zv::Error (Msg::CannotWriteFile with the path) when the file cannot be written.
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view data, unsigned mode = 0644);

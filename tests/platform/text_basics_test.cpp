@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/atomic_file.h"
 #include "platform/error.h"
@@ -99,6 +100,32 @@ TEST_F(AtomicFile, FailedRenameIsReportedAndLeavesNoTemporary) {
   EXPECT_THROW(zv::WriteFileAtomic(target, "new"), zv::Error);
   EXPECT_TRUE(fs::is_directory(target / "inner"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// A replacement whose content another library writes: left uncommitted it leaves the old file and
+// no part file; committed it takes the mode the old file had.
+TEST_F(AtomicFile, ReplacementCommitsWithTheOldModeOrLeavesNothing) {
+  const auto target = dir_ / "p.bin";
+  zv::WriteFileAtomic(target, "old");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  {
+    zv::FileReplacement abandoned(target, ".p.bin.part");
+    std::ofstream(abandoned.PartPath()) << "half";
+  }
+  EXPECT_EQ(zv::ReadFileBytes(target), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+  EXPECT_EQ(zv::ModeForReplacing(target), 0640u);
+  zv::FileReplacement replacement(target, ".p.bin.part");
+  std::ofstream(replacement.PartPath()) << "new";
+  EXPECT_FALSE(replacement.Commit(zv::ModeForReplacing(target)));
+  EXPECT_EQ(zv::ReadFileBytes(target), "new");
+  EXPECT_EQ(static_cast<unsigned>(fs::status(target).permissions()) & 0777u, 0640u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+  const mode_t mask = ::umask(027);
+  ::umask(mask);
+  EXPECT_EQ(zv::ModeForReplacing(dir_ / "new.bin"), 0666u & ~mask);
 }
 
 TEST_F(AtomicFile, MissingFolderAndMissingFileAreErrors) {
