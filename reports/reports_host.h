@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "document/quiz_codes.h"
 #include "document/quiz_host.h"
 
 namespace zv {
@@ -14,9 +15,9 @@ class ReportsQuiz {
 
   // The quiz identifier that published results carry.
   virtual std::string QuizId() const = 0;
-  // Result reporting: on or off, and the method (2 server script, 3 e-mail, 4 storage service).
+  // Result reporting: on or off, and where results go.
   virtual bool ReportingEnabled() const = 0;
-  virtual int ReportingMethod() const = 0;
+  virtual TReportingMethod ReportingMethod() const = 0;
   // The finish page's save button, which lets test-takers save result files.
   virtual bool FinishSaveButton() const = 0;
   // The whole quiz as XML in player mode (UTF-8); throws when it cannot be written.

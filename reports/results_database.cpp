@@ -214,8 +214,12 @@ std::string ResultsDatabase::BuildRevisionXml() {
 
 bool ResultsDatabase::StoreQuizRevision() {
   if (!Connected()) return false;
-  const int method = quiz_.ReportingMethod();
-  const bool collects = (quiz_.ReportingEnabled() && method >= 2 && method <= 4) || quiz_.FinishSaveButton();
+  // Results that come back to the author: posted, mailed or stored; course results stay with the
+  // learning management system.
+  const TReportingMethod method = quiz_.ReportingMethod();
+  const bool returns_results = method == TReportingMethod::ServerScript || method == TReportingMethod::SendEmail ||
+                               method == TReportingMethod::Scorevault;
+  const bool collects = (quiz_.ReportingEnabled() && returns_results) || quiz_.FinishSaveButton();
   if (!collects) return false;
   const int last = GetLastRevision();
   const std::string text = BuildRevisionXml();

@@ -7,7 +7,7 @@ namespace zv {
 
 std::string QuizReportsLink::QuizId() const { return quiz_.QuizId; }
 bool QuizReportsLink::ReportingEnabled() const { return quiz_.ReportingEnabled; }
-int QuizReportsLink::ReportingMethod() const { return static_cast<int>(quiz_.ReportingMethod); }
+TReportingMethod QuizReportsLink::ReportingMethod() const { return quiz_.ReportingMethod; }
 bool QuizReportsLink::FinishSaveButton() const { return quiz_.Design.SaveButton; }
 
 std::string QuizReportsLink::WriteQuizXml() {

@@ -13,7 +13,7 @@ class QuizReportsLink : public ReportsPageQuiz {
 
   std::string QuizId() const override;
   bool ReportingEnabled() const override;
-  int ReportingMethod() const override;
+  TReportingMethod ReportingMethod() const override;
   bool FinishSaveButton() const override;
   std::string WriteQuizXml() override;
   void SetModified(bool value) override;

@@ -697,7 +697,7 @@ class ImportingQuiz : public zv::ReportsQuiz {
   explicit ImportingQuiz(std::string id) : id_(std::move(id)) {}
   std::string QuizId() const override { return id_; }
   bool ReportingEnabled() const override { return true; }
-  int ReportingMethod() const override { return 4; }
+  TReportingMethod ReportingMethod() const override { return TReportingMethod::Scorevault; }
   bool FinishSaveButton() const override { return false; }
   std::string WriteQuizXml() override { return {}; }
   void SetModified(bool) override {}

@@ -26,7 +26,7 @@ class FakeQuiz : public ReportsQuiz {
  public:
   std::string QuizId() const override { return quiz_id; }
   bool ReportingEnabled() const override { return reporting_enabled; }
-  int ReportingMethod() const override { return reporting_method; }
+  TReportingMethod ReportingMethod() const override { return reporting_method; }
   bool FinishSaveButton() const override { return save_button; }
   std::string WriteQuizXml() override;
   void SetModified(bool value) override { modified = value; }
@@ -36,7 +36,7 @@ class FakeQuiz : public ReportsQuiz {
 
   std::string quiz_id = "0123456789ABCDEF0123456789ABCDEF";
   bool reporting_enabled = true;
-  int reporting_method = 4;
+  TReportingMethod reporting_method = TReportingMethod::Scorevault;
   bool save_button = false;
   std::string quiz_xml;
   bool fail_quiz_xml = false;

@@ -125,7 +125,7 @@ TEST_F(RevisionStoreTest, OnlyQuizzesThatCollectResultsStoreRevisions) {
     FakeQuiz q;
     q.quiz_xml = quiz.quiz_xml;
     q.reporting_enabled = c.enabled;
-    q.reporting_method = c.method;
+    q.reporting_method = static_cast<TReportingMethod>(c.method);
     q.save_button = c.save_button;
     ResultsDatabase d(q, host);
     d.OpenDatabase(fresh.path());

@@ -16,7 +16,7 @@ class FakePageQuiz : public ReportsPageQuiz {
  public:
   std::string QuizId() const override { return quiz_id; }
   bool ReportingEnabled() const override { return true; }
-  int ReportingMethod() const override { return 4; }
+  TReportingMethod ReportingMethod() const override { return TReportingMethod::Scorevault; }
   bool FinishSaveButton() const override { return false; }
   std::string WriteQuizXml() override { return quiz_xml; }
   void SetModified(bool value) override { modified = value; }
