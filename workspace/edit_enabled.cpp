@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPalette>
+#include <QRegularExpressionValidator>
 
 namespace zv {
 
@@ -17,6 +18,15 @@ void SetEditEnabled(QLineEdit* edit, bool enabled) {
   }
   edit->setFrame(true);
   edit->setPalette(pal);
+}
+
+QLineEdit* DigitsEdit(QWidget* parent, int digits, int max_width) {
+  auto* edit = new QLineEdit(parent);
+  edit->setMaxLength(digits);
+  edit->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(digits)), edit));
+  edit->setMaximumWidth(max_width);
+  return edit;
 }
 
 }  // namespace zv

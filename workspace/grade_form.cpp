@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "document/text_helpers.h"
+#include "workspace/edit_enabled.h"
 
 namespace zv {
 
@@ -21,13 +21,7 @@ bool ReadBound(const QString& text, int& value) {
   return ok && !text.trimmed().isEmpty();
 }
 
-QLineEdit* PercentEdit(QWidget* parent) {
-  auto* edit = new QLineEdit(parent);
-  edit->setMaxLength(3);
-  edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), edit));
-  edit->setMaximumWidth(60);
-  return edit;
-}
+QLineEdit* PercentEdit(QWidget* parent) { return DigitsEdit(parent, 3, 60); }
 
 }  // namespace
 

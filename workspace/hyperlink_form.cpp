@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "document/text_helpers.h"
@@ -19,13 +18,7 @@ namespace zv {
 
 namespace {
 
-QLineEdit* SizeEdit(QWidget* parent) {
-  auto* edit = new QLineEdit(parent);
-  edit->setMaxLength(4);
-  edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), edit));
-  edit->setMaximumWidth(70);
-  return edit;
-}
+QLineEdit* SizeEdit(QWidget* parent) { return DigitsEdit(parent, 4, 70); }
 
 }  // namespace
 

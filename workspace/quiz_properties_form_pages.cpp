@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -21,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "document/text_helpers.h"
+#include "workspace/edit_enabled.h"
 #include "workspace/quiz_properties_form.h"
 
 namespace zv {
@@ -75,12 +75,8 @@ QWidget* TPropertiesForm::BuildGeneralPage() {
   auto* rl = new QGridLayout(result);
   rbPassingScore = new QRadioButton(tr("Passing Score"), result);
   rbGradeLevel = new QRadioButton(tr("Grade level"), result);
-  edPassingScore = new QLineEdit(result);
+  edPassingScore = DigitsEdit(result, 3, 50);
   edPassingScore->setToolTip(tr("Score"));
-  edPassingScore->setMaxLength(3);
-  edPassingScore->setMaximumWidth(50);
-  edPassingScore->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), edPassingScore));
   tkPassingScore = new QSlider(Qt::Horizontal, result);
   tkPassingScore->setRange(0, 100);
   btGradeLevel = ToolButton(tr("Define"), tr("Define"), result);

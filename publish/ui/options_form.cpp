@@ -14,7 +14,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -26,6 +25,7 @@
 #include "platform/registry.h"
 #include "platform/shell_open.h"
 #include "platform/strings.h"
+#include "workspace/edit_enabled.h"
 
 namespace zv {
 
@@ -45,13 +45,7 @@ std::string SettingsOf(const TQuiz& q) {
          std::to_string(q.ViewOutput) + '|' + EncodeFtpRecord(QuizFtpRecord(q));
 }
 
-QLineEdit* PortEdit(QWidget* parent) {
-  auto* e = new QLineEdit(parent);
-  e->setMaxLength(5);
-  e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,5}"), e));
-  e->setMaximumWidth(80);
-  return e;
-}
+QLineEdit* PortEdit(QWidget* parent) { return DigitsEdit(parent, 5, 80); }
 
 QLineEdit* TextEdit(QWidget* parent, int max) {
   auto* e = new QLineEdit(parent);
