@@ -39,19 +39,19 @@ class AudioEditor::BusyScope {
   AudioEditor& e_;
 };
 
-AudioEditor::AudioEditor(std::filesystem::path workFolder, std::unique_ptr<WaveOutput> output,
+AudioEditor::AudioEditor(std::filesystem::path work_folder, std::unique_ptr<WaveOutput> output,
                          std::unique_ptr<WaveInput> input)
-    : folder_(std::move(workFolder)), output_(std::move(output)), input_(std::move(input)), history_(folder_) {
+    : folder_(std::move(work_folder)), output_(std::move(output)), input_(std::move(input)), history_(folder_) {
   if (output_) {
     output_->SetBuffers(kOutputBufferBytes, kOutputBuffers);
-    output_->events.onStart = [this] { outputPlaying_ = true; };
+    output_->events.onStart = [this] { output_playing_ = true; };
     output_->events.onStop = [this] { OnOutputStop(); };
     output_->events.onFillBuffer = [this](std::uint8_t* b, std::uint32_t& n) { return FillBuffer(b, n); };
   }
   if (input_) {
     input_->onData = [this](const std::int16_t* s, std::size_t n) { OnRecorded(s, n); };
     // Asked once: looking for devices can take a while and the answer rarely changes while editing.
-    inputAvailable_ = input_->Available();
+    input_available_ = input_->Available();
   }
   SetViewSize(width_, height_);
 }
@@ -66,8 +66,8 @@ void AudioEditor::SetViewSize(int width, int height) {
   width_ = std::max(1, width);
   height_ = std::max(40, height);
   const int h = (height_ - 15) / 2 - 2;
-  vScale_ = h / 32768.0;
-  centerY_ = h + 15;
+  v_scale_ = h / 32768.0;
+  center_y_ = h + 15;
   if (clip.count > 0) UpdateLayout();
 }
 
@@ -188,14 +188,14 @@ void AudioEditor::ResetEditor() {
 // View.
 
 void AudioEditor::SetRange() {
-  scrollRange_ = Trunc(TotalSamples * Zoom + 0.5);
-  SetScrollPosition(scrollPos_);
+  scroll_range_ = Trunc(TotalSamples * Zoom + 0.5);
+  SetScrollPosition(scroll_pos_);
 }
 
 void AudioEditor::SetScrollPosition(double position) {
-  const double limit = std::max<double>(0.0, static_cast<double>(scrollRange_ - width_));
-  scrollPos_ = std::clamp(position, 0.0, limit);
-  FirstVisible = Round(scrollPos_ / Zoom);
+  const double limit = std::max<double>(0.0, static_cast<double>(scroll_range_ - width_));
+  scroll_pos_ = std::clamp(position, 0.0, limit);
+  FirstVisible = Round(scroll_pos_ / Zoom);
 }
 
 void AudioEditor::UpdateLayout() {
@@ -214,19 +214,19 @@ void AudioEditor::FitZoomIfUnset() {
 
 bool AudioEditor::InView(std::int64_t v) const { return FirstVisible <= v && v < FirstVisible + width_ / Zoom; }
 
-void AudioEditor::ApplyZoomAround(double newZoom) {
-  std::int32_t anchorSample;
-  int anchorPixel;
+void AudioEditor::ApplyZoomAround(double new_zoom) {
+  std::int32_t anchor_sample;
+  int anchor_pixel;
   if (InView(CursorPos)) {
-    anchorSample = CursorPos;
-    anchorPixel = Trunc(Zoom * (CursorPos - FirstVisible));
+    anchor_sample = CursorPos;
+    anchor_pixel = Trunc(Zoom * (CursorPos - FirstVisible));
   } else {
-    anchorSample = Trunc((width_ / 2.0 + scrollPos_) / Zoom);
-    anchorPixel = width_ / 2;
+    anchor_sample = Trunc((width_ / 2.0 + scroll_pos_) / Zoom);
+    anchor_pixel = width_ / 2;
   }
-  Zoom = newZoom;
-  scrollRange_ = Trunc(TotalSamples * Zoom + 0.5);
-  SetScrollPosition(anchorSample * Zoom - anchorPixel);
+  Zoom = new_zoom;
+  scroll_range_ = Trunc(TotalSamples * Zoom + 0.5);
+  SetScrollPosition(anchor_sample * Zoom - anchor_pixel);
   Redraw();
   ControlsChanged();
 }
@@ -264,7 +264,7 @@ void AudioEditor::Last() {
 std::string AudioEditor::ZoomLabel() const { return Num(Round(Zoom * 100 / MinZoom)) + "%"; }
 
 void AudioEditor::Redraw() {
-  FirstVisible = Round(scrollPos_ / Zoom);
+  FirstVisible = Round(scroll_pos_ / Zoom);
   ClampFirstVisible();
   Changed();
 }
@@ -288,7 +288,7 @@ int AudioEditor::DrawFirstVisible() {
 std::vector<WaveLine> AudioEditor::WaveLines() {
   std::vector<WaveLine> lines;
   const std::int32_t start = DrawFirstVisible();
-  const auto y = [this](int v) { return centerY_ - Trunc(v * vScale_); };
+  const auto y = [this](int v) { return center_y_ - Trunc(v * v_scale_); };
   if (Zoom >= 1.0) {
     int px = 0, py = 0;
     for (int i = 0; i < width_ && start + i < clip.count; ++i) {
@@ -349,9 +349,9 @@ bool AudioEditor::SelectionCoversView() const {
 std::optional<std::pair<int, int>> AudioEditor::SelectionBand() const {
   if (!HasSelection()) return std::nullopt;
   if (SelectionCoversView()) return std::make_pair(0, width_);
-  const bool startIn = InView(SelStart), endIn = InView(SelEnd);
-  if (!startIn && !endIn) return std::nullopt;
-  return std::make_pair(startIn ? XOfSample(SelStart) : 0, endIn ? XOfSample(SelEnd) : width_);
+  const bool start_in = InView(SelStart), end_in = InView(SelEnd);
+  if (!start_in && !end_in) return std::nullopt;
+  return std::make_pair(start_in ? XOfSample(SelStart) : 0, end_in ? XOfSample(SelEnd) : width_);
 }
 
 std::optional<int> AudioEditor::CursorX() {
@@ -408,14 +408,14 @@ void AudioEditor::SelScrollTick() {
     return;
   }
   if (ScrollLeft) {
-    SetScrollPosition(scrollPos_ - ScrollStep);
+    SetScrollPosition(scroll_pos_ - ScrollStep);
     if (FirstVisible <= SelStart) SelStart = FirstVisible;
     if (Anchor < SelEnd)
       SelEnd = FirstVisible;
     else if (Anchor > SelEnd)
       SelEnd = Anchor;
   } else {
-    SetScrollPosition(scrollPos_ + ScrollStep);
+    SetScrollPosition(scroll_pos_ + ScrollStep);
     const std::int32_t l = std::min(Trunc(width_ / Zoom) + FirstVisible, clip.count);
     if (l >= SelEnd) SelEnd = l;
     if (Anchor > SelStart)
@@ -806,7 +806,7 @@ bool AudioEditor::FillBuffer(std::uint8_t* buffer, std::uint32_t& size) {
 }
 
 void AudioEditor::OnOutputStop() {
-  outputPlaying_ = false;
+  output_playing_ = false;
   if (State == kPlaying) Stop();
 }
 
@@ -860,18 +860,18 @@ void AudioEditor::Stop() {
 
 void AudioEditor::Record() {
   if (State != kIdle || Busy != 0 || !input_) return;
-  if (recordStream_.is_open()) recordStream_.close();
-  recordStream_.open(RecordFile(), std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
-  if (!recordStream_) {
-    recordStream_.close();
+  if (record_stream_.is_open()) record_stream_.close();
+  record_stream_.open(RecordFile(), std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+  if (!record_stream_) {
+    record_stream_.close();
     Error(TextF(Msg::AeCannotCreateTemp, {SystemError()}));
     return;
   }
-  recordedBytes_ = 0;
-  recordLevel_ = 0;
+  recorded_bytes_ = 0;
+  record_level_ = 0;
   // At the clip's own rate, so the recording plays at the right speed inside the clip.
   if (!input_->Start(SampleRate, SampleRate / 10)) {
-    recordStream_.close();
+    record_stream_.close();
     Error(TextF(Msg::AeCannotStartRecording, {input_->ErrorText()}));
     return;
   }
@@ -884,27 +884,27 @@ void AudioEditor::OnRecorded(const std::int16_t* samples, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(int(samples[i])));
   std::string bytes;
   AppendSamples(bytes, samples, n);
-  recordLevel_ = std::min(peak, 32767);
-  if (!recordStream_.is_open()) return;
-  recordStream_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!recordStream_) {
-    recordStream_.clear();
+  record_level_ = std::min(peak, 32767);
+  if (!record_stream_.is_open()) return;
+  record_stream_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!record_stream_) {
+    record_stream_.clear();
     Error(TextF(Msg::AeCannotRecord, {SystemError()}));
     return;
   }
-  recordedBytes_ += static_cast<std::int64_t>(bytes.size());
+  recorded_bytes_ += static_cast<std::int64_t>(bytes.size());
   Overlay();
 }
 
 void AudioEditor::StopRecording() {
   input_->Stop();
-  recordLevel_ = 0;
+  record_level_ = 0;
   try {
     BusyScope busy(*this);
-    recordStream_.flush();
+    record_stream_.flush();
     CursorPos = std::clamp(CursorPos, 0, clip.count);
     const std::int32_t count0 = clip.count;
-    if (const int st = memImportRawPcm(clip, recordStream_, EngineProgress(), CursorPos); st != kStatusOk)
+    if (const int st = memImportRawPcm(clip, record_stream_, EngineProgress(), CursorPos); st != kStatusOk)
       Error(TextF(Msg::AeImportRawPcmError, {Num(st)}));
     ResetProgress();
     PushInsertion(kKindRecord, CursorPos, count0);
@@ -913,7 +913,7 @@ void AudioEditor::StopRecording() {
   } catch (const std::exception& e) {
     Error(TextF(Msg::AeStopRecordError, {e.what()}));
   }
-  recordStream_.close();
+  record_stream_.close();
   State = kIdle;
   UpdateLayout();
   FitZoomIfUnset();
@@ -959,7 +959,7 @@ AudioEditorStatus AudioEditor::Status() const {
   s.selEnd = s.selectionEmpty ? FormatTime(0) : ms(SelEnd);
   s.selDuration = s.selectionEmpty ? FormatTime(0) : ms(SelEnd - SelStart);
   s.recording = State == kRecording;
-  s.recordTime = ms(recordedBytes_ / 2);
+  s.recordTime = ms(recorded_bytes_ / 2);
   return s;
 }
 

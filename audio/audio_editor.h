@@ -55,7 +55,7 @@ class AudioEditor {
   enum : std::uint8_t { kIdle = 0, kRecording = 1, kPlaying = 2 };
   static constexpr int kRulerHeight = 17;
 
-  AudioEditor(std::filesystem::path workFolder, std::unique_ptr<WaveOutput> output, std::unique_ptr<WaveInput> input);
+  AudioEditor(std::filesystem::path work_folder, std::unique_ptr<WaveOutput> output, std::unique_ptr<WaveInput> input);
   ~AudioEditor();
   AudioEditor(const AudioEditor&) = delete;
   AudioEditor& operator=(const AudioEditor&) = delete;
@@ -91,11 +91,11 @@ class AudioEditor {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  int CenterY() const { return centerY_; }
-  double VScale() const { return vScale_; }
-  double ScrollPosition() const { return scrollPos_; }
-  std::int64_t ScrollRange() const { return scrollRange_; }
-  bool InputAvailable() const { return inputAvailable_; }
+  int CenterY() const { return center_y_; }
+  double VScale() const { return v_scale_; }
+  double ScrollPosition() const { return scroll_pos_; }
+  std::int64_t ScrollRange() const { return scroll_range_; }
+  bool InputAvailable() const { return input_available_; }
   const AudioUndoHistory& history() const { return history_; }
   std::filesystem::path ClipboardFile() const { return folder_ / "copypaste.ae"; }
   std::filesystem::path RecordFile() const { return folder_ / "pcmrecord.ae"; }
@@ -172,7 +172,7 @@ class AudioEditor {
   void MarkerTick();
   // Keeps the devices fed and drained (the window's device timer).
   void Pump();
-  int RecordLevel() const { return recordLevel_; }
+  int RecordLevel() const { return record_level_; }
 
   AudioEditorControls Controls() const;
   AudioEditorStatus Status() const;
@@ -190,7 +190,7 @@ class AudioEditor {
   void ControlsChanged();
   void ResetProgress();
   Progress EngineProgress();
-  void ApplyZoomAround(double newZoom);
+  void ApplyZoomAround(double new_zoom);
   void SetRange();
   void ScrollToCursorAfterMove();
   int DrawFirstVisible();
@@ -210,15 +210,15 @@ class AudioEditor {
   std::unique_ptr<WaveInput> input_;
   AudioUndoHistory history_;
   int width_ = 769, height_ = 291;
-  int centerY_ = 151;
-  double vScale_ = 136.0 / 32768.0;
-  double scrollPos_ = 0;
-  std::int64_t scrollRange_ = 0;
-  bool outputPlaying_ = false;
-  bool inputAvailable_ = false;
-  std::fstream recordStream_;
-  std::int64_t recordedBytes_ = 0;
-  int recordLevel_ = 0;
+  int center_y_ = 151;
+  double v_scale_ = 136.0 / 32768.0;
+  double scroll_pos_ = 0;
+  std::int64_t scroll_range_ = 0;
+  bool output_playing_ = false;
+  bool input_available_ = false;
+  std::fstream record_stream_;
+  std::int64_t recorded_bytes_ = 0;
+  int record_level_ = 0;
 };
 
 }  // namespace zv

@@ -19,9 +19,9 @@ int KWavPcmAudioFile::Open(const std::filesystem::path& file) {
     return 256 + st;
   }
   format_ = reader_.format();
-  dataSize_ = reader_.dataSize();
-  suggestedBufferSize_ = 0;
-  durationMs_ = 0;
+  data_size_ = reader_.dataSize();
+  suggested_buffer_size_ = 0;
+  duration_ms_ = 0;
   return kStatusOk;
 }
 
@@ -36,7 +36,7 @@ int KRawAudioFile::Open(const std::filesystem::path& file) {
   errno = 0;
   file_ = folder ? nullptr : OpenForReading(file);
   if (!file_) {
-    errorText_ = std::strerror(folder ? EISDIR : (errno ? errno : ENOENT));
+    error_text_ = std::strerror(folder ? EISDIR : (errno ? errno : ENOENT));
     return 255;
   }
   unsigned char head[6];
@@ -44,15 +44,15 @@ int KRawAudioFile::Open(const std::filesystem::path& file) {
   if (std::fread(head, 1, 6, file_.get()) != 6 || std::memcmp(head, "AERF", 4) != 0 ||
       (std::uint32_t(head[4]) | std::uint32_t(head[5]) << 8) < kMinSampleRate) {
     file_.reset();
-    errorText_ = Text(Msg::CorruptedAudioFile);
+    error_text_ = Text(Msg::CorruptedAudioFile);
     return 254;
   }
   format_ = {};
   format_.channels = 1;
   format_.bits = 16;
   format_.rate = std::uint32_t(head[4]) | std::uint32_t(head[5]) << 8;
-  suggestedBufferSize_ = 8192;
-  dataSize_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(size - 6, 0xFFFFFFFEu)) & ~1u;
+  suggested_buffer_size_ = 8192;
+  data_size_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(size - 6, 0xFFFFFFFEu)) & ~1u;
   return kStatusOk;
 }
 
@@ -70,7 +70,7 @@ bool KRawAudioFile::Read(std::uint8_t* buffer, std::uint32_t& count) {
   // An odd last byte is no sample: reads end at the data size.
   const off_t at = file_ ? ftello(file_.get()) - 6 : 0;
   const std::uint32_t position = at > 0 ? static_cast<std::uint32_t>(at) : 0;
-  count = std::min(count, dataSize_ > position ? dataSize_ - position : 0u);
+  count = std::min(count, data_size_ > position ? data_size_ - position : 0u);
   count = file_ && count > 0 ? static_cast<std::uint32_t>(std::fread(buffer, 1, count, file_.get())) : 0;
   return count > 0;
 }
@@ -82,17 +82,17 @@ int KMp3LameAudioFile::Open(const std::filesystem::path& file) {
   format_.channels = 1;
   format_.bits = 16;
   format_.rate = static_cast<std::uint32_t>(decoder_.rate());
-  suggestedBufferSize_ = 4608;
+  suggested_buffer_size_ = 4608;
   const std::int64_t samples = decoder_.length(true);
-  dataSize_ = static_cast<std::uint32_t>(std::min<std::int64_t>(samples * 2, 0xFFFFFFFE));
-  durationMs_ = static_cast<std::uint32_t>(RoundHalfEven(double(samples) / decoder_.rate() * 1000.0));
+  data_size_ = static_cast<std::uint32_t>(std::min<std::int64_t>(samples * 2, 0xFFFFFFFE));
+  duration_ms_ = static_cast<std::uint32_t>(RoundHalfEven(double(samples) / decoder_.rate() * 1000.0));
   return kStatusOk;
 }
 
 void KMp3LameAudioFile::Close() {
   decoder_.Close();
   pending_.clear();
-  pendingAt_ = 0;
+  pending_at_ = 0;
   position_ = 0;
 }
 
@@ -101,15 +101,15 @@ std::uint32_t KMp3LameAudioFile::Position() { return position_; }
 void KMp3LameAudioFile::Seek(std::uint32_t position) {
   decoder_.Seek(position / 2);
   pending_.clear();
-  pendingAt_ = 0;
+  pending_at_ = 0;
   position_ = static_cast<std::uint32_t>(decoder_.position() * 2);
 }
 
 bool KMp3LameAudioFile::Read(std::uint8_t* buffer, std::uint32_t& count) {
   // One frame per call as a rule, but never more than asked: the rest waits for the next call.
-  if (pendingAt_ >= pending_.size()) {
+  if (pending_at_ >= pending_.size()) {
     pending_.clear();
-    pendingAt_ = 0;
+    pending_at_ = 0;
     const std::span<const std::int16_t> frame = decoder_.ReadFrame();
     pending_.assign(frame.begin(), frame.end());
     if (pending_.empty()) {
@@ -117,9 +117,9 @@ bool KMp3LameAudioFile::Read(std::uint8_t* buffer, std::uint32_t& count) {
       return false;
     }
   }
-  const std::size_t n = std::min<std::size_t>(count / 2, pending_.size() - pendingAt_);
-  std::memcpy(buffer, pending_.data() + pendingAt_, n * 2);
-  pendingAt_ += n;
+  const std::size_t n = std::min<std::size_t>(count / 2, pending_.size() - pending_at_);
+  std::memcpy(buffer, pending_.data() + pending_at_, n * 2);
+  pending_at_ += n;
   count = static_cast<std::uint32_t>(n * 2);
   position_ += count;
   return count > 0;

@@ -25,16 +25,16 @@ class KBaseAudioFile {
   // Reads up to count bytes of samples in the file's format; count becomes what was read, never more than asked.
   virtual bool Read(std::uint8_t* buffer, std::uint32_t& count) = 0;
 
-  std::uint32_t suggestedBufferSize() const { return suggestedBufferSize_; }
-  std::uint32_t dataSize() const { return dataSize_; }
-  std::uint32_t durationMs() const { return durationMs_; }
-  const std::string& errorText() const { return errorText_; }
+  std::uint32_t suggestedBufferSize() const { return suggested_buffer_size_; }
+  std::uint32_t dataSize() const { return data_size_; }
+  std::uint32_t durationMs() const { return duration_ms_; }
+  const std::string& errorText() const { return error_text_; }
 
  protected:
-  std::uint32_t suggestedBufferSize_ = 0;
-  std::uint32_t dataSize_ = 0;
-  std::uint32_t durationMs_ = 0;
-  std::string errorText_;
+  std::uint32_t suggested_buffer_size_ = 0;
+  std::uint32_t data_size_ = 0;
+  std::uint32_t duration_ms_ = 0;
+  std::string error_text_;
   WavFormat format_;
 };
 
@@ -74,7 +74,7 @@ class KMp3LameAudioFile final : public KBaseAudioFile {
  private:
   Mp3Decoder decoder_;
   std::vector<std::int16_t> pending_;  // decoded, not yet handed out
-  std::size_t pendingAt_ = 0;
+  std::size_t pending_at_ = 0;
   std::uint32_t position_ = 0;
 };
 

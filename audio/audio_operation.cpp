@@ -29,11 +29,11 @@ int InsertStepFile(const TAudioOperation& op, std::ifstream& in, AudioClip& clip
 }
 
 // Replaces the range by the step file's samples (change kinds), or inserts or deletes as the kind says.
-int Apply(const TAudioOperation& op, const std::filesystem::path& stepFile, AudioClip& clip, const Progress& progress,
+int Apply(const TAudioOperation& op, const std::filesystem::path& step_file, AudioClip& clip, const Progress& progress,
           bool remove, bool insert) {
   std::ifstream in;
   if (insert) {
-    in.open(stepFile, std::ios::binary);
+    in.open(step_file, std::ios::binary);
     if (!in) return -1;
   }
   if (remove) memDelete(clip, Start(op, clip), End(op, clip), progress);
@@ -43,35 +43,35 @@ int Apply(const TAudioOperation& op, const std::filesystem::path& stepFile, Audi
 
 }  // namespace
 
-int SaveOperationData(const TAudioOperation& op, const std::filesystem::path& stepFile, const AudioClip& clip) {
+int SaveOperationData(const TAudioOperation& op, const std::filesystem::path& step_file, const AudioClip& clip) {
   const std::int32_t start = Start(op, clip), end = End(op, clip);
   std::string bytes;
   AppendSamples(bytes, clip.samples.data() + start, static_cast<std::size_t>(end - start));
-  std::FILE* f = std::fopen(stepFile.c_str(), "wb");
+  std::FILE* f = std::fopen(step_file.c_str(), "wb");
   if (!f) return -1;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   const bool closed = std::fclose(f) == 0;
   if (written && closed) return kStatusOk;
   // A partial step file is worse than none; only ever remove a plain file of our own.
   std::error_code ec;
-  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(stepFile, ec)))
-    std::filesystem::remove(stepFile, ec);
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(step_file, ec)))
+    std::filesystem::remove(step_file, ec);
   return -1;
 }
 
-int UndoOperation(const TAudioOperation& op, const std::filesystem::path& stepFile, AudioClip& clip,
+int UndoOperation(const TAudioOperation& op, const std::filesystem::path& step_file, AudioClip& clip,
                   const Progress& progress) {
-  if (IsInsertKind(op.Kind)) return Apply(op, stepFile, clip, progress, true, false);
-  if (IsDeleteKind(op.Kind)) return Apply(op, stepFile, clip, progress, false, true);
-  if (IsChangeKind(op.Kind)) return Apply(op, stepFile, clip, progress, true, true);
+  if (IsInsertKind(op.Kind)) return Apply(op, step_file, clip, progress, true, false);
+  if (IsDeleteKind(op.Kind)) return Apply(op, step_file, clip, progress, false, true);
+  if (IsChangeKind(op.Kind)) return Apply(op, step_file, clip, progress, true, true);
   return kStatusOk;
 }
 
-int RedoOperation(const TAudioOperation& op, const std::filesystem::path& stepFile, AudioClip& clip,
+int RedoOperation(const TAudioOperation& op, const std::filesystem::path& step_file, AudioClip& clip,
                   const Progress& progress) {
-  if (IsInsertKind(op.Kind)) return Apply(op, stepFile, clip, progress, false, true);
-  if (IsDeleteKind(op.Kind)) return Apply(op, stepFile, clip, progress, true, false);
-  if (IsChangeKind(op.Kind)) return Apply(op, stepFile, clip, progress, true, true);
+  if (IsInsertKind(op.Kind)) return Apply(op, step_file, clip, progress, false, true);
+  if (IsDeleteKind(op.Kind)) return Apply(op, step_file, clip, progress, true, false);
+  if (IsChangeKind(op.Kind)) return Apply(op, step_file, clip, progress, true, true);
   return kStatusOk;
 }
 

@@ -24,13 +24,13 @@ bool IsChangeKind(std::uint8_t kind);
 // Writes the record's range of the clip (clamped to it) to the step file. -1 when the file cannot be
 // created or written completely: the step file is then the only copy of the samples, so the caller must
 // not go on with the change.
-int SaveOperationData(const TAudioOperation& op, const std::filesystem::path& stepFile, const AudioClip& clip);
+int SaveOperationData(const TAudioOperation& op, const std::filesystem::path& step_file, const AudioClip& clip);
 
 // Take back or apply again the record's change, using its step file where the kind needs one.
 // 0, -1 when the step file cannot be opened, or the status of the insertion that failed.
-int UndoOperation(const TAudioOperation& op, const std::filesystem::path& stepFile, AudioClip& clip,
+int UndoOperation(const TAudioOperation& op, const std::filesystem::path& step_file, AudioClip& clip,
                   const Progress& progress = {});
-int RedoOperation(const TAudioOperation& op, const std::filesystem::path& stepFile, AudioClip& clip,
+int RedoOperation(const TAudioOperation& op, const std::filesystem::path& step_file, AudioClip& clip,
                   const Progress& progress = {});
 
 }  // namespace zv

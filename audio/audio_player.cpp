@@ -28,7 +28,7 @@ int KAudioPlayer::Open(const std::filesystem::path& file) {
   const WavFormat& f = reader_->Format();
   output_->SetFormat(static_cast<int>(f.rate), f.bits, f.channels);
   output_->SetBuffers(std::max<std::uint32_t>(reader_->suggestedBufferSize(), 512), static_cast<int>(f.rate / 2000));
-  durationText_ = FormatTime(reader_->durationMs());
+  duration_text_ = FormatTime(reader_->durationMs());
   opened_ = true;
   return 0;
 }

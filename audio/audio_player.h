@@ -33,7 +33,7 @@ class KAudioPlayer {
 
   bool playing() const { return playing_; }
   bool opened() const { return opened_; }
-  const std::string& durationText() const { return durationText_; }
+  const std::string& durationText() const { return duration_text_; }
   WaveOutput& output() { return *output_; }
   // For the owner's timer: keeps the output fed.
   void Pump() { output_->Pump(); }
@@ -47,7 +47,7 @@ class KAudioPlayer {
   PlayProgress progress_;
   bool playing_ = false;
   bool opened_ = false;
-  std::string durationText_;
+  std::string duration_text_;
 };
 
 }  // namespace zv

@@ -44,11 +44,11 @@ inline constexpr int kMp3CannotCreate = -8;
 // The encoder's failures are -100 - its own code, the decoder's -200 - its own code.
 inline constexpr int kEncoderBase = -100;
 inline constexpr int kDecoderBase = -200;
-inline constexpr int EncoderStatus(int libraryResult) {
-  return kEncoderBase - (libraryResult < 0 ? -libraryResult : (libraryResult == 0 ? 1 : libraryResult));
+inline constexpr int EncoderStatus(int library_result) {
+  return kEncoderBase - (library_result < 0 ? -library_result : (library_result == 0 ? 1 : library_result));
 }
-inline constexpr int DecoderStatus(int libraryResult) {
-  return kDecoderBase - (libraryResult < 0 ? -libraryResult : (libraryResult == 0 ? 1 : libraryResult));
+inline constexpr int DecoderStatus(int library_result) {
+  return kDecoderBase - (library_result < 0 ? -library_result : (library_result == 0 ? 1 : library_result));
 }
 inline constexpr bool IsEncoderStatus(int status) { return status <= kEncoderBase && status > kDecoderBase; }
 inline constexpr bool IsDecoderStatus(int status) { return status <= kDecoderBase; }

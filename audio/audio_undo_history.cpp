@@ -21,8 +21,8 @@ void AudioUndoHistory::Clear() {
 }
 
 int AudioUndoHistory::PushUndo(std::uint8_t kind, std::uint32_t position, std::uint32_t length, const AudioClip& clip,
-                               bool clearRedo) {
-  if (clearRedo) ClearRedo();
+                               bool clear_redo) {
+  if (clear_redo) ClearRedo();
   Step step;
   if (undo_.size() < kMaxUndo) {
     step.op.Sequence = undo_.empty() ? 1 : undo_.back().op.Sequence + 1;
@@ -58,9 +58,9 @@ int AudioUndoHistory::Undo(AudioClip& clip, TAudioOperation& undone, const Progr
   if (undo_.empty()) return kStatusOk;
   const Step step = undo_.back();
   // Without its redo step the change could still be taken back, but never made again.
-  const bool redoSaved = PushRedo(step.op, clip) == kStatusOk;
+  const bool redo_saved = PushRedo(step.op, clip) == kStatusOk;
   const int st = UndoOperation(step.op, step.file, clip, progress);
-  if (st != kStatusOk && redoSaved) {
+  if (st != kStatusOk && redo_saved) {
     Release(redo_.back());
     redo_.pop_back();
   }

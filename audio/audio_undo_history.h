@@ -16,7 +16,7 @@ class AudioUndoHistory {
  public:
   static constexpr std::size_t kMaxUndo = 5;
 
-  explicit AudioUndoHistory(std::filesystem::path workFolder) : folder_(std::move(workFolder)) {}
+  explicit AudioUndoHistory(std::filesystem::path work_folder) : folder_(std::move(work_folder)) {}
   ~AudioUndoHistory() { Clear(); }
   AudioUndoHistory(const AudioUndoHistory&) = delete;
   AudioUndoHistory& operator=(const AudioUndoHistory&) = delete;
@@ -26,7 +26,7 @@ class AudioUndoHistory {
   // insertions with the length really inserted. A status other than 0 means the samples could not be
   // saved: no step was added, and the change must not be made.
   int PushUndo(std::uint8_t kind, std::uint32_t position, std::uint32_t length, const AudioClip& clip,
-               bool clearRedo = true);
+               bool clear_redo = true);
   // Takes the last change back (its redo step keeps the samples as they are now) and hands out the step
   // that was undone. 0, or the engine's status; after a failure the clip is as it was and redo is unchanged.
   int Undo(AudioClip& clip, TAudioOperation& undone, const Progress& progress = {});

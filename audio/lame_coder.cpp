@@ -38,7 +38,7 @@ int TLameCoder::InitStream() {
   static constexpr MPEG_mode kModes[] = {STEREO, JOINT_STEREO, DUAL_CHANNEL, MONO};
   lame_set_mode(gfp_, kModes[static_cast<int>(Mode) & 3]);
   lame_set_brate(gfp_, Bitrate);
-  if (enableVbr_) {
+  if (enable_vbr_) {
     lame_set_VBR(gfp_, vbr_default);
     lame_set_VBR_q(gfp_, VBRQuality);
     lame_set_VBR_max_bitrate_kbps(gfp_, MaxBitrate);
@@ -55,9 +55,9 @@ int TLameCoder::InitStream() {
     CloseStream();
     return EncoderStatus(r);
   }
-  chunkSize_ = lame_get_framesize(gfp_);
-  outSize_ = static_cast<std::size_t>(1.25 * chunkSize_ * (mono ? 1 : 2)) + 7200;
-  buffer_.resize(outSize_);
+  chunk_size_ = lame_get_framesize(gfp_);
+  out_size_ = static_cast<std::size_t>(1.25 * chunk_size_ * (mono ? 1 : 2)) + 7200;
+  buffer_.resize(out_size_);
   return kStatusOk;
 }
 
@@ -66,7 +66,7 @@ int TLameCoder::EncodeChunk(std::span<const std::int16_t> samples, std::string& 
   std::size_t done = 0;
   // Larger calls are split so the output never outgrows the buffer.
   while (done < samples.size() || samples.empty()) {
-    const std::size_t n = std::min<std::size_t>(samples.size() - done, static_cast<std::size_t>(chunkSize_));
+    const std::size_t n = std::min<std::size_t>(samples.size() - done, static_cast<std::size_t>(chunk_size_));
     const int bytes =
         lame_encode_buffer(gfp_, samples.data() + done, samples.data() + done, static_cast<int>(n),
                            reinterpret_cast<unsigned char*>(buffer_.data()), static_cast<int>(buffer_.size()));

@@ -41,15 +41,15 @@ class TLameCoder {
   void SetMode(TLameMode m) { Mode = m; }
   void SetSampleRate(int rate) { SampleRate = rate; }
   void SetBitrate(int kbps) { Bitrate = kbps; }
-  bool EnableVBR() const { return enableVbr_; }
-  void SetEnableVBR(bool on) { enableVbr_ = WriteVBRHeader = on; }
+  bool EnableVBR() const { return enable_vbr_; }
+  void SetEnableVBR(bool on) { enable_vbr_ = WriteVBRHeader = on; }
   const TLameVersion& LameVersion() const { return version_; }
 
   // 0, or an encoder status (EncoderStatus) when the library refuses the settings.
   int InitStream();
   // Samples per chunk (per channel) and the largest output of one chunk in bytes.
-  int chunkSize() const { return chunkSize_; }
-  std::size_t outputBufferSize() const { return outSize_; }
+  int chunkSize() const { return chunk_size_; }
+  std::size_t outputBufferSize() const { return out_size_; }
   // Encodes up to chunkSize() mono samples (a final chunk may be shorter) and appends the MP3 bytes.
   int EncodeChunk(std::span<const std::int16_t> samples, std::string& out);
   // Flushes the encoder and appends its last bytes.
@@ -60,9 +60,9 @@ class TLameCoder {
 
  private:
   lame_global_struct* gfp_ = nullptr;
-  bool enableVbr_ = false;
-  int chunkSize_ = 0;
-  std::size_t outSize_ = 0;
+  bool enable_vbr_ = false;
+  int chunk_size_ = 0;
+  std::size_t out_size_ = 0;
   std::string buffer_;
   TLameVersion version_;
 };

@@ -21,9 +21,9 @@ namespace {
 // Converted samples in, whole encoder chunks out; the tail is encoded at the end so nothing is lost.
 class ChunkedEncoder {
  public:
-  ChunkedEncoder(TLameCoder& coder, int sourceRate, int targetRate, bool convert)
+  ChunkedEncoder(TLameCoder& coder, int source_rate, int target_rate, bool convert)
       : coder_(coder), ring_(static_cast<std::size_t>(coder.chunkSize())) {
-    if (convert && targetRate != sourceRate) conv_.emplace(sourceRate, targetRate);
+    if (convert && target_rate != source_rate) conv_.emplace(source_rate, target_rate);
   }
 
   int Add(std::span<const std::int16_t> samples) {
@@ -69,42 +69,42 @@ std::uint16_t Percent(std::int64_t done, std::int64_t total) {
 }  // namespace
 
 int WaveToMp3(const std::filesystem::path& wav, const std::filesystem::path& mp3, std::uint16_t kbps, bool convert,
-              std::uint16_t targetRate, const ConvertProgress& progress) {
+              std::uint16_t target_rate, const ConvertProgress& progress) {
   WavReader reader;
   if (int st = reader.Open(wav); st != kStatusOk) return st;
-  const int fileRate = static_cast<int>(reader.format().rate);
-  const bool resample = convert && targetRate > 0 && targetRate != fileRate;
+  const int file_rate = static_cast<int>(reader.format().rate);
+  const bool resample = convert && target_rate > 0 && target_rate != file_rate;
   TLameCoder coder;
   coder.SetMode(TLameMode::MONO);
-  coder.SetSampleRate(convert && targetRate > 0 ? targetRate : fileRate);
+  coder.SetSampleRate(convert && target_rate > 0 ? target_rate : file_rate);
   coder.SetBitrate(kbps);
   if (int st = coder.InitStream(); st != kStatusOk) return st;
-  ChunkedEncoder enc(coder, fileRate, coder.SampleRate, resample);
+  ChunkedEncoder enc(coder, file_rate, coder.SampleRate, resample);
   const std::size_t chunk = static_cast<std::size_t>(coder.chunkSize());
-  const std::uint32_t dataSize = reader.dataSize();
+  const std::uint32_t data_size = reader.dataSize();
   std::vector<std::int16_t> block;
   bool cancel = false;
   for (;;) {
     block.clear();
     const std::size_t frames = reader.ReadMono(block, chunk);
     if (int st = enc.Add(block); st != kStatusOk) return st;
-    if (progress && dataSize != 0) progress(Percent(reader.position(), dataSize), cancel);
+    if (progress && data_size != 0) progress(Percent(reader.position(), data_size), cancel);
     if (frames < chunk || cancel) break;
   }
   reader.Close();
   if (int st = enc.Finish(mp3); st != kStatusOk) return st;
-  if (!cancel && progress && dataSize != 0) progress(100, cancel);
+  if (!cancel && progress && data_size != 0) progress(100, cancel);
   return kStatusOk;
 }
 
 int Mp3ToMp3(const std::filesystem::path& source, const std::filesystem::path& destination, std::uint16_t kbps,
-             bool convert, std::uint16_t targetRate, const ConvertProgress& progress) {
+             bool convert, std::uint16_t target_rate, const ConvertProgress& progress) {
   Mp3Decoder dec;
   if (int st = dec.Open(source); st != kStatusOk) return st;
-  const bool resample = convert && targetRate > 0 && targetRate != dec.rate();
+  const bool resample = convert && target_rate > 0 && target_rate != dec.rate();
   TLameCoder coder;
   coder.SetMode(TLameMode::MONO);
-  coder.SetSampleRate(convert && targetRate > 0 ? targetRate : dec.rate());
+  coder.SetSampleRate(convert && target_rate > 0 ? target_rate : dec.rate());
   coder.SetBitrate(kbps);
   if (int st = coder.InitStream(); st != kStatusOk) return st;
   ChunkedEncoder enc(coder, dec.rate(), coder.SampleRate, resample);

@@ -57,7 +57,7 @@ int Mp3Decoder::Open(const std::filesystem::path& path) {
   // decoder's delay.
   std::error_code ec;
   const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
-  maxSamples_ =
+  max_samples_ =
       ec ? 0 : static_cast<std::int64_t>(std::min<std::uintmax_t>(bytes, std::uintmax_t{1} << 40)) * 24 + 1152;
   return kStatusOk;
 }
@@ -101,7 +101,7 @@ std::int64_t Mp3Decoder::length(bool exact) {
   if (!h_) return 0;
   if (!exact) {
     const off_t n = mpg123_length(h_);
-    if (n > 0) return maxSamples_ > 0 ? std::min<std::int64_t>(n, maxSamples_) : n;
+    if (n > 0) return max_samples_ > 0 ? std::min<std::int64_t>(n, max_samples_) : n;
   }
   if (length_ < 0) {
     const off_t pos = mpg123_tell(h_);

@@ -49,7 +49,7 @@ class Mp3Decoder {
   int channels_ = 0;
   int rate_ = 0;
   std::int64_t length_ = -1;
-  std::int64_t maxSamples_ = 0;  // the most samples a file of this size can decode to
+  std::int64_t max_samples_ = 0;  // the most samples a file of this size can decode to
   std::vector<std::int16_t> folded_;
 };
 

@@ -4,30 +4,30 @@
 
 namespace zv {
 
-KResampler::KResampler(int inputRate, int outputRate)
-    : inputPeriod_(1.0 / std::max(1, inputRate)), outputPeriod_(1.0 / std::max(1, outputRate)) {
+KResampler::KResampler(int input_rate, int output_rate)
+    : input_period_(1.0 / std::max(1, input_rate)), output_period_(1.0 / std::max(1, output_rate)) {
   Reset(0);
 }
 
 void KResampler::Reset(std::int16_t first) {
   previous_ = first;
-  inputTime_ = inputPeriod_;
-  outputTime_ = 0;
+  input_time_ = input_period_;
+  output_time_ = 0;
 }
 
 std::size_t KResampler::Process(std::span<const std::int16_t> in, std::vector<std::int16_t>& out) {
   const std::size_t before = out.size();
   for (const std::int16_t s : in) {
     // The line through (input time - input period, previous) and (input time, s).
-    const double slope = (double(s) - previous_) / inputPeriod_;
-    const double intercept = ((double(previous_) - s) * inputTime_ + inputPeriod_ * s) / inputPeriod_;
+    const double slope = (double(s) - previous_) / input_period_;
+    const double intercept = ((double(previous_) - s) * input_time_ + input_period_ * s) / input_period_;
     previous_ = s;
-    while (outputTime_ <= inputTime_) {
-      const double v = outputTime_ * slope + intercept + 0.5;
+    while (output_time_ <= input_time_) {
+      const double v = output_time_ * slope + intercept + 0.5;
       out.push_back(static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0)));
-      outputTime_ += outputPeriod_;
+      output_time_ += output_period_;
     }
-    inputTime_ += inputPeriod_;
+    input_time_ += input_period_;
   }
   return out.size() - before;
 }

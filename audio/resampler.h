@@ -12,7 +12,7 @@ namespace zv {
 class KResampler {
  public:
   // Both rates must be above 0.
-  KResampler(int inputRate, int outputRate);
+  KResampler(int input_rate, int output_rate);
   // The stream starts as if the sample before it had this value.
   void Reset(std::int16_t first);
   // Converts the next input samples and appends the output to out; returns the samples appended.
@@ -21,15 +21,15 @@ class KResampler {
 
  private:
   std::int16_t previous_ = 0;
-  double inputTime_ = 0, outputTime_ = 0;
-  double inputPeriod_, outputPeriod_;
+  double input_time_ = 0, output_time_ = 0;
+  double input_period_, output_period_;
 };
 
 // A FIFO handing out whole blocks of a fixed size. It grows as needed, so a write larger than the
 // store (a large rate ratio) cannot overrun it.
 class KBlockBuffer {
  public:
-  explicit KBlockBuffer(std::size_t blockSamples) : block_(blockSamples) {}
+  explicit KBlockBuffer(std::size_t block_samples) : block_(block_samples) {}
   void Write(std::span<const std::int16_t> samples);
   // The next complete block, or an empty span when less than one block is stored. The span stays valid
   // until the next Write.

@@ -47,8 +47,8 @@ class WavReader {
   // Bytes in one sample frame (all channels).
   int frameBytes() const { return format_.channels * (format_.bits / 8); }
   // Bytes of sample data, limited to what the file really holds.
-  std::uint32_t dataSize() const { return dataSize_; }
-  std::int64_t dataStart() const { return dataStart_; }
+  std::uint32_t dataSize() const { return data_size_; }
+  std::int64_t dataStart() const { return data_start_; }
   // Read position in bytes from the first sample.
   std::uint32_t position() const { return position_; }
   // Moves to a byte offset in the samples (rounded down to a whole frame, at most the data size).
@@ -56,14 +56,14 @@ class WavReader {
 
   // Reads up to n bytes of sample data; returns the bytes read.
   std::size_t Read(void* buffer, std::size_t n);
-  // Reads up to maxFrames frames and appends them to out as mono 16-bit samples; returns the frames read.
-  std::size_t ReadMono(std::vector<std::int16_t>& out, std::size_t maxFrames);
+  // Reads up to max_frames frames and appends them to out as mono 16-bit samples; returns the frames read.
+  std::size_t ReadMono(std::vector<std::int16_t>& out, std::size_t max_frames);
 
  private:
   FilePtr file_;
   WavFormat format_;
-  std::int64_t dataStart_ = 0;
-  std::uint32_t dataSize_ = 0;
+  std::int64_t data_start_ = 0;
+  std::uint32_t data_size_ = 0;
   std::uint32_t position_ = 0;
   std::vector<std::uint8_t> block_;
 };
@@ -77,8 +77,8 @@ inline std::int16_t FoldStereo(std::int16_t a, std::int16_t b) {
   return static_cast<std::int16_t>(static_cast<double>(a) / 2.0 + static_cast<double>(b) / 2.0);
 }
 
-// The 46-byte header of a mono 16-bit PCM file (18-byte format with extra size 0) for dataBytes of samples.
-std::string WavHeader(std::uint32_t rate, std::uint32_t dataBytes);
+// The 46-byte header of a mono 16-bit PCM file (18-byte format with extra size 0) for data_bytes of samples.
+std::string WavHeader(std::uint32_t rate, std::uint32_t data_bytes);
 
 // Little-endian helpers shared by the writers.
 void PutU16(std::string& s, std::uint16_t v);

@@ -83,10 +83,10 @@ int WriteWhole(const std::filesystem::path& file, const std::string& data, int f
 }
 
 // The clip's samples as 16-bit little-endian bytes, resampled to 22050 Hz when asked, in blocks of 512.
-void AppendClip(std::string& out, const AudioClip& clip, std::uint16_t rate, bool convertTo22050,
+void AppendClip(std::string& out, const AudioClip& clip, std::uint16_t rate, bool convert_to_22050,
                 const Progress& progress) {
   std::optional<KResampler> conv;
-  if (convertTo22050 && rate != 22050 && rate > 0) conv.emplace(rate, 22050);
+  if (convert_to_22050 && rate != 22050 && rate > 0) conv.emplace(rate, 22050);
   std::vector<std::int16_t> converted;
   const std::int32_t n = clip.count;
   for (std::int32_t at = 0; at < n; at += 512) {
@@ -123,7 +123,7 @@ class SamplePlacer {
   ~SamplePlacer() { Finish(); }
   int status() const { return status_; }
   // From now on, samples given to Put are resampled first.
-  void Convert(int fromRate, int toRate) { conv_.emplace(fromRate, toRate); }
+  void Convert(int from_rate, int to_rate) { conv_.emplace(from_rate, to_rate); }
   bool converting() const { return conv_.has_value(); }
   // Adds samples (converted, when asked) at the current point; false (status -30) when the clip cannot grow.
   bool Put(std::span<const std::int16_t> samples) {
@@ -173,14 +173,14 @@ bool SamplePlacer::Put(const std::int16_t* s, std::size_t n) {
   }
   // Overwrite what the vector already holds, append the rest (no zero fill first).
   const std::size_t size = clip_.samples.size();
-  const std::size_t inPlace = std::min(n, size > std::size_t(at_) ? size - std::size_t(at_) : 0);
+  const std::size_t in_place = std::min(n, size > std::size_t(at_) ? size - std::size_t(at_) : 0);
   try {
-    clip_.samples.insert(clip_.samples.end(), s + inPlace, s + n);
+    clip_.samples.insert(clip_.samples.end(), s + in_place, s + n);
   } catch (const std::exception&) {
     status_ = kStatusNoMemory;
     return false;
   }
-  std::copy(s, s + inPlace, clip_.samples.begin() + at_);
+  std::copy(s, s + in_place, clip_.samples.begin() + at_);
   at_ += static_cast<std::int32_t>(n);
   clip_.count = std::max(clip_.count, at_);
   return true;
@@ -206,19 +206,20 @@ void SamplePlacer::Finish() {
   tail_.clear();
 }
 
-int memImportWav(const std::filesystem::path& file, AudioClip& clip, std::uint16_t& sourceRate,
-                 std::uint16_t targetRate, bool convert, bool insert, std::int32_t position, const Progress& progress) {
+int memImportWav(const std::filesystem::path& file, AudioClip& clip, std::uint16_t& source_rate,
+                 std::uint16_t target_rate, bool convert, bool insert, std::int32_t position,
+                 const Progress& progress) {
   WavReader reader;
   const int st = reader.Open(file);
   if (reader.format().rate > 0 && reader.format().rate <= 65535)
-    sourceRate = static_cast<std::uint16_t>(reader.format().rate);
+    source_rate = static_cast<std::uint16_t>(reader.format().rate);
   if (st != kStatusOk) return st;
   SamplePlacer placer(clip, position, insert, false);
   if (placer.status() != kStatusOk) return placer.status();
-  const int fileRate = static_cast<int>(reader.format().rate);
-  if (convert && targetRate > 0 && targetRate != fileRate) placer.Convert(fileRate, targetRate);
+  const int file_rate = static_cast<int>(reader.format().rate);
+  if (convert && target_rate > 0 && target_rate != file_rate) placer.Convert(file_rate, target_rate);
   const double frames0 = double(reader.dataSize()) / std::max(1, reader.frameBytes());
-  ReserveFor(clip, placer.converting() ? frames0 * targetRate / fileRate : frames0);
+  ReserveFor(clip, placer.converting() ? frames0 * target_rate / file_rate : frames0);
   std::vector<std::int16_t> block;
   for (;;) {
     block.clear();
@@ -231,43 +232,45 @@ int memImportWav(const std::filesystem::path& file, AudioClip& clip, std::uint16
   return placer.status();
 }
 
-int memImportMp3(const std::filesystem::path& file, AudioClip& clip, std::uint16_t& sourceRate,
-                 std::uint16_t targetRate, bool convert, bool insert, std::int32_t position, const Progress& progress) {
+int memImportMp3(const std::filesystem::path& file, AudioClip& clip, std::uint16_t& source_rate,
+                 std::uint16_t target_rate, bool convert, bool insert, std::int32_t position,
+                 const Progress& progress) {
   Mp3Decoder dec;
   if (const int st = dec.Open(file); st != kStatusOk) return st;
-  sourceRate = static_cast<std::uint16_t>(dec.rate());
+  source_rate = static_cast<std::uint16_t>(dec.rate());
   SamplePlacer placer(clip, position, insert, false);
   if (placer.status() != kStatusOk) return placer.status();
-  if (convert && targetRate > 0 && targetRate != dec.rate()) placer.Convert(dec.rate(), targetRate);
+  if (convert && target_rate > 0 && target_rate != dec.rate()) placer.Convert(dec.rate(), target_rate);
   const std::int32_t total = Narrow(dec.length());
-  ReserveFor(clip, placer.converting() ? double(total) * targetRate / dec.rate() : double(total));
+  ReserveFor(clip, placer.converting() ? double(total) * target_rate / dec.rate() : double(total));
   for (;;) {
     const std::span<const std::int16_t> frame = dec.ReadFrame();
     if (frame.empty() || !placer.Put(frame)) break;
     if (progress) progress(Narrow(dec.position()), total);
   }
   placer.Finish();
-  if (placer.status() == kStatusOk && placer.converting()) sourceRate = targetRate;
+  if (placer.status() == kStatusOk && placer.converting()) source_rate = target_rate;
   return placer.status();
 }
 
-int memImportRaw(const std::filesystem::path& file, AudioClip& clip, std::uint16_t& sourceRate,
-                 std::uint16_t targetRate, bool convert, bool insert, std::int32_t position, const Progress& progress) {
+int memImportRaw(const std::filesystem::path& file, AudioClip& clip, std::uint16_t& source_rate,
+                 std::uint16_t target_rate, bool convert, bool insert, std::int32_t position,
+                 const Progress& progress) {
   std::error_code ec;
   if (std::filesystem::is_directory(file, ec)) return kRawCannotOpen;
   FilePtr f = OpenForReading(file);
   if (!f) return kRawCannotOpen;
-  const std::int64_t fileSize = static_cast<std::int64_t>(std::filesystem::file_size(file, ec));
+  const std::int64_t file_size = static_cast<std::int64_t>(std::filesystem::file_size(file, ec));
   char head[6];
   if (std::fread(head, 1, 6, f.get()) != 6 || std::memcmp(head, "AERF", 4) != 0) return kRawBadTag;
   const auto rate = static_cast<std::uint16_t>(Le16(head + 4));
   if (rate < kMinSampleRate) return kRawBadTag;
-  sourceRate = rate;
+  source_rate = rate;
   const std::int32_t count0 = clip.count;
   const std::int32_t pos0 = std::max(0, position);
   SamplePlacer placer(clip, position, insert, true);
   if (placer.status() != kStatusOk) return placer.status();
-  if (convert && targetRate > 0 && targetRate != rate) placer.Convert(rate, targetRate);
+  if (convert && target_rate > 0 && target_rate != rate) placer.Convert(rate, target_rate);
   std::vector<char> bytes(2048);
   std::vector<std::int16_t> block;
   std::int64_t read = 0;
@@ -276,7 +279,7 @@ int memImportRaw(const std::filesystem::path& file, AudioClip& clip, std::uint16
     read += static_cast<std::int64_t>(got);
     DecodeLe(bytes.data(), got / 2, block);
     if (!placer.Put(block)) break;
-    if (progress) progress(Narrow(read), Narrow(fileSize + count0 - pos0 - 6));
+    if (progress) progress(Narrow(read), Narrow(file_size + count0 - pos0 - 6));
     if (got < bytes.size()) break;
   }
   placer.Finish();
@@ -327,15 +330,15 @@ int memAdjustVolume(AudioClip& clip, std::int32_t start, std::int32_t end, int p
   return kStatusOk;
 }
 
-int memFade(AudioClip& clip, std::int32_t start, std::int32_t end, int startPercent, int endPercent,
+int memFade(AudioClip& clip, std::int32_t start, std::int32_t end, int start_percent, int end_percent,
             const Progress& progress) {
   Clamp(clip, start, end);
   if (start == end) return kStatusOk;
   const std::int32_t n = end - start;
   const RangeProgress rp(progress, n);
   for (std::int32_t i = 0; i < n; ++i) rp.At(0, i);  // the first pass of the shared progress scheme
-  double gain = startPercent / 100.0;
-  const double step = n > 1 ? (endPercent - startPercent) / 100.0 / (n - 1) : 0.0;
+  double gain = start_percent / 100.0;
+  const double step = n > 1 ? (end_percent - start_percent) / 100.0 / (n - 1) : 0.0;
   for (std::int32_t i = start; i < end; ++i) {
     clip.samples[i] = static_cast<std::int16_t>(std::clamp(clip.samples[i] * gain, -32700.0, 32700.0));
     gain += step;
@@ -375,29 +378,29 @@ int memDelete(AudioClip& clip, std::int32_t start, std::int32_t end, const Progr
   return kStatusOk;
 }
 
-int memSaveWav(const AudioClip& clip, std::filesystem::path file, std::uint16_t rate, bool convertTo22050,
+int memSaveWav(const AudioClip& clip, std::filesystem::path file, std::uint16_t rate, bool convert_to_22050,
                const Progress& progress) {
   file = WithExtension(std::move(file), ".Wav");
   if (rate == 0) return kWavSaveFmt;
   std::string data;
   try {
-    AppendClip(data, clip, rate, convertTo22050, progress);
+    AppendClip(data, clip, rate, convert_to_22050, progress);
   } catch (const std::bad_alloc&) {
     return kWavSaveData;
   }
-  const std::uint32_t outRate = convertTo22050 ? 22050 : rate;
+  const std::uint32_t out_rate = convert_to_22050 ? 22050 : rate;
   if (data.size() > 0xFFFFFFFFu - 38) return kWavSaveLeaveData;  // beyond what RIFF sizes can hold
-  return WriteWhole(file, WavHeader(outRate, static_cast<std::uint32_t>(data.size())) + data, kWavSaveCreate);
+  return WriteWhole(file, WavHeader(out_rate, static_cast<std::uint32_t>(data.size())) + data, kWavSaveCreate);
 }
 
-int memSaveRaw(const AudioClip& clip, std::filesystem::path file, std::uint16_t rate, bool convertTo22050,
+int memSaveRaw(const AudioClip& clip, std::filesystem::path file, std::uint16_t rate, bool convert_to_22050,
                const Progress& progress) {
   file = WithExtension(std::move(file), ".raw");
   if (rate == 0) return kRawCannotOpen;  // a clip file of rate 0 could never be read back
   std::string data = "AERF";
-  PutU16(data, convertTo22050 ? 22050 : rate);
+  PutU16(data, convert_to_22050 ? 22050 : rate);
   try {
-    AppendClip(data, clip, rate, convertTo22050, progress);
+    AppendClip(data, clip, rate, convert_to_22050, progress);
   } catch (const std::bad_alloc&) {
     return kRawCannotOpen;
   }

@@ -19,24 +19,24 @@ struct AudioClip {
 };
 
 // Imports into the clip at position: with insert on, the samples after position move behind the new ones;
-// with it off, WAV and MP3 overwrite from position and raw files append. sourceRate receives the file's rate
+// with it off, WAV and MP3 overwrite from position and raw files append. source_rate receives the file's rate
 // (for MP3 after a conversion: the rate of the samples placed). With convert on and another rate the samples
-// are resampled to targetRate.
-int memImportWav(const std::filesystem::path& file, AudioClip& clip, std::uint16_t& sourceRate,
-                 std::uint16_t targetRate, bool convert, bool insert, std::int32_t position,
+// are resampled to target_rate.
+int memImportWav(const std::filesystem::path& file, AudioClip& clip, std::uint16_t& source_rate,
+                 std::uint16_t target_rate, bool convert, bool insert, std::int32_t position,
                  const Progress& progress = {});
-int memImportMp3(const std::filesystem::path& file, AudioClip& clip, std::uint16_t& sourceRate,
-                 std::uint16_t targetRate, bool convert, bool insert, std::int32_t position,
+int memImportMp3(const std::filesystem::path& file, AudioClip& clip, std::uint16_t& source_rate,
+                 std::uint16_t target_rate, bool convert, bool insert, std::int32_t position,
                  const Progress& progress = {});
-int memImportRaw(const std::filesystem::path& file, AudioClip& clip, std::uint16_t& sourceRate,
-                 std::uint16_t targetRate, bool convert, bool insert, std::int32_t position,
+int memImportRaw(const std::filesystem::path& file, AudioClip& clip, std::uint16_t& source_rate,
+                 std::uint16_t target_rate, bool convert, bool insert, std::int32_t position,
                  const Progress& progress = {});
 // Inserts the stream's 16-bit samples (read from its start) at position.
 int memImportRawPcm(AudioClip& clip, std::istream& stream, const Progress& progress, std::int32_t position);
 
 int memNormalize(AudioClip& clip, std::int32_t start, std::int32_t end, const Progress& progress = {});
 int memAdjustVolume(AudioClip& clip, std::int32_t start, std::int32_t end, int percent, const Progress& progress = {});
-int memFade(AudioClip& clip, std::int32_t start, std::int32_t end, int startPercent, int endPercent,
+int memFade(AudioClip& clip, std::int32_t start, std::int32_t end, int start_percent, int end_percent,
             const Progress& progress = {});
 int memSilence(AudioClip& clip, std::int32_t start, std::int32_t end, const Progress& progress = {});
 int memInsertSilence(AudioClip& clip, std::int32_t position, std::int32_t milliseconds, std::uint16_t rate,
@@ -44,10 +44,10 @@ int memInsertSilence(AudioClip& clip, std::int32_t position, std::int32_t millis
 int memDelete(AudioClip& clip, std::int32_t start, std::int32_t end, const Progress& progress = {});
 
 // Saves replace the file only when the new one is whole. A name without an extension gets ".Wav", ".raw"
-// or ".mp3". convertTo22050 resamples to 22050 Hz and writes that rate.
-int memSaveWav(const AudioClip& clip, std::filesystem::path file, std::uint16_t rate, bool convertTo22050,
+// or ".mp3". convert_to_22050 resamples to 22050 Hz and writes that rate.
+int memSaveWav(const AudioClip& clip, std::filesystem::path file, std::uint16_t rate, bool convert_to_22050,
                const Progress& progress = {});
-int memSaveRaw(const AudioClip& clip, std::filesystem::path file, std::uint16_t rate, bool convertTo22050,
+int memSaveRaw(const AudioClip& clip, std::filesystem::path file, std::uint16_t rate, bool convert_to_22050,
                const Progress& progress = {});
 int memSaveMp3(const AudioClip& clip, std::filesystem::path file, std::uint16_t rate, int kbps,
                const Progress& progress = {});

@@ -129,7 +129,7 @@ class SdlWaveInput final : public WaveInput {
 
   bool Available() const override { return sdl_.ok() && SDL_GetNumAudioDevices(1) > 0; }
 
-  bool Start(int rate, std::size_t bufferSamples) override {
+  bool Start(int rate, std::size_t buffer_samples) override {
     if (dev_ != 0) return true;
     error_.clear();
     if (!sdl_.ok()) return Fail();
@@ -137,10 +137,10 @@ class SdlWaveInput final : public WaveInput {
     want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    want.samples = DeviceFrames(static_cast<std::uint32_t>(bufferSamples));
+    want.samples = DeviceFrames(static_cast<std::uint32_t>(buffer_samples));
     dev_ = SDL_OpenAudioDevice(nullptr, 1, &want, nullptr, 0);
     if (dev_ == 0) return Fail();
-    buffer_ = std::max<std::size_t>(bufferSamples, 1);
+    buffer_ = std::max<std::size_t>(buffer_samples, 1);
     pending_.clear();
     SDL_PauseAudioDevice(dev_, 0);
     return true;

@@ -55,16 +55,16 @@ void ListSpeechVoices(std::vector<std::string>& list) {
   std::sort(list.begin(), list.end());
 }
 
-bool SpeakToWaveFile(std::string_view markup, const std::filesystem::path& wav, std::string_view voiceName) {
+bool SpeakToWaveFile(std::string_view markup, const std::filesystem::path& wav, std::string_view voice_name) {
   std::lock_guard lock(g_engine);
   const int rate = EngineRate();
   if (rate == 0) return false;
   // The engine keeps its voice between calls: choose one every time, the default when the name is unknown.
   const char* identifier = nullptr;
-  if (!voiceName.empty()) {
+  if (!voice_name.empty()) {
     const espeak_VOICE** voices = espeak_ListVoices(nullptr);
     for (std::size_t i = 0; voices && voices[i]; ++i)
-      if (voices[i]->name && voiceName == voices[i]->name) identifier = voices[i]->identifier;
+      if (voices[i]->name && voice_name == voices[i]->name) identifier = voices[i]->identifier;
   }
   if (!identifier || espeak_SetVoiceByName(identifier) != EE_OK) {
     if (espeak_SetVoiceByName(ESPEAKNG_DEFAULT_VOICE) != EE_OK) return false;

@@ -45,8 +45,8 @@ class WaveInput {
   std::function<void(const std::int16_t* samples, std::size_t count)> onData;
 
   virtual bool Available() const = 0;
-  // Mono 16-bit samples at rate, delivered in buffers of bufferSamples.
-  virtual bool Start(int rate, std::size_t bufferSamples) = 0;
+  // Mono 16-bit samples at rate, delivered in buffers of buffer_samples.
+  virtual bool Start(int rate, std::size_t buffer_samples) = 0;
   virtual void Stop() = 0;
   virtual bool Active() const = 0;
   virtual std::string ErrorText() const = 0;

@@ -57,10 +57,10 @@ QLabel* Bold(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-TAEForm::TAEForm(std::filesystem::path workFolder, std::unique_ptr<WaveOutput> output, std::unique_ptr<WaveInput> input,
-                 QWidget* parent)
+TAEForm::TAEForm(std::filesystem::path work_folder, std::unique_ptr<WaveOutput> output,
+                 std::unique_ptr<WaveInput> input, QWidget* parent)
     : QDialog(parent),
-      editor_(std::make_unique<AudioEditor>(std::move(workFolder), std::move(output), std::move(input))) {
+      editor_(std::make_unique<AudioEditor>(std::move(work_folder), std::move(output), std::move(input))) {
   showError = [this](const QString& text) { QMessageBox::critical(this, QStringLiteral("DB"), text); };
   showMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle().trimmed(), text); };
   Build();
@@ -89,16 +89,16 @@ void TAEForm::Build() {
   root->setContentsMargins(0, 0, 0, 6);
   root->setSpacing(0);
 
-  auto* pBar = new QFrame(this);
-  pBar->setFixedHeight(13);
-  pBar->setFrameShape(QFrame::Panel);
-  pBar->setFrameShadow(QFrame::Sunken);
-  pBar->setStyleSheet("background: rgb(81, 81, 81)");
-  root->addWidget(pBar);
+  auto* p_bar = new QFrame(this);
+  p_bar->setFixedHeight(13);
+  p_bar->setFrameShape(QFrame::Panel);
+  p_bar->setFrameShadow(QFrame::Sunken);
+  p_bar->setStyleSheet("background: rgb(81, 81, 81)");
+  root->addWidget(p_bar);
 
-  auto* pToolEdit = new QHBoxLayout;
-  pToolEdit->setContentsMargins(4, 2, 4, 2);
-  pToolEdit->setSpacing(1);
+  auto* p_tool_edit = new QHBoxLayout;
+  p_tool_edit->setContentsMargins(4, 2, 4, 2);
+  p_tool_edit->setSpacing(1);
   btnCut = ToolButton(this, AudioIcon::Cut, tr("Cut (CTRL-X)"));
   btnCopy = ToolButton(this, AudioIcon::Copy, tr("Copy (CTRL-C)"));
   btnPaste = ToolButton(this, AudioIcon::Paste, tr("Paste (CTRL-V)"));
@@ -115,21 +115,21 @@ void TAEForm::Build() {
   pfVolume->setToolTip(tr("Volume"));
   pfSilence = new TPopupForm(tr("Silence"), this);
   pfSilence->setToolTip(tr("Silence"));
-  for (QWidget* w : std::initializer_list<QWidget*>{btnCut, btnCopy, btnPaste, btnDelete}) pToolEdit->addWidget(w);
-  pToolEdit->addSpacing(8);
-  pToolEdit->addWidget(btnUndo);
-  pToolEdit->addWidget(btnRedo);
-  pToolEdit->addSpacing(8);
+  for (QWidget* w : std::initializer_list<QWidget*>{btnCut, btnCopy, btnPaste, btnDelete}) p_tool_edit->addWidget(w);
+  p_tool_edit->addSpacing(8);
+  p_tool_edit->addWidget(btnUndo);
+  p_tool_edit->addWidget(btnRedo);
+  p_tool_edit->addSpacing(8);
   for (QWidget* w : std::initializer_list<QWidget*>{btnZoomIn, btnZoomOut, btnMaxZoom, btnResetZoom})
-    pToolEdit->addWidget(w);
-  pToolEdit->addSpacing(8);
-  pToolEdit->addWidget(btnFadeIn);
-  pToolEdit->addWidget(btnFadeOut);
-  pToolEdit->addSpacing(8);
-  pToolEdit->addWidget(pfVolume);
-  pToolEdit->addWidget(pfSilence);
-  pToolEdit->addStretch();
-  root->addLayout(pToolEdit);
+    p_tool_edit->addWidget(w);
+  p_tool_edit->addSpacing(8);
+  p_tool_edit->addWidget(btnFadeIn);
+  p_tool_edit->addWidget(btnFadeOut);
+  p_tool_edit->addSpacing(8);
+  p_tool_edit->addWidget(pfVolume);
+  p_tool_edit->addWidget(pfSilence);
+  p_tool_edit->addStretch();
+  root->addLayout(p_tool_edit);
 
   ScopeImage = new TWaveView(*editor_, this);
   root->addWidget(ScopeImage, 1);
@@ -139,8 +139,8 @@ void TAEForm::Build() {
 
   auto* bottom = new QHBoxLayout;
   bottom->setContentsMargins(6, 6, 6, 0);
-  auto* pToolPlay = new QHBoxLayout;
-  pToolPlay->setSpacing(1);
+  auto* p_tool_play = new QHBoxLayout;
+  p_tool_play->setSpacing(1);
   btnStartPlay = ToolButton(this, AudioIcon::Play, tr("Play (Enter)"), 32, 34);
   btnStop = ToolButton(this, AudioIcon::Stop, tr("Stop (Break)"), 27, 24);
   btnFirst = ToolButton(this, AudioIcon::First, tr("First"), 27, 24);
@@ -149,8 +149,8 @@ void TAEForm::Build() {
   btnImport = ToolButton(this, AudioIcon::Import, tr("Import (CTRL-I)"), 27, 24);
   for (QWidget* w :
        std::initializer_list<QWidget*>{btnStartPlay, btnStop, btnFirst, btnLast, btnStartRecord, btnImport})
-    pToolPlay->addWidget(w);
-  bottom->addLayout(pToolPlay);
+    p_tool_play->addWidget(w);
+  bottom->addLayout(p_tool_play);
   bottom->addSpacing(12);
 
   auto* status = new QGridLayout;
@@ -185,26 +185,26 @@ void TAEForm::Build() {
   ProgressBar->BackColor = palette().color(QPalette::Button);
   ProgressBar->Framed = false;
   ProgressBar->setFixedHeight(16);
-  auto* progressPage = new QWidget(PageControl);
-  auto* pl = new QVBoxLayout(progressPage);
+  auto* progress_page = new QWidget(PageControl);
+  auto* pl = new QVBoxLayout(progress_page);
   pl->setContentsMargins(0, 0, 0, 0);
   pl->addStretch();
   pl->addWidget(ProgressBar);
-  PageControl->addWidget(progressPage);
-  auto* recordPage = new QWidget(PageControl);
-  auto* rl = new QGridLayout(recordPage);
+  PageControl->addWidget(progress_page);
+  auto* record_page = new QWidget(PageControl);
+  auto* rl = new QGridLayout(record_page);
   rl->setContentsMargins(0, 0, 0, 0);
-  rl->addWidget(Bold(tr("Recording"), recordPage), 0, 0, 1, 2);
-  rl->addWidget(new QLabel(tr("Time"), recordPage), 1, 0);
-  lblRecordTime = TimeLabel(recordPage);
+  rl->addWidget(Bold(tr("Recording"), record_page), 0, 0, 1, 2);
+  rl->addWidget(new QLabel(tr("Time"), record_page), 1, 0);
+  lblRecordTime = TimeLabel(record_page);
   lblRecordTime->hide();
   rl->addWidget(lblRecordTime, 1, 1);
-  rl->addWidget(new QLabel(tr("VUMeter"), recordPage), 2, 0);
-  RecordLevel = new KLevelControl(recordPage);
+  rl->addWidget(new QLabel(tr("VUMeter"), record_page), 2, 0);
+  RecordLevel = new KLevelControl(record_page);
   RecordLevel->setFixedSize(113, 14);
   RecordLevel->SetMaxLevel(32767);
   rl->addWidget(RecordLevel, 2, 1);
-  PageControl->addWidget(recordPage);
+  PageControl->addWidget(record_page);
   right->addWidget(PageControl);
   auto* buttons = new QHBoxLayout;
   btnOK = new QPushButton(tr("Save"), this);
@@ -268,23 +268,23 @@ void TAEForm::Wire() {
   connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
 
   pfSilence->OnFormPopupActivate = [this](QWidget*) {
-    silenceFrame_ = TSilenceFrame::ShowIn(pfSilence, editor_->HasSelection());
+    silence_frame_ = TSilenceFrame::ShowIn(pfSilence, editor_->HasSelection());
   };
   pfSilence->OnFormPopupDeactivate = [this](QWidget*) {
-    TSilenceFrame* f = std::exchange(silenceFrame_, nullptr);
+    TSilenceFrame* f = std::exchange(silence_frame_, nullptr);
     if (!f) return;
     const bool apply = f->Tag == 2;
     const bool insert = f->rbInsert->Checked();
-    const bool nullSignal = f->rbOverwrite->Checked();
+    const bool null_signal = f->rbOverwrite->Checked();
     const double seconds = f->edTime->value();
     f->deleteLater();
     if (!apply) return;
     if (insert && seconds > 0) editor_->InsertSilence(static_cast<std::int32_t>(RoundHalfEven(seconds * 1000)));
-    if (nullSignal) editor_->SilenceSelection();
+    if (null_signal) editor_->SilenceSelection();
   };
-  pfVolume->OnFormPopupActivate = [this](QWidget*) { volumeFrame_ = TVolumeFrame::ShowIn(pfVolume); };
+  pfVolume->OnFormPopupActivate = [this](QWidget*) { volume_frame_ = TVolumeFrame::ShowIn(pfVolume); };
   pfVolume->OnFormPopupDeactivate = [this](QWidget*) {
-    TVolumeFrame* f = std::exchange(volumeFrame_, nullptr);
+    TVolumeFrame* f = std::exchange(volume_frame_, nullptr);
     if (!f) return;
     const bool apply = f->Tag == 2;
     const bool adjust = f->rbAdjust->Checked();
@@ -310,7 +310,7 @@ void TAEForm::Wire() {
     editor_->SelScrollTick();
     SelScrollTimer->setInterval(editor_->SelScrollFast() ? 1 : 100);
   });
-  connect(OpenTimer, &QTimer::timeout, this, [this] { OpenFile(fileName_); });
+  connect(OpenTimer, &QTimer::timeout, this, [this] { OpenFile(file_name_); });
   connect(DeviceTimer, &QTimer::timeout, this, [this] { editor_->Pump(); });
   ScopeImage->onKey = [this](QKeyEvent* k) { return HandleKey(k); };
 }
@@ -468,7 +468,7 @@ void TAEForm::btnOKClick() {
   btnOK->setEnabled(false);
   editor_->Stop();
   // A failed save keeps the window and its clip, so nothing is lost.
-  if (!editor_->SaveClip(fileName_)) {
+  if (!editor_->SaveClip(file_name_)) {
     UpdateControls();
     return;
   }
@@ -477,7 +477,7 @@ void TAEForm::btnOKClick() {
 }
 
 void TAEForm::OpenFile(const std::filesystem::path& file) {
-  fileName_ = file;
+  file_name_ = file;
   StatusUpdateTimer->stop();
   editor_->OpenClip(file);
   StatusUpdateTimer->start();
@@ -492,7 +492,7 @@ void TAEForm::keyPressEvent(QKeyEvent* e) {
 
 void TAEForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (!fileName_.empty() && editor_->clip.count == 0) OpenTimer->start();
+  if (!file_name_.empty() && editor_->clip.count == 0) OpenTimer->start();
 }
 
 void TAEForm::closeEvent(QCloseEvent* e) {
@@ -524,7 +524,7 @@ bool TAEForm::EditFile(const std::filesystem::path& file) {
   QWidget* main = QApplication::activeWindow();
   TAEForm form(QuizFolder.empty() ? file.parent_path() : std::filesystem::path(QuizFolder), s.makeOutput(),
                s.makeInput(), main);
-  form.fileName_ = file;
+  form.file_name_ = file;
   if (g_lastPosition == QPoint(-1, -1)) {
     const QRect around = main ? main->frameGeometry() : form.screen()->availableGeometry();
     form.move(around.center() - QPoint(form.width() / 2, form.height() / 2));

@@ -29,9 +29,9 @@ class TAEForm : public QDialog {
   Q_OBJECT
 
  public:
-  // workFolder holds the editor's work files (the quiz working folder); the devices default to the
+  // work_folder holds the editor's work files (the quiz working folder); the devices default to the
   // program's sound services.
-  TAEForm(std::filesystem::path workFolder, std::unique_ptr<WaveOutput> output, std::unique_ptr<WaveInput> input,
+  TAEForm(std::filesystem::path work_folder, std::unique_ptr<WaveOutput> output, std::unique_ptr<WaveInput> input,
           QWidget* parent = nullptr);
   ~TAEForm() override;
 
@@ -83,9 +83,9 @@ class TAEForm : public QDialog {
   void ShowProgress(std::int32_t done, std::int32_t total);
 
   std::unique_ptr<AudioEditor> editor_;
-  std::filesystem::path fileName_;
-  TSilenceFrame* silenceFrame_ = nullptr;
-  TVolumeFrame* volumeFrame_ = nullptr;
+  std::filesystem::path file_name_;
+  TSilenceFrame* silence_frame_ = nullptr;
+  TVolumeFrame* volume_frame_ = nullptr;
   bool saved_ = false;
   bool closing_ = false;
   bool syncing_ = false;

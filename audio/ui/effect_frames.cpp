@@ -54,7 +54,7 @@ void PlaceIn(QWidget* frame, TPopupForm* popup) {
 
 }  // namespace
 
-TSilenceFrame::TSilenceFrame(TPopupForm* popup, bool selectionExists, QWidget* parent)
+TSilenceFrame::TSilenceFrame(TPopupForm* popup, bool selection_exists, QWidget* parent)
     : QWidget(parent), popup_(popup) {
   setMinimumSize(170, 120);
   auto* lay = new QVBoxLayout(this);
@@ -74,7 +74,7 @@ TSilenceFrame::TSilenceFrame(TPopupForm* popup, bool selectionExists, QWidget* p
   row->addWidget(edTime, 1);
   lay->addLayout(row);
   rbOverwrite = new TDRadioButton(tr("Null signal"), this);
-  rbOverwrite->setEnabled(selectionExists);
+  rbOverwrite->setEnabled(selection_exists);
   lay->addWidget(rbOverwrite);
   lay->addWidget(Rule(this));
   auto* buttons = new QHBoxLayout;
@@ -90,8 +90,8 @@ TSilenceFrame::TSilenceFrame(TPopupForm* popup, bool selectionExists, QWidget* p
   connect(btCancel, &QToolButton::clicked, this, &TSilenceFrame::Cancel);
 }
 
-TSilenceFrame* TSilenceFrame::ShowIn(TPopupForm* popup, bool selectionExists) {
-  auto* frame = new TSilenceFrame(popup, selectionExists, popup->DropDown());
+TSilenceFrame* TSilenceFrame::ShowIn(TPopupForm* popup, bool selection_exists) {
+  auto* frame = new TSilenceFrame(popup, selection_exists, popup->DropDown());
   PlaceIn(frame, popup);
   return frame;
 }

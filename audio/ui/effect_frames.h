@@ -18,9 +18,9 @@ class TSilenceFrame : public QWidget {
   Q_OBJECT
 
  public:
-  TSilenceFrame(TPopupForm* popup, bool selectionExists, QWidget* parent);
+  TSilenceFrame(TPopupForm* popup, bool selection_exists, QWidget* parent);
   // Builds the frame inside the popup's drop-down window.
-  static TSilenceFrame* ShowIn(TPopupForm* popup, bool selectionExists);
+  static TSilenceFrame* ShowIn(TPopupForm* popup, bool selection_exists);
 
   int Tag = 0;
   TDRadioButton* rbInsert;

@@ -11,7 +11,7 @@ void KLevelControl::SetActive(bool on) {
   repaint();
 }
 void KLevelControl::SetMaxLevel(int level) {
-  maxLevel_ = level > 0 ? level : 1;
+  max_level_ = level > 0 ? level : 1;
   repaint();
 }
 void KLevelControl::SetLevel(int level) {
@@ -19,13 +19,13 @@ void KLevelControl::SetLevel(int level) {
   repaint();
 }
 
-std::vector<KLevelControl::Segment> KLevelControl::Segments(int left, int right, int level, int maxLevel) {
+std::vector<KLevelControl::Segment> KLevelControl::Segments(int left, int right, int level, int max_level) {
   std::vector<Segment> segments;
-  if (maxLevel <= 0) return segments;
+  if (max_level <= 0) return segments;
   const int w = right - left;
   const int t2 = static_cast<int>(2.0 * w / 3 + left);
   const int t3 = static_cast<int>(5.0 * w / 6 + left);
-  const int end = static_cast<int>(static_cast<double>(level) * w / maxLevel + left) - 1;
+  const int end = static_cast<int>(static_cast<double>(level) * w / max_level + left) - 1;
   QColor color(0, 128, 0);
   for (int x = left; x <= end; ++x) {
     if ((x - left) % 6 != 0) continue;
@@ -42,7 +42,7 @@ void KLevelControl::paintEvent(QPaintEvent*) {
   p.setPen(QColor(128, 128, 128));
   p.drawRect(r.adjusted(-2, -2, 2, 2));
   if (!active_) return;
-  for (const Segment& s : Segments(r.left(), r.right() + 1, level_, maxLevel_))
+  for (const Segment& s : Segments(r.left(), r.right() + 1, level_, max_level_))
     p.fillRect(QRect(QPoint(s.x, r.top() + 1), QPoint(s.x + 4, r.bottom() - 1)), s.color);
 }
 

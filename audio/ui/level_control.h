@@ -16,7 +16,7 @@ class KLevelControl : public QWidget {
 
   bool Active() const { return active_; }
   void SetActive(bool on);
-  int MaxLevel() const { return maxLevel_; }
+  int MaxLevel() const { return max_level_; }
   void SetMaxLevel(int level);
   int Level() const { return level_; }
   void SetLevel(int level);
@@ -26,14 +26,14 @@ class KLevelControl : public QWidget {
     QColor color;
   };
   // The segments drawn for the current level inside the inner rectangle [left, right).
-  static std::vector<Segment> Segments(int left, int right, int level, int maxLevel);
+  static std::vector<Segment> Segments(int left, int right, int level, int max_level);
 
  protected:
   void paintEvent(QPaintEvent*) override;
 
  private:
   bool active_ = false;
-  int maxLevel_ = 128;
+  int max_level_ = 128;
   int level_ = 0;
 };
 

@@ -116,15 +116,15 @@ TMngAudioFrame::TMngAudioFrame(QWidget* parent) : QWidget(parent) {
   row->addStretch();
   AddPage(pages_, p0);
 
-  pRecording = WhitePanel(this, row);
-  btEndRec = PanelButton(pRecording, AudioIcon::Stop, tr("Stop"));
-  shRec = new LevelBar(pRecording, QColor(0, 128, 64));
-  lbTimeElapsed = new QLabel(QStringLiteral("00:00:000"), pRecording);
+  p_recording_ = WhitePanel(this, row);
+  btEndRec = PanelButton(p_recording_, AudioIcon::Stop, tr("Stop"));
+  shRec = new LevelBar(p_recording_, QColor(0, 128, 64));
+  lbTimeElapsed = new QLabel(QStringLiteral("00:00:000"), p_recording_);
   row->addWidget(btEndRec);
   row->addWidget(shRec);
   row->addWidget(lbTimeElapsed);
   row->addStretch();
-  AddPage(pages_, pRecording);
+  AddPage(pages_, p_recording_);
 
   QWidget* p2 = WhitePanel(this, row);
   btPlay = PanelButton(p2, AudioIcon::Play, tr("Play"));
@@ -139,13 +139,13 @@ TMngAudioFrame::TMngAudioFrame(QWidget* parent) : QWidget(parent) {
   row->addStretch();
   AddPage(pages_, p2);
 
-  pPlaying = WhitePanel(this, row);
-  btStopPlay = PanelButton(pPlaying, AudioIcon::Stop, tr("Stop"));
-  shPlayOutline = new TPlayOutline(pPlaying);
+  p_playing_ = WhitePanel(this, row);
+  btStopPlay = PanelButton(p_playing_, AudioIcon::Stop, tr("Stop"));
+  shPlayOutline = new TPlayOutline(p_playing_);
   row->addWidget(btStopPlay);
   row->addWidget(shPlayOutline);
   row->addStretch();
-  AddPage(pages_, pPlaying);
+  AddPage(pages_, p_playing_);
 
   QWidget* p4 = WhitePanel(this, row);
   row->addSpacing(6);
@@ -158,10 +158,10 @@ TMngAudioFrame::TMngAudioFrame(QWidget* parent) : QWidget(parent) {
   TimerTime = new QTimer(this);
   TimerTime->setInterval(10);
   TimerTime->setSingleShot(true);
-  deviceTimer_ = new QTimer(this);
-  deviceTimer_->setInterval(10);
+  device_timer_ = new QTimer(this);
+  device_timer_->setInterval(10);
   connect(TimerTime, &QTimer::timeout, this, [this] { TimerTimeTimer(); });
-  connect(deviceTimer_, &QTimer::timeout, this, [this] { PumpDevices(); });
+  connect(device_timer_, &QTimer::timeout, this, [this] { PumpDevices(); });
   connect(btStartRec, &QToolButton::clicked, this, [this] { btStartRecClick(); });
   connect(btEndRec, &QToolButton::clicked, this, [this] { btEndRecClick(); });
   connect(btPlay, &QToolButton::clicked, this, [this] { btPlayClick(); });
@@ -184,7 +184,7 @@ TMngAudioFrame::~TMngAudioFrame() {
 }
 
 void TMngAudioFrame::Initialize() {
-  fileName_.clear();
+  file_name_.clear();
   recording_ = playing_ = false;
   recorder_.reset();
   player_.reset();
@@ -193,14 +193,14 @@ void TMngAudioFrame::Initialize() {
 }
 
 void TMngAudioFrame::SetAudioFile(const std::filesystem::path& file) {
-  fileName_ = file;
+  file_name_ = file;
   UpdatePage();
 }
 
 void TMngAudioFrame::UpdatePage() {
   if (recording_ || playing_) return;
   std::error_code ec;
-  if (!fileName_.empty() && std::filesystem::is_regular_file(fileName_, ec)) {
+  if (!file_name_.empty() && std::filesystem::is_regular_file(file_name_, ec)) {
     ShowPage(kPlay);
     TimerTime->start();
   } else {
@@ -216,13 +216,13 @@ void TMngAudioFrame::ShowPage(Page page) {
 }
 
 std::filesystem::path TMngAudioFrame::WorkFile(const char* name) const {
-  if (!workFolder_.empty()) return workFolder_ / name;
+  if (!work_folder_.empty()) return work_folder_ / name;
   if (!QuizFolder.empty()) return std::filesystem::path(QuizFolder) / name;
-  return fileName_.parent_path() / name;
+  return file_name_.parent_path() / name;
 }
 
 QString TMngAudioFrame::ItemName() const {
-  return caption_.isEmpty() ? QString::fromStdString(fileName_.filename().string()) : caption_;
+  return caption_.isEmpty() ? QString::fromStdString(file_name_.filename().string()) : caption_;
 }
 
 void TMngAudioFrame::Fail(const QString& text, const QString& text2) {
@@ -268,7 +268,7 @@ void TMngAudioFrame::PumpDevices() {
 // ---- Recording.
 
 void TMngAudioFrame::btStartRecClick() {
-  if (recording_ || playing_ || fileName_.empty()) return;
+  if (recording_ || playing_ || file_name_.empty()) return;
   std::unique_ptr<WaveInput> input = AudioServices().makeInput();
   if (!input || !input->Available()) {
     Fail(Str(Msg::SndCannotRecord, {ItemName().toStdString()}),
@@ -291,8 +291,8 @@ void TMngAudioFrame::btStartRecClick() {
   started_.start();
   lbTimeElapsed->setText(QStringLiteral("00:00:000"));
   ShowPage(kRecording);
-  Float(pRecording);
-  deviceTimer_->start();
+  Float(p_recording_);
+  device_timer_->start();
 }
 
 void TMngAudioFrame::OnLevel(int percent) {
@@ -306,11 +306,11 @@ void TMngAudioFrame::OnLevel(int percent) {
 void TMngAudioFrame::btEndRecClick() {
   if (!recording_) return;
   recording_ = false;
-  deviceTimer_->stop();
+  device_timer_->stop();
   const bool written = recorder_->Stop();
   const std::string why = recorder_->ErrorText();
   recorder_.reset();
-  Unfloat(pRecording, kRecording);
+  Unfloat(p_recording_, kRecording);
   const std::filesystem::path wav = WorkFile("rec.wav");
   if (written)
     ImportAudioFile(wav, kImportRate);
@@ -327,7 +327,7 @@ bool TMngAudioFrame::ImportAudioFile(const std::filesystem::path& source, std::u
   SoundImport r;
   {
     std::unique_ptr<SoundProgressWindow> progress = AudioServices().makeProgress();
-    r = ImportSoundFile(source, fileName_, rate, [&progress](std::uint16_t percent, bool& cancel) {
+    r = ImportSoundFile(source, file_name_, rate, [&progress](std::uint16_t percent, bool& cancel) {
       progress->SetPosition(percent);
       cancel = progress->IsCancelled();
     });
@@ -356,7 +356,7 @@ bool TMngAudioFrame::ImportAudioFile(const std::filesystem::path& source, std::u
 }
 
 void TMngAudioFrame::btOpenClick() {
-  if (recording_ || playing_ || fileName_.empty()) return;
+  if (recording_ || playing_ || file_name_.empty()) return;
   const QString file = AudioServices().chooseFile(
       this, tr("Sound Files(*.wav;*.mp3) (*.wav *.mp3);;MP3 Audio File(*.mp3) (*.mp3);;Windows Audio File(*.wav) "
                "(*.wav)"));
@@ -365,7 +365,7 @@ void TMngAudioFrame::btOpenClick() {
 }
 
 void TMngAudioFrame::btTTSClick() {
-  if (!TextProvider || recording_ || playing_ || fileName_.empty()) return;
+  if (!TextProvider || recording_ || playing_ || file_name_.empty()) return;
   std::string text;
   TextProvider(text);
   if (QString::fromStdString(text).trimmed().isEmpty()) return;
@@ -375,7 +375,7 @@ void TMngAudioFrame::btTTSClick() {
   {
     std::unique_ptr<SoundProgressWindow> progress = AudioServices().makeProgress();
     r = SpeakIntoMp3(
-        text, WorkFile("tts.wav"), fileName_, AudioServices().speak,
+        text, WorkFile("tts.wav"), file_name_, AudioServices().speak,
         [&progress](std::uint16_t percent, bool& cancel) {
           progress->SetPosition(percent);
           cancel = progress->IsCancelled();
@@ -393,9 +393,9 @@ void TMngAudioFrame::btTTSClick() {
 
 void TMngAudioFrame::btPlayClick() {
   std::error_code ec;
-  if (playing_ || recording_ || !std::filesystem::is_regular_file(fileName_, ec)) return;
+  if (playing_ || recording_ || !std::filesystem::is_regular_file(file_name_, ec)) return;
   player_ = std::make_unique<KAudioPlayer>(AudioServices().makeOutput());
-  if (const int st = player_->Open(fileName_); st != 0) {
+  if (const int st = player_->Open(file_name_); st != 0) {
     player_.reset();
     Fail(Str(Msg::SndCannotPlay, {ItemName().toStdString()}), Str(Msg::SndConvertFailed, {std::to_string(st)}));
     return;
@@ -403,14 +403,14 @@ void TMngAudioFrame::btPlayClick() {
   playing_ = true;
   shPlayOutline->barWidth = 0;
   ShowPage(kPlaying);
-  Float(pPlaying);
+  Float(p_playing_);
   if (player_->Play([this](std::int64_t pos, std::int64_t total) { OnPlayProgress(pos, total); }) != 0) {
     const std::string why = player_->output().ErrorText();
     btStopPlayClick();
     Fail(Str(Msg::SndCannotPlay, {ItemName().toStdString()}), Str(Msg::SndNoDevice, {why}));
     return;
   }
-  if (playing_) deviceTimer_->start();
+  if (playing_) device_timer_->start();
 }
 
 void TMngAudioFrame::OnPlayProgress(std::int64_t position, std::int64_t total) {
@@ -434,10 +434,10 @@ void TMngAudioFrame::shPlayOutlineMouseDown(int x) {
 void TMngAudioFrame::btStopPlayClick() {
   if (!playing_) return;
   playing_ = false;
-  deviceTimer_->stop();
+  device_timer_->stop();
   if (player_) player_->Stop();
   player_.reset();
-  Unfloat(pPlaying, kPlaying);
+  Unfloat(p_playing_, kPlaying);
   ShowPage(kPlay);
   UpdatePage();
 }
@@ -446,21 +446,21 @@ void TMngAudioFrame::btStopPlayClick() {
 
 void TMngAudioFrame::btEditClick() {
   if (recording_ || playing_) return;
-  if (AudioServices().editFile && AudioServices().editFile(fileName_)) TimerTime->start();
+  if (AudioServices().editFile && AudioServices().editFile(file_name_)) TimerTime->start();
 }
 
 void TMngAudioFrame::btRemoveClick() {
   if (recording_ || playing_) return;
   if (AudioServices().showMsg(kMsgQuestion, Str(Msg::SndRemoveQuestion), QString()) != 1) return;
   std::error_code ec;
-  std::filesystem::remove(fileName_, ec);
+  std::filesystem::remove(file_name_, ec);
   ShowPage(kNoAudio);
 }
 
 void TMngAudioFrame::TimerTimeTimer() {
   TimerTime->stop();
   Mp3Info info;
-  const QString t = QString::fromStdString(FormatTime(ReadMp3Info(fileName_, info) ? info.durationMs : 0));
+  const QString t = QString::fromStdString(FormatTime(ReadMp3Info(file_name_, info) ? info.durationMs : 0));
   lbTime->setText(t);
   lbTimeElapsed->setText(t);
 }

@@ -49,13 +49,13 @@ class TMngAudioFrame : public QWidget {
   void Initialize();
   // The file this panel manages; shows the page for it.
   void SetAudioFile(const std::filesystem::path& file);
-  const std::filesystem::path& AudioFile() const { return fileName_; }
+  const std::filesystem::path& AudioFile() const { return file_name_; }
   // Page 2 and the duration when the file exists, else page 0.
   void UpdatePage();
   // Names the item in messages ("Question 3"); the file name when not set.
   void SetItemCaption(const QString& caption) { caption_ = caption; }
   // The folder for the temporary files ("rec.wav", "tts.wav"); the quiz working folder when not set.
-  void SetWorkFolder(const std::filesystem::path& folder) { workFolder_ = folder; }
+  void SetWorkFolder(const std::filesystem::path& folder) { work_folder_ = folder; }
 
   // Gives the item's speech text (Windows-1252 speech markup); left unchanged when there is none.
   std::function<void(std::string& text)> TextProvider;
@@ -96,12 +96,12 @@ class TMngAudioFrame : public QWidget {
   void OnLevel(int percent);
   void OnPlayProgress(std::int64_t position, std::int64_t total);
 
-  std::filesystem::path fileName_, workFolder_;
+  std::filesystem::path file_name_, work_folder_;
   QString caption_;
   QStackedWidget* pages_;
-  QWidget *pRecording, *pPlaying;
+  QWidget *p_recording_, *p_playing_;
   QWidget* floating_ = nullptr;
-  QTimer* deviceTimer_;
+  QTimer* device_timer_;
   std::unique_ptr<WaveFileRecorder> recorder_;
   std::unique_ptr<KAudioPlayer> player_;
   QElapsedTimer started_;

@@ -9,22 +9,22 @@
 
 namespace zv {
 
-TPopupForm::TPopupForm(const QString& caption, QWidget* parent) : QWidget(parent), dropDown_(new QWidget(this)) {
+TPopupForm::TPopupForm(const QString& caption, QWidget* parent) : QWidget(parent), drop_down_(new QWidget(this)) {
   SetCaption(caption);
   setFocusPolicy(Qt::TabFocus);
   setFixedSize(85, 24);
-  dropDown_->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+  drop_down_->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
   // The click that closes the drop-down must not reach the button and open it again.
-  dropDown_->setAttribute(Qt::WA_NoMouseReplay);
-  dropDown_->setAutoFillBackground(true);
-  QPalette pal = dropDown_->palette();
+  drop_down_->setAttribute(Qt::WA_NoMouseReplay);
+  drop_down_->setAutoFillBackground(true);
+  QPalette pal = drop_down_->palette();
   pal.setColor(QPalette::Window, QColor(58, 58, 58));
-  dropDown_->setPalette(pal);
-  dropDown_->setContentsMargins(2, 2, 2, 2);
-  dropDown_->installEventFilter(this);
+  drop_down_->setPalette(pal);
+  drop_down_->setContentsMargins(2, 2, 2, 2);
+  drop_down_->installEventFilter(this);
 }
 
-TPopupForm::~TPopupForm() { dropDown_->removeEventFilter(this); }
+TPopupForm::~TPopupForm() { drop_down_->removeEventFilter(this); }
 
 void TPopupForm::SetCaption(const QString& caption) {
   caption_ = caption;
@@ -37,9 +37,9 @@ void TPopupForm::SetOwnEnabled(bool on) {
   update();
 }
 
-QPoint TPopupForm::Placement(const QRect& button, const QSize& drop, const QRect& screen, bool oneScreen) {
+QPoint TPopupForm::Placement(const QRect& button, const QSize& drop, const QRect& screen, bool one_screen) {
   int left = button.left() + button.width() / 2 - drop.width() / 2;
-  if (oneScreen) {
+  if (one_screen) {
     if (left + drop.width() > screen.right() + 1) left = screen.right() + 1 - drop.width();
     if (left < 0) left = 0;
   }
@@ -55,22 +55,22 @@ void TPopupForm::Toggle() {
     return;
   }
   building_ = true;
-  if (OnFormPopupActivate) OnFormPopupActivate(dropDown_);
+  if (OnFormPopupActivate) OnFormPopupActivate(drop_down_);
   building_ = false;
   down_ = true;
   update();
-  dropDown_->adjustSize();
+  drop_down_->adjustSize();
   QScreen* screen = this->screen();
   const QRect area = screen ? screen->geometry() : QRect(0, 0, 1280, 1024);
-  const QRect onScreen(mapToGlobal(QPoint(0, 0)), size());
-  dropDown_->move(Placement(onScreen, dropDown_->size(), area, QGuiApplication::screens().size() == 1));
-  dropDown_->show();
-  dropDown_->activateWindow();
+  const QRect on_screen(mapToGlobal(QPoint(0, 0)), size());
+  drop_down_->move(Placement(on_screen, drop_down_->size(), area, QGuiApplication::screens().size() == 1));
+  drop_down_->show();
+  drop_down_->activateWindow();
 }
 
 void TPopupForm::CloseDropDown() {
-  if (dropDown_->isVisible())
-    dropDown_->hide();  // the event filter sees the hide and finishes the close
+  if (drop_down_->isVisible())
+    drop_down_->hide();  // the event filter sees the hide and finishes the close
   else if (down_)
     DropDownClosed();
 }
@@ -80,11 +80,11 @@ void TPopupForm::DropDownClosed() {
   down_ = false;
   update();
   if (parentWidget() && parentWidget()->focusPolicy() != Qt::NoFocus) parentWidget()->setFocus();
-  if (OnFormPopupDeactivate) OnFormPopupDeactivate(dropDown_);
+  if (OnFormPopupDeactivate) OnFormPopupDeactivate(drop_down_);
 }
 
 bool TPopupForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == dropDown_) {
+  if (watched == drop_down_) {
     if (event->type() == QEvent::Hide) DropDownClosed();
     if (event->type() == QEvent::KeyPress) {
       auto* k = static_cast<QKeyEvent*>(event);

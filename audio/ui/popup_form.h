@@ -24,12 +24,12 @@ class TPopupForm : public QWidget {
   bool UltraFlat = false;
   bool Down() const { return down_; }
   // The window the frame is built in.
-  QWidget* DropDown() const { return dropDown_; }
+  QWidget* DropDown() const { return drop_down_; }
   bool OwnEnabled() const { return enabled_; }
   void SetOwnEnabled(bool on);
 
-  std::function<void(QWidget* dropDown)> OnFormPopupActivate;
-  std::function<void(QWidget* dropDown)> OnFormPopupDeactivate;
+  std::function<void(QWidget* drop_down)> OnFormPopupActivate;
+  std::function<void(QWidget* drop_down)> OnFormPopupDeactivate;
 
   // Opens the drop-down as a mouse press on the button would; closes it when it is open.
   void Toggle();
@@ -38,7 +38,7 @@ class TPopupForm : public QWidget {
 
   // Where the drop-down goes: centred under the button; on one screen kept inside its right and left edges;
   // above the button when it would reach the last 40 pixels of the screen.
-  static QPoint Placement(const QRect& buttonOnScreen, const QSize& dropDown, const QRect& screen, bool oneScreen);
+  static QPoint Placement(const QRect& button_on_screen, const QSize& drop_down, const QRect& screen, bool one_screen);
 
   QSize sizeHint() const override { return QSize(85, 24); }
 
@@ -54,7 +54,7 @@ class TPopupForm : public QWidget {
   void DropDownClosed();
 
   QString caption_;
-  QWidget* dropDown_;
+  QWidget* drop_down_;
   bool enabled_ = true;
   bool down_ = false;
   bool hot_ = false;

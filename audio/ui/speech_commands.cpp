@@ -22,7 +22,7 @@ std::string QuestionCaption(int category, int question) {
 
 // The items of the job with or without their texts.
 template <typename Add>
-void EachItem(const TQuiz& quiz, bool speakAnswers, Add add) {
+void EachItem(const TQuiz& quiz, bool speak_answers, Add add) {
   add(
       Text(Msg::SndIntroduction), [&] { return WideSpeechText(quiz.IntroductionText); }, quiz.GetIntroAudioFileName());
   for (std::size_t i = 0; i < quiz.Categories.size(); ++i) {
@@ -31,7 +31,7 @@ void EachItem(const TQuiz& quiz, bool speakAnswers, Add add) {
       const TQuestion& q = *c.Questions[j];
       const std::string caption = QuestionCaption(static_cast<int>(i + 1), static_cast<int>(j + 1));
       add(
-          caption, [&] { return q.GetSpeechText(speakAnswers); }, q.GetAudioFileName());
+          caption, [&] { return q.GetSpeechText(speak_answers); }, q.GetAudioFileName());
       add(
           caption + "/" + Text(Msg::SndCorrect), [&] { return WideSpeechText(q.CorrectFeedback); },
           q.GetCorrectAudioFileName());
@@ -76,9 +76,9 @@ class WindowHost final : public SpeechBatchHost {
 
 std::string WideSpeechText(const std::string& utf8) { return PlainSpeechText(Utf8ToCp1252(utf8)); }
 
-std::vector<SpeechItem> BuildSpeechJob(const TQuiz& quiz, bool speakAnswers) {
+std::vector<SpeechItem> BuildSpeechJob(const TQuiz& quiz, bool speak_answers) {
   std::vector<SpeechItem> items;
-  EachItem(quiz, speakAnswers, [&](const std::string& caption, auto text, const std::filesystem::path& file) {
+  EachItem(quiz, speak_answers, [&](const std::string& caption, auto text, const std::filesystem::path& file) {
     items.push_back({caption, text(), file});
   });
   return items;
@@ -108,17 +108,17 @@ SpeechBatchResult SpeakAll(TQuiz& quiz) {
   return r;
 }
 
-void ApplySpeechToAll(TQuiz& quiz, const std::function<void()>& refreshPanels) {
+void ApplySpeechToAll(TQuiz& quiz, const std::function<void()>& refresh_panels) {
   if (AudioServices().showMsg(kMsgQuestion, QString::fromUtf8(Text(Msg::SndApplyToAllQuestion)), QString()) != 1)
     return;
   SpeakAll(quiz);
-  if (refreshPanels) refreshPanels();
+  if (refresh_panels) refresh_panels();
 }
 
-void RemoveAllAudio(TQuiz& quiz, const std::function<void()>& refreshPanels) {
+void RemoveAllAudio(TQuiz& quiz, const std::function<void()>& refresh_panels) {
   if (AudioServices().showMsg(kMsgQuestion, QString::fromUtf8(Text(Msg::SndRemoveAllQuestion)), QString()) != 1) return;
   RemoveAudioFiles(SpeechJobFiles(quiz));
-  if (refreshPanels) refreshPanels();
+  if (refresh_panels) refresh_panels();
 }
 
 void GetQuestionSpeechText(const TQuiz* quiz, std::string& text) {
@@ -144,14 +144,14 @@ std::string VoiceFromCaption(const QString& caption) {
   return name.trimmed().toStdString();
 }
 
-void SetUpSpeechMenu(QMenu* menu, std::function<void(std::vector<std::string>&)> listVoices) {
-  if (!listVoices) listVoices = [](std::vector<std::string>& list) { ListSpeechVoices(list); };
+void SetUpSpeechMenu(QMenu* menu, std::function<void(std::vector<std::string>&)> list_voices) {
+  if (!list_voices) list_voices = [](std::vector<std::string>& list) { ListSpeechVoices(list); };
   menu->clear();
   QAction* convert = menu->addAction(QObject::tr("Convert Answers"));
   convert->setCheckable(true);
   QObject::connect(convert, &QAction::toggled, menu, [](bool on) { SettingsData.SpeechConvertAnswers = on; });
   QAction* first = menu->addSeparator();
-  QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, convert, first, listVoices] {
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, convert, first, list_voices] {
     convert->setChecked(SettingsData.SpeechConvertAnswers);
     // Everything after "Convert Answers" and its separator is built anew.
     const QList<QAction*> all = menu->actions();
@@ -162,7 +162,7 @@ void SetUpSpeechMenu(QMenu* menu, std::function<void(std::vector<std::string>&)>
     for (QActionGroup* old : menu->findChildren<QActionGroup*>()) old->deleteLater();
     auto* group = new QActionGroup(menu);
     std::vector<std::string> voices;
-    listVoices(voices);
+    list_voices(voices);
     for (const std::string& v : voices) {
       if (QString::fromStdString(v).trimmed().isEmpty()) continue;
       QAction* a = menu->addAction(QString::fromStdString(v));

@@ -21,15 +21,15 @@ class TQuiz;
 // Every speakable text of the quiz with its caption and sound file, in outline order: the introduction,
 // per question its text, correct, incorrect and review feedback and (single answer and word bank) each
 // answer's feedback, then the result info, passed and failed messages and each grade's message.
-std::vector<SpeechItem> BuildSpeechJob(const TQuiz& quiz, bool speakAnswers);
+std::vector<SpeechItem> BuildSpeechJob(const TQuiz& quiz, bool speak_answers);
 // The sound files of the same items.
 std::vector<std::filesystem::path> SpeechJobFiles(const TQuiz& quiz);
 
 // Speaks the whole job behind the progress window; a failure is reported naming the item.
 SpeechBatchResult SpeakAll(TQuiz& quiz);
-// "Apply To All" and "Remove Audio": ask first, run, then refreshPanels (the five panels re-read their files).
-void ApplySpeechToAll(TQuiz& quiz, const std::function<void()>& refreshPanels);
-void RemoveAllAudio(TQuiz& quiz, const std::function<void()>& refreshPanels);
+// "Apply To All" and "Remove Audio": ask first, run, then refresh_panels (the five panels re-read their files).
+void ApplySpeechToAll(TQuiz& quiz, const std::function<void()>& refresh_panels);
+void RemoveAllAudio(TQuiz& quiz, const std::function<void()>& refresh_panels);
 
 // The texts of the Text page's sound panels (Windows-1252 speech markup), for the current question or
 // answer; `text` stays as it was when there is none.
@@ -44,8 +44,8 @@ void GetAnswerFeedbackText(const TQuiz* quiz, std::string& text);
 std::string WideSpeechText(const std::string& utf8);
 
 // The Edit > Text-to-Speech submenu: "Convert Answers", the installed voices (rebuilt each time the menu
-// opens, the chosen one ticked) and "More Voices...". listVoices defaults to the synthesiser's list.
-void SetUpSpeechMenu(QMenu* menu, std::function<void(std::vector<std::string>&)> listVoices = {});
+// opens, the chosen one ticked) and "More Voices...". list_voices defaults to the synthesiser's list.
+void SetUpSpeechMenu(QMenu* menu, std::function<void(std::vector<std::string>&)> list_voices = {});
 // The voice a menu caption names: trimmed, without "&"; empty leaves the choice as it was.
 std::string VoiceFromCaption(const QString& caption);
 // Where "More Voices..." leads.
