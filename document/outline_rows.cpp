@@ -120,7 +120,7 @@ void TCategory::SetExpanded(bool value) {
 
 void TCategory::ToggleExpanded() {
   SetExpanded(!Expanded);
-  Quiz->AddUndoRecord(Expanded ? kUndoExpand : kUndoCollapse, Expanded ? kOpExpand : kOpCollapse, GetIndex(), -1, -1);
+  Quiz->AddUndoRecord(ExpandButtonRecord(Expanded, GetIndex(), -1));
   Quiz->Redraw();
   Quiz->UpdateScrollRange();
 }
@@ -264,8 +264,7 @@ void TQuestion::SetExpanded(bool value) {
 void TQuestion::ToggleExpanded() {
   SetExpanded(!Expanded);
   TQuiz* quiz = GetQuiz();
-  quiz->AddUndoRecord(Expanded ? kUndoExpand : kUndoCollapse, Expanded ? kOpExpand : kOpCollapse, Category->GetIndex(),
-                      GetIndex(), -1);
+  quiz->AddUndoRecord(ExpandButtonRecord(Expanded, Category->GetIndex(), GetIndex()));
   quiz->Redraw();
   quiz->UpdateScrollRange();
 }

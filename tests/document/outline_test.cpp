@@ -337,10 +337,10 @@ TEST_F(Outline, UndoMarksExpandAndTyping) {
 TEST_F(Outline, StaleRecordsAreSkipped) {
   Build();
   // A mark record whose answer no longer exists does nothing.
-  quiz->UndoList.Push(zv::kUndoOperation, {zv::kOpCorrectMark, 0, 0, 9});
-  quiz->UndoList.Push(zv::kUndoFocus, {5, 0, -1, 0, 1});
-  quiz->UndoList.Push(zv::kUndoDelete, {0, 0, -1, 99});
-  quiz->UndoList.Push(zv::kUndoAdd, {0, 7, -1, 0});
+  quiz->UndoList.Push(zv::TUndoMarkRecord{0, 0, 9});
+  quiz->UndoList.Push(zv::TUndoFocusRecord{5, 0, -1, 0, 1});
+  quiz->UndoList.Push(zv::TUndoDeleteRecord{0, 0, -1, 99});
+  quiz->UndoList.Push(zv::TUndoAddRecord{0, 7, -1, 0});
   const std::size_t entries = quiz->UndoList.Entries.size();
   for (int i = 0; i < 4; ++i) quiz->UndoEdit();
   EXPECT_EQ(quiz->Categories[0]->Questions.size(), 2u);
