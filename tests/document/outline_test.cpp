@@ -167,6 +167,35 @@ TEST_F(Outline, EnterAddsQuestionsAndAnswers) {
   EXPECT_EQ(tf.Answers.size(), 2u);
 }
 
+// A key inside one text repaints the band its lines fill, everything below when its height
+// changes, and the whole surface when rows come or go.
+TEST_F(Outline, KeysRepaintWhatTheyChange) {
+  Build();
+  view.scroll = 10;  // answer 0 of question 0, at document y 36, is at surface y 26
+  Focus(AnswerEdit(0, 0, 0));
+  view.redraws = 0;
+  Type("x");
+  Key(zv::kKeyLeft);
+  Key(zv::kKeyDelete);
+  EXPECT_EQ(view.redraws, 0);
+  const zv::TRect band{0, 26, 800, 40};
+  EXPECT_EQ(view.redraw_rects, (std::vector<zv::TRect>{band, band, band}));
+
+  view.redraw_rects.clear();
+  Key(zv::kKeyReturn, zv::kCtrl);  // a second line: the rows below move down
+  ASSERT_EQ(AnswerEdit(0, 0, 0)->GetHeight(), 28);
+  EXPECT_EQ(view.redraws, 0);
+  EXPECT_EQ(view.redraw_rects, (std::vector<zv::TRect>{{0, 26, 800, 400}}));
+
+  Key(zv::kKeyReturn);  // a new answer
+  ASSERT_EQ(Q(0, 0).Answers.size(), 3u);
+  EXPECT_GT(view.redraws, 0);
+  view.redraws = 0;
+  frame->KeyPress(static_cast<char>(zv::kKeyBack), 0);  // deletes the empty answer again
+  EXPECT_EQ(Q(0, 0).Answers.size(), 2u);
+  EXPECT_GT(view.redraws, 0);
+}
+
 TEST_F(Outline, ArrowsWalkTheOutlineOrder) {
   Build();
   Focus(AnswerEdit(0, 1, 1), 0, 0);
