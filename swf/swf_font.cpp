@@ -240,9 +240,9 @@ bool GlyphShapeFromOutline(const GlyphOutline& outline, FShape& shape, FRect& bo
   return ConvertOutline(outline, sink, bounds);
 }
 
-FDTDefineFont2::FDTDefineFont2(std::string fontName, int kind, bool italic, bool bold, std::uint16_t ascent,
+FDTDefineFont2::FDTDefineFont2(std::string font_name, int kind, bool italic, bool bold, std::uint16_t ascent,
                                std::uint16_t descent, std::int16_t leading)
-    : name_(std::move(fontName)),
+    : name_(std::move(font_name)),
       kind_(kind),
       italic_(italic),
       bold_(bold),
