@@ -226,13 +226,13 @@ void AddBackground(FObjCollection& movie, const TQuiz& quiz, bool enabled, const
 std::uint16_t AddShape(FObjCollection& movie, std::unique_ptr<FDTDefineShape> shape, int x, int y, int w, int h,
                        std::uint16_t bitmap_id, bool repeating) {
   shape->AddFillStyle(std::make_unique<FFillStyleBitmap>(
-      repeating, bitmap_id, FMatrix(true, 1310720, 1310720, false, 0, 0, x * TwipsPerPixel, y * TwipsPerPixel)));
+      repeating, bitmap_id, FMatrix(true, 1310720, 1310720, false, 0, 0, x * kTwipsPerPixel, y * kTwipsPerPixel)));
   shape->FinishStyles();
   shape->AddShapeRecord(std::make_unique<FShapeRecChange>(false, true, false, false, 0, 0, 0, 1, 0));
-  shape->AddShapeRecord(std::make_unique<FShapeRecEdgeStraight>(w * TwipsPerPixel, 0));
-  shape->AddShapeRecord(std::make_unique<FShapeRecEdgeStraight>(0, h * TwipsPerPixel));
-  shape->AddShapeRecord(std::make_unique<FShapeRecEdgeStraight>(-w * TwipsPerPixel, 0));
-  shape->AddShapeRecord(std::make_unique<FShapeRecEdgeStraight>(0, -h * TwipsPerPixel));
+  shape->AddShapeRecord(std::make_unique<FShapeRecEdgeStraight>(w * kTwipsPerPixel, 0));
+  shape->AddShapeRecord(std::make_unique<FShapeRecEdgeStraight>(0, h * kTwipsPerPixel));
+  shape->AddShapeRecord(std::make_unique<FShapeRecEdgeStraight>(-w * kTwipsPerPixel, 0));
+  shape->AddShapeRecord(std::make_unique<FShapeRecEdgeStraight>(0, -h * kTwipsPerPixel));
   shape->AddShapeRecord(std::make_unique<FShapeRecEnd>());
   const std::uint16_t id = shape->CharacterId();
   movie.AddObject(std::move(shape));
@@ -240,7 +240,7 @@ std::uint16_t AddShape(FObjCollection& movie, std::unique_ptr<FDTDefineShape> sh
 }
 
 FRect ShapeBounds(int x, int y, int w, int h) {
-  return FRect(x * TwipsPerPixel, y * TwipsPerPixel, (x + w) * TwipsPerPixel, (y + h) * TwipsPerPixel);
+  return FRect(x * kTwipsPerPixel, y * kTwipsPerPixel, (x + w) * kTwipsPerPixel, (y + h) * kTwipsPerPixel);
 }
 
 // A one-frame clip showing the shape at depth 1.
@@ -307,7 +307,7 @@ std::string BuildQuizDataMovie(std::string_view xml) {
   }
   movie.Add(std::move(action));
   movie.Add(std::make_unique<FCTShowFrame>());
-  return movie.BuildFile(TwipsPerPixel, TwipsPerPixel, kFrameRate, true);
+  return movie.BuildFile(kTwipsPerPixel, kTwipsPerPixel, kFrameRate, true);
 }
 
 std::vector<std::uint8_t> PremultipliedPixels(const Bitmap32& picture, int width, int height) {
@@ -440,7 +440,7 @@ void BuildPlayerMovie(TQuiz& quiz, const BuildContext& context, bool current_que
 
   const bool compressed =
       !(preview || (quiz.ExportFormat == TExportFormat::Standalone && quiz.StandalonePlatform == 2));
-  movie.SaveToFile(MainMovieFile(quiz), quiz.Width * TwipsPerPixel, quiz.Height * TwipsPerPixel, kFrameRate,
+  movie.SaveToFile(MainMovieFile(quiz), quiz.Width * kTwipsPerPixel, quiz.Height * kTwipsPerPixel, kFrameRate,
                    compressed);
 }
 

@@ -44,7 +44,7 @@ std::optional<FontFaceMatch> FontconfigResolver::Resolve(const std::string& name
     FcMatrix* m = nullptr;
     if (FcPatternGetMatrix(match, FC_MATRIX, 0, &m) == FcResultMatch && m != nullptr &&
         (m->xx != 1 || m->xy != 0 || m->yx != 0 || m->yy != 1)) {
-      face->hasMatrix = true;
+      face->HasMatrix = true;
       face->xx = m->xx;
       face->xy = m->xy;
       face->yx = m->yx;
@@ -270,7 +270,7 @@ class FreeTypeGlyphSource : public GlyphSource {
       FT_Outline_EmboldenXY(&outline, strength, strength);
       advance += static_cast<double>(strength);
     }
-    if (match_.hasMatrix) {
+    if (match_.HasMatrix) {
       FT_Matrix m{static_cast<FT_Fixed>(match_.xx * 65536), static_cast<FT_Fixed>(match_.xy * 65536),
                   static_cast<FT_Fixed>(match_.yx * 65536), static_cast<FT_Fixed>(match_.yy * 65536)};
       FT_Outline_Transform(&outline, &m);

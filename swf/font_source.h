@@ -63,7 +63,7 @@ struct FontFaceMatch {
   std::string file;
   int index = 0;
   bool embolden = false;
-  bool hasMatrix = false;
+  bool HasMatrix = false;
   double xx = 1, xy = 0, yx = 0, yy = 1;  // applied to the outline, y up
 };
 

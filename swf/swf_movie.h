@@ -12,7 +12,7 @@
 
 namespace zv {
 
-inline constexpr int TwipsPerPixel = 20;
+inline constexpr int kTwipsPerPixel = 20;
 
 // Anything a collection, a sprite or a parser can hold.
 class FObj {

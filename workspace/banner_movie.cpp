@@ -64,7 +64,7 @@ BannerSize LoadBannerMovie(const std::string& template_file, const std::string& 
     parser.Tags.clear();
   }
   if (movie.FrameCount == 0) movie.Add(std::make_unique<FCTShowFrame>());
-  movie.SaveToFile(movie_file, size.Width * TwipsPerPixel, size.Height * TwipsPerPixel, kFrameRate, true);
+  movie.SaveToFile(movie_file, size.Width * kTwipsPerPixel, size.Height * kTwipsPerPixel, kFrameRate, true);
   return size;
 }
 

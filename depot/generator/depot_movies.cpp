@@ -8,7 +8,7 @@ namespace zv {
 namespace {
 
 constexpr int kFrameRate = 30;
-constexpr std::int32_t px = TwipsPerPixel;
+constexpr std::int32_t px = kTwipsPerPixel;
 
 FMatrix Translate(std::int32_t x, std::int32_t y) { return FMatrix(false, 0, 0, false, 0, 0, x, y); }
 

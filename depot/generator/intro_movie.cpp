@@ -7,7 +7,7 @@ namespace zv {
 
 namespace {
 
-constexpr std::int32_t px = TwipsPerPixel;
+constexpr std::int32_t px = kTwipsPerPixel;
 constexpr std::int32_t kWidth = 450, kHeight = 100, kMargin = 14;
 
 std::unique_ptr<FCTPlaceObject2> Place(std::uint16_t depth, std::uint16_t id, std::int32_t x, std::int32_t y) {

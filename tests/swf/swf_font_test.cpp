@@ -359,7 +359,7 @@ TEST(SwfSystemFont, FreeTypeGlyphsAndSyntheticStyles) {
   ASSERT_TRUE(OpenFreeTypeGlyphSource(bolder, 20480)->Glyph(u'l', lb));
   EXPECT_NEAR(lb.advance - l.advance, 20480 / 24, 10);  // widened by the emboldening strength
   FontFaceMatch slanted = *match;
-  slanted.hasMatrix = true;
+  slanted.HasMatrix = true;
   slanted.xy = 0.2;
   GlyphOutline ls;
   ASSERT_TRUE(OpenFreeTypeGlyphSource(slanted, 20480)->Glyph(u'l', ls));
