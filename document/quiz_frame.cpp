@@ -149,6 +149,9 @@ void TQuizFrame::RepaintText(const TextPlace& before) {
   }
   const int top = e->Top();
   const int height = e->GetHeight();
+  // A text that gained or lost lines makes the whole outline taller or shorter: the scroll bar
+  // follows at once, not only at the next outline command.
+  if (height != before.height) quiz_.UpdateScrollRange();
   const int bottom = height == before.height ? top + height : quiz_.GetSurfaceHeight();
   quiz_.View->RedrawRect({0, top, quiz_.GetSurfaceWidth(), bottom});
 }

@@ -182,10 +182,13 @@ TEST_F(Outline, KeysRepaintWhatTheyChange) {
   EXPECT_EQ(view.redraw_rects, (std::vector<zv::TRect>{band, band, band}));
 
   view.redraw_rects.clear();
-  Key(zv::kKeyReturn, zv::kCtrl);  // a second line: the rows below move down
+  quiz->UpdateScrollRange();
+  const int range_before = view.range;
+  Key(zv::kKeyReturn, zv::kCtrl);  // a second line: the rows below move down, the outline grows
   ASSERT_EQ(AnswerEdit(0, 0, 0)->GetHeight(), 28);
   EXPECT_EQ(view.redraws, 0);
   EXPECT_EQ(view.redraw_rects, (std::vector<zv::TRect>{{0, 26, 800, 400}}));
+  EXPECT_EQ(view.range, range_before + 14);  // one line height more to scroll through
 
   Key(zv::kKeyReturn);  // a new answer
   ASSERT_EQ(Q(0, 0).Answers.size(), 3u);
