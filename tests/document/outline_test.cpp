@@ -273,6 +273,26 @@ TEST_F(Outline, MovesAndTheirUndo) {
   quiz->UndoEdit();
   EXPECT_EQ(Texts(0, 0), "a1,a2");
   EXPECT_EQ(AnswerEdit(0, 0, 0)->Text, "a1");
+
+  // A question within its category, and a whole category, likewise.
+  const int first_id = Q(0, 0).Id, second_id = Q(0, 1).Id;
+  Focus(Q(0, 0).QuestionEdit.get());
+  Key(zv::kKeyDown, zv::kCtrl);
+  EXPECT_EQ(Q(0, 0).Id, second_id);
+  EXPECT_EQ(Q(0, 1).Id, first_id);
+  quiz->UndoEdit();
+  EXPECT_EQ(Q(0, 0).Id, first_id);
+  EXPECT_EQ(Q(0, 1).Id, second_id);
+
+  zv::TCategory* first = quiz->Categories[0].get();
+  zv::TCategory* second = quiz->Categories[1].get();
+  Focus(first->NameEdit.get());
+  Key(zv::kKeyDown, zv::kCtrl);
+  EXPECT_EQ(quiz->Categories[0].get(), second);
+  EXPECT_EQ(quiz->Categories[1].get(), first);
+  quiz->UndoEdit();
+  EXPECT_EQ(quiz->Categories[0].get(), first);
+  EXPECT_EQ(quiz->Categories[1].get(), second);
 }
 
 TEST_F(Outline, UndoAddedQuestionReturnsToTheName) {
