@@ -44,12 +44,12 @@ AudioEditor::AudioEditor(std::filesystem::path work_folder, std::unique_ptr<Wave
     : folder_(std::move(work_folder)), output_(std::move(output)), input_(std::move(input)), history_(folder_) {
   if (output_) {
     output_->SetBuffers(kOutputBufferBytes, kOutputBuffers);
-    output_->events.onStart = [this] { output_playing_ = true; };
-    output_->events.onStop = [this] { OnOutputStop(); };
-    output_->events.onFillBuffer = [this](std::uint8_t* b, std::uint32_t& n) { return FillBuffer(b, n); };
+    output_->events.OnStart = [this] { output_playing_ = true; };
+    output_->events.OnStop = [this] { OnOutputStop(); };
+    output_->events.OnFillBuffer = [this](std::uint8_t* b, std::uint32_t& n) { return FillBuffer(b, n); };
   }
   if (input_) {
-    input_->onData = [this](const std::int16_t* s, std::size_t n) { OnRecorded(s, n); };
+    input_->OnData = [this](const std::int16_t* s, std::size_t n) { OnRecorded(s, n); };
     // Asked once: looking for devices can take a while and the answer rarely changes while editing.
     input_available_ = input_->Available();
   }
@@ -59,7 +59,7 @@ AudioEditor::AudioEditor(std::filesystem::path work_folder, std::unique_ptr<Wave
 AudioEditor::~AudioEditor() {
   Close();
   if (output_) output_->events = {};
-  if (input_) input_->onData = nullptr;
+  if (input_) input_->OnData = nullptr;
 }
 
 void AudioEditor::SetViewSize(int width, int height) {
@@ -72,30 +72,30 @@ void AudioEditor::SetViewSize(int width, int height) {
 }
 
 void AudioEditor::Error(const std::string& text) {
-  if (onError) onError(text);
+  if (OnError) OnError(text);
 }
 void AudioEditor::Message(const std::string& text) {
-  if (onMessage) onMessage(text);
+  if (OnMessage) OnMessage(text);
 }
 void AudioEditor::Changed() {
-  if (onRedraw) onRedraw();
+  if (OnRedraw) OnRedraw();
 }
 void AudioEditor::Overlay() {
-  if (onOverlay) onOverlay();
+  if (OnOverlay) OnOverlay();
 }
 void AudioEditor::ControlsChanged() {
-  if (onControls) onControls();
+  if (OnControls) OnControls();
 }
 
 void AudioEditor::ResetProgress() {
   ProgressPosition = 0;
-  if (onProgress) onProgress(0, 100);
+  if (OnProgress) OnProgress(0, 100);
 }
 
 Progress AudioEditor::EngineProgress() {
   return [this](std::int32_t done, std::int32_t total) {
     ProgressPosition = std::max(1, done);
-    if (onProgress) onProgress(done, total);
+    if (OnProgress) OnProgress(done, total);
   };
 }
 
@@ -513,10 +513,10 @@ bool AudioEditor::KeyDown(EditorKey key, bool ctrl) {
       if (c.record) Record();
       return true;
     case EditorKey::Plus:
-      if (c.zoomIn) ZoomIn();
+      if (c.ZoomIn) ZoomIn();
       return true;
     case EditorKey::Minus:
-      if (c.zoomOut) ZoomOut();
+      if (c.ZoomOut) ZoomOut();
       return true;
     default:
       return false;
@@ -721,11 +721,11 @@ void AudioEditor::FadeOut() {
 }
 
 void AudioEditor::Undo() {
-  if (history_.canUndo()) StepHistory(false);
+  if (history_.CanUndo()) StepHistory(false);
 }
 
 void AudioEditor::Redo() {
-  if (history_.canRedo()) StepHistory(true);
+  if (history_.CanRedo()) StepHistory(true);
 }
 
 // Undoes or redoes one step; the samples the step brings back into the clip end up selected.
@@ -931,15 +931,15 @@ AudioEditorControls AudioEditor::Controls() const {
   const bool two = clip.count >= 2;
   c.view = idle;
   c.stop = State != kIdle;
-  c.zoomIn = idle && two && Zoom < 1.0;
-  c.zoomOut = idle && two && Zoom > MinZoom;
-  c.maxZoom = c.resetZoom = c.volume = c.silence = c.first = c.last = idle && two;
-  c.play = c.fadeIn = c.fadeOut = idle && two;
+  c.ZoomIn = idle && two && Zoom < 1.0;
+  c.ZoomOut = idle && two && Zoom > MinZoom;
+  c.MaxZoom = c.ResetZoom = c.volume = c.silence = c.first = c.last = idle && two;
+  c.play = c.FadeIn = c.FadeOut = idle && two;
   // Edits wait while playing or recording: the output reads the clip being played.
   c.del = c.cut = c.copy = idle && HasSelection();
   c.paste = idle && ClipboardFilled;
-  c.undo = idle && history_.canUndo();
-  c.redo = idle && history_.canRedo();
+  c.undo = idle && history_.CanUndo();
+  c.redo = idle && history_.CanRedo();
   c.record = idle && InputAvailable();
   c.import = idle;
   c.save = ProgressPosition == 0 && Busy == 0;
@@ -954,12 +954,12 @@ AudioEditorStatus AudioEditor::Status() const {
   s.cursor = ms(CursorPos);
   s.duration = ms(clip.count);
   s.zoom = ZoomLabel();
-  s.selectionEmpty = !HasSelection();
-  s.selStart = s.selectionEmpty ? FormatTime(0) : ms(SelStart);
-  s.selEnd = s.selectionEmpty ? FormatTime(0) : ms(SelEnd);
-  s.selDuration = s.selectionEmpty ? FormatTime(0) : ms(SelEnd - SelStart);
+  s.SelectionEmpty = !HasSelection();
+  s.SelStart = s.SelectionEmpty ? FormatTime(0) : ms(SelStart);
+  s.SelEnd = s.SelectionEmpty ? FormatTime(0) : ms(SelEnd);
+  s.SelDuration = s.SelectionEmpty ? FormatTime(0) : ms(SelEnd - SelStart);
   s.recording = State == kRecording;
-  s.recordTime = ms(recorded_bytes_ / 2);
+  s.RecordTime = ms(recorded_bytes_ / 2);
   return s;
 }
 

@@ -22,8 +22,8 @@ namespace zv {
 // Which commands may run now.
 struct AudioEditorControls {
   bool cut = false, copy = false, paste = false, del = false, undo = false, redo = false;
-  bool zoomIn = false, zoomOut = false, maxZoom = false, resetZoom = false;
-  bool fadeIn = false, fadeOut = false, volume = false, silence = false;
+  bool ZoomIn = false, ZoomOut = false, MaxZoom = false, ResetZoom = false;
+  bool FadeIn = false, FadeOut = false, volume = false, silence = false;
   bool play = false, stop = false, first = false, last = false, record = false, import = false;
   bool view = false;  // the waveform and its scroll bar take the mouse
   bool save = false;
@@ -32,10 +32,10 @@ struct AudioEditorControls {
 // The texts of the status line.
 struct AudioEditorStatus {
   std::string cursor, duration, zoom;
-  std::string selStart, selEnd, selDuration;
-  bool selectionEmpty = true;
+  std::string SelStart, SelEnd, SelDuration;
+  bool SelectionEmpty = true;
   bool recording = false;
-  std::string recordTime;
+  std::string RecordTime;
 };
 
 // One line of the waveform, in image pixels.
@@ -61,14 +61,14 @@ class AudioEditor {
   AudioEditor& operator=(const AudioEditor&) = delete;
 
   // Messages for the editor's own error box, and plain messages.
-  std::function<void(const std::string&)> onError;
-  std::function<void(const std::string&)> onMessage;
+  std::function<void(const std::string&)> OnError;
+  std::function<void(const std::string&)> OnMessage;
   // Engine progress (done, total); the window moves its bar and lets events run. (0, 100) resets it.
-  Progress onProgress;
+  Progress OnProgress;
   // The wave and the overlay, or only the overlay, need painting; the commands' states may have changed.
-  std::function<void()> onRedraw;
-  std::function<void()> onOverlay;
-  std::function<void()> onControls;
+  std::function<void()> OnRedraw;
+  std::function<void()> OnOverlay;
+  std::function<void()> OnControls;
 
   // ---- The clip and the view (read by the window; change them only through the operations below).
   AudioClip clip;

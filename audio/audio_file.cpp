@@ -19,7 +19,7 @@ int KWavPcmAudioFile::Open(const std::filesystem::path& file) {
     return 256 + st;
   }
   format_ = reader_.format();
-  data_size_ = reader_.dataSize();
+  data_size_ = reader_.DataSize();
   suggested_buffer_size_ = 0;
   duration_ms_ = 0;
   return kStatusOk;

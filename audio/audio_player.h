@@ -33,7 +33,7 @@ class KAudioPlayer {
 
   bool playing() const { return playing_; }
   bool opened() const { return opened_; }
-  const std::string& durationText() const { return duration_text_; }
+  const std::string& DurationText() const { return duration_text_; }
   WaveOutput& output() { return *output_; }
   // For the owner's timer: keeps the output fed.
   void Pump() { output_->Pump(); }

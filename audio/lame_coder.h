@@ -48,9 +48,9 @@ class TLameCoder {
   // 0, or an encoder status (EncoderStatus) when the library refuses the settings.
   int InitStream();
   // Samples per chunk (per channel) and the largest output of one chunk in bytes.
-  int chunkSize() const { return chunk_size_; }
-  std::size_t outputBufferSize() const { return out_size_; }
-  // Encodes up to chunkSize() mono samples (a final chunk may be shorter) and appends the MP3 bytes.
+  int ChunkSize() const { return chunk_size_; }
+  std::size_t OutputBufferSize() const { return out_size_; }
+  // Encodes up to ChunkSize() mono samples (a final chunk may be shorter) and appends the MP3 bytes.
   int EncodeChunk(std::span<const std::int16_t> samples, std::string& out);
   // Flushes the encoder and appends its last bytes.
   int DeinitStream(std::string& out);

@@ -22,7 +22,7 @@ namespace {
 class ChunkedEncoder {
  public:
   ChunkedEncoder(TLameCoder& coder, int source_rate, int target_rate, bool convert)
-      : coder_(coder), ring_(static_cast<std::size_t>(coder.chunkSize())) {
+      : coder_(coder), ring_(static_cast<std::size_t>(coder.ChunkSize())) {
     if (convert && target_rate != source_rate) conv_.emplace(source_rate, target_rate);
   }
 
@@ -80,8 +80,8 @@ int WaveToMp3(const std::filesystem::path& wav, const std::filesystem::path& mp3
   coder.SetBitrate(kbps);
   if (int st = coder.InitStream(); st != kStatusOk) return st;
   ChunkedEncoder enc(coder, file_rate, coder.SampleRate, resample);
-  const std::size_t chunk = static_cast<std::size_t>(coder.chunkSize());
-  const std::uint32_t data_size = reader.dataSize();
+  const std::size_t chunk = static_cast<std::size_t>(coder.ChunkSize());
+  const std::uint32_t data_size = reader.DataSize();
   std::vector<std::int16_t> block;
   bool cancel = false;
   for (;;) {

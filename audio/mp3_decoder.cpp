@@ -136,7 +136,7 @@ bool Mp3Decoder::ReadInfo(Mp3Info& info) {
   info.bitrate = fi.bitrate;
   info.channels = fi.mode == MPG123_M_MONO ? 1 : 2;
   info.vbr = fi.vbr != MPG123_CBR;
-  if (info.rate > 0) info.durationMs = RoundHalfEven(double(length(true)) * 1000.0 / info.rate);
+  if (info.rate > 0) info.DurationMs = RoundHalfEven(double(length(true)) * 1000.0 / info.rate);
   return true;
 }
 

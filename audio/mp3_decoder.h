@@ -17,7 +17,7 @@ struct Mp3Info {
   int bitrate = 0;  // kbit/s of the first frame
   int channels = 0;
   bool vbr = false;
-  std::int64_t durationMs = 0;
+  std::int64_t DurationMs = 0;
 };
 
 class Mp3Decoder {

@@ -72,10 +72,10 @@ int WavReader::Open(const std::filesystem::path& path) {
   format_.tag = U16(fmt);
   format_.channels = U16(fmt + 2);
   format_.rate = U32(fmt + 4);
-  format_.bytesPerSecond = U32(fmt + 8);
-  format_.blockAlign = U16(fmt + 12);
+  format_.BytesPerSecond = U32(fmt + 8);
+  format_.BlockAlign = U16(fmt + 12);
   format_.bits = U16(fmt + 14);
-  format_.extraSize = fmt_size >= 18 ? U16(fmt + 16) : 0;
+  format_.ExtraSize = fmt_size >= 18 ? U16(fmt + 16) : 0;
   // Rates must fit the clip's 16-bit field; below kMinSampleRate no file is sound, and converting one
   // would blow a few bytes up to gigabytes.
   if (format_.tag != 1 || (format_.channels != 1 && format_.channels != 2) ||
@@ -93,7 +93,7 @@ int WavReader::Open(const std::filesystem::path& path) {
 
 void WavReader::Seek(std::uint32_t offset) {
   if (!file_) return;
-  const std::uint32_t fb = static_cast<std::uint32_t>(std::max(1, frameBytes()));
+  const std::uint32_t fb = static_cast<std::uint32_t>(std::max(1, FrameBytes()));
   offset = std::min(offset, data_size_);
   offset -= offset % fb;
   if (SeekTo(file_.get(), data_start_ + offset)) position_ = offset;
@@ -108,7 +108,7 @@ std::size_t WavReader::Read(void* buffer, std::size_t n) {
 }
 
 std::size_t WavReader::ReadMono(std::vector<std::int16_t>& out, std::size_t max_frames) {
-  const int fb = frameBytes();
+  const int fb = FrameBytes();
   if (fb <= 0) return 0;
   block_.resize(max_frames * fb);
   const std::size_t frames = Read(block_.data(), block_.size()) / fb;

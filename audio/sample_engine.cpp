@@ -218,14 +218,14 @@ int memImportWav(const std::filesystem::path& file, AudioClip& clip, std::uint16
   if (placer.status() != kStatusOk) return placer.status();
   const int file_rate = static_cast<int>(reader.format().rate);
   if (convert && target_rate > 0 && target_rate != file_rate) placer.Convert(file_rate, target_rate);
-  const double frames0 = double(reader.dataSize()) / std::max(1, reader.frameBytes());
+  const double frames0 = double(reader.DataSize()) / std::max(1, reader.FrameBytes());
   ReserveFor(clip, placer.converting() ? frames0 * target_rate / file_rate : frames0);
   std::vector<std::int16_t> block;
   for (;;) {
     block.clear();
     const std::size_t frames = reader.ReadMono(block, 512);
     if (!placer.Put(block)) break;
-    if (progress) progress(Narrow(reader.position()), Narrow(reader.dataSize()));
+    if (progress) progress(Narrow(reader.position()), Narrow(reader.DataSize()));
     if (frames < 512) break;
   }
   placer.Finish();

@@ -45,8 +45,8 @@ class TAEForm : public QDialog {
   AudioEditor& editor() { return *editor_; }
 
   // The editor's error box (captioned "DB") and plain messages; tests replace them.
-  std::function<void(const QString&)> showError;
-  std::function<void(const QString&)> showMessage;
+  std::function<void(const QString&)> ShowError;
+  std::function<void(const QString&)> ShowMessage;
 
   // Controls, under the names the window's handlers use.
   QToolButton *btnCut, *btnCopy, *btnPaste, *btnDelete, *btnUndo, *btnRedo;

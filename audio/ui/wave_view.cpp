@@ -71,7 +71,7 @@ void TWaveView::mouseMoveEvent(QMouseEvent* e) { editor_.MouseMove(e->position()
 void TWaveView::mouseReleaseEvent(QMouseEvent*) { editor_.MouseUp(); }
 
 void TWaveView::keyPressEvent(QKeyEvent* e) {
-  if (onKey && onKey(e)) return;
+  if (OnKey && OnKey(e)) return;
   QWidget::keyPressEvent(e);
 }
 

@@ -37,8 +37,8 @@ struct Rig {
     out = o.get();
     in = i.get();
     ed = std::make_unique<AudioEditor>(folder.empty() ? dir.path() : folder, std::move(o), std::move(i));
-    ed->onError = [this](const std::string& t) { errors.push_back(t); };
-    ed->onMessage = [this](const std::string& t) { messages.push_back(t); };
+    ed->OnError = [this](const std::string& t) { errors.push_back(t); };
+    ed->OnMessage = [this](const std::string& t) { messages.push_back(t); };
   }
   // Opens a 16-bit mono WAV of these samples.
   void Open(const std::vector<std::int16_t>& samples, std::uint32_t rate = 22050) {
@@ -65,7 +65,7 @@ TEST(AudioEditorView, ZoomStepsAndTheirButtonsFollowTheClipWidth) {
     std::vector<std::string> commands;
     double zoom;
     std::string label;
-    bool zoomIn, zoomOut;
+    bool ZoomIn, ZoomOut;
   };
   const std::vector<Case> cases = {
       {500, {}, 1.0, "100%", false, false},  // narrower than the image: 1.0, nothing to zoom
@@ -89,8 +89,8 @@ TEST(AudioEditorView, ZoomStepsAndTheirButtonsFollowTheClipWidth) {
     SCOPED_TRACE(testing::Message() << c.count << " samples after " << c.commands.size() << " commands");
     EXPECT_DOUBLE_EQ(r.ed->Zoom, c.zoom);
     EXPECT_EQ(r.ed->ZoomLabel(), c.label);
-    EXPECT_EQ(r.ed->Controls().zoomIn, c.zoomIn);
-    EXPECT_EQ(r.ed->Controls().zoomOut, c.zoomOut);
+    EXPECT_EQ(r.ed->Controls().ZoomIn, c.ZoomIn);
+    EXPECT_EQ(r.ed->Controls().ZoomOut, c.ZoomOut);
   }
 }
 
@@ -426,7 +426,7 @@ TEST(AudioEditorTransport, RecordingAtTheClipsRateIsInsertedAtTheCursorAndUndone
   r.in->script = heard;
   r.ed->CursorPos = 400;
   std::vector<int> levels;
-  r.ed->onOverlay = [&] { levels.push_back(r.ed->RecordLevel()); };
+  r.ed->OnOverlay = [&] { levels.push_back(r.ed->RecordLevel()); };
   r.ed->Record();
   ASSERT_EQ(r.ed->State, AudioEditor::kRecording);
   EXPECT_EQ(r.in->rate, 44100);

@@ -67,10 +67,10 @@ TEST(AudioFile, OpenCodes) {
   }
   zv::KRawAudioFile raw;
   EXPECT_EQ(raw.Open(dir / "none.raw"), 255);
-  EXPECT_FALSE(raw.errorText().empty());
+  EXPECT_FALSE(raw.ErrorText().empty());
   zvtest::WriteBytes(dir / "bad.raw", "RIFF\x22\x56xxxx");
   EXPECT_EQ(raw.Open(dir / "bad.raw"), 254);
-  EXPECT_EQ(raw.errorText(), "Corrupted file or wrong file format");
+  EXPECT_EQ(raw.ErrorText(), "Corrupted file or wrong file format");
   zvtest::WriteBytes(dir / "slow.raw", std::string("AERF\x01\x00", 6) + zvtest::Le16({1, 2}));
   EXPECT_EQ(raw.Open(dir / "slow.raw"), 254);  // 1 Hz: no sound is that slow
   zv::KMp3LameAudioFile mp3;
@@ -83,7 +83,7 @@ TEST(AudioFile, RawReadsStopAtTheDataSize) {
   zvtest::WriteBytes(dir / "odd.raw", std::string("AERF\x22\x56", 6) + zvtest::Le16({1, 2, 3}) + "\x7F");
   zv::KRawAudioFile raw;
   ASSERT_EQ(raw.Open(dir / "odd.raw"), 0);
-  EXPECT_EQ(raw.dataSize(), 6u);
+  EXPECT_EQ(raw.DataSize(), 6u);
   std::uint8_t buf[16];
   std::uint32_t n = sizeof buf;
   ASSERT_TRUE(raw.Read(buf, n));
@@ -106,7 +106,7 @@ TEST(AudioFile, StereoWavSeeksToWholeFrames) {
   zv::KWavPcmAudioFile wav;
   ASSERT_EQ(wav.Open(dir / "s.wav"), 0);
   EXPECT_EQ(wav.Format().channels, 2);
-  EXPECT_EQ(wav.dataSize(), 12u);
+  EXPECT_EQ(wav.DataSize(), 12u);
   wav.Seek(6);  // inside the second frame: left and right must not swap
   EXPECT_EQ(wav.Position(), 4u);
   std::uint8_t buf[16];
@@ -175,7 +175,7 @@ TEST(AudioPlayer, Mp3PlaysAsMonoAtItsRateAndAFailedStartIsReported) {
   ASSERT_EQ(player.Open(dir / "m.Mp3"), 0);
   EXPECT_EQ(out.rate, 16000);
   EXPECT_EQ(out.channels, 1);
-  EXPECT_EQ(player.durationText(), "00:01:000");
+  EXPECT_EQ(player.DurationText(), "00:01:000");
   out.failStart = true;
   EXPECT_EQ(player.Play({}), -1);
   out.failStart = false;
@@ -211,7 +211,7 @@ TEST(WaveFileRecorder, WritesWhatWasHeardWithALevelPerBuffer) {
   in.script.insert(in.script.end(), {-16384, 5, 6});  // a last, partial buffer
   zv::WaveFileRecorder rec(std::move(fake));
   std::vector<int> levels;
-  rec.onLevel = [&](int p) { levels.push_back(p); };
+  rec.OnLevel = [&](int p) { levels.push_back(p); };
   zvtest::WriteBytes(dir / "rec.wav", "old");
   ASSERT_TRUE(rec.Start(dir / "rec.wav"));
   EXPECT_EQ(in.rate, 22050);
@@ -281,9 +281,9 @@ TEST_F(SdlDisk, RecordsTheCaptureIntoAWavFile) {
   zvtest::WriteBytes(dir / "in.raw", zvtest::Le16(s));
   zv::WaveFileRecorder rec(zv::CreateSystemWaveInput());
   std::vector<int> levels;
-  rec.onLevel = [&](int p) { levels.push_back(p); };
+  rec.OnLevel = [&](int p) { levels.push_back(p); };
   ASSERT_TRUE(rec.Start(dir / "rec.wav")) << rec.ErrorText();
-  for (int i = 0; i < 20000 && rec.recordedSamples() < s.size(); ++i) {
+  for (int i = 0; i < 20000 && rec.RecordedSamples() < s.size(); ++i) {
     rec.Pump();
     usleep(1000);
   }

@@ -220,7 +220,7 @@ TEST(WaveToMp3, StereoAndRateConversionAndCancel) {
   EXPECT_EQ(info.channels, 1);
   EXPECT_EQ(info.layer, 3);
   EXPECT_EQ(info.bitrate, 64);
-  EXPECT_NEAR(double(info.durationMs), 1000.0, 30.0);
+  EXPECT_NEAR(double(info.DurationMs), 1000.0, 30.0);
   const auto full = DecodeAll(dir / "full.mp3");
   EXPECT_NEAR(double(full.size()), 44100.0, 4.0);
 

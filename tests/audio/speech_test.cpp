@@ -23,7 +23,7 @@ struct Wav {
 Wav ReadWav(const std::filesystem::path& p) {
   zv::WavReader r;
   const int st = r.Open(p);
-  return {st, r.format(), r.dataSize()};
+  return {st, r.format(), r.DataSize()};
 }
 
 // Voices whose reading of the test sentence is clearly longer than the default English one.

@@ -39,8 +39,8 @@ class EditorWindow : public ::testing::Test {
     auto o = std::make_unique<zvtest::FakeWaveOutput>();
     out = o.get();
     form = std::make_unique<TAEForm>(dir.path(), std::move(o), std::make_unique<zvtest::FakeWaveInput>());
-    form->showError = [this](const QString& t) { errors.push_back(t); };
-    form->showMessage = [this](const QString& t) { messages.push_back(t); };
+    form->ShowError = [this](const QString& t) { errors.push_back(t); };
+    form->ShowMessage = [this](const QString& t) { messages.push_back(t); };
     form->resize(770, 507);
     form->show();
     zvtest::Settle();

@@ -138,7 +138,7 @@ TEST_F(SpeechCommands, CancelStopsAfterTheItemBeingSpoken) {
   zv::Mp3Info info;
   ASSERT_TRUE(zv::ReadMp3Info(folder / "1.mp3", info));
   const double spokenMs = (4800 + 480.0 * fakes.spoken[1].size()) / 48.0;
-  EXPECT_NEAR(static_cast<double>(info.durationMs), spokenMs, 60);
+  EXPECT_NEAR(static_cast<double>(info.DurationMs), spokenMs, 60);
   EXPECT_EQ(zvtest::ReadBytes(folder / "1c.mp3"), "old");
   EXPECT_EQ(fakes.messages.size(), 1u);  // only the question
 }

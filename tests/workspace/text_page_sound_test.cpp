@@ -170,7 +170,7 @@ TEST_F(TextPageSound, QuestionSoundSpeaksTheQuestionAndAnImportIsSavedWithTheQui
   const QString notes = QString::fromStdString((sounds / "notes.txt").string());
   zvtest::WriteBytes(sounds / "notes.txt", "not a sound");
   bool editor_saves = false;
-  zv::AudioServices().editFile = [&](const fs::path& file) {
+  zv::AudioServices().EditFile = [&](const fs::path& file) {
     return editor_saves && zv::WaveToMp3(MakeWav("edited.wav"), file, 64, true, 22050) == 0;
   };
   struct Case {
