@@ -21,20 +21,20 @@ namespace zv {
 
 // Which commands may run now.
 struct AudioEditorControls {
-  bool cut = false, copy = false, paste = false, del = false, undo = false, redo = false;
+  bool Cut = false, Copy = false, Paste = false, Del = false, Undo = false, Redo = false;
   bool ZoomIn = false, ZoomOut = false, MaxZoom = false, ResetZoom = false;
-  bool FadeIn = false, FadeOut = false, volume = false, silence = false;
-  bool play = false, stop = false, first = false, last = false, record = false, import = false;
-  bool view = false;  // the waveform and its scroll bar take the mouse
-  bool save = false;
+  bool FadeIn = false, FadeOut = false, Volume = false, Silence = false;
+  bool Play = false, Stop = false, First = false, Last = false, Record = false, Import = false;
+  bool View = false;  // the waveform and its scroll bar take the mouse
+  bool Save = false;
 };
 
 // The texts of the status line.
 struct AudioEditorStatus {
-  std::string cursor, duration, zoom;
+  std::string Cursor, Duration, Zoom;
   std::string SelStart, SelEnd, SelDuration;
   bool SelectionEmpty = true;
-  bool recording = false;
+  bool Recording = false;
   std::string RecordTime;
 };
 
@@ -71,7 +71,7 @@ class AudioEditor {
   std::function<void()> OnControls;
 
   // ---- The clip and the view (read by the window; change them only through the operations below).
-  AudioClip clip;
+  AudioClip Clip;
   std::uint16_t SampleRate = 22050;
   double Zoom = 1.0, MinZoom = 1.0;
   std::int32_t TotalSamples = 0;
@@ -89,14 +89,14 @@ class AudioEditor {
   int Busy = 0;
   int ProgressPosition = 0;  // not 0 while an engine operation runs
 
-  int width() const { return width_; }
-  int height() const { return height_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
   int CenterY() const { return center_y_; }
   double VScale() const { return v_scale_; }
   double ScrollPosition() const { return scroll_pos_; }
   std::int64_t ScrollRange() const { return scroll_range_; }
   bool InputAvailable() const { return input_available_; }
-  const AudioUndoHistory& history() const { return history_; }
+  const AudioUndoHistory& History() const { return history_; }
   std::filesystem::path ClipboardFile() const { return folder_ / "copypaste.ae"; }
   std::filesystem::path RecordFile() const { return folder_ / "pcmrecord.ae"; }
 

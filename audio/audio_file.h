@@ -40,7 +40,7 @@ class KBaseAudioFile {
 
 class KWavPcmAudioFile final : public KBaseAudioFile {
  public:
-  std::uint32_t Position() override { return reader_.position(); }
+  std::uint32_t Position() override { return reader_.Position(); }
   void Seek(std::uint32_t position) override { reader_.Seek(position); }  // to a whole frame
   int Open(const std::filesystem::path& file) override;
   void Close() override { reader_.Close(); }

@@ -7,15 +7,15 @@ namespace zv {
 KAudioPlayer::KAudioPlayer(std::unique_ptr<WaveOutput> output) : output_(std::move(output)) {
   output_->SetFormat(22050, 16, 1);
   output_->SetBuffers(512, 64);
-  output_->events.OnStart = [this] { playing_ = true; };
-  output_->events.OnStop = [this] { OnStop(); };
-  output_->events.OnFillBuffer = [this](std::uint8_t* b, std::uint32_t& n) { return FillBuffer(b, n); };
+  output_->Events.OnStart = [this] { playing_ = true; };
+  output_->Events.OnStop = [this] { OnStop(); };
+  output_->Events.OnFillBuffer = [this](std::uint8_t* b, std::uint32_t& n) { return FillBuffer(b, n); };
 }
 
 KAudioPlayer::~KAudioPlayer() {
   progress_ = nullptr;
   output_->StopNow();
-  output_->events = {};
+  output_->Events = {};
 }
 
 int KAudioPlayer::Open(const std::filesystem::path& file) {
@@ -26,8 +26,8 @@ int KAudioPlayer::Open(const std::filesystem::path& file) {
     return st;
   }
   const WavFormat& f = reader_->Format();
-  output_->SetFormat(static_cast<int>(f.rate), f.bits, f.channels);
-  output_->SetBuffers(std::max<std::uint32_t>(reader_->SuggestedBufferSize(), 512), static_cast<int>(f.rate / 2000));
+  output_->SetFormat(static_cast<int>(f.Rate), f.Bits, f.Channels);
+  output_->SetBuffers(std::max<std::uint32_t>(reader_->SuggestedBufferSize(), 512), static_cast<int>(f.Rate / 2000));
   duration_text_ = FormatTime(reader_->DurationMs());
   opened_ = true;
   return 0;

@@ -211,12 +211,12 @@ int memImportWav(const std::filesystem::path& file, AudioClip& clip, std::uint16
                  const Progress& progress) {
   WavReader reader;
   const int st = reader.Open(file);
-  if (reader.format().rate > 0 && reader.format().rate <= 65535)
-    source_rate = static_cast<std::uint16_t>(reader.format().rate);
+  if (reader.Format().Rate > 0 && reader.Format().Rate <= 65535)
+    source_rate = static_cast<std::uint16_t>(reader.Format().Rate);
   if (st != kStatusOk) return st;
   SamplePlacer placer(clip, position, insert, false);
   if (placer.status() != kStatusOk) return placer.status();
-  const int file_rate = static_cast<int>(reader.format().rate);
+  const int file_rate = static_cast<int>(reader.Format().Rate);
   if (convert && target_rate > 0 && target_rate != file_rate) placer.Convert(file_rate, target_rate);
   const double frames0 = double(reader.DataSize()) / std::max(1, reader.FrameBytes());
   ReserveFor(clip, placer.converting() ? frames0 * target_rate / file_rate : frames0);
@@ -225,7 +225,7 @@ int memImportWav(const std::filesystem::path& file, AudioClip& clip, std::uint16
     block.clear();
     const std::size_t frames = reader.ReadMono(block, 512);
     if (!placer.Put(block)) break;
-    if (progress) progress(Narrow(reader.position()), Narrow(reader.DataSize()));
+    if (progress) progress(Narrow(reader.Position()), Narrow(reader.DataSize()));
     if (frames < 512) break;
   }
   placer.Finish();
@@ -237,16 +237,16 @@ int memImportMp3(const std::filesystem::path& file, AudioClip& clip, std::uint16
                  const Progress& progress) {
   Mp3Decoder dec;
   if (const int st = dec.Open(file); st != kStatusOk) return st;
-  source_rate = static_cast<std::uint16_t>(dec.rate());
+  source_rate = static_cast<std::uint16_t>(dec.Rate());
   SamplePlacer placer(clip, position, insert, false);
   if (placer.status() != kStatusOk) return placer.status();
-  if (convert && target_rate > 0 && target_rate != dec.rate()) placer.Convert(dec.rate(), target_rate);
-  const std::int32_t total = Narrow(dec.length());
-  ReserveFor(clip, placer.converting() ? double(total) * target_rate / dec.rate() : double(total));
+  if (convert && target_rate > 0 && target_rate != dec.Rate()) placer.Convert(dec.Rate(), target_rate);
+  const std::int32_t total = Narrow(dec.Length());
+  ReserveFor(clip, placer.converting() ? double(total) * target_rate / dec.Rate() : double(total));
   for (;;) {
     const std::span<const std::int16_t> frame = dec.ReadFrame();
     if (frame.empty() || !placer.Put(frame)) break;
-    if (progress) progress(Narrow(dec.position()), total);
+    if (progress) progress(Narrow(dec.Position()), total);
   }
   placer.Finish();
   if (placer.status() == kStatusOk && placer.converting()) source_rate = target_rate;

@@ -57,7 +57,7 @@ class SdlWaveOutput final : public WaveOutput {
     if (dev_ == 0) return Fail();
     queued_ = 0;
     finished_ = false;
-    if (events.OnStart) events.OnStart();
+    if (Events.OnStart) Events.OnStart();
     Fill();
     SDL_PauseAudioDevice(dev_, 0);
     return true;
@@ -67,7 +67,7 @@ class SdlWaveOutput final : public WaveOutput {
     if (dev_ == 0) return;
     SDL_ClearQueuedAudio(dev_);
     Close();
-    if (events.OnStop) events.OnStop();
+    if (Events.OnStop) Events.OnStop();
   }
 
   bool Active() const override { return dev_ != 0; }
@@ -98,7 +98,7 @@ class SdlWaveOutput final : public WaveOutput {
     buffer_.resize(size_);
     while (!finished_ && SDL_GetQueuedAudioSize(dev_) < size_ * static_cast<std::uint32_t>(count_)) {
       std::uint32_t n = size_;
-      const bool more = events.OnFillBuffer && events.OnFillBuffer(buffer_.data(), n);
+      const bool more = Events.OnFillBuffer && Events.OnFillBuffer(buffer_.data(), n);
       n = std::min(n, size_);
       if (n > 0 && SDL_QueueAudio(dev_, buffer_.data(), n) == 0) queued_ += n;
       if (!more) finished_ = true;

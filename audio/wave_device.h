@@ -21,7 +21,7 @@ struct WaveOutEvents {
 class WaveOutput {
  public:
   virtual ~WaveOutput() = default;
-  WaveOutEvents events;
+  WaveOutEvents Events;
 
   virtual void SetFormat(int rate, int bits, int channels) = 0;
   // Buffer size in bytes (at least 512) and count (2 to 64).

@@ -24,7 +24,7 @@ class WaveFileRecorder {
   void Pump() { input_->Pump(); }
   // Stops and writes the file; false when it could not be written (the old file stays).
   bool Stop();
-  bool recording() const { return input_->Active(); }
+  bool Recording() const { return input_->Active(); }
   std::string ErrorText() const { return error_.empty() ? input_->ErrorText() : error_; }
   std::size_t RecordedSamples() const { return samples_.size(); }
 

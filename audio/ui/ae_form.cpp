@@ -323,10 +323,10 @@ void TAEForm::ShowProgress(std::int32_t done, std::int32_t total) {
 
 void TAEForm::SyncScrollBar() {
   syncing_ = true;
-  const int max = static_cast<int>(std::max<std::int64_t>(0, editor_->ScrollRange() - editor_->width()));
+  const int max = static_cast<int>(std::max<std::int64_t>(0, editor_->ScrollRange() - editor_->Width()));
   FilePosScrollBar->setRange(0, max);
-  FilePosScrollBar->setPageStep(editor_->width());
-  FilePosScrollBar->setSingleStep(std::max(1, editor_->width() / 20));
+  FilePosScrollBar->setPageStep(editor_->Width());
+  FilePosScrollBar->setSingleStep(std::max(1, editor_->Width() / 20));
   FilePosScrollBar->setValue(static_cast<int>(editor_->ScrollPosition()));
   syncing_ = false;
 }
@@ -350,28 +350,28 @@ void TAEForm::AfterStateChange() {
 
 void TAEForm::UpdateControls() {
   const AudioEditorControls c = editor_->Controls();
-  btnCut->setEnabled(c.cut);
-  btnCopy->setEnabled(c.copy);
-  btnPaste->setEnabled(c.paste);
-  btnDelete->setEnabled(c.del);
-  btnUndo->setEnabled(c.undo);
-  btnRedo->setEnabled(c.redo);
+  btnCut->setEnabled(c.Cut);
+  btnCopy->setEnabled(c.Copy);
+  btnPaste->setEnabled(c.Paste);
+  btnDelete->setEnabled(c.Del);
+  btnUndo->setEnabled(c.Undo);
+  btnRedo->setEnabled(c.Redo);
   btnZoomIn->setEnabled(c.ZoomIn);
   btnZoomOut->setEnabled(c.ZoomOut);
   btnMaxZoom->setEnabled(c.MaxZoom);
   btnResetZoom->setEnabled(c.ResetZoom);
   btnFadeIn->setEnabled(c.FadeIn);
   btnFadeOut->setEnabled(c.FadeOut);
-  pfVolume->SetOwnEnabled(c.volume);
-  pfSilence->SetOwnEnabled(c.silence);
-  btnStartPlay->setEnabled(c.play);
-  btnStop->setEnabled(c.stop);
-  btnFirst->setEnabled(c.first);
-  btnLast->setEnabled(c.last);
-  btnStartRecord->setEnabled(c.record);
-  btnImport->setEnabled(c.import);
-  FilePosScrollBar->setEnabled(c.view);
-  btnOK->setEnabled(c.save);
+  pfVolume->SetOwnEnabled(c.Volume);
+  pfSilence->SetOwnEnabled(c.Silence);
+  btnStartPlay->setEnabled(c.Play);
+  btnStop->setEnabled(c.Stop);
+  btnFirst->setEnabled(c.First);
+  btnLast->setEnabled(c.Last);
+  btnStartRecord->setEnabled(c.Record);
+  btnImport->setEnabled(c.Import);
+  FilePosScrollBar->setEnabled(c.View);
+  btnOK->setEnabled(c.Save);
   const bool recording = editor_->State == AudioEditor::kRecording;
   PageControl->setCurrentIndex(recording ? 1 : 0);
   RecordLevel->SetActive(recording);
@@ -379,18 +379,18 @@ void TAEForm::UpdateControls() {
 
 void TAEForm::UpdateStatus() {
   const AudioEditorStatus s = editor_->Status();
-  lbCursor->setText(QString::fromStdString(s.cursor));
-  lbAudioDuration->setText(QString::fromStdString(s.duration));
-  lbZoom->setText(QString::fromStdString(s.zoom));
+  lbCursor->setText(QString::fromStdString(s.Cursor));
+  lbAudioDuration->setText(QString::fromStdString(s.Duration));
+  lbZoom->setText(QString::fromStdString(s.Zoom));
   const QString grey = s.SelectionEmpty ? "color: rgb(128, 128, 128)" : "";
   for (auto [label, text] :
        {std::pair{lbSelStart, &s.SelStart}, {lbSelEnd, &s.SelEnd}, {lbSelDuration, &s.SelDuration}}) {
     label->setText(QString::fromStdString(*text));
     label->setStyleSheet(grey);
   }
-  lblRecordTime->setVisible(s.recording);
+  lblRecordTime->setVisible(s.Recording);
   lblRecordTime->setText(QString::fromStdString(s.RecordTime));
-  if (s.recording) RecordLevel->SetLevel(editor_->RecordLevel());
+  if (s.Recording) RecordLevel->SetLevel(editor_->RecordLevel());
 }
 
 bool TAEForm::HandleKey(QKeyEvent* k) {
@@ -492,7 +492,7 @@ void TAEForm::keyPressEvent(QKeyEvent* e) {
 
 void TAEForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (!file_name_.empty() && editor_->clip.count == 0) OpenTimer->start();
+  if (!file_name_.empty() && editor_->Clip.count == 0) OpenTimer->start();
 }
 
 void TAEForm::closeEvent(QCloseEvent* e) {

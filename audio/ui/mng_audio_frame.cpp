@@ -375,7 +375,7 @@ void TMngAudioFrame::btTTSClick() {
   {
     std::unique_ptr<SoundProgressWindow> progress = AudioServices().MakeProgress();
     r = SpeakIntoMp3(
-        text, WorkFile("tts.wav"), file_name_, AudioServices().speak,
+        text, WorkFile("tts.wav"), file_name_, AudioServices().Speak,
         [&progress](std::uint16_t percent, bool& cancel) {
           progress->SetPosition(percent);
           cancel = progress->IsCancelled();
@@ -405,7 +405,7 @@ void TMngAudioFrame::btPlayClick() {
   ShowPage(kPlaying);
   Float(p_playing_);
   if (player_->Play([this](std::int64_t pos, std::int64_t total) { OnPlayProgress(pos, total); }) != 0) {
-    const std::string why = player_->output().ErrorText();
+    const std::string why = player_->Output().ErrorText();
     btStopPlayClick();
     Fail(Str(Msg::SndCannotPlay, {ItemName().toStdString()}), Str(Msg::SndNoDevice, {why}));
     return;

@@ -38,7 +38,7 @@ SoundServices SystemSoundServices() {
   SoundServices s;
   s.MakeOutput = CreateSystemWaveOutput;
   s.MakeInput = CreateSystemWaveInput;
-  s.speak = [](std::string_view markup, const std::filesystem::path& wav) {
+  s.Speak = [](std::string_view markup, const std::filesystem::path& wav) {
     return SpeakToWaveFile(markup, wav, SettingsData.SpeechVoice);
   };
   s.ShowMsg = TMsgForm::ShowMsg;

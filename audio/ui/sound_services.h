@@ -34,7 +34,7 @@ struct SoundServices {
   std::function<std::unique_ptr<WaveOutput>()> MakeOutput;
   std::function<std::unique_ptr<WaveInput>()> MakeInput;
   // Speaks speech markup (Windows-1252) into a WAV file with the chosen voice.
-  std::function<bool(std::string_view markup, const std::filesystem::path& wav)> speak;
+  std::function<bool(std::string_view markup, const std::filesystem::path& wav)> Speak;
   // 1 when OK or Yes was pressed.
   std::function<int(int kind, const QString& text, const QString& text2)> ShowMsg;
   // The progress window, shown; the other windows stay disabled while it lives.

@@ -96,7 +96,7 @@ SpeechBatchResult SpeakAll(TQuiz& quiz) {
   {
     std::unique_ptr<SoundProgressWindow> window = AudioServices().MakeProgress();
     WindowHost host(*window);
-    r = zv::SpeakAll(items, quiz.QuizFolder / "tts.wav", AudioServices().speak, host);
+    r = zv::SpeakAll(items, quiz.QuizFolder / "tts.wav", AudioServices().Speak, host);
   }
   if (r.failed >= 0) {
     const QString why = r.failure == SpeakResult::SpeechFailed

@@ -15,10 +15,10 @@ TWaveView::TWaveView(AudioEditor& editor, QWidget* parent) : QWidget(parent), ed
 }
 
 void TWaveView::RenderWave() {
-  wave_ = QImage(std::max(1, editor_.width()), std::max(1, editor_.height()), QImage::Format_RGB32);
+  wave_ = QImage(std::max(1, editor_.Width()), std::max(1, editor_.Height()), QImage::Format_RGB32);
   wave_.fill(Qt::white);
   QPainter p(&wave_);
-  const int w = editor_.width();
+  const int w = editor_.Width();
   p.setPen(QColor(51, 0, 153));
   for (const WaveLine& l : editor_.WaveLines()) p.drawLine(l.x1, l.y1, l.x2, l.y2);
   const QColor grey(0xAA, 0xAA, 0xAA);

@@ -105,7 +105,7 @@ TEST(AudioFile, StereoWavSeeksToWholeFrames) {
                      })));
   zv::KWavPcmAudioFile wav;
   ASSERT_EQ(wav.Open(dir / "s.wav"), 0);
-  EXPECT_EQ(wav.Format().channels, 2);
+  EXPECT_EQ(wav.Format().Channels, 2);
   EXPECT_EQ(wav.DataSize(), 12u);
   wav.Seek(6);  // inside the second frame: left and right must not swap
   EXPECT_EQ(wav.Position(), 4u);
@@ -139,10 +139,10 @@ TEST(AudioPlayer, PlaysAWavFileToTheEndWithOneEndReport) {
   EXPECT_EQ(played.ends, 1);
   ASSERT_FALSE(played.progress.empty());
   EXPECT_EQ(played.progress.back(), std::make_pair(std::int64_t(6000), std::int64_t(6000)));
-  EXPECT_FALSE(player.playing());
+  EXPECT_FALSE(player.Playing());
   player.Stop();
   EXPECT_EQ(played.ends, 1);
-  EXPECT_FALSE(player.opened());
+  EXPECT_FALSE(player.Opened());
 }
 
 TEST(AudioPlayer, SeekPlaysFromThereAndIgnoresPositionsPastTheEnd) {
@@ -258,7 +258,7 @@ TEST_F(SdlDisk, PlaysTheSamplesToTheDevice) {
   zv::KAudioPlayer player(zv::CreateSystemWaveOutput());
   ASSERT_EQ(player.Open(dir / "a.raw"), 0);
   Played played;
-  ASSERT_EQ(player.Play(played.Callback()), 0) << player.output().ErrorText();
+  ASSERT_EQ(player.Play(played.Callback()), 0) << player.Output().ErrorText();
   for (int i = 0; i < 20000 && played.ends == 0; ++i) {
     player.Pump();
     usleep(1000);
@@ -309,15 +309,15 @@ TEST(SdlDummy, PlaysToTheEndAndCountsThePlayedSamples) {
   zv::KAudioPlayer player(zv::CreateSystemWaveOutput());
   ASSERT_EQ(player.Open(dir / "a.wav"), 0);
   Played played;
-  ASSERT_EQ(player.Play(played.Callback()), 0) << player.output().ErrorText();
-  EXPECT_TRUE(player.playing());
+  ASSERT_EQ(player.Play(played.Callback()), 0) << player.Output().ErrorText();
+  EXPECT_TRUE(player.Playing());
   for (int i = 0; i < 5000 && played.ends == 0; ++i) {
     player.Pump();
     usleep(1000);
   }
   EXPECT_EQ(played.ends, 1);
-  EXPECT_FALSE(player.playing());
-  EXPECT_EQ(player.output().SamplesPlayed(), 4410);
+  EXPECT_FALSE(player.Playing());
+  EXPECT_EQ(player.Output().SamplesPlayed(), 4410);
 }
 
 TEST(SdlWithoutDriver, OutputAndInputFailWithAText) {

@@ -10,7 +10,7 @@ bool FakeWaveOutput::Start() {
   finished = false;
   startedAt = played.size();
   ++starts;
-  if (events.OnStart) events.OnStart();
+  if (Events.OnStart) Events.OnStart();
   Pump();
   return true;
 }
@@ -19,14 +19,14 @@ void FakeWaveOutput::StopNow() {
   if (!active) return;
   active = false;
   ++stops;
-  if (events.OnStop) events.OnStop();
+  if (Events.OnStop) Events.OnStop();
 }
 
 void FakeWaveOutput::Pump() {
   std::vector<std::uint8_t> buffer(bufferSize);
   for (int i = 0; active && !finished && i < bufferCount; ++i) {
     std::uint32_t n = bufferSize;
-    const bool more = events.OnFillBuffer(buffer.data(), n);
+    const bool more = Events.OnFillBuffer(buffer.data(), n);
     played.append(reinterpret_cast<const char*>(buffer.data()), n);
     if (!more) finished = true;
   }

@@ -28,7 +28,7 @@ std::vector<std::int16_t> DecodeAll(const fs::path& mp3, int* rate = nullptr) {
   zv::Mp3Decoder d;
   std::vector<std::int16_t> out;
   if (d.Open(mp3) != 0) return out;
-  if (rate) *rate = d.rate();
+  if (rate) *rate = d.Rate();
   for (auto frame = d.ReadFrame(); !frame.empty(); frame = d.ReadFrame())
     out.insert(out.end(), frame.begin(), frame.end());
   return out;
@@ -216,10 +216,10 @@ TEST(WaveToMp3, StereoAndRateConversionAndCancel) {
   EXPECT_EQ(seen.back(), 100);
   zv::Mp3Info info;
   ASSERT_TRUE(zv::ReadMp3Info(dir / "full.mp3", info));
-  EXPECT_EQ(info.rate, 44100);
-  EXPECT_EQ(info.channels, 1);
-  EXPECT_EQ(info.layer, 3);
-  EXPECT_EQ(info.bitrate, 64);
+  EXPECT_EQ(info.Rate, 44100);
+  EXPECT_EQ(info.Channels, 1);
+  EXPECT_EQ(info.Layer, 3);
+  EXPECT_EQ(info.Bitrate, 64);
   EXPECT_NEAR(double(info.DurationMs), 1000.0, 30.0);
   const auto full = DecodeAll(dir / "full.mp3");
   EXPECT_NEAR(double(full.size()), 44100.0, 4.0);
@@ -246,15 +246,15 @@ TEST(Mp3ToMp3, ReencodesAStereoFileAsMono) {
             0);
   zv::Mp3Info in;
   ASSERT_TRUE(zv::ReadMp3Info(src, in));
-  ASSERT_EQ(in.channels, 2);
+  ASSERT_EQ(in.Channels, 2);
   std::vector<int> seen;
   ASSERT_EQ(zv::Mp3ToMp3(src, dir / "out.mp3", 64, true, 22050, [&](std::uint16_t p, bool&) { seen.push_back(p); }), 0);
   zv::Mp3Info out;
   ASSERT_TRUE(zv::ReadMp3Info(dir / "out.mp3", out));
-  EXPECT_EQ(out.channels, 1);
-  EXPECT_EQ(out.rate, 22050);
-  EXPECT_EQ(out.bitrate, 64);
-  EXPECT_EQ(out.layer, 3);
+  EXPECT_EQ(out.Channels, 1);
+  EXPECT_EQ(out.Rate, 22050);
+  EXPECT_EQ(out.Bitrate, 64);
+  EXPECT_EQ(out.Layer, 3);
   EXPECT_FALSE(seen.empty());
   const auto decoded = DecodeAll(dir / "out.mp3");
   EXPECT_NEAR(double(decoded.size()), 22050.0, 1152.0);
@@ -304,8 +304,8 @@ TEST(Mp3Codec, InfoFrameClaimingMillionsOfFramesReservesByTheFileSize) {
 
   zv::Mp3Decoder dec;
   ASSERT_EQ(dec.Open(dir / "liar.mp3"), 0);
-  EXPECT_GT(dec.length(), 0);
-  EXPECT_LE(dec.length(), size * 24 + 1152);
+  EXPECT_GT(dec.Length(), 0);
+  EXPECT_LE(dec.Length(), size * 24 + 1152);
   zv::AudioClip back;
   std::uint16_t rate = 0;
   ASSERT_EQ(zv::memImportMp3(dir / "liar.mp3", back, rate, 22050, false, false, 0), 0);

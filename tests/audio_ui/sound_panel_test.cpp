@@ -94,10 +94,10 @@ TEST_F(SoundPanel, ImportingConvertsOrCopiesAndAFailureKeepsTheOldSound) {
       EXPECT_EQ(zvtest::ReadBytes(item), zvtest::ReadBytes(c.source));
     }
     const zv::Mp3Info info = Info();
-    EXPECT_EQ(info.layer, 3);
-    EXPECT_EQ(info.rate, 22050);
-    EXPECT_EQ(info.bitrate, 64);
-    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.Layer, 3);
+    EXPECT_EQ(info.Rate, 22050);
+    EXPECT_EQ(info.Bitrate, 64);
+    EXPECT_EQ(info.Channels, 1);
     EXPECT_EQ(panel.CurrentPage(), TMngAudioFrame::kPlay);
   }
 }
@@ -132,7 +132,7 @@ TEST_F(SoundPanel, SpeechFillsTheFileAndAFailureOrBlankTextChangesNothing) {
   panel.TextProvider = [&](std::string& t) { t = text; };
   panel.btTTS->click();
   ASSERT_EQ(fakes.spoken, std::vector<std::string>{"Hello"});
-  EXPECT_EQ(Info().rate, 44100);
+  EXPECT_EQ(Info().Rate, 44100);
   EXPECT_EQ(panel.CurrentPage(), TMngAudioFrame::kPlay);
   EXPECT_FALSE(fs::exists(dir / "tts.wav"));
   const std::string spokenBytes = zvtest::ReadBytes(item);
@@ -169,7 +169,7 @@ TEST_F(SoundPanel, RecordingBecomesTheItemsSoundAndNeedsAnInput) {
   EXPECT_EQ(panel.FloatingWindow(), nullptr);
   EXPECT_EQ(panel.CurrentPage(), TMngAudioFrame::kPlay);
   const zv::Mp3Info info = Info();
-  EXPECT_EQ(info.rate, 22050);
+  EXPECT_EQ(info.Rate, 22050);
   EXPECT_NEAR(info.DurationMs, 1000, 60);
   EXPECT_FALSE(fs::exists(dir / "rec.wav"));
 

@@ -33,7 +33,7 @@ FakeSoundServices::FakeSoundServices() : saved_(zv::AudioServices()) {
   };
   s.MakeProgress = [this] { return std::make_unique<FakeProgress>(*this); };
   s.ChooseFile = [this](QWidget*, const QString&) { return chosen; };
-  s.speak = [this](std::string_view markup, const std::filesystem::path& wav) {
+  s.Speak = [this](std::string_view markup, const std::filesystem::path& wav) {
     const int call = static_cast<int>(spoken.size());
     spoken.emplace_back(markup);
     if (call == failAt) return false;

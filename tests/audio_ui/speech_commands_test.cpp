@@ -56,7 +56,7 @@ class SpeechCommands : public ::testing::Test {
   }
   bool IsNewMp3(const fs::path& f) {
     zv::Mp3Info info;
-    return zv::ReadMp3Info(f, info) && info.rate == 44100 && info.bitrate == 64;
+    return zv::ReadMp3Info(f, info) && info.Rate == 44100 && info.Bitrate == 64;
   }
 
   zv_test::FoldersSandbox sandbox;

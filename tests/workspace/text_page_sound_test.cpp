@@ -60,7 +60,7 @@ class TextPageSound : public zv_test::MainFormFixture {
   }
   static bool IsMp3(const fs::path& file) {
     zv::Mp3Info info;
-    return zv::ReadMp3Info(file, info) && info.layer == 3;
+    return zv::ReadMp3Info(file, info) && info.Layer == 3;
   }
   QString Title() const { return form->windowTitle(); }
 
@@ -240,9 +240,9 @@ TEST_F(TextPageSound, QuestionSoundSpeaksTheQuestionAndAnImportIsSavedWithTheQui
   EXPECT_EQ(zvtest::ReadBytes(reopened), imported);
   zv::Mp3Info info;
   ASSERT_TRUE(zv::ReadMp3Info(reopened, info));
-  EXPECT_EQ(info.rate, 22050);
-  EXPECT_EQ(info.bitrate, 64);
-  EXPECT_EQ(info.channels, 1);
+  EXPECT_EQ(info.Rate, 22050);
+  EXPECT_EQ(info.Bitrate, 64);
+  EXPECT_EQ(info.Channels, 1);
   Focus(q);
   EXPECT_EQ(p.pSound->AudioFile(), reopened);
   EXPECT_EQ(p.pSound->CurrentPage(), TMngAudioFrame::kPlay);
