@@ -68,7 +68,7 @@ void AudioEditor::SetViewSize(int width, int height) {
   const int h = (height_ - 15) / 2 - 2;
   v_scale_ = h / 32768.0;
   center_y_ = h + 15;
-  if (Clip.count > 0) UpdateLayout();
+  if (Clip.Count > 0) UpdateLayout();
 }
 
 void AudioEditor::Error(const std::string& text) {
@@ -103,7 +103,7 @@ Progress AudioEditor::EngineProgress() {
 // Opening, saving, closing.
 
 int AudioEditor::OpenClip(const std::filesystem::path& file) {
-  Clip.count = 0;
+  Clip.Count = 0;
   std::uint16_t rate = SampleRate;
   int st = kStatusOk;
   switch (SoundKindOf(file)) {
@@ -120,7 +120,7 @@ int AudioEditor::OpenClip(const std::filesystem::path& file) {
   ResetProgress();
   history_.Clear();
   if (st != kStatusOk) {
-    Clip.count = 0;
+    Clip.Count = 0;
     UpdateLayout();
     Redraw();
     ControlsChanged();
@@ -177,7 +177,7 @@ void AudioEditor::ResetEditor() {
   State = kIdle;
   ClipboardFilled = false;
   SelStart = SelEnd = CursorPos = 0;
-  Clip.count = 0;
+  Clip.Count = 0;
   history_.Clear();
   UpdateLayout();
   Redraw();
@@ -199,14 +199,14 @@ void AudioEditor::SetScrollPosition(double position) {
 }
 
 void AudioEditor::UpdateLayout() {
-  TotalSamples = Clip.count;
-  MinZoom = Clip.count > width_ ? static_cast<double>(width_) / Clip.count : 1.0;
+  TotalSamples = Clip.Count;
+  MinZoom = Clip.Count > width_ ? static_cast<double>(width_) / Clip.Count : 1.0;
   if (width_ >= TotalSamples * Zoom) Zoom = MinZoom;
   SetRange();
 }
 
 void AudioEditor::FitZoomIfUnset() {
-  if (ZoomSet || Clip.count == 0) return;
+  if (ZoomSet || Clip.Count == 0) return;
   Zoom = MinZoom;
   SetRange();
   ZoomSet = true;
@@ -255,8 +255,8 @@ void AudioEditor::First() {
 }
 
 void AudioEditor::Last() {
-  CursorPos = std::max(0, Clip.count - 1);
-  SetScrollPosition(Clip.count - width_ - 1);
+  CursorPos = std::max(0, Clip.Count - 1);
+  SetScrollPosition(Clip.Count - width_ - 1);
   SelStart = SelEnd;
   Redraw();
 }
@@ -269,15 +269,15 @@ void AudioEditor::Redraw() {
   Changed();
 }
 
-void AudioEditor::ClampFirstVisible() { FirstVisible = std::clamp(FirstVisible, 0, std::max(0, Clip.count - 1)); }
+void AudioEditor::ClampFirstVisible() { FirstVisible = std::clamp(FirstVisible, 0, std::max(0, Clip.Count - 1)); }
 
 // The first sample drawn: sample by sample the view ends at the clip's end; below that the columns
 // start at FirstVisible, or at 0 when the whole clip fits.
 int AudioEditor::DrawFirstVisible() {
   if (Zoom >= 1.0) {
-    if (FirstVisible + width_ + 1 > Clip.count) FirstVisible = Clip.count - (width_ + 1);
+    if (FirstVisible + width_ + 1 > Clip.Count) FirstVisible = Clip.Count - (width_ + 1);
   } else if (Zoom > MinZoom) {
-    if (!(Clip.count > (width_ + 1) / Zoom + FirstVisible)) FirstVisible = Clip.count - Trunc((width_ + 1) / Zoom);
+    if (!(Clip.Count > (width_ + 1) / Zoom + FirstVisible)) FirstVisible = Clip.Count - Trunc((width_ + 1) / Zoom);
   } else {
     FirstVisible = 0;
   }
@@ -291,21 +291,21 @@ std::vector<WaveLine> AudioEditor::WaveLines() {
   const auto y = [this](int v) { return center_y_ - Trunc(v * v_scale_); };
   if (Zoom >= 1.0) {
     int px = 0, py = 0;
-    for (int i = 0; i < width_ && start + i < Clip.count; ++i) {
-      const int yy = y(Clip.samples[start + i]);
+    for (int i = 0; i < width_ && start + i < Clip.Count; ++i) {
+      const int yy = y(Clip.Samples[start + i]);
       if (i > 0) lines.push_back({px, py, i, yy});
       px = i;
       py = yy;
     }
-    if (lines.empty() && start < Clip.count) lines.push_back({0, py, 0, py});
+    if (lines.empty() && start < Clip.Count) lines.push_back({0, py, 0, py});
     return lines;
   }
   double acc = start * Zoom - std::floor(start * Zoom);
   int hi = 0, lo = 0, col = 0;
-  for (std::int32_t s = start; s < Clip.count; ++s) {
+  for (std::int32_t s = start; s < Clip.Count; ++s) {
     acc += Zoom;
-    hi = std::max<int>(hi, Clip.samples[s]);
-    lo = std::min<int>(lo, Clip.samples[s]);
+    hi = std::max<int>(hi, Clip.Samples[s]);
+    lo = std::min<int>(lo, Clip.Samples[s]);
     if (acc > 1.0) {
       lines.push_back({col, y(lo), col, y(hi)});
       if (++col >= width_) break;
@@ -355,7 +355,7 @@ std::optional<std::pair<int, int>> AudioEditor::SelectionBand() const {
 }
 
 std::optional<int> AudioEditor::CursorX() {
-  CursorPos = std::min(CursorPos, Clip.count);
+  CursorPos = std::min(CursorPos, Clip.Count);
   if (!InView(CursorPos)) return std::nullopt;
   return XOfSample(CursorPos);
 }
@@ -367,9 +367,9 @@ int AudioEditor::XOfSample(std::int32_t sample) const { return Trunc(Zoom * (sam
 // Selection.
 
 void AudioEditor::MouseDown(int x, int y) {
-  if (Clip.count <= 0 || y < 15 || State != kIdle) return;
+  if (Clip.Count <= 0 || y < 15 || State != kIdle) return;
   Selecting = true;
-  CursorPos = std::clamp(SampleAtX(x), 0, Clip.count - 1);
+  CursorPos = std::clamp(SampleAtX(x), 0, Clip.Count - 1);
   Anchor = SelStart = SelEnd = CursorPos;
   Overlay();
   ControlsChanged();
@@ -384,7 +384,7 @@ void AudioEditor::MouseMove(int x) {
     return;
   }
   AutoScroll = false;
-  const std::int32_t v = std::clamp(Even(Trunc(x / Zoom) + FirstVisible), 0, Clip.count);
+  const std::int32_t v = std::clamp(Even(Trunc(x / Zoom) + FirstVisible), 0, Clip.Count);
   if (v > Anchor) {
     SelStart = Anchor;
     SelEnd = v;
@@ -416,7 +416,7 @@ void AudioEditor::SelScrollTick() {
       SelEnd = Anchor;
   } else {
     SetScrollPosition(scroll_pos_ + ScrollStep);
-    const std::int32_t l = std::min(Trunc(width_ / Zoom) + FirstVisible, Clip.count);
+    const std::int32_t l = std::min(Trunc(width_ / Zoom) + FirstVisible, Clip.Count);
     if (l >= SelEnd) SelEnd = l;
     if (Anchor > SelStart)
       SelStart = l;
@@ -456,14 +456,14 @@ bool AudioEditor::KeyDown(EditorKey key, bool ctrl) {
         if (c.Stop) Stop();
         return true;
       case EditorKey::Left:
-        if (State == kIdle && Clip.count > 0 && CursorPos > 0) {
+        if (State == kIdle && Clip.Count > 0 && CursorPos > 0) {
           CursorPos = std::max(0, CursorPos - Round(1 / Zoom));
           ScrollToCursorAfterMove();
         }
         return true;
       case EditorKey::Right:
-        if (State == kIdle && CursorPos < Clip.count - 1) {
-          CursorPos = std::min(Clip.count - 1, CursorPos + Round(1 / Zoom));
+        if (State == kIdle && CursorPos < Clip.Count - 1) {
+          CursorPos = std::min(Clip.Count - 1, CursorPos + Round(1 / Zoom));
           ScrollToCursorAfterMove();
         }
         return true;
@@ -477,7 +477,7 @@ bool AudioEditor::KeyDown(EditorKey key, bool ctrl) {
   switch (key) {
     case EditorKey::Left:
     case EditorKey::Right:
-      if (State != kIdle || Clip.count == 0) return true;
+      if (State != kIdle || Clip.Count == 0) return true;
       if (KeySelecting == 0) {
         Anchor = SelStart = SelEnd = CursorPos;
         KeySelecting = -1;
@@ -488,7 +488,7 @@ bool AudioEditor::KeyDown(EditorKey key, bool ctrl) {
       if (key == EditorKey::Left)
         CursorPos = std::max(0, CursorPos - Round(1 / Zoom));
       else
-        CursorPos = std::min(Clip.count - 1, CursorPos + Round(1 / Zoom));
+        CursorPos = std::min(Clip.Count - 1, CursorPos + Round(1 / Zoom));
       SelStart = std::min(Anchor, CursorPos);
       SelEnd = std::max(Anchor, CursorPos);
       ScrollToCursorAfterMove();
@@ -528,7 +528,7 @@ bool AudioEditor::KeyDown(EditorKey key, bool ctrl) {
 
 std::pair<std::int32_t, std::int32_t> AudioEditor::EditRange() const {
   if (HasSelection()) return {SelStart, SelEnd};
-  return {0, std::max(0, Clip.count - 2)};
+  return {0, std::max(0, Clip.Count - 2)};
 }
 
 // Saves the samples a command is about to change or remove; without them the command must not run.
@@ -544,7 +544,7 @@ bool AudioEditor::PushChange(std::uint8_t kind, std::int32_t start, std::int32_t
 
 // Records what an insertion really added, which may be less than asked when it failed part way.
 void AudioEditor::PushInsertion(std::uint8_t kind, std::int32_t position, std::int32_t count0) {
-  const std::int32_t added = Clip.count - count0;
+  const std::int32_t added = Clip.Count - count0;
   if (added > 0) history_.PushUndo(kind, static_cast<std::uint32_t>(position), static_cast<std::uint32_t>(added), Clip);
 }
 
@@ -552,7 +552,7 @@ void AudioEditor::PushInsertion(std::uint8_t kind, std::int32_t position, std::i
 void AudioEditor::FinishInsertion(std::uint8_t kind, std::int32_t count0) {
   PushInsertion(kind, CursorPos, count0);
   SelStart = CursorPos;
-  SelEnd = CursorPos + (Clip.count - count0);
+  SelEnd = CursorPos + (Clip.Count - count0);
   UpdateLayout();
   FitZoomIfUnset();
   Redraw();
@@ -562,14 +562,14 @@ void AudioEditor::FinishInsertion(std::uint8_t kind, std::int32_t count0) {
 void AudioEditor::Delete() {
   if (Busy != 0 || !HasSelection()) return;
   BusyScope busy(*this);
-  SelStart = std::clamp(SelStart, 0, Clip.count);
-  SelEnd = std::clamp(SelEnd, SelStart, Clip.count);
+  SelStart = std::clamp(SelStart, 0, Clip.Count);
+  SelEnd = std::clamp(SelEnd, SelStart, Clip.Count);
   if (!PushChange(kKindDelete, SelStart, SelEnd)) return;
   memDelete(Clip, SelStart, SelEnd, EngineProgress());
   ResetProgress();
   CursorPos = SelEnd = SelStart;
   UpdateLayout();
-  if (Clip.count == 0) ZoomSet = false;
+  if (Clip.Count == 0) ZoomSet = false;
   Redraw();
   ControlsChanged();
 }
@@ -588,8 +588,8 @@ void AudioEditor::Copy() {
       return;
     }
     std::string bytes;
-    const std::int32_t end = std::min(SelEnd, Clip.count);
-    if (end > SelStart) AppendSamples(bytes, Clip.samples.data() + SelStart, static_cast<std::size_t>(end - SelStart));
+    const std::int32_t end = std::min(SelEnd, Clip.Count);
+    if (end > SelStart) AppendSamples(bytes, Clip.Samples.data() + SelStart, static_cast<std::size_t>(end - SelStart));
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
     if (!out) {
@@ -626,8 +626,8 @@ void AudioEditor::Paste() {
     ControlsChanged();
     return;
   }
-  CursorPos = std::clamp(CursorPos, 0, Clip.count);
-  const std::int32_t count0 = Clip.count;
+  CursorPos = std::clamp(CursorPos, 0, Clip.Count);
+  const std::int32_t count0 = Clip.Count;
   if (const int st = memImportRawPcm(Clip, in, EngineProgress(), CursorPos); st != kStatusOk)
     Error(TextF(Msg::AeImportRawPcmError, {Num(st)}));
   ResetProgress();
@@ -637,8 +637,8 @@ void AudioEditor::Paste() {
 void AudioEditor::ImportFile(const std::filesystem::path& file) {
   if (Busy != 0) return;
   BusyScope busy(*this);
-  CursorPos = std::clamp(CursorPos, 0, Clip.count);
-  const std::int32_t count0 = Clip.count;
+  CursorPos = std::clamp(CursorPos, 0, Clip.Count);
+  const std::int32_t count0 = Clip.Count;
   std::uint16_t rate = SampleRate;
   int st = kStatusOk;
   try {
@@ -668,8 +668,8 @@ void AudioEditor::ImportFile(const std::filesystem::path& file) {
 void AudioEditor::InsertSilence(std::int32_t milliseconds) {
   if (Busy != 0 || milliseconds <= 0) return;
   BusyScope busy(*this);
-  CursorPos = std::clamp(CursorPos, 0, Clip.count);
-  const std::int32_t count0 = Clip.count;
+  CursorPos = std::clamp(CursorPos, 0, Clip.Count);
+  const std::int32_t count0 = Clip.Count;
   memInsertSilence(Clip, CursorPos, milliseconds, SampleRate, EngineProgress());
   ResetProgress();
   PushInsertion(kKindSilence, CursorPos, count0);
@@ -742,11 +742,11 @@ void AudioEditor::StepHistory(bool redo) {
   } else {
     SelStart = SelEnd;
   }
-  SelEnd = std::clamp(SelEnd, 0, Clip.count);
+  SelEnd = std::clamp(SelEnd, 0, Clip.Count);
   SelStart = std::clamp(SelStart, 0, SelEnd);
-  CursorPos = std::clamp(CursorPos, 0, Clip.count);
+  CursorPos = std::clamp(CursorPos, 0, Clip.Count);
   UpdateLayout();
-  if (Clip.count == 0) ZoomSet = false;
+  if (Clip.Count == 0) ZoomSet = false;
   FitZoomIfUnset();
   Redraw();
   ControlsChanged();
@@ -757,7 +757,7 @@ void AudioEditor::StepHistory(bool redo) {
 
 void AudioEditor::Play() {
   if (State != kIdle || Busy != 0 || !output_) return;
-  if (Clip.count - CursorPos < 256) return;  // less than one output buffer
+  if (Clip.Count - CursorPos < 256) return;  // less than one output buffer
   SavedCursor = CursorPos;
   if (HasSelection()) CursorPos = SelStart;
   if (!InView(CursorPos)) {
@@ -767,11 +767,11 @@ void AudioEditor::Play() {
   }
   if (HasSelection()) {
     PlayStart = SelStart;
-    PlayEnd = std::min(SelEnd, Clip.count);
+    PlayEnd = std::min(SelEnd, Clip.Count);
     FollowPlay = SelStart < FirstVisible || SelEnd >= Trunc(FirstVisible + width_ / Zoom);
   } else {
     PlayStart = CursorPos;
-    PlayEnd = Clip.count - 1;
+    PlayEnd = Clip.Count - 1;
     FollowPlay = true;
   }
   MarkerX = Round((PlayStart - FirstVisible) * Zoom);
@@ -790,13 +790,13 @@ void AudioEditor::Play() {
 }
 
 bool AudioEditor::FillBuffer(std::uint8_t* buffer, std::uint32_t& size) {
-  if (PlayPos >= PlayEnd || State != kPlaying || PlayEnd > Clip.count) {
+  if (PlayPos >= PlayEnd || State != kPlaying || PlayEnd > Clip.Count) {
     size = 0;
     return false;
   }
   const std::uint32_t n = std::min<std::uint32_t>(size / 2, static_cast<std::uint32_t>(PlayEnd - PlayPos));
   for (std::uint32_t i = 0; i < n; ++i) {
-    const auto v = static_cast<std::uint16_t>(Clip.samples[PlayPos + i]);
+    const auto v = static_cast<std::uint16_t>(Clip.Samples[PlayPos + i]);
     buffer[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
     buffer[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
   }
@@ -813,8 +813,8 @@ void AudioEditor::OnOutputStop() {
 void AudioEditor::MarkerTick() {
   if (State != kPlaying || !output_) return;
   const std::int32_t c =
-      static_cast<std::int32_t>(std::min<std::int64_t>(output_->SamplesPlayed() + PlayStart, Clip.count));
-  if (c + width_ >= Clip.count || Zoom <= MinZoom || !FollowPlay) {
+      static_cast<std::int32_t>(std::min<std::int64_t>(output_->SamplesPlayed() + PlayStart, Clip.Count));
+  if (c + width_ >= Clip.Count || Zoom <= MinZoom || !FollowPlay) {
     if (c != CursorPos) {
       CursorPos = c;
       Overlay();
@@ -850,7 +850,7 @@ void AudioEditor::Stop() {
   if (State == kPlaying) {
     State = kIdle;
     if (output_) output_->StopNow();
-    CursorPos = std::min(SavedCursor, Clip.count);
+    CursorPos = std::min(SavedCursor, Clip.Count);
     Redraw();
     ControlsChanged();
   } else if (State == kRecording) {
@@ -902,14 +902,14 @@ void AudioEditor::StopRecording() {
   try {
     BusyScope busy(*this);
     record_stream_.flush();
-    CursorPos = std::clamp(CursorPos, 0, Clip.count);
-    const std::int32_t count0 = Clip.count;
+    CursorPos = std::clamp(CursorPos, 0, Clip.Count);
+    const std::int32_t count0 = Clip.Count;
     if (const int st = memImportRawPcm(Clip, record_stream_, EngineProgress(), CursorPos); st != kStatusOk)
       Error(TextF(Msg::AeImportRawPcmError, {Num(st)}));
     ResetProgress();
     PushInsertion(kKindRecord, CursorPos, count0);
     SelStart = CursorPos;
-    SelEnd = CursorPos + (Clip.count - count0);
+    SelEnd = CursorPos + (Clip.Count - count0);
   } catch (const std::exception& e) {
     Error(TextF(Msg::AeStopRecordError, {e.what()}));
   }
@@ -928,7 +928,7 @@ AudioEditorControls AudioEditor::Controls() const {
   AudioEditorControls c;
   // A command that finds another one running does nothing (Busy), so the buttons need not follow it.
   const bool idle = State == kIdle;
-  const bool two = Clip.count >= 2;
+  const bool two = Clip.Count >= 2;
   c.View = idle;
   c.Stop = State != kIdle;
   c.ZoomIn = idle && two && Zoom < 1.0;
@@ -952,7 +952,7 @@ AudioEditorStatus AudioEditor::Status() const {
   };
   AudioEditorStatus s;
   s.Cursor = ms(CursorPos);
-  s.Duration = ms(Clip.count);
+  s.Duration = ms(Clip.Count);
   s.Zoom = ZoomLabel();
   s.SelectionEmpty = !HasSelection();
   s.SelStart = s.SelectionEmpty ? FormatTime(0) : ms(SelStart);

@@ -40,12 +40,12 @@ struct AudioEditorStatus {
 
 // One line of the waveform, in image pixels.
 struct WaveLine {
-  int x1, y1, x2, y2;
+  int X1, Y1, X2, Y2;
 };
 
 struct RulerTick {
-  int x;
-  std::string label;
+  int X;
+  std::string Label;
 };
 
 enum class EditorKey { Enter, Space, Left, Right, Delete, Control, C, X, V, Z, Y, I, R, Plus, Minus, Other };

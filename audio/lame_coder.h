@@ -14,7 +14,7 @@ namespace zv {
 enum class TLameMode { STEREO = 0, JSTEREO = 1, DUALCHANNEL = 2, MONO = 3 };
 
 struct TLameVersion {
-  std::uint8_t major = 0, minor = 0, alpha = 0, beta = 0;
+  std::uint8_t Major = 0, Minor = 0, Alpha = 0, Beta = 0;
 };
 
 class TLameCoder {

@@ -23,8 +23,8 @@ constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
 
 // The range clamped to the clip.
 void Clamp(const AudioClip& clip, std::int32_t& start, std::int32_t& end) {
-  start = std::clamp(start, 0, clip.count);
-  end = std::clamp(end, start, clip.count);
+  start = std::clamp(start, 0, clip.Count);
+  end = std::clamp(end, start, clip.Count);
 }
 
 std::int32_t Narrow(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, kMaxCount)); }
@@ -50,7 +50,7 @@ class RangeProgress {
 int Peak(const AudioClip& clip, std::int32_t start, std::int32_t end, const RangeProgress& rp) {
   int peak = 0;
   for (std::int32_t i = start; i < end; ++i) {
-    peak = std::max(peak, std::abs(int(clip.samples[i])));
+    peak = std::max(peak, std::abs(int(clip.Samples[i])));
     rp.At(0, i - start);
   }
   return peak;
@@ -58,7 +58,7 @@ int Peak(const AudioClip& clip, std::int32_t start, std::int32_t end, const Rang
 
 void Scale(AudioClip& clip, std::int32_t start, std::int32_t end, double factor, const RangeProgress& rp) {
   for (std::int32_t i = start; i < end; ++i) {
-    clip.samples[i] = static_cast<std::int16_t>(std::clamp(double(clip.samples[i]) * factor, -32768.0, 32767.0));
+    clip.Samples[i] = static_cast<std::int16_t>(std::clamp(double(clip.Samples[i]) * factor, -32768.0, 32767.0));
     rp.At(1, i - start);
   }
 }
@@ -88,10 +88,10 @@ void AppendClip(std::string& out, const AudioClip& clip, std::uint16_t rate, boo
   std::optional<KResampler> conv;
   if (convert_to_22050 && rate != 22050 && rate > 0) conv.emplace(rate, 22050);
   std::vector<std::int16_t> converted;
-  const std::int32_t n = clip.count;
+  const std::int32_t n = clip.Count;
   for (std::int32_t at = 0; at < n; at += 512) {
     const std::size_t len = static_cast<std::size_t>(std::min(512, n - at));
-    std::span<const std::int16_t> block(clip.samples.data() + at, len);
+    std::span<const std::int16_t> block(clip.Samples.data() + at, len);
     if (conv) {
       converted.clear();
       conv->Process(block, converted);
@@ -105,10 +105,10 @@ void AppendClip(std::string& out, const AudioClip& clip, std::uint16_t rate, boo
 
 // Room for the samples a file will add, so a long import does not copy the clip again and again.
 void ReserveFor(AudioClip& clip, double added) {
-  const double want = double(clip.count) + added + 16;
-  if (want <= double(clip.samples.capacity()) || want > double(kMaxCount)) return;
+  const double want = double(clip.Count) + added + 16;
+  if (want <= double(clip.Samples.capacity()) || want > double(kMaxCount)) return;
   try {
-    clip.samples.reserve(static_cast<std::size_t>(want));
+    clip.Samples.reserve(static_cast<std::size_t>(want));
   } catch (const std::exception&) {
     // Growing step by step still works, or reports -30 when memory really runs out.
   }
@@ -150,17 +150,17 @@ class SamplePlacer {
 }  // namespace
 
 SamplePlacer::SamplePlacer(AudioClip& clip, std::int32_t position, bool insert, bool append) : clip_(clip) {
-  at_ = std::clamp(position, 0, clip.count);
-  if (append && !insert) at_ = clip.count;
-  if (insert && at_ < clip.count) {
+  at_ = std::clamp(position, 0, clip.Count);
+  if (append && !insert) at_ = clip.Count;
+  if (insert && at_ < clip.Count) {
     try {
-      tail_.assign(clip.samples.begin() + at_, clip.samples.begin() + clip.count);
+      tail_.assign(clip.Samples.begin() + at_, clip.Samples.begin() + clip.Count);
     } catch (const std::bad_alloc&) {
       status_ = kStatusNoMemory;
       finished_ = true;
       return;
     }
-    clip.count = at_;
+    clip.Count = at_;
   }
   origin_ = at_;
 }
@@ -172,17 +172,17 @@ bool SamplePlacer::Put(const std::int16_t* s, std::size_t n) {
     return false;
   }
   // Overwrite what the vector already holds, append the rest (no zero fill first).
-  const std::size_t size = clip_.samples.size();
+  const std::size_t size = clip_.Samples.size();
   const std::size_t in_place = std::min(n, size > std::size_t(at_) ? size - std::size_t(at_) : 0);
   try {
-    clip_.samples.insert(clip_.samples.end(), s + in_place, s + n);
+    clip_.Samples.insert(clip_.Samples.end(), s + in_place, s + n);
   } catch (const std::exception&) {
     status_ = kStatusNoMemory;
     return false;
   }
-  std::copy(s, s + in_place, clip_.samples.begin() + at_);
+  std::copy(s, s + in_place, clip_.Samples.begin() + at_);
   at_ += static_cast<std::int32_t>(n);
-  clip_.count = std::max(clip_.count, at_);
+  clip_.Count = std::max(clip_.Count, at_);
   return true;
 }
 
@@ -192,17 +192,17 @@ void SamplePlacer::Finish() {
   if (tail_.empty()) return;
   const std::size_t need = static_cast<std::size_t>(at_) + tail_.size();
   try {
-    if (clip_.samples.size() < need) clip_.samples.resize(need);
+    if (clip_.Samples.size() < need) clip_.Samples.resize(need);
   } catch (const std::exception&) {
     // No room for the new samples and the old tail together: drop the new ones, keep the clip as it was
     // (the vector never shrinks, so the old layout still fits).
-    std::copy(tail_.begin(), tail_.end(), clip_.samples.begin() + origin_);
-    clip_.count = origin_ + static_cast<std::int32_t>(tail_.size());
+    std::copy(tail_.begin(), tail_.end(), clip_.Samples.begin() + origin_);
+    clip_.Count = origin_ + static_cast<std::int32_t>(tail_.size());
     status_ = kStatusNoMemory;
     return;
   }
-  std::copy(tail_.begin(), tail_.end(), clip_.samples.begin() + at_);
-  clip_.count = at_ + static_cast<std::int32_t>(tail_.size());
+  std::copy(tail_.begin(), tail_.end(), clip_.Samples.begin() + at_);
+  clip_.Count = at_ + static_cast<std::int32_t>(tail_.size());
   tail_.clear();
 }
 
@@ -266,7 +266,7 @@ int memImportRaw(const std::filesystem::path& file, AudioClip& clip, std::uint16
   const auto rate = static_cast<std::uint16_t>(Le16(head + 4));
   if (rate < kMinSampleRate) return kRawBadTag;
   source_rate = rate;
-  const std::int32_t count0 = clip.count;
+  const std::int32_t count0 = clip.Count;
   const std::int32_t pos0 = std::max(0, position);
   SamplePlacer placer(clip, position, insert, true);
   if (placer.status() != kStatusOk) return placer.status();
@@ -291,7 +291,7 @@ int memImportRawPcm(AudioClip& clip, std::istream& stream, const Progress& progr
   stream.seekg(0, std::ios::end);
   const std::int64_t size = std::max<std::int64_t>(0, static_cast<std::int64_t>(stream.tellg()));
   stream.seekg(0);
-  const std::int32_t count0 = clip.count;
+  const std::int32_t count0 = clip.Count;
   const std::int32_t pos0 = std::max(0, position);
   SamplePlacer placer(clip, position, true, false);
   if (placer.status() != kStatusOk) return placer.status();
@@ -340,7 +340,7 @@ int memFade(AudioClip& clip, std::int32_t start, std::int32_t end, int start_per
   double gain = start_percent / 100.0;
   const double step = n > 1 ? (end_percent - start_percent) / 100.0 / (n - 1) : 0.0;
   for (std::int32_t i = start; i < end; ++i) {
-    clip.samples[i] = static_cast<std::int16_t>(std::clamp(clip.samples[i] * gain, -32700.0, 32700.0));
+    clip.Samples[i] = static_cast<std::int16_t>(std::clamp(clip.Samples[i] * gain, -32700.0, 32700.0));
     gain += step;
     rp.At(1, i - start);
   }
@@ -349,7 +349,7 @@ int memFade(AudioClip& clip, std::int32_t start, std::int32_t end, int start_per
 
 int memSilence(AudioClip& clip, std::int32_t start, std::int32_t end, const Progress&) {
   Clamp(clip, start, end);
-  std::fill(clip.samples.begin() + start, clip.samples.begin() + end, std::int16_t(0));
+  std::fill(clip.Samples.begin() + start, clip.Samples.begin() + end, std::int16_t(0));
   return kStatusOk;
 }
 
@@ -357,7 +357,7 @@ int memInsertSilence(AudioClip& clip, std::int32_t position, std::int32_t millis
                      const Progress& progress) {
   if (milliseconds <= 0) return kStatusOk;
   const std::int64_t n = std::int64_t(milliseconds) * rate / 1000;
-  if (n + clip.count > kMaxCount) return kStatusNoMemory;
+  if (n + clip.Count > kMaxCount) return kStatusNoMemory;
   SamplePlacer placer(clip, position, true, false);
   if (placer.status() != kStatusOk) return placer.status();
   const std::vector<std::int16_t> zeros(4096, 0);
@@ -373,8 +373,8 @@ int memInsertSilence(AudioClip& clip, std::int32_t position, std::int32_t millis
 
 int memDelete(AudioClip& clip, std::int32_t start, std::int32_t end, const Progress&) {
   Clamp(clip, start, end);
-  std::copy(clip.samples.begin() + end, clip.samples.begin() + clip.count, clip.samples.begin() + start);
-  clip.count -= end - start;
+  std::copy(clip.Samples.begin() + end, clip.Samples.begin() + clip.Count, clip.Samples.begin() + start);
+  clip.Count -= end - start;
   return kStatusOk;
 }
 
@@ -414,9 +414,9 @@ int memSaveMp3(const AudioClip& clip, std::filesystem::path file, std::uint16_t 
   coder.SetSampleRate(rate);
   coder.SetBitrate(kbps);
   std::string mp3;
-  const int st = EncodeMono(coder, std::span<const std::int16_t>(clip.samples.data(), clip.count), mp3, progress);
+  const int st = EncodeMono(coder, std::span<const std::int16_t>(clip.Samples.data(), clip.Count), mp3, progress);
   if (st != kStatusOk) return st;
-  if (progress) progress(clip.count, clip.count);
+  if (progress) progress(clip.Count, clip.Count);
   return WriteWhole(file, mp3, kMp3CannotCreate);
 }
 

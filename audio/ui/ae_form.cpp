@@ -492,7 +492,7 @@ void TAEForm::keyPressEvent(QKeyEvent* e) {
 
 void TAEForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (!file_name_.empty() && editor_->Clip.count == 0) OpenTimer->start();
+  if (!file_name_.empty() && editor_->Clip.Count == 0) OpenTimer->start();
 }
 
 void TAEForm::closeEvent(QCloseEvent* e) {

@@ -333,7 +333,7 @@ bool TMngAudioFrame::ImportAudioFile(const std::filesystem::path& source, std::u
     });
   }
   const QString title = Str(Msg::SndCannotImport, {ItemName().toStdString()});
-  switch (r.result) {
+  switch (r.Result) {
     case SoundImportResult::Done:
       break;
     case SoundImportResult::Missing:
@@ -344,15 +344,15 @@ bool TMngAudioFrame::ImportAudioFile(const std::filesystem::path& source, std::u
     case SoundImportResult::Failed:
       // A WAV of a kind the converter does not read (24- or 32-bit, float, compressed) is common:
       // say which ones can be brought in rather than give a bare status number.
-      if (r.status == kWavNotSupported &&
+      if (r.Status == kWavNotSupported &&
           QString::fromStdString(source.extension().string()).compare(".wav", Qt::CaseInsensitive) == 0)
         Fail(title, Str(Msg::SndWavNotSupported));
       else
-        Fail(title, Str(Msg::SndConvertFailed, {std::to_string(r.status)}));
+        Fail(title, Str(Msg::SndConvertFailed, {std::to_string(r.Status)}));
       break;
   }
   UpdatePage();
-  return r.result == SoundImportResult::Done;
+  return r.Result == SoundImportResult::Done;
 }
 
 void TMngAudioFrame::btOpenClick() {

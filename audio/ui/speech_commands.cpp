@@ -98,11 +98,11 @@ SpeechBatchResult SpeakAll(TQuiz& quiz) {
     WindowHost host(*window);
     r = zv::SpeakAll(items, quiz.QuizFolder / "tts.wav", AudioServices().Speak, host);
   }
-  if (r.failed >= 0) {
-    const QString why = r.failure == SpeakResult::SpeechFailed
+  if (r.Failed >= 0) {
+    const QString why = r.Failure == SpeakResult::SpeechFailed
                             ? QString::fromUtf8(Text(Msg::SndSpeechFailed))
-                            : QString::fromStdString(TextF(Msg::SndEncodeFailed, {std::to_string(r.status)}));
-    AudioServices().ShowMsg(kMsgError, QString::fromStdString(TextF(Msg::SndBatchFailed, {items[r.failed].caption})),
+                            : QString::fromStdString(TextF(Msg::SndEncodeFailed, {std::to_string(r.Status)}));
+    AudioServices().ShowMsg(kMsgError, QString::fromStdString(TextF(Msg::SndBatchFailed, {items[r.Failed].Caption})),
                             why);
   }
   return r;

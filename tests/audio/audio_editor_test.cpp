@@ -129,8 +129,8 @@ TEST(AudioEditorView, ColumnsReachTheZeroLineAndDrawingNeverStartsBeforeTheClip)
   ASSERT_FALSE(lines.empty());
   // Centre 151 and 136/32768 pixels per unit for a 291-pixel image: 16384 is 68 pixels up.
   EXPECT_EQ(r.ed->CenterY(), 151);
-  EXPECT_EQ(lines[0].y1, 151);
-  EXPECT_EQ(lines[0].y2, 151 - 68);
+  EXPECT_EQ(lines[0].Y1, 151);
+  EXPECT_EQ(lines[0].Y2, 151 - 68);
   EXPECT_LE(lines.size(), 769u);
 
   // A cursor left of the view brought into view for playing stays inside the clip.
@@ -332,7 +332,7 @@ TEST(AudioEditorCommands, PasteIntoAnEmptyClipInsertsAtTheStartAndFitsTheZoom) {
   r.ed->SelStart = 0;
   r.ed->SelEnd = 2000;
   r.ed->Cut();
-  EXPECT_EQ(r.ed->Clip.count, 0);
+  EXPECT_EQ(r.ed->Clip.Count, 0);
   EXPECT_FALSE(r.ed->ZoomSet);
   r.ed->Paste();
   EXPECT_EQ(r.clip(), a);
@@ -459,7 +459,7 @@ TEST(AudioEditorFiles, OpenSaveAndTheirFailures) {
   EXPECT_NE(r.ed->OpenClip(r.dir / "nothing.wav"), 0);
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(r.errors[0], "Cannot open file. Error code = -1");
-  EXPECT_EQ(r.ed->Clip.count, 0);
+  EXPECT_EQ(r.ed->Clip.Count, 0);
 
   const auto a = Ramp(3000);
   r.Open(a, 11025);

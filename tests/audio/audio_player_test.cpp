@@ -148,8 +148,8 @@ TEST(AudioPlayer, PlaysAWavFileToTheEndWithOneEndReport) {
 TEST(AudioPlayer, SeekPlaysFromThereAndIgnoresPositionsPastTheEnd) {
   TempDir dir;
   zv::AudioClip clip;
-  clip.samples = {1, 2, 3, 4, 5, 6, 7, 8};
-  clip.count = 8;
+  clip.Samples = {1, 2, 3, 4, 5, 6, 7, 8};
+  clip.Count = 8;
   ASSERT_EQ(zv::memSaveRaw(clip, dir / "c.raw", 11025, false), 0);
   auto fake = std::make_unique<FakeWaveOutput>();
   FakeWaveOutput& out = *fake;
@@ -166,8 +166,8 @@ TEST(AudioPlayer, SeekPlaysFromThereAndIgnoresPositionsPastTheEnd) {
 TEST(AudioPlayer, Mp3PlaysAsMonoAtItsRateAndAFailedStartIsReported) {
   TempDir dir;
   zv::AudioClip clip;
-  clip.samples = zvtest::SpeechLike(16000, 16000);
-  clip.count = 16000;
+  clip.Samples = zvtest::SpeechLike(16000, 16000);
+  clip.Count = 16000;
   ASSERT_EQ(zv::memSaveMp3(clip, dir / "m.Mp3", 16000, 64), 0);
   auto fake = std::make_unique<FakeWaveOutput>();
   FakeWaveOutput& out = *fake;
@@ -251,10 +251,10 @@ TEST_F(SdlDisk, PlaysTheSamplesToTheDevice) {
   // A raw clip asks for large buffers, so the whole sound is queued at once and a busy machine cannot
   // starve the device between two pumps.
   zv::AudioClip clip;
-  clip.samples = zvtest::SpeechLike(11025, 22050);
-  clip.count = 11025;
+  clip.Samples = zvtest::SpeechLike(11025, 22050);
+  clip.Count = 11025;
   ASSERT_EQ(zv::memSaveRaw(clip, dir / "a.raw", 22050, false), 0);
-  const std::string data = zvtest::Le16(clip.samples);
+  const std::string data = zvtest::Le16(clip.Samples);
   zv::KAudioPlayer player(zv::CreateSystemWaveOutput());
   ASSERT_EQ(player.Open(dir / "a.raw"), 0);
   Played played;
@@ -292,8 +292,8 @@ TEST_F(SdlDisk, RecordsTheCaptureIntoAWavFile) {
   std::uint16_t rate = 0;
   ASSERT_EQ(zv::memImportWav(dir / "rec.wav", clip, rate, 0, false, false, 0), 0);
   EXPECT_EQ(rate, 22050);
-  ASSERT_GE(clip.count, 22050);
-  EXPECT_EQ(std::vector<std::int16_t>(clip.samples.begin(), clip.samples.begin() + 22050), s);
+  ASSERT_GE(clip.Count, 22050);
+  EXPECT_EQ(std::vector<std::int16_t>(clip.Samples.begin(), clip.Samples.begin() + 22050), s);
   ASSERT_GE(levels.size(), 2u);
   EXPECT_EQ(levels[0], 50);  // 16384 of 32768
   EXPECT_EQ(levels[1], 0);   // 100 of 32768

@@ -275,8 +275,8 @@ TEST(Mp3Codec, DamagedOrMissingInputGivesDecoderStatus) {
   }
   // An encoder refusal is an encoder status, never a file status.
   zv::AudioClip clip;
-  clip.samples = {1, 2, 3};
-  clip.count = 3;
+  clip.Samples = {1, 2, 3};
+  clip.Count = 3;
   const int st = zv::memSaveMp3(clip, dir / "x.mp3", 22050, 7);  // no such bit rate
   EXPECT_TRUE(st == 0 || zv::IsEncoderStatus(st)) << st;
 }
@@ -286,8 +286,8 @@ TEST(Mp3Codec, DamagedOrMissingInputGivesDecoderStatus) {
 TEST(Mp3Codec, InfoFrameClaimingMillionsOfFramesReservesByTheFileSize) {
   TempDir dir;
   zv::AudioClip clip;
-  clip.samples = zvtest::SpeechLike(22050, 22050);
-  clip.count = static_cast<std::int32_t>(clip.samples.size());
+  clip.Samples = zvtest::SpeechLike(22050, 22050);
+  clip.Count = static_cast<std::int32_t>(clip.Samples.size());
   ASSERT_EQ(zv::memSaveMp3(clip, dir / "s", 22050, 64), 0);
   const std::string audio = zvtest::ReadBytes(dir / "s.mp3");
   ASSERT_EQ(static_cast<unsigned char>(audio[0]), 0xFF);
@@ -309,8 +309,8 @@ TEST(Mp3Codec, InfoFrameClaimingMillionsOfFramesReservesByTheFileSize) {
   zv::AudioClip back;
   std::uint16_t rate = 0;
   ASSERT_EQ(zv::memImportMp3(dir / "liar.mp3", back, rate, 22050, false, false, 0), 0);
-  EXPECT_LE(static_cast<std::int64_t>(back.samples.capacity()), size * 24 + 1152 + 16);
-  EXPECT_GT(back.count, 20000);
+  EXPECT_LE(static_cast<std::int64_t>(back.Samples.capacity()), size * 24 + 1152 + 16);
+  EXPECT_GT(back.Count, 20000);
 }
 
 TEST(Mp3Codec, SaveAndReopenKeepsLengthRateAndMono) {
@@ -318,23 +318,23 @@ TEST(Mp3Codec, SaveAndReopenKeepsLengthRateAndMono) {
   for (std::uint16_t rate : {22050, 44100, 16000}) {
     SCOPED_TRACE(rate);
     zv::AudioClip clip;
-    clip.samples = zvtest::SpeechLike(rate + 1000, rate);
-    clip.count = static_cast<std::int32_t>(clip.samples.size());
+    clip.Samples = zvtest::SpeechLike(rate + 1000, rate);
+    clip.Count = static_cast<std::int32_t>(clip.Samples.size());
     std::vector<std::pair<int, int>> calls;
     ASSERT_EQ(
         zv::memSaveMp3(clip, dir / "s", rate, 64, [&](std::int32_t d, std::int32_t t) { calls.emplace_back(d, t); }),
         0);
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back(), std::make_pair(clip.count, clip.count));
+    EXPECT_EQ(calls.back(), std::make_pair(clip.Count, clip.Count));
     zv::AudioClip back;
     std::uint16_t source = 0;
     ASSERT_EQ(zv::memImportMp3(dir / "s.mp3", back, source, rate, true, false, 0), 0);
     EXPECT_EQ(source, rate);
-    EXPECT_EQ(back.count, clip.count);
+    EXPECT_EQ(back.Count, clip.Count);
     // Saved again and reopened, nothing drifts.
     ASSERT_EQ(zv::memSaveMp3(back, dir / "s.mp3", rate, 64), 0);
     zv::AudioClip again;
     ASSERT_EQ(zv::memImportMp3(dir / "s.mp3", again, source, rate, true, false, 0), 0);
-    EXPECT_EQ(again.count, clip.count);
+    EXPECT_EQ(again.Count, clip.Count);
   }
 }

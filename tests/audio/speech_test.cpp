@@ -113,7 +113,7 @@ TEST(Speech, VolumeAndEmphasisTagsChangeTheLevel) {
     std::uint16_t rate = 0;
     EXPECT_EQ(zv::memImportWav(dir / "p.wav", clip, rate, 0, false, false, 0), 0);
     int m = 0;
-    for (std::int32_t i = 0; i < clip.count; ++i) m = std::max(m, std::abs(int(clip.samples[i])));
+    for (std::int32_t i = 0; i < clip.Count; ++i) m = std::max(m, std::abs(int(clip.Samples[i])));
     return double(m);
   };
   const double plain = peak("Hello there");

@@ -146,7 +146,7 @@ TEST_F(EditorWindow, VolumeAndSilencePopupsApplyTheirFrames) {
   ASSERT_NE(silence, nullptr);
   silence->edTime->setValue(0.5);
   silence->Apply();
-  EXPECT_EQ(ed().Clip.count, 1000 + 11025);
+  EXPECT_EQ(ed().Clip.Count, 1000 + 11025);
 }
 
 TEST_F(EditorWindow, EditCommandsWaitWhileTheClipPlays) {
