@@ -118,13 +118,13 @@ void ReserveFor(AudioClip& clip, double added) {
 // written back behind the new ones; with it off they are overwritten (or, with append, the new ones go last).
 class SamplePlacer {
  public:
-  // Returns through status() kStatusNoMemory when the samples after the point cannot be set aside.
+  // Returns through Status() kStatusNoMemory when the samples after the point cannot be set aside.
   SamplePlacer(AudioClip& clip, std::int32_t position, bool insert, bool append);
   ~SamplePlacer() { Finish(); }
-  int status() const { return status_; }
+  int Status() const { return status_; }
   // From now on, samples given to Put are resampled first.
   void Convert(int from_rate, int to_rate) { conv_.emplace(from_rate, to_rate); }
-  bool converting() const { return conv_.has_value(); }
+  bool Converting() const { return conv_.has_value(); }
   // Adds samples (converted, when asked) at the current point; false (status -30) when the clip cannot grow.
   bool Put(std::span<const std::int16_t> samples) {
     if (!conv_) return Put(samples.data(), samples.size());
@@ -215,11 +215,11 @@ int memImportWav(const std::filesystem::path& file, AudioClip& clip, std::uint16
     source_rate = static_cast<std::uint16_t>(reader.Format().Rate);
   if (st != kStatusOk) return st;
   SamplePlacer placer(clip, position, insert, false);
-  if (placer.status() != kStatusOk) return placer.status();
+  if (placer.Status() != kStatusOk) return placer.Status();
   const int file_rate = static_cast<int>(reader.Format().Rate);
   if (convert && target_rate > 0 && target_rate != file_rate) placer.Convert(file_rate, target_rate);
   const double frames0 = double(reader.DataSize()) / std::max(1, reader.FrameBytes());
-  ReserveFor(clip, placer.converting() ? frames0 * target_rate / file_rate : frames0);
+  ReserveFor(clip, placer.Converting() ? frames0 * target_rate / file_rate : frames0);
   std::vector<std::int16_t> block;
   for (;;) {
     block.clear();
@@ -229,7 +229,7 @@ int memImportWav(const std::filesystem::path& file, AudioClip& clip, std::uint16
     if (frames < 512) break;
   }
   placer.Finish();
-  return placer.status();
+  return placer.Status();
 }
 
 int memImportMp3(const std::filesystem::path& file, AudioClip& clip, std::uint16_t& source_rate,
@@ -239,18 +239,18 @@ int memImportMp3(const std::filesystem::path& file, AudioClip& clip, std::uint16
   if (const int st = dec.Open(file); st != kStatusOk) return st;
   source_rate = static_cast<std::uint16_t>(dec.Rate());
   SamplePlacer placer(clip, position, insert, false);
-  if (placer.status() != kStatusOk) return placer.status();
+  if (placer.Status() != kStatusOk) return placer.Status();
   if (convert && target_rate > 0 && target_rate != dec.Rate()) placer.Convert(dec.Rate(), target_rate);
   const std::int32_t total = Narrow(dec.Length());
-  ReserveFor(clip, placer.converting() ? double(total) * target_rate / dec.Rate() : double(total));
+  ReserveFor(clip, placer.Converting() ? double(total) * target_rate / dec.Rate() : double(total));
   for (;;) {
     const std::span<const std::int16_t> frame = dec.ReadFrame();
     if (frame.empty() || !placer.Put(frame)) break;
     if (progress) progress(Narrow(dec.Position()), total);
   }
   placer.Finish();
-  if (placer.status() == kStatusOk && placer.converting()) source_rate = target_rate;
-  return placer.status();
+  if (placer.Status() == kStatusOk && placer.Converting()) source_rate = target_rate;
+  return placer.Status();
 }
 
 int memImportRaw(const std::filesystem::path& file, AudioClip& clip, std::uint16_t& source_rate,
@@ -269,7 +269,7 @@ int memImportRaw(const std::filesystem::path& file, AudioClip& clip, std::uint16
   const std::int32_t count0 = clip.Count;
   const std::int32_t pos0 = std::max(0, position);
   SamplePlacer placer(clip, position, insert, true);
-  if (placer.status() != kStatusOk) return placer.status();
+  if (placer.Status() != kStatusOk) return placer.Status();
   if (convert && target_rate > 0 && target_rate != rate) placer.Convert(rate, target_rate);
   std::vector<char> bytes(2048);
   std::vector<std::int16_t> block;
@@ -283,7 +283,7 @@ int memImportRaw(const std::filesystem::path& file, AudioClip& clip, std::uint16
     if (got < bytes.size()) break;
   }
   placer.Finish();
-  return placer.status();
+  return placer.Status();
 }
 
 int memImportRawPcm(AudioClip& clip, std::istream& stream, const Progress& progress, std::int32_t position) {
@@ -294,7 +294,7 @@ int memImportRawPcm(AudioClip& clip, std::istream& stream, const Progress& progr
   const std::int32_t count0 = clip.Count;
   const std::int32_t pos0 = std::max(0, position);
   SamplePlacer placer(clip, position, true, false);
-  if (placer.status() != kStatusOk) return placer.status();
+  if (placer.Status() != kStatusOk) return placer.Status();
   std::vector<char> bytes(2048);
   std::vector<std::int16_t> block;
   std::int64_t read = 0;
@@ -308,7 +308,7 @@ int memImportRawPcm(AudioClip& clip, std::istream& stream, const Progress& progr
     if (got < bytes.size()) break;
   }
   placer.Finish();
-  return placer.status();
+  return placer.Status();
 }
 
 int memNormalize(AudioClip& clip, std::int32_t start, std::int32_t end, const Progress& progress) {
@@ -359,7 +359,7 @@ int memInsertSilence(AudioClip& clip, std::int32_t position, std::int32_t millis
   const std::int64_t n = std::int64_t(milliseconds) * rate / 1000;
   if (n + clip.Count > kMaxCount) return kStatusNoMemory;
   SamplePlacer placer(clip, position, true, false);
-  if (placer.status() != kStatusOk) return placer.status();
+  if (placer.Status() != kStatusOk) return placer.Status();
   const std::vector<std::int16_t> zeros(4096, 0);
   for (std::int64_t done = 0; done < n;) {
     const std::size_t k = static_cast<std::size_t>(std::min<std::int64_t>(4096, n - done));
@@ -368,7 +368,7 @@ int memInsertSilence(AudioClip& clip, std::int32_t position, std::int32_t millis
     if (progress) progress(Narrow(done), Narrow(n));
   }
   placer.Finish();
-  return placer.status();
+  return placer.Status();
 }
 
 int memDelete(AudioClip& clip, std::int32_t start, std::int32_t end, const Progress&) {

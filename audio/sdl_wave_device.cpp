@@ -17,7 +17,7 @@ class SdlAudio {
   ~SdlAudio() {
     if (ok_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  bool ok() const { return ok_; }
+  bool Ok() const { return ok_; }
 
  private:
   bool ok_;
@@ -47,7 +47,7 @@ class SdlWaveOutput final : public WaveOutput {
   bool Start() override {
     if (dev_ != 0) return true;
     error_.clear();
-    if (!sdl_.ok()) return Fail();
+    if (!sdl_.Ok()) return Fail();
     SDL_AudioSpec want{};
     want.freq = rate_;
     want.format = bits_ == 8 ? AUDIO_U8 : AUDIO_S16SYS;
@@ -127,12 +127,12 @@ class SdlWaveInput final : public WaveInput {
     if (dev_ != 0) SDL_CloseAudioDevice(dev_);
   }
 
-  bool Available() const override { return sdl_.ok() && SDL_GetNumAudioDevices(1) > 0; }
+  bool Available() const override { return sdl_.Ok() && SDL_GetNumAudioDevices(1) > 0; }
 
   bool Start(int rate, std::size_t buffer_samples) override {
     if (dev_ != 0) return true;
     error_.clear();
-    if (!sdl_.ok()) return Fail();
+    if (!sdl_.Ok()) return Fail();
     SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_S16SYS;
@@ -193,7 +193,7 @@ std::unique_ptr<WaveInput> CreateSystemWaveInput() { return std::make_unique<Sdl
 
 bool WaveInputAvailable() {
   SdlAudio sdl;
-  return sdl.ok() && SDL_GetNumAudioDevices(1) > 0;
+  return sdl.Ok() && SDL_GetNumAudioDevices(1) > 0;
 }
 
 }  // namespace zv
