@@ -106,7 +106,7 @@ TEST(DRadioButton, CheckingOneClearsItsSiblingsOnly) {
   r1.SetChecked(true);
   r3.SetChecked(true);
   int clicks = 0;
-  QObject::connect(&r2, &zv::TDRadioButton::clicked, [&] { ++clicks; });
+  QObject::connect(&r2, &zv::TDRadioButton::Clicked, [&] { ++clicks; });
   zvtest::Press(&r2, QPoint(3, 3));  // acts on the press
   EXPECT_TRUE(r2.Checked());
   EXPECT_FALSE(r1.Checked());
