@@ -96,33 +96,30 @@ void TAnswer::ApplyAppearance() {
   }
 }
 
-int TAnswer::HitTest(int x, int y) const {
+AnswerPart TAnswer::HitTest(int x, int y) const {
   const TRect r = GetBounds();
-  if (!InRange(x, r.Left, r.Right) || y < r.Top || y >= r.Bottom) return 0;
+  if (!InRange(x, r.Left, r.Right) || y < r.Top || y >= r.Bottom) return AnswerPart::Outside;
   const int w = GetQuiz()->GetSurfaceWidth();
   std::vector<TQEdit*> edits = const_cast<TAnswer*>(this)->Edits();
-  if (InRange(x, kTextLeft, kTextLeft + edits[0]->WrapWidth)) return 2;
+  if (InRange(x, kTextLeft, kTextLeft + edits[0]->WrapWidth)) return AnswerPart::Text;
   if (edits.size() == 2) {
     const int left = edits[1]->Left();
-    if (InRange(x, left, left + edits[1]->WrapWidth)) return 3;
-    if (InRange(x, w - 140, w - 100)) return 4;
-    return 1;
+    if (InRange(x, left, left + edits[1]->WrapWidth)) return AnswerPart::MatchText;
   }
-  if (InRange(x, w - 140, w - 100)) return 3;
-  return 1;
+  if (InRange(x, w - 140, w - 100)) return AnswerPart::PointsColumn;
+  return AnswerPart::Elsewhere;
 }
 
 void TAnswer::MouseDown(int button, int shift, int x, int y) {
   TQuiz* quiz = GetQuiz();
-  const int part = HitTest(x, y);
+  const AnswerPart part = HitTest(x, y);
   const int ys = y - quiz->GetScrollPos();
   std::vector<TQEdit*> edits = Edits();
-  const bool pair = edits.size() == 2;
-  if (part == 2 || (pair && part == 3)) {
-    TQEdit* edit = part == 2 ? edits[0] : edits[1];
+  if (part == AnswerPart::Text || part == AnswerPart::MatchText) {
+    TQEdit* edit = part == AnswerPart::Text ? edits[0] : edits[1];
     quiz->SetCurrentEdit(edit);
     edit->MouseDown(button, shift, x, ys);
-  } else if (part == (pair ? 4 : 3)) {
+  } else if (part == AnswerPart::PointsColumn) {
     if (Question->AllowsScoreByAnswer() && Question->ScoreMode == 1 && quiz->View) {
       quiz->View->ShowPointsPopup(quiz->GetSurfaceWidth() - 115, edits[0]->Top() + 7, nullptr, this);
     }
@@ -136,11 +133,10 @@ void TAnswer::MouseDown(int button, int shift, int x, int y) {
 
 void TAnswer::MouseMove(int, int x, int y) {
   TQuiz* quiz = GetQuiz();
-  const int part = HitTest(x, y);
-  const bool pair = Edits().size() == 2;
+  const AnswerPart part = HitTest(x, y);
   SurfaceCursor cursor = SurfaceCursor::Arrow;
-  if (part == 2 || (pair && part == 3)) cursor = SurfaceCursor::IBeam;
-  if (part == (pair ? 4 : 3) && Question->AllowsScoreByAnswer() && Question->ScoreMode == 1) {
+  if (part == AnswerPart::Text || part == AnswerPart::MatchText) cursor = SurfaceCursor::IBeam;
+  if (part == AnswerPart::PointsColumn && Question->AllowsScoreByAnswer() && Question->ScoreMode == 1) {
     cursor = SurfaceCursor::Hand;
   }
   quiz->SetSurfaceCursor(cursor);

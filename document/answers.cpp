@@ -153,8 +153,7 @@ void TAnswerChoice::ReadXml(pugi::xml_node element) {
 
 void TAnswerChoice::PushMarkUndo(int answer_index) {
   TQuiz* quiz = GetQuiz();
-  quiz->UndoList.Push(kUndoOperation,
-                      {kOpCorrectMark, Question->Category->GetIndex(), Question->GetIndex(), answer_index});
+  quiz->UndoList.Push(TUndoMarkRecord{Question->Category->GetIndex(), Question->GetIndex(), answer_index});
 }
 
 // ---- TAnswerCheckbox

@@ -23,6 +23,15 @@ class OutlinePainter;
 class TQuestion;
 class TQuiz;
 
+// What a point on an answer's row falls on.
+enum class AnswerPart : int {
+  Outside = 0,
+  Elsewhere = 1,  // the label, the glyph or the gaps between the texts
+  Text = 2,       // the answer's text; a pair's choice text
+  PointsColumn = 3,
+  MatchText = 4,  // a pair's match text
+};
+
 class TAnswer {
  public:
   explicit TAnswer(TQuestion* question) : Question(question) {}
@@ -63,8 +72,8 @@ class TAnswer {
   // Positions, widths and colours of its texts and glyph.
   virtual void ApplyAppearance();
   virtual void Paint(OutlinePainter& painter);
-  // TAnswerEx: 0 outside, 2 text, 3 points column, 1 elsewhere; pairs: 2 choice, 3 match, 4 points.
-  virtual int HitTest(int x, int y) const;
+  // The part of the answer's row under (x, y).
+  virtual AnswerPart HitTest(int x, int y) const;
   virtual void MouseDown(int button, int shift, int x, int y);
   virtual void MouseMove(int shift, int x, int y);
   virtual void MouseUp(int, int, int, int) {}

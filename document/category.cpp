@@ -68,7 +68,7 @@ void TCategory::DeleteQuestion(int index) {
   int snapshot = -1;
   pugi::xml_node item = Quiz->UndoList.AddSnapshot(snapshot);
   Questions[index]->WriteXml(item, false);
-  Quiz->UndoList.Push(kUndoDelete, {GetIndex(), index, -1, snapshot});
+  Quiz->UndoList.Push(TUndoDeleteRecord{GetIndex(), index, -1, snapshot});
   ReleaseQuestion(index);
   ExpandButton.Enabled = !Questions.empty();
   Quiz->SetModified(true);

@@ -19,6 +19,13 @@ class OutlinePainter;
 
 class TQuiz;
 
+// What a point on a category's header row falls on.
+enum class CategoryPart : int {
+  Outside = 0,  // off the category, or on its questions below the header row
+  NameText = 1,
+  Header = 2,  // the expand button or the rest of the header row
+};
+
 class TCategory {
  public:
   explicit TCategory(TQuiz* quiz);
@@ -67,8 +74,8 @@ class TCategory {
   TRect GetLabelRect() const;  // relative to the category top
   int NameEditTop() const;     // screen
   int ButtonTop() const;       // screen
-  // 0 outside, 1 the name text, 2 the expand button or the rest of the header row.
-  int HitTest(int x, int y) const;
+  // The part of the category's own rows under (x, y); Outside below the header row too.
+  CategoryPart HitTest(int x, int y) const;
   // The first question whose rectangle, extended 6 pixels down, holds (x, y on screen); -1 when none.
   int QuestionAt(int x, int y) const;
   // Positions, widths and colours of its texts, buttons and glyphs, and of its questions'.

@@ -12,24 +12,24 @@ TRect SpanRect(int start_x, int start_y, int x, int y) {
 
 bool RectLargeEnough(const TRect& rect) { return rect.Width() > kMinRectSide && rect.Height() > kMinRectSide; }
 
-int HotspotHitTest(const TRect& hotspot, int x, int y) {
+HotspotHandle HotspotHitTest(const TRect& hotspot, int x, int y) {
   const TRect grown{hotspot.Left - 5, hotspot.Top - 5, hotspot.Right + 5, hotspot.Bottom + 5};
-  if (x < grown.Left || x > grown.Right || y < grown.Top || y > grown.Bottom) return kHandleNone;
+  if (x < grown.Left || x > grown.Right || y < grown.Top || y > grown.Bottom) return HotspotHandle::None;
   const int px = x - grown.Left;
   const int py = y - grown.Top;
   const bool left = px <= 9;
   const bool top = py <= 9;
   const bool right = px > grown.Width() - 10;
   const bool bottom = py > grown.Height() - 10;
-  if (left && top) return kHandleTopLeft;
-  if (right && top) return kHandleTopRight;
-  if (right && bottom) return kHandleBottomRight;
-  if (left && bottom) return kHandleBottomLeft;
-  if (left) return kHandleLeft;
-  if (top) return kHandleTop;
-  if (right) return kHandleRight;
-  if (bottom) return kHandleBottom;
-  return kHandleInside;
+  if (left && top) return HotspotHandle::TopLeft;
+  if (right && top) return HotspotHandle::TopRight;
+  if (right && bottom) return HotspotHandle::BottomRight;
+  if (left && bottom) return HotspotHandle::BottomLeft;
+  if (left) return HotspotHandle::Left;
+  if (top) return HotspotHandle::Top;
+  if (right) return HotspotHandle::Right;
+  if (bottom) return HotspotHandle::Bottom;
+  return HotspotHandle::Inside;
 }
 
 namespace {
@@ -45,10 +45,10 @@ void DragBottom(TRect& r, int dy, int height) {
 
 }  // namespace
 
-TRect DragHotspot(const TRect& at_press, int handle, int dx, int dy, int width, int height) {
+TRect DragHotspot(const TRect& at_press, HotspotHandle handle, int dx, int dy, int width, int height) {
   TRect r = at_press;
   switch (handle) {
-    case kHandleInside: {
+    case HotspotHandle::Inside: {
       const int w = r.Width(), h = r.Height();
       r.Left = std::max(0, std::min(r.Left + dx, width - w));
       r.Top = std::max(0, std::min(r.Top + dy, height - h));
@@ -56,31 +56,31 @@ TRect DragHotspot(const TRect& at_press, int handle, int dx, int dy, int width, 
       r.Bottom = r.Top + h;
       break;
     }
-    case kHandleLeft:
+    case HotspotHandle::Left:
       DragLeft(r, dx);
       break;
-    case kHandleRight:
+    case HotspotHandle::Right:
       DragRight(r, dx, width);
       break;
-    case kHandleTop:
+    case HotspotHandle::Top:
       DragTop(r, dy);
       break;
-    case kHandleBottom:
+    case HotspotHandle::Bottom:
       DragBottom(r, dy, height);
       break;
-    case kHandleTopLeft:
+    case HotspotHandle::TopLeft:
       DragLeft(r, dx), DragTop(r, dy);
       break;
-    case kHandleTopRight:
+    case HotspotHandle::TopRight:
       DragRight(r, dx, width), DragTop(r, dy);
       break;
-    case kHandleBottomRight:
+    case HotspotHandle::BottomRight:
       DragRight(r, dx, width), DragBottom(r, dy, height);
       break;
-    case kHandleBottomLeft:
+    case HotspotHandle::BottomLeft:
       DragLeft(r, dx), DragBottom(r, dy, height);
       break;
-    default:
+    case HotspotHandle::None:
       break;
   }
   return r;

@@ -8,17 +8,17 @@
 namespace zv {
 
 // Handles of a hotspot, as HotspotHitTest names them.
-enum HotspotHandle : int {
-  kHandleNone = 0,
-  kHandleInside = 1,
-  kHandleLeft = 2,
-  kHandleRight = 3,
-  kHandleTop = 4,
-  kHandleBottom = 5,
-  kHandleTopLeft = 6,
-  kHandleTopRight = 7,
-  kHandleBottomRight = 8,
-  kHandleBottomLeft = 9,
+enum class HotspotHandle : int {
+  None = 0,
+  Inside = 1,
+  Left = 2,
+  Right = 3,
+  Top = 4,
+  Bottom = 5,
+  TopLeft = 6,
+  TopRight = 7,
+  BottomRight = 8,
+  BottomLeft = 9,
 };
 
 // A drawn side is at least this long, and a rectangle must be longer than this on both sides to
@@ -32,14 +32,14 @@ TRect SpanRect(int start_x, int start_y, int x, int y);
 // Whether a dragged rectangle is kept: wider and higher than kMinRectSide.
 bool RectLargeEnough(const TRect& rect);
 
-// Which handle of `hotspot` the point grabs: the rectangle grown by 5 on each side; outside it 0;
+// Which handle of `hotspot` the point grabs: the rectangle grown by 5 on each side; outside it None;
 // within 9 pixels of its left (top) edge counts as left (top), beyond width - 10 (height - 10) as
-// right (bottom); corners first, then edges, else 1.
-int HotspotHitTest(const TRect& hotspot, int x, int y);
+// right (bottom); corners first, then edges, else Inside.
+HotspotHandle HotspotHitTest(const TRect& hotspot, int x, int y);
 
 // The hotspot after dragging `handle` by (dx, dy) from where it was at the press (`at_press`),
 // kept inside a picture of `width` x `height`: moving keeps the size and stops at the border;
 // resizing stops at the border and never leaves a side shorter than kMinRectSide.
-TRect DragHotspot(const TRect& at_press, int handle, int dx, int dy, int width, int height);
+TRect DragHotspot(const TRect& at_press, HotspotHandle handle, int dx, int dy, int width, int height);
 
 }  // namespace zv

@@ -581,7 +581,7 @@ void TQEdit::RestoreState(const TQEditUndoItem& item, const std::string& full_te
 
 void TQEdit::SaveUndoState(int kind) {
   TQEditUndoItem item = CurrentState(kind);
-  if (TQuiz* quiz = GetQuiz()) quiz->UndoList.Push(kUndoTextEdit, {});
+  if (TQuiz* quiz = GetQuiz()) quiz->UndoList.Push(TUndoTextEditRecord{});
   UndoList.Push(std::move(item));
 }
 

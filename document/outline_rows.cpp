@@ -75,12 +75,12 @@ TRect TCategory::GetLabelRect() const { return {3, 0, 88, NameEdit->GetHeight()}
 int TCategory::NameEditTop() const { return GetTop() - Quiz->GetScrollPos(); }
 int TCategory::ButtonTop() const { return GetTop() + (LineHeight - 10) / 2 - Quiz->GetScrollPos(); }
 
-int TCategory::HitTest(int x, int y) const {
+CategoryPart TCategory::HitTest(int x, int y) const {
   const TRect r = GetBounds();
-  if (!InRange(x, r.Left, r.Right) || y < r.Top || y >= r.Bottom) return 0;
+  if (!InRange(x, r.Left, r.Right) || y < r.Top || y >= r.Bottom) return CategoryPart::Outside;
   const int dy = y - r.Top;
-  if (dy >= NameEdit->GetHeight()) return 0;
-  return InRange(x, 23, 23 + NameEdit->WrapWidth) ? 1 : 2;
+  if (dy >= NameEdit->GetHeight()) return CategoryPart::Outside;
+  return InRange(x, 23, 23 + NameEdit->WrapWidth) ? CategoryPart::NameText : CategoryPart::Header;
 }
 
 int TCategory::QuestionAt(int x, int y) const {
@@ -120,18 +120,18 @@ void TCategory::SetExpanded(bool value) {
 
 void TCategory::ToggleExpanded() {
   SetExpanded(!Expanded);
-  Quiz->AddUndoRecord(Expanded ? kUndoExpand : kUndoCollapse, Expanded ? kOpExpand : kOpCollapse, GetIndex(), -1, -1);
+  Quiz->AddUndoRecord(ExpandButtonRecord(Expanded, GetIndex(), -1));
   Quiz->Redraw();
   Quiz->UpdateScrollRange();
 }
 
 void TCategory::MouseDown(int button, int shift, int x, int y) {
-  const int part = HitTest(x, y);
+  const CategoryPart part = HitTest(x, y);
   const int ys = y - Quiz->GetScrollPos();
-  if (part == 1) {
+  if (part == CategoryPart::NameText) {
     Quiz->SetCurrentEdit(NameEdit.get());
     NameEdit->MouseDown(button, shift, x, ys);
-  } else if (part == 2) {
+  } else if (part == CategoryPart::Header) {
     if (button == static_cast<int>(MouseButton::Left)) ExpandButton.MouseDown();
   } else if (Expanded) {
     const int i = QuestionAt(x, ys);
@@ -140,7 +140,7 @@ void TCategory::MouseDown(int button, int shift, int x, int y) {
 }
 
 void TCategory::MouseMove(int shift, int x, int y) {
-  Quiz->SetSurfaceCursor(HitTest(x, y) == 1 ? SurfaceCursor::IBeam : SurfaceCursor::Arrow);
+  Quiz->SetSurfaceCursor(HitTest(x, y) == CategoryPart::NameText ? SurfaceCursor::IBeam : SurfaceCursor::Arrow);
   if (!Expanded) return;
   const int i = QuestionAt(x, y - Quiz->GetScrollPos());
   if (i >= 0) Questions[i]->MouseMove(shift, x, y);
@@ -148,9 +148,9 @@ void TCategory::MouseMove(int shift, int x, int y) {
 
 void TCategory::MouseUp(int button, int shift, int x, int y) {
   if (button != static_cast<int>(MouseButton::Left)) return;
-  const int part = HitTest(x, y);
-  if (part == 1) return;
-  if (part == 2) {
+  const CategoryPart part = HitTest(x, y);
+  if (part == CategoryPart::NameText) return;
+  if (part == CategoryPart::Header) {
     ExpandButton.MouseUp();
   } else if (Expanded) {
     const int i = QuestionAt(x, y - Quiz->GetScrollPos());
@@ -201,23 +201,23 @@ int TQuestion::AnswersTop() const {
   return GetTop() + QuestionEdit->GetHeight() + (ScenarioShown() ? ScenarioEdit->GetHeight() : 0) + 3;
 }
 
-int TQuestion::HitTest(int x, int y) const {
+QuestionPart TQuestion::HitTest(int x, int y) const {
   const TRect r = GetBounds();
-  if (!InRange(x, r.Left, r.Right) || y < r.Top || y >= r.Bottom) return 0;
+  if (!InRange(x, r.Left, r.Right) || y < r.Top || y >= r.Bottom) return QuestionPart::Outside;
   const int dy = y - r.Top;
   const int w = GetQuiz()->GetSurfaceWidth();
   const TRect q = GetQuestionLabelRect();
   const bool on_question_row = dy >= q.Top && dy < q.Bottom;
   const bool on_scenario_row = ScenarioShown() && dy >= 0 && dy < ScenarioEdit->GetHeight();
-  if (on_question_row && InRange(x, 113, 113 + QuestionEdit->WrapWidth)) return 2;
-  if (on_scenario_row && InRange(x, 113, 113 + ScenarioEdit->WrapWidth)) return 4;
+  if (on_question_row && InRange(x, 113, 113 + QuestionEdit->WrapWidth)) return QuestionPart::QuestionText;
+  if (on_scenario_row && InRange(x, 113, 113 + ScenarioEdit->WrapWidth)) return QuestionPart::ScenarioText;
   const int button_top = (LineHeight - 10) / 2;
-  if (InRange(x, 25, 35) && dy >= button_top && dy < button_top + 10) return 6;
-  if (on_question_row && InRange(x, q.Left, q.Right)) return 3;
-  if (on_scenario_row && InRange(x, 23, 108)) return 5;
-  if (on_question_row && InRange(x, w - 140, w - 100)) return 7;
-  if (on_question_row && InRange(x, w - 85, w)) return 8;
-  return 1;
+  if (InRange(x, 25, 35) && dy >= button_top && dy < button_top + 10) return QuestionPart::ExpandButton;
+  if (on_question_row && InRange(x, q.Left, q.Right)) return QuestionPart::QuestionLabel;
+  if (on_scenario_row && InRange(x, 23, 108)) return QuestionPart::ScenarioLabel;
+  if (on_question_row && InRange(x, w - 140, w - 100)) return QuestionPart::PointsColumn;
+  if (on_question_row && InRange(x, w - 85, w)) return QuestionPart::TypeColumn;
+  return QuestionPart::Elsewhere;
 }
 
 int TQuestion::AnswerAt(int x, int y) const {
@@ -264,37 +264,37 @@ void TQuestion::SetExpanded(bool value) {
 void TQuestion::ToggleExpanded() {
   SetExpanded(!Expanded);
   TQuiz* quiz = GetQuiz();
-  quiz->AddUndoRecord(Expanded ? kUndoExpand : kUndoCollapse, Expanded ? kOpExpand : kOpCollapse, Category->GetIndex(),
-                      GetIndex(), -1);
+  quiz->AddUndoRecord(ExpandButtonRecord(Expanded, Category->GetIndex(), GetIndex()));
   quiz->Redraw();
   quiz->UpdateScrollRange();
 }
 
 void TQuestion::MouseDown(int button, int shift, int x, int y) {
   TQuiz* quiz = GetQuiz();
-  const int part = HitTest(x, y);
+  const QuestionPart part = HitTest(x, y);
   const int ys = y - quiz->GetScrollPos();
   const int w = quiz->GetSurfaceWidth();
   switch (part) {
-    case 2:
-    case 4: {
-      TQEdit* edit = part == 2 ? QuestionEdit.get() : ScenarioEdit.get();
+    case QuestionPart::QuestionText:
+    case QuestionPart::ScenarioText: {
+      TQEdit* edit = part == QuestionPart::QuestionText ? QuestionEdit.get() : ScenarioEdit.get();
       quiz->SetCurrentEdit(edit);
       edit->MouseDown(button, shift, x, ys);
       break;
     }
-    case 3:
-    case 5:
-    case 6:
+    case QuestionPart::QuestionLabel:
+    case QuestionPart::ScenarioLabel:
+    case QuestionPart::ExpandButton:
       if (button == static_cast<int>(MouseButton::Left)) ExpandButton.MouseDown();
       break;
-    case 7:
+    case QuestionPart::PointsColumn:
       if (ScoreMode == 0 && quiz->View) quiz->View->ShowPointsPopup(w - 140 + 25, QuestionEditTop() + 7, this, nullptr);
       break;
-    case 8:
+    case QuestionPart::TypeColumn:
       if (quiz->View) quiz->View->ShowQuestionTypeMenu(w - 10, QuestionEditTop() + 15, Id);
       break;
-    default:
+    case QuestionPart::Outside:
+    case QuestionPart::Elsewhere:
       if (Expanded) {
         const int i = AnswerAt(x, ys);
         if (i >= 0) Answers[i]->MouseDown(button, shift, x, y);
@@ -305,10 +305,12 @@ void TQuestion::MouseDown(int button, int shift, int x, int y) {
 
 void TQuestion::MouseMove(int shift, int x, int y) {
   TQuiz* quiz = GetQuiz();
-  const int part = HitTest(x, y);
+  const QuestionPart part = HitTest(x, y);
   SurfaceCursor cursor = SurfaceCursor::Arrow;
-  if (part == 2 || part == 4) cursor = SurfaceCursor::IBeam;
-  if (part == 8 || (part == 7 && ScoreMode == 0)) cursor = SurfaceCursor::Hand;
+  if (part == QuestionPart::QuestionText || part == QuestionPart::ScenarioText) cursor = SurfaceCursor::IBeam;
+  if (part == QuestionPart::TypeColumn || (part == QuestionPart::PointsColumn && ScoreMode == 0)) {
+    cursor = SurfaceCursor::Hand;
+  }
   quiz->SetSurfaceCursor(cursor);
   if (!Expanded) return;
   const int i = AnswerAt(x, y - quiz->GetScrollPos());
@@ -317,8 +319,9 @@ void TQuestion::MouseMove(int shift, int x, int y) {
 
 void TQuestion::MouseUp(int button, int shift, int x, int y) {
   if (button != static_cast<int>(MouseButton::Left)) return;
-  const int part = HitTest(x, y);
-  if (part == 3 || part == 5 || part == 6) {
+  const QuestionPart part = HitTest(x, y);
+  if (part == QuestionPart::QuestionLabel || part == QuestionPart::ScenarioLabel ||
+      part == QuestionPart::ExpandButton) {
     ExpandButton.MouseUp();
   } else if (Expanded) {
     const int i = AnswerAt(x, y - GetQuiz()->GetScrollPos());

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "document/outline_geometry.h"
+
 namespace zv {
 
 class TQuestion;
@@ -22,7 +24,9 @@ class OutlineView {
   // The scroll bar's range (whole outline height) and window (visible height).
   virtual void SetScrollRange(int range, int window) = 0;
 
+  // The whole surface, or only the part in `rect` (surface coordinates).
   virtual void Redraw() = 0;
+  virtual void RedrawRect(const TRect& rect) = 0;
   virtual void SetCursor(SurfaceCursor cursor) = 0;
   // Focuses the surface unless it has the focus or cannot take it; true when it has the focus.
   virtual bool FocusSurface() = 0;

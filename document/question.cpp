@@ -147,7 +147,7 @@ void TQuestion::DeleteAnswer(int index) {
   int snapshot = -1;
   pugi::xml_node item = quiz->UndoList.AddSnapshot(snapshot);
   Answers[index]->WriteXml(item, false);
-  quiz->UndoList.Push(kUndoDelete, {Category->GetIndex(), GetIndex(), index, snapshot});
+  quiz->UndoList.Push(TUndoDeleteRecord{Category->GetIndex(), GetIndex(), index, snapshot});
   ReleaseAnswer(index);
   UpdateExpandButton();
   quiz->SetModified(true);

@@ -43,6 +43,19 @@ int QuestionTypeFromCode(const std::string& code);
 std::string QuestionTypeCaption(int type);
 
 // The click area of a click-map question, in picture pixels.
+// What a point on a question's rows falls on.
+enum class QuestionPart : int {
+  Outside = 0,
+  Elsewhere = 1,  // inside the question but on none of the parts below (its answers' rows among them)
+  QuestionText = 2,
+  QuestionLabel = 3,
+  ScenarioText = 4,
+  ScenarioLabel = 5,
+  ExpandButton = 6,
+  PointsColumn = 7,
+  TypeColumn = 8,  // the type caption, which opens the question type menu
+};
+
 struct TClickArea {
   std::int32_t Left = 0;
   std::int32_t Top = 0;
@@ -170,9 +183,8 @@ class TQuestion {
   int ButtonTop() const;        // screen
   // The document top of the first answer row.
   int AnswersTop() const;
-  // 2 question text, 4 scenario, 6 button, 3 question label, 5 scenario label, 7 points, 8 type,
-  // 1 elsewhere in the question, 0 outside.
-  int HitTest(int x, int y) const;
+  // The part of the question's rows under (x, y).
+  QuestionPart HitTest(int x, int y) const;
   // The answer whose row holds (x, y on screen); -1 when none.
   int AnswerAt(int x, int y) const;
   void ApplyAppearance();

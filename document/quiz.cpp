@@ -201,7 +201,7 @@ void TQuiz::DeleteCategory(int index) {
   int snapshot = -1;
   pugi::xml_node item = UndoList.AddSnapshot(snapshot);
   Categories[index]->WriteXml(item, false);
-  UndoList.Push(kUndoDelete, {index, -1, -1, snapshot});
+  UndoList.Push(TUndoDeleteRecord{index, -1, -1, snapshot});
   TCategory& category = *Categories[index];
   std::vector<TQEdit*> edits = {category.NameEdit.get()};
   for (auto& q : category.Questions) {

@@ -273,7 +273,8 @@ class TQuiz {
   void HideEditCaret();
   // Leaves a focus record of the editor losing the focus.
   void SetCurrentEdit(TQEdit* edit);
-  void AddUndoRecord(int kind, int operation, int category, int question, int answer);
+  // Pushes the record on the undo list (nothing while an undo step runs).
+  void AddUndoRecord(TUndoRecord record);
   void ExecuteEditCommand(TEditCommand command);
   void DuplicateItem();
   void UndoEdit();

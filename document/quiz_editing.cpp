@@ -124,7 +124,7 @@ void TQuiz::SetCurrentEdit(TQEdit* edit) {
   if (edit == CurrentEdit) return;
   if (CurrentEdit) {
     const EditPlace p = PlaceOf(CurrentEdit);
-    UndoList.Push(kUndoFocus, {p.category, p.question, p.answer, p.part, CurrentEdit->CaretPos});
+    UndoList.Push(TUndoFocusRecord{p.category, p.question, p.answer, p.part, CurrentEdit->CaretPos});
     CurrentEdit->SetActive(false);
   }
   CurrentEdit = edit;
@@ -199,7 +199,7 @@ TQuestion* MoveQuestionAcross(TQuiz& quiz, TQuestion& q, int delta) {
   from.ExpandButton.Enabled = !from.Questions.empty();
   to.ExpandButton.Enabled = true;
   const int new_index = moved->GetIndex();
-  quiz.UndoList.Push(kUndoMove, {1, ci, qi, target, new_index});
+  quiz.UndoList.Push(TUndoMoveAcrossRecord{ci, qi, target, new_index});
   return moved;
 }
 
@@ -221,7 +221,7 @@ void TQuiz::ExecuteEditCommand(TEditCommand command) {
       TCategory* added = AddCategory();
       ApplyAppearance();
       const int snap = TakeSnapshot(*this, [added](pugi::xml_node item) { added->WriteXml(item, false); });
-      UndoList.Push(kUndoAdd, {added->GetIndex(), -1, -1, snap});
+      UndoList.Push(TUndoAddRecord{added->GetIndex(), -1, -1, snap});
       Focus(*this, added->NameEdit.get(), -1, -1);
       SetModified(true);
       break;
@@ -239,7 +239,7 @@ void TQuiz::ExecuteEditCommand(TEditCommand command) {
       }
       ApplyAppearance();
       const int snap = TakeSnapshot(*this, [added](pugi::xml_node item) { added->WriteXml(item, false); });
-      UndoList.Push(kUndoAdd, {category->GetIndex(), added->GetIndex(), -1, snap});
+      UndoList.Push(TUndoAddRecord{category->GetIndex(), added->GetIndex(), -1, snap});
       Focus(*this, added->QuestionEdit.get(), 0, 0);
       SetModified(true);
       break;
@@ -251,7 +251,7 @@ void TQuiz::ExecuteEditCommand(TEditCommand command) {
       if (!added) break;
       ApplyAppearance();
       const int snap = TakeSnapshot(*this, [added](pugi::xml_node item) { added->WriteXml(item, false); });
-      UndoList.Push(kUndoAdd, {category->GetIndex(), question->GetIndex(), added->GetIndex(), snap});
+      UndoList.Push(TUndoAddRecord{category->GetIndex(), question->GetIndex(), added->GetIndex(), snap});
       Focus(*this, FirstEdit(*added), 0, 0);
       SetModified(true);
       break;
@@ -332,14 +332,14 @@ void TQuiz::ExecuteEditCommand(TEditCommand command) {
       if (!question) {
         const int ci = category->GetIndex();
         moved = category->MoveBy(delta);
-        if (moved) UndoList.Push(kUndoMove, {0, ci, delta});
+        if (moved) UndoList.Push(TUndoMoveRecord{ci, -1, -1, delta});
       } else if (!answer) {
         const int qi = question->GetIndex();
         const int ci = category->GetIndex();
         const int caret = e->CaretPos;
         if (question->MoveBy(delta)) {
           moved = true;
-          UndoList.Push(kUndoMove, {2, ci, qi, delta});
+          UndoList.Push(TUndoMoveRecord{ci, qi, -1, delta});
         } else if (TQuestion* q2 = MoveQuestionAcross(*this, *question, delta)) {
           moved = true;
           ApplyAppearance();
@@ -351,7 +351,7 @@ void TQuiz::ExecuteEditCommand(TEditCommand command) {
       } else {
         const int ai = answer->GetIndex();
         moved = answer->MoveBy(delta);
-        if (moved) UndoList.Push(kUndoMove, {3, category->GetIndex(), question->GetIndex(), ai, delta});
+        if (moved) UndoList.Push(TUndoMoveRecord{category->GetIndex(), question->GetIndex(), ai, delta});
       }
       if (moved) {
         ApplyAppearance();
@@ -440,7 +440,7 @@ void TQuiz::DuplicateItem() {
       if (source_correct) source_choice->SetCorrect(true);
       ApplyAppearance();
       const int snap = TakeSnapshot(*this, [copy](pugi::xml_node it) { copy->WriteXml(it, false); });
-      UndoList.Push(kUndoAdd, {question->Category->GetIndex(), question->GetIndex(), copy->GetIndex(), snap});
+      UndoList.Push(TUndoAddRecord{question->Category->GetIndex(), question->GetIndex(), copy->GetIndex(), snap});
       Focus(*this, FirstEdit(*copy), -1, -1);
     }
   } else if (question && !answer && e == question->QuestionEdit.get()) {
@@ -459,7 +459,7 @@ void TQuiz::DuplicateItem() {
     }
     ApplyAppearance();
     const int snap = TakeSnapshot(*this, [copy](pugi::xml_node it) { copy->WriteXml(it, false); });
-    UndoList.Push(kUndoAdd, {category->GetIndex(), copy->GetIndex(), -1, snap});
+    UndoList.Push(TUndoAddRecord{category->GetIndex(), copy->GetIndex(), -1, snap});
     Focus(*this, copy->QuestionEdit.get(), -1, -1);
   }
   if (CurrentEdit) CurrentEdit->ActivateAt(-1, -1);

@@ -100,16 +100,57 @@ void TQuizFrame::KeyDown(int& key, int shift) {
   } else if (plain && key == kKeyInsert) {
     quiz_.SetInsertMode(!quiz_.InsertMode);
     key = 0;
-  } else if (key != kKeyShift && key != kKeyControl && key != kKeyAlt) {
-    e->KeyDown(key, shift);
-    if (quiz_.Host) quiz_.Host->UpdateFormatButtons();
+  } else {
+    // Keys inside the text: caret moves, deleting, clipboard, formatting, the text's own undo.
+    const TextPlace before = PlaceOf(e);
+    if (key != kKeyShift && key != kKeyControl && key != kKeyAlt) {
+      e->KeyDown(key, shift);
+      if (quiz_.Host) quiz_.Host->UpdateFormatButtons();
+    }
+    RepaintText(before);
+    return;
   }
   quiz_.Redraw();
 }
 
 void TQuizFrame::KeyPress(char key, int shift) {
-  if (quiz_.CurrentEdit && !(shift & kCtrl)) quiz_.CurrentEdit->KeyPress(key);
-  quiz_.Redraw();
+  TQEdit* e = quiz_.CurrentEdit;
+  if (!e || (shift & kCtrl)) {
+    quiz_.Redraw();
+    return;
+  }
+  // A backspace in an empty text deletes its item: rows go away, so all of them repaint.
+  const bool deletes_item = static_cast<unsigned char>(key) == kKeyBack && e->Text.empty();
+  const TextPlace before = PlaceOf(e);
+  e->KeyPress(key);
+  if (deletes_item) {
+    quiz_.Redraw();
+  } else {
+    RepaintText(before);
+  }
+}
+
+TQuizFrame::TextPlace TQuizFrame::PlaceOf(const TQEdit* edit) const {
+  if (!edit) return {};
+  return {edit, quiz_.GetScrollPos(), edit->GetHeight()};
+}
+
+// A key that stayed inside the focused text changed only that text's lines. While the same text
+// keeps the focus and the outline did not scroll, nothing above it moved (only its own height can
+// have changed; the keys that add, delete or leave items focus another text or repaint all), so
+// the band across the surface that its lines fill is repainted: the band, not only the wrap width,
+// as trailing spaces run past it and the caret sits a pixel left of the text. When its height
+// changed, everything from its top down is, since the rows below it moved.
+void TQuizFrame::RepaintText(const TextPlace& before) {
+  const TQEdit* e = quiz_.CurrentEdit;
+  if (!quiz_.View || !before.edit || e != before.edit || quiz_.GetScrollPos() != before.scroll) {
+    quiz_.Redraw();
+    return;
+  }
+  const int top = e->Top();
+  const int height = e->GetHeight();
+  const int bottom = height == before.height ? top + height : quiz_.GetSurfaceHeight();
+  quiz_.View->RedrawRect({0, top, quiz_.GetSurfaceWidth(), bottom});
 }
 
 void TQuizFrame::MouseDown(int button, int shift, int x, int y) {

@@ -6,6 +6,7 @@
 namespace zv {
 
 class OutlinePainter;
+class TQEdit;
 class TQuiz;
 
 struct TEditMenuState {
@@ -47,6 +48,16 @@ class TQuizFrame {
   void CollapseOtherQuestions();
 
  private:
+  // The focused text and the scroll position, taken before a key so that the repaint after it
+  // covers what the key changed.
+  struct TextPlace {
+    const TQEdit* edit = nullptr;
+    int scroll = 0;
+    int height = 0;
+  };
+  TextPlace PlaceOf(const TQEdit* edit) const;
+  void RepaintText(const TextPlace& before);
+
   TQuiz& quiz_;
 };
 

@@ -1,5 +1,6 @@
 // The quiz's side of the outline surface: sizes, scrolling, caret, cursor and the focus switch.
 #include <algorithm>
+#include <utility>
 
 #include "document/category.h"
 #include "document/char_metrics.h"
@@ -62,8 +63,6 @@ void TQuiz::SetFileTitle(const std::string& title) {
   FileTitle = title;
 }
 
-void TQuiz::AddUndoRecord(int kind, int operation, int category, int question, int answer) {
-  UndoList.Push(kind, {operation, category, question, answer});
-}
+void TQuiz::AddUndoRecord(TUndoRecord record) { UndoList.Push(std::move(record)); }
 
 }  // namespace zv

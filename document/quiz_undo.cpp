@@ -2,6 +2,7 @@
 // against the outline as it is now; a record that no longer fits is skipped, never applied to
 // another item. Nothing is recorded while a step runs.
 #include <algorithm>
+#include <variant>
 
 #include "document/answers.h"
 #include "document/category.h"
@@ -68,40 +69,33 @@ void MoveInList(std::vector<std::unique_ptr<T>>& list, int from, int to) {
   list.insert(list.begin() + to, std::move(item));
 }
 
-bool Sized(const std::vector<std::int32_t>* d, std::size_t n) { return d && d->size() >= n; }
-
 void UndoStep(TQuiz& quiz);
 
-void UndoFocus(TQuiz& quiz) {
-  const auto* d = quiz.UndoList.StepBack();
-  if (!Sized(d, 5)) return;
-  const int c = (*d)[0], q = (*d)[1], a = (*d)[2], part = (*d)[3], caret = (*d)[4];
+void Undo(TQuiz& quiz, const TUndoFocusRecord& r) {
   TQEdit* target = nullptr;
-  if (a >= 0) {
-    if (TAnswer* answer = AnswerAt(quiz, c, q, a)) {
+  if (r.Answer >= 0) {
+    if (TAnswer* answer = AnswerAt(quiz, r.Category, r.Question, r.Answer)) {
       std::vector<TQEdit*> edits = answer->Edits();
-      target = part == 2 && edits.size() == 2 ? edits[1] : edits[0];
+      target = r.Part == 2 && edits.size() == 2 ? edits[1] : edits[0];
       answer->Question->Category->SetExpanded(true);
       answer->Question->SetExpanded(true);
     }
-  } else if (q >= 0) {
-    if (TQuestion* question = QuestionAt(quiz, c, q)) {
+  } else if (r.Question >= 0) {
+    if (TQuestion* question = QuestionAt(quiz, r.Category, r.Question)) {
       question->Category->SetExpanded(true);
-      if (part == 1 && !question->ScenarioShown()) question->SetExpanded(true);
-      target = part == 1 && question->ScenarioIncluded ? question->ScenarioEdit.get() : question->QuestionEdit.get();
+      if (r.Part == 1 && !question->ScenarioShown()) question->SetExpanded(true);
+      target = r.Part == 1 && question->ScenarioIncluded ? question->ScenarioEdit.get() : question->QuestionEdit.get();
     }
-  } else if (TCategory* category = CategoryAt(quiz, c)) {
+  } else if (TCategory* category = CategoryAt(quiz, r.Category)) {
     target = category->NameEdit.get();
   }
-  if (target) FocusDirect(quiz, target, caret);
+  if (target) FocusDirect(quiz, target, r.Caret);
   if (quiz.UndoList.CurrentKind() == kUndoAdd) UndoStep(quiz);
 }
 
-void UndoDelete(TQuiz& quiz) {
-  const auto* d = quiz.UndoList.StepBack();
-  if (!Sized(d, 4)) return;
-  const int c = (*d)[0], q = (*d)[1], a = (*d)[2];
-  pugi::xml_node item = quiz.UndoList.Snapshot((*d)[3]);
+void Undo(TQuiz& quiz, const TUndoDeleteRecord& r) {
+  const int c = r.Category, q = r.Question, a = r.Answer;
+  pugi::xml_node item = quiz.UndoList.Snapshot(r.Snapshot);
   if (!item) return;
   if (q < 0 && a < 0) {
     const int at = std::clamp(c, 0, static_cast<int>(quiz.Categories.size()));
@@ -148,11 +142,9 @@ void UndoDelete(TQuiz& quiz) {
   UndoStep(quiz);
 }
 
-void UndoExpand(TQuiz& quiz, int kind) {
-  const auto* d = quiz.UndoList.StepBack();
-  if (!Sized(d, 4)) return;
-  const int c = (*d)[1], q = (*d)[2];
-  const bool expand = kind == kUndoCollapse;
+// Puts the category (question -1) or question back to how it was before its expand button was
+// used, when the button is still enabled.
+void RestoreExpanded(TQuiz& quiz, int c, int q, bool expand) {
   if (q < 0) {
     if (TCategory* category = CategoryAt(quiz, c); category && category->ExpandButton.Enabled) {
       category->SetExpanded(expand);
@@ -163,10 +155,12 @@ void UndoExpand(TQuiz& quiz, int kind) {
   quiz.SetModified(true);
 }
 
-void UndoAdd(TQuiz& quiz) {
-  const auto* d = quiz.UndoList.StepBack();
-  if (!Sized(d, 4)) return;
-  const int c = (*d)[0], q = (*d)[1], a = (*d)[2];
+void Undo(TQuiz& quiz, const TUndoExpandRecord& r) { RestoreExpanded(quiz, r.Category, r.Question, false); }
+
+void Undo(TQuiz& quiz, const TUndoCollapseRecord& r) { RestoreExpanded(quiz, r.Category, r.Question, true); }
+
+void Undo(TQuiz& quiz, const TUndoAddRecord& r) {
+  const int c = r.Category, q = r.Question, a = r.Answer;
   if (a >= 0) {
     TAnswer* answer = AnswerAt(quiz, c, q, a);
     if (!answer) return;
@@ -187,18 +181,15 @@ void UndoAdd(TQuiz& quiz) {
   quiz.SetModified(true);
 }
 
-void UndoMark(TQuiz& quiz) {
-  const auto* d = quiz.UndoList.StepBack();
-  if (!Sized(d, 4)) return;
-  TQuestion* question = QuestionAt(quiz, (*d)[1], (*d)[2]);
+void Undo(TQuiz& quiz, const TUndoMarkRecord& r) {
+  TQuestion* question = QuestionAt(quiz, r.Category, r.Question);
   if (!question) return;
-  const int a = (*d)[3];
-  if (a < 0) {
+  if (r.Answer < 0) {
     for (auto& answer : question->Answers) {
       if (auto* choice = dynamic_cast<TAnswerChoice*>(answer.get())) choice->SetCorrect(false);
     }
-  } else if (a < static_cast<int>(question->Answers.size())) {
-    TAnswer* answer = question->Answers[a].get();
+  } else if (r.Answer < static_cast<int>(question->Answers.size())) {
+    TAnswer* answer = question->Answers[r.Answer].get();
     if (auto* radio = dynamic_cast<TAnswerRadioButton*>(answer)) {
       radio->SetCorrect(true);
     } else if (auto* check = dynamic_cast<TAnswerCheckbox*>(answer)) {
@@ -208,66 +199,46 @@ void UndoMark(TQuiz& quiz) {
   quiz.SetModified(true);
 }
 
-void UndoMove(TQuiz& quiz) {
-  const auto* d = quiz.UndoList.StepBack();
-  if (!Sized(d, 3)) return;
-  const int level = (*d)[0];
-  if (level == 0) {
-    if (TCategory* category = CategoryAt(quiz, (*d)[1] + (*d)[2])) category->MoveBy(-(*d)[2]);
-  } else if (level == 2 && Sized(d, 4)) {
-    if (TQuestion* question = QuestionAt(quiz, (*d)[1], (*d)[2] + (*d)[3])) question->MoveBy(-(*d)[3]);
-  } else if (level == 3 && Sized(d, 5)) {
-    if (TAnswer* answer = AnswerAt(quiz, (*d)[1], (*d)[2], (*d)[3] + (*d)[4])) answer->MoveBy(-(*d)[4]);
-  } else if (level == 1 && Sized(d, 5)) {
-    const int from_c = (*d)[1], from_q = (*d)[2], to_c = (*d)[3], to_q = (*d)[4];
-    TQuestion* moved = QuestionAt(quiz, to_c, to_q);
-    TCategory* home = CategoryAt(quiz, from_c);
-    if (!moved || !home) return;
-    const bool had_focus = quiz.CurrentEdit && quiz.CurrentEdit->GetQuestion() == moved;
-    const int caret = had_focus ? quiz.CurrentEdit->CaretPos : -1;
-    pugi::xml_document doc;
-    pugi::xml_node item = doc.append_child("item");
-    moved->WriteXml(item, false);
-    ClearFocusIf(quiz, had_focus);
-    moved->Category->DeleteQuestion(to_q);
-    TQuestion* back = home->AddQuestion();
-    back->ReadXml(item);
-    MoveInList(home->Questions, back->GetIndex(), std::clamp(from_q, 0, int(home->Questions.size()) - 1));
-    home->ExpandButton.Enabled = true;
-    quiz.ApplyAppearance();
-    if (had_focus) FocusDirect(quiz, back->QuestionEdit.get(), caret);
+void Undo(TQuiz& quiz, const TUndoTextEditRecord&) {
+  if (quiz.CurrentEdit && quiz.CurrentEdit->CanUndo()) quiz.CurrentEdit->Undo();
+}
+
+void Undo(TQuiz& quiz, const TUndoMoveRecord& r) {
+  if (r.Question < 0) {
+    if (TCategory* category = CategoryAt(quiz, r.Category + r.Delta)) category->MoveBy(-r.Delta);
+  } else if (r.Answer < 0) {
+    if (TQuestion* question = QuestionAt(quiz, r.Category, r.Question + r.Delta)) question->MoveBy(-r.Delta);
+  } else if (TAnswer* answer = AnswerAt(quiz, r.Category, r.Question, r.Answer + r.Delta)) {
+    answer->MoveBy(-r.Delta);
   }
 }
 
+void Undo(TQuiz& quiz, const TUndoMoveAcrossRecord& r) {
+  TQuestion* moved = QuestionAt(quiz, r.ToCategory, r.ToQuestion);
+  TCategory* home = CategoryAt(quiz, r.FromCategory);
+  if (!moved || !home) return;
+  const bool had_focus = quiz.CurrentEdit && quiz.CurrentEdit->GetQuestion() == moved;
+  const int caret = had_focus ? quiz.CurrentEdit->CaretPos : -1;
+  pugi::xml_document doc;
+  pugi::xml_node item = doc.append_child("item");
+  moved->WriteXml(item, false);
+  ClearFocusIf(quiz, had_focus);
+  moved->Category->DeleteQuestion(r.ToQuestion);
+  TQuestion* back = home->AddQuestion();
+  back->ReadXml(item);
+  MoveInList(home->Questions, back->GetIndex(), std::clamp(r.FromQuestion, 0, int(home->Questions.size()) - 1));
+  home->ExpandButton.Enabled = true;
+  quiz.ApplyAppearance();
+  if (had_focus) FocusDirect(quiz, back->QuestionEdit.get(), caret);
+}
+
+// Steps back over the entry at the cursor and takes back what it records. The replay works on a
+// copy, so nothing it does to the list can pull the record away underneath it.
 void UndoStep(TQuiz& quiz) {
-  switch (quiz.UndoList.CurrentKind()) {
-    case kUndoFocus:
-      UndoFocus(quiz);
-      break;
-    case kUndoDelete:
-      UndoDelete(quiz);
-      break;
-    case kUndoExpand:
-    case kUndoCollapse:
-      UndoExpand(quiz, quiz.UndoList.CurrentKind());
-      break;
-    case kUndoAdd:
-      UndoAdd(quiz);
-      break;
-    case kUndoOperation:
-      UndoMark(quiz);
-      break;
-    case kUndoTextEdit:
-      quiz.UndoList.StepBack();
-      if (quiz.CurrentEdit && quiz.CurrentEdit->CanUndo()) quiz.CurrentEdit->Undo();
-      break;
-    case kUndoMove:
-      UndoMove(quiz);
-      break;
-    default:
-      quiz.UndoList.StepBack();
-      break;
-  }
+  const TUndoRecord* at = quiz.UndoList.StepBack();
+  if (!at) return;
+  const TUndoRecord record = *at;
+  std::visit([&quiz](const auto& r) { Undo(quiz, r); }, record);
 }
 
 }  // namespace

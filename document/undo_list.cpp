@@ -1,5 +1,7 @@
 #include "document/undo_list.h"
 
+#include <utility>
+
 namespace zv {
 
 TUndoList::TUndoList() { Clear(); }
@@ -11,21 +13,21 @@ void TUndoList::Clear() {
   snapshots_.append_child("quiz").append_child("items");
 }
 
-int TUndoList::Push(int kind, std::vector<std::int32_t> data) {
+int TUndoList::Push(TUndoRecord record) {
   if (Suspended) return -1;
   Entries.resize(static_cast<std::size_t>(Cursor + 1));
-  Entries.push_back({kind, std::move(data)});
+  Entries.push_back(std::move(record));
   Cursor = static_cast<int>(Entries.size()) - 1;
   return Cursor;
 }
 
 int TUndoList::CurrentKind() const {
-  return Cursor >= 0 && Cursor < static_cast<int>(Entries.size()) ? Entries[Cursor].Kind : 0;
+  return Cursor >= 0 && Cursor < static_cast<int>(Entries.size()) ? UndoKindOf(Entries[Cursor]) : 0;
 }
 
-const std::vector<std::int32_t>* TUndoList::StepBack() {
+const TUndoRecord* TUndoList::StepBack() {
   if (Cursor < 0) return nullptr;
-  const std::vector<std::int32_t>* data = &Entries[Cursor].Data;
+  const TUndoRecord* data = &Entries[Cursor];
   --Cursor;
   return data;
 }

@@ -42,7 +42,7 @@ std::string Iconv(const char* to, const char* from, std::string_view in) {
   return out;
 }
 
-std::string CodePageName(int codePage) { return "CP" + std::to_string(codePage); }
+std::string CodePageName(int code_page) { return "CP" + std::to_string(code_page); }
 }  // namespace
 
 int CodePageOfCharset(int charset) {
@@ -51,25 +51,25 @@ int CodePageOfCharset(int charset) {
   return 1252;
 }
 
-std::u16string AnsiToWide(std::string_view text, int codePage) {
+std::u16string AnsiToWide(std::string_view text, int code_page) {
   std::u16string out;
-  if (codePage == 1252 || codePage == 42) {
+  if (code_page == 1252 || code_page == 42) {
     for (unsigned char c : text)
-      out.push_back(codePage == 42 ? static_cast<char16_t>(0xF000 + c) : static_cast<char16_t>(Cp1252ToUnicode(c)));
+      out.push_back(code_page == 42 ? static_cast<char16_t>(0xF000 + c) : static_cast<char16_t>(Cp1252ToUnicode(c)));
     return out;
   }
-  const std::string raw = Iconv("UTF-16LE", CodePageName(codePage).c_str(), text);
+  const std::string raw = Iconv("UTF-16LE", CodePageName(code_page).c_str(), text);
   for (std::size_t i = 0; i + 1 < raw.size(); i += 2)
     out.push_back(
         static_cast<char16_t>(static_cast<unsigned char>(raw[i]) | (static_cast<unsigned char>(raw[i + 1]) << 8)));
   return out;
 }
 
-std::string WideToAnsi(std::u16string_view text, int codePage) {
+std::string WideToAnsi(std::u16string_view text, int code_page) {
   std::string out;
-  if (codePage == 1252 || codePage == 42) {
+  if (code_page == 1252 || code_page == 42) {
     for (char16_t c : text) {
-      if (codePage == 42) {
+      if (code_page == 42) {
         out.push_back(c >= 0xF000 && c <= 0xF0FF ? static_cast<char>(c - 0xF000) : '?');
       } else {
         const unsigned char b = UnicodeToCp1252(c);
@@ -83,13 +83,13 @@ std::string WideToAnsi(std::u16string_view text, int codePage) {
     raw.push_back(static_cast<char>(c & 0xFF));
     raw.push_back(static_cast<char>(c >> 8));
   }
-  return Iconv(CodePageName(codePage).c_str(), "UTF-16LE", raw);
+  return Iconv(CodePageName(code_page).c_str(), "UTF-16LE", raw);
 }
 
-std::uint16_t CharToAnsiCode(char16_t character, int codePage) {
-  if (codePage == 1252) return UnicodeToCp1252(character);
-  if (codePage == 42) return character >= 0xF000 && character <= 0xF0FF ? character - 0xF000 : 0;
-  const std::string bytes = WideToAnsi(std::u16string_view(&character, 1), codePage);
+std::uint16_t CharToAnsiCode(char16_t character, int code_page) {
+  if (code_page == 1252) return UnicodeToCp1252(character);
+  if (code_page == 42) return character >= 0xF000 && character <= 0xF0FF ? character - 0xF000 : 0;
+  const std::string bytes = WideToAnsi(std::u16string_view(&character, 1), code_page);
   if (bytes.size() == 1) return static_cast<unsigned char>(bytes[0]);
   if (bytes.size() == 2)
     return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) * 256 +

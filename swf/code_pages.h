@@ -19,9 +19,9 @@ int CodePageOfCharset(int charset);
 
 // 8-bit text in a code page to UTF-16 and back. Code page 1252 keeps its five undefined bytes as the C1
 // controls of the same value, 42 (symbol) maps byte b to U+F000 + b; others go through the system's converter.
-std::u16string AnsiToWide(std::string_view text, int codePage);
-std::string WideToAnsi(std::u16string_view text, int codePage);
+std::u16string AnsiToWide(std::string_view text, int code_page);
+std::string WideToAnsi(std::u16string_view text, int code_page);
 // One character in the code page: its byte, first byte * 256 + second byte for two bytes, or 0.
-std::uint16_t CharToAnsiCode(char16_t character, int codePage);
+std::uint16_t CharToAnsiCode(char16_t character, int code_page);
 
 }  // namespace zv

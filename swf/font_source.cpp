@@ -96,14 +96,14 @@ Vec Mid(Vec a, Vec b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
 class FreeTypeGlyphSource : public GlyphSource {
  public:
-  FreeTypeGlyphSource(const FontFaceMatch& match, int emSize) : match_(match), em_(emSize) {
+  FreeTypeGlyphSource(const FontFaceMatch& match, int em_size) : match_(match), em_(em_size) {
     FT_Library library = Library();
     if (library == nullptr || FT_New_Face(library, match.file.c_str(), match.index, &face_) != 0 ||
         !FT_IS_SCALABLE(face_) || face_->units_per_EM == 0) {
       if (face_ != nullptr) FT_Done_Face(face_);
       throw Error(Msg::SwfFontNotFound, TextF(Msg::SwfFontNotFound, {match.file}));
     }
-    scale_ = static_cast<double>(emSize) / face_->units_per_EM;
+    scale_ = static_cast<double>(em_size) / face_->units_per_EM;
     fixed_scale_ = scale_ * 65536.0;
     if (FT_Select_Charmap(face_, FT_ENCODING_UNICODE) != 0) FT_Select_Charmap(face_, FT_ENCODING_MS_SYMBOL);
   }
@@ -119,7 +119,7 @@ class FreeTypeGlyphSource : public GlyphSource {
     FontTextMetrics m;
     m.ascent = static_cast<std::int32_t>(RoundHalfEven(ascent * scale_));
     m.descent = static_cast<std::int32_t>(RoundHalfEven(descent * scale_));
-    m.internalLeading = m.ascent + m.descent - em_;
+    m.internal_leading = m.ascent + m.descent - em_;
     return m;
   }
 
@@ -430,8 +430,8 @@ class FreeTypeGlyphSource : public GlyphSource {
 
 }  // namespace
 
-std::unique_ptr<GlyphSource> OpenFreeTypeGlyphSource(const FontFaceMatch& face, int emSize) {
-  return std::make_unique<FreeTypeGlyphSource>(face, emSize);
+std::unique_ptr<GlyphSource> OpenFreeTypeGlyphSource(const FontFaceMatch& face, int em_size) {
+  return std::make_unique<FreeTypeGlyphSource>(face, em_size);
 }
 
 namespace {
@@ -490,10 +490,10 @@ MatchCache& Matches() {
 }  // namespace
 
 GlyphSourceFactory SystemGlyphSourceFactory() {
-  return [](const std::string& name, bool bold, bool italic, int emSize) -> std::unique_ptr<GlyphSource> {
+  return [](const std::string& name, bool bold, bool italic, int em_size) -> std::unique_ptr<GlyphSource> {
     const auto match = Matches().Resolve(Cp1252ToUtf8(name), bold, italic);
     if (!match) throw Error(Msg::SwfFontNotFound, TextF(Msg::SwfFontNotFound, {Cp1252ToUtf8(name)}));
-    return OpenFreeTypeGlyphSource(*match, emSize);
+    return OpenFreeTypeGlyphSource(*match, em_size);
   };
 }
 

@@ -40,7 +40,7 @@ struct GlyphOutline {
 
 // The font's Windows metrics at the em size: ascent, descent and internal leading.
 struct FontTextMetrics {
-  std::int32_t ascent = 0, descent = 0, internalLeading = 0;
+  std::int32_t ascent = 0, descent = 0, internal_leading = 0;
 };
 
 struct KerningPair {
@@ -80,9 +80,9 @@ class FontconfigResolver : public FontResolver {
   std::optional<FontFaceMatch> Resolve(const std::string& name, bool bold, bool italic) override;
 };
 
-// FreeType over one face, scaled to `emSize` units per em (20480 for DefineFont3). Throws zv::Error when the
+// FreeType over one face, scaled to `em_size` units per em (20480 for DefineFont3). Throws zv::Error when the
 // file cannot be opened as a scalable font.
-std::unique_ptr<GlyphSource> OpenFreeTypeGlyphSource(const FontFaceMatch& face, int emSize);
+std::unique_ptr<GlyphSource> OpenFreeTypeGlyphSource(const FontFaceMatch& face, int em_size);
 
 struct CurvePoint {
   double x = 0, y = 0;
@@ -94,7 +94,7 @@ std::vector<std::pair<CurvePoint, CurvePoint>> CubicToQuadratics(CurvePoint p0, 
 
 // Makes the glyph source for a face name (8-bit, Windows-1252), style and em size.
 using GlyphSourceFactory =
-    std::function<std::unique_ptr<GlyphSource>(const std::string& name, bool bold, bool italic, int emSize)>;
+    std::function<std::unique_ptr<GlyphSource>(const std::string& name, bool bold, bool italic, int em_size)>;
 // The system's fonts through fontconfig and FreeType; throws zv::Error when nothing matches.
 GlyphSourceFactory SystemGlyphSourceFactory();
 

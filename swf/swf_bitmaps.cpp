@@ -33,18 +33,18 @@ std::size_t FDTDefineBitsLosslessBase::PixelBytes(int format, int width, int hei
   }
 }
 
-FDTDefineBitsLosslessBase::FDTDefineBitsLosslessBase(int format, int width, int height, int colorTableSize,
-                                                     std::span<const std::uint8_t> colorTable,
-                                                     std::span<const std::uint8_t> pixels, bool hasAlpha)
-    : format_(format), width_(width), height_(height), color_table_size_(colorTableSize), has_alpha_(hasAlpha) {
+FDTDefineBitsLosslessBase::FDTDefineBitsLosslessBase(int format, int width, int height, int color_table_size,
+                                                     std::span<const std::uint8_t> color_table,
+                                                     std::span<const std::uint8_t> pixels, bool has_alpha)
+    : format_(format), width_(width), height_(height), color_table_size_(color_table_size), has_alpha_(has_alpha) {
   if (width < 0 || width > 65535 || height < 0 || height > 65535) SwfValueError("bitmap size");
   // A colour-mapped bitmap writes its table size less one in a byte: 1..256 entries.
-  if (format <= 3 && (colorTableSize < 1 || colorTableSize > 256)) SwfValueError("colour table size");
-  const std::size_t table_bytes = format <= 3 ? static_cast<std::size_t>(colorTableSize) * (hasAlpha ? 4 : 3) : 0;
+  if (format <= 3 && (color_table_size < 1 || color_table_size > 256)) SwfValueError("colour table size");
+  const std::size_t table_bytes = format <= 3 ? static_cast<std::size_t>(color_table_size) * (has_alpha ? 4 : 3) : 0;
   const std::size_t pixel_bytes = PixelBytes(format, width, height);
-  if (colorTable.size() < table_bytes || pixels.size() < pixel_bytes) SwfValueError("bitmap data");
+  if (color_table.size() < table_bytes || pixels.size() < pixel_bytes) SwfValueError("bitmap data");
   std::vector<std::uint8_t> plain(table_bytes + pixel_bytes);
-  std::copy_n(colorTable.begin(), table_bytes, plain.begin());
+  std::copy_n(color_table.begin(), table_bytes, plain.begin());
   std::copy_n(pixels.begin(), pixel_bytes, plain.begin() + static_cast<std::ptrdiff_t>(table_bytes));
   uLongf packed_size = compressBound(static_cast<uLong>(plain.size()));
   packed_.resize(packed_size);

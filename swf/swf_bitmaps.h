@@ -26,9 +26,9 @@ class FDTDefineBitsLosslessBase : public FDT {
   // Format 3: 8-bit colour-mapped, rows padded to 4 bytes; 4: 15-bit RGB, rows padded to even widths;
   // 5: 32-bit pixels. The colour table has 4 bytes per entry with alpha, else 3. The pixels and the table stay
   // the caller's; a buffer shorter than the format needs is an error.
-  FDTDefineBitsLosslessBase(int format, int width, int height, int colorTableSize,
-                            std::span<const std::uint8_t> colorTable, std::span<const std::uint8_t> pixels,
-                            bool hasAlpha);
+  FDTDefineBitsLosslessBase(int format, int width, int height, int color_table_size,
+                            std::span<const std::uint8_t> color_table, std::span<const std::uint8_t> pixels,
+                            bool has_alpha);
   void WriteToStream(FSWFStream& stream) override;
 
   // Pixel bytes of a bitmap of this format and size, row padding included.
@@ -42,9 +42,9 @@ class FDTDefineBitsLosslessBase : public FDT {
 
 class FDTDefineBitsLossless2 : public FDTDefineBitsLosslessBase {
  public:
-  FDTDefineBitsLossless2(int format, int width, int height, int colorTableSize,
-                         std::span<const std::uint8_t> colorTable, std::span<const std::uint8_t> pixels)
-      : FDTDefineBitsLosslessBase(format, width, height, colorTableSize, colorTable, pixels, true) {}
+  FDTDefineBitsLossless2(int format, int width, int height, int color_table_size,
+                         std::span<const std::uint8_t> color_table, std::span<const std::uint8_t> pixels)
+      : FDTDefineBitsLosslessBase(format, width, height, color_table_size, color_table, pixels, true) {}
 };
 
 }  // namespace zv

@@ -9,21 +9,21 @@ void FCTDoAction::WriteToStream(FSWFStream& stream) {
   stream.WriteTagHeader(12, body.GetSize(), &body);
 }
 
-FCTPlaceObject2::FCTPlaceObject2(bool hasClipDepth, bool hasRatio, bool hasCharacter, bool move, std::uint16_t depth,
-                                 std::uint16_t characterId, std::optional<FMatrix> matrix,
-                                 std::unique_ptr<FCXFormWAlpha> colorTransform, std::uint16_t ratio, std::string name,
-                                 std::uint16_t clipDepth)
-    : has_clip_depth_(hasClipDepth),
-      has_ratio_(hasRatio),
-      has_character_(hasCharacter),
+FCTPlaceObject2::FCTPlaceObject2(bool has_clip_depth, bool has_ratio, bool has_character, bool move,
+                                 std::uint16_t depth, std::uint16_t character_id, std::optional<FMatrix> matrix,
+                                 std::unique_ptr<FCXFormWAlpha> color_transform, std::uint16_t ratio, std::string name,
+                                 std::uint16_t clip_depth)
+    : has_clip_depth_(has_clip_depth),
+      has_ratio_(has_ratio),
+      has_character_(has_character),
       move_(move),
       depth_(depth),
-      character_id_(characterId),
+      character_id_(character_id),
       matrix_(matrix),
-      color_transform_(std::move(colorTransform)),
+      color_transform_(std::move(color_transform)),
       ratio_(ratio),
       name_(std::move(name)),
-      clip_depth_(clipDepth) {}
+      clip_depth_(clip_depth) {}
 
 void FCTPlaceObject2::WriteToStream(FSWFStream& stream) {
   FSWFStream body;
@@ -88,15 +88,15 @@ void FDTSprite::WriteToStream(FSWFStream& stream) {
   stream.WriteTagHeader(39, body.GetSize(), &body);
 }
 
-FButtonRecord2::FButtonRecord2(bool stateHitTest, bool stateDown, bool stateOver, bool stateUp,
-                               std::uint16_t characterId, std::uint16_t placeDepth, FMatrix matrix,
-                               FCXFormWAlpha colorTransform)
-    : states_(static_cast<std::uint8_t>((stateHitTest ? 8 : 0) | (stateDown ? 4 : 0) | (stateOver ? 2 : 0) |
-                                        (stateUp ? 1 : 0))),
-      character_id_(characterId),
-      place_depth_(placeDepth),
+FButtonRecord2::FButtonRecord2(bool state_hit_test, bool state_down, bool state_over, bool state_up,
+                               std::uint16_t character_id, std::uint16_t place_depth, FMatrix matrix,
+                               FCXFormWAlpha color_transform)
+    : states_(static_cast<std::uint8_t>((state_hit_test ? 8 : 0) | (state_down ? 4 : 0) | (state_over ? 2 : 0) |
+                                        (state_up ? 1 : 0))),
+      character_id_(character_id),
+      place_depth_(place_depth),
       matrix_(matrix),
-      color_transform_(colorTransform) {}
+      color_transform_(color_transform) {}
 
 void FButtonRecord2::WriteToStream(FSWFStream& stream) const {
   stream.WriteBits(0, 4);

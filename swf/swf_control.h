@@ -26,10 +26,10 @@ class FCTDoAction : public FCT {
 class FCTPlaceObject2 : public FCT {
  public:
   // An empty name means no name; a missing matrix or colour transform is not written.
-  FCTPlaceObject2(bool hasClipDepth, bool hasRatio, bool hasCharacter, bool move, std::uint16_t depth,
-                  std::uint16_t characterId, std::optional<FMatrix> matrix,
-                  std::unique_ptr<FCXFormWAlpha> colorTransform, std::uint16_t ratio, std::string name,
-                  std::uint16_t clipDepth);
+  FCTPlaceObject2(bool has_clip_depth, bool has_ratio, bool has_character, bool move, std::uint16_t depth,
+                  std::uint16_t character_id, std::optional<FMatrix> matrix,
+                  std::unique_ptr<FCXFormWAlpha> color_transform, std::uint16_t ratio, std::string name,
+                  std::uint16_t clip_depth);
   void AddClipAction(std::unique_ptr<FClipActionRecord> record) { clip_actions_.push_back(std::move(record)); }
   void WriteToStream(FSWFStream& stream) override;
 
@@ -62,7 +62,7 @@ class FCTShowFrame : public FCT {
 // Exports exactly one character under a name.
 class FCTExportAssets : public FCT {
  public:
-  FCTExportAssets(std::uint16_t characterId, std::string name) : character_id_(characterId), name_(std::move(name)) {}
+  FCTExportAssets(std::uint16_t character_id, std::string name) : character_id_(character_id), name_(std::move(name)) {}
   void WriteToStream(FSWFStream& stream) override;
 
  private:
@@ -105,8 +105,8 @@ class FAButtonRecord {
 
 class FButtonRecord2 : public FAButtonRecord {
  public:
-  FButtonRecord2(bool stateHitTest, bool stateDown, bool stateOver, bool stateUp, std::uint16_t characterId,
-                 std::uint16_t placeDepth, FMatrix matrix, FCXFormWAlpha colorTransform);
+  FButtonRecord2(bool state_hit_test, bool state_down, bool state_over, bool state_up, std::uint16_t character_id,
+                 std::uint16_t place_depth, FMatrix matrix, FCXFormWAlpha color_transform);
   void WriteToStream(FSWFStream& stream) const override;
 
  private:
@@ -118,7 +118,7 @@ class FButtonRecord2 : public FAButtonRecord {
 
 class FDTDefineButton2 : public FDT {
  public:
-  explicit FDTDefineButton2(std::uint8_t trackAsMenu) : track_as_menu_(trackAsMenu) {}
+  explicit FDTDefineButton2(std::uint8_t track_as_menu) : track_as_menu_(track_as_menu) {}
   void AddRecord(std::unique_ptr<FAButtonRecord> record) { records_.push_back(std::move(record)); }
   void AddCondition(std::unique_ptr<FActionCondition> condition) { conditions_.push_back(std::move(condition)); }
   void WriteToStream(FSWFStream& stream) override;

@@ -240,9 +240,9 @@ bool GlyphShapeFromOutline(const GlyphOutline& outline, FShape& shape, FRect& bo
   return ConvertOutline(outline, sink, bounds);
 }
 
-FDTDefineFont2::FDTDefineFont2(std::string fontName, int kind, bool italic, bool bold, std::uint16_t ascent,
+FDTDefineFont2::FDTDefineFont2(std::string font_name, int kind, bool italic, bool bold, std::uint16_t ascent,
                                std::uint16_t descent, std::int16_t leading)
-    : name_(std::move(fontName)),
+    : name_(std::move(font_name)),
       kind_(kind),
       italic_(italic),
       bold_(bold),
@@ -266,7 +266,7 @@ void FDTDefineFont2::ReadTextMetrics() {
   auto clamp = [](std::int32_t v, std::int32_t lo, std::int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); };
   ascent_ = static_cast<std::uint16_t>(clamp(m.ascent, 0, 65535));
   descent_ = static_cast<std::uint16_t>(clamp(m.descent, 0, 65535));
-  leading_ = static_cast<std::int16_t>(clamp(m.internalLeading, -32768, 32767));
+  leading_ = static_cast<std::int16_t>(clamp(m.internal_leading, -32768, 32767));
 }
 
 void FDTDefineFont2::AddCharacters(std::u16string_view text) {

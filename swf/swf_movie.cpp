@@ -28,21 +28,21 @@ void FObjCollection::AddObject(std::unique_ptr<FObj> object) {
   objects_.push_back(std::move(object));
 }
 
-std::string FObjCollection::BuildFile(std::int32_t widthTwips, std::int32_t heightTwips, int frameRate,
+std::string FObjCollection::BuildFile(std::int32_t width_twips, std::int32_t height_twips, int frame_rate,
                                       bool compressed) {
   // Body: the header fields after the first 8 bytes, the tags, the End tag.
   FSWFStream body;
   FSWFStream head;
   head.WriteBits(18, 5);  // the header RECT always uses 18-bit fields
-  for (const std::int64_t v : {std::int64_t{20} * OriginX, std::int64_t{widthTwips} + 20 * std::int64_t{OriginX},
-                               std::int64_t{20} * OriginY, std::int64_t{heightTwips} + 20 * std::int64_t{OriginY}}) {
+  for (const std::int64_t v : {std::int64_t{20} * OriginX, std::int64_t{width_twips} + 20 * std::int64_t{OriginX},
+                               std::int64_t{20} * OriginY, std::int64_t{height_twips} + 20 * std::int64_t{OriginY}}) {
     // Signed 18-bit fields: beyond 131071 twips (6553 pixels) the stage would read back negative.
     if (v < -131072 || v > 131071) SwfValueError("stage size");
     head.WriteBits(v, 18);
   }
   head.FlushBits();
   head.WriteUI8(0);
-  head.WriteUI8(frameRate);
+  head.WriteUI8(frame_rate);
   head.WriteUI16(FrameCount);
   body.AppendStream(head);
   for (const auto& object : objects_) object->WriteToStream(body);
@@ -86,9 +86,9 @@ std::string FObjCollection::BuildFile(std::int32_t widthTwips, std::int32_t heig
   return file;
 }
 
-void FObjCollection::SaveToFile(const std::filesystem::path& fileName, std::int32_t widthTwips,
-                                std::int32_t heightTwips, int frameRate, bool compressed) {
-  WriteFileAtomic(fileName, BuildFile(widthTwips, heightTwips, frameRate, compressed));
+void FObjCollection::SaveToFile(const std::filesystem::path& file_name, std::int32_t width_twips,
+                                std::int32_t height_twips, int frame_rate, bool compressed) {
+  WriteFileAtomic(file_name, BuildFile(width_twips, height_twips, frame_rate, compressed));
 }
 
 }  // namespace zv

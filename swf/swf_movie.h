@@ -54,10 +54,10 @@ class FObjCollection {
   const std::vector<std::unique_ptr<FObj>>& Objects() const { return objects_; }
 
   // The whole file in memory. Width and height are in twips (pixels times 20).
-  std::string BuildFile(std::int32_t widthTwips, std::int32_t heightTwips, int frameRate, bool compressed);
+  std::string BuildFile(std::int32_t width_twips, std::int32_t height_twips, int frame_rate, bool compressed);
   // Builds the file in memory and writes it atomically; throws zv::Error when it cannot be written.
-  void SaveToFile(const std::filesystem::path& fileName, std::int32_t widthTwips, std::int32_t heightTwips,
-                  int frameRate, bool compressed);
+  void SaveToFile(const std::filesystem::path& file_name, std::int32_t width_twips, std::int32_t height_twips,
+                  int frame_rate, bool compressed);
 
   // The next id of the movie being built (process-wide; throws when the 16-bit range is used up).
   static std::uint16_t NextCharacterId();

@@ -2,20 +2,20 @@
 
 namespace zv {
 
-FMatrix::FMatrix(bool hasScale, std::int32_t scaleX, std::int32_t scaleY, bool hasRotate, std::int32_t rotateSkew0,
-                 std::int32_t rotateSkew1, std::int32_t translateX, std::int32_t translateY)
+FMatrix::FMatrix(bool has_scale, std::int32_t scale_x, std::int32_t scale_y, bool has_rotate, std::int32_t rotate_skew0,
+                 std::int32_t rotate_skew1, std::int32_t translate_x, std::int32_t translate_y)
     : identity_(false),
-      has_scale_(hasScale),
-      has_rotate_(hasRotate),
-      scale_bits_(BitsNeeded(MaxAbs(scaleX, scaleY, 0, 0), 1)),
-      rotate_bits_(BitsNeeded(MaxAbs(rotateSkew0, rotateSkew1, 0, 0), 1)),
-      translate_bits_(BitsNeeded(MaxAbs(translateX, translateY, 0, 0), 1)),
-      scale_x_(scaleX),
-      scale_y_(scaleY),
-      rotate_skew0_(rotateSkew0),
-      rotate_skew1_(rotateSkew1),
-      translate_x_(translateX),
-      translate_y_(translateY) {}
+      has_scale_(has_scale),
+      has_rotate_(has_rotate),
+      scale_bits_(BitsNeeded(MaxAbs(scale_x, scale_y, 0, 0), 1)),
+      rotate_bits_(BitsNeeded(MaxAbs(rotate_skew0, rotate_skew1, 0, 0), 1)),
+      translate_bits_(BitsNeeded(MaxAbs(translate_x, translate_y, 0, 0), 1)),
+      scale_x_(scale_x),
+      scale_y_(scale_y),
+      rotate_skew0_(rotate_skew0),
+      rotate_skew1_(rotate_skew1),
+      translate_x_(translate_x),
+      translate_y_(translate_y) {}
 
 FMatrix FMatrix::CreateIdentity() { return FMatrix(); }
 
@@ -52,15 +52,15 @@ void FRect::WriteToStream(FSWFStream& stream) const {
   stream.FlushBits();
 }
 
-FCXFormWAlpha::FCXFormWAlpha(bool hasAddTerms, bool hasMultTerms, std::int32_t redMult, std::int32_t greenMult,
-                             std::int32_t blueMult, std::int32_t alphaMult, std::int32_t redAdd, std::int32_t greenAdd,
-                             std::int32_t blueAdd, std::int32_t alphaAdd)
-    : has_add_(hasAddTerms),
-      has_mult_(hasMultTerms),
-      mult_{redMult, greenMult, blueMult, alphaMult},
-      add_{redAdd, greenAdd, blueAdd, alphaAdd} {
-  const auto m = MaxAbs(redMult, greenMult, blueMult, alphaMult);
-  const auto a = MaxAbs(redAdd, greenAdd, blueAdd, alphaAdd);
+FCXFormWAlpha::FCXFormWAlpha(bool has_add_terms, bool has_mult_terms, std::int32_t red_mult, std::int32_t green_mult,
+                             std::int32_t blue_mult, std::int32_t alpha_mult, std::int32_t red_add,
+                             std::int32_t green_add, std::int32_t blue_add, std::int32_t alpha_add)
+    : has_add_(has_add_terms),
+      has_mult_(has_mult_terms),
+      mult_{red_mult, green_mult, blue_mult, alpha_mult},
+      add_{red_add, green_add, blue_add, alpha_add} {
+  const auto m = MaxAbs(red_mult, green_mult, blue_mult, alpha_mult);
+  const auto a = MaxAbs(red_add, green_add, blue_add, alpha_add);
   bits_ = BitsNeeded(m > a ? m : a, 1);
 }
 

@@ -11,8 +11,8 @@ namespace zv {
 class FMatrix {
  public:
   // Scale and skew in 16.16 fixed point, translation in twips.
-  FMatrix(bool hasScale, std::int32_t scaleX, std::int32_t scaleY, bool hasRotate, std::int32_t rotateSkew0,
-          std::int32_t rotateSkew1, std::int32_t translateX, std::int32_t translateY);
+  FMatrix(bool has_scale, std::int32_t scale_x, std::int32_t scale_y, bool has_rotate, std::int32_t rotate_skew0,
+          std::int32_t rotate_skew1, std::int32_t translate_x, std::int32_t translate_y);
   // Written as the single byte 00.
   static FMatrix CreateIdentity();
   void WriteToStream(FSWFStream& stream) const;
@@ -29,8 +29,8 @@ class FRect {
  public:
   FRect() = default;
   // Note the argument order; the record is written as Xmin, Xmax, Ymin, Ymax.
-  FRect(std::int32_t xMin, std::int32_t yMin, std::int32_t xMax, std::int32_t yMax)
-      : Xmin(xMin), Xmax(xMax), Ymin(yMin), Ymax(yMax) {}
+  FRect(std::int32_t x_min, std::int32_t y_min, std::int32_t x_max, std::int32_t y_max)
+      : Xmin(x_min), Xmax(x_max), Ymin(y_min), Ymax(y_max) {}
   void WriteToStream(FSWFStream& stream) const;
 
   std::int32_t Xmin = 0, Xmax = 0, Ymin = 0, Ymax = 0;
@@ -44,9 +44,9 @@ class FACXForm {
 
 class FCXFormWAlpha : public FACXForm {
  public:
-  FCXFormWAlpha(bool hasAddTerms, bool hasMultTerms, std::int32_t redMult, std::int32_t greenMult,
-                std::int32_t blueMult, std::int32_t alphaMult, std::int32_t redAdd, std::int32_t greenAdd,
-                std::int32_t blueAdd, std::int32_t alphaAdd);
+  FCXFormWAlpha(bool has_add_terms, bool has_mult_terms, std::int32_t red_mult, std::int32_t green_mult,
+                std::int32_t blue_mult, std::int32_t alpha_mult, std::int32_t red_add, std::int32_t green_add,
+                std::int32_t blue_add, std::int32_t alpha_add);
   void WriteToStream(FSWFStream& stream) const override;
 
  private:

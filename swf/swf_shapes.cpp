@@ -24,19 +24,19 @@ void FFillStyleArray::WriteToStream(FSWFStream& stream) const {
   for (const auto& s : styles_) s->WriteToStream(stream);
 }
 
-FShapeRecChange::FShapeRecChange(bool hasLineStyle, bool hasFillStyle1, bool hasFillStyle0, bool hasMoveTo,
-                                 std::int32_t moveDeltaX, std::int32_t moveDeltaY, int fillStyle0, int fillStyle1,
-                                 int lineStyle)
-    : line_(hasLineStyle),
-      fill1_(hasFillStyle1),
-      fill0_(hasFillStyle0),
-      move_(hasMoveTo),
-      move_bits_(BitsNeeded(MaxAbs(moveDeltaX, moveDeltaY, 0, 0), 1)),
-      dx_(moveDeltaX),
-      dy_(moveDeltaY),
-      fill_style0_(fillStyle0),
-      fill_style1_(fillStyle1),
-      line_style_(lineStyle) {}
+FShapeRecChange::FShapeRecChange(bool has_line_style, bool has_fill_style1, bool has_fill_style0, bool has_move_to,
+                                 std::int32_t move_delta_x, std::int32_t move_delta_y, int fill_style0, int fill_style1,
+                                 int line_style)
+    : line_(has_line_style),
+      fill1_(has_fill_style1),
+      fill0_(has_fill_style0),
+      move_(has_move_to),
+      move_bits_(BitsNeeded(MaxAbs(move_delta_x, move_delta_y, 0, 0), 1)),
+      dx_(move_delta_x),
+      dy_(move_delta_y),
+      fill_style0_(fill_style0),
+      fill_style1_(fill_style1),
+      line_style_(line_style) {}
 
 void FShapeRecChange::WriteToStream(FSWFStream& stream) const {
   stream.WriteBits(0, 1);  // not an edge
@@ -55,10 +55,10 @@ void FShapeRecChange::WriteToStream(FSWFStream& stream) const {
   if (line_) stream.WriteBits(line_style_, line_bits_);
 }
 
-FShapeRecEdgeStraight::FShapeRecEdgeStraight(std::int32_t deltaX, std::int32_t deltaY)
-    : dx_(deltaX), dy_(deltaY), bits_(BitsNeeded(MaxAbs(deltaX, deltaY, 0, 0), 1)) {
+FShapeRecEdgeStraight::FShapeRecEdgeStraight(std::int32_t delta_x, std::int32_t delta_y)
+    : dx_(delta_x), dy_(delta_y), bits_(BitsNeeded(MaxAbs(delta_x, delta_y, 0, 0), 1)) {
   // The format's narrowest edge field is 2 bits; a zero-length edge would write a corrupt width.
-  if (deltaX == 0 && deltaY == 0) SwfValueError("an edge of zero length");
+  if (delta_x == 0 && delta_y == 0) SwfValueError("an edge of zero length");
   if (bits_ > 17) SwfValueError("edge length");  // its width field holds Bits - 2 in 4 bits
 }
 
@@ -80,11 +80,11 @@ void FShapeRecEdgeStraight::WriteToStream(FSWFStream& stream) const {
   }
 }
 
-FShapeRecEdgeCurved::FShapeRecEdgeCurved(std::int32_t controlDeltaX, std::int32_t controlDeltaY,
-                                         std::int32_t anchorDeltaX, std::int32_t anchorDeltaY)
-    : d_{controlDeltaX, controlDeltaY, anchorDeltaX, anchorDeltaY},
-      bits_(BitsNeeded(MaxAbs(controlDeltaX, controlDeltaY, anchorDeltaX, anchorDeltaY), 1)) {
-  if (controlDeltaX == 0 && controlDeltaY == 0 && anchorDeltaX == 0 && anchorDeltaY == 0)
+FShapeRecEdgeCurved::FShapeRecEdgeCurved(std::int32_t control_delta_x, std::int32_t control_delta_y,
+                                         std::int32_t anchor_delta_x, std::int32_t anchor_delta_y)
+    : d_{control_delta_x, control_delta_y, anchor_delta_x, anchor_delta_y},
+      bits_(BitsNeeded(MaxAbs(control_delta_x, control_delta_y, anchor_delta_x, anchor_delta_y), 1)) {
+  if (control_delta_x == 0 && control_delta_y == 0 && anchor_delta_x == 0 && anchor_delta_y == 0)
     SwfValueError("an edge of zero length");
   if (bits_ > 17) SwfValueError("edge length");
 }

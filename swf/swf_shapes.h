@@ -22,8 +22,8 @@ class FFillStyle : public FAFillStyle {};
 
 class FFillStyleBitmap : public FFillStyle {
  public:
-  FFillStyleBitmap(bool repeating, std::uint16_t bitmapId, FMatrix matrix)
-      : repeating_(repeating), bitmap_id_(bitmapId), matrix_(matrix) {}
+  FFillStyleBitmap(bool repeating, std::uint16_t bitmap_id, FMatrix matrix)
+      : repeating_(repeating), bitmap_id_(bitmap_id), matrix_(matrix) {}
   void WriteToStream(FSWFStream& stream) const override;
 
  private:
@@ -60,8 +60,9 @@ class FShapeRec {
 // STYLECHANGERECORD; new style arrays are never written by this writer (StateNewStyles stays 0).
 class FShapeRecChange : public FShapeRec {
  public:
-  FShapeRecChange(bool hasLineStyle, bool hasFillStyle1, bool hasFillStyle0, bool hasMoveTo, std::int32_t moveDeltaX,
-                  std::int32_t moveDeltaY, int fillStyle0, int fillStyle1, int lineStyle);
+  FShapeRecChange(bool has_line_style, bool has_fill_style1, bool has_fill_style0, bool has_move_to,
+                  std::int32_t move_delta_x, std::int32_t move_delta_y, int fill_style0, int fill_style1,
+                  int line_style);
   void WriteToStream(FSWFStream& stream) const override;
   void SetFillBits(int bits) override { fill_bits_ = bits; }
   void SetLineBits(int bits) override { line_bits_ = bits; }
@@ -77,7 +78,7 @@ class FShapeRecChange : public FShapeRec {
 // STRAIGHTEDGERECORD: general, vertical (DeltaX 0) or horizontal (DeltaY 0). A zero-length edge is an error.
 class FShapeRecEdgeStraight : public FShapeRec {
  public:
-  FShapeRecEdgeStraight(std::int32_t deltaX, std::int32_t deltaY);
+  FShapeRecEdgeStraight(std::int32_t delta_x, std::int32_t delta_y);
   void WriteToStream(FSWFStream& stream) const override;
   void SetFillBits(int) override {}
   void SetLineBits(int) override {}
@@ -89,8 +90,8 @@ class FShapeRecEdgeStraight : public FShapeRec {
 
 class FShapeRecEdgeCurved : public FShapeRec {
  public:
-  FShapeRecEdgeCurved(std::int32_t controlDeltaX, std::int32_t controlDeltaY, std::int32_t anchorDeltaX,
-                      std::int32_t anchorDeltaY);
+  FShapeRecEdgeCurved(std::int32_t control_delta_x, std::int32_t control_delta_y, std::int32_t anchor_delta_x,
+                      std::int32_t anchor_delta_y);
   void WriteToStream(FSWFStream& stream) const override;
   void SetFillBits(int) override {}
   void SetLineBits(int) override {}

@@ -17,9 +17,9 @@ namespace {
 }
 
 // The body of a "CWS" file, at most the length its header declares (as players read it).
-std::string InflateBody(const std::string& file, std::uint32_t declaredLength, const std::string& name) {
-  if (declaredLength < 8) Damaged(name);
-  const std::size_t limit = declaredLength - 8;
+std::string InflateBody(const std::string& file, std::uint32_t declared_length, const std::string& name) {
+  if (declared_length < 8) Damaged(name);
+  const std::size_t limit = declared_length - 8;
   std::string out;
   out.resize(std::min<std::size_t>(limit, std::size_t{1} << 22));
   z_stream z{};
@@ -46,13 +46,13 @@ std::string InflateBody(const std::string& file, std::uint32_t declaredLength, c
 
 }  // namespace
 
-bool Zix_Parser::LoadFromFile(const std::string& fileName) {
+bool Zix_Parser::LoadFromFile(const std::string& file_name) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(fileName, ec)) {
-    ReportSwfMessage(Text(Msg::SwfMessageCaption), std::string(Text(Msg::SwfFileNotFound)) + "\r" + fileName);
+  if (!std::filesystem::is_regular_file(file_name, ec)) {
+    ReportSwfMessage(Text(Msg::SwfMessageCaption), std::string(Text(Msg::SwfFileNotFound)) + "\r" + file_name);
     return false;
   }
-  LoadFromMemory(ReadFileBytes(fileName), fileName);
+  LoadFromMemory(ReadFileBytes(file_name), file_name);
   return true;
 }
 

@@ -21,7 +21,7 @@ class Zix_Parser : public FObj {
  public:
   // False when the file does not exist (reported). Throws zv::Error when it cannot be read, is too short to
   // be a movie or cannot be inflated.
-  bool LoadFromFile(const std::string& fileName);
+  bool LoadFromFile(const std::string& file_name);
   // The same over a file's bytes; `name` is used in messages.
   void LoadFromMemory(const std::string& bytes, const std::string& name);
   // Splits the reader's data into tags from its current position; throws on damaged data, keeping the tags

@@ -112,17 +112,17 @@ void Zix_Reader::SkipCXFormWithAlpha() {
   bits_left_ = 0;
 }
 
-void Zix_Reader::SkipGradient(int shapeVersion, bool focal) {
+void Zix_Reader::SkipGradient(int shape_version, bool focal) {
   // The low four bits count the records; the high ones are spread and interpolation modes.
   const int count = ReadUI8() & 0x0F;
-  Skip(static_cast<std::size_t>(count) * (1 + (shapeVersion >= 3 ? 4 : 3)));
+  Skip(static_cast<std::size_t>(count) * (1 + (shape_version >= 3 ? 4 : 3)));
   if (focal) Skip(2);
 }
 
-void Zix_Reader::SkipLineStyles(int shapeVersion) {
+void Zix_Reader::SkipLineStyles(int shape_version) {
   std::size_t count = ReadUI8();
   if (count == 255) count = ReadUI16();
-  Skip(count * (2 + (shapeVersion >= 3 ? 4 : 3)));
+  Skip(count * (2 + (shape_version >= 3 ? 4 : 3)));
 }
 
 }  // namespace zv

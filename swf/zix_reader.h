@@ -28,8 +28,8 @@ class Zix_Reader {
   void SkipMatrix();
   void SkipCXFormWithAlpha();
   // A GRADIENT (and the focal point of a focal gradient) of a shape version 1 to 4.
-  void SkipGradient(int shapeVersion, bool focal = false);
-  void SkipLineStyles(int shapeVersion);
+  void SkipGradient(int shape_version, bool focal = false);
+  void SkipLineStyles(int shape_version);
 
   void AlignToByte() { bits_left_ = 0; }
   std::size_t Position() const { return position_; }

@@ -234,10 +234,10 @@ void Zix_TagDefineEditText::RemapIds(TConversionArray& pairs) {
   if (p + 4 <= Data.size() && (Data[p] & 0x01)) PatchLastMatch(Data, p + 2, pairs);
 }
 
-void Zix_TagDefineEditText::SetFont(std::uint16_t fontId, int size, std::uint32_t colour) {
+void Zix_TagDefineEditText::SetFont(std::uint16_t font_id, int size, std::uint32_t colour) {
   const std::size_t p = EditTextFlagsOffset(Data);
   if (p + 6 <= Data.size() && (Data[p] & 0x01)) {
-    Put16(Data, p + 2, fontId);
+    Put16(Data, p + 2, font_id);
     Put16(Data, p + 4, static_cast<std::uint16_t>(size * 20));
     // The colour lies here only when the field has one; otherwise these bytes are other fields.
     if ((Data[p] & 0x04) && p + 10 <= Data.size()) {
@@ -255,13 +255,13 @@ void Zix_TagPlaceObject2::RemapIds(TConversionArray& pairs) {
   if (Data.size() >= 5 && (Data[0] & 0x02)) PatchLastMatch(Data, 3, pairs);
 }
 
-void Zix_TagPlaceObject2::SetPlacement(std::uint16_t characterId, std::uint16_t depth) {
+void Zix_TagPlaceObject2::SetPlacement(std::uint16_t character_id, std::uint16_t depth) {
   if (Data.size() < 3) return;
   Put16(Data, 1, depth);
-  if ((Data[0] & 0x02) && Data.size() >= 5) Put16(Data, 3, characterId);
+  if ((Data[0] & 0x02) && Data.size() >= 5) Put16(Data, 3, character_id);
 }
 
-void Zix_TagPlaceObject2::ReadInstanceName(std::uint16_t& characterId, std::string& name) const {
+void Zix_TagPlaceObject2::ReadInstanceName(std::uint16_t& character_id, std::string& name) const {
   name.clear();
   if (Data.empty() || !(Data[0] & 0x20)) return;
   const int flags = Data[0];
@@ -269,13 +269,13 @@ void Zix_TagPlaceObject2::ReadInstanceName(std::uint16_t& characterId, std::stri
   try {
     r.SetPosition(1);
     r.ReadUI16();
-    std::uint16_t id = characterId;
+    std::uint16_t id = character_id;
     if (flags & 0x02) id = r.ReadUI16();
     if (flags & 0x04) r.SkipMatrix();
     if (flags & 0x08) r.SkipCXFormWithAlpha();
     if (flags & 0x10) r.ReadUI16();
     name = r.ReadString();
-    characterId = id;
+    character_id = id;
   } catch (const Error&) {
     name.clear();  // a damaged placement has no readable name
   }
@@ -320,11 +320,11 @@ void Zix_TagDefineSprite::SetData(int code, const std::uint8_t* body, std::size_
   Data.shrink_to_fit();
 }
 
-bool Zix_TagDefineSprite::LoadFromFile(const std::string& fileName) {
+bool Zix_TagDefineSprite::LoadFromFile(const std::string& file_name) {
   NestedParser = std::make_unique<Zix_Parser>();
   NestedParser->Depth = Depth;
   External = true;
-  return NestedParser->LoadFromFile(fileName);
+  return NestedParser->LoadFromFile(file_name);
 }
 
 void Zix_TagDefineSprite::RemapIds(TConversionArray& pairs) {
@@ -334,9 +334,9 @@ void Zix_TagDefineSprite::RemapIds(TConversionArray& pairs) {
     for (auto& tag : NestedParser->Tags) tag->RemapIds(pairs);
 }
 
-void Zix_TagDefineSprite::SetFont(std::uint16_t fontId, int size, std::uint32_t colour) {
+void Zix_TagDefineSprite::SetFont(std::uint16_t font_id, int size, std::uint32_t colour) {
   if (NestedParser)
-    for (auto& tag : NestedParser->Tags) tag->SetFont(fontId, size, colour);
+    for (auto& tag : NestedParser->Tags) tag->SetFont(font_id, size, colour);
 }
 
 void Zix_TagDefineSprite::WriteToStream(FSWFStream& stream) {

@@ -58,7 +58,7 @@ class Zix_TagDefineChar : public Zix_TagUsed {
 // DefineShape 1 to 4: also the bitmap ids of its fill styles.
 class Zix_TagDefineShape : public Zix_TagDefineChar {
  public:
-  explicit Zix_TagDefineShape(int shapeVersion) : version_(shapeVersion) {}
+  explicit Zix_TagDefineShape(int shape_version) : version_(shape_version) {}
   void RemapIds(TConversionArray& pairs) override;
 
  private:
@@ -73,7 +73,7 @@ class Zix_TagDefineButton2 : public Zix_TagDefineChar {
 class Zix_TagDefineEditText : public Zix_TagDefineChar {
  public:
   void RemapIds(TConversionArray& pairs) override;
-  void SetFont(std::uint16_t fontId, int size, std::uint32_t colour) override;
+  void SetFont(std::uint16_t font_id, int size, std::uint32_t colour) override;
   bool Restyled = false;
 };
 
@@ -85,10 +85,10 @@ class Zix_TagDefineFont2 : public Zix_TagDefineChar {
 class Zix_TagPlaceObject2 : public Zix_TagUsed {
  public:
   void RemapIds(TConversionArray& pairs) override;
-  void SetPlacement(std::uint16_t characterId, std::uint16_t depth) override;
+  void SetPlacement(std::uint16_t character_id, std::uint16_t depth) override;
   // The instance name and, when the placement has a character, its id; an unnamed placement gives an empty
-  // name and leaves characterId alone.
-  void ReadInstanceName(std::uint16_t& characterId, std::string& name) const;
+  // name and leaves character_id alone.
+  void ReadInstanceName(std::uint16_t& character_id, std::string& name) const;
 };
 
 // ExportAssets: every exported id; DoInitAction: the sprite its code belongs to.
@@ -116,9 +116,9 @@ class Zix_TagDefineSprite : public Zix_TagUsed {
   // Parses the body's tags into the nested parser and drops the raw body; it is written again from them.
   void SetData(int code, const std::uint8_t* body, std::size_t length) override;
   // Wraps a whole movie file as this sprite; false when it could not be read.
-  bool LoadFromFile(const std::string& fileName);
+  bool LoadFromFile(const std::string& file_name);
   void RemapIds(TConversionArray& pairs) override;
-  void SetFont(std::uint16_t fontId, int size, std::uint32_t colour) override;
+  void SetFont(std::uint16_t font_id, int size, std::uint32_t colour) override;
   // An external sprite's definitions go first, at the level the sprite is written to.
   void WriteToStream(FSWFStream& stream) override;
 

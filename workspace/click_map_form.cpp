@@ -23,8 +23,8 @@ THotspotView::THotspotView(QImage picture, const TRect& hotspot, QWidget* parent
 void THotspotView::PressAt(int x, int y) {
   if (x < 0 || y < 0 || x > PictureWidth() || y > PictureHeight()) return;
   drawing_ = moving_ = false;
-  const int handle = visible_ ? HotspotHitTest(hotspot_, x, y) : kHandleNone;
-  if (handle != kHandleNone) {
+  const HotspotHandle handle = visible_ ? HotspotHitTest(hotspot_, x, y) : HotspotHandle::None;
+  if (handle != HotspotHandle::None) {
     moving_ = true;
     handle_ = handle;
     press_x_ = x;
@@ -60,11 +60,36 @@ void THotspotView::Release() {
   update();
 }
 
+namespace {
+
+// The cursor over each handle: a cross where a new rectangle would be drawn, arrows along the
+// direction a handle moves the rectangle's sides.
+Qt::CursorShape HandleCursor(HotspotHandle handle) {
+  switch (handle) {
+    case HotspotHandle::None:
+      return Qt::CrossCursor;
+    case HotspotHandle::Inside:
+      return Qt::SizeAllCursor;
+    case HotspotHandle::Left:
+    case HotspotHandle::Right:
+      return Qt::SizeHorCursor;
+    case HotspotHandle::Top:
+    case HotspotHandle::Bottom:
+      return Qt::SizeVerCursor;
+    case HotspotHandle::TopLeft:
+    case HotspotHandle::BottomRight:
+      return Qt::SizeFDiagCursor;
+    case HotspotHandle::TopRight:
+    case HotspotHandle::BottomLeft:
+      return Qt::SizeBDiagCursor;
+  }
+  return Qt::CrossCursor;
+}
+
+}  // namespace
+
 void THotspotView::UpdateCursor(int x, int y) {
-  static const Qt::CursorShape shapes[] = {
-      Qt::CrossCursor,   Qt::SizeAllCursor,   Qt::SizeHorCursor,   Qt::SizeHorCursor,   Qt::SizeVerCursor,
-      Qt::SizeVerCursor, Qt::SizeFDiagCursor, Qt::SizeBDiagCursor, Qt::SizeFDiagCursor, Qt::SizeBDiagCursor};
-  setCursor(shapes[visible_ ? HotspotHitTest(hotspot_, x, y) : 0]);
+  setCursor(HandleCursor(visible_ ? HotspotHitTest(hotspot_, x, y) : HotspotHandle::None));
 }
 
 void THotspotView::paintEvent(QPaintEvent*) {

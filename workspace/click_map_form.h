@@ -6,6 +6,7 @@
 #include <QImage>
 #include <filesystem>
 
+#include "document/click_map_geometry.h"
 #include "document/outline_painter.h"
 #include "document/question.h"
 
@@ -50,7 +51,7 @@ class THotspotView : public QWidget {
   bool drawing_ = false;
   bool moving_ = false;
   int start_x_ = -1, start_y_ = -1;
-  int handle_ = 0;
+  HotspotHandle handle_ = HotspotHandle::None;
   int press_x_ = 0, press_y_ = 0;
   TRect at_press_;
 };

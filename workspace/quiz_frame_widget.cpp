@@ -6,7 +6,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "document/char_metrics.h"
 #include "document/edit_keys.h"
@@ -170,6 +172,7 @@ TQuizFrameWidget::~TQuizFrameWidget() {
 }
 
 void TQuizFrameWidget::KeyDown(QKeyEvent* e) {
+  const QScopedValueRollback<bool> in_key(in_key_, true);
   const int shift = ShiftBitsFromQt(e->modifiers());
   int key = EditKeyFromQt(e->key());
   if (key != 0) frame_.KeyDown(key, shift);
@@ -200,6 +203,21 @@ void TQuizFrameWidget::SetScrollRange(int range, int window) {
 
 void TQuizFrameWidget::Redraw() { surface_->update(); }
 
+void TQuizFrameWidget::RedrawRect(const TRect& rect) {
+  surface_->update(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()));
+}
+
+// While a key is handled the frame repaints what the key changed, so a caret change needs only its
+// old and new place. Elsewhere it repaints the whole surface as before: callers that change the
+// outline and then place the caret count on that.
+void TQuizFrameWidget::RepaintCaret() {
+  if (in_key_) {
+    surface_->update(QRect(caret_x_, caret_y_, 1, std::max(caret_height_, 1)));
+  } else {
+    surface_->update();
+  }
+}
+
 void TQuizFrameWidget::SetCursor(SurfaceCursor cursor) {
   surface_->setCursor(cursor == SurfaceCursor::IBeam  ? Qt::IBeamCursor
                       : cursor == SurfaceCursor::Hand ? Qt::PointingHandCursor
@@ -215,20 +233,21 @@ void TQuizFrameWidget::CreateCaret(int height) { caret_height_ = height; }
 
 void TQuizFrameWidget::MoveCaret(int x, int y) {
   if (x == caret_x_ && y == caret_y_) return;
+  RepaintCaret();
   caret_x_ = x;
   caret_y_ = y;
-  surface_->update();
+  RepaintCaret();
 }
 
 void TQuizFrameWidget::ShowCaret() {
   if (caret_height_ == 0) caret_height_ = LineHeight;
   caret_shown_ = true;
-  surface_->update();
+  RepaintCaret();
 }
 
 void TQuizFrameWidget::HideCaret() {
   caret_shown_ = false;
-  surface_->update();
+  RepaintCaret();
 }
 
 void TQuizFrameWidget::ShowInsertMode(bool insert) { emit InsertModeChanged(insert); }

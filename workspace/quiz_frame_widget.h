@@ -49,6 +49,7 @@ class TQuizFrameWidget : public QWidget, public OutlineView {
   void SetScrollPos(int pos) override;
   void SetScrollRange(int range, int window) override;
   void Redraw() override;
+  void RedrawRect(const TRect& rect) override;
   void SetCursor(SurfaceCursor cursor) override;
   bool FocusSurface() override;
   void CreateCaret(int height) override;
@@ -74,6 +75,7 @@ class TQuizFrameWidget : public QWidget, public OutlineView {
 
  private:
   void KeyDown(QKeyEvent* e);
+  void RepaintCaret();
 
   TQuiz& quiz_;
   TQuizFrame frame_;
@@ -83,6 +85,8 @@ class TQuizFrameWidget : public QWidget, public OutlineView {
   int caret_y_ = 0;
   int caret_height_ = 0;
   bool caret_shown_ = false;
+  // True while a key is handled: the frame then repaints what the key changed itself.
+  bool in_key_ = false;
 };
 
 }  // namespace zv

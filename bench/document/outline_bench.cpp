@@ -5,7 +5,9 @@
 // questions, 50 ms at 20,000).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,6 +66,28 @@ struct Outline {
   NullPainter painter;
   std::unique_ptr<zv::TQuiz> quiz;
   std::unique_ptr<zv::TQuizFrame> frame;
+
+  // The surface area the two keystrokes of KeystrokeAndRepaint ask the view to repaint, per
+  // keystroke, in pixels: a whole-surface redraw counts the surface once, a rectangle its part
+  // inside the surface.
+  double RepaintedAreaPerKeystroke() {
+    const auto area_of = [this](const std::function<void()>& key) {
+      view.redraws = 0;
+      view.redraw_rects.clear();
+      key();
+      if (view.redraws > 0) return static_cast<double>(view.width) * view.height;
+      double area = 0;
+      for (const zv::TRect& r : view.redraw_rects) {
+        const int w = std::min(r.Right, view.width) - std::max(r.Left, 0);
+        const int h = std::min(r.Bottom, view.height) - std::max(r.Top, 0);
+        if (w > 0 && h > 0) area += static_cast<double>(w) * h;
+      }
+      return area;
+    };
+    const double typed = area_of([this] { frame->KeyPress('x', 0); });
+    const double erased = area_of([this] { frame->KeyPress(static_cast<char>(zv::kKeyBack), 0); });
+    return (typed + erased) / 2;
+  }
 };
 
 Outline& Of(int questions) {
@@ -79,16 +103,21 @@ void BM_KeystrokeAndRepaint(benchmark::State& state) {
   for (auto _ : state) o.KeystrokeAndRepaint();
   state.counters["painter_calls"] =
       benchmark::Counter(static_cast<double>(o.painter.calls) / 2, benchmark::Counter::kAvgIterations);
+  state.counters["repainted_px"] = o.RepaintedAreaPerKeystroke();
 }
 BENCHMARK(BM_KeystrokeAndRepaint)->Arg(50)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime() / 2;
+    for (const Run& r : runs) {
+      times[r.benchmark_name()] = r.GetAdjustedRealTime() / 2;
+      if (auto it = r.counters.find("repainted_px"); it != r.counters.end()) areas[r.benchmark_name()] = it->second;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
+  std::map<std::string, double> areas;
 };
 
 }  // namespace
@@ -105,6 +134,8 @@ int main(int argc, char** argv) {
     if (t <= 0) continue;
     std::printf("  %6d questions: %8.3f ms  = %6.1fx the anchor, %5.2f of the %2.0f ms goal\n", n, t,
                 anchor > 0 ? t / anchor : 0.0, t / goal, goal);
+    std::printf("                  repaints %.0f px of the surface per keystroke\n",
+                reporter.areas["BM_KeystrokeAndRepaint/" + std::to_string(n)]);
   }
   benchmark::Shutdown();
   return 0;

@@ -37,8 +37,8 @@ TEST_F(Answers, RadioMarksAreExclusive) {
   EXPECT_FALSE(At<TAnswerRadioButton>(q, 3)->Correct);
   EXPECT_FALSE(At<TAnswerRadioButton>(q, 3)->Glyph->Checked);
   ASSERT_EQ(quiz->UndoList.Entries.size(), 1u);
-  EXPECT_EQ(quiz->UndoList.Entries[0].Kind, kUndoOperation);
-  EXPECT_EQ(quiz->UndoList.Entries[0].Data, (std::vector<std::int32_t>{kOpCorrectMark, 0, 0, 3}));
+  EXPECT_EQ(UndoKindOf(quiz->UndoList.Entries[0]), kUndoOperation);
+  EXPECT_EQ(quiz->UndoList.Entries[0], TUndoRecord(TUndoMarkRecord{0, 0, 3}));
   EXPECT_TRUE(quiz->Modified);
   At<TAnswerRadioButton>(q, 1)->Glyph->MouseDown();
   EXPECT_EQ(quiz->UndoList.Entries.size(), 1u);
@@ -52,7 +52,7 @@ TEST_F(Answers, CheckboxClickedTwiceEndsAsItBegan) {
   a->Glyph->MouseDown();
   EXPECT_FALSE(a->Correct);
   ASSERT_EQ(quiz->UndoList.Entries.size(), 2u);
-  EXPECT_EQ(quiz->UndoList.Entries[1].Data, (std::vector<std::int32_t>{kOpCorrectMark, 0, 0, 1}));
+  EXPECT_EQ(quiz->UndoList.Entries[1], TUndoRecord(TUndoMarkRecord{0, 0, 1}));
 }
 
 TEST_F(Answers, SyntaxFindings) {

@@ -54,6 +54,7 @@ class FakeView : public zv::OutlineView {
   int range = 0;
   int window = 0;
   int redraws = 0;
+  std::vector<zv::TRect> redraw_rects;
   int caret_x = -1;
   int caret_y = -1;
   bool caret_shown = false;
@@ -69,6 +70,7 @@ class FakeView : public zv::OutlineView {
     window = w;
   }
   void Redraw() override { ++redraws; }
+  void RedrawRect(const zv::TRect& rect) override { redraw_rects.push_back(rect); }
   void SetCursor(zv::SurfaceCursor c) override { cursor = c; }
   bool FocusSurface() override { return true; }
   void CreateCaret(int) override {}

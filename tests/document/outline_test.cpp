@@ -86,21 +86,25 @@ TEST_F(Outline, RowsStackByTheirTextHeights) {
 TEST_F(Outline, HitTestsFindThePartUnderThePoint) {
   Build();
   zv::TQuestion& q = Q(0, 0);
+  using Part = zv::QuestionPart;
   struct Case {
-    int x, y, part;
-  } cases[] = {{120, 20, 2}, {50, 20, 3}, {30, 22, 6}, {680, 20, 7}, {750, 20, 8}, {120, 40, 1}, {120, 5, 0}};
+    int x, y;
+    Part part;
+  } cases[] = {{120, 20, Part::QuestionText}, {50, 20, Part::QuestionLabel}, {30, 22, Part::ExpandButton},
+               {680, 20, Part::PointsColumn}, {750, 20, Part::TypeColumn},   {120, 40, Part::Elsewhere},
+               {120, 5, Part::Outside}};
   for (const Case& c : cases) EXPECT_EQ(q.HitTest(c.x, c.y), c.part) << c.x << "," << c.y;
   // A hidden scenario never answers; a shown one sits on top of the question text.
   q.ScenarioEdit->SetText("s");
-  EXPECT_EQ(q.HitTest(120, 20), 2);
+  EXPECT_EQ(q.HitTest(120, 20), Part::QuestionText);
   q.SetScenarioIncluded(true);
   quiz->UpdateLayout();
-  EXPECT_EQ(q.HitTest(120, 20), 4);
-  EXPECT_EQ(q.HitTest(50, 20), 5);
-  EXPECT_EQ(q.HitTest(120, 35), 2);
-  EXPECT_EQ(q.HitTest(50, 35), 3);
-  EXPECT_EQ(q.Answers[0]->HitTest(120, 19 + 28 + 3), 2);
-  EXPECT_EQ(q.Answers[0]->HitTest(680, 19 + 28 + 3), 3);
+  EXPECT_EQ(q.HitTest(120, 20), Part::ScenarioText);
+  EXPECT_EQ(q.HitTest(50, 20), Part::ScenarioLabel);
+  EXPECT_EQ(q.HitTest(120, 35), Part::QuestionText);
+  EXPECT_EQ(q.HitTest(50, 35), Part::QuestionLabel);
+  EXPECT_EQ(q.Answers[0]->HitTest(120, 19 + 28 + 3), zv::AnswerPart::Text);
+  EXPECT_EQ(q.Answers[0]->HitTest(680, 19 + 28 + 3), zv::AnswerPart::PointsColumn);
   // With the outline scrolled by 100, surface y 10 is document y 110.
   view.scroll = 100;
   EXPECT_EQ(quiz->CategoryAtPoint(5, 10), 0);
@@ -161,6 +165,35 @@ TEST_F(Outline, EnterAddsQuestionsAndAnswers) {
   Focus(AnswerEdit(1, 1, 0));
   Key(zv::kKeyDelete, zv::kCtrl);
   EXPECT_EQ(tf.Answers.size(), 2u);
+}
+
+// A key inside one text repaints the band its lines fill, everything below when its height
+// changes, and the whole surface when rows come or go.
+TEST_F(Outline, KeysRepaintWhatTheyChange) {
+  Build();
+  view.scroll = 10;  // answer 0 of question 0, at document y 36, is at surface y 26
+  Focus(AnswerEdit(0, 0, 0));
+  view.redraws = 0;
+  Type("x");
+  Key(zv::kKeyLeft);
+  Key(zv::kKeyDelete);
+  EXPECT_EQ(view.redraws, 0);
+  const zv::TRect band{0, 26, 800, 40};
+  EXPECT_EQ(view.redraw_rects, (std::vector<zv::TRect>{band, band, band}));
+
+  view.redraw_rects.clear();
+  Key(zv::kKeyReturn, zv::kCtrl);  // a second line: the rows below move down
+  ASSERT_EQ(AnswerEdit(0, 0, 0)->GetHeight(), 28);
+  EXPECT_EQ(view.redraws, 0);
+  EXPECT_EQ(view.redraw_rects, (std::vector<zv::TRect>{{0, 26, 800, 400}}));
+
+  Key(zv::kKeyReturn);  // a new answer
+  ASSERT_EQ(Q(0, 0).Answers.size(), 3u);
+  EXPECT_GT(view.redraws, 0);
+  view.redraws = 0;
+  frame->KeyPress(static_cast<char>(zv::kKeyBack), 0);  // deletes the empty answer again
+  EXPECT_EQ(Q(0, 0).Answers.size(), 2u);
+  EXPECT_GT(view.redraws, 0);
 }
 
 TEST_F(Outline, ArrowsWalkTheOutlineOrder) {
@@ -337,10 +370,10 @@ TEST_F(Outline, UndoMarksExpandAndTyping) {
 TEST_F(Outline, StaleRecordsAreSkipped) {
   Build();
   // A mark record whose answer no longer exists does nothing.
-  quiz->UndoList.Push(zv::kUndoOperation, {zv::kOpCorrectMark, 0, 0, 9});
-  quiz->UndoList.Push(zv::kUndoFocus, {5, 0, -1, 0, 1});
-  quiz->UndoList.Push(zv::kUndoDelete, {0, 0, -1, 99});
-  quiz->UndoList.Push(zv::kUndoAdd, {0, 7, -1, 0});
+  quiz->UndoList.Push(zv::TUndoMarkRecord{0, 0, 9});
+  quiz->UndoList.Push(zv::TUndoFocusRecord{5, 0, -1, 0, 1});
+  quiz->UndoList.Push(zv::TUndoDeleteRecord{0, 0, -1, 99});
+  quiz->UndoList.Push(zv::TUndoAddRecord{0, 7, -1, 0});
   const std::size_t entries = quiz->UndoList.Entries.size();
   for (int i = 0; i < 4; ++i) quiz->UndoEdit();
   EXPECT_EQ(quiz->Categories[0]->Questions.size(), 2u);

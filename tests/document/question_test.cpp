@@ -67,7 +67,7 @@ TEST_F(Questions, DeletedAnswerIdsAreNotReused) {
   EXPECT_EQ(q->Answers[1]->Id, 3);
   EXPECT_EQ(q->AddAnswer()->Id, 4);
   ASSERT_EQ(quiz->UndoList.Entries.size(), 1u);
-  EXPECT_EQ(quiz->UndoList.Entries[0].Data, (std::vector<std::int32_t>{0, 0, 1, 0}));
+  EXPECT_EQ(quiz->UndoList.Entries[0], TUndoRecord(TUndoDeleteRecord{0, 0, 1, 0}));
   EXPECT_STREQ(quiz->UndoList.Snapshot(0).child("answer").child_value(), "b");
 }
 
@@ -76,7 +76,7 @@ TEST_F(Questions, DeleteQuestionSnapshotsIt) {
   const int id = c->Questions[1]->Id;
   c->DeleteQuestion(1);
   ASSERT_EQ(c->Questions.size(), 2u);
-  EXPECT_EQ(quiz->UndoList.Entries[0].Data, (std::vector<std::int32_t>{0, 1, -1, 0}));
+  EXPECT_EQ(quiz->UndoList.Entries[0], TUndoRecord(TUndoDeleteRecord{0, 1, -1, 0}));
   EXPECT_EQ(quiz->UndoList.Snapshot(0).child("question").attribute("id").as_int(), id);
   EXPECT_TRUE(quiz->Modified);
 }

@@ -198,8 +198,8 @@ TEST_F(QuizFixture, DeleteCategoryKeepsASnapshot) {
   EXPECT_EQ(quiz->Categories.size(), 1u);
   EXPECT_EQ(quiz->CurrentEdit, nullptr);  // the focused text went with it
   ASSERT_EQ(quiz->UndoList.Entries.size(), 1u);
-  EXPECT_EQ(quiz->UndoList.Entries[0].Kind, kUndoDelete);
-  EXPECT_EQ(quiz->UndoList.Entries[0].Data, (std::vector<std::int32_t>{1, -1, -1, 0}));
+  EXPECT_EQ(UndoKindOf(quiz->UndoList.Entries[0]), kUndoDelete);
+  EXPECT_EQ(quiz->UndoList.Entries[0], TUndoRecord(TUndoDeleteRecord{1, -1, -1, 0}));
   pugi::xml_node snapshot = quiz->UndoList.Snapshot(0);
   EXPECT_STREQ(snapshot.attribute("name").value(), "Second");
   EXPECT_EQ(std::distance(snapshot.children("item").begin(), snapshot.children("item").end()), 2);

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <memory>
@@ -122,6 +123,38 @@ TEST_F(OutlineWidget, TypesIntoTheFocusedText) {
   int x = 0, y = 0;
   e->CaretXY(e->CaretLine, e->CaretColumn, x, y);
   EXPECT_EQ(widget->CaretPoint(), QPoint(x - 1, y));
+}
+
+// Typing repaints only part of the surface; what the window shows afterwards must be what a
+// whole repaint draws, with the rows below a text that gained or lost a line moved as well.
+TEST_F(OutlineWidget, TypingLeavesTheWindowAsAWholeRepaintDrawsIt) {
+  zv::TQEdit* e = Q(0).Answers[0]->Edits()[0];
+  quiz->SetCurrentEdit(e);
+  e->ActivateAt(-1, -1);
+  widget->Surface()->setFocus();
+  QApplication::processEvents();
+  auto on_screen = [this] {
+    QApplication::processEvents();
+    QWidget* surface = widget->Surface();
+    const QPoint at = surface->mapTo(surface->window(), QPoint(0, 0));
+    return QApplication::primaryScreen()
+        ->grabWindow(surface->window()->winId(), at.x(), at.y(), surface->width(), surface->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  auto key = [this](Qt::Key k, Qt::KeyboardModifiers modifiers, const char* text) {
+    QKeyEvent press(QEvent::KeyPress, k, modifiers, QString::fromUtf8(text));
+    QApplication::sendEvent(widget->Surface(), &press);
+  };
+  const int height = e->GetHeight();
+  key(Qt::Key_X, Qt::NoModifier, "x");
+  EXPECT_EQ(on_screen(), Grab().convertToFormat(QImage::Format_RGB32));
+  key(Qt::Key_Return, Qt::ControlModifier, "\r");  // a second line pushes the rows below down
+  ASSERT_GT(e->GetHeight(), height);
+  EXPECT_EQ(on_screen(), Grab().convertToFormat(QImage::Format_RGB32));
+  key(Qt::Key_Backspace, Qt::NoModifier, "\b");  // and taking it back pulls them up again
+  ASSERT_EQ(e->GetHeight(), height);
+  EXPECT_EQ(on_screen(), Grab().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(OutlineWidget, TabReachesTheSurface) {
