@@ -44,12 +44,12 @@ AudioEditor::AudioEditor(std::filesystem::path work_folder, std::unique_ptr<Wave
     : folder_(std::move(work_folder)), output_(std::move(output)), input_(std::move(input)), history_(folder_) {
   if (output_) {
     output_->SetBuffers(kOutputBufferBytes, kOutputBuffers);
-    output_->events.onStart = [this] { output_playing_ = true; };
-    output_->events.onStop = [this] { OnOutputStop(); };
-    output_->events.onFillBuffer = [this](std::uint8_t* b, std::uint32_t& n) { return FillBuffer(b, n); };
+    output_->Events.OnStart = [this] { output_playing_ = true; };
+    output_->Events.OnStop = [this] { OnOutputStop(); };
+    output_->Events.OnFillBuffer = [this](std::uint8_t* b, std::uint32_t& n) { return FillBuffer(b, n); };
   }
   if (input_) {
-    input_->onData = [this](const std::int16_t* s, std::size_t n) { OnRecorded(s, n); };
+    input_->OnData = [this](const std::int16_t* s, std::size_t n) { OnRecorded(s, n); };
     // Asked once: looking for devices can take a while and the answer rarely changes while editing.
     input_available_ = input_->Available();
   }
@@ -58,8 +58,8 @@ AudioEditor::AudioEditor(std::filesystem::path work_folder, std::unique_ptr<Wave
 
 AudioEditor::~AudioEditor() {
   Close();
-  if (output_) output_->events = {};
-  if (input_) input_->onData = nullptr;
+  if (output_) output_->Events = {};
+  if (input_) input_->OnData = nullptr;
 }
 
 void AudioEditor::SetViewSize(int width, int height) {
@@ -68,34 +68,34 @@ void AudioEditor::SetViewSize(int width, int height) {
   const int h = (height_ - 15) / 2 - 2;
   v_scale_ = h / 32768.0;
   center_y_ = h + 15;
-  if (clip.count > 0) UpdateLayout();
+  if (Clip.Count > 0) UpdateLayout();
 }
 
 void AudioEditor::Error(const std::string& text) {
-  if (onError) onError(text);
+  if (OnError) OnError(text);
 }
 void AudioEditor::Message(const std::string& text) {
-  if (onMessage) onMessage(text);
+  if (OnMessage) OnMessage(text);
 }
 void AudioEditor::Changed() {
-  if (onRedraw) onRedraw();
+  if (OnRedraw) OnRedraw();
 }
 void AudioEditor::Overlay() {
-  if (onOverlay) onOverlay();
+  if (OnOverlay) OnOverlay();
 }
 void AudioEditor::ControlsChanged() {
-  if (onControls) onControls();
+  if (OnControls) OnControls();
 }
 
 void AudioEditor::ResetProgress() {
   ProgressPosition = 0;
-  if (onProgress) onProgress(0, 100);
+  if (OnProgress) OnProgress(0, 100);
 }
 
 Progress AudioEditor::EngineProgress() {
   return [this](std::int32_t done, std::int32_t total) {
     ProgressPosition = std::max(1, done);
-    if (onProgress) onProgress(done, total);
+    if (OnProgress) OnProgress(done, total);
   };
 }
 
@@ -103,24 +103,24 @@ Progress AudioEditor::EngineProgress() {
 // Opening, saving, closing.
 
 int AudioEditor::OpenClip(const std::filesystem::path& file) {
-  clip.count = 0;
+  Clip.Count = 0;
   std::uint16_t rate = SampleRate;
   int st = kStatusOk;
   switch (SoundKindOf(file)) {
     case SoundFileKind::Mp3:
-      st = memImportMp3(file, clip, rate, 22050, true, false, 0, EngineProgress());
+      st = memImportMp3(file, Clip, rate, 22050, true, false, 0, EngineProgress());
       break;
     case SoundFileKind::Raw:
-      st = memImportRaw(file, clip, rate, rate, false, false, 0, EngineProgress());
+      st = memImportRaw(file, Clip, rate, rate, false, false, 0, EngineProgress());
       break;
     case SoundFileKind::Wav:
-      st = memImportWav(file, clip, rate, rate, false, false, 0, EngineProgress());
+      st = memImportWav(file, Clip, rate, rate, false, false, 0, EngineProgress());
       break;
   }
   ResetProgress();
   history_.Clear();
   if (st != kStatusOk) {
-    clip.count = 0;
+    Clip.Count = 0;
     UpdateLayout();
     Redraw();
     ControlsChanged();
@@ -144,15 +144,15 @@ bool AudioEditor::SaveClip(const std::filesystem::path& file) {
   Msg failure = Msg::AeCannotSaveWav;
   switch (SoundKindOf(file)) {
     case SoundFileKind::Mp3:
-      st = memSaveMp3(clip, file, SampleRate, 64, EngineProgress());
+      st = memSaveMp3(Clip, file, SampleRate, 64, EngineProgress());
       failure = Msg::AeCannotSaveMp3;
       break;
     case SoundFileKind::Raw:
-      st = memSaveRaw(clip, file, SampleRate, false, EngineProgress());
+      st = memSaveRaw(Clip, file, SampleRate, false, EngineProgress());
       failure = Msg::AeCannotSaveRaw;
       break;
     case SoundFileKind::Wav:
-      st = memSaveWav(clip, file, SampleRate, false, EngineProgress());
+      st = memSaveWav(Clip, file, SampleRate, false, EngineProgress());
       break;
   }
   ResetProgress();
@@ -177,7 +177,7 @@ void AudioEditor::ResetEditor() {
   State = kIdle;
   ClipboardFilled = false;
   SelStart = SelEnd = CursorPos = 0;
-  clip.count = 0;
+  Clip.Count = 0;
   history_.Clear();
   UpdateLayout();
   Redraw();
@@ -199,14 +199,14 @@ void AudioEditor::SetScrollPosition(double position) {
 }
 
 void AudioEditor::UpdateLayout() {
-  TotalSamples = clip.count;
-  MinZoom = clip.count > width_ ? static_cast<double>(width_) / clip.count : 1.0;
+  TotalSamples = Clip.Count;
+  MinZoom = Clip.Count > width_ ? static_cast<double>(width_) / Clip.Count : 1.0;
   if (width_ >= TotalSamples * Zoom) Zoom = MinZoom;
   SetRange();
 }
 
 void AudioEditor::FitZoomIfUnset() {
-  if (ZoomSet || clip.count == 0) return;
+  if (ZoomSet || Clip.Count == 0) return;
   Zoom = MinZoom;
   SetRange();
   ZoomSet = true;
@@ -255,8 +255,8 @@ void AudioEditor::First() {
 }
 
 void AudioEditor::Last() {
-  CursorPos = std::max(0, clip.count - 1);
-  SetScrollPosition(clip.count - width_ - 1);
+  CursorPos = std::max(0, Clip.Count - 1);
+  SetScrollPosition(Clip.Count - width_ - 1);
   SelStart = SelEnd;
   Redraw();
 }
@@ -269,15 +269,15 @@ void AudioEditor::Redraw() {
   Changed();
 }
 
-void AudioEditor::ClampFirstVisible() { FirstVisible = std::clamp(FirstVisible, 0, std::max(0, clip.count - 1)); }
+void AudioEditor::ClampFirstVisible() { FirstVisible = std::clamp(FirstVisible, 0, std::max(0, Clip.Count - 1)); }
 
 // The first sample drawn: sample by sample the view ends at the clip's end; below that the columns
 // start at FirstVisible, or at 0 when the whole clip fits.
 int AudioEditor::DrawFirstVisible() {
   if (Zoom >= 1.0) {
-    if (FirstVisible + width_ + 1 > clip.count) FirstVisible = clip.count - (width_ + 1);
+    if (FirstVisible + width_ + 1 > Clip.Count) FirstVisible = Clip.Count - (width_ + 1);
   } else if (Zoom > MinZoom) {
-    if (!(clip.count > (width_ + 1) / Zoom + FirstVisible)) FirstVisible = clip.count - Trunc((width_ + 1) / Zoom);
+    if (!(Clip.Count > (width_ + 1) / Zoom + FirstVisible)) FirstVisible = Clip.Count - Trunc((width_ + 1) / Zoom);
   } else {
     FirstVisible = 0;
   }
@@ -291,21 +291,21 @@ std::vector<WaveLine> AudioEditor::WaveLines() {
   const auto y = [this](int v) { return center_y_ - Trunc(v * v_scale_); };
   if (Zoom >= 1.0) {
     int px = 0, py = 0;
-    for (int i = 0; i < width_ && start + i < clip.count; ++i) {
-      const int yy = y(clip.samples[start + i]);
+    for (int i = 0; i < width_ && start + i < Clip.Count; ++i) {
+      const int yy = y(Clip.Samples[start + i]);
       if (i > 0) lines.push_back({px, py, i, yy});
       px = i;
       py = yy;
     }
-    if (lines.empty() && start < clip.count) lines.push_back({0, py, 0, py});
+    if (lines.empty() && start < Clip.Count) lines.push_back({0, py, 0, py});
     return lines;
   }
   double acc = start * Zoom - std::floor(start * Zoom);
   int hi = 0, lo = 0, col = 0;
-  for (std::int32_t s = start; s < clip.count; ++s) {
+  for (std::int32_t s = start; s < Clip.Count; ++s) {
     acc += Zoom;
-    hi = std::max<int>(hi, clip.samples[s]);
-    lo = std::min<int>(lo, clip.samples[s]);
+    hi = std::max<int>(hi, Clip.Samples[s]);
+    lo = std::min<int>(lo, Clip.Samples[s]);
     if (acc > 1.0) {
       lines.push_back({col, y(lo), col, y(hi)});
       if (++col >= width_) break;
@@ -355,7 +355,7 @@ std::optional<std::pair<int, int>> AudioEditor::SelectionBand() const {
 }
 
 std::optional<int> AudioEditor::CursorX() {
-  CursorPos = std::min(CursorPos, clip.count);
+  CursorPos = std::min(CursorPos, Clip.Count);
   if (!InView(CursorPos)) return std::nullopt;
   return XOfSample(CursorPos);
 }
@@ -367,9 +367,9 @@ int AudioEditor::XOfSample(std::int32_t sample) const { return Trunc(Zoom * (sam
 // Selection.
 
 void AudioEditor::MouseDown(int x, int y) {
-  if (clip.count <= 0 || y < 15 || State != kIdle) return;
+  if (Clip.Count <= 0 || y < 15 || State != kIdle) return;
   Selecting = true;
-  CursorPos = std::clamp(SampleAtX(x), 0, clip.count - 1);
+  CursorPos = std::clamp(SampleAtX(x), 0, Clip.Count - 1);
   Anchor = SelStart = SelEnd = CursorPos;
   Overlay();
   ControlsChanged();
@@ -384,7 +384,7 @@ void AudioEditor::MouseMove(int x) {
     return;
   }
   AutoScroll = false;
-  const std::int32_t v = std::clamp(Even(Trunc(x / Zoom) + FirstVisible), 0, clip.count);
+  const std::int32_t v = std::clamp(Even(Trunc(x / Zoom) + FirstVisible), 0, Clip.Count);
   if (v > Anchor) {
     SelStart = Anchor;
     SelEnd = v;
@@ -416,7 +416,7 @@ void AudioEditor::SelScrollTick() {
       SelEnd = Anchor;
   } else {
     SetScrollPosition(scroll_pos_ + ScrollStep);
-    const std::int32_t l = std::min(Trunc(width_ / Zoom) + FirstVisible, clip.count);
+    const std::int32_t l = std::min(Trunc(width_ / Zoom) + FirstVisible, Clip.Count);
     if (l >= SelEnd) SelEnd = l;
     if (Anchor > SelStart)
       SelStart = l;
@@ -450,25 +450,25 @@ bool AudioEditor::KeyDown(EditorKey key, bool ctrl) {
     KeySelecting = 0;
     switch (key) {
       case EditorKey::Enter:
-        if (c.play) Play();
+        if (c.Play) Play();
         return true;
       case EditorKey::Space:
-        if (c.stop) Stop();
+        if (c.Stop) Stop();
         return true;
       case EditorKey::Left:
-        if (State == kIdle && clip.count > 0 && CursorPos > 0) {
+        if (State == kIdle && Clip.Count > 0 && CursorPos > 0) {
           CursorPos = std::max(0, CursorPos - Round(1 / Zoom));
           ScrollToCursorAfterMove();
         }
         return true;
       case EditorKey::Right:
-        if (State == kIdle && CursorPos < clip.count - 1) {
-          CursorPos = std::min(clip.count - 1, CursorPos + Round(1 / Zoom));
+        if (State == kIdle && CursorPos < Clip.Count - 1) {
+          CursorPos = std::min(Clip.Count - 1, CursorPos + Round(1 / Zoom));
           ScrollToCursorAfterMove();
         }
         return true;
       case EditorKey::Delete:
-        if (c.del) Delete();
+        if (c.Del) Delete();
         return true;
       default:
         return false;
@@ -477,7 +477,7 @@ bool AudioEditor::KeyDown(EditorKey key, bool ctrl) {
   switch (key) {
     case EditorKey::Left:
     case EditorKey::Right:
-      if (State != kIdle || clip.count == 0) return true;
+      if (State != kIdle || Clip.Count == 0) return true;
       if (KeySelecting == 0) {
         Anchor = SelStart = SelEnd = CursorPos;
         KeySelecting = -1;
@@ -488,35 +488,35 @@ bool AudioEditor::KeyDown(EditorKey key, bool ctrl) {
       if (key == EditorKey::Left)
         CursorPos = std::max(0, CursorPos - Round(1 / Zoom));
       else
-        CursorPos = std::min(clip.count - 1, CursorPos + Round(1 / Zoom));
+        CursorPos = std::min(Clip.Count - 1, CursorPos + Round(1 / Zoom));
       SelStart = std::min(Anchor, CursorPos);
       SelEnd = std::max(Anchor, CursorPos);
       ScrollToCursorAfterMove();
       ControlsChanged();
       return true;
     case EditorKey::C:
-      if (c.copy) Copy();
+      if (c.Copy) Copy();
       return true;
     case EditorKey::X:
-      if (c.cut) Cut();
+      if (c.Cut) Cut();
       return true;
     case EditorKey::V:
-      if (c.paste) Paste();
+      if (c.Paste) Paste();
       return true;
     case EditorKey::Z:
-      if (c.undo) Undo();
+      if (c.Undo) Undo();
       return true;
     case EditorKey::Y:
-      if (c.redo) Redo();
+      if (c.Redo) Redo();
       return true;
     case EditorKey::R:
-      if (c.record) Record();
+      if (c.Record) Record();
       return true;
     case EditorKey::Plus:
-      if (c.zoomIn) ZoomIn();
+      if (c.ZoomIn) ZoomIn();
       return true;
     case EditorKey::Minus:
-      if (c.zoomOut) ZoomOut();
+      if (c.ZoomOut) ZoomOut();
       return true;
     default:
       return false;
@@ -528,13 +528,13 @@ bool AudioEditor::KeyDown(EditorKey key, bool ctrl) {
 
 std::pair<std::int32_t, std::int32_t> AudioEditor::EditRange() const {
   if (HasSelection()) return {SelStart, SelEnd};
-  return {0, std::max(0, clip.count - 2)};
+  return {0, std::max(0, Clip.Count - 2)};
 }
 
 // Saves the samples a command is about to change or remove; without them the command must not run.
 bool AudioEditor::PushChange(std::uint8_t kind, std::int32_t start, std::int32_t end) {
   const int st =
-      history_.PushUndo(kind, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start), clip);
+      history_.PushUndo(kind, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start), Clip);
   if (st != kStatusOk) {
     Error(TextF(Msg::AeCannotUndo, {Num(st)}));
     return false;
@@ -544,15 +544,15 @@ bool AudioEditor::PushChange(std::uint8_t kind, std::int32_t start, std::int32_t
 
 // Records what an insertion really added, which may be less than asked when it failed part way.
 void AudioEditor::PushInsertion(std::uint8_t kind, std::int32_t position, std::int32_t count0) {
-  const std::int32_t added = clip.count - count0;
-  if (added > 0) history_.PushUndo(kind, static_cast<std::uint32_t>(position), static_cast<std::uint32_t>(added), clip);
+  const std::int32_t added = Clip.Count - count0;
+  if (added > 0) history_.PushUndo(kind, static_cast<std::uint32_t>(position), static_cast<std::uint32_t>(added), Clip);
 }
 
 // After samples went in at the cursor: records them for undo, selects them and shows the new length.
 void AudioEditor::FinishInsertion(std::uint8_t kind, std::int32_t count0) {
   PushInsertion(kind, CursorPos, count0);
   SelStart = CursorPos;
-  SelEnd = CursorPos + (clip.count - count0);
+  SelEnd = CursorPos + (Clip.Count - count0);
   UpdateLayout();
   FitZoomIfUnset();
   Redraw();
@@ -562,14 +562,14 @@ void AudioEditor::FinishInsertion(std::uint8_t kind, std::int32_t count0) {
 void AudioEditor::Delete() {
   if (Busy != 0 || !HasSelection()) return;
   BusyScope busy(*this);
-  SelStart = std::clamp(SelStart, 0, clip.count);
-  SelEnd = std::clamp(SelEnd, SelStart, clip.count);
+  SelStart = std::clamp(SelStart, 0, Clip.Count);
+  SelEnd = std::clamp(SelEnd, SelStart, Clip.Count);
   if (!PushChange(kKindDelete, SelStart, SelEnd)) return;
-  memDelete(clip, SelStart, SelEnd, EngineProgress());
+  memDelete(Clip, SelStart, SelEnd, EngineProgress());
   ResetProgress();
   CursorPos = SelEnd = SelStart;
   UpdateLayout();
-  if (clip.count == 0) ZoomSet = false;
+  if (Clip.Count == 0) ZoomSet = false;
   Redraw();
   ControlsChanged();
 }
@@ -588,8 +588,8 @@ void AudioEditor::Copy() {
       return;
     }
     std::string bytes;
-    const std::int32_t end = std::min(SelEnd, clip.count);
-    if (end > SelStart) AppendSamples(bytes, clip.samples.data() + SelStart, static_cast<std::size_t>(end - SelStart));
+    const std::int32_t end = std::min(SelEnd, Clip.Count);
+    if (end > SelStart) AppendSamples(bytes, Clip.Samples.data() + SelStart, static_cast<std::size_t>(end - SelStart));
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
     if (!out) {
@@ -626,9 +626,9 @@ void AudioEditor::Paste() {
     ControlsChanged();
     return;
   }
-  CursorPos = std::clamp(CursorPos, 0, clip.count);
-  const std::int32_t count0 = clip.count;
-  if (const int st = memImportRawPcm(clip, in, EngineProgress(), CursorPos); st != kStatusOk)
+  CursorPos = std::clamp(CursorPos, 0, Clip.Count);
+  const std::int32_t count0 = Clip.Count;
+  if (const int st = memImportRawPcm(Clip, in, EngineProgress(), CursorPos); st != kStatusOk)
     Error(TextF(Msg::AeImportRawPcmError, {Num(st)}));
   ResetProgress();
   FinishInsertion(kKindPaste, count0);
@@ -637,8 +637,8 @@ void AudioEditor::Paste() {
 void AudioEditor::ImportFile(const std::filesystem::path& file) {
   if (Busy != 0) return;
   BusyScope busy(*this);
-  CursorPos = std::clamp(CursorPos, 0, clip.count);
-  const std::int32_t count0 = clip.count;
+  CursorPos = std::clamp(CursorPos, 0, Clip.Count);
+  const std::int32_t count0 = Clip.Count;
   std::uint16_t rate = SampleRate;
   int st = kStatusOk;
   try {
@@ -646,15 +646,15 @@ void AudioEditor::ImportFile(const std::filesystem::path& file) {
       case SoundFileKind::Mp3: {
         Mp3Info info;
         st = ReadMp3Info(file, info)
-                 ? memImportMp3(file, clip, rate, SampleRate, true, true, CursorPos, EngineProgress())
+                 ? memImportMp3(file, Clip, rate, SampleRate, true, true, CursorPos, EngineProgress())
                  : -1;
         break;
       }
       case SoundFileKind::Raw:
-        st = memImportRaw(file, clip, rate, SampleRate, true, true, CursorPos, EngineProgress());
+        st = memImportRaw(file, Clip, rate, SampleRate, true, true, CursorPos, EngineProgress());
         break;
       case SoundFileKind::Wav:
-        st = memImportWav(file, clip, rate, SampleRate, true, true, CursorPos, EngineProgress());
+        st = memImportWav(file, Clip, rate, SampleRate, true, true, CursorPos, EngineProgress());
         break;
     }
   } catch (const std::exception& e) {
@@ -668,9 +668,9 @@ void AudioEditor::ImportFile(const std::filesystem::path& file) {
 void AudioEditor::InsertSilence(std::int32_t milliseconds) {
   if (Busy != 0 || milliseconds <= 0) return;
   BusyScope busy(*this);
-  CursorPos = std::clamp(CursorPos, 0, clip.count);
-  const std::int32_t count0 = clip.count;
-  memInsertSilence(clip, CursorPos, milliseconds, SampleRate, EngineProgress());
+  CursorPos = std::clamp(CursorPos, 0, Clip.Count);
+  const std::int32_t count0 = Clip.Count;
+  memInsertSilence(Clip, CursorPos, milliseconds, SampleRate, EngineProgress());
   ResetProgress();
   PushInsertion(kKindSilence, CursorPos, count0);
   UpdateLayout();
@@ -683,7 +683,7 @@ void AudioEditor::SilenceSelection() {
   if (Busy != 0 || !HasSelection()) return;
   BusyScope busy(*this);
   if (!PushChange(kKindChange, SelStart, SelEnd)) return;
-  memSilence(clip, SelStart, SelEnd, EngineProgress());
+  memSilence(Clip, SelStart, SelEnd, EngineProgress());
   ResetProgress();
   Redraw();
   ControlsChanged();
@@ -692,7 +692,7 @@ void AudioEditor::SilenceSelection() {
 void AudioEditor::AdjustVolume(int percent) {
   if (percent == 100) return;
   ChangeEditRange(kKindChange, [this, percent](std::int32_t s, std::int32_t e) {
-    memAdjustVolume(clip, s, e, percent, EngineProgress());
+    memAdjustVolume(Clip, s, e, percent, EngineProgress());
   });
 }
 
@@ -709,23 +709,23 @@ void AudioEditor::ChangeEditRange(std::uint8_t kind, const std::function<void(st
 }
 
 void AudioEditor::Normalize() {
-  ChangeEditRange(kKindChange, [this](std::int32_t s, std::int32_t e) { memNormalize(clip, s, e, EngineProgress()); });
+  ChangeEditRange(kKindChange, [this](std::int32_t s, std::int32_t e) { memNormalize(Clip, s, e, EngineProgress()); });
 }
 
 void AudioEditor::FadeIn() {
-  ChangeEditRange(kKindFade, [this](std::int32_t s, std::int32_t e) { memFade(clip, s, e, 0, 100, EngineProgress()); });
+  ChangeEditRange(kKindFade, [this](std::int32_t s, std::int32_t e) { memFade(Clip, s, e, 0, 100, EngineProgress()); });
 }
 
 void AudioEditor::FadeOut() {
-  ChangeEditRange(kKindFade, [this](std::int32_t s, std::int32_t e) { memFade(clip, s, e, 100, 0, EngineProgress()); });
+  ChangeEditRange(kKindFade, [this](std::int32_t s, std::int32_t e) { memFade(Clip, s, e, 100, 0, EngineProgress()); });
 }
 
 void AudioEditor::Undo() {
-  if (history_.canUndo()) StepHistory(false);
+  if (history_.CanUndo()) StepHistory(false);
 }
 
 void AudioEditor::Redo() {
-  if (history_.canRedo()) StepHistory(true);
+  if (history_.CanRedo()) StepHistory(true);
 }
 
 // Undoes or redoes one step; the samples the step brings back into the clip end up selected.
@@ -733,7 +733,7 @@ void AudioEditor::StepHistory(bool redo) {
   if (Busy != 0 || State != kIdle) return;
   BusyScope busy(*this);
   TAudioOperation op;
-  const int st = redo ? history_.Redo(clip, op, EngineProgress()) : history_.Undo(clip, op, EngineProgress());
+  const int st = redo ? history_.Redo(Clip, op, EngineProgress()) : history_.Undo(Clip, op, EngineProgress());
   ResetProgress();
   if (st != kStatusOk) Error(TextF(Msg::AeCannotUndo, {Num(st)}));
   if (st == kStatusOk && (redo ? IsInsertKind(op.Kind) : IsDeleteKind(op.Kind))) {
@@ -742,11 +742,11 @@ void AudioEditor::StepHistory(bool redo) {
   } else {
     SelStart = SelEnd;
   }
-  SelEnd = std::clamp(SelEnd, 0, clip.count);
+  SelEnd = std::clamp(SelEnd, 0, Clip.Count);
   SelStart = std::clamp(SelStart, 0, SelEnd);
-  CursorPos = std::clamp(CursorPos, 0, clip.count);
+  CursorPos = std::clamp(CursorPos, 0, Clip.Count);
   UpdateLayout();
-  if (clip.count == 0) ZoomSet = false;
+  if (Clip.Count == 0) ZoomSet = false;
   FitZoomIfUnset();
   Redraw();
   ControlsChanged();
@@ -757,7 +757,7 @@ void AudioEditor::StepHistory(bool redo) {
 
 void AudioEditor::Play() {
   if (State != kIdle || Busy != 0 || !output_) return;
-  if (clip.count - CursorPos < 256) return;  // less than one output buffer
+  if (Clip.Count - CursorPos < 256) return;  // less than one output buffer
   SavedCursor = CursorPos;
   if (HasSelection()) CursorPos = SelStart;
   if (!InView(CursorPos)) {
@@ -767,11 +767,11 @@ void AudioEditor::Play() {
   }
   if (HasSelection()) {
     PlayStart = SelStart;
-    PlayEnd = std::min(SelEnd, clip.count);
+    PlayEnd = std::min(SelEnd, Clip.Count);
     FollowPlay = SelStart < FirstVisible || SelEnd >= Trunc(FirstVisible + width_ / Zoom);
   } else {
     PlayStart = CursorPos;
-    PlayEnd = clip.count - 1;
+    PlayEnd = Clip.Count - 1;
     FollowPlay = true;
   }
   MarkerX = Round((PlayStart - FirstVisible) * Zoom);
@@ -790,13 +790,13 @@ void AudioEditor::Play() {
 }
 
 bool AudioEditor::FillBuffer(std::uint8_t* buffer, std::uint32_t& size) {
-  if (PlayPos >= PlayEnd || State != kPlaying || PlayEnd > clip.count) {
+  if (PlayPos >= PlayEnd || State != kPlaying || PlayEnd > Clip.Count) {
     size = 0;
     return false;
   }
   const std::uint32_t n = std::min<std::uint32_t>(size / 2, static_cast<std::uint32_t>(PlayEnd - PlayPos));
   for (std::uint32_t i = 0; i < n; ++i) {
-    const auto v = static_cast<std::uint16_t>(clip.samples[PlayPos + i]);
+    const auto v = static_cast<std::uint16_t>(Clip.Samples[PlayPos + i]);
     buffer[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
     buffer[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
   }
@@ -813,8 +813,8 @@ void AudioEditor::OnOutputStop() {
 void AudioEditor::MarkerTick() {
   if (State != kPlaying || !output_) return;
   const std::int32_t c =
-      static_cast<std::int32_t>(std::min<std::int64_t>(output_->SamplesPlayed() + PlayStart, clip.count));
-  if (c + width_ >= clip.count || Zoom <= MinZoom || !FollowPlay) {
+      static_cast<std::int32_t>(std::min<std::int64_t>(output_->SamplesPlayed() + PlayStart, Clip.Count));
+  if (c + width_ >= Clip.Count || Zoom <= MinZoom || !FollowPlay) {
     if (c != CursorPos) {
       CursorPos = c;
       Overlay();
@@ -850,7 +850,7 @@ void AudioEditor::Stop() {
   if (State == kPlaying) {
     State = kIdle;
     if (output_) output_->StopNow();
-    CursorPos = std::min(SavedCursor, clip.count);
+    CursorPos = std::min(SavedCursor, Clip.Count);
     Redraw();
     ControlsChanged();
   } else if (State == kRecording) {
@@ -902,14 +902,14 @@ void AudioEditor::StopRecording() {
   try {
     BusyScope busy(*this);
     record_stream_.flush();
-    CursorPos = std::clamp(CursorPos, 0, clip.count);
-    const std::int32_t count0 = clip.count;
-    if (const int st = memImportRawPcm(clip, record_stream_, EngineProgress(), CursorPos); st != kStatusOk)
+    CursorPos = std::clamp(CursorPos, 0, Clip.Count);
+    const std::int32_t count0 = Clip.Count;
+    if (const int st = memImportRawPcm(Clip, record_stream_, EngineProgress(), CursorPos); st != kStatusOk)
       Error(TextF(Msg::AeImportRawPcmError, {Num(st)}));
     ResetProgress();
     PushInsertion(kKindRecord, CursorPos, count0);
     SelStart = CursorPos;
-    SelEnd = CursorPos + (clip.count - count0);
+    SelEnd = CursorPos + (Clip.Count - count0);
   } catch (const std::exception& e) {
     Error(TextF(Msg::AeStopRecordError, {e.what()}));
   }
@@ -928,21 +928,21 @@ AudioEditorControls AudioEditor::Controls() const {
   AudioEditorControls c;
   // A command that finds another one running does nothing (Busy), so the buttons need not follow it.
   const bool idle = State == kIdle;
-  const bool two = clip.count >= 2;
-  c.view = idle;
-  c.stop = State != kIdle;
-  c.zoomIn = idle && two && Zoom < 1.0;
-  c.zoomOut = idle && two && Zoom > MinZoom;
-  c.maxZoom = c.resetZoom = c.volume = c.silence = c.first = c.last = idle && two;
-  c.play = c.fadeIn = c.fadeOut = idle && two;
+  const bool two = Clip.Count >= 2;
+  c.View = idle;
+  c.Stop = State != kIdle;
+  c.ZoomIn = idle && two && Zoom < 1.0;
+  c.ZoomOut = idle && two && Zoom > MinZoom;
+  c.MaxZoom = c.ResetZoom = c.Volume = c.Silence = c.First = c.Last = idle && two;
+  c.Play = c.FadeIn = c.FadeOut = idle && two;
   // Edits wait while playing or recording: the output reads the clip being played.
-  c.del = c.cut = c.copy = idle && HasSelection();
-  c.paste = idle && ClipboardFilled;
-  c.undo = idle && history_.canUndo();
-  c.redo = idle && history_.canRedo();
-  c.record = idle && InputAvailable();
-  c.import = idle;
-  c.save = ProgressPosition == 0 && Busy == 0;
+  c.Del = c.Cut = c.Copy = idle && HasSelection();
+  c.Paste = idle && ClipboardFilled;
+  c.Undo = idle && history_.CanUndo();
+  c.Redo = idle && history_.CanRedo();
+  c.Record = idle && InputAvailable();
+  c.Import = idle;
+  c.Save = ProgressPosition == 0 && Busy == 0;
   return c;
 }
 
@@ -951,15 +951,15 @@ AudioEditorStatus AudioEditor::Status() const {
     return FormatTime(static_cast<std::int64_t>(samples * 1000.0 / std::max<int>(1, SampleRate)));
   };
   AudioEditorStatus s;
-  s.cursor = ms(CursorPos);
-  s.duration = ms(clip.count);
-  s.zoom = ZoomLabel();
-  s.selectionEmpty = !HasSelection();
-  s.selStart = s.selectionEmpty ? FormatTime(0) : ms(SelStart);
-  s.selEnd = s.selectionEmpty ? FormatTime(0) : ms(SelEnd);
-  s.selDuration = s.selectionEmpty ? FormatTime(0) : ms(SelEnd - SelStart);
-  s.recording = State == kRecording;
-  s.recordTime = ms(recorded_bytes_ / 2);
+  s.Cursor = ms(CursorPos);
+  s.Duration = ms(Clip.Count);
+  s.Zoom = ZoomLabel();
+  s.SelectionEmpty = !HasSelection();
+  s.SelStart = s.SelectionEmpty ? FormatTime(0) : ms(SelStart);
+  s.SelEnd = s.SelectionEmpty ? FormatTime(0) : ms(SelEnd);
+  s.SelDuration = s.SelectionEmpty ? FormatTime(0) : ms(SelEnd - SelStart);
+  s.Recording = State == kRecording;
+  s.RecordTime = ms(recorded_bytes_ / 2);
   return s;
 }
 

@@ -21,31 +21,31 @@ namespace zv {
 
 // Which commands may run now.
 struct AudioEditorControls {
-  bool cut = false, copy = false, paste = false, del = false, undo = false, redo = false;
-  bool zoomIn = false, zoomOut = false, maxZoom = false, resetZoom = false;
-  bool fadeIn = false, fadeOut = false, volume = false, silence = false;
-  bool play = false, stop = false, first = false, last = false, record = false, import = false;
-  bool view = false;  // the waveform and its scroll bar take the mouse
-  bool save = false;
+  bool Cut = false, Copy = false, Paste = false, Del = false, Undo = false, Redo = false;
+  bool ZoomIn = false, ZoomOut = false, MaxZoom = false, ResetZoom = false;
+  bool FadeIn = false, FadeOut = false, Volume = false, Silence = false;
+  bool Play = false, Stop = false, First = false, Last = false, Record = false, Import = false;
+  bool View = false;  // the waveform and its scroll bar take the mouse
+  bool Save = false;
 };
 
 // The texts of the status line.
 struct AudioEditorStatus {
-  std::string cursor, duration, zoom;
-  std::string selStart, selEnd, selDuration;
-  bool selectionEmpty = true;
-  bool recording = false;
-  std::string recordTime;
+  std::string Cursor, Duration, Zoom;
+  std::string SelStart, SelEnd, SelDuration;
+  bool SelectionEmpty = true;
+  bool Recording = false;
+  std::string RecordTime;
 };
 
 // One line of the waveform, in image pixels.
 struct WaveLine {
-  int x1, y1, x2, y2;
+  int X1, Y1, X2, Y2;
 };
 
 struct RulerTick {
-  int x;
-  std::string label;
+  int X;
+  std::string Label;
 };
 
 enum class EditorKey { Enter, Space, Left, Right, Delete, Control, C, X, V, Z, Y, I, R, Plus, Minus, Other };
@@ -61,17 +61,17 @@ class AudioEditor {
   AudioEditor& operator=(const AudioEditor&) = delete;
 
   // Messages for the editor's own error box, and plain messages.
-  std::function<void(const std::string&)> onError;
-  std::function<void(const std::string&)> onMessage;
+  std::function<void(const std::string&)> OnError;
+  std::function<void(const std::string&)> OnMessage;
   // Engine progress (done, total); the window moves its bar and lets events run. (0, 100) resets it.
-  Progress onProgress;
+  Progress OnProgress;
   // The wave and the overlay, or only the overlay, need painting; the commands' states may have changed.
-  std::function<void()> onRedraw;
-  std::function<void()> onOverlay;
-  std::function<void()> onControls;
+  std::function<void()> OnRedraw;
+  std::function<void()> OnOverlay;
+  std::function<void()> OnControls;
 
   // ---- The clip and the view (read by the window; change them only through the operations below).
-  AudioClip clip;
+  AudioClip Clip;
   std::uint16_t SampleRate = 22050;
   double Zoom = 1.0, MinZoom = 1.0;
   std::int32_t TotalSamples = 0;
@@ -89,14 +89,14 @@ class AudioEditor {
   int Busy = 0;
   int ProgressPosition = 0;  // not 0 while an engine operation runs
 
-  int width() const { return width_; }
-  int height() const { return height_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
   int CenterY() const { return center_y_; }
   double VScale() const { return v_scale_; }
   double ScrollPosition() const { return scroll_pos_; }
   std::int64_t ScrollRange() const { return scroll_range_; }
   bool InputAvailable() const { return input_available_; }
-  const AudioUndoHistory& history() const { return history_; }
+  const AudioUndoHistory& History() const { return history_; }
   std::filesystem::path ClipboardFile() const { return folder_ / "copypaste.ae"; }
   std::filesystem::path RecordFile() const { return folder_ / "pcmrecord.ae"; }
 

@@ -18,8 +18,8 @@ int KWavPcmAudioFile::Open(const std::filesystem::path& file) {
     reader_.Close();
     return 256 + st;
   }
-  format_ = reader_.format();
-  data_size_ = reader_.dataSize();
+  format_ = reader_.Format();
+  data_size_ = reader_.DataSize();
   suggested_buffer_size_ = 0;
   duration_ms_ = 0;
   return kStatusOk;
@@ -48,9 +48,9 @@ int KRawAudioFile::Open(const std::filesystem::path& file) {
     return 254;
   }
   format_ = {};
-  format_.channels = 1;
-  format_.bits = 16;
-  format_.rate = std::uint32_t(head[4]) | std::uint32_t(head[5]) << 8;
+  format_.Channels = 1;
+  format_.Bits = 16;
+  format_.Rate = std::uint32_t(head[4]) | std::uint32_t(head[5]) << 8;
   suggested_buffer_size_ = 8192;
   data_size_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(size - 6, 0xFFFFFFFEu)) & ~1u;
   return kStatusOk;
@@ -79,13 +79,13 @@ int KMp3LameAudioFile::Open(const std::filesystem::path& file) {
   Close();
   if (const int st = decoder_.Open(file); st != kStatusOk) return st;
   format_ = {};
-  format_.channels = 1;
-  format_.bits = 16;
-  format_.rate = static_cast<std::uint32_t>(decoder_.rate());
+  format_.Channels = 1;
+  format_.Bits = 16;
+  format_.Rate = static_cast<std::uint32_t>(decoder_.Rate());
   suggested_buffer_size_ = 4608;
-  const std::int64_t samples = decoder_.length(true);
+  const std::int64_t samples = decoder_.Length(true);
   data_size_ = static_cast<std::uint32_t>(std::min<std::int64_t>(samples * 2, 0xFFFFFFFE));
-  duration_ms_ = static_cast<std::uint32_t>(RoundHalfEven(double(samples) / decoder_.rate() * 1000.0));
+  duration_ms_ = static_cast<std::uint32_t>(RoundHalfEven(double(samples) / decoder_.Rate() * 1000.0));
   return kStatusOk;
 }
 
@@ -102,7 +102,7 @@ void KMp3LameAudioFile::Seek(std::uint32_t position) {
   decoder_.Seek(position / 2);
   pending_.clear();
   pending_at_ = 0;
-  position_ = static_cast<std::uint32_t>(decoder_.position() * 2);
+  position_ = static_cast<std::uint32_t>(decoder_.Position() * 2);
 }
 
 bool KMp3LameAudioFile::Read(std::uint8_t* buffer, std::uint32_t& count) {

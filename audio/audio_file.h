@@ -15,7 +15,7 @@ namespace zv {
 class KBaseAudioFile {
  public:
   virtual ~KBaseAudioFile() = default;
-  // The read position, in the units of dataSize().
+  // The read position, in the units of DataSize().
   virtual std::uint32_t Position() = 0;
   virtual void Seek(std::uint32_t position) = 0;
   // 0, or a code of the reader (255 .. 248 for WAV, 255 or 254 for raw, a decoder status for MP3).
@@ -25,10 +25,10 @@ class KBaseAudioFile {
   // Reads up to count bytes of samples in the file's format; count becomes what was read, never more than asked.
   virtual bool Read(std::uint8_t* buffer, std::uint32_t& count) = 0;
 
-  std::uint32_t suggestedBufferSize() const { return suggested_buffer_size_; }
-  std::uint32_t dataSize() const { return data_size_; }
-  std::uint32_t durationMs() const { return duration_ms_; }
-  const std::string& errorText() const { return error_text_; }
+  std::uint32_t SuggestedBufferSize() const { return suggested_buffer_size_; }
+  std::uint32_t DataSize() const { return data_size_; }
+  std::uint32_t DurationMs() const { return duration_ms_; }
+  const std::string& ErrorText() const { return error_text_; }
 
  protected:
   std::uint32_t suggested_buffer_size_ = 0;
@@ -40,7 +40,7 @@ class KBaseAudioFile {
 
 class KWavPcmAudioFile final : public KBaseAudioFile {
  public:
-  std::uint32_t Position() override { return reader_.position(); }
+  std::uint32_t Position() override { return reader_.Position(); }
   void Seek(std::uint32_t position) override { reader_.Seek(position); }  // to a whole frame
   int Open(const std::filesystem::path& file) override;
   void Close() override { reader_.Close(); }

@@ -16,11 +16,11 @@ bool IsChangeKind(std::uint8_t k) { return k == 5 || k == 6 || k == 8 || k == 9;
 namespace {
 
 std::int32_t Start(const TAudioOperation& op, const AudioClip& clip) {
-  return static_cast<std::int32_t>(std::min<std::uint32_t>(op.Position, static_cast<std::uint32_t>(clip.count)));
+  return static_cast<std::int32_t>(std::min<std::uint32_t>(op.Position, static_cast<std::uint32_t>(clip.Count)));
 }
 std::int32_t End(const TAudioOperation& op, const AudioClip& clip) {
   const std::uint64_t e = std::uint64_t(op.Position) + op.Length;
-  return static_cast<std::int32_t>(std::min<std::uint64_t>(e, static_cast<std::uint64_t>(clip.count)));
+  return static_cast<std::int32_t>(std::min<std::uint64_t>(e, static_cast<std::uint64_t>(clip.Count)));
 }
 
 int InsertStepFile(const TAudioOperation& op, std::ifstream& in, AudioClip& clip, const Progress& progress) {
@@ -46,7 +46,7 @@ int Apply(const TAudioOperation& op, const std::filesystem::path& step_file, Aud
 int SaveOperationData(const TAudioOperation& op, const std::filesystem::path& step_file, const AudioClip& clip) {
   const std::int32_t start = Start(op, clip), end = End(op, clip);
   std::string bytes;
-  AppendSamples(bytes, clip.samples.data() + start, static_cast<std::size_t>(end - start));
+  AppendSamples(bytes, clip.Samples.data() + start, static_cast<std::size_t>(end - start));
   std::FILE* f = std::fopen(step_file.c_str(), "wb");
   if (!f) return -1;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

@@ -24,17 +24,17 @@ class KAudioPlayer {
 
   // 0, or the reader's open code. Does nothing (0) while a file is open.
   int Open(const std::filesystem::path& file);
-  // 0, or -1 when the output did not start (its text in output().ErrorText()).
+  // 0, or -1 when the output did not start (its text in Output().ErrorText()).
   int Play(PlayProgress progress);
   // Stops at once and closes the file; the end report arrives before it returns.
   void Stop();
   // Ignored past the data size.
   void Seek(std::uint32_t position);
 
-  bool playing() const { return playing_; }
-  bool opened() const { return opened_; }
-  const std::string& durationText() const { return duration_text_; }
-  WaveOutput& output() { return *output_; }
+  bool Playing() const { return playing_; }
+  bool Opened() const { return opened_; }
+  const std::string& DurationText() const { return duration_text_; }
+  WaveOutput& Output() { return *output_; }
   // For the owner's timer: keeps the output fed.
   void Pump() { output_->Pump(); }
 

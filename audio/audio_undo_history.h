@@ -34,10 +34,10 @@ class AudioUndoHistory {
   int Redo(AudioClip& clip, TAudioOperation& redone, const Progress& progress = {});
   void Clear();
 
-  bool canUndo() const { return !undo_.empty(); }
-  bool canRedo() const { return !redo_.empty(); }
-  std::size_t undoCount() const { return undo_.size(); }
-  std::size_t redoCount() const { return redo_.size(); }
+  bool CanUndo() const { return !undo_.empty(); }
+  bool CanRedo() const { return !redo_.empty(); }
+  std::size_t UndoCount() const { return undo_.size(); }
+  std::size_t RedoCount() const { return redo_.size(); }
 
  private:
   struct Step {

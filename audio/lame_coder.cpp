@@ -105,7 +105,7 @@ void TLameCoder::CloseStream() {
 int EncodeMono(TLameCoder& coder, std::span<const std::int16_t> samples, std::string& mp3, const Progress& progress) {
   coder.SetMode(TLameMode::MONO);
   if (int r = coder.InitStream(); r != kStatusOk) return r;
-  const std::size_t chunk = static_cast<std::size_t>(coder.chunkSize());
+  const std::size_t chunk = static_cast<std::size_t>(coder.ChunkSize());
   for (std::size_t at = 0; at < samples.size(); at += chunk) {
     if (int r = coder.EncodeChunk(samples.subspan(at, std::min(chunk, samples.size() - at)), mp3); r != kStatusOk)
       return r;

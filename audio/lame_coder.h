@@ -14,7 +14,7 @@ namespace zv {
 enum class TLameMode { STEREO = 0, JSTEREO = 1, DUALCHANNEL = 2, MONO = 3 };
 
 struct TLameVersion {
-  std::uint8_t major = 0, minor = 0, alpha = 0, beta = 0;
+  std::uint8_t Major = 0, Minor = 0, Alpha = 0, Beta = 0;
 };
 
 class TLameCoder {
@@ -48,9 +48,9 @@ class TLameCoder {
   // 0, or an encoder status (EncoderStatus) when the library refuses the settings.
   int InitStream();
   // Samples per chunk (per channel) and the largest output of one chunk in bytes.
-  int chunkSize() const { return chunk_size_; }
-  std::size_t outputBufferSize() const { return out_size_; }
-  // Encodes up to chunkSize() mono samples (a final chunk may be shorter) and appends the MP3 bytes.
+  int ChunkSize() const { return chunk_size_; }
+  std::size_t OutputBufferSize() const { return out_size_; }
+  // Encodes up to ChunkSize() mono samples (a final chunk may be shorter) and appends the MP3 bytes.
   int EncodeChunk(std::span<const std::int16_t> samples, std::string& out);
   // Flushes the encoder and appends its last bytes.
   int DeinitStream(std::string& out);

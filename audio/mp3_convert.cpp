@@ -22,7 +22,7 @@ namespace {
 class ChunkedEncoder {
  public:
   ChunkedEncoder(TLameCoder& coder, int source_rate, int target_rate, bool convert)
-      : coder_(coder), ring_(static_cast<std::size_t>(coder.chunkSize())) {
+      : coder_(coder), ring_(static_cast<std::size_t>(coder.ChunkSize())) {
     if (convert && target_rate != source_rate) conv_.emplace(source_rate, target_rate);
   }
 
@@ -72,7 +72,7 @@ int WaveToMp3(const std::filesystem::path& wav, const std::filesystem::path& mp3
               std::uint16_t target_rate, const ConvertProgress& progress) {
   WavReader reader;
   if (int st = reader.Open(wav); st != kStatusOk) return st;
-  const int file_rate = static_cast<int>(reader.format().rate);
+  const int file_rate = static_cast<int>(reader.Format().Rate);
   const bool resample = convert && target_rate > 0 && target_rate != file_rate;
   TLameCoder coder;
   coder.SetMode(TLameMode::MONO);
@@ -80,15 +80,15 @@ int WaveToMp3(const std::filesystem::path& wav, const std::filesystem::path& mp3
   coder.SetBitrate(kbps);
   if (int st = coder.InitStream(); st != kStatusOk) return st;
   ChunkedEncoder enc(coder, file_rate, coder.SampleRate, resample);
-  const std::size_t chunk = static_cast<std::size_t>(coder.chunkSize());
-  const std::uint32_t data_size = reader.dataSize();
+  const std::size_t chunk = static_cast<std::size_t>(coder.ChunkSize());
+  const std::uint32_t data_size = reader.DataSize();
   std::vector<std::int16_t> block;
   bool cancel = false;
   for (;;) {
     block.clear();
     const std::size_t frames = reader.ReadMono(block, chunk);
     if (int st = enc.Add(block); st != kStatusOk) return st;
-    if (progress && data_size != 0) progress(Percent(reader.position(), data_size), cancel);
+    if (progress && data_size != 0) progress(Percent(reader.Position(), data_size), cancel);
     if (frames < chunk || cancel) break;
   }
   reader.Close();
@@ -101,20 +101,20 @@ int Mp3ToMp3(const std::filesystem::path& source, const std::filesystem::path& d
              bool convert, std::uint16_t target_rate, const ConvertProgress& progress) {
   Mp3Decoder dec;
   if (int st = dec.Open(source); st != kStatusOk) return st;
-  const bool resample = convert && target_rate > 0 && target_rate != dec.rate();
+  const bool resample = convert && target_rate > 0 && target_rate != dec.Rate();
   TLameCoder coder;
   coder.SetMode(TLameMode::MONO);
-  coder.SetSampleRate(convert && target_rate > 0 ? target_rate : dec.rate());
+  coder.SetSampleRate(convert && target_rate > 0 ? target_rate : dec.Rate());
   coder.SetBitrate(kbps);
   if (int st = coder.InitStream(); st != kStatusOk) return st;
-  ChunkedEncoder enc(coder, dec.rate(), coder.SampleRate, resample);
-  const std::int64_t total = dec.length();
+  ChunkedEncoder enc(coder, dec.Rate(), coder.SampleRate, resample);
+  const std::int64_t total = dec.Length();
   bool cancel = false;
   while (!cancel) {
     const std::span<const std::int16_t> frame = dec.ReadFrame();
     if (frame.empty()) break;
     if (int st = enc.Add(frame); st != kStatusOk) return st;
-    if (progress && total > 0) progress(Percent(std::min(dec.position(), total), total), cancel);
+    if (progress && total > 0) progress(Percent(std::min(dec.Position(), total), total), cancel);
   }
   dec.Close();
   return enc.Finish(destination);

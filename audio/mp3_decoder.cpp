@@ -97,7 +97,7 @@ std::span<const std::int16_t> Mp3Decoder::ReadFrame() {
   }
 }
 
-std::int64_t Mp3Decoder::length(bool exact) {
+std::int64_t Mp3Decoder::Length(bool exact) {
   if (!h_) return 0;
   if (!exact) {
     const off_t n = mpg123_length(h_);
@@ -116,7 +116,7 @@ std::int64_t Mp3Decoder::length(bool exact) {
   return length_;
 }
 
-std::int64_t Mp3Decoder::position() const {
+std::int64_t Mp3Decoder::Position() const {
   if (!h_) return 0;
   const off_t p = mpg123_tell(h_);
   return p > 0 ? p : 0;
@@ -130,13 +130,13 @@ bool Mp3Decoder::ReadInfo(Mp3Info& info) {
   info = {};
   mpg123_frameinfo fi{};
   if (!h_ || mpg123_info(h_, &fi) != MPG123_OK) return false;
-  info.version = static_cast<int>(fi.version);
-  info.layer = fi.layer;
-  info.rate = static_cast<int>(fi.rate);
-  info.bitrate = fi.bitrate;
-  info.channels = fi.mode == MPG123_M_MONO ? 1 : 2;
-  info.vbr = fi.vbr != MPG123_CBR;
-  if (info.rate > 0) info.durationMs = RoundHalfEven(double(length(true)) * 1000.0 / info.rate);
+  info.Version = static_cast<int>(fi.version);
+  info.Layer = fi.layer;
+  info.Rate = static_cast<int>(fi.rate);
+  info.Bitrate = fi.bitrate;
+  info.Channels = fi.mode == MPG123_M_MONO ? 1 : 2;
+  info.Vbr = fi.vbr != MPG123_CBR;
+  if (info.Rate > 0) info.DurationMs = RoundHalfEven(double(Length(true)) * 1000.0 / info.Rate);
   return true;
 }
 

@@ -11,13 +11,13 @@ struct mpg123_handle_struct;
 namespace zv {
 
 struct Mp3Info {
-  int version = 0;  // 0 MPEG-1, 1 MPEG-2, 2 MPEG-2.5
-  int layer = 0;
-  int rate = 0;
-  int bitrate = 0;  // kbit/s of the first frame
-  int channels = 0;
-  bool vbr = false;
-  std::int64_t durationMs = 0;
+  int Version = 0;  // 0 MPEG-1, 1 MPEG-2, 2 MPEG-2.5
+  int Layer = 0;
+  int Rate = 0;
+  int Bitrate = 0;  // kbit/s of the first frame
+  int Channels = 0;
+  bool Vbr = false;
+  std::int64_t DurationMs = 0;
 };
 
 class Mp3Decoder {
@@ -30,16 +30,16 @@ class Mp3Decoder {
   // 0, or a decoder status (DecoderStatus) when the file cannot be opened or holds no MPEG audio.
   int Open(const std::filesystem::path& path);
   void Close();
-  int channels() const { return channels_; }
-  int rate() const { return rate_; }
+  int Channels() const { return channels_; }
+  int Rate() const { return rate_; }
   // Decodes the next frame as mono samples (two channels folded to their mean), valid until the next call.
   // Empty at the end of the stream (or at a damaged stretch the library cannot get past).
   std::span<const std::int16_t> ReadFrame();
   // Total samples; the estimate from the header or Info tag, or with exact the count from one scan of
   // the whole file. 0 when unknown. The estimate never exceeds what the file's size can hold, whatever
   // an Info tag claims, so callers may reserve room by it.
-  std::int64_t length(bool exact = false);
-  std::int64_t position() const;
+  std::int64_t Length(bool exact = false);
+  std::int64_t Position() const;
   // The first frame's header and the exact duration (scans the file).
   bool ReadInfo(Mp3Info& info);
   void Seek(std::int64_t sample);

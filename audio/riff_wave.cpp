@@ -69,17 +69,17 @@ int WavReader::Open(const std::filesystem::path& path) {
   std::uint8_t fmt[18] = {};
   const std::size_t want = std::min<std::uint32_t>(fmt_size, 18);
   if (!SeekTo(f, fmt_pos) || std::fread(fmt, 1, want, f) != want) return kWavFmtShortRead;
-  format_.tag = U16(fmt);
-  format_.channels = U16(fmt + 2);
-  format_.rate = U32(fmt + 4);
-  format_.bytesPerSecond = U32(fmt + 8);
-  format_.blockAlign = U16(fmt + 12);
-  format_.bits = U16(fmt + 14);
-  format_.extraSize = fmt_size >= 18 ? U16(fmt + 16) : 0;
+  format_.Tag = U16(fmt);
+  format_.Channels = U16(fmt + 2);
+  format_.Rate = U32(fmt + 4);
+  format_.BytesPerSecond = U32(fmt + 8);
+  format_.BlockAlign = U16(fmt + 12);
+  format_.Bits = U16(fmt + 14);
+  format_.ExtraSize = fmt_size >= 18 ? U16(fmt + 16) : 0;
   // Rates must fit the clip's 16-bit field; below kMinSampleRate no file is sound, and converting one
   // would blow a few bytes up to gigabytes.
-  if (format_.tag != 1 || (format_.channels != 1 && format_.channels != 2) ||
-      (format_.bits != 8 && format_.bits != 16) || format_.rate < kMinSampleRate || format_.rate > 65535)
+  if (format_.Tag != 1 || (format_.Channels != 1 && format_.Channels != 2) ||
+      (format_.Bits != 8 && format_.Bits != 16) || format_.Rate < kMinSampleRate || format_.Rate > 65535)
     return kWavNotSupported;
   const std::int64_t after_fmt = fmt_pos + std::int64_t(fmt_size) + (fmt_size & 1);
   if (!SeekTo(f, after_fmt)) return kWavCannotLeaveFmt;
@@ -93,7 +93,7 @@ int WavReader::Open(const std::filesystem::path& path) {
 
 void WavReader::Seek(std::uint32_t offset) {
   if (!file_) return;
-  const std::uint32_t fb = static_cast<std::uint32_t>(std::max(1, frameBytes()));
+  const std::uint32_t fb = static_cast<std::uint32_t>(std::max(1, FrameBytes()));
   offset = std::min(offset, data_size_);
   offset -= offset % fb;
   if (SeekTo(file_.get(), data_start_ + offset)) position_ = offset;
@@ -108,13 +108,13 @@ std::size_t WavReader::Read(void* buffer, std::size_t n) {
 }
 
 std::size_t WavReader::ReadMono(std::vector<std::int16_t>& out, std::size_t max_frames) {
-  const int fb = frameBytes();
+  const int fb = FrameBytes();
   if (fb <= 0) return 0;
   block_.resize(max_frames * fb);
   const std::size_t frames = Read(block_.data(), block_.size()) / fb;
   const std::size_t at = out.size();
   out.resize(at + frames);
-  FramesToMono(block_.data(), frames, format_.channels, format_.bits, out.data() + at);
+  FramesToMono(block_.data(), frames, format_.Channels, format_.Bits, out.data() + at);
   return frames;
 }
 

@@ -16,13 +16,13 @@ namespace zv {
 constexpr std::uint32_t kMinSampleRate = 1000;
 
 struct WavFormat {
-  std::uint16_t tag = 0;
-  std::uint16_t channels = 0;
-  std::uint32_t rate = 0;
-  std::uint32_t bytesPerSecond = 0;
-  std::uint16_t blockAlign = 0;
-  std::uint16_t bits = 0;
-  std::uint16_t extraSize = 0;
+  std::uint16_t Tag = 0;
+  std::uint16_t Channels = 0;
+  std::uint32_t Rate = 0;
+  std::uint32_t BytesPerSecond = 0;
+  std::uint16_t BlockAlign = 0;
+  std::uint16_t Bits = 0;
+  std::uint16_t ExtraSize = 0;
 };
 
 struct FileCloser {
@@ -41,16 +41,16 @@ class WavReader {
   // 0, or kWavCannotOpen .. kWavNoData. The format is filled as far as it was read.
   int Open(const std::filesystem::path& path);
   void Close() { file_.reset(); }
-  bool isOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return file_ != nullptr; }
 
-  const WavFormat& format() const { return format_; }
+  const WavFormat& Format() const { return format_; }
   // Bytes in one sample frame (all channels).
-  int frameBytes() const { return format_.channels * (format_.bits / 8); }
+  int FrameBytes() const { return format_.Channels * (format_.Bits / 8); }
   // Bytes of sample data, limited to what the file really holds.
-  std::uint32_t dataSize() const { return data_size_; }
-  std::int64_t dataStart() const { return data_start_; }
+  std::uint32_t DataSize() const { return data_size_; }
+  std::int64_t DataStart() const { return data_start_; }
   // Read position in bytes from the first sample.
-  std::uint32_t position() const { return position_; }
+  std::uint32_t Position() const { return position_; }
   // Moves to a byte offset in the samples (rounded down to a whole frame, at most the data size).
   void Seek(std::uint32_t offset);
 

@@ -23,8 +23,8 @@ constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
 
 // The range clamped to the clip.
 void Clamp(const AudioClip& clip, std::int32_t& start, std::int32_t& end) {
-  start = std::clamp(start, 0, clip.count);
-  end = std::clamp(end, start, clip.count);
+  start = std::clamp(start, 0, clip.Count);
+  end = std::clamp(end, start, clip.Count);
 }
 
 std::int32_t Narrow(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, kMaxCount)); }
@@ -50,7 +50,7 @@ class RangeProgress {
 int Peak(const AudioClip& clip, std::int32_t start, std::int32_t end, const RangeProgress& rp) {
   int peak = 0;
   for (std::int32_t i = start; i < end; ++i) {
-    peak = std::max(peak, std::abs(int(clip.samples[i])));
+    peak = std::max(peak, std::abs(int(clip.Samples[i])));
     rp.At(0, i - start);
   }
   return peak;
@@ -58,7 +58,7 @@ int Peak(const AudioClip& clip, std::int32_t start, std::int32_t end, const Rang
 
 void Scale(AudioClip& clip, std::int32_t start, std::int32_t end, double factor, const RangeProgress& rp) {
   for (std::int32_t i = start; i < end; ++i) {
-    clip.samples[i] = static_cast<std::int16_t>(std::clamp(double(clip.samples[i]) * factor, -32768.0, 32767.0));
+    clip.Samples[i] = static_cast<std::int16_t>(std::clamp(double(clip.Samples[i]) * factor, -32768.0, 32767.0));
     rp.At(1, i - start);
   }
 }
@@ -88,10 +88,10 @@ void AppendClip(std::string& out, const AudioClip& clip, std::uint16_t rate, boo
   std::optional<KResampler> conv;
   if (convert_to_22050 && rate != 22050 && rate > 0) conv.emplace(rate, 22050);
   std::vector<std::int16_t> converted;
-  const std::int32_t n = clip.count;
+  const std::int32_t n = clip.Count;
   for (std::int32_t at = 0; at < n; at += 512) {
     const std::size_t len = static_cast<std::size_t>(std::min(512, n - at));
-    std::span<const std::int16_t> block(clip.samples.data() + at, len);
+    std::span<const std::int16_t> block(clip.Samples.data() + at, len);
     if (conv) {
       converted.clear();
       conv->Process(block, converted);
@@ -105,10 +105,10 @@ void AppendClip(std::string& out, const AudioClip& clip, std::uint16_t rate, boo
 
 // Room for the samples a file will add, so a long import does not copy the clip again and again.
 void ReserveFor(AudioClip& clip, double added) {
-  const double want = double(clip.count) + added + 16;
-  if (want <= double(clip.samples.capacity()) || want > double(kMaxCount)) return;
+  const double want = double(clip.Count) + added + 16;
+  if (want <= double(clip.Samples.capacity()) || want > double(kMaxCount)) return;
   try {
-    clip.samples.reserve(static_cast<std::size_t>(want));
+    clip.Samples.reserve(static_cast<std::size_t>(want));
   } catch (const std::exception&) {
     // Growing step by step still works, or reports -30 when memory really runs out.
   }
@@ -118,13 +118,13 @@ void ReserveFor(AudioClip& clip, double added) {
 // written back behind the new ones; with it off they are overwritten (or, with append, the new ones go last).
 class SamplePlacer {
  public:
-  // Returns through status() kStatusNoMemory when the samples after the point cannot be set aside.
+  // Returns through Status() kStatusNoMemory when the samples after the point cannot be set aside.
   SamplePlacer(AudioClip& clip, std::int32_t position, bool insert, bool append);
   ~SamplePlacer() { Finish(); }
-  int status() const { return status_; }
+  int Status() const { return status_; }
   // From now on, samples given to Put are resampled first.
   void Convert(int from_rate, int to_rate) { conv_.emplace(from_rate, to_rate); }
-  bool converting() const { return conv_.has_value(); }
+  bool Converting() const { return conv_.has_value(); }
   // Adds samples (converted, when asked) at the current point; false (status -30) when the clip cannot grow.
   bool Put(std::span<const std::int16_t> samples) {
     if (!conv_) return Put(samples.data(), samples.size());
@@ -150,17 +150,17 @@ class SamplePlacer {
 }  // namespace
 
 SamplePlacer::SamplePlacer(AudioClip& clip, std::int32_t position, bool insert, bool append) : clip_(clip) {
-  at_ = std::clamp(position, 0, clip.count);
-  if (append && !insert) at_ = clip.count;
-  if (insert && at_ < clip.count) {
+  at_ = std::clamp(position, 0, clip.Count);
+  if (append && !insert) at_ = clip.Count;
+  if (insert && at_ < clip.Count) {
     try {
-      tail_.assign(clip.samples.begin() + at_, clip.samples.begin() + clip.count);
+      tail_.assign(clip.Samples.begin() + at_, clip.Samples.begin() + clip.Count);
     } catch (const std::bad_alloc&) {
       status_ = kStatusNoMemory;
       finished_ = true;
       return;
     }
-    clip.count = at_;
+    clip.Count = at_;
   }
   origin_ = at_;
 }
@@ -172,17 +172,17 @@ bool SamplePlacer::Put(const std::int16_t* s, std::size_t n) {
     return false;
   }
   // Overwrite what the vector already holds, append the rest (no zero fill first).
-  const std::size_t size = clip_.samples.size();
+  const std::size_t size = clip_.Samples.size();
   const std::size_t in_place = std::min(n, size > std::size_t(at_) ? size - std::size_t(at_) : 0);
   try {
-    clip_.samples.insert(clip_.samples.end(), s + in_place, s + n);
+    clip_.Samples.insert(clip_.Samples.end(), s + in_place, s + n);
   } catch (const std::exception&) {
     status_ = kStatusNoMemory;
     return false;
   }
-  std::copy(s, s + in_place, clip_.samples.begin() + at_);
+  std::copy(s, s + in_place, clip_.Samples.begin() + at_);
   at_ += static_cast<std::int32_t>(n);
-  clip_.count = std::max(clip_.count, at_);
+  clip_.Count = std::max(clip_.Count, at_);
   return true;
 }
 
@@ -192,17 +192,17 @@ void SamplePlacer::Finish() {
   if (tail_.empty()) return;
   const std::size_t need = static_cast<std::size_t>(at_) + tail_.size();
   try {
-    if (clip_.samples.size() < need) clip_.samples.resize(need);
+    if (clip_.Samples.size() < need) clip_.Samples.resize(need);
   } catch (const std::exception&) {
     // No room for the new samples and the old tail together: drop the new ones, keep the clip as it was
     // (the vector never shrinks, so the old layout still fits).
-    std::copy(tail_.begin(), tail_.end(), clip_.samples.begin() + origin_);
-    clip_.count = origin_ + static_cast<std::int32_t>(tail_.size());
+    std::copy(tail_.begin(), tail_.end(), clip_.Samples.begin() + origin_);
+    clip_.Count = origin_ + static_cast<std::int32_t>(tail_.size());
     status_ = kStatusNoMemory;
     return;
   }
-  std::copy(tail_.begin(), tail_.end(), clip_.samples.begin() + at_);
-  clip_.count = at_ + static_cast<std::int32_t>(tail_.size());
+  std::copy(tail_.begin(), tail_.end(), clip_.Samples.begin() + at_);
+  clip_.Count = at_ + static_cast<std::int32_t>(tail_.size());
   tail_.clear();
 }
 
@@ -211,25 +211,25 @@ int memImportWav(const std::filesystem::path& file, AudioClip& clip, std::uint16
                  const Progress& progress) {
   WavReader reader;
   const int st = reader.Open(file);
-  if (reader.format().rate > 0 && reader.format().rate <= 65535)
-    source_rate = static_cast<std::uint16_t>(reader.format().rate);
+  if (reader.Format().Rate > 0 && reader.Format().Rate <= 65535)
+    source_rate = static_cast<std::uint16_t>(reader.Format().Rate);
   if (st != kStatusOk) return st;
   SamplePlacer placer(clip, position, insert, false);
-  if (placer.status() != kStatusOk) return placer.status();
-  const int file_rate = static_cast<int>(reader.format().rate);
+  if (placer.Status() != kStatusOk) return placer.Status();
+  const int file_rate = static_cast<int>(reader.Format().Rate);
   if (convert && target_rate > 0 && target_rate != file_rate) placer.Convert(file_rate, target_rate);
-  const double frames0 = double(reader.dataSize()) / std::max(1, reader.frameBytes());
-  ReserveFor(clip, placer.converting() ? frames0 * target_rate / file_rate : frames0);
+  const double frames0 = double(reader.DataSize()) / std::max(1, reader.FrameBytes());
+  ReserveFor(clip, placer.Converting() ? frames0 * target_rate / file_rate : frames0);
   std::vector<std::int16_t> block;
   for (;;) {
     block.clear();
     const std::size_t frames = reader.ReadMono(block, 512);
     if (!placer.Put(block)) break;
-    if (progress) progress(Narrow(reader.position()), Narrow(reader.dataSize()));
+    if (progress) progress(Narrow(reader.Position()), Narrow(reader.DataSize()));
     if (frames < 512) break;
   }
   placer.Finish();
-  return placer.status();
+  return placer.Status();
 }
 
 int memImportMp3(const std::filesystem::path& file, AudioClip& clip, std::uint16_t& source_rate,
@@ -237,20 +237,20 @@ int memImportMp3(const std::filesystem::path& file, AudioClip& clip, std::uint16
                  const Progress& progress) {
   Mp3Decoder dec;
   if (const int st = dec.Open(file); st != kStatusOk) return st;
-  source_rate = static_cast<std::uint16_t>(dec.rate());
+  source_rate = static_cast<std::uint16_t>(dec.Rate());
   SamplePlacer placer(clip, position, insert, false);
-  if (placer.status() != kStatusOk) return placer.status();
-  if (convert && target_rate > 0 && target_rate != dec.rate()) placer.Convert(dec.rate(), target_rate);
-  const std::int32_t total = Narrow(dec.length());
-  ReserveFor(clip, placer.converting() ? double(total) * target_rate / dec.rate() : double(total));
+  if (placer.Status() != kStatusOk) return placer.Status();
+  if (convert && target_rate > 0 && target_rate != dec.Rate()) placer.Convert(dec.Rate(), target_rate);
+  const std::int32_t total = Narrow(dec.Length());
+  ReserveFor(clip, placer.Converting() ? double(total) * target_rate / dec.Rate() : double(total));
   for (;;) {
     const std::span<const std::int16_t> frame = dec.ReadFrame();
     if (frame.empty() || !placer.Put(frame)) break;
-    if (progress) progress(Narrow(dec.position()), total);
+    if (progress) progress(Narrow(dec.Position()), total);
   }
   placer.Finish();
-  if (placer.status() == kStatusOk && placer.converting()) source_rate = target_rate;
-  return placer.status();
+  if (placer.Status() == kStatusOk && placer.Converting()) source_rate = target_rate;
+  return placer.Status();
 }
 
 int memImportRaw(const std::filesystem::path& file, AudioClip& clip, std::uint16_t& source_rate,
@@ -266,10 +266,10 @@ int memImportRaw(const std::filesystem::path& file, AudioClip& clip, std::uint16
   const auto rate = static_cast<std::uint16_t>(Le16(head + 4));
   if (rate < kMinSampleRate) return kRawBadTag;
   source_rate = rate;
-  const std::int32_t count0 = clip.count;
+  const std::int32_t count0 = clip.Count;
   const std::int32_t pos0 = std::max(0, position);
   SamplePlacer placer(clip, position, insert, true);
-  if (placer.status() != kStatusOk) return placer.status();
+  if (placer.Status() != kStatusOk) return placer.Status();
   if (convert && target_rate > 0 && target_rate != rate) placer.Convert(rate, target_rate);
   std::vector<char> bytes(2048);
   std::vector<std::int16_t> block;
@@ -283,7 +283,7 @@ int memImportRaw(const std::filesystem::path& file, AudioClip& clip, std::uint16
     if (got < bytes.size()) break;
   }
   placer.Finish();
-  return placer.status();
+  return placer.Status();
 }
 
 int memImportRawPcm(AudioClip& clip, std::istream& stream, const Progress& progress, std::int32_t position) {
@@ -291,10 +291,10 @@ int memImportRawPcm(AudioClip& clip, std::istream& stream, const Progress& progr
   stream.seekg(0, std::ios::end);
   const std::int64_t size = std::max<std::int64_t>(0, static_cast<std::int64_t>(stream.tellg()));
   stream.seekg(0);
-  const std::int32_t count0 = clip.count;
+  const std::int32_t count0 = clip.Count;
   const std::int32_t pos0 = std::max(0, position);
   SamplePlacer placer(clip, position, true, false);
-  if (placer.status() != kStatusOk) return placer.status();
+  if (placer.Status() != kStatusOk) return placer.Status();
   std::vector<char> bytes(2048);
   std::vector<std::int16_t> block;
   std::int64_t read = 0;
@@ -308,7 +308,7 @@ int memImportRawPcm(AudioClip& clip, std::istream& stream, const Progress& progr
     if (got < bytes.size()) break;
   }
   placer.Finish();
-  return placer.status();
+  return placer.Status();
 }
 
 int memNormalize(AudioClip& clip, std::int32_t start, std::int32_t end, const Progress& progress) {
@@ -340,7 +340,7 @@ int memFade(AudioClip& clip, std::int32_t start, std::int32_t end, int start_per
   double gain = start_percent / 100.0;
   const double step = n > 1 ? (end_percent - start_percent) / 100.0 / (n - 1) : 0.0;
   for (std::int32_t i = start; i < end; ++i) {
-    clip.samples[i] = static_cast<std::int16_t>(std::clamp(clip.samples[i] * gain, -32700.0, 32700.0));
+    clip.Samples[i] = static_cast<std::int16_t>(std::clamp(clip.Samples[i] * gain, -32700.0, 32700.0));
     gain += step;
     rp.At(1, i - start);
   }
@@ -349,7 +349,7 @@ int memFade(AudioClip& clip, std::int32_t start, std::int32_t end, int start_per
 
 int memSilence(AudioClip& clip, std::int32_t start, std::int32_t end, const Progress&) {
   Clamp(clip, start, end);
-  std::fill(clip.samples.begin() + start, clip.samples.begin() + end, std::int16_t(0));
+  std::fill(clip.Samples.begin() + start, clip.Samples.begin() + end, std::int16_t(0));
   return kStatusOk;
 }
 
@@ -357,9 +357,9 @@ int memInsertSilence(AudioClip& clip, std::int32_t position, std::int32_t millis
                      const Progress& progress) {
   if (milliseconds <= 0) return kStatusOk;
   const std::int64_t n = std::int64_t(milliseconds) * rate / 1000;
-  if (n + clip.count > kMaxCount) return kStatusNoMemory;
+  if (n + clip.Count > kMaxCount) return kStatusNoMemory;
   SamplePlacer placer(clip, position, true, false);
-  if (placer.status() != kStatusOk) return placer.status();
+  if (placer.Status() != kStatusOk) return placer.Status();
   const std::vector<std::int16_t> zeros(4096, 0);
   for (std::int64_t done = 0; done < n;) {
     const std::size_t k = static_cast<std::size_t>(std::min<std::int64_t>(4096, n - done));
@@ -368,13 +368,13 @@ int memInsertSilence(AudioClip& clip, std::int32_t position, std::int32_t millis
     if (progress) progress(Narrow(done), Narrow(n));
   }
   placer.Finish();
-  return placer.status();
+  return placer.Status();
 }
 
 int memDelete(AudioClip& clip, std::int32_t start, std::int32_t end, const Progress&) {
   Clamp(clip, start, end);
-  std::copy(clip.samples.begin() + end, clip.samples.begin() + clip.count, clip.samples.begin() + start);
-  clip.count -= end - start;
+  std::copy(clip.Samples.begin() + end, clip.Samples.begin() + clip.Count, clip.Samples.begin() + start);
+  clip.Count -= end - start;
   return kStatusOk;
 }
 
@@ -414,9 +414,9 @@ int memSaveMp3(const AudioClip& clip, std::filesystem::path file, std::uint16_t 
   coder.SetSampleRate(rate);
   coder.SetBitrate(kbps);
   std::string mp3;
-  const int st = EncodeMono(coder, std::span<const std::int16_t>(clip.samples.data(), clip.count), mp3, progress);
+  const int st = EncodeMono(coder, std::span<const std::int16_t>(clip.Samples.data(), clip.Count), mp3, progress);
   if (st != kStatusOk) return st;
-  if (progress) progress(clip.count, clip.count);
+  if (progress) progress(clip.Count, clip.Count);
   return WriteWhole(file, mp3, kMp3CannotCreate);
 }
 

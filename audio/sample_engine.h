@@ -12,10 +12,10 @@
 
 namespace zv {
 
-// The samples and their count; the vector is at least count long and only grows. The rate is the caller's.
+// The samples and their count; the vector is at least Count long and only grows. The rate is the caller's.
 struct AudioClip {
-  std::vector<std::int16_t> samples;
-  std::int32_t count = 0;
+  std::vector<std::int16_t> Samples;
+  std::int32_t Count = 0;
 };
 
 // Imports into the clip at position: with insert on, the samples after position move behind the new ones;

@@ -17,7 +17,7 @@ class SdlAudio {
   ~SdlAudio() {
     if (ok_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  bool ok() const { return ok_; }
+  bool Ok() const { return ok_; }
 
  private:
   bool ok_;
@@ -47,7 +47,7 @@ class SdlWaveOutput final : public WaveOutput {
   bool Start() override {
     if (dev_ != 0) return true;
     error_.clear();
-    if (!sdl_.ok()) return Fail();
+    if (!sdl_.Ok()) return Fail();
     SDL_AudioSpec want{};
     want.freq = rate_;
     want.format = bits_ == 8 ? AUDIO_U8 : AUDIO_S16SYS;
@@ -57,7 +57,7 @@ class SdlWaveOutput final : public WaveOutput {
     if (dev_ == 0) return Fail();
     queued_ = 0;
     finished_ = false;
-    if (events.onStart) events.onStart();
+    if (Events.OnStart) Events.OnStart();
     Fill();
     SDL_PauseAudioDevice(dev_, 0);
     return true;
@@ -67,7 +67,7 @@ class SdlWaveOutput final : public WaveOutput {
     if (dev_ == 0) return;
     SDL_ClearQueuedAudio(dev_);
     Close();
-    if (events.onStop) events.onStop();
+    if (Events.OnStop) Events.OnStop();
   }
 
   bool Active() const override { return dev_ != 0; }
@@ -98,7 +98,7 @@ class SdlWaveOutput final : public WaveOutput {
     buffer_.resize(size_);
     while (!finished_ && SDL_GetQueuedAudioSize(dev_) < size_ * static_cast<std::uint32_t>(count_)) {
       std::uint32_t n = size_;
-      const bool more = events.onFillBuffer && events.onFillBuffer(buffer_.data(), n);
+      const bool more = Events.OnFillBuffer && Events.OnFillBuffer(buffer_.data(), n);
       n = std::min(n, size_);
       if (n > 0 && SDL_QueueAudio(dev_, buffer_.data(), n) == 0) queued_ += n;
       if (!more) finished_ = true;
@@ -127,12 +127,12 @@ class SdlWaveInput final : public WaveInput {
     if (dev_ != 0) SDL_CloseAudioDevice(dev_);
   }
 
-  bool Available() const override { return sdl_.ok() && SDL_GetNumAudioDevices(1) > 0; }
+  bool Available() const override { return sdl_.Ok() && SDL_GetNumAudioDevices(1) > 0; }
 
   bool Start(int rate, std::size_t buffer_samples) override {
     if (dev_ != 0) return true;
     error_.clear();
-    if (!sdl_.ok()) return Fail();
+    if (!sdl_.Ok()) return Fail();
     SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_S16SYS;
@@ -152,7 +152,7 @@ class SdlWaveInput final : public WaveInput {
     Pump();
     SDL_CloseAudioDevice(dev_);
     dev_ = 0;
-    if (!pending_.empty() && onData) onData(pending_.data(), pending_.size());
+    if (!pending_.empty() && OnData) OnData(pending_.data(), pending_.size());
     pending_.clear();
   }
 
@@ -168,7 +168,7 @@ class SdlWaveInput final : public WaveInput {
     }
     std::size_t at = 0;
     for (; pending_.size() - at >= buffer_; at += buffer_)
-      if (onData) onData(pending_.data() + at, buffer_);
+      if (OnData) OnData(pending_.data() + at, buffer_);
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
   }
 
@@ -193,7 +193,7 @@ std::unique_ptr<WaveInput> CreateSystemWaveInput() { return std::make_unique<Sdl
 
 bool WaveInputAvailable() {
   SdlAudio sdl;
-  return sdl.ok() && SDL_GetNumAudioDevices(1) > 0;
+  return sdl.Ok() && SDL_GetNumAudioDevices(1) > 0;
 }
 
 }  // namespace zv

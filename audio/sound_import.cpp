@@ -23,7 +23,7 @@ std::string LowerExtension(const std::filesystem::path& file) {
 
 bool Mp3NeedsConversion(const std::filesystem::path& mp3, std::uint16_t rate) {
   Mp3Info info;
-  return !ReadMp3Info(mp3, info) || info.layer != 3 || info.rate != rate || info.bitrate != 64;
+  return !ReadMp3Info(mp3, info) || info.Layer != 3 || info.Rate != rate || info.Bitrate != 64;
 }
 
 SoundImport ImportSoundFile(const std::filesystem::path& source, const std::filesystem::path& target,

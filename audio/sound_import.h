@@ -12,8 +12,8 @@ namespace zv {
 enum class SoundImportResult { Done, Missing, Unsupported, Failed };
 
 struct SoundImport {
-  SoundImportResult result = SoundImportResult::Done;
-  int status = 0;  // the converter's status when Failed
+  SoundImportResult Result = SoundImportResult::Done;
+  int Status = 0;  // the converter's status when Failed
 };
 
 // The rates of the item sounds: imports and recordings, and speech.

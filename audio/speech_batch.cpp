@@ -114,16 +114,16 @@ SpeechBatchResult SpeakAll(const std::vector<SpeechItem>& items, const std::file
   // left with a cut-off sound.
   const ConvertProgress progress = [&host](std::uint16_t percent, bool&) { host.SetPosition(percent); };
   for (std::size_t i = 0; i < items.size(); ++i) {
-    host.ShowItem(items[i].caption);
-    const SpeakResult one = SpeakIntoMp3(items[i].text, wav, items[i].file, speak, progress, &r.status);
+    host.ShowItem(items[i].Caption);
+    const SpeakResult one = SpeakIntoMp3(items[i].Text, wav, items[i].File, speak, progress, &r.Status);
     if (one == SpeakResult::SpeechFailed || one == SpeakResult::EncodeFailed) {
-      r.failed = static_cast<int>(i);
-      r.failure = one;
+      r.Failed = static_cast<int>(i);
+      r.Failure = one;
       break;
     }
-    ++r.done;
+    ++r.Done;
     if (host.Cancelled()) {
-      r.cancelled = i + 1 < items.size();
+      r.Cancelled = i + 1 < items.size();
       break;
     }
   }

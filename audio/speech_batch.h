@@ -28,9 +28,9 @@ SpeakResult SpeakIntoMp3(std::string_view markup, const std::filesystem::path& w
                          const Speaker& speak, const ConvertProgress& progress, int* status = nullptr);
 
 struct SpeechItem {
-  std::string caption;  // "Category 1/Question 2/Correct"
-  std::string text;     // speech markup, Windows-1252
-  std::filesystem::path file;
+  std::string Caption;  // "Category 1/Question 2/Correct"
+  std::string Text;     // speech markup, Windows-1252
+  std::filesystem::path File;
 };
 
 // The progress window of a batch.
@@ -45,11 +45,11 @@ class SpeechBatchHost {
 };
 
 struct SpeechBatchResult {
-  int done = 0;  // items finished (spoken or blank)
-  bool cancelled = false;
-  int failed = -1;  // index of the item that stopped the batch
-  SpeakResult failure = SpeakResult::Done;
-  int status = 0;
+  int Done = 0;  // items finished (spoken or blank)
+  bool Cancelled = false;
+  int Failed = -1;  // index of the item that stopped the batch
+  SpeakResult Failure = SpeakResult::Done;
+  int Status = 0;
 };
 
 SpeechBatchResult SpeakAll(const std::vector<SpeechItem>& items, const std::filesystem::path& wav, const Speaker& speak,

@@ -11,17 +11,17 @@
 namespace zv {
 
 struct WaveOutEvents {
-  std::function<void()> onStart;
-  std::function<void()> onStop;
+  std::function<void()> OnStart;
+  std::function<void()> OnStop;
   // Fill the buffer; size is its capacity on entry and the bytes filled on return. False: nothing is
   // left, the output plays what it holds and then stops.
-  std::function<bool(std::uint8_t* buffer, std::uint32_t& size)> onFillBuffer;
+  std::function<bool(std::uint8_t* buffer, std::uint32_t& size)> OnFillBuffer;
 };
 
 class WaveOutput {
  public:
   virtual ~WaveOutput() = default;
-  WaveOutEvents events;
+  WaveOutEvents Events;
 
   virtual void SetFormat(int rate, int bits, int channels) = 0;
   // Buffer size in bytes (at least 512) and count (2 to 64).
@@ -34,7 +34,7 @@ class WaveOutput {
   // Sample frames the device has taken since Start.
   virtual std::int64_t SamplesPlayed() const = 0;
   virtual std::string ErrorText() const = 0;
-  // Tops the queue up through onFillBuffer and reports the end once everything was played.
+  // Tops the queue up through OnFillBuffer and reports the end once everything was played.
   virtual void Pump() = 0;
 };
 
@@ -42,7 +42,7 @@ class WaveInput {
  public:
   virtual ~WaveInput() = default;
   // Each full buffer of recorded 16-bit samples; after Stop, the last partial one.
-  std::function<void(const std::int16_t* samples, std::size_t count)> onData;
+  std::function<void(const std::int16_t* samples, std::size_t count)> OnData;
 
   virtual bool Available() const = 0;
   // Mono 16-bit samples at rate, delivered in buffers of buffer_samples.

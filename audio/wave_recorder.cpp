@@ -10,11 +10,11 @@
 namespace zv {
 
 WaveFileRecorder::WaveFileRecorder(std::unique_ptr<WaveInput> input) : input_(std::move(input)) {
-  input_->onData = [this](const std::int16_t* s, std::size_t n) {
+  input_->OnData = [this](const std::int16_t* s, std::size_t n) {
     samples_.insert(samples_.end(), s, s + n);
     int peak = 0;
     for (std::size_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(int(s[i])));
-    if (onLevel) onLevel(peak * 100 / 32768);
+    if (OnLevel) OnLevel(peak * 100 / 32768);
   };
 }
 

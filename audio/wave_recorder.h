@@ -16,7 +16,7 @@ class WaveFileRecorder {
  public:
   explicit WaveFileRecorder(std::unique_ptr<WaveInput> input);
   // Level of each buffer in percent of full scale (largest absolute sample).
-  std::function<void(int percent)> onLevel;
+  std::function<void(int percent)> OnLevel;
 
   // False with ErrorText() when the input cannot start.
   bool Start(const std::filesystem::path& wav);
@@ -24,9 +24,9 @@ class WaveFileRecorder {
   void Pump() { input_->Pump(); }
   // Stops and writes the file; false when it could not be written (the old file stays).
   bool Stop();
-  bool recording() const { return input_->Active(); }
+  bool Recording() const { return input_->Active(); }
   std::string ErrorText() const { return error_.empty() ? input_->ErrorText() : error_; }
-  std::size_t recordedSamples() const { return samples_.size(); }
+  std::size_t RecordedSamples() const { return samples_.size(); }
 
   static constexpr int kRate = 22050;
   static constexpr std::size_t kBufferSamples = kRate / 10;

@@ -61,8 +61,8 @@ TAEForm::TAEForm(std::filesystem::path work_folder, std::unique_ptr<WaveOutput> 
                  std::unique_ptr<WaveInput> input, QWidget* parent)
     : QDialog(parent),
       editor_(std::make_unique<AudioEditor>(std::move(work_folder), std::move(output), std::move(input))) {
-  showError = [this](const QString& text) { QMessageBox::critical(this, QStringLiteral("DB"), text); };
-  showMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle().trimmed(), text); };
+  ShowError = [this](const QString& text) { QMessageBox::critical(this, QStringLiteral("DB"), text); };
+  ShowMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle().trimmed(), text); };
   Build();
   Wire();
   editor_->ResetEditor();
@@ -75,9 +75,9 @@ TAEForm::~TAEForm() {
   closing_ = true;
   for (QTimer* t : {DrawTimer, MarkerInPlayModeTimer, StatusUpdateTimer, SelScrollTimer, OpenTimer, DeviceTimer})
     t->stop();
-  editor_->onRedraw = editor_->onOverlay = editor_->onControls = nullptr;
-  editor_->onProgress = nullptr;
-  editor_->onError = editor_->onMessage = nullptr;
+  editor_->OnRedraw = editor_->OnOverlay = editor_->OnControls = nullptr;
+  editor_->OnProgress = nullptr;
+  editor_->OnError = editor_->OnMessage = nullptr;
   editor_->Close();
 }
 
@@ -236,15 +236,15 @@ void TAEForm::Build() {
 
 void TAEForm::Wire() {
   AudioEditor& e = *editor_;
-  e.onError = [this](const std::string& text) { showError(QString::fromStdString(text)); };
-  e.onMessage = [this](const std::string& text) { showMessage(QString::fromStdString(text)); };
-  e.onProgress = [this](std::int32_t done, std::int32_t total) { ShowProgress(done, total); };
-  e.onRedraw = [this] {
+  e.OnError = [this](const std::string& text) { ShowError(QString::fromStdString(text)); };
+  e.OnMessage = [this](const std::string& text) { ShowMessage(QString::fromStdString(text)); };
+  e.OnProgress = [this](std::int32_t done, std::int32_t total) { ShowProgress(done, total); };
+  e.OnRedraw = [this] {
     ScopeImage->RenderWave();
     SyncScrollBar();
   };
-  e.onOverlay = [this] { ScopeImage->update(); };
-  e.onControls = [this] { AfterStateChange(); };
+  e.OnOverlay = [this] { ScopeImage->update(); };
+  e.OnControls = [this] { AfterStateChange(); };
 
   connect(btnCut, &QToolButton::clicked, this, [&e] { e.Cut(); });
   connect(btnCopy, &QToolButton::clicked, this, [&e] { e.Copy(); });
@@ -312,7 +312,7 @@ void TAEForm::Wire() {
   });
   connect(OpenTimer, &QTimer::timeout, this, [this] { OpenFile(file_name_); });
   connect(DeviceTimer, &QTimer::timeout, this, [this] { editor_->Pump(); });
-  ScopeImage->onKey = [this](QKeyEvent* k) { return HandleKey(k); };
+  ScopeImage->OnKey = [this](QKeyEvent* k) { return HandleKey(k); };
 }
 
 void TAEForm::ShowProgress(std::int32_t done, std::int32_t total) {
@@ -323,10 +323,10 @@ void TAEForm::ShowProgress(std::int32_t done, std::int32_t total) {
 
 void TAEForm::SyncScrollBar() {
   syncing_ = true;
-  const int max = static_cast<int>(std::max<std::int64_t>(0, editor_->ScrollRange() - editor_->width()));
+  const int max = static_cast<int>(std::max<std::int64_t>(0, editor_->ScrollRange() - editor_->Width()));
   FilePosScrollBar->setRange(0, max);
-  FilePosScrollBar->setPageStep(editor_->width());
-  FilePosScrollBar->setSingleStep(std::max(1, editor_->width() / 20));
+  FilePosScrollBar->setPageStep(editor_->Width());
+  FilePosScrollBar->setSingleStep(std::max(1, editor_->Width() / 20));
   FilePosScrollBar->setValue(static_cast<int>(editor_->ScrollPosition()));
   syncing_ = false;
 }
@@ -350,28 +350,28 @@ void TAEForm::AfterStateChange() {
 
 void TAEForm::UpdateControls() {
   const AudioEditorControls c = editor_->Controls();
-  btnCut->setEnabled(c.cut);
-  btnCopy->setEnabled(c.copy);
-  btnPaste->setEnabled(c.paste);
-  btnDelete->setEnabled(c.del);
-  btnUndo->setEnabled(c.undo);
-  btnRedo->setEnabled(c.redo);
-  btnZoomIn->setEnabled(c.zoomIn);
-  btnZoomOut->setEnabled(c.zoomOut);
-  btnMaxZoom->setEnabled(c.maxZoom);
-  btnResetZoom->setEnabled(c.resetZoom);
-  btnFadeIn->setEnabled(c.fadeIn);
-  btnFadeOut->setEnabled(c.fadeOut);
-  pfVolume->SetOwnEnabled(c.volume);
-  pfSilence->SetOwnEnabled(c.silence);
-  btnStartPlay->setEnabled(c.play);
-  btnStop->setEnabled(c.stop);
-  btnFirst->setEnabled(c.first);
-  btnLast->setEnabled(c.last);
-  btnStartRecord->setEnabled(c.record);
-  btnImport->setEnabled(c.import);
-  FilePosScrollBar->setEnabled(c.view);
-  btnOK->setEnabled(c.save);
+  btnCut->setEnabled(c.Cut);
+  btnCopy->setEnabled(c.Copy);
+  btnPaste->setEnabled(c.Paste);
+  btnDelete->setEnabled(c.Del);
+  btnUndo->setEnabled(c.Undo);
+  btnRedo->setEnabled(c.Redo);
+  btnZoomIn->setEnabled(c.ZoomIn);
+  btnZoomOut->setEnabled(c.ZoomOut);
+  btnMaxZoom->setEnabled(c.MaxZoom);
+  btnResetZoom->setEnabled(c.ResetZoom);
+  btnFadeIn->setEnabled(c.FadeIn);
+  btnFadeOut->setEnabled(c.FadeOut);
+  pfVolume->SetOwnEnabled(c.Volume);
+  pfSilence->SetOwnEnabled(c.Silence);
+  btnStartPlay->setEnabled(c.Play);
+  btnStop->setEnabled(c.Stop);
+  btnFirst->setEnabled(c.First);
+  btnLast->setEnabled(c.Last);
+  btnStartRecord->setEnabled(c.Record);
+  btnImport->setEnabled(c.Import);
+  FilePosScrollBar->setEnabled(c.View);
+  btnOK->setEnabled(c.Save);
   const bool recording = editor_->State == AudioEditor::kRecording;
   PageControl->setCurrentIndex(recording ? 1 : 0);
   RecordLevel->SetActive(recording);
@@ -379,18 +379,18 @@ void TAEForm::UpdateControls() {
 
 void TAEForm::UpdateStatus() {
   const AudioEditorStatus s = editor_->Status();
-  lbCursor->setText(QString::fromStdString(s.cursor));
-  lbAudioDuration->setText(QString::fromStdString(s.duration));
-  lbZoom->setText(QString::fromStdString(s.zoom));
-  const QString grey = s.selectionEmpty ? "color: rgb(128, 128, 128)" : "";
+  lbCursor->setText(QString::fromStdString(s.Cursor));
+  lbAudioDuration->setText(QString::fromStdString(s.Duration));
+  lbZoom->setText(QString::fromStdString(s.Zoom));
+  const QString grey = s.SelectionEmpty ? "color: rgb(128, 128, 128)" : "";
   for (auto [label, text] :
-       {std::pair{lbSelStart, &s.selStart}, {lbSelEnd, &s.selEnd}, {lbSelDuration, &s.selDuration}}) {
+       {std::pair{lbSelStart, &s.SelStart}, {lbSelEnd, &s.SelEnd}, {lbSelDuration, &s.SelDuration}}) {
     label->setText(QString::fromStdString(*text));
     label->setStyleSheet(grey);
   }
-  lblRecordTime->setVisible(s.recording);
-  lblRecordTime->setText(QString::fromStdString(s.recordTime));
-  if (s.recording) RecordLevel->SetLevel(editor_->RecordLevel());
+  lblRecordTime->setVisible(s.Recording);
+  lblRecordTime->setText(QString::fromStdString(s.RecordTime));
+  if (s.Recording) RecordLevel->SetLevel(editor_->RecordLevel());
 }
 
 bool TAEForm::HandleKey(QKeyEvent* k) {
@@ -458,7 +458,7 @@ bool TAEForm::HandleKey(QKeyEvent* k) {
 
 void TAEForm::btnImportClick() {
   if (editor_->Busy != 0) return;
-  const QString file = AudioServices().chooseFile(
+  const QString file = AudioServices().ChooseFile(
       this, tr("All (*.wav;*.mp3) (*.wav *.mp3);;Wave Files (*.wav) (*.wav);;MP3 Files (*.mp3) (*.mp3)"));
   if (!file.isEmpty()) editor_->ImportFile(file.toStdString());
 }
@@ -492,7 +492,7 @@ void TAEForm::keyPressEvent(QKeyEvent* e) {
 
 void TAEForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (!file_name_.empty() && editor_->clip.count == 0) OpenTimer->start();
+  if (!file_name_.empty() && editor_->Clip.Count == 0) OpenTimer->start();
 }
 
 void TAEForm::closeEvent(QCloseEvent* e) {
@@ -522,8 +522,8 @@ bool TAEForm::EditFile(const std::filesystem::path& file) {
   if (!std::filesystem::is_regular_file(file, ec)) return false;
   SoundServices& s = AudioServices();
   QWidget* main = QApplication::activeWindow();
-  TAEForm form(QuizFolder.empty() ? file.parent_path() : std::filesystem::path(QuizFolder), s.makeOutput(),
-               s.makeInput(), main);
+  TAEForm form(QuizFolder.empty() ? file.parent_path() : std::filesystem::path(QuizFolder), s.MakeOutput(),
+               s.MakeInput(), main);
   form.file_name_ = file;
   if (g_lastPosition == QPoint(-1, -1)) {
     const QRect around = main ? main->frameGeometry() : form.screen()->availableGeometry();

@@ -42,11 +42,11 @@ class TAEForm : public QDialog {
   // Reads the file into the editor now (the window does this 100 ms after it is shown).
   void OpenFile(const std::filesystem::path& file);
   bool Saved() const { return saved_; }
-  AudioEditor& editor() { return *editor_; }
+  AudioEditor& Editor() { return *editor_; }
 
   // The editor's error box (captioned "DB") and plain messages; tests replace them.
-  std::function<void(const QString&)> showError;
-  std::function<void(const QString&)> showMessage;
+  std::function<void(const QString&)> ShowError;
+  std::function<void(const QString&)> ShowMessage;
 
   // Controls, under the names the window's handlers use.
   QToolButton *btnCut, *btnCopy, *btnPaste, *btnDelete, *btnUndo, *btnRedo;

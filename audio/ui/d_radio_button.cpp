@@ -61,13 +61,13 @@ void TDRadioButton::mousePressEvent(QMouseEvent* e) {
   QWidget::mousePressEvent(e);
   if (!isEnabled()) return;
   SetChecked(true);
-  emit clicked();
+  emit Clicked();
 }
 
 void TDRadioButton::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Space) {
     SetChecked(true);
-    emit clicked();
+    emit Clicked();
     return;
   }
   QWidget::keyPressEvent(e);

@@ -19,7 +19,7 @@ class TDRadioButton : public QWidget {
   QSize sizeHint() const override;
 
  signals:
-  void clicked();
+  void Clicked();
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -84,8 +84,8 @@ TSilenceFrame::TSilenceFrame(TPopupForm* popup, bool selection_exists, QWidget* 
   buttons->addWidget(btOK);
   buttons->addWidget(btCancel);
   lay->addLayout(buttons);
-  connect(rbInsert, &TDRadioButton::clicked, this, [this] { edTime->setEnabled(true); });
-  connect(rbOverwrite, &TDRadioButton::clicked, this, [this] { edTime->setEnabled(false); });
+  connect(rbInsert, &TDRadioButton::Clicked, this, [this] { edTime->setEnabled(true); });
+  connect(rbOverwrite, &TDRadioButton::Clicked, this, [this] { edTime->setEnabled(false); });
   connect(btOK, &QToolButton::clicked, this, &TSilenceFrame::Apply);
   connect(btCancel, &QToolButton::clicked, this, &TSilenceFrame::Cancel);
 }
@@ -141,8 +141,8 @@ TVolumeFrame::TVolumeFrame(TPopupForm* popup, QWidget* parent) : QWidget(parent)
   buttons->addWidget(ToolBtn2);
   buttons->addWidget(ToolBtn1);
   lay->addLayout(buttons);
-  connect(rbAdjust, &TDRadioButton::clicked, this, [this] { gpPercent->setEnabled(true); });
-  connect(rbNormalize, &TDRadioButton::clicked, this, [this] { gpPercent->setEnabled(false); });
+  connect(rbAdjust, &TDRadioButton::Clicked, this, [this] { gpPercent->setEnabled(true); });
+  connect(rbNormalize, &TDRadioButton::Clicked, this, [this] { gpPercent->setEnabled(false); });
   connect(ToolBtn2, &QToolButton::clicked, this, &TVolumeFrame::Apply);
   connect(ToolBtn1, &QToolButton::clicked, this, &TVolumeFrame::Cancel);
 }

@@ -43,7 +43,7 @@ void KLevelControl::paintEvent(QPaintEvent*) {
   p.drawRect(r.adjusted(-2, -2, 2, 2));
   if (!active_) return;
   for (const Segment& s : Segments(r.left(), r.right() + 1, level_, max_level_))
-    p.fillRect(QRect(QPoint(s.x, r.top() + 1), QPoint(s.x + 4, r.bottom() - 1)), s.color);
+    p.fillRect(QRect(QPoint(s.X, r.top() + 1), QPoint(s.X + 4, r.bottom() - 1)), s.Color);
 }
 
 }  // namespace zv

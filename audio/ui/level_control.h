@@ -22,8 +22,8 @@ class KLevelControl : public QWidget {
   void SetLevel(int level);
 
   struct Segment {
-    int x;
-    QColor color;
+    int X;
+    QColor Color;
   };
   // The segments drawn for the current level inside the inner rectangle [left, right).
   static std::vector<Segment> Segments(int left, int right, int level, int max_level);

@@ -90,11 +90,11 @@ void TPlayOutline::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setPen(QColor(128, 128, 128));
   p.drawRect(rect().adjusted(0, 0, -1, -1));
-  p.fillRect(QRect(1, 1, barWidth, height() - 2), QColor(0, 64, 128));
+  p.fillRect(QRect(1, 1, BarWidth, height() - 2), QColor(0, 64, 128));
 }
 
 void TPlayOutline::mousePressEvent(QMouseEvent* e) {
-  if (onClick) onClick(e->position().toPoint().x());
+  if (OnClick) OnClick(e->position().toPoint().x());
 }
 
 TMngAudioFrame::TMngAudioFrame(QWidget* parent) : QWidget(parent) {
@@ -170,7 +170,7 @@ TMngAudioFrame::TMngAudioFrame(QWidget* parent) : QWidget(parent) {
   connect(btTTS, &QToolButton::clicked, this, [this] { btTTSClick(); });
   connect(btEdit, &QToolButton::clicked, this, [this] { btEditClick(); });
   connect(btRemove, &QToolButton::clicked, this, [this] { btRemoveClick(); });
-  shPlayOutline->onClick = [this](int x) { shPlayOutlineMouseDown(x); };
+  shPlayOutline->OnClick = [this](int x) { shPlayOutlineMouseDown(x); };
   Initialize();
 }
 
@@ -226,7 +226,7 @@ QString TMngAudioFrame::ItemName() const {
 }
 
 void TMngAudioFrame::Fail(const QString& text, const QString& text2) {
-  AudioServices().showMsg(kMsgError, text, text2);
+  AudioServices().ShowMsg(kMsgError, text, text2);
 }
 
 // The running controls move into a small window of their own over the panel; the other windows wait.
@@ -269,14 +269,14 @@ void TMngAudioFrame::PumpDevices() {
 
 void TMngAudioFrame::btStartRecClick() {
   if (recording_ || playing_ || file_name_.empty()) return;
-  std::unique_ptr<WaveInput> input = AudioServices().makeInput();
+  std::unique_ptr<WaveInput> input = AudioServices().MakeInput();
   if (!input || !input->Available()) {
     Fail(Str(Msg::SndCannotRecord, {ItemName().toStdString()}),
          Str(Msg::SndNoDevice, {input ? input->ErrorText() : std::string()}));
     return;
   }
   recorder_ = std::make_unique<WaveFileRecorder>(std::move(input));
-  recorder_->onLevel = [this](int percent) { OnLevel(percent); };
+  recorder_->OnLevel = [this](int percent) { OnLevel(percent); };
   const std::filesystem::path wav = WorkFile("rec.wav");
   std::error_code ec;
   std::filesystem::remove(wav, ec);
@@ -326,14 +326,14 @@ void TMngAudioFrame::btEndRecClick() {
 bool TMngAudioFrame::ImportAudioFile(const std::filesystem::path& source, std::uint16_t rate) {
   SoundImport r;
   {
-    std::unique_ptr<SoundProgressWindow> progress = AudioServices().makeProgress();
+    std::unique_ptr<SoundProgressWindow> progress = AudioServices().MakeProgress();
     r = ImportSoundFile(source, file_name_, rate, [&progress](std::uint16_t percent, bool& cancel) {
       progress->SetPosition(percent);
       cancel = progress->IsCancelled();
     });
   }
   const QString title = Str(Msg::SndCannotImport, {ItemName().toStdString()});
-  switch (r.result) {
+  switch (r.Result) {
     case SoundImportResult::Done:
       break;
     case SoundImportResult::Missing:
@@ -344,20 +344,20 @@ bool TMngAudioFrame::ImportAudioFile(const std::filesystem::path& source, std::u
     case SoundImportResult::Failed:
       // A WAV of a kind the converter does not read (24- or 32-bit, float, compressed) is common:
       // say which ones can be brought in rather than give a bare status number.
-      if (r.status == kWavNotSupported &&
+      if (r.Status == kWavNotSupported &&
           QString::fromStdString(source.extension().string()).compare(".wav", Qt::CaseInsensitive) == 0)
         Fail(title, Str(Msg::SndWavNotSupported));
       else
-        Fail(title, Str(Msg::SndConvertFailed, {std::to_string(r.status)}));
+        Fail(title, Str(Msg::SndConvertFailed, {std::to_string(r.Status)}));
       break;
   }
   UpdatePage();
-  return r.result == SoundImportResult::Done;
+  return r.Result == SoundImportResult::Done;
 }
 
 void TMngAudioFrame::btOpenClick() {
   if (recording_ || playing_ || file_name_.empty()) return;
-  const QString file = AudioServices().chooseFile(
+  const QString file = AudioServices().ChooseFile(
       this, tr("Sound Files(*.wav;*.mp3) (*.wav *.mp3);;MP3 Audio File(*.mp3) (*.mp3);;Windows Audio File(*.wav) "
                "(*.wav)"));
   if (file.isEmpty()) return;
@@ -373,9 +373,9 @@ void TMngAudioFrame::btTTSClick() {
   int status = 0;
   SpeakResult r;
   {
-    std::unique_ptr<SoundProgressWindow> progress = AudioServices().makeProgress();
+    std::unique_ptr<SoundProgressWindow> progress = AudioServices().MakeProgress();
     r = SpeakIntoMp3(
-        text, WorkFile("tts.wav"), file_name_, AudioServices().speak,
+        text, WorkFile("tts.wav"), file_name_, AudioServices().Speak,
         [&progress](std::uint16_t percent, bool& cancel) {
           progress->SetPosition(percent);
           cancel = progress->IsCancelled();
@@ -394,18 +394,18 @@ void TMngAudioFrame::btTTSClick() {
 void TMngAudioFrame::btPlayClick() {
   std::error_code ec;
   if (playing_ || recording_ || !std::filesystem::is_regular_file(file_name_, ec)) return;
-  player_ = std::make_unique<KAudioPlayer>(AudioServices().makeOutput());
+  player_ = std::make_unique<KAudioPlayer>(AudioServices().MakeOutput());
   if (const int st = player_->Open(file_name_); st != 0) {
     player_.reset();
     Fail(Str(Msg::SndCannotPlay, {ItemName().toStdString()}), Str(Msg::SndConvertFailed, {std::to_string(st)}));
     return;
   }
   playing_ = true;
-  shPlayOutline->barWidth = 0;
+  shPlayOutline->BarWidth = 0;
   ShowPage(kPlaying);
   Float(p_playing_);
   if (player_->Play([this](std::int64_t pos, std::int64_t total) { OnPlayProgress(pos, total); }) != 0) {
-    const std::string why = player_->output().ErrorText();
+    const std::string why = player_->Output().ErrorText();
     btStopPlayClick();
     Fail(Str(Msg::SndCannotPlay, {ItemName().toStdString()}), Str(Msg::SndNoDevice, {why}));
     return;
@@ -420,7 +420,7 @@ void TMngAudioFrame::OnPlayProgress(std::int64_t position, std::int64_t total) {
     return;
   }
   if (total <= 0) return;
-  shPlayOutline->barWidth = static_cast<int>(position * (shPlayOutline->width() - 2) / total);
+  shPlayOutline->BarWidth = static_cast<int>(position * (shPlayOutline->width() - 2) / total);
   shPlayOutline->Tag = total;
   shPlayOutline->update();
 }
@@ -446,12 +446,12 @@ void TMngAudioFrame::btStopPlayClick() {
 
 void TMngAudioFrame::btEditClick() {
   if (recording_ || playing_) return;
-  if (AudioServices().editFile && AudioServices().editFile(file_name_)) TimerTime->start();
+  if (AudioServices().EditFile && AudioServices().EditFile(file_name_)) TimerTime->start();
 }
 
 void TMngAudioFrame::btRemoveClick() {
   if (recording_ || playing_) return;
-  if (AudioServices().showMsg(kMsgQuestion, Str(Msg::SndRemoveQuestion), QString()) != 1) return;
+  if (AudioServices().ShowMsg(kMsgQuestion, Str(Msg::SndRemoveQuestion), QString()) != 1) return;
   std::error_code ec;
   std::filesystem::remove(file_name_, ec);
   ShowPage(kNoAudio);
@@ -460,7 +460,7 @@ void TMngAudioFrame::btRemoveClick() {
 void TMngAudioFrame::TimerTimeTimer() {
   TimerTime->stop();
   Mp3Info info;
-  const QString t = QString::fromStdString(FormatTime(ReadMp3Info(file_name_, info) ? info.durationMs : 0));
+  const QString t = QString::fromStdString(FormatTime(ReadMp3Info(file_name_, info) ? info.DurationMs : 0));
   lbTime->setText(t);
   lbTimeElapsed->setText(t);
 }

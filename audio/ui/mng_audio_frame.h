@@ -28,8 +28,8 @@ class TPlayOutline : public QWidget {
  public:
   explicit TPlayOutline(QWidget* parent);
   std::int64_t Tag = 0;  // the clip's size in the player's units
-  int barWidth = 0;
-  std::function<void(int x)> onClick;
+  int BarWidth = 0;
+  std::function<void(int x)> OnClick;
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -36,17 +36,17 @@ class WorkerWindow final : public SoundProgressWindow {
 
 SoundServices SystemSoundServices() {
   SoundServices s;
-  s.makeOutput = CreateSystemWaveOutput;
-  s.makeInput = CreateSystemWaveInput;
-  s.speak = [](std::string_view markup, const std::filesystem::path& wav) {
+  s.MakeOutput = CreateSystemWaveOutput;
+  s.MakeInput = CreateSystemWaveInput;
+  s.Speak = [](std::string_view markup, const std::filesystem::path& wav) {
     return SpeakToWaveFile(markup, wav, SettingsData.SpeechVoice);
   };
-  s.showMsg = TMsgForm::ShowMsg;
-  s.makeProgress = [] { return std::make_unique<WorkerWindow>(); };
-  s.chooseFile = [](QWidget* parent, const QString& filter) {
+  s.ShowMsg = TMsgForm::ShowMsg;
+  s.MakeProgress = [] { return std::make_unique<WorkerWindow>(); };
+  s.ChooseFile = [](QWidget* parent, const QString& filter) {
     return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
   };
-  s.editFile = [](const std::filesystem::path& file) { return TAEForm::EditFile(file); };
+  s.EditFile = [](const std::filesystem::path& file) { return TAEForm::EditFile(file); };
   return s;
 }
 

@@ -31,18 +31,18 @@ class SoundProgressWindow {
 enum SoundMsgKind { kMsgNotice = 0, kMsgError = 1, kMsgQuestion = 2 };
 
 struct SoundServices {
-  std::function<std::unique_ptr<WaveOutput>()> makeOutput;
-  std::function<std::unique_ptr<WaveInput>()> makeInput;
+  std::function<std::unique_ptr<WaveOutput>()> MakeOutput;
+  std::function<std::unique_ptr<WaveInput>()> MakeInput;
   // Speaks speech markup (Windows-1252) into a WAV file with the chosen voice.
-  std::function<bool(std::string_view markup, const std::filesystem::path& wav)> speak;
+  std::function<bool(std::string_view markup, const std::filesystem::path& wav)> Speak;
   // 1 when OK or Yes was pressed.
-  std::function<int(int kind, const QString& text, const QString& text2)> showMsg;
+  std::function<int(int kind, const QString& text, const QString& text2)> ShowMsg;
   // The progress window, shown; the other windows stay disabled while it lives.
-  std::function<std::unique_ptr<SoundProgressWindow>()> makeProgress;
+  std::function<std::unique_ptr<SoundProgressWindow>()> MakeProgress;
   // A sound file to bring in; empty when the author cancelled.
-  std::function<QString(QWidget* parent, const QString& filter)> chooseFile;
+  std::function<QString(QWidget* parent, const QString& filter)> ChooseFile;
   // Opens the audio editor on an item's sound; true when it was saved.
-  std::function<bool(const std::filesystem::path& file)> editFile;
+  std::function<bool(const std::filesystem::path& file)> EditFile;
 };
 
 // The program's services (the system devices, espeak-ng with the settings' voice, Qt's standard dialogs).

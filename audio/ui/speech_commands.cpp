@@ -94,29 +94,29 @@ SpeechBatchResult SpeakAll(TQuiz& quiz) {
   const std::vector<SpeechItem> items = BuildSpeechJob(quiz, SettingsData.SpeechConvertAnswers);
   SpeechBatchResult r;
   {
-    std::unique_ptr<SoundProgressWindow> window = AudioServices().makeProgress();
+    std::unique_ptr<SoundProgressWindow> window = AudioServices().MakeProgress();
     WindowHost host(*window);
-    r = zv::SpeakAll(items, quiz.QuizFolder / "tts.wav", AudioServices().speak, host);
+    r = zv::SpeakAll(items, quiz.QuizFolder / "tts.wav", AudioServices().Speak, host);
   }
-  if (r.failed >= 0) {
-    const QString why = r.failure == SpeakResult::SpeechFailed
+  if (r.Failed >= 0) {
+    const QString why = r.Failure == SpeakResult::SpeechFailed
                             ? QString::fromUtf8(Text(Msg::SndSpeechFailed))
-                            : QString::fromStdString(TextF(Msg::SndEncodeFailed, {std::to_string(r.status)}));
-    AudioServices().showMsg(kMsgError, QString::fromStdString(TextF(Msg::SndBatchFailed, {items[r.failed].caption})),
+                            : QString::fromStdString(TextF(Msg::SndEncodeFailed, {std::to_string(r.Status)}));
+    AudioServices().ShowMsg(kMsgError, QString::fromStdString(TextF(Msg::SndBatchFailed, {items[r.Failed].Caption})),
                             why);
   }
   return r;
 }
 
 void ApplySpeechToAll(TQuiz& quiz, const std::function<void()>& refresh_panels) {
-  if (AudioServices().showMsg(kMsgQuestion, QString::fromUtf8(Text(Msg::SndApplyToAllQuestion)), QString()) != 1)
+  if (AudioServices().ShowMsg(kMsgQuestion, QString::fromUtf8(Text(Msg::SndApplyToAllQuestion)), QString()) != 1)
     return;
   SpeakAll(quiz);
   if (refresh_panels) refresh_panels();
 }
 
 void RemoveAllAudio(TQuiz& quiz, const std::function<void()>& refresh_panels) {
-  if (AudioServices().showMsg(kMsgQuestion, QString::fromUtf8(Text(Msg::SndRemoveAllQuestion)), QString()) != 1) return;
+  if (AudioServices().ShowMsg(kMsgQuestion, QString::fromUtf8(Text(Msg::SndRemoveAllQuestion)), QString()) != 1) return;
   RemoveAudioFiles(SpeechJobFiles(quiz));
   if (refresh_panels) refresh_panels();
 }

@@ -15,12 +15,12 @@ TWaveView::TWaveView(AudioEditor& editor, QWidget* parent) : QWidget(parent), ed
 }
 
 void TWaveView::RenderWave() {
-  wave_ = QImage(std::max(1, editor_.width()), std::max(1, editor_.height()), QImage::Format_RGB32);
+  wave_ = QImage(std::max(1, editor_.Width()), std::max(1, editor_.Height()), QImage::Format_RGB32);
   wave_.fill(Qt::white);
   QPainter p(&wave_);
-  const int w = editor_.width();
+  const int w = editor_.Width();
   p.setPen(QColor(51, 0, 153));
-  for (const WaveLine& l : editor_.WaveLines()) p.drawLine(l.x1, l.y1, l.x2, l.y2);
+  for (const WaveLine& l : editor_.WaveLines()) p.drawLine(l.X1, l.Y1, l.X2, l.Y2);
   const QColor grey(0xAA, 0xAA, 0xAA);
   p.setPen(grey);
   p.drawLine(0, editor_.CenterY(), w, editor_.CenterY());
@@ -30,11 +30,11 @@ void TWaveView::RenderWave() {
   p.setFont(f);
   for (const RulerTick& t : editor_.RulerTicks()) {
     p.setPen(Qt::black);
-    p.drawLine(t.x, 12, t.x, 14);
+    p.drawLine(t.X, 12, t.X, 14);
     p.setPen(grey);
-    p.drawLine(t.x, editor_.CenterY() + 3, t.x, editor_.CenterY() - 4);
+    p.drawLine(t.X, editor_.CenterY() + 3, t.X, editor_.CenterY() - 4);
     p.setPen(Qt::black);
-    p.drawText(t.x + 2, 3 + QFontMetrics(f).ascent(), QString::fromStdString(t.label));
+    p.drawText(t.X + 2, 3 + QFontMetrics(f).ascent(), QString::fromStdString(t.Label));
   }
   update();
 }
@@ -71,7 +71,7 @@ void TWaveView::mouseMoveEvent(QMouseEvent* e) { editor_.MouseMove(e->position()
 void TWaveView::mouseReleaseEvent(QMouseEvent*) { editor_.MouseUp(); }
 
 void TWaveView::keyPressEvent(QKeyEvent* e) {
-  if (onKey && onKey(e)) return;
+  if (OnKey && OnKey(e)) return;
   QWidget::keyPressEvent(e);
 }
 

@@ -20,7 +20,7 @@ class TWaveView : public QWidget {
   void RenderWave();
   const QImage& WaveImage() const { return wave_; }
   // Keys go to the window's handler first.
-  std::function<bool(QKeyEvent*)> onKey;
+  std::function<bool(QKeyEvent*)> OnKey;
   QSize sizeHint() const override { return QSize(769, 291); }
 
  protected:

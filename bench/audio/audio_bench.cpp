@@ -59,8 +59,8 @@ fs::path WorkDir() {
 const fs::path& Mp3File() {
   static const fs::path p = [] {
     zv::AudioClip clip;
-    clip.samples = Speech();
-    clip.count = static_cast<std::int32_t>(kSamples);
+    clip.Samples = Speech();
+    clip.Count = static_cast<std::int32_t>(kSamples);
     zv::memSaveMp3(clip, WorkDir() / "speech.mp3", kRate, 64);
     return WorkDir() / "speech.mp3";
   }();
@@ -115,7 +115,7 @@ void DecodeOurs(benchmark::State& state) {
     zv::AudioClip clip;
     std::uint16_t rate = 0;
     zv::memImportMp3(mp3, clip, rate, kRate, true, false, 0);
-    benchmark::DoNotOptimize(clip.samples.data());
+    benchmark::DoNotOptimize(clip.Samples.data());
   }
 }
 

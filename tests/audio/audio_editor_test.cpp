@@ -37,8 +37,8 @@ struct Rig {
     out = o.get();
     in = i.get();
     ed = std::make_unique<AudioEditor>(folder.empty() ? dir.path() : folder, std::move(o), std::move(i));
-    ed->onError = [this](const std::string& t) { errors.push_back(t); };
-    ed->onMessage = [this](const std::string& t) { messages.push_back(t); };
+    ed->OnError = [this](const std::string& t) { errors.push_back(t); };
+    ed->OnMessage = [this](const std::string& t) { messages.push_back(t); };
   }
   // Opens a 16-bit mono WAV of these samples.
   void Open(const std::vector<std::int16_t>& samples, std::uint32_t rate = 22050) {
@@ -49,7 +49,7 @@ struct Rig {
                        })));
     ASSERT_EQ(ed->OpenClip(f), 0);
   }
-  std::vector<std::int16_t> clip() const { return Samples(ed->clip); }
+  std::vector<std::int16_t> clip() const { return Samples(ed->Clip); }
 };
 
 std::vector<std::int16_t> Cut(std::vector<std::int16_t> v, int from, int to) {
@@ -65,7 +65,7 @@ TEST(AudioEditorView, ZoomStepsAndTheirButtonsFollowTheClipWidth) {
     std::vector<std::string> commands;
     double zoom;
     std::string label;
-    bool zoomIn, zoomOut;
+    bool ZoomIn, ZoomOut;
   };
   const std::vector<Case> cases = {
       {500, {}, 1.0, "100%", false, false},  // narrower than the image: 1.0, nothing to zoom
@@ -89,8 +89,8 @@ TEST(AudioEditorView, ZoomStepsAndTheirButtonsFollowTheClipWidth) {
     SCOPED_TRACE(testing::Message() << c.count << " samples after " << c.commands.size() << " commands");
     EXPECT_DOUBLE_EQ(r.ed->Zoom, c.zoom);
     EXPECT_EQ(r.ed->ZoomLabel(), c.label);
-    EXPECT_EQ(r.ed->Controls().zoomIn, c.zoomIn);
-    EXPECT_EQ(r.ed->Controls().zoomOut, c.zoomOut);
+    EXPECT_EQ(r.ed->Controls().ZoomIn, c.ZoomIn);
+    EXPECT_EQ(r.ed->Controls().ZoomOut, c.ZoomOut);
   }
 }
 
@@ -129,8 +129,8 @@ TEST(AudioEditorView, ColumnsReachTheZeroLineAndDrawingNeverStartsBeforeTheClip)
   ASSERT_FALSE(lines.empty());
   // Centre 151 and 136/32768 pixels per unit for a 291-pixel image: 16384 is 68 pixels up.
   EXPECT_EQ(r.ed->CenterY(), 151);
-  EXPECT_EQ(lines[0].y1, 151);
-  EXPECT_EQ(lines[0].y2, 151 - 68);
+  EXPECT_EQ(lines[0].Y1, 151);
+  EXPECT_EQ(lines[0].Y2, 151 - 68);
   EXPECT_LE(lines.size(), 769u);
 
   // A cursor left of the view brought into view for playing stays inside the clip.
@@ -163,7 +163,7 @@ TEST(AudioEditorSelection, MouseSelectsEvenRangesFromTheAnchorAndIgnoresTheRuler
   EXPECT_EQ(r.ed->SelStart, 32);
   EXPECT_EQ(r.ed->SelEnd, 101);
   r.ed->MouseUp();
-  EXPECT_TRUE(r.ed->Controls().del);
+  EXPECT_TRUE(r.ed->Controls().Del);
 
   r.ed->MouseDown(700, 50);  // past the clip: the last sample
   EXPECT_EQ(r.ed->CursorPos, 499);
@@ -249,10 +249,10 @@ TEST(AudioEditorCommands, EachCommandIsUndoneAndRedoneToTheExactSamples) {
       c.expect(want);
       EXPECT_EQ(b, want);
     }
-    ASSERT_TRUE(r.ed->Controls().undo);
+    ASSERT_TRUE(r.ed->Controls().Undo);
     r.ed->Undo();
     EXPECT_EQ(r.clip(), a);
-    ASSERT_TRUE(r.ed->Controls().redo);
+    ASSERT_TRUE(r.ed->Controls().Redo);
     r.ed->Redo();
     EXPECT_EQ(r.clip(), b);
     EXPECT_TRUE(r.errors.empty());
@@ -298,9 +298,9 @@ TEST(AudioEditorCommands, SelectionAfterUndoAndRedoShowsWhatCameBack) {
   EXPECT_EQ(r.ed->SelEnd, 600);
 
   r.ed->Undo();
-  EXPECT_TRUE(r.ed->Controls().redo);
+  EXPECT_TRUE(r.ed->Controls().Redo);
   r.ed->FadeIn();  // a new change empties the redo list
-  EXPECT_FALSE(r.ed->Controls().redo);
+  EXPECT_FALSE(r.ed->Controls().Redo);
 }
 
 TEST(AudioEditorCommands, SixEditsKeepFiveUndoSteps) {
@@ -314,7 +314,7 @@ TEST(AudioEditorCommands, SixEditsKeepFiveUndoSteps) {
     states.push_back(r.clip());
   }
   for (int i = 0; i < 5; ++i) r.ed->Undo();
-  EXPECT_FALSE(r.ed->Controls().undo);
+  EXPECT_FALSE(r.ed->Controls().Undo);
   EXPECT_EQ(r.clip(), states[0]);  // the first edit can no longer be undone
 }
 
@@ -322,7 +322,7 @@ TEST(AudioEditorCommands, VolumeAtOneHundredPercentAddsNoStep) {
   Rig r;
   r.Open(Ramp(100));
   r.ed->AdjustVolume(100);
-  EXPECT_FALSE(r.ed->Controls().undo);
+  EXPECT_FALSE(r.ed->Controls().Undo);
 }
 
 TEST(AudioEditorCommands, PasteIntoAnEmptyClipInsertsAtTheStartAndFitsTheZoom) {
@@ -332,7 +332,7 @@ TEST(AudioEditorCommands, PasteIntoAnEmptyClipInsertsAtTheStartAndFitsTheZoom) {
   r.ed->SelStart = 0;
   r.ed->SelEnd = 2000;
   r.ed->Cut();
-  EXPECT_EQ(r.ed->clip.count, 0);
+  EXPECT_EQ(r.ed->Clip.Count, 0);
   EXPECT_FALSE(r.ed->ZoomSet);
   r.ed->Paste();
   EXPECT_EQ(r.clip(), a);
@@ -349,7 +349,7 @@ TEST(AudioEditorCommands, ClipboardAndUndoFilesThatCannotBeWrittenStopTheCommand
   r.ed->SelEnd = 20;
   r.ed->Copy();
   EXPECT_FALSE(r.ed->ClipboardFilled);
-  EXPECT_FALSE(r.ed->Controls().paste);
+  EXPECT_FALSE(r.ed->Controls().Paste);
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(r.errors[0].rfind("Cannot create copy/paste file. Error : ", 0), 0u);
 
@@ -392,8 +392,8 @@ TEST(AudioEditorTransport, MarkerFollowsThePlayedSamplesAndEditsWaitWhilePlaying
   r.ed->Play();  // the fake takes 64 buffers of 512 bytes at the start
   ASSERT_EQ(r.ed->State, AudioEditor::kPlaying);
   const auto c = r.ed->Controls();
-  EXPECT_TRUE(c.stop);
-  EXPECT_FALSE(c.del || c.cut || c.copy || c.paste || c.undo || c.redo || c.play || c.record || c.import);
+  EXPECT_TRUE(c.Stop);
+  EXPECT_FALSE(c.Del || c.Cut || c.Copy || c.Paste || c.Undo || c.Redo || c.Play || c.Record || c.Import);
   r.ed->MarkerTick();
   EXPECT_EQ(r.ed->CursorPos, 5000 + 64 * 256);
   r.out->bufferCount = 4;  // then four a pump
@@ -426,7 +426,7 @@ TEST(AudioEditorTransport, RecordingAtTheClipsRateIsInsertedAtTheCursorAndUndone
   r.in->script = heard;
   r.ed->CursorPos = 400;
   std::vector<int> levels;
-  r.ed->onOverlay = [&] { levels.push_back(r.ed->RecordLevel()); };
+  r.ed->OnOverlay = [&] { levels.push_back(r.ed->RecordLevel()); };
   r.ed->Record();
   ASSERT_EQ(r.ed->State, AudioEditor::kRecording);
   EXPECT_EQ(r.in->rate, 44100);
@@ -447,7 +447,7 @@ TEST(AudioEditorTransport, RecordingAtTheClipsRateIsInsertedAtTheCursorAndUndone
 TEST(AudioEditorTransport, RecordingWithoutAnInputSaysSoAndStaysIdle) {
   Rig r({}, false);
   r.Open(Ramp(1000));
-  EXPECT_FALSE(r.ed->Controls().record);
+  EXPECT_FALSE(r.ed->Controls().Record);
   r.ed->Record();
   EXPECT_EQ(r.ed->State, AudioEditor::kIdle);
   ASSERT_EQ(r.errors.size(), 1u);
@@ -459,12 +459,12 @@ TEST(AudioEditorFiles, OpenSaveAndTheirFailures) {
   EXPECT_NE(r.ed->OpenClip(r.dir / "nothing.wav"), 0);
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(r.errors[0], "Cannot open file. Error code = -1");
-  EXPECT_EQ(r.ed->clip.count, 0);
+  EXPECT_EQ(r.ed->Clip.Count, 0);
 
   const auto a = Ramp(3000);
   r.Open(a, 11025);
   EXPECT_EQ(r.ed->SampleRate, 11025);               // a WAV keeps its rate
-  EXPECT_EQ(r.ed->Status().duration, "00:00:272");  // 3000 / 11025 s
+  EXPECT_EQ(r.ed->Status().Duration, "00:00:272");  // 3000 / 11025 s
   r.ed->SelStart = 0;
   r.ed->SelEnd = 1000;
   r.ed->Delete();

@@ -67,10 +67,10 @@ TEST(AudioFile, OpenCodes) {
   }
   zv::KRawAudioFile raw;
   EXPECT_EQ(raw.Open(dir / "none.raw"), 255);
-  EXPECT_FALSE(raw.errorText().empty());
+  EXPECT_FALSE(raw.ErrorText().empty());
   zvtest::WriteBytes(dir / "bad.raw", "RIFF\x22\x56xxxx");
   EXPECT_EQ(raw.Open(dir / "bad.raw"), 254);
-  EXPECT_EQ(raw.errorText(), "Corrupted file or wrong file format");
+  EXPECT_EQ(raw.ErrorText(), "Corrupted file or wrong file format");
   zvtest::WriteBytes(dir / "slow.raw", std::string("AERF\x01\x00", 6) + zvtest::Le16({1, 2}));
   EXPECT_EQ(raw.Open(dir / "slow.raw"), 254);  // 1 Hz: no sound is that slow
   zv::KMp3LameAudioFile mp3;
@@ -83,7 +83,7 @@ TEST(AudioFile, RawReadsStopAtTheDataSize) {
   zvtest::WriteBytes(dir / "odd.raw", std::string("AERF\x22\x56", 6) + zvtest::Le16({1, 2, 3}) + "\x7F");
   zv::KRawAudioFile raw;
   ASSERT_EQ(raw.Open(dir / "odd.raw"), 0);
-  EXPECT_EQ(raw.dataSize(), 6u);
+  EXPECT_EQ(raw.DataSize(), 6u);
   std::uint8_t buf[16];
   std::uint32_t n = sizeof buf;
   ASSERT_TRUE(raw.Read(buf, n));
@@ -105,8 +105,8 @@ TEST(AudioFile, StereoWavSeeksToWholeFrames) {
                      })));
   zv::KWavPcmAudioFile wav;
   ASSERT_EQ(wav.Open(dir / "s.wav"), 0);
-  EXPECT_EQ(wav.Format().channels, 2);
-  EXPECT_EQ(wav.dataSize(), 12u);
+  EXPECT_EQ(wav.Format().Channels, 2);
+  EXPECT_EQ(wav.DataSize(), 12u);
   wav.Seek(6);  // inside the second frame: left and right must not swap
   EXPECT_EQ(wav.Position(), 4u);
   std::uint8_t buf[16];
@@ -139,17 +139,17 @@ TEST(AudioPlayer, PlaysAWavFileToTheEndWithOneEndReport) {
   EXPECT_EQ(played.ends, 1);
   ASSERT_FALSE(played.progress.empty());
   EXPECT_EQ(played.progress.back(), std::make_pair(std::int64_t(6000), std::int64_t(6000)));
-  EXPECT_FALSE(player.playing());
+  EXPECT_FALSE(player.Playing());
   player.Stop();
   EXPECT_EQ(played.ends, 1);
-  EXPECT_FALSE(player.opened());
+  EXPECT_FALSE(player.Opened());
 }
 
 TEST(AudioPlayer, SeekPlaysFromThereAndIgnoresPositionsPastTheEnd) {
   TempDir dir;
   zv::AudioClip clip;
-  clip.samples = {1, 2, 3, 4, 5, 6, 7, 8};
-  clip.count = 8;
+  clip.Samples = {1, 2, 3, 4, 5, 6, 7, 8};
+  clip.Count = 8;
   ASSERT_EQ(zv::memSaveRaw(clip, dir / "c.raw", 11025, false), 0);
   auto fake = std::make_unique<FakeWaveOutput>();
   FakeWaveOutput& out = *fake;
@@ -166,8 +166,8 @@ TEST(AudioPlayer, SeekPlaysFromThereAndIgnoresPositionsPastTheEnd) {
 TEST(AudioPlayer, Mp3PlaysAsMonoAtItsRateAndAFailedStartIsReported) {
   TempDir dir;
   zv::AudioClip clip;
-  clip.samples = zvtest::SpeechLike(16000, 16000);
-  clip.count = 16000;
+  clip.Samples = zvtest::SpeechLike(16000, 16000);
+  clip.Count = 16000;
   ASSERT_EQ(zv::memSaveMp3(clip, dir / "m.Mp3", 16000, 64), 0);
   auto fake = std::make_unique<FakeWaveOutput>();
   FakeWaveOutput& out = *fake;
@@ -175,7 +175,7 @@ TEST(AudioPlayer, Mp3PlaysAsMonoAtItsRateAndAFailedStartIsReported) {
   ASSERT_EQ(player.Open(dir / "m.Mp3"), 0);
   EXPECT_EQ(out.rate, 16000);
   EXPECT_EQ(out.channels, 1);
-  EXPECT_EQ(player.durationText(), "00:01:000");
+  EXPECT_EQ(player.DurationText(), "00:01:000");
   out.failStart = true;
   EXPECT_EQ(player.Play({}), -1);
   out.failStart = false;
@@ -211,7 +211,7 @@ TEST(WaveFileRecorder, WritesWhatWasHeardWithALevelPerBuffer) {
   in.script.insert(in.script.end(), {-16384, 5, 6});  // a last, partial buffer
   zv::WaveFileRecorder rec(std::move(fake));
   std::vector<int> levels;
-  rec.onLevel = [&](int p) { levels.push_back(p); };
+  rec.OnLevel = [&](int p) { levels.push_back(p); };
   zvtest::WriteBytes(dir / "rec.wav", "old");
   ASSERT_TRUE(rec.Start(dir / "rec.wav"));
   EXPECT_EQ(in.rate, 22050);
@@ -251,14 +251,14 @@ TEST_F(SdlDisk, PlaysTheSamplesToTheDevice) {
   // A raw clip asks for large buffers, so the whole sound is queued at once and a busy machine cannot
   // starve the device between two pumps.
   zv::AudioClip clip;
-  clip.samples = zvtest::SpeechLike(11025, 22050);
-  clip.count = 11025;
+  clip.Samples = zvtest::SpeechLike(11025, 22050);
+  clip.Count = 11025;
   ASSERT_EQ(zv::memSaveRaw(clip, dir / "a.raw", 22050, false), 0);
-  const std::string data = zvtest::Le16(clip.samples);
+  const std::string data = zvtest::Le16(clip.Samples);
   zv::KAudioPlayer player(zv::CreateSystemWaveOutput());
   ASSERT_EQ(player.Open(dir / "a.raw"), 0);
   Played played;
-  ASSERT_EQ(player.Play(played.Callback()), 0) << player.output().ErrorText();
+  ASSERT_EQ(player.Play(played.Callback()), 0) << player.Output().ErrorText();
   for (int i = 0; i < 20000 && played.ends == 0; ++i) {
     player.Pump();
     usleep(1000);
@@ -281,9 +281,9 @@ TEST_F(SdlDisk, RecordsTheCaptureIntoAWavFile) {
   zvtest::WriteBytes(dir / "in.raw", zvtest::Le16(s));
   zv::WaveFileRecorder rec(zv::CreateSystemWaveInput());
   std::vector<int> levels;
-  rec.onLevel = [&](int p) { levels.push_back(p); };
+  rec.OnLevel = [&](int p) { levels.push_back(p); };
   ASSERT_TRUE(rec.Start(dir / "rec.wav")) << rec.ErrorText();
-  for (int i = 0; i < 20000 && rec.recordedSamples() < s.size(); ++i) {
+  for (int i = 0; i < 20000 && rec.RecordedSamples() < s.size(); ++i) {
     rec.Pump();
     usleep(1000);
   }
@@ -292,8 +292,8 @@ TEST_F(SdlDisk, RecordsTheCaptureIntoAWavFile) {
   std::uint16_t rate = 0;
   ASSERT_EQ(zv::memImportWav(dir / "rec.wav", clip, rate, 0, false, false, 0), 0);
   EXPECT_EQ(rate, 22050);
-  ASSERT_GE(clip.count, 22050);
-  EXPECT_EQ(std::vector<std::int16_t>(clip.samples.begin(), clip.samples.begin() + 22050), s);
+  ASSERT_GE(clip.Count, 22050);
+  EXPECT_EQ(std::vector<std::int16_t>(clip.Samples.begin(), clip.Samples.begin() + 22050), s);
   ASSERT_GE(levels.size(), 2u);
   EXPECT_EQ(levels[0], 50);  // 16384 of 32768
   EXPECT_EQ(levels[1], 0);   // 100 of 32768
@@ -309,15 +309,15 @@ TEST(SdlDummy, PlaysToTheEndAndCountsThePlayedSamples) {
   zv::KAudioPlayer player(zv::CreateSystemWaveOutput());
   ASSERT_EQ(player.Open(dir / "a.wav"), 0);
   Played played;
-  ASSERT_EQ(player.Play(played.Callback()), 0) << player.output().ErrorText();
-  EXPECT_TRUE(player.playing());
+  ASSERT_EQ(player.Play(played.Callback()), 0) << player.Output().ErrorText();
+  EXPECT_TRUE(player.Playing());
   for (int i = 0; i < 5000 && played.ends == 0; ++i) {
     player.Pump();
     usleep(1000);
   }
   EXPECT_EQ(played.ends, 1);
-  EXPECT_FALSE(player.playing());
-  EXPECT_EQ(player.output().SamplesPlayed(), 4410);
+  EXPECT_FALSE(player.Playing());
+  EXPECT_EQ(player.Output().SamplesPlayed(), 4410);
 }
 
 TEST(SdlWithoutDriver, OutputAndInputFailWithAText) {

@@ -206,13 +206,13 @@ bool HaveProgram(const std::string& name) { return RunProgram({"sh", "-c", "comm
 
 zv::AudioClip ClipOf(std::vector<std::int16_t> samples) {
   zv::AudioClip c;
-  c.count = static_cast<std::int32_t>(samples.size());
-  c.samples = std::move(samples);
+  c.Count = static_cast<std::int32_t>(samples.size());
+  c.Samples = std::move(samples);
   return c;
 }
 
 std::vector<std::int16_t> Samples(const zv::AudioClip& clip) {
-  return {clip.samples.begin(), clip.samples.begin() + clip.count};
+  return {clip.Samples.begin(), clip.Samples.begin() + clip.Count};
 }
 
 std::vector<std::int16_t> SpeechLike(std::size_t n, int rate) {

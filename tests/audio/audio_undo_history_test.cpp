@@ -29,9 +29,9 @@ struct Edit {
 
 void Apply(zv::AudioUndoHistory& h, AudioClip& clip, const Edit& e) {
   if (zv::IsInsertKind(e.kind)) {
-    const std::int32_t before = clip.count;
+    const std::int32_t before = clip.Count;
     e.change(clip);
-    ASSERT_EQ(h.PushUndo(e.kind, e.position, clip.count - before, clip), 0);  // what was really inserted
+    ASSERT_EQ(h.PushUndo(e.kind, e.position, clip.Count - before, clip), 0);  // what was really inserted
   } else {
     ASSERT_EQ(h.PushUndo(e.kind, e.position, e.length, clip), 0);
     e.change(clip);
@@ -43,8 +43,8 @@ void Apply(zv::AudioUndoHistory& h, AudioClip& clip, const Edit& e) {
 TEST(AudioUndoHistory, UndoAndRedoWalkBackAndForthThroughTheLastFiveClips) {
   zvtest::TempDir dir;
   AudioClip clip;
-  clip.samples = {100, -200, 300, -400, 500, -600, 700, -800, 900, -1000};
-  clip.count = 10;
+  clip.Samples = {100, -200, 300, -400, 500, -600, 700, -800, 900, -1000};
+  clip.Count = 10;
   const std::vector<Edit> edits = {
       {1, 2, 3, [](AudioClip& c) { zv::memDelete(c, 2, 5); }},
       {0, 1, 0, [](AudioClip& c) { zv::memInsertSilence(c, 1, 2, 1000); }},
@@ -65,24 +65,24 @@ TEST(AudioUndoHistory, UndoAndRedoWalkBackAndForthThroughTheLastFiveClips) {
       Apply(h, clip, e);
       states.push_back(zvtest::Samples(clip));
     }
-    EXPECT_EQ(h.undoCount(), 5u);
+    EXPECT_EQ(h.UndoCount(), 5u);
     EXPECT_LE(StepFiles(dir.path()), 5u);
     zv::TAudioOperation step;
     for (int i = 0; i < 5; ++i) {
       ASSERT_EQ(h.Undo(clip, step), 0);
       EXPECT_EQ(zvtest::Samples(clip), states[states.size() - 2 - i]) << "undo " << i;
     }
-    EXPECT_FALSE(h.canUndo());  // only five steps were kept
+    EXPECT_FALSE(h.CanUndo());  // only five steps were kept
     for (int i = 0; i < 5; ++i) {
       ASSERT_EQ(h.Redo(clip, step), 0);
       EXPECT_EQ(zvtest::Samples(clip), states[states.size() - 5 + i]) << "redo " << i;
     }
-    EXPECT_FALSE(h.canRedo());
+    EXPECT_FALSE(h.CanRedo());
     // Undo once, then a new change: redo is gone and its files with it.
     ASSERT_EQ(h.Undo(clip, step), 0);
-    EXPECT_TRUE(h.canRedo());
+    EXPECT_TRUE(h.CanRedo());
     Apply(h, clip, edits[2]);
-    EXPECT_FALSE(h.canRedo());
+    EXPECT_FALSE(h.CanRedo());
     Apply(h, clip, edits[0]);
     EXPECT_LE(StepFiles(dir.path()), 5u);
   }
@@ -92,11 +92,11 @@ TEST(AudioUndoHistory, UndoAndRedoWalkBackAndForthThroughTheLastFiveClips) {
 TEST(AudioUndoHistory, AStepThatCannotBeSavedIsNotAdded) {
   zvtest::TempDir dir;
   AudioClip clip;
-  clip.samples = {1, 2, 3};
-  clip.count = 3;
+  clip.Samples = {1, 2, 3};
+  clip.Count = 3;
   zv::AudioUndoHistory h(dir / "missing");
   EXPECT_EQ(h.PushUndo(1, 0, 2, clip), -1);  // the caller must not delete: nothing could bring it back
-  EXPECT_FALSE(h.canUndo());
+  EXPECT_FALSE(h.CanUndo());
   EXPECT_EQ(h.PushUndo(0, 0, 2, clip), 0);  // insertions need no saved samples
-  EXPECT_TRUE(h.canUndo());
+  EXPECT_TRUE(h.CanUndo());
 }

@@ -10,7 +10,7 @@ bool FakeWaveOutput::Start() {
   finished = false;
   startedAt = played.size();
   ++starts;
-  if (events.onStart) events.onStart();
+  if (Events.OnStart) Events.OnStart();
   Pump();
   return true;
 }
@@ -19,14 +19,14 @@ void FakeWaveOutput::StopNow() {
   if (!active) return;
   active = false;
   ++stops;
-  if (events.onStop) events.onStop();
+  if (Events.OnStop) Events.OnStop();
 }
 
 void FakeWaveOutput::Pump() {
   std::vector<std::uint8_t> buffer(bufferSize);
   for (int i = 0; active && !finished && i < bufferCount; ++i) {
     std::uint32_t n = bufferSize;
-    const bool more = events.onFillBuffer(buffer.data(), n);
+    const bool more = Events.OnFillBuffer(buffer.data(), n);
     played.append(reinterpret_cast<const char*>(buffer.data()), n);
     if (!more) finished = true;
   }
@@ -44,14 +44,14 @@ bool FakeWaveInput::Start(int r, std::size_t bufferSamples) {
 
 void FakeWaveInput::Pump() {
   for (; active && buffer > 0 && script.size() - at >= buffer; at += buffer)
-    if (onData) onData(script.data() + at, buffer);
+    if (OnData) OnData(script.data() + at, buffer);
 }
 
 void FakeWaveInput::Stop() {
   if (!active) return;
   Pump();
   active = false;
-  if (at < script.size() && onData) onData(script.data() + at, script.size() - at);
+  if (at < script.size() && OnData) OnData(script.data() + at, script.size() - at);
   at = script.size();
 }
 

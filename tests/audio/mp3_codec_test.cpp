@@ -28,7 +28,7 @@ std::vector<std::int16_t> DecodeAll(const fs::path& mp3, int* rate = nullptr) {
   zv::Mp3Decoder d;
   std::vector<std::int16_t> out;
   if (d.Open(mp3) != 0) return out;
-  if (rate) *rate = d.rate();
+  if (rate) *rate = d.Rate();
   for (auto frame = d.ReadFrame(); !frame.empty(); frame = d.ReadFrame())
     out.insert(out.end(), frame.begin(), frame.end());
   return out;
@@ -216,11 +216,11 @@ TEST(WaveToMp3, StereoAndRateConversionAndCancel) {
   EXPECT_EQ(seen.back(), 100);
   zv::Mp3Info info;
   ASSERT_TRUE(zv::ReadMp3Info(dir / "full.mp3", info));
-  EXPECT_EQ(info.rate, 44100);
-  EXPECT_EQ(info.channels, 1);
-  EXPECT_EQ(info.layer, 3);
-  EXPECT_EQ(info.bitrate, 64);
-  EXPECT_NEAR(double(info.durationMs), 1000.0, 30.0);
+  EXPECT_EQ(info.Rate, 44100);
+  EXPECT_EQ(info.Channels, 1);
+  EXPECT_EQ(info.Layer, 3);
+  EXPECT_EQ(info.Bitrate, 64);
+  EXPECT_NEAR(double(info.DurationMs), 1000.0, 30.0);
   const auto full = DecodeAll(dir / "full.mp3");
   EXPECT_NEAR(double(full.size()), 44100.0, 4.0);
 
@@ -246,15 +246,15 @@ TEST(Mp3ToMp3, ReencodesAStereoFileAsMono) {
             0);
   zv::Mp3Info in;
   ASSERT_TRUE(zv::ReadMp3Info(src, in));
-  ASSERT_EQ(in.channels, 2);
+  ASSERT_EQ(in.Channels, 2);
   std::vector<int> seen;
   ASSERT_EQ(zv::Mp3ToMp3(src, dir / "out.mp3", 64, true, 22050, [&](std::uint16_t p, bool&) { seen.push_back(p); }), 0);
   zv::Mp3Info out;
   ASSERT_TRUE(zv::ReadMp3Info(dir / "out.mp3", out));
-  EXPECT_EQ(out.channels, 1);
-  EXPECT_EQ(out.rate, 22050);
-  EXPECT_EQ(out.bitrate, 64);
-  EXPECT_EQ(out.layer, 3);
+  EXPECT_EQ(out.Channels, 1);
+  EXPECT_EQ(out.Rate, 22050);
+  EXPECT_EQ(out.Bitrate, 64);
+  EXPECT_EQ(out.Layer, 3);
   EXPECT_FALSE(seen.empty());
   const auto decoded = DecodeAll(dir / "out.mp3");
   EXPECT_NEAR(double(decoded.size()), 22050.0, 1152.0);
@@ -275,8 +275,8 @@ TEST(Mp3Codec, DamagedOrMissingInputGivesDecoderStatus) {
   }
   // An encoder refusal is an encoder status, never a file status.
   zv::AudioClip clip;
-  clip.samples = {1, 2, 3};
-  clip.count = 3;
+  clip.Samples = {1, 2, 3};
+  clip.Count = 3;
   const int st = zv::memSaveMp3(clip, dir / "x.mp3", 22050, 7);  // no such bit rate
   EXPECT_TRUE(st == 0 || zv::IsEncoderStatus(st)) << st;
 }
@@ -286,8 +286,8 @@ TEST(Mp3Codec, DamagedOrMissingInputGivesDecoderStatus) {
 TEST(Mp3Codec, InfoFrameClaimingMillionsOfFramesReservesByTheFileSize) {
   TempDir dir;
   zv::AudioClip clip;
-  clip.samples = zvtest::SpeechLike(22050, 22050);
-  clip.count = static_cast<std::int32_t>(clip.samples.size());
+  clip.Samples = zvtest::SpeechLike(22050, 22050);
+  clip.Count = static_cast<std::int32_t>(clip.Samples.size());
   ASSERT_EQ(zv::memSaveMp3(clip, dir / "s", 22050, 64), 0);
   const std::string audio = zvtest::ReadBytes(dir / "s.mp3");
   ASSERT_EQ(static_cast<unsigned char>(audio[0]), 0xFF);
@@ -304,13 +304,13 @@ TEST(Mp3Codec, InfoFrameClaimingMillionsOfFramesReservesByTheFileSize) {
 
   zv::Mp3Decoder dec;
   ASSERT_EQ(dec.Open(dir / "liar.mp3"), 0);
-  EXPECT_GT(dec.length(), 0);
-  EXPECT_LE(dec.length(), size * 24 + 1152);
+  EXPECT_GT(dec.Length(), 0);
+  EXPECT_LE(dec.Length(), size * 24 + 1152);
   zv::AudioClip back;
   std::uint16_t rate = 0;
   ASSERT_EQ(zv::memImportMp3(dir / "liar.mp3", back, rate, 22050, false, false, 0), 0);
-  EXPECT_LE(static_cast<std::int64_t>(back.samples.capacity()), size * 24 + 1152 + 16);
-  EXPECT_GT(back.count, 20000);
+  EXPECT_LE(static_cast<std::int64_t>(back.Samples.capacity()), size * 24 + 1152 + 16);
+  EXPECT_GT(back.Count, 20000);
 }
 
 TEST(Mp3Codec, SaveAndReopenKeepsLengthRateAndMono) {
@@ -318,23 +318,23 @@ TEST(Mp3Codec, SaveAndReopenKeepsLengthRateAndMono) {
   for (std::uint16_t rate : {22050, 44100, 16000}) {
     SCOPED_TRACE(rate);
     zv::AudioClip clip;
-    clip.samples = zvtest::SpeechLike(rate + 1000, rate);
-    clip.count = static_cast<std::int32_t>(clip.samples.size());
+    clip.Samples = zvtest::SpeechLike(rate + 1000, rate);
+    clip.Count = static_cast<std::int32_t>(clip.Samples.size());
     std::vector<std::pair<int, int>> calls;
     ASSERT_EQ(
         zv::memSaveMp3(clip, dir / "s", rate, 64, [&](std::int32_t d, std::int32_t t) { calls.emplace_back(d, t); }),
         0);
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back(), std::make_pair(clip.count, clip.count));
+    EXPECT_EQ(calls.back(), std::make_pair(clip.Count, clip.Count));
     zv::AudioClip back;
     std::uint16_t source = 0;
     ASSERT_EQ(zv::memImportMp3(dir / "s.mp3", back, source, rate, true, false, 0), 0);
     EXPECT_EQ(source, rate);
-    EXPECT_EQ(back.count, clip.count);
+    EXPECT_EQ(back.Count, clip.Count);
     // Saved again and reopened, nothing drifts.
     ASSERT_EQ(zv::memSaveMp3(back, dir / "s.mp3", rate, 64), 0);
     zv::AudioClip again;
     ASSERT_EQ(zv::memImportMp3(dir / "s.mp3", again, source, rate, true, false, 0), 0);
-    EXPECT_EQ(again.count, clip.count);
+    EXPECT_EQ(again.Count, clip.Count);
   }
 }

@@ -157,11 +157,11 @@ TEST(RangeOperations, ExactSamples) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     AudioClip clip = zvtest::ClipOf(c.in);
-    clip.samples.push_back(999);  // beyond the count: no operation may touch it
+    clip.Samples.push_back(999);  // beyond the count: no operation may touch it
     EXPECT_EQ(c.op(clip), 0);
     EXPECT_EQ(zvtest::Samples(clip), c.out);
-    if (clip.count == static_cast<std::int32_t>(c.in.size())) {
-      EXPECT_EQ(clip.samples.back(), 999);
+    if (clip.Count == static_cast<std::int32_t>(c.in.size())) {
+      EXPECT_EQ(clip.Samples.back(), 999);
     }
   }
 }
@@ -169,18 +169,18 @@ TEST(RangeOperations, ExactSamples) {
 TEST(RangeOperations, FadeOutOver101SamplesEndsAtZero) {
   AudioClip clip = zvtest::ClipOf(std::vector<std::int16_t>(101, 10000));
   ASSERT_EQ(zv::memFade(clip, 0, 101, 100, 0), 0);
-  EXPECT_EQ(clip.samples[0], 10000);
-  EXPECT_NEAR(clip.samples[50], 5000, 1);
-  EXPECT_EQ(clip.samples[100], 0);
+  EXPECT_EQ(clip.Samples[0], 10000);
+  EXPECT_NEAR(clip.Samples[50], 5000, 1);
+  EXPECT_EQ(clip.Samples[100], 0);
 }
 
 TEST(RangeOperations, InsertSilenceOf500msAt22050) {
   AudioClip clip = zvtest::ClipOf({5, 6});
   ASSERT_EQ(zv::memInsertSilence(clip, 1, 500, 22050), 0);
-  ASSERT_EQ(clip.count, 2 + 11025);
-  EXPECT_EQ(clip.samples[0], 5);
-  EXPECT_EQ(clip.samples[11026], 6);
-  for (int i = 1; i <= 11025; ++i) ASSERT_EQ(clip.samples[i], 0);
+  ASSERT_EQ(clip.Count, 2 + 11025);
+  EXPECT_EQ(clip.Samples[0], 5);
+  EXPECT_EQ(clip.Samples[11026], 6);
+  for (int i = 1; i <= 11025; ++i) ASSERT_EQ(clip.Samples[i], 0);
 }
 
 TEST(RangeOperations, ProgressOverTwoPassesOnlyAbove300Samples) {
@@ -240,8 +240,8 @@ TEST(WavSave, ConvertingWritesHalfTheSamplesAt22050) {
   std::uint16_t rate = 0;
   ASSERT_EQ(zv::memImportWav(dir / "a.wav", back, rate, 0, false, false, 0), 0);
   EXPECT_EQ(rate, 22050);
-  EXPECT_NEAR(back.count, 22050, 1);
-  EXPECT_EQ(back.samples[100], 1000);
+  EXPECT_NEAR(back.Count, 22050, 1);
+  EXPECT_EQ(back.Samples[100], 1000);
 }
 
 TEST(WavSave, FailureKeepsTheOldFile) {
@@ -291,7 +291,7 @@ TEST(RawClip, SaveAndReadBackAndBrokenFiles) {
   // With insert off a raw file appends.
   AudioClip app = zvtest::ClipOf({1});
   ASSERT_EQ(zv::memImportRaw(dir / "c.raw", app, rate, 0, false, false, 0), 0);
-  EXPECT_EQ(app.count, 6);
-  EXPECT_EQ(app.samples[0], 1);
+  EXPECT_EQ(app.Count, 6);
+  EXPECT_EQ(app.Samples[0], 1);
   EXPECT_EQ(rate, 30000);
 }

@@ -67,11 +67,11 @@ TEST(SpeakIntoMp3, RealSpeechBecomesA44100HzMp3OfTheSpokenLength) {
             zv::SpeakResult::Done);
   zv::WavReader wav;
   ASSERT_EQ(wav.Open(kept), 0);
-  ASSERT_EQ(wav.format().rate, 48000u);
-  const double spoken = wav.dataSize() / 2.0 * 44100 / 48000;  // the same speech at 44100 Hz
+  ASSERT_EQ(wav.Format().Rate, 48000u);
+  const double spoken = wav.DataSize() / 2.0 * 44100 / 48000;  // the same speech at 44100 Hz
   zv::Mp3Decoder mp3;
   ASSERT_EQ(mp3.Open(dir / "q.mp3"), 0);
-  EXPECT_EQ(mp3.rate(), 44100);
-  EXPECT_EQ(mp3.channels(), 1);
-  EXPECT_NEAR(static_cast<double>(mp3.length(true)), spoken, 1152);
+  EXPECT_EQ(mp3.Rate(), 44100);
+  EXPECT_EQ(mp3.Channels(), 1);
+  EXPECT_NEAR(static_cast<double>(mp3.Length(true)), spoken, 1152);
 }

@@ -23,7 +23,7 @@ struct Wav {
 Wav ReadWav(const std::filesystem::path& p) {
   zv::WavReader r;
   const int st = r.Open(p);
-  return {st, r.format(), r.dataSize()};
+  return {st, r.Format(), r.DataSize()};
 }
 
 // Voices whose reading of the test sentence is clearly longer than the default English one.
@@ -73,10 +73,10 @@ TEST(Speech, SpeaksMarkupIntoA48kHzMonoWav) {
   ASSERT_TRUE(zv::SpeakToWaveFile("Hello <silence msec=\"500\"/> world", dir / "pause.wav", ""));
   const Wav plain = ReadWav(dir / "plain.wav"), pause = ReadWav(dir / "pause.wav");
   ASSERT_EQ(plain.status, 0);
-  EXPECT_EQ(plain.format.tag, 1);
-  EXPECT_EQ(plain.format.channels, 1);
-  EXPECT_EQ(plain.format.bits, 16);
-  EXPECT_EQ(plain.format.rate, 48000u);
+  EXPECT_EQ(plain.format.Tag, 1);
+  EXPECT_EQ(plain.format.Channels, 1);
+  EXPECT_EQ(plain.format.Bits, 16);
+  EXPECT_EQ(plain.format.Rate, 48000u);
   EXPECT_GT(plain.bytes, 48000u / 2);  // more than a quarter second of speech
   // The pause is made, not read out: about half a second longer.
   ASSERT_EQ(pause.status, 0);
@@ -113,7 +113,7 @@ TEST(Speech, VolumeAndEmphasisTagsChangeTheLevel) {
     std::uint16_t rate = 0;
     EXPECT_EQ(zv::memImportWav(dir / "p.wav", clip, rate, 0, false, false, 0), 0);
     int m = 0;
-    for (std::int32_t i = 0; i < clip.count; ++i) m = std::max(m, std::abs(int(clip.samples[i])));
+    for (std::int32_t i = 0; i < clip.Count; ++i) m = std::max(m, std::abs(int(clip.Samples[i])));
     return double(m);
   };
   const double plain = peak("Hello there");

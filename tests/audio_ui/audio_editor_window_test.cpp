@@ -39,8 +39,8 @@ class EditorWindow : public ::testing::Test {
     auto o = std::make_unique<zvtest::FakeWaveOutput>();
     out = o.get();
     form = std::make_unique<TAEForm>(dir.path(), std::move(o), std::make_unique<zvtest::FakeWaveInput>());
-    form->showError = [this](const QString& t) { errors.push_back(t); };
-    form->showMessage = [this](const QString& t) { messages.push_back(t); };
+    form->ShowError = [this](const QString& t) { errors.push_back(t); };
+    form->ShowMessage = [this](const QString& t) { messages.push_back(t); };
     form->resize(770, 507);
     form->show();
     zvtest::Settle();
@@ -51,8 +51,8 @@ class EditorWindow : public ::testing::Test {
                        zvtest::WavBytes(zvtest::Wav([&](zvtest::WavSpec& w) { w.data = zvtest::Le16(samples); })));
     form->OpenFile(file);
   }
-  AudioEditor& ed() { return form->editor(); }
-  std::vector<std::int16_t> clip() { return zvtest::Samples(ed().clip); }
+  AudioEditor& ed() { return form->Editor(); }
+  std::vector<std::int16_t> clip() { return zvtest::Samples(ed().Clip); }
 
   zvtest::TempDir dir;
   zvtest::FakeSoundServices fakes;
@@ -66,7 +66,7 @@ class EditorWindow : public ::testing::Test {
 TEST_F(EditorWindow, MouseSelectionDeleteUndoAndRedoThroughTheButtons) {
   const auto a = Tone(400);  // narrower than the wave: one pixel a sample
   Open(a, dir / "a.wav");
-  ASSERT_EQ(ed().width(), form->ScopeImage->width());
+  ASSERT_EQ(ed().Width(), form->ScopeImage->width());
   EXPECT_FALSE(form->btnDelete->isEnabled());
   zvtest::Press(form->ScopeImage, QPoint(51, 100));
   zvtest::Drag(form->ScopeImage, QPoint(151, 100));
@@ -116,7 +116,7 @@ TEST_F(EditorWindow, ZoomButtonsFollowTheZoomAndTheScrollBarScrolls) {
   form->btnMaxZoom->click();
   EXPECT_FALSE(form->btnZoomIn->isEnabled());
   EXPECT_TRUE(form->btnZoomOut->isEnabled());
-  EXPECT_EQ(form->FilePosScrollBar->maximum(), 7690 * 4 - ed().width());
+  EXPECT_EQ(form->FilePosScrollBar->maximum(), 7690 * 4 - ed().Width());
   form->FilePosScrollBar->setValue(1000);
   EXPECT_EQ(ed().FirstVisible, 1000);
 }
@@ -146,7 +146,7 @@ TEST_F(EditorWindow, VolumeAndSilencePopupsApplyTheirFrames) {
   ASSERT_NE(silence, nullptr);
   silence->edTime->setValue(0.5);
   silence->Apply();
-  EXPECT_EQ(ed().clip.count, 1000 + 11025);
+  EXPECT_EQ(ed().Clip.Count, 1000 + 11025);
 }
 
 TEST_F(EditorWindow, EditCommandsWaitWhileTheClipPlays) {

@@ -94,10 +94,10 @@ TEST_F(SoundPanel, ImportingConvertsOrCopiesAndAFailureKeepsTheOldSound) {
       EXPECT_EQ(zvtest::ReadBytes(item), zvtest::ReadBytes(c.source));
     }
     const zv::Mp3Info info = Info();
-    EXPECT_EQ(info.layer, 3);
-    EXPECT_EQ(info.rate, 22050);
-    EXPECT_EQ(info.bitrate, 64);
-    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.Layer, 3);
+    EXPECT_EQ(info.Rate, 22050);
+    EXPECT_EQ(info.Bitrate, 64);
+    EXPECT_EQ(info.Channels, 1);
     EXPECT_EQ(panel.CurrentPage(), TMngAudioFrame::kPlay);
   }
 }
@@ -124,7 +124,7 @@ TEST_F(SoundPanel, CancelWhileConvertingKeepsThePartConvertedSoFar) {
   fakes.chosen = QString::fromStdString(MakeWav("long.wav", 22050 * 4).string());
   panel.btOpen->click();
   ASSERT_TRUE(fs::exists(item));
-  EXPECT_LT(Info().durationMs, 4000 - 500);
+  EXPECT_LT(Info().DurationMs, 4000 - 500);
 }
 
 TEST_F(SoundPanel, SpeechFillsTheFileAndAFailureOrBlankTextChangesNothing) {
@@ -132,7 +132,7 @@ TEST_F(SoundPanel, SpeechFillsTheFileAndAFailureOrBlankTextChangesNothing) {
   panel.TextProvider = [&](std::string& t) { t = text; };
   panel.btTTS->click();
   ASSERT_EQ(fakes.spoken, std::vector<std::string>{"Hello"});
-  EXPECT_EQ(Info().rate, 44100);
+  EXPECT_EQ(Info().Rate, 44100);
   EXPECT_EQ(panel.CurrentPage(), TMngAudioFrame::kPlay);
   EXPECT_FALSE(fs::exists(dir / "tts.wav"));
   const std::string spokenBytes = zvtest::ReadBytes(item);
@@ -169,8 +169,8 @@ TEST_F(SoundPanel, RecordingBecomesTheItemsSoundAndNeedsAnInput) {
   EXPECT_EQ(panel.FloatingWindow(), nullptr);
   EXPECT_EQ(panel.CurrentPage(), TMngAudioFrame::kPlay);
   const zv::Mp3Info info = Info();
-  EXPECT_EQ(info.rate, 22050);
-  EXPECT_NEAR(info.durationMs, 1000, 60);
+  EXPECT_EQ(info.Rate, 22050);
+  EXPECT_NEAR(info.DurationMs, 1000, 60);
   EXPECT_FALSE(fs::exists(dir / "rec.wav"));
 
   fakes.inputAvailable = false;
@@ -190,7 +190,7 @@ TEST_F(SoundPanel, PlayingShowsProgressSeeksOnClickAndEndsByItself) {
   ASSERT_TRUE(panel.Playing());
   EXPECT_EQ(panel.CurrentPage(), TMngAudioFrame::kPlaying);
   ASSERT_NE(panel.FloatingWindow(), nullptr);
-  EXPECT_GT(panel.shPlayOutline->barWidth, 0);
+  EXPECT_GT(panel.shPlayOutline->BarWidth, 0);
   const std::size_t before = fakes.lastOutput->played.size();
   // A click at the right end of the outline seeks to the end: nothing much is left to play.
   zvtest::Click(panel.shPlayOutline, QPoint(panel.shPlayOutline->width() - 2, 5));

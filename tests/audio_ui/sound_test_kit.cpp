@@ -27,13 +27,13 @@ class FakeProgress final : public zv::SoundProgressWindow {
 
 FakeSoundServices::FakeSoundServices() : saved_(zv::AudioServices()) {
   zv::SoundServices& s = zv::AudioServices();
-  s.showMsg = [this](int kind, const QString& a, const QString& b) {
+  s.ShowMsg = [this](int kind, const QString& a, const QString& b) {
     messages.push_back({kind, a, b});
     return answer;
   };
-  s.makeProgress = [this] { return std::make_unique<FakeProgress>(*this); };
-  s.chooseFile = [this](QWidget*, const QString&) { return chosen; };
-  s.speak = [this](std::string_view markup, const std::filesystem::path& wav) {
+  s.MakeProgress = [this] { return std::make_unique<FakeProgress>(*this); };
+  s.ChooseFile = [this](QWidget*, const QString&) { return chosen; };
+  s.Speak = [this](std::string_view markup, const std::filesystem::path& wav) {
     const int call = static_cast<int>(spoken.size());
     spoken.emplace_back(markup);
     if (call == failAt) return false;
@@ -43,20 +43,20 @@ FakeSoundServices::FakeSoundServices() : saved_(zv::AudioServices()) {
     WriteBytes(wav, bytes);
     return true;
   };
-  s.makeOutput = [this]() -> std::unique_ptr<zv::WaveOutput> {
+  s.MakeOutput = [this]() -> std::unique_ptr<zv::WaveOutput> {
     auto o = std::make_unique<FakeWaveOutput>();
     o->failStart = outputFails;
     lastOutput = o.get();
     return o;
   };
-  s.makeInput = [this]() -> std::unique_ptr<zv::WaveInput> {
+  s.MakeInput = [this]() -> std::unique_ptr<zv::WaveInput> {
     auto i = std::make_unique<FakeWaveInput>();
     i->available = inputAvailable;
     i->script = microphone;
     lastInput = i.get();
     return i;
   };
-  s.editFile = [this](const std::filesystem::path& f) {
+  s.EditFile = [this](const std::filesystem::path& f) {
     edited.push_back(f);
     return editSaves;
   };

@@ -56,7 +56,7 @@ class SpeechCommands : public ::testing::Test {
   }
   bool IsNewMp3(const fs::path& f) {
     zv::Mp3Info info;
-    return zv::ReadMp3Info(f, info) && info.rate == 44100 && info.bitrate == 64;
+    return zv::ReadMp3Info(f, info) && info.Rate == 44100 && info.Bitrate == 64;
   }
 
   zv_test::FoldersSandbox sandbox;
@@ -92,19 +92,19 @@ TEST_F(SpeechCommands, TheJobListsEveryTextInOutlineOrderWithItsFile) {
   };
   ASSERT_EQ(job.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
-    EXPECT_EQ(job[i].caption, want[i].first);
-    EXPECT_EQ(job[i].file, folder / want[i].second);
+    EXPECT_EQ(job[i].Caption, want[i].first);
+    EXPECT_EQ(job[i].File, folder / want[i].second);
   }
-  EXPECT_EQ(job[1].text, q1->GetSpeechText(false));
-  EXPECT_EQ(job[2].text, "Right & well done");  // the HTML feedback made plain
-  EXPECT_EQ(job[5].text, "Yes");
+  EXPECT_EQ(job[1].Text, q1->GetSpeechText(false));
+  EXPECT_EQ(job[2].Text, "Right & well done");  // the HTML feedback made plain
+  EXPECT_EQ(job[5].Text, "Yes");
 
   quiz->Grades.AddGrade(0, 100, "All", "Done");
   const auto graded = zv::BuildSpeechJob(*quiz, true);
-  EXPECT_EQ(graded.back().caption, "All");
-  EXPECT_EQ(graded.back().text, "Done");
-  EXPECT_EQ(graded.back().file, quiz->Grades.Items[0]->GetAudioFileName(folder));
-  EXPECT_EQ(graded[1].text, q1->GetSpeechText(true));  // "Convert Answers" speaks the answers too
+  EXPECT_EQ(graded.back().Caption, "All");
+  EXPECT_EQ(graded.back().Text, "Done");
+  EXPECT_EQ(graded.back().File, quiz->Grades.Items[0]->GetAudioFileName(folder));
+  EXPECT_EQ(graded[1].Text, q1->GetSpeechText(true));  // "Convert Answers" speaks the answers too
 }
 
 TEST_F(SpeechCommands, ABatchStopsAtAFailingItemKeepingItsOldSoundAndNamingIt) {
@@ -138,7 +138,7 @@ TEST_F(SpeechCommands, CancelStopsAfterTheItemBeingSpoken) {
   zv::Mp3Info info;
   ASSERT_TRUE(zv::ReadMp3Info(folder / "1.mp3", info));
   const double spokenMs = (4800 + 480.0 * fakes.spoken[1].size()) / 48.0;
-  EXPECT_NEAR(static_cast<double>(info.durationMs), spokenMs, 60);
+  EXPECT_NEAR(static_cast<double>(info.DurationMs), spokenMs, 60);
   EXPECT_EQ(zvtest::ReadBytes(folder / "1c.mp3"), "old");
   EXPECT_EQ(fakes.messages.size(), 1u);  // only the question
 }

@@ -47,12 +47,12 @@ TEST(LevelControl, SegmentsTurnYellowAndRedOneSegmentAfterTheirThresholds) {
   // A 113-pixel meter: inner rectangle x 2 .. 110, thresholds 74 and 92.
   const auto half = KLevelControl::Segments(2, 110, 16383, 32767);
   ASSERT_FALSE(half.empty());
-  for (const auto& s : half) EXPECT_EQ(s.color, QColor(0, 128, 0)) << s.x;
-  EXPECT_EQ(half.back().x, 50);
+  for (const auto& s : half) EXPECT_EQ(s.Color, QColor(0, 128, 0)) << s.X;
+  EXPECT_EQ(half.back().X, 50);
 
   const auto full = KLevelControl::Segments(2, 110, 32767, 32767);
   std::map<int, QColor> at;
-  for (const auto& s : full) at[s.x] = s.color;
+  for (const auto& s : full) at[s.X] = s.Color;
   EXPECT_EQ(at.rbegin()->first, 104);
   EXPECT_EQ(at[80], QColor(0, 128, 0));  // the first past 74 is still green
   EXPECT_EQ(at[86], QColor(255, 255, 0));
@@ -106,7 +106,7 @@ TEST(DRadioButton, CheckingOneClearsItsSiblingsOnly) {
   r1.SetChecked(true);
   r3.SetChecked(true);
   int clicks = 0;
-  QObject::connect(&r2, &zv::TDRadioButton::clicked, [&] { ++clicks; });
+  QObject::connect(&r2, &zv::TDRadioButton::Clicked, [&] { ++clicks; });
   zvtest::Press(&r2, QPoint(3, 3));  // acts on the press
   EXPECT_TRUE(r2.Checked());
   EXPECT_FALSE(r1.Checked());

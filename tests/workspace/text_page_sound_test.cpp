@@ -60,7 +60,7 @@ class TextPageSound : public zv_test::MainFormFixture {
   }
   static bool IsMp3(const fs::path& file) {
     zv::Mp3Info info;
-    return zv::ReadMp3Info(file, info) && info.layer == 3;
+    return zv::ReadMp3Info(file, info) && info.Layer == 3;
   }
   QString Title() const { return form->windowTitle(); }
 
@@ -170,7 +170,7 @@ TEST_F(TextPageSound, QuestionSoundSpeaksTheQuestionAndAnImportIsSavedWithTheQui
   const QString notes = QString::fromStdString((sounds / "notes.txt").string());
   zvtest::WriteBytes(sounds / "notes.txt", "not a sound");
   bool editor_saves = false;
-  zv::AudioServices().editFile = [&](const fs::path& file) {
+  zv::AudioServices().EditFile = [&](const fs::path& file) {
     return editor_saves && zv::WaveToMp3(MakeWav("edited.wav"), file, 64, true, 22050) == 0;
   };
   struct Case {
@@ -240,9 +240,9 @@ TEST_F(TextPageSound, QuestionSoundSpeaksTheQuestionAndAnImportIsSavedWithTheQui
   EXPECT_EQ(zvtest::ReadBytes(reopened), imported);
   zv::Mp3Info info;
   ASSERT_TRUE(zv::ReadMp3Info(reopened, info));
-  EXPECT_EQ(info.rate, 22050);
-  EXPECT_EQ(info.bitrate, 64);
-  EXPECT_EQ(info.channels, 1);
+  EXPECT_EQ(info.Rate, 22050);
+  EXPECT_EQ(info.Bitrate, 64);
+  EXPECT_EQ(info.Channels, 1);
   Focus(q);
   EXPECT_EQ(p.pSound->AudioFile(), reopened);
   EXPECT_EQ(p.pSound->CurrentPage(), TMngAudioFrame::kPlay);

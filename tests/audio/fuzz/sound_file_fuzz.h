@@ -42,7 +42,7 @@ void ReadThrough(const std::filesystem::path& file, bool within_data_size) {
   std::uint8_t buffer[kBuffer];
   std::uint64_t total = 0;
   for (std::uint32_t n = sizeof buffer; reader.Read(buffer, n); n = sizeof buffer) total += n;
-  if (within_data_size && total > reader.dataSize()) std::abort();
+  if (within_data_size && total > reader.DataSize()) std::abort();
 }
 
 }  // namespace zv_fuzz
