@@ -10,15 +10,23 @@
 #include <QPainter>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include "document/flv_probe.h"
+#include "document/folders.h"
 #include "document/quiz.h"
 #include "platform/atomic_file.h"
+#include "platform/data_tree.h"
 #include "workspace/click_map_form.h"
+#include "workspace/flash/external_interface.h"
+#include "workspace/flash/flash_runtime.h"
+#include "workspace/flash/shockwave_flash_ex.h"
 #include "workspace/image_viewer_form.h"
 #include "workspace/msg_form.h"
 #include "workspace/picture_files.h"
@@ -30,6 +38,8 @@ namespace {
 
 constexpr QSize kPreviewSize(140, 128);
 constexpr QSize kVideoSize(131, 117);
+constexpr int kThumbDelayMs = 1200;
+constexpr char kVideoPlayerMovie[] = "flvplayer.swf";
 
 QToolButton* MediaButton(const QString& text, QWidget* parent) {
   auto* b = new QToolButton(parent);
@@ -59,6 +69,12 @@ TMediaPanel::TMediaPanel(QWidget* parent) : QWidget(parent) {
   btQImageScale = MediaButton(tr("Scale"), this);
   btQImageScale->setCheckable(true);
   btQImageHotspot = MediaButton(tr("Edit Click Map"), this);
+  btQMediaPlay = MediaButton(tr("Play/Stop"), this);
+  btQMediaPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+  btQMediaPlay->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  TimerFLVThumb = new QTimer(this);
+  TimerFLVThumb->setSingleShot(true);
+  TimerFLVThumb->setInterval(kThumbDelayMs);
 
   pgcQMedia = new QStackedWidget(this);
   pgcQMedia->addWidget(new QWidget);
@@ -88,7 +104,7 @@ TMediaPanel::TMediaPanel(QWidget* parent) : QWidget(parent) {
   pgcQMedia->addWidget(new QWidget);
 
   auto* buttons = new QVBoxLayout;
-  for (QToolButton* b : {btQMediaLoad, btQImageShot, btQMediaRemove, btQImageHotspot, btQImageScale}) {
+  for (QToolButton* b : {btQMediaLoad, btQImageShot, btQMediaPlay, btQMediaRemove, btQImageHotspot, btQImageScale}) {
     buttons->addWidget(b);
   }
   buttons->addStretch(1);
@@ -110,12 +126,15 @@ TMediaPanel::TMediaPanel(QWidget* parent) : QWidget(parent) {
   ViewImage = [this](const QString& caption, const std::filesystem::path& file) {
     TImgViewForm::Execute(caption, file, this);
   };
+  CreatePlayer = [](QWidget* parent) -> FlashControl* { return new TShockwaveFlashEx(parent); };
 
   connect(btQMediaLoad, &QToolButton::clicked, this, &TMediaPanel::btQMediaLoadClick);
   connect(btQMediaRemove, &QToolButton::clicked, this, &TMediaPanel::btQMediaRemoveClick);
   connect(btQImageShot, &QToolButton::clicked, this, &TMediaPanel::btQImageShotClick);
   connect(btQImageHotspot, &QToolButton::clicked, this, &TMediaPanel::btQImageHotspotClick);
   connect(btQImageScale, &QToolButton::clicked, this, &TMediaPanel::btQImageScaleClick);
+  connect(btQMediaPlay, &QToolButton::clicked, this, &TMediaPanel::btQMediaPlayClick);
+  connect(TimerFLVThumb, &QTimer::timeout, this, &TMediaPanel::TimerFLVThumbTimer);
   // The video options are the question's settings, kept with the project like any other.
   connect(ckQFLVAutoPlay, &QCheckBox::toggled, this, [this](bool on) {
     if (filling_ || !question_) return;
@@ -137,11 +156,13 @@ TMediaPanel::TMediaPanel(QWidget* parent) : QWidget(parent) {
     if (filling_ || !question_) return;
     question_->MediaMute = on ? 1 : 0;
     Changed();
+    SetVideoVolume(VideoVolume());
   });
   connect(tkQFLVVolume, &QSlider::valueChanged, this, [this](int value) {
     if (filling_ || !question_) return;
     question_->MediaVolume = value;
     Changed();
+    SetVideoVolume(VideoVolume());
   });
   ShowQuestion(nullptr, nullptr);
 }
@@ -155,6 +176,7 @@ QString TMediaPanel::QuestionCaption(const char* what) const {
 }
 
 void TMediaPanel::ShowQuestion(TQuiz* quiz, TQuestion* question) {
+  SetVideoPlaying(false);
   quiz_ = quiz;
   question_ = quiz ? question : nullptr;
   filling_ = true;
@@ -187,11 +209,14 @@ void TMediaPanel::ResetClickArea() {
 
 void TMediaPanel::OpenMediaFile(const QString& file) {
   if (!question_ || file.isEmpty()) return;
+  // The preview may be playing the file about to be deleted.
+  SetVideoPlaying(false);
   question_->DeleteMedia();
   const std::filesystem::path source = file.toStdString();
   const int type = question_->Type == kClickMap ? 0 : MediaTypeForFile(file);
   question_->MediaType = static_cast<std::uint8_t>(type);
   const std::filesystem::path target = question_->GetMediaFileName();
+  bool opened_video = false;
   if (type == 0) {
     ConvertPictureToJpeg(source, target);
   } else {
@@ -204,12 +229,17 @@ void TMediaPanel::OpenMediaFile(const QString& file) {
       question_->MediaHeight = height;
       question_->MediaDuration = duration;
       ShowVideoInfo();
+      opened_video = true;
     }
   }
   ResetClickArea();
   ShowMediaPreview();
   UpdateMediaButtons();
   Changed();
+  if (opened_video) {
+    SetVideoPlaying(true);
+    TimerFLVThumb->start();
+  }
 }
 
 void TMediaPanel::btQMediaLoadClick() {
@@ -226,6 +256,7 @@ void TMediaPanel::btQMediaLoadClick() {
 
 void TMediaPanel::btQMediaRemoveClick() {
   if (!question_ || !Ask(tr("Do you want to remove 'media' ?"))) return;
+  SetVideoPlaying(false);
   question_->DeleteMedia();
   ResetClickArea();
   ShowMediaPreview();
@@ -311,7 +342,7 @@ void TMediaPanel::ShowMediaPreview() {
                                        : picture.scaled(place.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     imgQImage->show();
   } else if (question_->MediaType == 1) {
-    const std::filesystem::path thumb = quiz_->QuizFolder / (std::to_string(question_->Id) + "_thumb.jpg");
+    const std::filesystem::path thumb = ThumbFileName();
     QImage picture = RegularFileExists(thumb) ? LoadPicture(thumb) : QImage();
     if (picture.isNull()) {
       picture = QImage(kVideoSize, QImage::Format_RGB32);
@@ -335,6 +366,7 @@ void TMediaPanel::UpdateMediaButtons() {
   btQImageHotspot->setVisible(click_map);
   btQImageScale->setVisible(click_map);
   btQImageScale->setChecked(click_map && question_->ClickArea && question_->ClickArea->Scaled);
+  btQMediaPlay->setVisible(question_ && (type == 1 || type == 2));
   btQMediaRemove->setVisible(has);
   pgcQMedia->setVisible(has);
   pgcQMedia->setCurrentIndex(std::clamp(type, 0, 2));
@@ -349,6 +381,90 @@ QString TMediaPanel::VideoInfoText(int width, int height, int duration) {
 void TMediaPanel::ShowVideoInfo() {
   lbQFLVInfo->setText(question_ ? VideoInfoText(question_->MediaWidth, question_->MediaHeight, question_->MediaDuration)
                                 : QString());
+}
+
+std::filesystem::path TMediaPanel::ThumbFileName() const {
+  return quiz_->QuizFolder / (std::to_string(question_->Id) + "_thumb.jpg");
+}
+
+int TMediaPanel::VideoVolume() const { return ckQFLVMute->isChecked() ? 0 : tkQFLVVolume->value(); }
+
+// The page answers the movie's calls at once from the replies offered beforehand, so they are kept
+// current: the movie may ask before the host hears of the call.
+void TMediaPanel::OfferPlayerAnswers() {
+  auto* real = qobject_cast<TShockwaveFlashEx*>(player_);
+  if (!real) return;
+  real->OfferFunction(QStringLiteral("getFLVPath"), ValueToXml(video_url_));
+  real->OfferFunction(QStringLiteral("getFLVInitialSoundLevel"), ValueToXml(double(VideoVolume())));
+  real->OfferFunction(QStringLiteral("setEndofStream"), ValueToXml(0.0));
+}
+
+void TMediaPanel::SetVideoPlaying(bool on) {
+  if (on == IsVideoPlaying()) return;
+  if (on) {
+    if (!question_) return;
+    // The movie lives in the data tree and the video in the quiz's folder: the video alone is made
+    // reachable to it, by an address of its own.
+    const std::filesystem::path video = question_->GetMediaFileName();
+    video_url_ = RegularFileExists(video) ? MountFlashFile(video) : QString();
+    player_ = CreatePlayer(pQMediaPrev);
+    player_->setFixedSize(kVideoSize);
+    player_->move((pQMediaPrev->width() - kVideoSize.width()) / 2, (pQMediaPrev->height() - kVideoSize.height()) / 2);
+    player_->SetMenu(false);
+    connect(player_, &FlashControl::OnFlashCall, this, &TMediaPanel::VideoPlayerCall);
+    connect(player_, &FlashControl::OnClick, this, &TMediaPanel::PlayVideo);
+    OfferPlayerAnswers();
+    player_->SetMovie(QString::fromStdString(ResolveDataPath(MiscFolder + kVideoPlayerMovie)));
+    player_->show();
+    player_->raise();
+    btQMediaPlay->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+  } else {
+    // The call that ends the preview may come from the control itself, so it goes once that is over.
+    FlashControl* player = std::exchange(player_, nullptr);
+    player->disconnect(this);
+    player->Stop();
+    player->hide();
+    player->deleteLater();
+    if (!video_url_.isEmpty()) UnmountFlashFile(MountedFileToken(video_url_));
+    video_url_.clear();
+    btQMediaPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+  }
+}
+
+void TMediaPanel::btQMediaPlayClick() { SetVideoPlaying(!IsVideoPlaying()); }
+
+void TMediaPanel::VideoPlayerCall(const QString& request) {
+  InvokeCall call;
+  if (!player_ || !ParseInvokeRequest(request, call)) return;
+  if (call.Function == u"setEndofStream") {
+    player_->SetReturnValue(ValueToXml(0.0));
+    SetVideoPlaying(false);
+  } else if (call.Function == u"getFLVInitialSoundLevel") {
+    player_->SetReturnValue(ValueToXml(double(VideoVolume())));
+  } else if (call.Function == u"getFLVPath") {
+    player_->SetReturnValue(ValueToXml(video_url_));
+  }
+}
+
+void TMediaPanel::PlayVideo() {
+  if (player_) player_->CallFunction(InvokeRequest(QStringLiteral("playFLV")), [](bool, const QString&) {});
+}
+
+void TMediaPanel::SetVideoVolume(int volume) {
+  if (!player_) return;
+  OfferPlayerAnswers();
+  player_->CallFunction(InvokeRequest(QStringLiteral("setVolume"), {double(volume)}), [](bool, const QString&) {});
+}
+
+void TMediaPanel::TimerFLVThumbTimer() {
+  TimerFLVThumb->stop();
+  if (!question_ || !player_) return;
+  // The view inside the control draws the movie; a grab of the control itself may miss it.
+  QWidget* surface = player_->focusProxy() ? player_->focusProxy() : player_;
+  QImage shot = surface->grab().toImage();
+  if (shot.size() != player_->size()) shot = shot.scaled(player_->size());
+  SaveImageAsJpeg(shot, ThumbFileName());
+  ShowMediaPreview();
 }
 
 bool TMediaPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,11 @@
 // (a picture, an FLV video or a Flash movie) under the question's media file name, previews it,
 // reads a video's size and length, takes a screenshot as the picture, opens the picture enlarged
 // and edits the click area of a click-map question. Every change marks the quiz modified.
+//
+// The video preview plays the question's FLV file in "flvplayer.swf" of the data tree's Misc folder,
+// on a player control created for as long as it plays. The movie asks for the file's address and
+// the starting volume and reports the end of the stream through the external interface; the file
+// is made reachable to it alone, and only while it plays.
 
 #include <QImage>
 #include <QRect>
@@ -11,11 +16,13 @@
 #include <functional>
 
 #include "document/question.h"
+#include "workspace/flash/flash_control.h"
 
 class QCheckBox;
 class QLabel;
 class QSlider;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 
 namespace zv {
@@ -46,6 +53,21 @@ class TMediaPanel : public QWidget {
   void UpdateMediaButtons();
   void ShowVideoInfo();
 
+  // The video preview on or off; nothing happens when it already is in the state asked for.
+  void SetVideoPlaying(bool on);
+  bool IsVideoPlaying() const { return player_ != nullptr; }
+  void btQMediaPlayClick();
+  // A call of the preview movie to the host (an external-interface <invoke>): answers it.
+  void VideoPlayerCall(const QString& request);
+  // Pauses or goes on with the preview (a click on it).
+  void PlayVideo();
+  // Sends the volume (0..100) to the preview.
+  void SetVideoVolume(int volume);
+  // Saves what the preview shows as the video's thumbnail, then shows the preview picture again.
+  void TimerFLVThumbTimer();
+  // The preview's control while it plays, else null.
+  FlashControl* VideoPlayer() const { return player_; }
+
   // "320x240" with " %2d:%2d" (minutes, seconds) appended for a positive duration.
   static QString VideoInfoText(int width, int height, int duration);
   // Where the preview picture goes in a preview panel of `panel`: at (4, 4), its own size when it
@@ -63,6 +85,8 @@ class TMediaPanel : public QWidget {
   std::function<bool(QImage& shot)> TakeShot;
   std::function<void(const QString& caption, const std::filesystem::path& file, TClickArea& area)> EditClickMap;
   std::function<void(const QString& caption, const std::filesystem::path& file)> ViewImage;
+  // Creates the preview's player control; the program's control unless a test hands in another.
+  FlashControlFactory CreatePlayer;
 
   QLabel* pQMediaPrev = nullptr;
   QLabel* imgQImage = nullptr;
@@ -71,6 +95,9 @@ class TMediaPanel : public QWidget {
   QToolButton* btQMediaRemove = nullptr;
   QToolButton* btQImageScale = nullptr;
   QToolButton* btQImageHotspot = nullptr;
+  QToolButton* btQMediaPlay = nullptr;
+  // One-shot, 1200 ms after a video was opened: the thumbnail is taken.
+  QTimer* TimerFLVThumb = nullptr;
   QStackedWidget* pgcQMedia = nullptr;
   QLabel* lbQFLVInfo = nullptr;
   QCheckBox* ckQFLVAutoPlay = nullptr;
@@ -86,10 +113,15 @@ class TMediaPanel : public QWidget {
   void ResetClickArea();
   void Changed();
   QString QuestionCaption(const char* what) const;
+  int VideoVolume() const;
+  void OfferPlayerAnswers();
+  std::filesystem::path ThumbFileName() const;
 
   TQuiz* quiz_ = nullptr;
   TQuestion* question_ = nullptr;
   bool filling_ = false;
+  FlashControl* player_ = nullptr;
+  QString video_url_;  // the address the preview movie reaches the video file at, while it plays
 };
 
 }  // namespace zv

@@ -86,4 +86,20 @@ std::string BuildInfoOverlayMovie(const std::filesystem::path& scripts) {
   return movie.BuildFile(2 * kRadius * px, 2 * kRadius * px, kFrameRate, true);
 }
 
+std::string BuildFlvPlayerMovie(const std::filesystem::path& scripts) {
+  FObjCollection movie;
+  movie.Version = 8;
+  constexpr std::int32_t kWidth = 131, kHeight = 117;
+  movie.Add(std::make_unique<FCTFileAttributes>(0));
+  movie.Add(std::make_unique<FixedId<FDTDefineVideoStream>>(1, kWidth, kHeight));
+  // The video sits in a clip, so the clip can carry the stream's sound and its volume.
+  auto* screen = movie.Add(std::make_unique<FixedId<FDTSprite>>(2));
+  screen->AddTag(Place(1, 1, FMatrix::CreateIdentity(), "video"));
+  screen->AddTag(std::make_unique<FCTShowFrame>());
+  movie.Add(Place(1, 2, FMatrix::CreateIdentity(), "screen"));
+  movie.Add(CompiledScript(scripts, kFlvPlayerScript));
+  movie.Add(std::make_unique<FCTShowFrame>());
+  return movie.BuildFile(kWidth * px, kHeight * px, kFrameRate, true);
+}
+
 }  // namespace zv

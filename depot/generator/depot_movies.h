@@ -10,6 +10,8 @@ namespace zv {
 inline constexpr const char* kPreloaderFile = "preloader.swf";
 inline constexpr const char* kPlayerTemplateFile = "classic.swf";
 inline constexpr const char* kInfoOverlayFile = "zvinfo.swf";
+// The file name under Misc/.
+inline constexpr const char* kFlvPlayerFile = "flvplayer.swf";
 
 // Shapes and a compiled script: a bar centred on the stage (root variables "pjw", "pjh") that fills while the
 // movie loads; once everything is loaded it lets the root timeline go on.
@@ -18,6 +20,7 @@ std::string BuildPreloaderMovie(const std::filesystem::path& scripts);
 // The scripts of the preloader and of the info badge.
 inline constexpr const char* kPreloaderScript = "preloader.as";
 inline constexpr const char* kInfoOverlayScript = "info_overlay.as";
+inline constexpr const char* kFlvPlayerScript = "flv_player.as";
 // The script files of the default player in the order they run, in the scripts folder.
 inline constexpr const char* kPlayerScripts[] = {"player_core.as", "player_questions.as", "player_results.as",
                                                  "player_main.as"};
@@ -31,5 +34,9 @@ std::string BuildPlayerTemplateMovie(const std::filesystem::path& scripts);
 
 // One sprite placed under the name "zvinfo": the info badge, which keeps to the stage's top right corner.
 std::string BuildInfoOverlayMovie(const std::filesystem::path& scripts);
+
+// The Media tab's video preview, 131 x 117: a Video object filling the stage, fed by a NetStream with the
+// FLV file the host names through the external interface (flv_player.as).
+std::string BuildFlvPlayerMovie(const std::filesystem::path& scripts);
 
 }  // namespace zv

@@ -1,5 +1,5 @@
-// Writes the data tree's movies into the Templates folder below the given folder; their scripts come from
-// the scripts folder.
+// Writes the data tree's movies into the Templates, Intro and Misc folders below the given folder; their
+// scripts come from the scripts folder.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path intro = std::filesystem::path(argv[1]) / zv::kIntroFolder;
     std::filesystem::create_directories(intro);
     zv::WriteFileAtomic(intro / zv::kIntroTemplateFile, zv::BuildIntroTemplateMovie(argv[2]));
+    const std::filesystem::path misc = std::filesystem::path(argv[1]) / "Misc";
+    std::filesystem::create_directories(misc);
+    zv::WriteFileAtomic(misc / zv::kFlvPlayerFile, zv::BuildFlvPlayerMovie(argv[2]));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
     return 1;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 
@@ -114,6 +115,31 @@ TEST(FlashScheme, ServesOnlyFilesInsideTheMountedFolder) {
     EXPECT_FALSE(ResolveInFolder(folder, QString::fromUtf8(refused))) << refused;
   }
   EXPECT_EQ(FlashMimeType("m/x.WASM"), QByteArray("application/wasm"));
+}
+
+TEST(FlashScheme, AFileMountServesThatOneFileAndNothingBesideIt) {
+  QTemporaryDir tmp;
+  const fs::path root(tmp.path().toStdString());
+  fs::create_directories(root / "quiz" / "sub");
+  std::ofstream(root / "quiz" / "7 clip.flv") << "FLV";
+  std::ofstream(root / "quiz" / "8.flv") << "FLV";
+  std::ofstream(root / "quiz" / "sub" / "9.jpg") << "x";
+  std::ofstream(root / "secret.txt") << "s";
+
+  const QString url = MountFlashFile(root / "quiz" / "7 clip.flv");
+  const QString token = MountedFileToken(url);
+  ASSERT_FALSE(token.isEmpty());
+  EXPECT_EQ(url, QStringLiteral("zvflash://player/f/") + token + QStringLiteral("/7%20clip.flv"));
+  const QString at = QStringLiteral("/f/") + token + u'/';
+  EXPECT_EQ(ResolveFlashUrlPath(QUrl(url).path(QUrl::FullyDecoded)), fs::canonical(root / "quiz" / "7 clip.flv"));
+  for (const char* refused : {"8.flv", "sub/9.jpg", "../secret.txt", "./7 clip.flv", "7 clip.flv/", ""}) {
+    EXPECT_FALSE(ResolveFlashUrlPath(at + QString::fromUtf8(refused))) << refused;
+  }
+  // The token is no folder mount, and unknown or ended tokens serve nothing.
+  EXPECT_FALSE(ResolveFlashUrlPath(QStringLiteral("/m/") + token + QStringLiteral("/7 clip.flv")));
+  EXPECT_FALSE(ResolveFlashUrlPath(QStringLiteral("/f/nothing/7 clip.flv")));
+  UnmountFlashFile(token);
+  EXPECT_FALSE(ResolveFlashUrlPath(at + QStringLiteral("7 clip.flv")));
 }
 
 }  // namespace

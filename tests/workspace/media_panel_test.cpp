@@ -20,6 +20,7 @@
 #include "document/quiz.h"
 #include "platform/atomic_file.h"
 #include "qt_test_app.h"
+#include "recording_player.h"
 #include "tests/document/recording_host.h"
 
 namespace {
@@ -54,6 +55,8 @@ class MediaPanel : public zv_test::QuizFixture {
     category = quiz->AddCategory();
     question = category->AddQuestion();
     panel = std::make_unique<zv::TMediaPanel>();
+    // An opened video starts the preview; no movie plays here.
+    panel->CreatePlayer = players.Make();
     panel->ShowQuestion(quiz.get(), question);
     quiz->SetModified(false);
   }
@@ -79,6 +82,7 @@ class MediaPanel : public zv_test::QuizFixture {
   fs::path outside;
   zv::TCategory* category = nullptr;
   zv::TQuestion* question = nullptr;
+  zv_test::RecordingPlayers players;
   std::unique_ptr<zv::TMediaPanel> panel;
 };
 

@@ -25,6 +25,14 @@ QHash<QString, fs::path>& Mounts() {
   return mounts;
 }
 
+// Single files by token: the file's folder and its name.
+QHash<QString, std::pair<fs::path, QString>>& FileMounts() {
+  static QHash<QString, std::pair<fs::path, QString>> mounts;
+  return mounts;
+}
+
+constexpr char kFileUrlPrefix[] = "zvflash://player/f/";
+
 bool Inside(const fs::path& base, const fs::path& p) {
   auto b = base.begin();
   auto i = p.begin();
@@ -89,6 +97,21 @@ void UnmountFlashFolder(const QString& token) { Mounts().remove(token); }
 
 QString MountedFolderUrl(const QString& token) { return QStringLiteral("zvflash://player/m/") + token + u'/'; }
 
+QString MountFlashFile(const fs::path& file) {
+  const QString token = QUuid::createUuid().toString(QUuid::Id128);
+  const QString name = QString::fromStdString(file.filename().string());
+  FileMounts().insert(token, {file.parent_path(), name});
+  return QLatin1String(kFileUrlPrefix) + token + u'/' + QString::fromUtf8(QUrl::toPercentEncoding(name));
+}
+
+QString MountedFileToken(const QString& url) {
+  if (!url.startsWith(QLatin1String(kFileUrlPrefix))) return {};
+  const QString rest = url.mid(qsizetype(sizeof(kFileUrlPrefix)) - 1);
+  return rest.left(rest.indexOf(u'/'));
+}
+
+void UnmountFlashFile(const QString& token) { FileMounts().remove(token); }
+
 std::optional<fs::path> ResolveInFolder(const fs::path& folder, const QString& relative) {
   if (relative.isEmpty() || relative.startsWith(u'/') || relative.contains(QChar(0)) || relative.contains(u'\\')) {
     return std::nullopt;
@@ -127,6 +150,29 @@ QByteArray FlashMimeType(const fs::path& file) {
   return types.value(QString::fromStdString(ext), "application/octet-stream");
 }
 
+std::optional<fs::path> ResolveFlashUrlPath(const QString& path) {
+  if (path.startsWith(u"/host/")) {
+    const fs::path folder = FlashRuntimeFolder();
+    if (folder.empty()) return std::nullopt;
+    return ResolveInFolder(folder, path.mid(6));
+  }
+  const bool folder = path.startsWith(u"/m/");
+  if (!folder && !path.startsWith(u"/f/")) return std::nullopt;
+  const qsizetype slash = path.indexOf(u'/', 3);
+  if (slash <= 3) return std::nullopt;
+  const QString token = path.mid(3, slash - 3);
+  const QString rest = path.mid(slash + 1);
+  if (folder) {
+    const auto it = Mounts().constFind(token);
+    if (it == Mounts().constEnd()) return std::nullopt;
+    return ResolveInFolder(*it, rest);
+  }
+  // Only the one file, under its own name.
+  const auto it = FileMounts().constFind(token);
+  if (it == FileMounts().constEnd() || rest != it->second) return std::nullopt;
+  return ResolveInFolder(it->first, rest);
+}
+
 void FlashSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   const QUrl url = job->requestUrl();
   if (url.host() != u"player" || job->requestMethod() != "GET") {
@@ -134,7 +180,6 @@ void FlashSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     return;
   }
   const QString path = url.path(QUrl::FullyDecoded);
-  std::optional<fs::path> file;
   if (path == u"/host/qwebchannel.js") {
     // The channel's client script ships inside Qt itself.
     auto* device = new QFile(QStringLiteral(":/qtwebchannel/qwebchannel.js"), job);
@@ -145,16 +190,7 @@ void FlashSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     }
     return;
   }
-  if (path.startsWith(u"/host/")) {
-    const fs::path folder = FlashRuntimeFolder();
-    if (!folder.empty()) file = ResolveInFolder(folder, path.mid(6));
-  } else if (path.startsWith(u"/m/")) {
-    const qsizetype slash = path.indexOf(u'/', 3);
-    if (slash > 3) {
-      const auto it = Mounts().constFind(path.mid(3, slash - 3));
-      if (it != Mounts().constEnd()) file = ResolveInFolder(*it, path.mid(slash + 1));
-    }
-  }
+  const std::optional<fs::path> file = ResolveFlashUrlPath(path);
   if (!file) {
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     return;

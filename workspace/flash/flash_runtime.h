@@ -2,7 +2,8 @@
 // The runtime the movies play in: the emulator page in a web view of its own profile, fed only
 // through the "zvflash" URL scheme. zvflash://player/host/... serves the data tree's "Flash" folder
 // (the host page and the emulator); zvflash://player/m/<token>/... serves the folder of a movie
-// that a control has loaded, and nothing outside it. No TCP port, no file URLs.
+// that a control has loaded, and nothing outside it; zvflash://player/f/<token>/<name> serves one
+// single file a window handed to its movie. No TCP port, no file URLs.
 
 #include <QString>
 #include <QWebEngineUrlSchemeHandler>
@@ -31,6 +32,17 @@ std::filesystem::path FlashRuntimeFolder(QString* missing = nullptr);
 QString MountFlashFolder(const std::filesystem::path& folder);
 void UnmountFlashFolder(const QString& token);
 QString MountedFolderUrl(const QString& token);
+
+// Makes one existing file reachable, alone, at the returned URL (zvflash://player/f/<token>/<name>):
+// for a movie that plays a file of a folder it must not see otherwise. UnmountFlashFile with the
+// token that the URL carries (MountedFileToken) ends it.
+QString MountFlashFile(const std::filesystem::path& file);
+QString MountedFileToken(const QString& url);
+void UnmountFlashFile(const QString& token);
+
+// The file a zvflash://player URL path ("/host/...", "/m/<token>/...", "/f/<token>/<name>") names,
+// or none when it names nothing the scheme serves.
+std::optional<std::filesystem::path> ResolveFlashUrlPath(const QString& path);
 
 // The existing regular file `relative` (URL-decoded, "/"-separated) names inside `folder`, or none
 // when it would lie outside it: absolute paths, ".." parts and links leading out are refused.
