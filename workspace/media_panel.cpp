@@ -167,6 +167,11 @@ TMediaPanel::TMediaPanel(QWidget* parent) : QWidget(parent) {
   ShowQuestion(nullptr, nullptr);
 }
 
+// The control goes with its parent; the video's address must not outlive it.
+TMediaPanel::~TMediaPanel() {
+  if (!video_url_.isEmpty()) UnmountFlashFile(MountedFileToken(video_url_));
+}
+
 void TMediaPanel::Changed() {
   if (quiz_) quiz_->SetModified(true);
 }

@@ -34,6 +34,7 @@ class TMediaPanel : public QWidget {
 
  public:
   explicit TMediaPanel(QWidget* parent = nullptr);
+  ~TMediaPanel() override;
 
   // The question panel shows `question` of `quiz` (either may be null): the video options, the
   // video's size, the preview and the buttons follow it. Writes nothing.
