@@ -415,7 +415,6 @@ void TMediaPanel::SetVideoPlaying(bool on) {
     player_ = CreatePlayer(pQMediaPrev);
     player_->setFixedSize(kVideoSize);
     player_->move((pQMediaPrev->width() - kVideoSize.width()) / 2, (pQMediaPrev->height() - kVideoSize.height()) / 2);
-    player_->SetMenu(false);
     connect(player_, &FlashControl::OnFlashCall, this, &TMediaPanel::VideoPlayerCall);
     connect(player_, &FlashControl::OnClick, this, &TMediaPanel::PlayVideo);
     OfferPlayerAnswers();
