@@ -408,17 +408,20 @@ void TMediaPanel::SetVideoPlaying(bool on) {
   if (on == IsVideoPlaying()) return;
   if (on) {
     if (!question_) return;
-    // The movie lives in the data tree and the video in the quiz's folder: the video alone is made
-    // reachable to it, by an address of its own.
-    const std::filesystem::path video = question_->GetMediaFileName();
-    video_url_ = RegularFileExists(video) ? MountFlashFile(video) : QString();
+    const std::filesystem::path media = question_->GetMediaFileName();
+    // A Flash movie question plays its movie itself; the video player could not play it.
+    const bool own_movie = question_->MediaType == 2;
+    // The video player lives in the data tree and the video in the quiz's folder: the video alone is
+    // made reachable to it, by an address of its own.
+    video_url_ = !own_movie && RegularFileExists(media) ? MountFlashFile(media) : QString();
     player_ = CreatePlayer(pQMediaPrev);
     player_->setFixedSize(kVideoSize);
     player_->move((pQMediaPrev->width() - kVideoSize.width()) / 2, (pQMediaPrev->height() - kVideoSize.height()) / 2);
     connect(player_, &FlashControl::OnFlashCall, this, &TMediaPanel::VideoPlayerCall);
     connect(player_, &FlashControl::OnClick, this, &TMediaPanel::PlayVideo);
     OfferPlayerAnswers();
-    player_->SetMovie(QString::fromStdString(ResolveDataPath(MiscFolder + kVideoPlayerMovie)));
+    player_->SetMovie(own_movie ? QString::fromStdString(media.string())
+                                : QString::fromStdString(ResolveDataPath(MiscFolder + kVideoPlayerMovie)));
     player_->show();
     player_->raise();
     btQMediaPlay->setIcon(style()->standardIcon(QStyle::SP_MediaStop));

@@ -235,6 +235,18 @@ TEST_F(VideoPreview, PlayShowsTheMovieOverTheVideoThatAloneItCanReach) {
   EXPECT_EQ(players.made, 2);
 }
 
+// A Flash movie question's Play shows that movie itself, with nothing mounted for it.
+TEST_F(VideoPreview, PlayOnAFlashMovieQuestionShowsThatMovie) {
+  panel->OpenMediaFile(Video("anim.swf", "FWS"));
+  ASSERT_EQ(question->MediaType, 2);
+  EXPECT_TRUE(panel->btQMediaPlay->isVisibleTo(panel.get()));
+  EXPECT_FALSE(panel->IsVideoPlaying());
+  panel->btQMediaPlay->click();
+  ASSERT_TRUE(panel->IsVideoPlaying());
+  EXPECT_EQ(players.last->movie, QString::fromStdString(question->GetMediaFileName().string()));
+  EXPECT_EQ(AskedPath(*players.last), QString());
+}
+
 TEST_F(VideoPreview, TheMoviesVolumeFollowsMuteAndTheSlider) {
   panel->OpenMediaFile(Video("clip.flv", ScreenVideoFlv(kColour, {0})));
   const QString level =
