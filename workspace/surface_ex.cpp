@@ -12,12 +12,17 @@ TSurfaceEx::TSurfaceEx(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
-// Tab and Backtab would otherwise move the focus to the next widget.
+// Tab and Backtab go to the outline, which would otherwise lose the focus to the next widget; with
+// Ctrl held they leave it, forwards or (with Shift) backwards, as in every text field that takes Tab.
 bool TSurfaceEx::event(QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(e);
     if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-      keyPressEvent(key);
+      if (key->modifiers() & Qt::ControlModifier) {
+        QWidget::focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+      } else {
+        keyPressEvent(key);
+      }
       return true;
     }
   }

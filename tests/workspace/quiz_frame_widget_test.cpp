@@ -1,5 +1,6 @@
 // The outline widget under the offscreen platform: the sample quiz painted where the layout says,
-// keys typed into the focused text, Tab kept by the surface, wheel notches summed.
+// keys typed into the focused text, Tab kept by the surface and Ctrl+Tab leaving it, wheel notches
+// summed.
 #include "workspace/quiz_frame_widget.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,29 @@ TEST_F(OutlineWidget, TabReachesTheSurface) {
   QApplication::sendEvent(widget->Surface(), &tab);
   EXPECT_EQ(quiz->CurrentEdit, pair->MatchEdit.get());
   EXPECT_TRUE(pair->ChoiceEdit->Text.empty());
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab leave the outline for the widgets after and before it.
+TEST_F(OutlineWidget, CtrlTabLeavesTheOutline) {
+  QWidget box;
+  auto* before = new QLineEdit(&box);
+  auto* frame = new zv::TQuizFrameWidget(*quiz, &box);
+  auto* after = new QLineEdit(&box);
+  before->move(0, 0);
+  frame->setGeometry(0, 30, 400, 200);
+  after->move(0, 240);
+  box.show();
+  QApplication::setActiveWindow(&box);
+  const auto from_surface = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    frame->Surface()->setFocus();
+    QApplication::processEvents();
+    QKeyEvent e(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(frame->Surface(), &e);
+    return QApplication::focusWidget();
+  };
+  EXPECT_EQ(from_surface(Qt::Key_Tab, Qt::ControlModifier), after);
+  EXPECT_EQ(from_surface(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier), before);
+  EXPECT_EQ(from_surface(Qt::Key_Tab, Qt::NoModifier), frame->Surface());  // plain Tab stays with the outline
 }
 
 TEST_F(OutlineWidget, WheelStepsAfterAWholeNotch) {
