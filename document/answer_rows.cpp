@@ -54,8 +54,15 @@ void PaintPoints(OutlinePainter& p, const TAnswer& a, int top) {
 }  // namespace
 
 int TAnswer::RowTop() const {
-  if (GetQuiz()->HasLayoutSnapshot()) return Place.Top;
-  int top = Question->AnswersTop();
+  if (!KeptPlace(*GetQuiz(), Place)) return WalkTop();
+  if (TQuiz::VerifyRowPlaces) {
+    CheckPlace("answer", Question->Category->GetIndex(), Question->GetIndex(), GetIndex(), "top", Place.Top, WalkTop());
+  }
+  return Place.Top;
+}
+
+int TAnswer::WalkTop() const {
+  int top = Question->WalkTop() + Question->AnswersOffset();
   for (const auto& a : Question->Answers) {
     if (a.get() == this) break;
     top += a->GetHeight();

@@ -43,6 +43,7 @@ bool TAnswer::MoveBy(int delta) {
   auto& list = Question->Answers;
   if (index < 0 || target < 0 || target >= static_cast<int>(list.size())) return false;
   std::swap(list[index], list[target]);
+  GetQuiz()->InvalidateRowPlaces();
   GetQuiz()->SetModified(true);
   return true;
 }

@@ -64,9 +64,11 @@ class TAnswer {
   virtual std::vector<TQEdit*> Edits() = 0;
 
   // ---- On the outline: y in document pixels unless named screen.
-  // Set by TQuiz::LayoutSnapshot; read instead of walking the rows while one is alive.
+  // Kept by the quiz (TQuiz::UpdateRowPlaces); RowTop reads it.
   mutable TRowPlace Place;
   int RowTop() const;
+  // The top from the rows themselves, walking every row above.
+  int WalkTop() const;
   TRect GetBounds() const;
   virtual int GetHeight() const;
   // Positions, widths and colours of its texts and glyph.

@@ -12,7 +12,10 @@ TCategory::TCategory(TQuiz* quiz) : NameEdit(std::make_unique<TQEdit>(this)), Qu
   ExpandButton.ImageIndex = 4;
   ExpandButton.Enabled = false;
   ExpandButton.OnGetLeft = [] { return 5; };
-  ExpandButton.OnClick = [this](TQControl*) { Expanded = !Expanded; };
+  ExpandButton.OnClick = [this](TQControl*) {
+    Expanded = !Expanded;
+    Quiz->InvalidateRowPlaces();
+  };
 }
 
 TCategory::~TCategory() { ClearQuestions(); }
@@ -35,6 +38,7 @@ TQuestion* TCategory::AddQuestion() {
     if (at != Questions.end()) ++at;
   }
   Questions.insert(at, std::move(question));
+  Quiz->InvalidateRowPlaces();
   ExpandButton.Enabled = true;
   added->Id = Quiz->NextQuestionId();
   // On a shown outline it is placed and sized at once, so it can be painted and focused before
@@ -49,6 +53,7 @@ bool TCategory::MoveBy(int delta) {
   auto& list = Quiz->Categories;
   if (index < 0 || target < 0 || target >= static_cast<int>(list.size())) return false;
   std::swap(list[index], list[target]);
+  Quiz->InvalidateRowPlaces();
   Quiz->SetModified(true);
   return true;
 }
@@ -61,6 +66,7 @@ void TCategory::ReleaseQuestion(int index) {
   }
   Quiz->ForgetEdits(edits);
   Questions.erase(Questions.begin() + index);
+  Quiz->InvalidateRowPlaces();
 }
 
 void TCategory::DeleteQuestion(int index) {
@@ -101,6 +107,7 @@ void TCategory::ReadXml(pugi::xml_node element) {
   PassingScore = IntAttr(element, "passingscore", 0);
   // Set directly: reading is no edit, so no modified flag, undo entry or focus move.
   Expanded = IntAttr(element, "expand", 1) != 0;
+  Quiz->InvalidateRowPlaces();
   for (pugi::xml_node child : element.children()) {
     if (child.type() != pugi::node_element) continue;
     TQuestion* question = AddQuestion();

@@ -64,11 +64,12 @@ class TCategory {
   void ReadXml(pugi::xml_node element);
 
   // ---- On the outline: y in document pixels unless named screen (document y - scroll position).
-  // Set by TQuiz::LayoutSnapshot; read instead of walking the rows while one is alive.
+  // Kept by the quiz (TQuiz::UpdateRowPlaces); GetTop and GetHeight read it.
   mutable TRowPlace Place;
   int GetTop() const;
   int GetHeight() const;
-  // The height from the rows themselves (the questions' heights as GetHeight gives them).
+  // The top and height from the rows themselves, walking every row above and inside.
+  int WalkTop() const;
   int ComputeHeight() const;
   TRect GetBounds() const;
   TRect GetLabelRect() const;  // relative to the category top

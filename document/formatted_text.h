@@ -195,6 +195,8 @@ class TQEdit {
   void DeleteSelectionRaw();
   void DeleteChars(int from, int to);
   void InsertText(const std::string& text);
+  // Splits Text into Lines at the wrap width and the paragraph breaks.
+  void BreakLines();
   // Line and column from CaretPos on the current lines, then the caret is shown.
   void PlaceCaret();
   void ExtendOrDrop();

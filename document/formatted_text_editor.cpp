@@ -38,6 +38,15 @@ int TQEdit::CharWidthAt(int position) const {
 }
 
 void TQEdit::WrapLines() {
+  const std::size_t rows_before = std::max<std::size_t>(Lines.size(), 1);
+  BreakLines();
+  // A text that gained or lost lines moved every row below it.
+  if (std::max<std::size_t>(Lines.size(), 1) != rows_before) {
+    if (TQuiz* quiz = GetQuiz()) quiz->InvalidateRowPlaces();
+  }
+}
+
+void TQEdit::BreakLines() {
   Lines.clear();
   const int n = static_cast<int>(Text.size());
   if (n == 0) return;

@@ -1,5 +1,8 @@
 // Category and question rows on the outline: geometry, hit tests, mouse routing, expanding and
-// painting. Layout is computed on demand from expand states and text heights.
+// painting. Row tops and heights come from the places the quiz keeps, filled in one pass from the
+// expand states and text heights and run again after anything that moves rows.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "document/appearance_scheme.h"
@@ -25,6 +28,25 @@ constexpr std::uint32_t kCurrentLabel = 0x0000FF;
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
+}  // namespace
+
+bool KeptPlace(const TQuiz& quiz, const TRowPlace& place) {
+  quiz.UpdateRowPlaces();
+  return place.Generation == quiz.RowPlacesGeneration();
+}
+
+// Under TQuiz::VerifyRowPlaces a difference means some change moved rows without
+// InvalidateRowPlaces: stopping at once, with the row named, fails the test that made it.
+void CheckPlace(const char* row, int category, int question, int answer, const char* what, int kept, int walked) {
+  if (kept == walked) return;
+  std::fprintf(stderr,
+               "Kept row place out of date: %s (category %d, question %d, answer %d) %s is %d, walking gives %d\n", row,
+               category, question, answer, what, kept, walked);
+  std::abort();
+}
+
+namespace {
+
 void ApplyFont(TQEdit& edit, std::uint32_t color, int width) {
   const TAppearanceScheme& s = AppearanceScheme;
   edit.FontName = s.FontName;
@@ -46,22 +68,31 @@ std::uint32_t TQuestion::RowColor() const {
 // ---- TCategory
 
 int TCategory::GetTop() const {
-  if (Quiz->HasLayoutSnapshot()) return Place.Top;
+  if (!KeptPlace(*Quiz, Place)) return WalkTop();
+  if (TQuiz::VerifyRowPlaces) CheckPlace("category", GetIndex(), -1, -1, "top", Place.Top, WalkTop());
+  return Place.Top;
+}
+
+int TCategory::GetHeight() const {
+  if (!KeptPlace(*Quiz, Place)) return ComputeHeight();
+  if (TQuiz::VerifyRowPlaces) CheckPlace("category", GetIndex(), -1, -1, "height", Place.Height, ComputeHeight());
+  return Place.Height;
+}
+
+int TCategory::WalkTop() const {
   int top = 0;
   for (const auto& c : Quiz->Categories) {
     if (c.get() == this) break;
-    top += c->GetHeight() + 5;
+    top += c->ComputeHeight() + 5;
   }
   return top;
 }
-
-int TCategory::GetHeight() const { return Quiz->HasLayoutSnapshot() ? Place.Height : ComputeHeight(); }
 
 int TCategory::ComputeHeight() const {
   int h = NameEdit->GetHeight();
   if (Expanded && !Questions.empty()) {
     h += 5;
-    for (const auto& q : Questions) h += q->GetHeight() + 6;
+    for (const auto& q : Questions) h += q->ComputeHeight() + 6;
   }
   return h;
 }
@@ -108,6 +139,7 @@ void TCategory::ApplyAppearance() {
 void TCategory::SetExpanded(bool value) {
   if (value == Expanded) return;
   Expanded = value;
+  Quiz->InvalidateRowPlaces();
   if (!value && Quiz->CurrentEdit && Quiz->CurrentEdit->GetCategory() == this && Quiz->CurrentEdit != NameEdit.get()) {
     Quiz->SetCurrentEdit(NameEdit.get());
     NameEdit->ActivateAt(-1, -1);
@@ -161,17 +193,29 @@ void TCategory::MouseUp(int button, int shift, int x, int y) {
 // ---- TQuestion
 
 int TQuestion::GetTop() const {
-  if (GetQuiz()->HasLayoutSnapshot()) return Place.Top;
-  int top = Category->GetTop() + Category->NameEdit->GetHeight() + 5;
+  if (!KeptPlace(*GetQuiz(), Place)) return WalkTop();
+  if (TQuiz::VerifyRowPlaces) CheckPlace("question", Category->GetIndex(), GetIndex(), -1, "top", Place.Top, WalkTop());
+  return Place.Top;
+}
+
+int TQuestion::GetHeight() const {
+  if (!KeptPlace(*GetQuiz(), Place)) return ComputeHeight();
+  if (TQuiz::VerifyRowPlaces) {
+    CheckPlace("question", Category->GetIndex(), GetIndex(), -1, "height", Place.Height, ComputeHeight());
+  }
+  return Place.Height;
+}
+
+int TQuestion::WalkTop() const {
+  int top = Category->WalkTop() + Category->NameEdit->GetHeight() + 5;
   for (const auto& q : Category->Questions) {
     if (q.get() == this) break;
-    top += q->GetHeight() + 6;
+    top += q->ComputeHeight() + 6;
   }
   return top;
 }
 
-int TQuestion::GetHeight() const {
-  if (GetQuiz()->HasLayoutSnapshot()) return Place.Height;
+int TQuestion::ComputeHeight() const {
   int h = QuestionEdit->GetHeight();
   if (Expanded) {
     if (ScenarioIncluded) h += ScenarioEdit->GetHeight();
@@ -197,8 +241,10 @@ int TQuestion::ScenarioEditTop() const { return GetTop() - GetQuiz()->GetScrollP
 int TQuestion::QuestionEditTop() const { return ScenarioEditTop() + (ScenarioShown() ? ScenarioEdit->GetHeight() : 0); }
 int TQuestion::ButtonTop() const { return GetTop() + (LineHeight - 10) / 2 - GetQuiz()->GetScrollPos(); }
 
-int TQuestion::AnswersTop() const {
-  return GetTop() + QuestionEdit->GetHeight() + (ScenarioShown() ? ScenarioEdit->GetHeight() : 0) + 3;
+int TQuestion::AnswersTop() const { return GetTop() + AnswersOffset(); }
+
+int TQuestion::AnswersOffset() const {
+  return QuestionEdit->GetHeight() + (ScenarioShown() ? ScenarioEdit->GetHeight() : 0) + 3;
 }
 
 QuestionPart TQuestion::HitTest(int x, int y) const {
@@ -250,6 +296,7 @@ void TQuestion::SetExpanded(bool value) {
   if (value == Expanded) return;
   Expanded = value;
   TQuiz* quiz = GetQuiz();
+  quiz->InvalidateRowPlaces();
   if (!value && quiz->CurrentEdit && quiz->CurrentEdit->GetQuestion() == this &&
       quiz->CurrentEdit != QuestionEdit.get()) {
     quiz->SetCurrentEdit(QuestionEdit.get());
@@ -329,39 +376,40 @@ void TQuestion::MouseUp(int button, int shift, int x, int y) {
   }
 }
 
-// ---- Layout snapshot
+// ---- Kept row places
 
-TQuiz::LayoutSnapshot::LayoutSnapshot(const TQuiz& quiz) : quiz_(quiz) {
-  if (quiz_.layout_snapshots_ > 0) {
-    ++quiz_.layout_snapshots_;
-    return;
-  }
-  // Heights first, by the rows' own rules (a category's from its questions' heights just taken),
-  // then the tops as running sums in the order the rows stack.
-  for (const auto& c : quiz_.Categories) {
-    for (const auto& q : c->Questions) q->Place.Height = q->GetHeight();
-  }
-  ++quiz_.layout_snapshots_;
+bool TQuiz::VerifyRowPlaces = false;
+
+void TQuiz::UpdateRowPlaces() const {
+  if (places_generation_ == layout_generation_ && places_line_height_ == LineHeight) return;
+  // One pass in the order the rows stack: a question's answers below its texts, a category's
+  // questions below its name, and an expanded category as tall as its questions reach.
+  const std::uint64_t generation = layout_generation_;
   int top = 0;
-  for (const auto& c : quiz_.Categories) {
-    c->Place = {top, c->ComputeHeight()};
+  for (const auto& c : Categories) {
     int question_top = top + c->NameEdit->GetHeight() + 5;
     for (const auto& q : c->Questions) {
-      q->Place.Top = question_top;
-      question_top += q->Place.Height + 6;
-    }
-    top += c->Place.Height + 5;
-  }
-  // Answers stack below their question's texts, which need the question tops taken above.
-  for (const auto& c : quiz_.Categories) {
-    for (const auto& q : c->Questions) {
-      int answer_top = q->AnswersTop();
+      const int height = q->ComputeHeight();
+      q->Place = {question_top, height, generation};
+      int answer_top = question_top + q->AnswersOffset();
       for (const auto& a : q->Answers) {
-        a->Place = {answer_top, a->GetHeight()};
-        answer_top += a->Place.Height;
+        const int answer_height = a->GetHeight();
+        a->Place = {answer_top, answer_height, generation};
+        answer_top += answer_height;
       }
+      question_top += height + 6;
     }
+    const int height = c->Expanded && !c->Questions.empty() ? question_top - top : c->NameEdit->GetHeight();
+    c->Place = {top, height, generation};
+    top += height + 5;
   }
+  places_generation_ = generation;
+  places_line_height_ = LineHeight;
+}
+
+TQuiz::LayoutSnapshot::LayoutSnapshot(const TQuiz& quiz) : quiz_(quiz) {
+  ++quiz_.layout_snapshots_;
+  quiz_.UpdateRowPlaces();
 }
 
 TQuiz::LayoutSnapshot::~LayoutSnapshot() { --quiz_.layout_snapshots_; }

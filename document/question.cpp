@@ -48,7 +48,15 @@ TQuestion::TQuestion(TCategory* category)
   ExpandButton.ImageIndex = 4;
   ExpandButton.Enabled = false;
   ExpandButton.OnGetLeft = [] { return 25; };
-  ExpandButton.OnClick = [this](TQControl*) { Expanded = !Expanded; };
+  ExpandButton.OnClick = [this](TQControl*) {
+    Expanded = !Expanded;
+    GetQuiz()->InvalidateRowPlaces();
+  };
+}
+
+void TQuestion::SetScenarioIncluded(bool value) {
+  ScenarioIncluded = value;
+  GetQuiz()->InvalidateRowPlaces();
 }
 
 TQuestion::~TQuestion() { ClearAnswers(); }
@@ -112,6 +120,7 @@ TAnswer* TQuestion::AddAnswer() {
     if (at != Answers.end()) ++at;
   }
   Answers.insert(at, std::move(answer));
+  GetQuiz()->InvalidateRowPlaces();
   UpdateExpandButton();
   added->Id = NextAnswerId();
   // On a shown outline it is placed and sized at once, so it can be painted and focused before
@@ -132,6 +141,7 @@ bool TQuestion::MoveBy(int delta) {
   auto& list = Category->Questions;
   if (index < 0 || target < 0 || target >= static_cast<int>(list.size())) return false;
   std::swap(list[index], list[target]);
+  GetQuiz()->InvalidateRowPlaces();
   GetQuiz()->SetModified(true);
   return true;
 }
@@ -139,6 +149,7 @@ bool TQuestion::MoveBy(int delta) {
 void TQuestion::ReleaseAnswer(int index) {
   GetQuiz()->ForgetEdits(Answers[index]->Edits());
   Answers.erase(Answers.begin() + index);
+  GetQuiz()->InvalidateRowPlaces();
 }
 
 void TQuestion::DeleteAnswer(int index) {
@@ -423,6 +434,7 @@ void TQuestion::ReadXml(pugi::xml_node item) {
     Attempts = IntAttr(q, "attempts", 0);
     if (Attempts == 9999) Attempts = -1;
     Expanded = IntAttr(q, "expanded", 0) != 0;  // no edit side effects while reading
+    quiz->InvalidateRowPlaces();
     ScoreMode = ByteAttr(q, "scorelevel", 0);
     MustInclude = YesAttr(q, "include");
     if (quiz->ReadVersion >= 2000) {
@@ -447,6 +459,7 @@ void TQuestion::ReadXml(pugi::xml_node item) {
   if (pugi::xml_node scenario = parts.scenario) {
     ScenarioEdit->SetText(TextFromXml(scenario.child_value()));
     ScenarioIncluded = IntAttr(scenario, "scinclude", 0) != 0;
+    GetQuiz()->InvalidateRowPlaces();
   }
   if (pugi::xml_node fmt = parts.question_fmt) QuestionEdit->ReadFormatXml(fmt);
   if (pugi::xml_node fmt = parts.scenario_fmt) ScenarioEdit->ReadFormatXml(fmt);
@@ -468,6 +481,7 @@ void TQuestion::ReadXml(pugi::xml_node item) {
     if (!answer) continue;
     TAnswer* added = answer.get();
     Answers.push_back(std::move(answer));
+    GetQuiz()->InvalidateRowPlaces();
     added->ReadXml(element);
     if (auto* pair = dynamic_cast<TAnswerPair*>(added)) {
       pair->ChoiceEdit->ReadFormatXml(FormatFor(formats, format_ids, pair->Id));

@@ -117,7 +117,7 @@ class TQuestion {
   void SetQuestionText(const std::string& text) { QuestionEdit->SetText(text); }
   std::string GetScenarioText() const { return ScenarioEdit->Text; }
   void SetScenarioText(const std::string& text) { ScenarioEdit->SetText(text); }
-  void SetScenarioIncluded(bool value) { ScenarioIncluded = value; }
+  void SetScenarioIncluded(bool value);
   std::string GetQuestionHtml() const { return QuestionEdit->GetFlashHtml(); }
   std::string GetScenarioHtml() const { return ScenarioEdit->GetFlashHtml(); }
   // Speech markup (8-bit) of the scenario, the question and, when asked and the type has choices, the answers.
@@ -171,10 +171,13 @@ class TQuestion {
   bool ScenarioShown() const { return Expanded && ScenarioIncluded; }
   // The colour of the question's rows: the current question's, else the odd or even one.
   std::uint32_t RowColor() const;
-  // Set by TQuiz::LayoutSnapshot; read instead of walking the rows while one is alive.
+  // Kept by the quiz (TQuiz::UpdateRowPlaces); GetTop and GetHeight read it.
   mutable TRowPlace Place;
   int GetTop() const;
   int GetHeight() const;
+  // The top and height from the rows themselves, walking every row above and inside.
+  int WalkTop() const;
+  int ComputeHeight() const;
   TRect GetBounds() const;
   TRect GetQuestionLabelRect() const;  // relative to the question top
   TRect GetScenarioLabelRect() const;
@@ -183,6 +186,8 @@ class TQuestion {
   int ButtonTop() const;        // screen
   // The document top of the first answer row.
   int AnswersTop() const;
+  // How far the first answer row lies below the question's top.
+  int AnswersOffset() const;
   // The part of the question's rows under (x, y).
   QuestionPart HitTest(int x, int y) const;
   // The answer whose row holds (x, y on screen); -1 when none.

@@ -209,6 +209,7 @@ int TQuestionImport::ImportSelection(TQuiz& quiz) {
                                      : quiz.GetNewCategoryName());
       TCategory* added = category.get();
       quiz.Categories.push_back(std::move(category));
+      quiz.InvalidateRowPlaces();
       for (const ImportQuestionNode& q : node.Questions) {
         if (q.State == kImportNone) continue;
         auto question = std::make_unique<TQuestion>(added);
@@ -225,6 +226,7 @@ int TQuestionImport::ImportSelection(TQuiz& quiz) {
         }
         imported.push_back({question.get(), old_id});
         added->Questions.push_back(std::move(question));
+        quiz.InvalidateRowPlaces();
         added->ExpandButton.Enabled = true;
       }
     }

@@ -128,7 +128,10 @@ TQuiz::TQuiz(QuizHost* host) : Host(host) {
 
 TQuiz::~TQuiz() {
   CurrentEdit = nullptr;
-  while (!Categories.empty()) Categories.pop_back();
+  while (!Categories.empty()) {
+    Categories.pop_back();
+    InvalidateRowPlaces();
+  }
   const std::string folder = QuizFolder.string();
   DeleteTempTree(folder);
   if (zv::QuizFolder == folder) zv::QuizFolder.clear();
@@ -184,6 +187,7 @@ TCategory* TQuiz::AddCategory() {
     if (at != Categories.end()) ++at;
   }
   Categories.insert(at, std::move(category));
+  InvalidateRowPlaces();
   added->Id = NextCategoryId();
   added->SetName(GetNewCategoryName());
   // On a shown outline it is placed and sized at once, so it can be painted and focused before
@@ -213,6 +217,7 @@ void TQuiz::DeleteCategory(int index) {
   }
   ForgetEdits(edits);
   Categories.erase(Categories.begin() + index);
+  InvalidateRowPlaces();
   SetModified(true);
 }
 

@@ -283,10 +283,23 @@ class TQuiz {
   bool CanRedo() const { return false; }
   void Redo() {}
   void PaintOutline(OutlinePainter& painter);
-  // While alive, the tops and heights of categories, questions and answers come from one pass over
-  // the outline made when it was created, instead of a walk over every row above on each call. For
-  // passes that read the layout many times and change nothing of it (painting); nested ones share
-  // the outermost's pass.
+  // ---- Row places. Every category, question and answer keeps its top and height (its Place),
+  // filled for all rows in one pass and kept between changes, so finding a row's top does not
+  // walk every row above it. Whatever can move or resize a row (a text gaining or losing lines,
+  // expanding, collapsing, a scenario shown or hidden, rows added, removed or reordered, a new
+  // appearance) calls InvalidateRowPlaces; the next top or height asked for runs the pass again.
+  void InvalidateRowPlaces() const { ++layout_generation_; }
+  // Runs the pass when something moved rows since the last one (or the line height changed).
+  void UpdateRowPlaces() const;
+  // The pass that filled the rows' places now in use; a row whose Place carries another was not
+  // in the outline at the time and finds its place by walking.
+  std::uint64_t RowPlacesGeneration() const { return places_generation_; }
+  // When set, every kept place handed out is compared with the walk over the rows above it, and a
+  // difference aborts with the row named: the safety net for a missed InvalidateRowPlaces, on in
+  // the tests.
+  static bool VerifyRowPlaces;
+  // Brings the row places up to date for a pass that reads the layout many times and changes
+  // nothing of it (painting). Nested ones share the outermost's pass.
   class LayoutSnapshot {
    public:
     explicit LayoutSnapshot(const TQuiz& quiz);
@@ -345,6 +358,11 @@ class TQuiz {
 
  private:
   mutable int layout_snapshots_ = 0;
+  // Bumped by InvalidateRowPlaces; the places are current while places_generation_ equals it and
+  // the line height is the one they were taken with.
+  mutable std::uint64_t layout_generation_ = 1;
+  mutable std::uint64_t places_generation_ = 0;
+  mutable int places_line_height_ = 0;
   const FolderListing* working_files_ = nullptr;  // the working folder, while writing
   pugi::xml_node FindCaption(const std::string& group, const std::string& id) const;
 };

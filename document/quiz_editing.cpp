@@ -195,6 +195,7 @@ TQuestion* MoveQuestionAcross(TQuiz& quiz, TQuestion& q, int delta) {
   if (delta > 0) {
     auto& list = to.Questions;
     std::rotate(list.begin(), list.end() - 1, list.end());
+    quiz.InvalidateRowPlaces();
   }
   from.ExpandButton.Enabled = !from.Questions.empty();
   to.ExpandButton.Enabled = true;
@@ -500,6 +501,8 @@ int TQuiz::CategoryAtPoint(int x, int y) const {
 }
 
 void TQuiz::ApplyAppearance() {
+  // Fonts, widths and the points column can change every row's height.
+  InvalidateRowPlaces();
   for (auto& c : Categories) c->ApplyAppearance();
   Redraw();
 }

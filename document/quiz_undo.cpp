@@ -62,11 +62,12 @@ void ReadAnswerRuns(TAnswer& answer, pugi::xml_node item) {
 }
 
 template <class T>
-void MoveInList(std::vector<std::unique_ptr<T>>& list, int from, int to) {
+void MoveInList(const TQuiz& quiz, std::vector<std::unique_ptr<T>>& list, int from, int to) {
   if (from == to) return;
   auto item = std::move(list[from]);
   list.erase(list.begin() + from);
   list.insert(list.begin() + to, std::move(item));
+  quiz.InvalidateRowPlaces();
 }
 
 void UndoStep(TQuiz& quiz);
@@ -102,6 +103,7 @@ void Undo(TQuiz& quiz, const TUndoDeleteRecord& r) {
     auto created = std::make_unique<TCategory>(&quiz);
     TCategory* category = created.get();
     quiz.Categories.insert(quiz.Categories.begin() + at, std::move(created));
+    quiz.InvalidateRowPlaces();
     category->ReadXml(item);
     quiz.LastCategoryId = std::max(quiz.LastCategoryId, category->Id);
     quiz.ApplyAppearance();
@@ -116,7 +118,7 @@ void Undo(TQuiz& quiz, const TUndoDeleteRecord& r) {
     TQuestion* question = category->AddQuestion();
     question->ReadXml(item);
     quiz.LastQuestionId = std::max(quiz.LastQuestionId, question->Id);
-    MoveInList(category->Questions, question->GetIndex(), std::clamp(q, 0, int(category->Questions.size()) - 1));
+    MoveInList(quiz, category->Questions, question->GetIndex(), std::clamp(q, 0, int(category->Questions.size()) - 1));
     category->ExpandButton.Enabled = true;
     quiz.ApplyAppearance();
     if (category->Questions.size() == 1) {
@@ -133,6 +135,7 @@ void Undo(TQuiz& quiz, const TUndoDeleteRecord& r) {
     TAnswer* answer = created.get();
     const int at = std::clamp(a, 0, static_cast<int>(question->Answers.size()));
     question->Answers.insert(question->Answers.begin() + at, std::move(created));
+    quiz.InvalidateRowPlaces();
     answer->ReadXml(item.child("answer"));
     ReadAnswerRuns(*answer, item);
     question->LastAnswerId = std::max(question->LastAnswerId, answer->Id);
@@ -226,7 +229,7 @@ void Undo(TQuiz& quiz, const TUndoMoveAcrossRecord& r) {
   moved->Category->DeleteQuestion(r.ToQuestion);
   TQuestion* back = home->AddQuestion();
   back->ReadXml(item);
-  MoveInList(home->Questions, back->GetIndex(), std::clamp(r.FromQuestion, 0, int(home->Questions.size()) - 1));
+  MoveInList(quiz, home->Questions, back->GetIndex(), std::clamp(r.FromQuestion, 0, int(home->Questions.size()) - 1));
   home->ExpandButton.Enabled = true;
   quiz.ApplyAppearance();
   if (had_focus) FocusDirect(quiz, back->QuestionEdit.get(), caret);

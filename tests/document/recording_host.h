@@ -57,11 +57,18 @@ class DocumentSandbox {
   FoldersSandbox sandbox_;
 };
 
-// A new quiz with a recording host inside its own sandbox.
+// A new quiz with a recording host inside its own sandbox. Every row place the outline hands out
+// is checked against the walk over the rows, so each test also checks the kept places.
 class QuizFixture : public ::testing::Test {
  protected:
-  void SetUp() override { quiz = std::make_unique<zv::TQuiz>(&host); }
-  void TearDown() override { quiz.reset(); }
+  void SetUp() override {
+    zv::TQuiz::VerifyRowPlaces = true;
+    quiz = std::make_unique<zv::TQuiz>(&host);
+  }
+  void TearDown() override {
+    quiz.reset();
+    zv::TQuiz::VerifyRowPlaces = false;
+  }
 
   // A category with `n` questions of the given type, each with the answers given (texts).
   zv::TCategory* AddCategoryWith(int n, int type, const std::vector<std::string>& answers = {});

@@ -1,18 +1,24 @@
 #pragma once
 // The application object of a window test program: it lives from the first test to the end of the
 // run, and goes before the program's static objects do. Each program registers it once with
-// ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp).
+// ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp). Every row place the outline hands
+// out in the program is checked against the walk over the rows.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <memory>
 
+#include "document/quiz.h"
+
 namespace zv_test {
 
 class QtTestApp : public ::testing::Environment {
  public:
-  void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+  void SetUp() override {
+    zv::TQuiz::VerifyRowPlaces = true;
+    app_ = std::make_unique<QApplication>(argc_, argv_);
+  }
   void TearDown() override { app_.reset(); }
 
  private:
