@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "document/text_helpers.h"
-#include "workspace/edit_enabled.h"
+#include "workspace/dialog_parts.h"
 
 namespace zv {
 
@@ -48,12 +48,7 @@ TGradeForm::TGradeForm(QWidget* parent) : QDialog(parent) {
   grid->addWidget(new QLabel(QStringLiteral("%"), this), 1, 5);
   grid->setColumnStretch(6, 1);
 
-  auto* buttons = new QDialogButtonBox(this);
-  btOK = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
-  btCancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
-  btOK->setDefault(true);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* buttons = OkCancelButtons(this, btOK, btCancel);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);

@@ -12,7 +12,7 @@
 
 #include "document/text_helpers.h"
 #include "platform/text_codec.h"
-#include "workspace/edit_enabled.h"
+#include "workspace/dialog_parts.h"
 
 namespace zv {
 
@@ -58,12 +58,7 @@ TURLWindowForm::TURLWindowForm(QWidget* parent) : QDialog(parent) {
   size_layout->setColumnMinimumWidth(0, 16);
   size_layout->setColumnStretch(3, 1);
 
-  auto* buttons = new QDialogButtonBox(this);
-  btOK = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
-  btCancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
-  btOK->setDefault(true);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* buttons = OkCancelButtons(this, btOK, btCancel);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(rbNewWindow);

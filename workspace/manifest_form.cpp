@@ -12,7 +12,7 @@
 
 #include "document/help_topic.h"
 #include "document/quiz.h"
-#include "workspace/edit_enabled.h"
+#include "workspace/dialog_parts.h"
 #include "workspace/new_notebook.h"
 #include "workspace/new_tab_set.h"
 #include "workspace/tool_btn.h"

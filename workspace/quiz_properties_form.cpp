@@ -30,7 +30,7 @@
 #include "platform/strings.h"
 #include "platform/text_codec.h"
 #include "publish/ui/script_editor_form.h"
-#include "workspace/edit_enabled.h"
+#include "workspace/dialog_parts.h"
 #include "workspace/grade_form.h"
 #include "workspace/image_viewer_form.h"
 #include "workspace/msg_form.h"

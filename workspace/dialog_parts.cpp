@@ -1,7 +1,10 @@
-#include "workspace/edit_enabled.h"
+#include "workspace/dialog_parts.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 
 namespace zv {
@@ -27,6 +30,16 @@ QLineEdit* DigitsEdit(QWidget* parent, int digits, int max_width) {
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(digits)), edit));
   edit->setMaximumWidth(max_width);
   return edit;
+}
+
+QDialogButtonBox* OkCancelButtons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel) {
+  auto* buttons = new QDialogButtonBox(dialog);
+  ok = buttons->addButton(QDialog::tr("OK"), QDialogButtonBox::AcceptRole);
+  cancel = buttons->addButton(QDialog::tr("Cancel"), QDialogButtonBox::RejectRole);
+  ok->setDefault(true);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return buttons;
 }
 
 }  // namespace zv
