@@ -207,7 +207,10 @@ void TExportOptionsForm::LoadSettings() {
   const TQuiz& q = quiz_;
   cbFormat->setCurrentIndex(std::min(static_cast<int>(q.ExportFormat), 2));
   ckFlashZip->setChecked(q.ZipFlash);
-  cbProjPlatform->setCurrentIndex(std::min<int>(q.StandalonePlatform, 1));
+  // Macintosh is not offered for new settings, but a quiz that chose it keeps it: the list shows it,
+  // and OK stores it back unchanged.
+  if (q.StandalonePlatform == 2 && cbProjPlatform->count() == 2) cbProjPlatform->addItem(tr("Macintosh (.hqx)"));
+  cbProjPlatform->setCurrentIndex(std::min<int>(q.StandalonePlatform, cbProjPlatform->count() - 1));
   edProjTitle->setText(Q(q.StandaloneTitle));
   ckFullScreen->setChecked(q.FullScreen);
   ckAutorun->setChecked(q.AutorunCd);
