@@ -184,7 +184,7 @@ TEST_F(OptionsFormTest, OkKeepsEveryStoredPlatform) {
       f.btOK->click();
     });
     EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 1);
-    EXPECT_EQ(seen, shown) << int(platform);
+    EXPECT_EQ(seen.toStdString(), shown.toStdString()) << int(platform);
     EXPECT_EQ(quiz_->StandalonePlatform, platform);
     EXPECT_FALSE(quiz_->Modified) << int(platform);
   }
