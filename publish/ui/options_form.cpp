@@ -308,12 +308,16 @@ void TExportOptionsForm::FindTarget() {
   QMessageBox::critical(this, QStringLiteral("Korvane Zentrova"), text);
 }
 
-void RevealInFileManager(const std::string& path) {
+bool ShowSelectedInFileManager(const std::string& path) {
   QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                                      "org.freedesktop.FileManager1", "ShowItems");
   call << QStringList{QUrl::fromLocalFile(Q(path)).toString()} << QString();
   const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-  if (reply.type() == QDBusMessage::ReplyMessage) return;
+  return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+void RevealInFileManager(const std::string& path) {
+  if (ShowSelectedInFileManager(path)) return;
   fs::path folder(path);
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) folder = folder.parent_path();
