@@ -32,7 +32,7 @@
 #include "qt_test_app.h"
 #include "recording_opener.h"
 #include "reports/ui/reports_frame.h"
-#include "workspace/wait_form.h"
+#include "widgets/wait_form.h"
 
 namespace {
 
