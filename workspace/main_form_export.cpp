@@ -15,10 +15,10 @@
 #include "publish/ui/upload_form.h"
 #include "publish/word_export.h"
 #include "reports/ui/reports_frame.h"
-#include "workspace/main_form.h"
-#include "workspace/main_form_reports.h"
 #include "widgets/task_windows.h"
 #include "widgets/wait_form.h"
+#include "workspace/main_form.h"
+#include "workspace/main_form_reports.h"
 
 namespace zv {
 

@@ -94,11 +94,11 @@ TEST_F(ReportViewFormTest, SavesWebPageTwiceAndWebArchive) {
   ASSERT_TRUE(fs::exists(zv::testing::TestToolsDir() + "/node_modules/playwright-core/package.json"))
       << "Install playwright-core into " << zv::testing::TestToolsDir() << " (scripts/install-deps.sh).";
   std::string output;
-  EXPECT_EQ(zv::testing::RunProgram({"node", std::string(ZV_FIXTURES) + "../reports_ui/archive_pictures_driver.js",
-                                     zv::testing::TestToolsDir(), "/usr/bin/chromium",
-                                     (out.path() / "saved.mht").string()},
-                                    output),
-            0)
+  EXPECT_EQ(
+      zv::testing::RunProgram({"node", std::string(ZV_FIXTURES) + "../reports_ui/archive_pictures_driver.js",
+                               zv::testing::TestToolsDir(), "/usr/bin/chromium", (out.path() / "saved.mht").string()},
+                              output),
+      0)
       << output;
   const std::regex picture_re(R"re(\{"src":"([^"]*)","complete":(true|false),"width":(\d+),"height":(\d+)\})re");
   int shown = 0;

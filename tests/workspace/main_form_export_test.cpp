@@ -15,9 +15,9 @@
 #include <QTimer>
 #include <chrono>
 #include <fstream>
-#include <thread>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "document/answers.h"
 #include "document/category.h"
@@ -161,8 +161,9 @@ TEST_F(ExportFromMainWindow, PresetResultsStoreAsksForTheAuthorsServer) {
     QString error;
   };
   const Case cases[] = {
-      {"", false, "The quiz sends its results to a results store. Choose one in Properties > Reporting, or turn "
-                  "reporting off."},
+      {"", false,
+       "The quiz sends its results to a results store. Choose one in Properties > Reporting, or turn "
+       "reporting off."},
       {"ftp://school.example.net/storage/pipe.php", false, "The address must begin with http:// or https://."},
       {" https://school.example.net/q/storage/pipe.php ", true, ""},
   };
