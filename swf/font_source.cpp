@@ -349,6 +349,7 @@ class FreeTypeGlyphSource : public GlyphSource {
   // kept aside (moved, not freed) for the next one, so a font's glyphs cost few allocations.
   template <class T>
   static void Trim(std::vector<T>& items, std::size_t used, std::vector<T>& spare) {
+    if (used == items.size()) return;  // the usual case once the containers have grown
     for (std::size_t i = used; i < items.size(); ++i) spare.push_back(std::move(items[i]));
     items.resize(used);
   }

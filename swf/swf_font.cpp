@@ -49,17 +49,7 @@ class BoxBuilder {
     // most glyph curves turn in neither, and this test spares them the division.
     const bool turns_x = (c.x < k.x && c.x < a.x) || (c.x > k.x && c.x > a.x);
     const bool turns_y = (c.y < k.y && c.y < a.y) || (c.y > k.y && c.y > a.y);
-    if (!turns_x && !turns_y) return;
-    auto at = [](double p0, double p1, double p2, double t) {
-      return (1 - t) * (1 - t) * p0 + 2 * t * (1 - t) * p1 + t * t * p2;
-    };
-    for (auto [p0, p1, p2] : {std::array<double, 3>{double(k.x), double(c.x), double(a.x)},
-                              std::array<double, 3>{double(k.y), double(c.y), double(a.y)}}) {
-      const double d = p0 - 2 * p1 + p2;
-      if (d == 0) continue;
-      const double t = (p0 - p1) / d;
-      if (t > 0 && t < 1) AddTurn(at(k.x, c.x, a.x, t), at(k.y, c.y, a.y, t));
-    }
+    if (turns_x || turns_y) AddTurns(k, c, a);
   }
   // The whole units around everything added: a turning point widens the box to the units that contain it.
   FRect Rect() const {
@@ -72,6 +62,19 @@ class BoxBuilder {
   }
 
  private:
+  // The points where a curve turns in x or y, out of line: few curves have any.
+  [[gnu::noinline]] void AddTurns(IntPoint k, IntPoint c, IntPoint a) {
+    auto at = [](double p0, double p1, double p2, double t) {
+      return (1 - t) * (1 - t) * p0 + 2 * t * (1 - t) * p1 + t * t * p2;
+    };
+    for (auto [p0, p1, p2] : {std::array<double, 3>{double(k.x), double(c.x), double(a.x)},
+                              std::array<double, 3>{double(k.y), double(c.y), double(a.y)}}) {
+      const double d = p0 - 2 * p1 + p2;
+      if (d == 0) continue;
+      const double t = (p0 - p1) / d;
+      if (t > 0 && t < 1) AddTurn(at(k.x, c.x, a.x, t), at(k.y, c.y, a.y, t));
+    }
+  }
   void AddTurn(double x, double y) {
     if (!turns_) {
       tx0_ = tx1_ = x;
