@@ -9,6 +9,10 @@ window.RufflePlayer.config = {
   splashScreen: false,
   warnOnUnsupportedContent: false,
   logLevel: "error",
+  // The emulator's own WebGL renderer first: over the wgpu one on a machine that draws in software (no
+  // graphics acceleration, as on many school and virtual machines) the emulator lays a notice over the movie
+  // at the first pointer move, and the learner's first click only closes it.
+  preferredRenderer: "webgl",
   // Device text in all four faces: the font files lie beside this script, as the emulator does.
   fontSources: (function () {
     var script = document.currentScript;

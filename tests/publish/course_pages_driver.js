@@ -242,7 +242,7 @@ async function runPlayer(browser, origin, lms, p) {
     };
     const trace = async (text) => (await frame.waitForFunction(
         (t) => window.zvTraces.find((x) => x.includes(t)) || null, text, { timeout: WAIT, polling: 100 })).jsonValue();
-    // The introduction shows until Start is pressed; the emulator may take the first press for its focus.
+    // The introduction shows until Start is pressed; one press starts the quiz.
     await frame.waitForFunction((sel) => {
       const e = document.querySelector(sel);
       try {
@@ -252,11 +252,8 @@ async function runPlayer(browser, origin, lms, p) {
       }
     }, selector, { timeout: WAIT, polling: 100 });
     await page.waitForTimeout(500);
-    for (let tries = 0; tries < 5; tries++) {
-      await click(p.start[0], p.start[1]);
-      await page.waitForTimeout(1500);
-      if (await frame.evaluate(() => window.zvTraces.some((t) => t.startsWith("zvplayer:page question")))) break;
-    }
+    await click(p.start[0], p.start[1]);
+    await trace("zvplayer:page question");
     await trace("zvplayer:settled");
     await page.waitForTimeout(500);
     for (const name of p.clicks) {
