@@ -906,6 +906,79 @@ await expect("zvplayer:result not sent");
   }
 }
 
+// The store keeps the final result but its answer is lost on the way back. "Try Again" sends the same document
+// (time and timestamp of the finish, not of the retry); the store says it has it already, and the quiz counts the
+// result sent: the finish page offers its Finish button although the quiz does not allow going on unsent.
+TEST_F(PlayerReportingTest, LostFinalAnswerThenTryAgainEndsOnTheFinishPage) {
+  Deploy("storage/pipe.php", "storage/pipe.php");
+  // In front of the store: every final result is noted (its time and timestamp); the first one is stored and
+  // its answer dropped, as by a connection that broke.
+  zv::WriteFileAtomic(root_ / "lossy.php", R"(<?php
+$result = $_POST['result'] ?? '';
+if (strpos($result, '<status>In Progress</status>') === false) {
+    preg_match('/<timeelapsed>.*<\/timestamp>/s', $result, $m);
+    file_put_contents(__DIR__ . '/finals.txt', ($m[0] ?? '?') . "\n", FILE_APPEND);
+    if (!file_exists(__DIR__ . '/lost')) {
+        touch(__DIR__ . '/lost');
+        ob_start();
+        register_shutdown_function(function () {
+            ob_end_clean();
+            http_response_code(502);
+            echo 'lost';
+        });
+    }
+}
+require __DIR__ . '/storage/pipe.php';
+)");
+  zv::testing::PhpServer server(ZV_PHP, root_);
+  ASSERT_TRUE(server.Running());
+  backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
+  quiz_->ReportingMethod = TReportingMethod::Scorevault;
+  quiz_->ScorevaultPreset = false;
+  quiz_->ScorevaultUrl = "lossy.php";
+  TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  const std::string drive = AwaitQuestion(tf, "tf") + R"(await press("answer:1"); await press("button:submit");
+await expect("zvplayer:result not sent");
+await expect("zvplayer:page finish");
+await sleep(2200);
+await press("button:retry");
+await expect("zvplayer:result sent");
+await expect("zvplayer:page finish");
+await at("button:close");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  const std::string finals = zv::ReadFileBytes(root_ / "finals.txt");
+  const std::size_t first_end = finals.find('\n');
+  ASSERT_NE(first_end, std::string::npos) << finals;
+  EXPECT_EQ(finals.substr(first_end + 1), finals.substr(0, first_end + 1)) << finals;
+  EXPECT_NE(finals.find("<timeelapsed>00:00:0"), std::string::npos) << finals;
+}
+
+// The store on another origin than the quiz's pages (the author's own server): the player reads its answer and
+// counts the result sent, which the store holds.
+TEST_F(PlayerReportingTest, StoreOnAnotherOriginReportsSuccess) {
+  Deploy("storage/pipe.php", "storage/pipe.php");
+  const std::string key = "9d1c0b2a3f4e5d6c7b8a9f0e1d2c3b4a";
+  zv::WriteFileAtomic(root_ / "storage" / ("readkey-" + quiz_->QuizId + ".php"), "<?php\nreturn '" + key + "';\n");
+  zv::testing::PhpServer server(ZV_PHP, root_);
+  ASSERT_TRUE(server.Running());
+  // The movie's page comes from the runner's own port; the store answers on the PHP server's.
+  quiz_->ReportingMethod = TReportingMethod::Scorevault;
+  quiz_->ScorevaultPreset = false;
+  quiz_->ScorevaultUrl = "http://127.0.0.1:" + std::to_string(server.Port()) + "/storage/pipe.php";
+  TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  const auto run = Play(AwaitQuestion(tf, "tf") + R"(await press("answer:1"); await press("button:submit");
+await expect("zvplayer:progress sent");
+await expect("zvplayer:result sent");
+)");
+  ASSERT_EQ(run.exit, "done") << run.output;
+  const auto stored = server.Get("/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&key=" + key +
+                                 "&session=" + SessionOf(run));
+  EXPECT_EQ(stored.status, 200);
+  EXPECT_NE(stored.body.find("<status>passed</status>"), std::string::npos) << stored.body;
+}
+
 // In the preview the save button hands the result to the host, which keeps it as a result file; a preview's
 // result carries revision 0, so the results database never counts its interactions.
 TEST_F(PlayerReportingTest, PreviewSaveHandsTheResultToTheHost) {

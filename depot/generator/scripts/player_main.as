@@ -942,6 +942,7 @@ function zvResult() {
 function zvFinish(message) {
   if (zvFinished) return;
   zvFinished = true;
+  zvEndTime = getTimer();
   zvQuizEnd = 0;
   zvFinalResult = zvResult();
   var r = zvFinalResult;
