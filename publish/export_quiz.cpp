@@ -142,26 +142,29 @@ void CollectQuizMedia(const TQuiz& quiz) {
   for (const auto& category : quiz.Categories) {
     for (const auto& q : category->Questions) {
       AddContentWhenPresent(q->GetAudioFileName());
-      if (q->FeedbackMode == 1) {
+      // The player plays the right and wrong recordings with feedback by question and by answer alike.
+      if (q->FeedbackMode != 0) {
         AddContentWhenPresent(q->GetCorrectAudioFileName());
         AddContentWhenPresent(q->GetWrongAudioFileName());
       }
       AddContentWhenPresent(q->GetReviewAudioFileName());
-      if (q->AllowsFeedbackByAnswer() && q->FeedbackMode == 2) {
-        for (const auto& a : q->Answers) AddContentWhenPresent(a->GetAudioFileName());
-      }
+      // An answer's own recording plays when the answer is chosen, whatever the feedback.
+      for (const auto& a : q->Answers) AddContentWhenPresent(a->GetAudioFileName());
       AddContentWhenPresent(q->GetMediaFileName());
     }
   }
-  if (quiz.ShowResult && quiz.ResultType == 0) {
+  if (!quiz.ShowResult) {
+    AddContentWhenPresent(quiz.GetInfoAudioFileName());
+  } else {
+    // With grades, a score that falls in no grade's range takes the pass or fail sound.
     AddContentWhenPresent(quiz.GetPassAudioFileName());
     AddContentWhenPresent(quiz.GetFailAudioFileName());
-  } else if (!quiz.ShowResult) {
-    AddContentWhenPresent(quiz.GetInfoAudioFileName());
-  } else if (quiz.ResultType == 1) {
-    for (const auto& grade : quiz.Grades.Items) AddContentWhenPresent(grade->GetAudioFileName(quiz.QuizFolder));
+    if (quiz.ResultType == 1) {
+      for (const auto& grade : quiz.Grades.Items) AddContentWhenPresent(grade->GetAudioFileName(quiz.QuizFolder));
+    }
   }
-  if (quiz.ShowResult && quiz.ResultType == 0 && quiz.Certificate) {
+  // The player offers the certificate on every pass when it is on, with grades and without a result shown too.
+  if (quiz.Certificate) {
     AddContentWhenPresent(quiz.QuizFolder / "certificate.jpg");
     AddContentWhenPresent(quiz.QuizFolder / "certificate.xml");
   }
