@@ -5,7 +5,8 @@
 // calls the page functions a movie calls.
 //
 // Usage: node course_pages_driver.js CONFIG.json
-// CONFIG: { tools, chromium, root, scorm: [{name, version, page}], aicc: {page}, pages: [{name, page}], player }
+// CONFIG: { tools, chromium, root, scorm: [{name, version, page}], aicc: {page},
+//          pages: [{name, page, noExtensions}], player }
 "use strict";
 
 const fs = require("fs");
@@ -287,6 +288,8 @@ async function runPage(browser, origin, p) {
     else loaded.push(decodeURIComponent(new URL(r.url()).pathname));
   });
   page.on("requestfailed", (r) => failed.push("failed " + r.url()));
+  // A browser without the WebAssembly extensions: every feature probe of the emulator answers no.
+  if (p.noExtensions) await page.addInitScript(() => { WebAssembly.validate = () => false; });
   try {
     // The emulator takes the movie over, fetches its module and then the movie.
     const movie = page.waitForResponse((r) => /\.swf$/.test(new URL(r.url()).pathname), { timeout: WAIT })
