@@ -3,6 +3,7 @@
 // are compared with what the quiz's settings give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/bitmap_jpeg.h"
 #include "platform/data_tree.h"
 #include "publish/build_context.h"
+#include "publish/picture_io.h"
 #include "publish/player_movie.h"
 #include "reports/results_database.h"
 #include "reports/sql_connection.h"
@@ -555,6 +557,29 @@ trace("#done");
       "function",
       "#done"};
   EXPECT_EQ(run.traces, expected);
+}
+
+// Letters of other alphabets in the quiz's title are drawn in the embedded font: the title's band above the
+// question shows ink in the title's colour (glyphs missing from the font leave it blank).
+TEST_F(PlayerTemplateTest, EmbeddedFontShowsLettersOfOtherAlphabets) {
+  quiz_->ShowIntroduction = false;
+  quiz_->Design.EmbedFont = true;
+  quiz_->Title = "\xCE\xA9\xCE\xA9 \xD0\xB6\xD0\xB6 \xC4\x85\xC4\x85";  // Greek, Cyrillic, Polish
+  TQuestion* q = Add(0, "Water is wet.", {"True", "False"}, 1);
+  const auto shot = play_ / "letters.png";
+  const auto run = Play(AwaitQuestion(q, "tf") + "await shot(\"" + shot.string() + "\");\n");
+  ASSERT_EQ(run.exit, "done") << run.output;
+  const zv::Bitmap32 page = zv::LoadPictureArgb(shot.string());
+  // The title stands at the top left, above the question's caption line; the stage's frame and the info badge
+  // at the top right lie outside this band.
+  int ink = 0;
+  for (int y = 8; y < 50 && y < page.height; ++y) {
+    for (int x = 20; x < 560 && x < page.width; ++x) {
+      const std::uint32_t p = page.pixels[static_cast<std::size_t>(y) * page.width + x];
+      ink += std::min({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) < 128;  // not the white page
+    }
+  }
+  EXPECT_GT(ink, 40);
 }
 
 // A question taller than the page is shown smaller and its answers still take clicks where they are drawn.
