@@ -242,8 +242,8 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
         content.push_back("ieupdate.js");
         if (!WriteScormManifest(quiz, content)) return Fail(host, Text(Msg::ManifestNotWritten));
         data.AddRootFile((w / "imsmanifest.xml").string());
-        data.AddRootFile(ResolveDataPath((quiz.ScoVersion == TScoVersion::Scorm12 ? Scorm12Folder : Scorm13Folder) +
-                                         "APIWrapper.js"));
+        // One run-time wrapper serves both versions; the page names its own.
+        data.AddRootFile(ResolveDataPath(HtmlFolder + "APIWrapper.js"));
         // The schema files the manifest names, beside it as the package format expects.
         for (const fs::path& f : ScormSchemaFiles(quiz.ScoVersion)) data.AddRootFile(f.string());
       }

@@ -1058,12 +1058,12 @@ TEST_F(PlayerReportingTest, ScormRunTimeGetsScoreStatusAndInteractions) {
   TQuestion* ed = Add(3, "Capital of France?", {"Paris"}, 1);
   const std::string t = std::to_string(tf->Id), m = std::to_string(mr->Id), e = std::to_string(ed->Id);
   struct Case {
-    const char *version, *wrapper, *api, *klass, *set, *commit, *finish;
+    const char *version, *kind, *api, *klass, *set, *commit, *finish;
     std::vector<std::string> calls;
   };
   const Case cases[] = {
       {"1.2",
-       "Scorm12",
+       "scorm12",
        "API",
        "Scorm12API",
        "LMSSetValue",
@@ -1075,7 +1075,7 @@ TEST_F(PlayerReportingTest, ScormRunTimeGetsScoreStatusAndInteractions) {
         "LMSSetValue cmi.interactions.1.result=wrong", "LMSSetValue cmi.interactions.2.student_response=Paris",
         "LMSSetValue cmi.interactions.2.result=correct"}},
       {"2004",
-       "Scorm13",
+       "scorm2004",
        "API_1484_11",
        "Scorm2004API",
        "SetValue",
@@ -1092,7 +1092,7 @@ TEST_F(PlayerReportingTest, ScormRunTimeGetsScoreStatusAndInteractions) {
     const auto site = play_ / "site";
     std::filesystem::create_directories(site);
     std::filesystem::copy_file(again, site / "scorm-again.js", std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(std::string(ZV_DEPOT_OUT) + "Html/" + c.wrapper + "/APIWrapper.js",
+    std::filesystem::copy_file(std::string(ZV_DEPOT_OUT) + "Html/APIWrapper.js",
                                site / "APIWrapper.js", std::filesystem::copy_options::overwrite_existing);
     const std::string drive = std::string(R"(
 for (const src of ["scorm-again.js", "APIWrapper.js"]) {
@@ -1108,6 +1108,7 @@ const log = [];
 for (const ev of [")" + (std::string(c.version) == "1.2" ? "LMSInitialize" : "Initialize") +
                               R"(", ")" + c.set + R"(.cmi.*", ")" + c.commit + R"(", ")" + c.finish + R"("])
   api.on(ev, (element, value) => log.push(ev.split(".")[0] + (element !== undefined ? " " + element + "=" + value : "")));
+window.zvScorm = zvScormRuntime(")" + c.kind + R"(");
 window.zvLmsKind = () => zvScorm.kind;
 window.zvLmsStart = () => String(zvScorm.start());
 window.zvLmsGet = (n) => zvScorm.get(n);
