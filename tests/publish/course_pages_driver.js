@@ -86,7 +86,8 @@ const getParamAnswers = {
   inline: "error=0\r\nerror_text=Successful\r\nversion=4.0\r\naicc_data=[Core]\r\nStudent_ID=S2\r\n" +
       "Student_Name=Roe, Rick\r\nLesson_Location=page7\r\nCredit=N\r\nLesson_Status=P\r\nScore=70\r\n" +
       "Time=00:01:00\r\nLesson_Mode=B\r\n[Core_Lesson]\r\nline one\r\nline two\r\n\r\n",
-  refused: "error=3\r\nerror_text=Invalid Session ID\r\n"
+  refused: "error=3\r\nerror_text=Invalid Session ID\r\n",
+  nocors: "error=0\r\nerror_text=Successful\r\nversion=4.0\r\naicc_data=[Core]\r\nStudent_ID=S3\r\n"
 };
 
 function startHacpServer() {
@@ -110,6 +111,8 @@ function startHacpServer() {
       const delay = command === "putparam" ? 300 : 0;
       setTimeout(() => {
         hacpLog.push({ sid, answered: command });
+        // A system that does not let pages of other origins read its answers.
+        if (sid === "nocors") delete cors["Access-Control-Allow-Origin"];
         res.writeHead(200, cors);
         res.end(answer);
       }, delay);
@@ -198,8 +201,8 @@ async function runAicc(browser, origin, lms, sid) {
     await page.goto(origin + encodePath(config.aicc.page) + "?aicc_sid=" + sid + "&aicc_url=" +
                     encodeURIComponent(lms));
     const frame = await bridgeFrame(page, "zvquiz");
-    const calls = sid === "refused"
-        ? [["zvLmsStart"], ["zvLmsError"], ["zvLmsSet", "cmi.core.score.raw", "1"], ["zvLmsFinish"]]
+    const calls = sid === "refused" || sid === "nocors"
+        ? [["zvLmsStart"], ["zvLmsError"], ["zvLmsSet", "cmi.core.score.raw", "1"], ["zvLmsCommit"], ["zvLmsFinish"]]
         : aiccCalls;
     print("aicc." + sid + ".results", await callAll(frame, calls));
   } catch (e) {
@@ -321,7 +324,7 @@ async function main() {
     // Every case in a page of its own, all at once.
     await Promise.all([].concat(
         (config.scorm || []).map((s) => runScorm(browser, origin, s)),
-        (config.aicc ? ["split", "inline", "refused"] : []).map((sid) => runAicc(browser, origin, lms, sid)),
+        (config.aicc ? ["split", "inline", "refused", "nocors"] : []).map((sid) => runAicc(browser, origin, lms, sid)),
         (config.pages || []).map((p) => runPage(browser, origin, p)),
         config.player ? [runPlayer(browser, origin, lms, config.player)] : []));
   } finally {

@@ -346,11 +346,17 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
     EXPECT_TRUE(commit.ends_with(c.commit_lesson)) << commit;
     EXPECT_TRUE(final_put.ends_with("[Core_Lesson]\\r\\nx=1\"]")) << final_put;
   }
-  // A refused GetParam: the start fails with the system's error, and nothing is sent after it.
+  // A refused GetParam, or one whose answer the page may not read (a system on another origin that allows
+  // no cross-origin requests): the start fails, GetParam went out once, and nothing is sent after it.
   const std::string refused = v["aicc.refused.results"];
   EXPECT_TRUE(refused.starts_with("[\"false\",\"error 3")) << refused;
-  EXPECT_TRUE(refused.ends_with("\"false\",\"false\"]")) << refused;
-  EXPECT_EQ(v["aicc.refused.sequence"], "[\"getparam\",\"answered getparam\"]");
+  EXPECT_TRUE(refused.ends_with("\"false\",\"false\",\"false\"]")) << refused;
+  const std::string unread = v["aicc.nocors.results"];
+  EXPECT_TRUE(unread.starts_with("[\"false\",\"GetParam: ")) << unread;
+  EXPECT_TRUE(unread.ends_with("\"false\",\"false\",\"false\"]")) << unread;
+  for (const char* sid : {"refused", "nocors"}) {
+    EXPECT_EQ(v["aicc." + std::string(sid) + ".sequence"], "[\"getparam\",\"answered getparam\"]") << sid;
+  }
 }
 
 // The real player in a published AICC course, the system on another origin: the test-taker answers, and the
