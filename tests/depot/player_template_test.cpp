@@ -559,6 +559,20 @@ trace("#done");
   EXPECT_EQ(run.traces, expected);
 }
 
+// A fill-in answer whose text holds what looks like a format tag is judged by the text as written: typing
+// "<i>" answers "<i>" right, and a formatted answer still takes its plain words.
+TEST_F(PlayerTemplateTest, FillInAnswerHoldingATagIsJudgedAsWritten) {
+  quiz_->ShowIntroduction = false;
+  TQuestion* tag = Add(3, "Which tag makes text italic?", {"<i>"}, 1);
+  TQuestion* plain = Add(3, "Capital of France?", {"Paris"}, 1);
+  dynamic_cast<TAnswerEx*>(plain->Answers[0].get())->TextEdit->AddItalic(1, 5);
+  const auto run = Play(AwaitQuestion(tag, "ed") + R"(await press("field:answer"); await type("<i>"); await press("button:submit");
+)" + AwaitAnswered(tag, "correct 10") + AwaitQuestion(plain, "ed") +
+                        R"(await press("field:answer"); await type("paris"); await press("button:submit");
+)" + AwaitAnswered(plain, "correct 10"));
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
 // Letters of other alphabets in the quiz's title are drawn in the embedded font: the title's band above the
 // question shows ink in the title's colour (glyphs missing from the font leave it blank).
 TEST_F(PlayerTemplateTest, EmbeddedFontShowsLettersOfOtherAlphabets) {

@@ -143,7 +143,8 @@ function zvJudge(q) {
     var typed = zvTrim(resp == null ? "" : resp).toLowerCase();
     r.complete = typed != "";
     for (var e = 0; e < q.answers.length && r.complete; e++) {
-      if (zvTrim(zvPlainText(q.answers[e].html)).toLowerCase() == typed) {
+      // The answer without its formatting, or as written: a text such as "<i>" is the answer itself, not a tag.
+      if (zvTrim(zvPlainText(q.answers[e].html)).toLowerCase() == typed || zvTrim(q.answers[e].html).toLowerCase() == typed) {
         r.correct = true;
         r.points = q.byanswer ? q.answers[e].points : q.points;
         break;
