@@ -559,6 +559,20 @@ trace("#done");
   EXPECT_EQ(run.traces, expected);
 }
 
+// Finish with the close action in a browser tab that no script opened (the browser keeps it open): the quiz
+// says it is over and the page can be closed, rather than doing nothing.
+TEST_F(PlayerTemplateTest, FinishWithCloseActionSaysTheQuizIsOver) {
+  quiz_->ShowIntroduction = false;
+  quiz_->PassAction = 3;
+  TQuestion* q = Add(0, "Water is wet.", {"True", "False"}, 1);
+  const auto run = Play(AwaitQuestion(q, "tf") + R"(await press("answer:1"); await press("button:submit");
+await expect("zvplayer:page finish"); await sleep(200);
+await press("button:close");
+await expect("zvplayer:message The quiz is over. You can close this page now.");
+)");
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
 // A fill-in answer whose text holds what looks like a format tag is judged by the text as written: typing
 // "<i>" answers "<i>" right, and a formatted answer still takes its plain words.
 TEST_F(PlayerTemplateTest, FillInAnswerHoldingATagIsJudgedAsWritten) {

@@ -171,6 +171,7 @@ function zvRefresh() {
 // A page with one message, for the domain lock and the expiry.
 function zvShowMessage(text) {
   var body = zvClearPage("message");
+  trace("zvplayer:message " + text);
   zvLabel(body, "message", 40, zvpage.top + 40, zvW - 80, zvDesign.fonts.message, zvEscape(text));
 }
 
@@ -1183,6 +1184,8 @@ function zvRunAction(action) {
   else if (kind == 3) {
     fscommand("quit", "");
     if (flash.external.ExternalInterface.available) flash.external.ExternalInterface.call("window.close");
+    // A browser keeps a tab open that no script opened: the learner learns that the quiz is over.
+    zvShowMessage(zvCaption("messages", "closepage", "The quiz is over. You can close this page now."));
   }
 }
 
