@@ -559,6 +559,45 @@ trace("#done");
   EXPECT_EQ(run.traces, expected);
 }
 
+// A review of more questions than the page holds scrolls inside its panel: its arrow buttons are on the stage and
+// move the text down to its last line and back.
+TEST_F(PlayerTemplateTest, LongReviewScrolls) {
+  quiz_->ShowIntroduction = false;
+  quiz_->SubmitOneAtATime = false;
+  quiz_->AllowFinishWithoutAnswering = true;
+  quiz_->Design.ReviewButton = true;
+  std::vector<TQuestion*> questions;
+  for (int i = 1; i <= 30; ++i) questions.push_back(Add(0, "Statement number " + std::to_string(i) + ".", {"True", "False"}, 1));
+  const auto run = Play(AwaitQuestion(questions[0], "tf") + R"(await press("button:finish");
+await expect("zvplayer:page finish"); await sleep(200);
+await press("button:review");
+await expect("zvplayer:page review");
+const down = await at("button:scrolldown");
+if (down.y > 480 - 44) throw new Error("scroll button below the panel at " + down.y);
+let last = "";
+for (let i = 0; i < 60 && !/ (\d+) \1$/.test(last); i++) {
+  await click(down.x, down.y); await sleep(60);
+  last = await expect("zvplayer:scroll review ");
+}
+if (!/ (\d+) \1$/.test(last)) throw new Error("never reached the end: " + last);
+await press("button:scrollup");
+await expect("zvplayer:scroll review ");
+)");
+  ASSERT_EQ(run.exit, "done") << run.output;
+  // "scroll review <first line shown> <last first line>": the end was reached, then the text went back up.
+  std::vector<std::pair<int, int>> steps;
+  for (const auto& t : run.traces) {
+    if (t.rfind("zvplayer:scroll review ", 0) == 0) {
+      const std::string rest = t.substr(23);
+      steps.emplace_back(std::stoi(rest), std::stoi(rest.substr(rest.find(' ') + 1)));
+    }
+  }
+  ASSERT_GE(steps.size(), 2u);
+  EXPECT_GT(steps.front().second, 1);
+  EXPECT_EQ(steps[steps.size() - 2].first, steps[steps.size() - 2].second);
+  EXPECT_LT(steps.back().first, steps.back().second);
+}
+
 // Finish with the close action in a browser tab that no script opened (the browser keeps it open): the quiz
 // says it is over and the page can be closed, rather than doing nothing.
 TEST_F(PlayerTemplateTest, FinishWithCloseActionSaysTheQuizIsOver) {
