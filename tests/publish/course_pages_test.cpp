@@ -225,6 +225,12 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
     page_list += std::string(i ? "," : "") + "{\"name\":\"" + folder +
                  "\",\"page\":" + Json(folder + "/" + pages[i].file_title + ".html") + "}";
   }
+  // A quiz that embeds its font and has no certificate shows no device text: its set carries no device fonts
+  // and its page fetches none.
+  quiz_->Design.EmbedFont = true;
+  Export("embedded", "Quiz", "Embedded", -1);
+  quiz_->Design.EmbedFont = false;
+  page_list += ",{\"name\":\"embedded\",\"page\":\"embedded/Embedded.html\"}";
   // The first page again, in a browser without the WebAssembly extensions.
   page_list += ",{\"name\":\"noext\",\"noExtensions\":true,\"page\":" + Json("page0/" + pages[0].file_title + ".html") + "}";
   Export("s12", "Quiz", "Quiz #1", 1, 0);
@@ -256,6 +262,13 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
     }
     EXPECT_NE(v[p + ".loaded"].find(".wasm\""), std::string::npos) << v[p + ".loaded"];
   }
+
+  EXPECT_EQ(v["page.embedded.failure"], "");
+  EXPECT_EQ(v["page.embedded.failed"], "[]");
+  EXPECT_EQ(v["page.embedded.playing"], "true");
+  EXPECT_EQ(v["page.embedded.loaded"].find(".ttf"), std::string::npos) << v["page.embedded.loaded"];
+  for (const auto& f : FilesBelow(scratch_ / "sets" / "embedded")) EXPECT_FALSE(f.ends_with(".ttf")) << f;
+  EXPECT_NE(v["page.page0.loaded"].find(".ttf"), std::string::npos) << v["page.page0.loaded"];
 
   // Without the WebAssembly extensions the browser takes the emulator's other module, which the set carries too,
   // and plays the movie.
