@@ -31,7 +31,7 @@
 #include "qt_test_app.h"
 #include "tests/document/recording_host.h"
 #include "workspace/grade_form.h"
-#include "workspace/new_notebook.h"
+#include "widgets/new_notebook.h"
 
 namespace {
 
@@ -216,12 +216,13 @@ TEST_F(QuizProperties, OkWritesBackEverySettingTheDialogShowed) {
 }
 
 TEST_F(QuizProperties, SettingsReachTheQuizOnlyOnOk) {
+  // A new quiz does not report; choosing e-mail reporting and cancelling leaves it so.
   RunDialog(*quiz, false, [](TPropertiesForm& f) {
     f.edTitle->setText("Changed");
-    f.rbNoReporting->setChecked(true);
+    f.rbSendEmail->setChecked(true);
   });
   EXPECT_NE(quiz->Title, "Changed");
-  EXPECT_TRUE(quiz->ReportingEnabled);
+  EXPECT_FALSE(quiz->ReportingEnabled);
   EXPECT_FALSE(quiz->Modified);
 
   RunDialog(*quiz, true, [](TPropertiesForm& f) { f.edTitle->setText("Changed"); });
