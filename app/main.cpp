@@ -5,7 +5,7 @@
 #include "document/folders.h"
 #include "document/text_helpers.h"
 #include "platform/registry.h"
-#include "workspace/flash/flash_runtime.h"
+#include "widgets/flash/flash_runtime.h"
 #include "workspace/guarded_application.h"
 #include "workspace/main_form.h"
 #include "workspace/qt_platform_bridge.h"

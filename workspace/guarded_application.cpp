@@ -2,7 +2,7 @@
 
 #include "document/quiz_host.h"
 #include "platform/error.h"
-#include "workspace/msg_form.h"
+#include "widgets/msg_form.h"
 
 namespace zv {
 
