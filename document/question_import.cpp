@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <map>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "document/answers.h"
@@ -89,6 +90,32 @@ std::vector<std::pair<std::int32_t, std::int32_t>> RenumberAnswersIfUnfit(TQuest
     if (auto* pair = dynamic_cast<TAnswerPair*>(&answer)) pair->MatchId = question.NextAnswerId();
   }
   return ids;
+}
+
+// The other project's item as a question of `category`. An item mixing answer ids beyond what a
+// quiz may hold with answers stored without an id cannot be read as it stands (the fresh ids would
+// count on past the largest); it is read again without the unusable ids. Throws zv::Error when the
+// item cannot be read even so.
+std::unique_ptr<TQuestion> ReadImportedQuestion(TCategory* category, pugi::xml_node item) {
+  try {
+    auto question = std::make_unique<TQuestion>(category);
+    question->ReadXml(item);
+    return question;
+  } catch (const Error&) {
+  }
+  pugi::xml_document copy;
+  const pugi::xml_node cleaned = copy.append_copy(item);
+  ForEachDescendant(cleaned, [](pugi::xml_node element) {
+    if (std::string_view(element.name()) != "answer") return true;
+    for (const char* name : {"id", "idc"}) {
+      const pugi::xml_attribute id = element.attribute(name);
+      if (id && (id.as_llong() < 0 || id.as_llong() > kMaxItemId)) element.remove_attribute(id);
+    }
+    return true;
+  });
+  auto question = std::make_unique<TQuestion>(category);
+  question->ReadXml(cleaned);
+  return question;
 }
 
 }  // namespace
@@ -289,8 +316,12 @@ int TQuestionImport::ImportSelection(TQuiz& quiz) {
       quiz.InvalidateRowPlaces();
       for (const ImportQuestionNode& q : node.Questions) {
         if (q.State == kImportNone) continue;
-        auto question = std::make_unique<TQuestion>(added);
-        question->ReadXml(q.Element);
+        std::unique_ptr<TQuestion> question;
+        try {
+          question = ReadImportedQuestion(added, q.Element);
+        } catch (const Error&) {
+          continue;  // an item not even that reading makes sense of stays behind
+        }
         const int old_id = question->Id;
         question->Id = quiz.NextQuestionId();
         const std::vector<std::pair<std::int32_t, std::int32_t>> answer_ids = RenumberAnswersIfUnfit(*question);

@@ -309,7 +309,8 @@ TEST_F(QuestionImport, FilesThatCannotBeReadAreReportedAndTheRestCome) {
 }
 
 // A crafted project file of a few kilobytes: eight items sharing the id 7, an answer id beyond what
-// a quiz may hold, and one 24 MB picture of id 7 packed small. The picture is streamed to the disk
+// a quiz may hold (beside another answer without an id, once), and one 24 MB picture of id 7
+// packed small. The picture is streamed to the disk
 // once, the copies take ids this quiz can count on from, and the limits an opened project keeps to
 // hold for the import too.
 TEST_F(QuestionImport, CraftedIdsAndALargeFileStayWithinWhatOpenAllows) {
@@ -325,6 +326,11 @@ TEST_F(QuestionImport, CraftedIdsAndALargeFileStayWithinWhatOpenAllows) {
   item.child("question").attribute("id").set_value(7);
   item.child("answer").attribute("id").set_value(2147483647);
   for (int i = 0; i < 7; ++i) category.append_copy(item);
+  // Another item whose second answer was stored without an id: its fresh id cannot count on from
+  // the first one's.
+  pugi::xml_node mixed = category.append_copy(item);
+  mixed.child("question").attribute("id").set_value(8);
+  mixed.child("answer").next_sibling("answer").remove_attribute("id");
   std::ostringstream out;
   doc.save(out, "\t");
   constexpr std::size_t kPicture = std::size_t{24} << 20;
@@ -341,7 +347,7 @@ TEST_F(QuestionImport, CraftedIdsAndALargeFileStayWithinWhatOpenAllows) {
     TQuestionImport import;
     if (!import.LoadArchive(dir / "crafted.pzv")) ::_exit(2);
     import.ClickCategory(0);
-    if (import.ImportSelection(*quiz) != 8) ::_exit(3);
+    if (import.ImportSelection(*quiz) != 9) ::_exit(3);
     const long grown = StatusKiB("VmHWM") - before;
     ::_exit(grown < 8 * 1024 ? 0 : 4);  // far below the picture's size
   }
@@ -356,9 +362,9 @@ TEST_F(QuestionImport, CraftedIdsAndALargeFileStayWithinWhatOpenAllows) {
   TQuestionImport import;
   ASSERT_TRUE(import.LoadArchive(dir / "crafted.pzv"));
   import.ClickCategory(0);
-  ASSERT_EQ(import.ImportSelection(*quiz), 8);
+  ASSERT_EQ(import.ImportSelection(*quiz), 9);
   const TCategory& added = *quiz->Categories.back();
-  ASSERT_EQ(added.Questions.size(), 8u);
+  ASSERT_EQ(added.Questions.size(), 9u);
   TQuestion& first = *added.Questions[0];
   EXPECT_EQ(ReadFileBytes(quiz->QuizFolder / (std::to_string(first.Id) + ".jpg")).size(), kPicture);
   // The answers were renumbered as a new question's are; the sound followed its answer.
@@ -372,13 +378,17 @@ TEST_F(QuestionImport, CraftedIdsAndALargeFileStayWithinWhatOpenAllows) {
   }
   EXPECT_NO_THROW(first.AddAnswer());
   EXPECT_EQ(first.Answers.back()->Id, 3);
+  const TQuestion& last = *added.Questions.back();
+  ASSERT_EQ(last.Answers.size(), 2u);
+  EXPECT_EQ(last.Answers[0]->Id, 1);
+  EXPECT_EQ(last.Answers[1]->Id, 2);
 
   // Held to the limits of Open: a file beyond the per-file limit is left out and named.
   const TQuiz::ArchiveLimits saved = TQuiz::OpenLimits;
   TQuiz::OpenLimits.EntryBytes = std::uint64_t{1} << 20;
   import.Categories[0].State = kImportNone;
   import.ClickCategory(0);
-  EXPECT_EQ(import.ImportSelection(*quiz), 8);
+  EXPECT_EQ(import.ImportSelection(*quiz), 9);
   TQuiz::OpenLimits = saved;
   EXPECT_EQ(import.FailedFiles, (std::vector<std::string>{"7.jpg"}));
   EXPECT_FALSE(fs::exists(quiz->QuizFolder / (std::to_string(quiz->Categories.back()->Questions[0]->Id) + ".jpg")));
