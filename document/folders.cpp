@@ -190,8 +190,8 @@ void DeleteTempTree(std::string_view folder) {
   }
   // The instance lock's files stay: a process holding them must go on meeting later ones there.
   const std::string lock = InstanceLockPath();
-  DeleteBelow(target, {fs::path(lock).filename().string(),
-                       fs::path(NamedLock::GuardFilePath(lock)).filename().string()});
+  DeleteBelow(target,
+              {fs::path(lock).filename().string(), fs::path(NamedLock::GuardFilePath(lock)).filename().string()});
 }
 
 std::string InstanceLockPath() { return TempRootFolder + ".instance.lock"; }

@@ -261,7 +261,8 @@ std::vector<fs::path> TQuiz::GetProjectFileList() const {
 namespace {
 
 // Files the list names that are not in the working folder: pictures the design calls "Custom" but
-// the author never supplied, an introduction picture the project held but the folder lost. "quiz.xml" is written by the save itself, "storage.abs" is not media.
+// the author never supplied, an introduction picture the project held but the folder lost.
+// "quiz.xml" is written by the save itself, "storage.abs" is not media.
 std::vector<std::string> MissingFiles(const std::vector<fs::path>& files) {
   std::vector<std::string> missing;
   for (std::size_t i = 2; i < files.size(); ++i) {

@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 // The question's own files in the working folder, by the suffix after its id.
 constexpr const char* kMediaSuffixes[] = {".jpg", ".flv", ".swf", ".mp3", "c.mp3", "i.mp3", "r.mp3", "_thumb.jpg"};
 

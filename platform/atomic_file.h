@@ -26,7 +26,8 @@ class FileReplacement {
   const std::filesystem::path& PartPath() const { return part_; }
 
   // Flushes the part file, gives it the old target's group where allowed, sets `mode` when
-  // given, renames it over the target and flushes the folder. On failure the part file is removed, the target is untouched and the error returned.
+  // given, renames it over the target and flushes the folder. On failure the part file is
+  // removed, the target is untouched and the error returned.
   std::error_code Commit(std::optional<unsigned> mode = std::nullopt);
 
  private:

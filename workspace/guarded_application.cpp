@@ -8,7 +8,8 @@ namespace zv {
 
 TGuardedApplication::TGuardedApplication(int& argc, char** argv)
     : QApplication(argc, argv),
-      ShowError([](const QString& text) { TMsgForm::ShowMsg(static_cast<int>(MessageKind::Error), text, QString()); }) {}
+      ShowError([](const QString& text) { TMsgForm::ShowMsg(static_cast<int>(MessageKind::Error), text, QString()); }) {
+}
 
 bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {
   try {

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 class NamedLockTest : public ::testing::Test {
  protected:
   void SetUp() override {

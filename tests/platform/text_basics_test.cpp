@@ -135,7 +135,8 @@ TEST_F(AtomicFile, ReplacementCommitsWithTheOldModeOrLeavesNothing) {
 // file's group where the user may give it (a group of theirs; any group for root), and its mode.
 TEST_F(AtomicFile, ReplacementKeepsTheOldFilesGroup) {
   std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
-  if (!groups.empty()) groups.resize(static_cast<std::size_t>(::getgroups(static_cast<int>(groups.size()), groups.data())));
+  if (!groups.empty())
+    groups.resize(static_cast<std::size_t>(::getgroups(static_cast<int>(groups.size()), groups.data())));
   gid_t other = ::getegid();
   if (::geteuid() == 0) {
     other = ::getegid() + 1;

@@ -654,7 +654,8 @@ TEST_F(MainFormFixture, ImportedQuestionWithACraftedAnswerIdTakesNewAnswersAndRe
   ASSERT_TRUE(f.CloseProject());
   ASSERT_TRUE(f.OpenProjectFile(InMyQuizzes("mine.pzv")));
   EXPECT_TRUE(dialogs->messages.empty());
-  EXPECT_EQ(Outline(Quiz()), "[Category 1] 1:My own question/10()[Category 1] 1:Imported question/10(Its answer;Added here;)");
+  EXPECT_EQ(Outline(Quiz()),
+            "[Category 1] 1:My own question/10()[Category 1] 1:Imported question/10(Its answer;Added here;)");
 }
 
 // The introduction picture the project holds, gone from the working folder, is named by the save,

@@ -7,10 +7,10 @@
 
 #include <QCheckBox>
 #include <QImage>
-#include <QTest>
 #include <QLabel>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolButton>
 #include <bit>
 #include <filesystem>

@@ -15,8 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QTest>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -402,9 +402,8 @@ TEST_F(QuizProperties, OpensOnTheFirstGradeWhicheverWasSelectedBefore) {
     EXPECT_EQ(f.ListView->currentItem(), third);
   });
   EXPECT_EQ(quiz->Grades.Selected, 2);
-  RunDialog(*quiz, false, [](TPropertiesForm& f) {
-    EXPECT_EQ(f.ListView->currentItem(), f.ListView->topLevelItem(0));
-  });
+  RunDialog(*quiz, false,
+            [](TPropertiesForm& f) { EXPECT_EQ(f.ListView->currentItem(), f.ListView->topLevelItem(0)); });
   EXPECT_EQ(quiz->Grades.Selected, 0);
 }
 
