@@ -217,12 +217,13 @@ TEST_F(QuizProperties, OkWritesBackEverySettingTheDialogShowed) {
 }
 
 TEST_F(QuizProperties, SettingsReachTheQuizOnlyOnOk) {
+  // A new quiz does not report; choosing e-mail reporting and cancelling leaves it so.
   RunDialog(*quiz, false, [](TPropertiesForm& f) {
     f.edTitle->setText("Changed");
-    f.rbNoReporting->setChecked(true);
+    f.rbSendEmail->setChecked(true);
   });
   EXPECT_NE(quiz->Title, "Changed");
-  EXPECT_TRUE(quiz->ReportingEnabled);
+  EXPECT_FALSE(quiz->ReportingEnabled);
   EXPECT_FALSE(quiz->Modified);
 
   RunDialog(*quiz, true, [](TPropertiesForm& f) { f.edTitle->setText("Changed"); });
