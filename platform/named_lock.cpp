@@ -25,10 +25,10 @@ std::uint64_t HashName(std::string_view name) {
   return h;
 }
 
+// One folder for every session of the user: a runtime folder differs between sessions (su, cron, a
+// second desktop session), and two sessions must still see each other's project locks. Not the
+// temporary base folder: the first instance empties that one while holding its lock.
 std::string LockFolder() {
-  const std::string runtime = UserRuntimeFolder();
-  if (!runtime.empty()) return runtime;
-  // Not the temporary base folder: the first instance empties that one while holding its lock.
   const std::string folder = GetTempFolder() + "ZentrovaLocks-" + std::to_string(::geteuid()) + "/";
   EnsurePrivateFolder(folder);
   return folder;

@@ -1,7 +1,7 @@
 #pragma once
 // Locks shared by every instance of the program of one user, held with flock on a file, so a lock
-// disappears with the process that held it: named locks (a file per name in the user's runtime
-// folder) and the instance lock of a folder (a file inside that folder).
+// disappears with the process that held it: named locks (a file per name in the user's lock folder
+// in the system temporary folder, shared by all the user's sessions) and the instance lock of a folder (a file inside that folder).
 
 #include <functional>
 #include <optional>

@@ -1,5 +1,5 @@
 // Named locks between real processes: the instance lock tells exactly one first instance, also
-// when several start at once, and a project lock is held by one process only.
+// when several start at once, and a project lock is held by one process only, whatever its session.
 #include "platform/named_lock.h"
 
 #include <gtest/gtest.h>
@@ -108,12 +108,18 @@ TEST_F(NamedLockTest, InstancesStartingTogetherGetExactlyOneFirst) {
 
 TEST_F(NamedLockTest, ProjectLockIsHeldByOneProcessOnly) {
   const std::string name = "PZV : |home|user|my quizzes|a.pzv";
-  EXPECT_EQ(zv::NamedLock::LockFilePath(name).rfind(runtime_.str(), 0), 0u);
   auto child_gets_it = [&] { return zv::NamedLock::TryExclusive(name).has_value() ? 1 : 0; };
+  // A copy started from another session has a runtime folder of its own and must still meet the lock.
+  zv_test::ScratchFolder other_runtime{"lock-other"};
+  auto other_session_gets_it = [&] {
+    ::setenv("XDG_RUNTIME_DIR", other_runtime.path().c_str(), 1);
+    return zv::NamedLock::TryExclusive(name).has_value() ? 1 : 0;
+  };
   {
     auto lock = zv::NamedLock::TryExclusive(name);
     ASSERT_TRUE(lock.has_value());
     EXPECT_EQ(InChild(child_gets_it), 0);
+    EXPECT_EQ(InChild(other_session_gets_it), 0);
     // Another project is independent.
     EXPECT_EQ(InChild([] { return zv::NamedLock::TryExclusive("PZV : |b.pzv").has_value() ? 1 : 0; }), 1);
   }
