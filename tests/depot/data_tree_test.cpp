@@ -454,7 +454,7 @@ TEST(DepotPageTemplates, ScriptsParseOnceThePlaceholdersAreFilled) {
     zv::WriteFileAtomic(file, code);
     EXPECT_EQ(RunQuietly("node --check '" + file.string() + "'"), 0) << name << "\n" << code;
   };
-  for (const char* script : {"Html/ieupdate.js", "Html/Scorm12/APIWrapper.js", "Html/Scorm13/APIWrapper.js"}) {
+  for (const char* script : {"Html/ieupdate.js", "Html/APIWrapper.js"}) {
     check(script, Read(script));
   }
   // Found by search: a regular expression over a long script exhausts the stack of libstdc++'s matcher.
