@@ -166,13 +166,21 @@ class FreeTypeGlyphSource : public GlyphSource {
       by_code.reserve(chars_of.size());
       for (const auto& [glyph, code] : chars_of) by_code.emplace_back(code, glyph);
       std::sort(by_code.begin(), by_code.end());
+      // Each first glyph's row of the table (sorted by first glyph), found in one walk and kept by the
+      // glyph's place in chars_of.
+      std::vector<std::pair<std::size_t, std::size_t>> rows(chars_of.size(), {0, 0});
+      for (std::size_t i = 0; i < table.size();) {
+        std::size_t end = i + 1;
+        while (end < table.size() && table[end].left == table[i].left) ++end;
+        rows[static_cast<std::size_t>(first[table[i].left])] = {i, end};
+        i = end;
+      }
       std::vector<std::pair<char16_t, std::int32_t>> seconds;
       pairs.reserve(table.size());  // one pair of characters per pair of glyphs, as a rule
       for (const auto& [code, glyph] : by_code) {
-        const auto row = std::equal_range(table.begin(), table.end(), GlyphPair{glyph, 0, 0},
-                                          [](const GlyphPair& x, const GlyphPair& y) { return x.left < y.left; });
+        const auto [row_begin, row_end] = rows[static_cast<std::size_t>(first[glyph])];
         seconds.clear();
-        for (auto g = row.first; g != row.second; ++g) {
+        for (auto g = table.begin() + row_begin; g != table.begin() + row_end; ++g) {
           if (first[g->right] < 0) continue;
           const auto amount = static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(g->value) * scale_));
           if (amount == 0) continue;
