@@ -120,6 +120,7 @@ void ResultsDatabase::OpenDatabase(const std::filesystem::path& working_folder) 
 }
 
 void ResultsDatabase::CloseDatabase() {
+  EndResults();
   connection_.Close();
   suspended_ = false;
   unreadable_ = false;
@@ -127,6 +128,7 @@ void ResultsDatabase::CloseDatabase() {
 
 void ResultsDatabase::SuspendDatabase() {
   if (!connection_.IsOpen()) return;
+  EndResults();
   connection_.Close();
   suspended_ = true;
 }
@@ -160,7 +162,8 @@ int ResultsDatabase::ImportResultXml(std::string_view text, bool interactive) {
 
   std::int64_t id = -1;
   {
-    SqlTransaction transaction(connection_);
+    // A savepoint, so that an import inside a batch of results stays whole or absent on its own.
+    SqlSavepoint transaction(connection_);
     std::int64_t update_id = -1;
     bool duplicate = false;
     {
@@ -199,7 +202,7 @@ int ResultsDatabase::ImportResultXml(std::string_view text, bool interactive) {
       clear.Bind(1, id).Run();
     }
     StoreInteractions(static_cast<int>(id), r.revision, r);
-    transaction.Commit();
+    transaction.Release();
   }
   quiz_.SetModified(true);
   return static_cast<int>(id);
@@ -213,6 +216,41 @@ void ResultsDatabase::StoreInteractions(int result_id, int revision, const Resul
     insert.Reset();
     insert.Bind(1, result_id).Bind(2, revision).Bind(3, interaction.question_id).Bind(4, interaction.status).Run();
   }
+}
+
+void ResultsDatabase::BeginResults() {
+  if (!Connected() || results_) return;
+  results_ = std::make_unique<SqlTransaction>(connection_);
+}
+
+void ResultsDatabase::EndResults() {
+  if (!results_) return;
+  std::unique_ptr<SqlTransaction> transaction = std::move(results_);
+  if (connection_.IsOpen()) transaction->Commit();
+}
+
+std::unordered_set<std::string> ResultsDatabase::FinalSessions() {
+  std::unordered_set<std::string> sessions;
+  if (!Connected()) return sessions;
+  SqlStatement query(connection_,
+                     "SELECT R_SESSION FROM q_results WHERE UPPER(COALESCE(R_STATUS, '')) <> 'IN PROGRESS'");
+  while (query.Step()) sessions.insert(query.Text(0));
+  return sessions;
+}
+
+std::int64_t ResultsDatabase::GetSyncStamp(const std::string& store) {
+  if (!Connected()) return 0;
+  SqlStatement query(connection_, "SELECT MAX(S_STAMP) FROM q_sync WHERE S_URL = ?1");
+  query.Bind(1, store);
+  return query.Step() && !query.IsNull(0) ? query.Int(0) : 0;
+}
+
+void ResultsDatabase::SetSyncStamp(const std::string& store, std::int64_t stamp) {
+  if (!Connected()) return;
+  SqlSavepoint transaction(connection_);
+  SqlStatement(connection_, "DELETE FROM q_sync WHERE S_URL = ?1").Bind(1, store).Run();
+  SqlStatement(connection_, "INSERT INTO q_sync (S_URL, S_STAMP) VALUES (?1, ?2)").Bind(1, store).Bind(2, stamp).Run();
+  transaction.Release();
 }
 
 std::vector<int> ResultsDatabase::ImportResultFiles(const std::vector<std::filesystem::path>& files) {

@@ -132,4 +132,17 @@ void SqlTransaction::Commit() {
   done_ = true;
 }
 
+SqlSavepoint::SqlSavepoint(SqlConnection& connection) : connection_(connection) { connection_.Exec("SAVEPOINT sp"); }
+
+SqlSavepoint::~SqlSavepoint() {
+  if (done_ || !connection_.IsOpen()) return;
+  sqlite3_exec(connection_.Handle(), "ROLLBACK TO sp", nullptr, nullptr, nullptr);
+  sqlite3_exec(connection_.Handle(), "RELEASE sp", nullptr, nullptr, nullptr);
+}
+
+void SqlSavepoint::Release() {
+  connection_.Exec("RELEASE sp");
+  done_ = true;
+}
+
 }  // namespace zv

@@ -86,6 +86,21 @@ class SqlTransaction {
   bool done_ = false;
 };
 
+// A savepoint: nests inside a transaction (or starts one of its own). Rolls back to where it began
+// on destruction unless Release() ran.
+class SqlSavepoint {
+ public:
+  explicit SqlSavepoint(SqlConnection& connection);
+  SqlSavepoint(const SqlSavepoint&) = delete;
+  SqlSavepoint& operator=(const SqlSavepoint&) = delete;
+  ~SqlSavepoint();
+  void Release();
+
+ private:
+  SqlConnection& connection_;
+  bool done_ = false;
+};
+
 using SqlParam = std::variant<std::int64_t, std::string>;
 
 // The rows of a query as texts (NULL stays empty), with its column names, which the engine gives
