@@ -57,7 +57,7 @@ class SyncTarget {
 class SyncController {
  public:
   // The most sessions asked in one request, and the most a check answer is taken for.
-  static constexpr std::size_t kBatchSessions = 500;
+  static constexpr std::size_t kBatchSessions = 1000;
   static constexpr std::size_t kMaxCheckSessions = 100000;
 
   struct CheckEntry {

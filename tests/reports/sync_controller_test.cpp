@@ -131,7 +131,7 @@ TEST_F(SyncControllerTest, AnswerCutShortByTheStoreAsksTheRestNext) {
 
 TEST_F(SyncControllerTest, LargeRoundGoesInBatchesOfTheCap) {
   std::string check = "<q>";
-  for (int i = 0; i < 1200; ++i) check += "<s>s" + std::to_string(i) + "</s>";
+  for (int i = 0; i < 2200; ++i) check += "<s>s" + std::to_string(i) + "</s>";
   sync.Check();
   transport.Answer("check", check + "</q>");
   std::vector<std::size_t> sizes;
@@ -147,9 +147,10 @@ TEST_F(SyncControllerTest, LargeRoundGoesInBatchesOfTheCap) {
     sizes.push_back(ids.size());
     transport.Answer("batch", BatchOf(ids));
   }
-  EXPECT_EQ(sizes, (std::vector<std::size_t>{500, 500, 200}));
-  ASSERT_EQ(target.stored.size(), 1200u);
-  EXPECT_EQ(target.stored.front(), ResultOf("s1199"));
+  // The store takes at most 1000 sessions in one batch.
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{1000, 1000, 200}));
+  ASSERT_EQ(target.stored.size(), 2200u);
+  EXPECT_EQ(target.stored.front(), ResultOf("s2199"));
   EXPECT_EQ(target.stored.back(), ResultOf("s0"));
   EXPECT_EQ(target.saves, 1);
 }
@@ -171,15 +172,15 @@ TEST_F(SyncControllerTest, StoreWithoutBatchesIsAskedOneResultAtATime) {
 TEST_F(SyncControllerTest, FailureMidRoundKeepsWhatCameAndTheNextRoundStartsWhereTheLastEnded) {
   target.stamp = 7;
   std::string check = "<q>";
-  for (int i = 0; i < 600; ++i) check += "<s t=\"" + std::to_string(10 + i) + "\">s" + std::to_string(i) + "</s>";
+  for (int i = 0; i < 1100; ++i) check += "<s t=\"" + std::to_string(10 + i) + "\">s" + std::to_string(i) + "</s>";
   sync.Check();
   transport.Answer("check", check + "</q>");
   std::vector<std::string> first;
-  for (int i = 599; i >= 100; --i) first.push_back("s" + std::to_string(i));
+  for (int i = 1099; i >= 100; --i) first.push_back("s" + std::to_string(i));
   transport.Answer("batch", BatchOf(first));
   transport.Answer("failed", "");
   EXPECT_EQ(target.StatusTexts().back(), "failed");
-  EXPECT_EQ(target.stored.size(), 500u);
+  EXPECT_EQ(target.stored.size(), 1000u);
   EXPECT_EQ(target.saves, 1);  // what came is saved
   EXPECT_EQ(target.stamp, 7);  // the round did not end: the same stretch is listed again
   EXPECT_FALSE(sync.Busy());
@@ -266,17 +267,17 @@ TEST_F(SyncControllerTest, AnswersWhileDisconnectedAreDropped) {
 
 TEST_F(SyncControllerTest, NewCheckReplacesThePendingListAndKeepsWhatCame) {
   std::string check = "<q>";
-  for (int i = 0; i < 600; ++i) check += "<s>s" + std::to_string(i) + "</s>";
+  for (int i = 0; i < 1100; ++i) check += "<s>s" + std::to_string(i) + "</s>";
   sync.Check();
   transport.Answer("check", check + "</q>");
   std::vector<std::string> first;
-  for (int i = 599; i >= 100; --i) first.push_back("s" + std::to_string(i));
+  for (int i = 1099; i >= 100; --i) first.push_back("s" + std::to_string(i));
   transport.Answer("batch", BatchOf(first));
   EXPECT_EQ(target.saves, 0);
   sync.Check();  // the button during a round: its "check" answer replaces the list
   transport.Answer("batch", BatchOf({"s99"}));  // the dropped request's answer, if it came, is not taken
   transport.Answer("check", "<q></q>");
-  EXPECT_EQ(target.stored.size(), 500u);
+  EXPECT_EQ(target.stored.size(), 1000u);
   EXPECT_TRUE(sync.Pending().empty());
   EXPECT_EQ(target.saves, 1);  // what the cut round stored is saved when the new one ends
   sync.FreeSessionList();
