@@ -6,7 +6,13 @@
 //
 //   zv_bench_reports [--results N[,N...]] [--delay MS[,MS...]]     (defaults: 1000,20000 and 0,80)
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -19,7 +25,6 @@
 #include <vector>
 
 #include "delay_proxy.h"
-#include "depot/php_server.h"
 #include "platform/atomic_file.h"
 #include "reports/ui/reports_frame.h"
 
@@ -45,6 +50,72 @@ std::string ResultXml(const std::string& session, int n) {
   }
   return xml + "</interactions></quiz>";
 }
+
+// PHP's built-in web server with several workers, in a process group of its own so that the
+// workers end with it.
+class PhpWorkers {
+ public:
+  explicit PhpWorkers(const fs::path& root) {
+    for (int attempt = 0; attempt < 5 && !ready_; ++attempt) {
+      port_ = FreePort();
+      const std::string listen = "127.0.0.1:" + std::to_string(port_);
+      pid_ = fork();
+      if (pid_ == 0) {
+        setpgid(0, 0);
+        setenv("PHP_CLI_SERVER_WORKERS", "4", 1);
+        freopen("/dev/null", "w", stderr);
+        freopen("/dev/null", "w", stdout);
+        execl(ZV_PHP, ZV_PHP, "-n", "-S", listen.c_str(), "-t", root.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      setpgid(pid_, pid_);
+      for (int i = 0; i < 100 && !ready_; ++i) {
+        usleep(20000);
+        ready_ = Accepts();
+      }
+      if (!ready_) Stop();
+    }
+  }
+  ~PhpWorkers() { Stop(); }
+  bool Running() const { return ready_; }
+  int Port() const { return port_; }
+
+ private:
+  static int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+      port = ntohs(addr.sin_port);
+    }
+    close(fd);
+    return port;
+  }
+  bool Accepts() const {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port_));
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+  }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  pid_t pid_ = -1;
+  int port_ = 0;
+  bool ready_ = false;
+};
 
 class BenchQuiz : public ReportsPageQuiz {
  public:
@@ -121,16 +192,15 @@ void RunScenario(int results, int delay_ms) {
   fs::create_directories(storage / "results-bench" / kQuiz);
   fs::copy_file(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", storage / "pipe.php");
   WriteFileAtomic(storage / ("readkey-" + kQuiz + ".php"), "<?php\nreturn '" + kKey + "';\n");
-  // The results as the store keeps them, one file per session.
-  for (int i = 0; i < results; ++i) {
-    const std::string session = "S" + std::to_string(100000 + i);
-    WriteFileAtomic(storage / "results-bench" / kQuiz / (session + ".dat"), ResultXml(session, i));
-  }
+  // The results as the store keeps them, one file per session written whole and renamed into place.
+  const auto store = [&](const std::string& session, int n) {
+    WriteFileAtomic(storage / "results-bench" / kQuiz / (session + ".dat"), ResultXml(session, n));
+  };
+  for (int i = 0; i < results; ++i) store("S" + std::to_string(100000 + i), i);
   const fs::path work = root / "work";
   fs::create_directories(work);
 
-  setenv("PHP_CLI_SERVER_WORKERS", "4", 1);
-  testing::PhpServer server(ZV_PHP, root);
+  PhpWorkers server(root);
   if (!server.Running()) {
     std::fprintf(stderr, "PHP's web server did not start\n");
     std::exit(1);
@@ -150,11 +220,7 @@ void RunScenario(int results, int delay_ms) {
     frame.OpenDatabase();
     first = RunRound(frame, proxy);
     second = RunRound(frame, proxy);
-    for (int i = 0; i < 10; ++i) {
-      const std::string session = "N" + std::to_string(i);
-      server.Post("/quiz/storage/pipe.php",
-                  {{"action", "store"}, {"quizid", kQuiz}, {"session", session}, {"result", ResultXml(session, i)}});
-    }
+    for (int i = 0; i < 10; ++i) store("N" + std::to_string(i), i);
     third = RunRound(frame, proxy);
     rows = frame.Database().Query("SELECT R_ID FROM q_results").rows.size();
     frame.CloseDatabase();
