@@ -59,6 +59,7 @@ class PhpWorkers {
     for (int attempt = 0; attempt < 5 && !ready_; ++attempt) {
       port_ = FreePort();
       const std::string listen = "127.0.0.1:" + std::to_string(port_);
+      std::fflush(nullptr);  // the child must not write out what is buffered here
       pid_ = fork();
       if (pid_ == 0) {
         setpgid(0, 0);
