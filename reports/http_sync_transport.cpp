@@ -117,8 +117,8 @@ bool HttpSyncTransport::RedirectAllowed(const std::string& from, const std::stri
   return a.scheme == "http" && b.scheme == "https";
 }
 
-void HttpSyncTransport::CheckQuiz(const std::string& pipe_url, const std::string& quiz_id,
-                                  const std::string& read_key, std::int64_t since) {
+void HttpSyncTransport::CheckQuiz(const std::string& pipe_url, const std::string& quiz_id, const std::string& read_key,
+                                  std::int64_t since) {
   std::string form = "key=" + PercentEncode(read_key);
   if (since > 0) form += "&since=" + std::to_string(since);
   Start("check", IsHttpAddress(pipe_url) ? RequestUrl(pipe_url, "check", quiz_id, "") : std::string(), form);

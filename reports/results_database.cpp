@@ -115,8 +115,9 @@ void ResultsDatabase::OpenDatabase(const std::filesystem::path& working_folder) 
     unreadable_ = true;
   }
   if (unreadable_)
-    host_.ShowMessage(MessageKind::Error, Text(Msg::ResultsDatabaseUnreadable),
-                      Text(foreign_objects ? Msg::ResultsDatabaseForeignObjects : Msg::ResultsDatabaseUnreadableDetail));
+    host_.ShowMessage(
+        MessageKind::Error, Text(Msg::ResultsDatabaseUnreadable),
+        Text(foreign_objects ? Msg::ResultsDatabaseForeignObjects : Msg::ResultsDatabaseUnreadableDetail));
 }
 
 void ResultsDatabase::CloseDatabase() {

@@ -105,7 +105,7 @@ class SyncController {
 
   SyncTransport& transport_;
   SyncTarget& target_;
-  std::vector<std::string> pending_;  // fetched from the back
+  std::vector<std::string> pending_;    // fetched from the back
   std::vector<std::string> in_flight_;  // asked in the outstanding request, in the order asked
   bool in_flight_batch_ = false;
   std::unordered_map<std::string, std::string> listed_versions_;   // this round's check answer

@@ -619,21 +619,25 @@ void TReportsFrame::OpenResultFiles(const QStringList& files) {
 
 QString TReportsFrame::ResultsElsewhere() const {
   if (!quiz_.ReportingEnabled()) {
-    return T("Reporting is off for this quiz, so no results store holds its results. Results that test-takers "
-             "save as files can be imported with the Open button; to collect results, turn reporting on in "
-             "Properties > Reporting.");
+    return T(
+        "Reporting is off for this quiz, so no results store holds its results. Results that test-takers "
+        "save as files can be imported with the Open button; to collect results, turn reporting on in "
+        "Properties > Reporting.");
   }
   switch (quiz_.ReportingMethod()) {
     case TReportingMethod::Aicc:
     case TReportingMethod::Scorm:
-      return T("This quiz sends its results to the learning management system (LMS) it is published on, not to "
-               "a results store. See them in the LMS.");
+      return T(
+          "This quiz sends its results to the learning management system (LMS) it is published on, not to "
+          "a results store. See them in the LMS.");
     case TReportingMethod::ServerScript:
-      return T("This quiz sends its results to your own server script (Properties > Reporting), not to a "
-               "results store. See them where your script keeps them.");
+      return T(
+          "This quiz sends its results to your own server script (Properties > Reporting), not to a "
+          "results store. See them where your script keeps them.");
     case TReportingMethod::SendEmail:
-      return T("This quiz sends its results by e-mail to the addresses set in Properties > Reporting, not to a "
-               "results store.");
+      return T(
+          "This quiz sends its results by e-mail to the addresses set in Properties > Reporting, not to a "
+          "results store.");
     case TReportingMethod::Scorevault:
       break;
   }
@@ -752,13 +756,15 @@ void TReportsFrame::ShowSyncStatus(const SyncStatus& status) {
     case SyncStatus::Kind::Failed:
       if (status.reason == kFailedKeyRefused) {
         lb_status_->setText(T("The server refused the read key"));
-        lb_status_->setToolTip(T("The results store on the server does not hold this project's read key. Export "
-                                 "the quiz to the server again so that it does."));
+        lb_status_->setToolTip(
+            T("The results store on the server does not hold this project's read key. Export "
+              "the quiz to the server again so that it does."));
       } else if (status.reason == kFailedRedirect) {
         lb_status_->setText(T("The server sends requests elsewhere"));
-        lb_status_->setToolTip(T("The results server redirected the request to another address. The read key is "
-                                 "sent only to the address set in Properties > Reporting, so correct that "
-                                 "address."));
+        lb_status_->setToolTip(
+            T("The results server redirected the request to another address. The read key is "
+              "sent only to the address set in Properties > Reporting, so correct that "
+              "address."));
       } else {
         lb_status_->setText(T("Cannot connect to server"));
       }

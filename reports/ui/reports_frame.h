@@ -142,9 +142,9 @@ class TReportsFrame : public QWidget, private SyncTarget {
   ResultsDatabase db_;
   HttpSyncTransport transport_;
   SyncController sync_;
-  QTimer timer_;       // automatic synchronisation
-  QTimer poll_timer_;  // moves the outstanding request on
-  QElapsedTimer since_refresh_;  // since the History view last showed fetched results
+  QTimer timer_;                  // automatic synchronisation
+  QTimer poll_timer_;             // moves the outstanding request on
+  QElapsedTimer since_refresh_;   // since the History view last showed fetched results
   bool fetched_unshown_ = false;  // fetched results the History view does not show yet
 
   // View state: filters, sort clauses and the column each view is sorted by.

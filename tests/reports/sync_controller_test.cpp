@@ -54,27 +54,57 @@ class SyncControllerTest : public ::testing::Test {
 TEST_F(SyncControllerTest, RoundsFetchWhatIsNewLastFirstAndSaveOnlyWhenSomethingCame) {
   struct Case {
     std::string name;
-    std::string check;                    // the store's answer to the check
-    std::vector<std::string> batch;       // the sessions then asked, in order; empty: none
-    std::string missing;                  // one the store no longer holds
-    std::vector<std::string> statuses;    // the label, from the check on
-    std::vector<std::string> stored;      // results that reached the page
+    std::string check;                  // the store's answer to the check
+    std::vector<std::string> batch;     // the sessions then asked, in order; empty: none
+    std::string missing;                // one the store no longer holds
+    std::vector<std::string> statuses;  // the label, from the check on
+    std::vector<std::string> stored;    // results that reached the page
     int saves;
     std::int64_t stamp_after;
   };
   // Before each case the page holds "old" as final and has fetched "prog" (in progress) as stored at 20.
   const std::vector<Case> cases = {
       {"nothing new", "<q><s t=\"20\">old</s><s t=\"20\">prog</s></q>", {}, "", {"Checking...", "hidden"}, {}, 0, 20},
-      {"three new", "<q><s t=\"20\">old</s><s t=\"21\">a</s><s t=\"22\">b</s><s t=\"22\">c</s></q>",
-       {"c", "b", "a"}, "", {"Checking...", "3", "2", "1", "hidden"}, {"c", "b", "a"}, 1, 22},
-      {"in progress changed", "<q><s t=\"25\">prog</s></q>", {"prog"}, "", {"Checking...", "1", "hidden"},
-       {"prog"}, 1, 25},
-      {"in progress replaced in the same second", "<q><s t=\"20\" v=\"7\">prog</s></q>", {"prog"}, "",
-       {"Checking...", "1", "hidden"}, {"prog"}, 1, 20},
-      {"duplicate ids", "<q><s t=\"21\">a</s><s t=\"21\">a</s><s t=\"22\">b</s><s t=\"22\">a</s></q>", {"b", "a"}, "",
-       {"Checking...", "2", "1", "hidden"}, {"b", "a"}, 1, 22},
-      {"gone meanwhile", "<q><s t=\"21\">a</s><s t=\"22\">b</s></q>", {"b", "a"}, "b",
-       {"Checking...", "2", "1", "hidden"}, {"a"}, 1, 22},
+      {"three new",
+       "<q><s t=\"20\">old</s><s t=\"21\">a</s><s t=\"22\">b</s><s t=\"22\">c</s></q>",
+       {"c", "b", "a"},
+       "",
+       {"Checking...", "3", "2", "1", "hidden"},
+       {"c", "b", "a"},
+       1,
+       22},
+      {"in progress changed",
+       "<q><s t=\"25\">prog</s></q>",
+       {"prog"},
+       "",
+       {"Checking...", "1", "hidden"},
+       {"prog"},
+       1,
+       25},
+      {"in progress replaced in the same second",
+       "<q><s t=\"20\" v=\"7\">prog</s></q>",
+       {"prog"},
+       "",
+       {"Checking...", "1", "hidden"},
+       {"prog"},
+       1,
+       20},
+      {"duplicate ids",
+       "<q><s t=\"21\">a</s><s t=\"21\">a</s><s t=\"22\">b</s><s t=\"22\">a</s></q>",
+       {"b", "a"},
+       "",
+       {"Checking...", "2", "1", "hidden"},
+       {"b", "a"},
+       1,
+       22},
+      {"gone meanwhile",
+       "<q><s t=\"21\">a</s><s t=\"22\">b</s></q>",
+       {"b", "a"},
+       "b",
+       {"Checking...", "2", "1", "hidden"},
+       {"a"},
+       1,
+       22},
       {"store without stamps", "<q><s>old</s><s>a</s></q>", {"a"}, "", {"Checking...", "1", "hidden"}, {"a"}, 1, 20},
   };
   for (const Case& c : cases) {
@@ -229,9 +259,9 @@ TEST_F(SyncControllerTest, BatchAnswersAreReadUpToTheFirstFault) {
     return out;
   };
   EXPECT_EQ(read("a 3\nx\ny\nb -\nc 0\n\n"), (Entries{{"a", "x\ny"}, {"b", "-"}, {"c", ""}}));
-  EXPECT_EQ(read("a 2\nxy\nb 9\nshort\n"), (Entries{{"a", "xy"}}));      // length past the end
-  EXPECT_EQ(read("a 2\nxyz\nb -\n"), (Entries{}));                       // no line break after the result
-  EXPECT_EQ(read("a 1\nx\n../b 1\ny\n"), (Entries{{"a", "x"}}));         // not a session id
+  EXPECT_EQ(read("a 2\nxy\nb 9\nshort\n"), (Entries{{"a", "xy"}}));  // length past the end
+  EXPECT_EQ(read("a 2\nxyz\nb -\n"), (Entries{}));                   // no line break after the result
+  EXPECT_EQ(read("a 1\nx\n../b 1\ny\n"), (Entries{{"a", "x"}}));     // not a session id
   EXPECT_EQ(read("a -1\nx\n"), (Entries{}));
   EXPECT_EQ(read("<html>error</html>"), (Entries{}));
 
@@ -274,7 +304,7 @@ TEST_F(SyncControllerTest, NewCheckReplacesThePendingListAndKeepsWhatCame) {
   for (int i = 1099; i >= 100; --i) first.push_back("s" + std::to_string(i));
   transport.Answer("batch", BatchOf(first));
   EXPECT_EQ(target.saves, 0);
-  sync.Check();  // the button during a round: its "check" answer replaces the list
+  sync.Check();                                 // the button during a round: its "check" answer replaces the list
   transport.Answer("batch", BatchOf({"s99"}));  // the dropped request's answer, if it came, is not taken
   transport.Answer("check", "<q></q>");
   EXPECT_EQ(target.stored.size(), 1000u);

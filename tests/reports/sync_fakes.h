@@ -53,7 +53,7 @@ class RecordingSyncTarget : public SyncTarget {
   std::unordered_set<std::string> final_sessions;  // without a database
   std::int64_t stamp = 0;
   int saves = 0;
-  int batches = 0;      // answers whose results were stored together
+  int batches = 0;  // answers whose results were stored together
   int rounds_done = 0;
 };
 

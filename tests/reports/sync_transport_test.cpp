@@ -163,29 +163,29 @@ TEST_F(SyncTransportTest, StoreAnswersBatchesWithinItsLimits) {
       {"", 400, "status=error&code=badrequest"},
   };
   for (const Case& c : cases) {
-    const auto reply = server->Post("/storage/pipe.php", {{"action", "batch"},
-                                                          {"quizid", kQuiz},
-                                                          {"key", kKey},
-                                                          {"sessions", c.sessions}});
+    const auto reply = server->Post("/storage/pipe.php",
+                                    {{"action", "batch"}, {"quizid", kQuiz}, {"key", kKey}, {"sessions", c.sessions}});
     EXPECT_EQ(reply.status, c.status) << c.sessions;
     EXPECT_EQ(reply.body, c.body) << c.sessions;
   }
   std::string many;
   for (int i = 0; i < 1001; ++i) many += (i ? ",S" : "S") + std::to_string(i);
-  EXPECT_EQ(server->Post("/storage/pipe.php", {{"action", "batch"}, {"quizid", kQuiz}, {"key", kKey}, {"sessions", many}})
-                .status,
-            400);
-  EXPECT_EQ(server->Post("/storage/pipe.php", {{"action", "batch"}, {"quizid", kQuiz}, {"key", "x"}, {"sessions", "S1"}})
-                .body,
-            "status=error&code=denied");
+  EXPECT_EQ(
+      server->Post("/storage/pipe.php", {{"action", "batch"}, {"quizid", kQuiz}, {"key", kKey}, {"sessions", many}})
+          .status,
+      400);
+  EXPECT_EQ(
+      server->Post("/storage/pipe.php", {{"action", "batch"}, {"quizid", kQuiz}, {"key", "x"}, {"sessions", "S1"}})
+          .body,
+      "status=error&code=denied");
   // A check names each session's time and version, and with a later `since` only what is newer.
-  const std::string all = server->Post("/storage/pipe.php", {{"action", "check"}, {"quizid", kQuiz}, {"key", kKey}}).body;
+  const std::string all =
+      server->Post("/storage/pipe.php", {{"action", "check"}, {"quizid", kQuiz}, {"key", kKey}}).body;
   EXPECT_NE(all.find(">S1</s>"), std::string::npos) << all;
   EXPECT_NE(all.find(" v=\""), std::string::npos) << all;
-  const auto later = server->Post("/storage/pipe.php", {{"action", "check"},
-                                                        {"quizid", kQuiz},
-                                                        {"key", kKey},
-                                                        {"since", std::to_string(time(nullptr) + 5)}});
+  const auto later = server->Post(
+      "/storage/pipe.php",
+      {{"action", "check"}, {"quizid", kQuiz}, {"key", kKey}, {"since", std::to_string(time(nullptr) + 5)}});
   EXPECT_EQ(later.body, "<q></q>");
 }
 
@@ -194,10 +194,10 @@ TEST_F(SyncTransportTest, EmptyStoreAndRefusedRequests) {
     std::string url, quiz_id, expected;
   };
   const std::vector<Case> cases = {
-      {"/storage/pipe.php", kQuiz, "hidden"},        // nothing stored yet: "<q></q>"
+      {"/storage/pipe.php", kQuiz, "hidden"},              // nothing stored yet: "<q></q>"
       {"/storage/pipe.php", "bad id/..", "failed:badid"},  // refused by the script (HTTP 400)
-      {"/storage/missing.php", kQuiz, "failed"},     // HTTP 404
-      {"/garbage.txt", kQuiz, "hidden"},             // HTTP 200 but not a session list
+      {"/storage/missing.php", kQuiz, "failed"},           // HTTP 404
+      {"/garbage.txt", kQuiz, "hidden"},                   // HTTP 200 but not a session list
   };
   for (const Case& c : cases) {
     target.statuses.clear();

@@ -211,7 +211,8 @@ TEST_F(ReportsPageInMainForm, CheckOnAnLmsQuizSaysWhereItsResultsGo) {
   quiz.ScorevaultUrl = "http://127.0.0.1:9/storage/pipe.php";
   Frame().SyncButton()->click();
   ASSERT_EQ(dialogs->messages.size(), 1u);
-  EXPECT_NE(dialogs->messages[0].text2.indexOf("learning management system"), -1) << dialogs->messages[0].text2.toStdString();
+  EXPECT_NE(dialogs->messages[0].text2.indexOf("learning management system"), -1)
+      << dialogs->messages[0].text2.toStdString();
   EXPECT_FALSE(Frame().Transport().Busy());
   EXPECT_TRUE(Frame().StatusLabel()->isHidden());
 }
