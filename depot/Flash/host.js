@@ -71,6 +71,22 @@ var zvHost = (function () {
     return true;
   }
 
+  // The emulator makes each function a movie registers (ExternalInterface.addCallback) a property of the
+  // player element by Object.defineProperty. Watching for that on our player lets queued variables reach
+  // the movie the moment it registers its setter: the program may make no further call that would
+  // hand them over. The flush runs after the movie's own script has finished, never inside it.
+  (function () {
+    var define = Object.defineProperty;
+    Object.defineProperty = function (target, name, descriptor) {
+      var result = define.call(Object, target, name, descriptor);
+      if (target !== null && target === player && pendingVariables.length > 0) {
+        var watched = player;
+        setTimeout(function () { if (player === watched) flushVariables(); }, 0);
+      }
+      return result;
+    };
+  })();
+
   function unload() {
     if (player !== null) {
       try { player.ruffle().suspend(); } catch (e) {}
@@ -117,7 +133,7 @@ var zvHost = (function () {
         bridge.fsCommand(String(command), args === undefined || args === null ? "" : String(args));
         return true;
       });
-      player.ruffle().traceObserver = function (message) { bridge.trace(String(message)); };
+      var loading = player;
       player.ruffle().load({
         url: url,
         base: base,
@@ -130,6 +146,9 @@ var zvHost = (function () {
         autoplay: "on",
         unmuteOverlay: "hidden",
         splashScreen: false
+      }).then(function () {
+        // The emulator keeps a trace observer only once its instance exists, which the load makes.
+        if (player === loading) player.ruffle().traceObserver = function (message) { bridge.trace(String(message)); };
       }).catch(function (e) { bridge.loadFailed(String(e)); });
     },
 

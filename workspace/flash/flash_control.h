@@ -51,6 +51,11 @@ class FlashControl : public QWidget {
   bool ProcessMouseMessages() const { return process_mouse_; }
   void SetLockMouseClick(bool on) { lock_click_ = on; }
   bool LockMouseClick() const { return lock_click_; }
+  // What the movie's page can reach beside the movie: by default the movie's own file alone; with the
+  // folder on, every file of the movie's folder (a player that loads "data.swf" and media beside it).
+  // Takes effect at the next SetMovie.
+  void SetServeMovieFolder(bool on) { serve_folder_ = on; }
+  bool ServeMovieFolder() const { return serve_folder_; }
   // Shown on a right click instead of the player's menu; not owned.
   void SetPopupMenu(QMenu* menu) { popup_ = menu; }
   QMenu* PopupMenu() const { return popup_; }
@@ -67,6 +72,7 @@ class FlashControl : public QWidget {
  protected:
   bool process_mouse_ = true;
   bool lock_click_ = false;
+  bool serve_folder_ = false;
   QMenu* popup_ = nullptr;
 };
 

@@ -123,8 +123,17 @@ TShockwaveFlashEx::TShockwaveFlashEx(QWidget* parent) : FlashControl(parent) {
   page_->load(QUrl(QString::fromLatin1(kFlashHostUrl)));
 }
 
-TShockwaveFlashEx::~TShockwaveFlashEx() {
-  if (!mount_.isEmpty()) UnmountFlashFolder(mount_);
+TShockwaveFlashEx::~TShockwaveFlashEx() { Unmount(); }
+
+void TShockwaveFlashEx::Unmount() {
+  if (!mount_.isEmpty()) {
+    if (mount_is_file_) {
+      UnmountFlashFile(mount_);
+    } else {
+      UnmountFlashFolder(mount_);
+    }
+  }
+  mount_.clear();
 }
 
 void TShockwaveFlashEx::PageReady() {
@@ -170,8 +179,7 @@ void TShockwaveFlashEx::ApplyOptions() {
 
 void TShockwaveFlashEx::SetMovie(const QString& file) {
   Stop();
-  if (!mount_.isEmpty()) UnmountFlashFolder(mount_);
-  mount_.clear();
+  Unmount();
   movie_ = file;
   variables_.clear();
   load_pending_ = false;
@@ -194,17 +202,25 @@ void TShockwaveFlashEx::IssueLoad() {
   qCDebug(lcFlash) << "loading" << movie_;
   load_pending_ = false;
   const QFileInfo info(movie_);
-  mount_ = MountFlashFolder(std::filesystem::path(info.absolutePath().toStdString()));
-  const QString base = MountedFolderUrl(mount_);
-  const QString url = base + QString::fromUtf8(QUrl::toPercentEncoding(info.fileName()));
+  QString base, url;
+  mount_is_file_ = !serve_folder_;
+  if (mount_is_file_) {
+    // The movie alone: its folder may hold the author's project files (accounts, results, the quiz).
+    url = MountFlashFile(std::filesystem::path(info.absoluteFilePath().toStdString()));
+    mount_ = MountedFileToken(url);
+    base = url.left(url.lastIndexOf(u'/') + 1);
+  } else {
+    mount_ = MountFlashFolder(std::filesystem::path(info.absolutePath().toStdString()));
+    base = MountedFolderUrl(mount_);
+    url = base + QString::fromUtf8(QUrl::toPercentEncoding(info.fileName()));
+  }
   RunScript(QStringLiteral("zvHost.load(%1, %2, %3);")
                 .arg(JsString(url), JsString(base), JsLiteral(QJsonObject::fromVariantMap(variables_))));
 }
 
 void TShockwaveFlashEx::RecreateWindow() {
   if (movie_.isEmpty()) return;
-  if (!mount_.isEmpty()) UnmountFlashFolder(mount_);
-  mount_.clear();
+  Unmount();
   load_pending_ = true;
   if (page_ready_) IssueLoad();
 }

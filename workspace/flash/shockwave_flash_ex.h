@@ -55,6 +55,7 @@ class TShockwaveFlashEx : public FlashControl {
   void RunScript(const QString& script);
   void RunCall(const QString& script, ResultCallback done);
   void HandleFlashCall(const QString& name, const QVariantList& args);
+  void Unmount();
 
   QWebEngineView* view_ = nullptr;
   FlashPage* page_ = nullptr;
@@ -63,7 +64,8 @@ class TShockwaveFlashEx : public FlashControl {
   bool page_ready_ = false;
   bool load_pending_ = false;  // a movie is set and its load has not been handed to the page
   QString movie_;
-  QString mount_;
+  QString mount_;          // the token of what the loaded movie's page may reach
+  bool mount_is_file_ = false;
   QVariantMap variables_;  // every variable set since the movie was set; load parameters
   QVariantMap offered_;    // page functions offered to the movie and their replies
   QString current_call_;   // the offered function whose OnFlashCall is being handled
