@@ -115,6 +115,11 @@ class BrowserPreview : public ::testing::Test {
     QObject::connect(&poll, &QTimer::timeout, [&] {
       auto* form = qobject_cast<TFlashPlayerForm*>(QApplication::activeModalWidget());
       if (!form) return;
+      // F12 is a shortcut of the window: it works once the window is the active one.
+      if (!form->isActiveWindow()) {
+        form->activateWindow();
+        return;
+      }
       poll.stop();
       QTest::keyClick(form, Qt::Key_F12);
       WaitUntil([&] { return !form->isVisible() || !host_.errors.isEmpty(); }, 10000);
