@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMouseEvent>
@@ -84,6 +85,7 @@ class FlashBridge : public QObject {
   void fsCommand(const QString& command, const QString& args) { emit owner_->OnFSCommand(command, args); }
   void flashCall(const QString& name, const QVariantList& args) { owner_->HandleFlashCall(name, args); }
   void trace(const QString& text) { emit owner_->Trace(text); }
+  void rested() { owner_->Rested(); }
   void loadFailed(const QString& reason) {
     qCWarning(lcFlash) << "movie not loaded:" << reason;
     emit owner_->LoadFailed(reason);
@@ -96,6 +98,17 @@ class FlashBridge : public QObject {
 TShockwaveFlashEx::TShockwaveFlashEx(QWidget* parent) : FlashControl(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  // The movie takes the keyboard when the control gets the focus.
+  setFocusPolicy(Qt::StrongFocus);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  setAutoFillBackground(true);
+}
+
+void TShockwaveFlashEx::EnsureView() {
+  if (picture_) picture_->hide();
+  if (view_) return;
   view_ = new QWebEngineView(this);
   view_->setContextMenuPolicy(Qt::NoContextMenu);
   page_ = new FlashPage(FlashProfile(), view_);
@@ -105,22 +118,81 @@ TShockwaveFlashEx::TShockwaveFlashEx(QWidget* parent) : FlashControl(parent) {
   s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
   s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
   s->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-  page_->setBackgroundColor(Qt::white);
+  page_->setBackgroundColor(QColor::fromRgb(background_));
   bridge_ = new FlashBridge(this);
   channel_ = new QWebChannel(this);
   channel_->registerObject(QStringLiteral("bridge"), bridge_);
   page_->setWebChannel(channel_);
   view_->setPage(page_);
   view_->installEventFilter(this);
-  layout->addWidget(view_);
-  // The movie takes the keyboard when the control gets the focus.
-  setFocusPolicy(Qt::StrongFocus);
+  layout()->addWidget(view_);
+  // A child added to a shown control is otherwise shown only later; the page's visibility follows the view's.
+  if (isVisible()) view_->show();
   setFocusProxy(view_);
   QString missing;
   if (FlashRuntimeFolder(&missing).empty()) {
     qCWarning(lcFlash) << "the SWF emulator is missing:" << missing;
   }
   page_->load(QUrl(QString::fromLatin1(kFlashHostUrl)));
+}
+
+QWebEnginePage* TShockwaveFlashEx::Page() const { return page_; }
+
+void TShockwaveFlashEx::Rested() {
+  if (!picture_when_still_ || !view_ || movie_.isEmpty()) return;
+  // Called from the page itself: the page goes once this call has returned.
+  QPointer<TShockwaveFlashEx> self(this);
+  QMetaObject::invokeMethod(
+      this,
+      [self] {
+        if (!self || !self->view_ || !self->view_->isVisible()) return;
+        QWidget* surface = self->view_->focusProxy() ? self->view_->focusProxy() : self->view_;
+        const QPixmap still = surface->grab();
+        if (still.isNull()) return;
+        if (!self->picture_) {
+          self->picture_ = new QLabel(self);
+          self->picture_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+          self->picture_->installEventFilter(self);
+          self->layout()->addWidget(self->picture_);
+        }
+        self->picture_->setPixmap(still);
+        self->picture_->show();
+        self->ReleaseView();
+      },
+      Qt::QueuedConnection);
+}
+
+void TShockwaveFlashEx::ReleaseView() {
+  if (!view_) return;
+  setFocusProxy(nullptr);
+  view_->hide();
+  delete view_;  // with its page
+  view_ = nullptr;
+  page_ = nullptr;
+  delete channel_;
+  channel_ = nullptr;
+  delete bridge_;
+  bridge_ = nullptr;
+  page_ready_ = false;
+  Unmount();
+}
+
+void TShockwaveFlashEx::FollowVisibility() {
+  if (!page_) return;
+  // A hidden page must not be frozen while it is still counted as visible; the check runs after the
+  // hide has reached the page.
+  QPointer<TShockwaveFlashEx> self(this);
+  QMetaObject::invokeMethod(
+      this,
+      [self] {
+        if (!self || !self->page_) return;
+        const bool shown = self->view_->isVisible();
+        const auto wanted = shown ? QWebEnginePage::LifecycleState::Active : QWebEnginePage::LifecycleState::Frozen;
+        if (self->page_->lifecycleState() != wanted && (shown || !self->page_->isVisible())) {
+          self->page_->setLifecycleState(wanted);
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 TShockwaveFlashEx::~TShockwaveFlashEx() { Unmount(); }
@@ -144,7 +216,7 @@ void TShockwaveFlashEx::PageReady() {
 }
 
 void TShockwaveFlashEx::RunScript(const QString& script) {
-  if (page_ready_) page_->runJavaScript(script);
+  if (page_ready_ && page_) page_->runJavaScript(script);
 }
 
 void TShockwaveFlashEx::RunCall(const QString& script, ResultCallback done) {
@@ -168,9 +240,10 @@ void TShockwaveFlashEx::RunCall(const QString& script, ResultCallback done) {
 }
 
 void TShockwaveFlashEx::ApplyOptions() {
-  RunScript(QStringLiteral("zvHost.setBackground(%1); zvHost.setOptions(%2, %3);")
+  RunScript(QStringLiteral("zvHost.setBackground(%1); zvHost.setOptions(%2, %3, %4);")
                 .arg(JsString(ColorText(background_)), JsString(QLatin1String(ScaleName(scale_mode_))),
-                     menu_ ? QStringLiteral("true") : QStringLiteral("false")));
+                     menu_ ? QStringLiteral("true") : QStringLiteral("false"),
+                     rest_when_still_ ? QStringLiteral("true") : QStringLiteral("false")));
   for (auto it = offered_.begin(); it != offered_.end(); ++it) {
     RunScript(QStringLiteral("zvHost.offer(%1, %2);")
                   .arg(JsString(it.key()), JsLiteral(QJsonValue::fromVariant(it.value()))));
@@ -185,9 +258,11 @@ void TShockwaveFlashEx::SetMovie(const QString& file) {
   load_pending_ = false;
   if (file.isEmpty()) {
     RunScript(QStringLiteral("zvHost.unload();"));
+    if (picture_) picture_->hide();
     return;
   }
   load_pending_ = true;
+  EnsureView();
   // The load goes to the page once the caller has set the variables that travel with it.
   QPointer<TShockwaveFlashEx> self(this);
   QMetaObject::invokeMethod(
@@ -222,12 +297,13 @@ void TShockwaveFlashEx::RecreateWindow() {
   if (movie_.isEmpty()) return;
   Unmount();
   load_pending_ = true;
+  EnsureView();
   if (page_ready_) IssueLoad();
 }
 
 void TShockwaveFlashEx::SetBackgroundColor(quint32 rgb) {
   background_ = rgb & 0xFFFFFF;
-  page_->setBackgroundColor(QColor::fromRgb(background_));
+  if (page_) page_->setBackgroundColor(QColor::fromRgb(background_));
   ApplyOptions();
 }
 
@@ -299,9 +375,18 @@ void TShockwaveFlashEx::HandleFlashCall(const QString& name, const QVariantList&
 bool TShockwaveFlashEx::eventFilter(QObject* watched, QEvent* event) {
   // The view paints through a child widget that it creates itself; the mouse arrives there.
   if (watched == view_) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) FollowVisibility();
     if (event->type() == QEvent::ChildAdded) {
       auto* child = static_cast<QChildEvent*>(event)->child();
       if (child->isWidgetType()) child->installEventFilter(this);
+    }
+    return false;
+  }
+  if (watched == picture_) {
+    // The still picture wakes into the movie at a click.
+    if (event->type() == QEvent::MouseButtonPress && !movie_.isEmpty()) {
+      QMetaObject::invokeMethod(this, [this] { RecreateWindow(); }, Qt::QueuedConnection);
+      return true;
     }
     return false;
   }

@@ -8,7 +8,9 @@
 #include "workspace/flash/flash_control.h"
 #include "workspace/flash/flash_mouse_filter.h"
 
+class QLabel;
 class QWebEngineView;
+class QWebEnginePage;
 class QWebChannel;
 
 namespace zv {
@@ -39,6 +41,9 @@ class TShockwaveFlashEx : public FlashControl {
   // the movie gets `reply_xml` (changed by SetReturnValue while OnFlashCall is handled).
   void OfferFunction(const QString& name, const QString& reply_xml);
 
+  // The page, null before the first movie and while a still picture stands in for it.
+  QWebEnginePage* Page() const;
+
  signals:
   // The movie's trace output, and a movie that could not be loaded.
   void Trace(const QString& text);
@@ -46,6 +51,7 @@ class TShockwaveFlashEx : public FlashControl {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void OptionsChanged() override { ApplyOptions(); }
 
  private:
   friend class FlashBridge;
@@ -56,8 +62,16 @@ class TShockwaveFlashEx : public FlashControl {
   void RunCall(const QString& script, ResultCallback done);
   void HandleFlashCall(const QString& name, const QVariantList& args);
   void Unmount();
+  // The web view and its page are made with the first movie: a control that never plays one costs nothing.
+  void EnsureView();
+  // A page whose view is hidden is frozen (no script, no drawing) and woken when shown.
+  void FollowVisibility();
+  // The page reports a stage at rest; with the picture option the page goes and its picture stays.
+  void Rested();
+  void ReleaseView();
 
-  QWebEngineView* view_ = nullptr;
+  QWebEngineView* view_ = nullptr;  // null until the first movie
+  QLabel* picture_ = nullptr;       // the still stage once the page was let go
   FlashPage* page_ = nullptr;
   QWebChannel* channel_ = nullptr;
   FlashBridge* bridge_ = nullptr;
