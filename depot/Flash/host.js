@@ -242,6 +242,9 @@ var zvHost = (function () {
 
     unload: unload,
 
+    // The program shows the movie again after it rested behind a picture.
+    wake: wake,
+
     stop: function () {
       if (player !== null) {
         stoppedByHost = true;

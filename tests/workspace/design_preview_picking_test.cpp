@@ -1,12 +1,14 @@
 // The Design page's preview over the real player movie in the real emulator, driven in the program's own
 // order: Refresh builds the movie, the preview loads it and only then sets "previewoneq"; no further call
 // reaches the movie. A click at an answer must then name the element to the page (its tabs follow) instead of
-// answering the question, and the same after another Refresh.
+// answering the question, and the same after another Refresh. At rest, the mouse wakes the preview.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QWebEnginePage>
 #include <QThread>
 #include <QToolButton>
 #include <QWebEngineView>
@@ -186,6 +188,32 @@ TEST_F(DesignPreviewPicking, AClickOnAnAnswerNamesItAfterEveryRefresh) {
     WaitUntil([] { return false; }, 300);
     for (const QString& t : traces_) EXPECT_FALSE(t.startsWith(QStringLiteral("zvplayer:answered"))) << t.toStdString();
   }
+}
+
+// Nothing moves in design mode: the preview comes to rest (its page frozen behind a picture of the stage),
+// and the mouse over it brings the movie back, which still names what is clicked.
+TEST_F(DesignPreviewPicking, APreviewAtRestWakesUnderTheMouse) {
+  Click(frame_->btRefresh, frame_->btRefresh->rect().center());
+  const QPoint at = AnswerPosition(0);
+  ASSERT_GE(at.x(), 0) << traces_.join(u'\n').toStdString();
+  QWebEnginePage* page = player_->Page();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen; }, 20000))
+      << "the design preview never came to rest";
+  auto* picture = player_->findChild<QLabel*>();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_TRUE(picture->isVisible());
+
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), picture->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(picture, &move);
+  EXPECT_EQ(page->lifecycleState(), QWebEnginePage::LifecycleState::Active);
+  EXPECT_FALSE(picture->isVisible());
+  host_.elements.clear();
+  WaitUntil([] { return false; }, 300);  // the author's hand between pointing and clicking
+  ClickStage(at);
+  ASSERT_TRUE(WaitUntil([&] { return !host_.elements.empty(); }, 10000));
+  EXPECT_EQ(host_.elements.front(), "mc");
 }
 
 }  // namespace

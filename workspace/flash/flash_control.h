@@ -56,9 +56,9 @@ class FlashControl : public QWidget {
   // Takes effect at the next SetMovie.
   void SetServeMovieFolder(bool on) { serve_folder_ = on; }
   bool ServeMovieFolder() const { return serve_folder_; }
-  // For movies that come to rest (the start page's banner, the design preview): while the stage stands
-  // still the player stops redrawing it, and input or a call wakes it. Off for a movie that plays on by
-  // itself (the quiz preview, videos).
+  // For movies that come to rest (the start page's banner, the design preview): once the stage stands
+  // still, a picture of it stands in for the page, which is suspended and frozen; the mouse over it or a
+  // call wakes the movie. Off for a movie that plays on by itself (the quiz preview, videos).
   void SetRestWhenStill(bool on) {
     rest_when_still_ = on;
     OptionsChanged();

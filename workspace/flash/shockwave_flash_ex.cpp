@@ -139,8 +139,8 @@ void TShockwaveFlashEx::EnsureView() {
 QWebEnginePage* TShockwaveFlashEx::Page() const { return page_; }
 
 void TShockwaveFlashEx::Rested() {
-  if (!picture_when_still_ || !view_ || movie_.isEmpty()) return;
-  // Called from the page itself: the page goes once this call has returned.
+  if (!rest_when_still_ || !view_ || movie_.isEmpty()) return;
+  // Called from the page itself: the view changes once this call has returned.
   QPointer<TShockwaveFlashEx> self(this);
   QMetaObject::invokeMethod(
       this,
@@ -152,17 +152,38 @@ void TShockwaveFlashEx::Rested() {
         if (!self->picture_) {
           self->picture_ = new QLabel(self);
           self->picture_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+          self->picture_->setMouseTracking(true);
           self->picture_->installEventFilter(self);
           self->layout()->addWidget(self->picture_);
         }
         self->picture_->setPixmap(still);
         self->picture_->show();
-        self->ReleaseView();
+        if (self->picture_when_still_) {
+          self->ReleaseView();
+        } else {
+          // Even a suspended emulator wakes its page on every display frame; a hidden page is frozen
+          // and costs nothing. The picture stands in until the mouse or the program needs the movie.
+          self->resting_ = true;
+          self->view_->hide();
+        }
       },
       Qt::QueuedConnection);
 }
 
+void TShockwaveFlashEx::Wake() {
+  if (!resting_) return;
+  resting_ = false;
+  if (picture_) picture_->hide();
+  if (!view_) return;
+  view_->show();
+  if (page_) {
+    page_->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+    if (page_ready_) page_->runJavaScript(QStringLiteral("zvHost.wake();"));
+  }
+}
+
 void TShockwaveFlashEx::ReleaseView() {
+  resting_ = false;
   if (!view_) return;
   setFocusProxy(nullptr);
   view_->hide();
@@ -216,6 +237,7 @@ void TShockwaveFlashEx::PageReady() {
 }
 
 void TShockwaveFlashEx::RunScript(const QString& script) {
+  Wake();
   if (page_ready_ && page_) page_->runJavaScript(script);
 }
 
@@ -226,6 +248,7 @@ void TShockwaveFlashEx::RunCall(const QString& script, ResultCallback done) {
         this, [done] { done(false, QStringLiteral("no movie is playing")); }, Qt::QueuedConnection);
     return;
   }
+  Wake();
   QPointer<TShockwaveFlashEx> self(this);
   page_->runJavaScript(script, [self, done](const QVariant& result) {
     if (!self) return;
@@ -383,13 +406,21 @@ bool TShockwaveFlashEx::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   if (watched == picture_) {
-    // The still picture wakes into the movie at a click.
-    if (event->type() == QEvent::MouseButtonPress && !movie_.isEmpty()) {
-      QMetaObject::invokeMethod(this, [this] { RecreateWindow(); }, Qt::QueuedConnection);
-      return true;
+    if (picture_when_still_) {
+      // The still picture of a released page plays the movie afresh at a click.
+      if (event->type() == QEvent::MouseButtonPress && !movie_.isEmpty()) {
+        QMetaObject::invokeMethod(this, [this] { RecreateWindow(); }, Qt::QueuedConnection);
+        return true;
+      }
+    } else if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove ||
+               event->type() == QEvent::MouseButtonPress) {
+      // The mouse over a resting movie brings the movie back before it clicks.
+      Wake();
+      return event->type() == QEvent::MouseButtonPress;
     }
     return false;
   }
+  if (resting_ && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)) Wake();
   FlashMouseInput input;
   auto* me = dynamic_cast<QMouseEvent*>(event);
   switch (event->type()) {

@@ -69,9 +69,12 @@ class TShockwaveFlashEx : public FlashControl {
   // The page reports a stage at rest; with the picture option the page goes and its picture stays.
   void Rested();
   void ReleaseView();
+  // The live view back in place of a resting picture.
+  void Wake();
 
   QWebEngineView* view_ = nullptr;  // null until the first movie
-  QLabel* picture_ = nullptr;       // the still stage once the page was let go
+  QLabel* picture_ = nullptr;       // the still stage while the page rests or after it was let go
+  bool resting_ = false;            // the picture stands in for a hidden, frozen page
   FlashPage* page_ = nullptr;
   QWebChannel* channel_ = nullptr;
   FlashBridge* bridge_ = nullptr;
