@@ -42,6 +42,11 @@ function status(url) {
       return p && p.readyState === 2 && p.metadata ? { width: p.metadata.width, height: p.metadata.height } : null;
     }, null, { timeout: 30000 }).then((h) => h.jsonValue(), () => null);
     print("movie", state);
+    // A picture of the page for a person to look at, when asked for.
+    if (process.env.ZV_BROWSER_PREVIEW_SHOT) {
+      await page.waitForTimeout(3000);
+      await page.screenshot({ path: process.env.ZV_BROWSER_PREVIEW_SHOT });
+    }
     print("errors", errors);
   } finally {
     await browser.close();

@@ -184,6 +184,8 @@ TEST_F(DesignPreviewPicking, AClickOnAnAnswerNamesItAfterEveryRefresh) {
     ASSERT_TRUE(WaitUntil([&] { return !host_.elements.empty(); }, 10000)) << traces_.join(u'\n').toStdString();
     EXPECT_EQ(host_.elements.front(), "mc");
     EXPECT_TRUE(frame_->TabSetQuestionsDesign->Tabs().contains(QStringLiteral("Radio Button Style")));
+    // A picture of the page for a person to look at, when asked for.
+    if (const char* shot = std::getenv("ZV_DESIGN_PICKING_SHOT"); shot && round == 1) frame_->grab().save(shot);
     // Design mode only names elements: nothing was answered.
     WaitUntil([] { return false; }, 300);
     for (const QString& t : traces_) EXPECT_FALSE(t.startsWith(QStringLiteral("zvplayer:answered"))) << t.toStdString();
