@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "document/quiz_host.h"
-#include "workspace/flash/flash_control.h"
+#include "widgets/flash/flash_control.h"
 #include "workspace/main_form_dialogs.h"
 #include "workspace/project_lock.h"
 
@@ -161,6 +161,9 @@ class TMainForm : public QMainWindow, public QuizHost {
   void PrepareDesignPage();
   void SetTitles(const QString& title);
   void PressPage(int tag);
+  // Puts a path at the head of the recent list and rebuilds the start page's list and the
+  // "Open Recent" menu from it.
+  void RememberRecentFile(const std::string& path);
 
   Registry& registry_;
   std::unique_ptr<MainFormDialogs> dialogs_;

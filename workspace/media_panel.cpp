@@ -24,11 +24,11 @@
 #include "platform/atomic_file.h"
 #include "platform/data_tree.h"
 #include "workspace/click_map_form.h"
-#include "workspace/flash/external_interface.h"
-#include "workspace/flash/flash_runtime.h"
-#include "workspace/flash/shockwave_flash_ex.h"
+#include "widgets/flash/external_interface.h"
+#include "widgets/flash/flash_runtime.h"
+#include "widgets/flash/shockwave_flash_ex.h"
 #include "workspace/image_viewer_form.h"
-#include "workspace/msg_form.h"
+#include "widgets/msg_form.h"
 #include "workspace/picture_files.h"
 #include "workspace/screenshot_form.h"
 
@@ -277,10 +277,11 @@ void TMediaPanel::btQImageShotClick() {
     question_->MediaType = 0;
     SaveImageAsJpeg(shot, question_->GetMediaFileName());
     ResetClickArea();
-    Changed();
   }
   ShowMediaPreview();
   UpdateMediaButtons();
+  // Taken or cancelled, the screenshot counts as a change of the question's media.
+  Changed();
 }
 
 void TMediaPanel::btQImageHotspotClick() {

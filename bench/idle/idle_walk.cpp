@@ -19,7 +19,7 @@
 #include "document/text_helpers.h"
 #include "platform/registry.h"
 #include "publish/ui/preview_player_form.h"
-#include "workspace/flash/flash_runtime.h"
+#include "widgets/flash/flash_runtime.h"
 #include "workspace/main_form.h"
 #include "workspace/qt_platform_bridge.h"
 

@@ -22,7 +22,7 @@
 #include "publish/ui/preview_logic.h"
 #include "publish/ui/preview_player_form.h"
 #include "publish/ui/preview_web_server.h"
-#include "workspace/flash/shockwave_flash_ex.h"
+#include "widgets/flash/shockwave_flash_ex.h"
 
 namespace zv {
 

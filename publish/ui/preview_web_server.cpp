@@ -7,7 +7,7 @@
 #include <QtHttpServer/QHttpServerRequest>
 #include <QtHttpServer/QHttpServerResponder>
 
-#include "workspace/flash/flash_runtime.h"
+#include "widgets/flash/flash_runtime.h"
 
 namespace zv {
 

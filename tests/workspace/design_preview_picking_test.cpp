@@ -25,9 +25,9 @@
 #include "publish_ui/preview_fakes.h"
 #include "qt_test_app.h"
 #include "workspace/design_frame.h"
-#include "workspace/flash/flash_runtime.h"
-#include "workspace/flash/shockwave_flash_ex.h"
-#include "workspace/new_tab_set.h"
+#include "widgets/flash/flash_runtime.h"
+#include "widgets/flash/shockwave_flash_ex.h"
+#include "widgets/new_tab_set.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "publish_ui/preview_fakes.h"
 #include "qt_test_app.h"
 #include "workspace/banner.h"
-#include "workspace/flash/flash_runtime.h"
-#include "workspace/flash/shockwave_flash_ex.h"
+#include "widgets/flash/flash_runtime.h"
+#include "widgets/flash/shockwave_flash_ex.h"
 
 namespace {
 
