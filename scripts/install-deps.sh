@@ -53,6 +53,8 @@ PACKAGES=(
   libsamplerate0-dev
   # the fuzz targets (clang only recommends its fuzzer runtime), and instruction counts for benchmarks
   clang libclang-rt-14-dev valgrind
+  # the idle bench runs the program on a virtual display (bench/idle)
+  xvfb
 )
 
 missing=()
