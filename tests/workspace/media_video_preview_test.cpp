@@ -244,6 +244,8 @@ TEST_F(VideoPreview, PlayOnAFlashMovieQuestionShowsThatMovie) {
   panel->btQMediaPlay->click();
   ASSERT_TRUE(panel->IsVideoPlaying());
   EXPECT_EQ(players.last->movie, QString::fromStdString(question->GetMediaFileName().string()));
+  // The movie lies among the project's files (accounts, results, the quiz): its page reaches the movie alone.
+  EXPECT_FALSE(players.last->ServeMovieFolder());
   EXPECT_EQ(AskedPath(*players.last), QString());
 }
 
