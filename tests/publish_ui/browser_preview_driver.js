@@ -25,7 +25,9 @@ function status(url) {
   const url = new URL(address);
   const token = url.pathname.split("/")[1];
   print("without_token", await status(url.origin + "/" + path.posix.basename(url.pathname)));
-  print("wrong_token", await status(url.origin + "/0" + token.slice(1) + "/" + path.posix.basename(url.pathname)));
+  // The token with its first character changed (to another one than it has).
+  const wrong = (token[0] === "0" ? "1" : "0") + token.slice(1);
+  print("wrong_token", await status(url.origin + "/" + wrong + "/" + path.posix.basename(url.pathname)));
   print("outside", await status(url.origin + "/" + token + "/..%2F..%2Fquiz.xml"));
   print("outside_plain", await status(url.origin + "/" + token + "/../quiz.xml"));
 
