@@ -22,6 +22,7 @@
 #include "document/category.h"
 #include "document/formatted_text.h"
 #include "document/question.h"
+#include "key_input.h"
 #include "main_form_fixture.h"
 #include "qt_test_app.h"
 #include "reports/report_views.h"
@@ -39,6 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 using SaveAnswer = zv::MainFormDialogs::SaveAnswer;
 using zv_test::MainFormFixture;
+using zv_test::Retype;
 
 // The visible window of type Form, if any.
 template <typename Form>
@@ -177,11 +179,10 @@ TEST_F(MainFormFixture, BrowserWindowButtonEditsTheLinkAtTheCaret) {
   // OK stores the options into the link; an empty height is 600.
   ASSERT_TRUE(Answer<zv::TURLWindowForm>([&] { page.btURLWindowSettings->click(); },
                                          [](zv::TURLWindowForm& form) {
-                                           form.rbNoAddressBar->setChecked(true);
-                                           form.rbCustom->setChecked(true);
-                                           form.UpdateControls();
-                                           form.edWidth->setText(QStringLiteral("1024"));
-                                           form.edHeight->clear();
+                                           zv_test::ClickMark(form.rbNoAddressBar);
+                                           zv_test::ClickMark(form.rbCustom);
+                                           Retype(form.edWidth, QStringLiteral("1024"));
+                                           Retype(form.edHeight, QString());
                                          },
                                          true));
   EXPECT_TRUE(Quiz().Modified);
