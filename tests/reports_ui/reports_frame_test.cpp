@@ -36,6 +36,7 @@ class ReportsFrameTest : public ::testing::Test {
     quiz.folder = work.path();
     quiz.frame = &frame;
     frame.resize(760, 420);
+    frame.show();
     frame.SetReportShower([this](const QString& file) { shown.push_back(file); });
     frame.OpenDatabase();
     db().Query("INSERT INTO q_revisions (V_ID, V_XML) VALUES (1, ?1)", {std::string(kRevision)});
@@ -64,6 +65,18 @@ class ReportsFrameTest : public ::testing::Test {
   std::string CurrentId() {
     const QModelIndex i = frame.Grid(ReportView::History)->currentIndex();
     return i.isValid() ? frame.Model(ReportView::History)->Value(i.row(), "R_ID") : "none";
+  }
+  // A click on a row of a grid, and on the page's tool button with this hint, as the author gives them.
+  void ClickRow(QTableView* grid, int row) {
+    const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+    ASSERT_TRUE(cell.isValid());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+  void ClickButton(const QString& hint) {
+    for (QToolButton* b : frame.findChildren<QToolButton*>()) {
+      if (b->toolTip() == hint && b->isVisible()) return QTest::mouseClick(b, Qt::LeftButton);
+    }
+    ADD_FAILURE() << "no button " << hint.toStdString();
   }
   void ClickHeader(ReportView view, int column) {
     QHeaderView* header = frame.Grid(view)->horizontalHeader();
@@ -167,8 +180,8 @@ TEST_F(ReportsFrameTest, SearchAndRevisionFilters) {
   frame.TabSet()->setCurrentIndex(1);
   box->setCurrentIndex(2);
   frame.TabSet()->setCurrentIndex(0);
-  frame.Grid(ReportView::History)->selectRow(1);
-  frame.btRemoveClick();  // Joanna, revision 0
+  ClickRow(frame.Grid(ReportView::History), 1);
+  ClickButton("Delete");  // Joanna, revision 0
   frame.TabSet()->setCurrentIndex(1);
   EXPECT_EQ(box->currentText(), "Revision 1");
   EXPECT_EQ(Shown(ReportView::Users, 0), (std::vector<std::string>{"", "ann", "bob"}));
@@ -177,9 +190,9 @@ TEST_F(ReportsFrameTest, SearchAndRevisionFilters) {
 TEST_F(ReportsFrameTest, RemovalAsksFirstAndSelectsTheFollowingRow) {
   AddFour();
   QTableView* grid = frame.Grid(ReportView::History);
-  grid->selectRow(1);  // id 3
+  ClickRow(grid, 1);  // id 3
   host.answer = false;
-  frame.btRemoveClick();
+  ClickButton("Delete");
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].kind, MessageKind::Question);
   EXPECT_EQ(host.messages[0].text, "Do you want to delete ?");
@@ -192,8 +205,8 @@ TEST_F(ReportsFrameTest, RemovalAsksFirstAndSelectsTheFollowingRow) {
   EXPECT_EQ(CurrentId(), "2");
   EXPECT_EQ(quiz.saves, 1);
   EXPECT_EQ(db().Query("SELECT COUNT(*) FROM q_results_interactions WHERE R_ID = 3").rows[0][0], "0");
-  grid->selectRow(2);  // the last row: the selection moves up
-  frame.btRemoveClick();
+  ClickRow(grid, 2);  // the last row: the selection moves up
+  ClickButton("Delete");
   EXPECT_EQ(CurrentId(), "2");
 }
 
@@ -217,15 +230,15 @@ TEST_F(ReportsFrameTest, CsvExportOfTheViews) {
 TEST_F(ReportsFrameTest, ViewingAResult) {
   AddFour();
   QTableView* grid = frame.Grid(ReportView::History);
-  grid->selectRow(1);  // revision 0
+  ClickRow(grid, 1);  // revision 0
   QTest::keyClick(grid, Qt::Key_Return);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text, "This quiz result has been submitted in design/preview mode.");
   EXPECT_EQ(host.messages[0].detail, "You must export your quiz in order to view the quiz result details.");
   EXPECT_TRUE(shown.empty());
 
-  grid->selectRow(3);  // ann
-  frame.btPreviewClick();
+  ClickRow(grid, 3);  // ann
+  ClickButton("View");
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].toStdString(), (work.path() / "report.html").string());
   const std::string page = ReadFileBytes(work.path() / "report.html");
@@ -234,7 +247,7 @@ TEST_F(ReportsFrameTest, ViewingAResult) {
 
   // A revision the database does not hold opens nothing.
   db().Query("DELETE FROM q_revisions");
-  frame.btPreviewClick();
+  ClickButton("View");
   EXPECT_EQ(shown.size(), 1u);
   EXPECT_EQ(host.messages.size(), 1u);
 }
@@ -342,7 +355,8 @@ void AnswerInput(const QString& text) {
   QTimer::singleShot(0, [text] {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (auto* edit = w->findChild<QLineEdit*>(); edit && w->isVisible()) {
-        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
       }
     }
