@@ -22,7 +22,7 @@
 #include "document/category.h"
 #include "document/formatted_text.h"
 #include "document/question.h"
-#include "key_input.h"
+#include "user_input.h"
 #include "main_form_fixture.h"
 #include "qt_test_app.h"
 #include "reports/report_views.h"

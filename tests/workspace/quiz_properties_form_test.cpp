@@ -27,7 +27,7 @@
 
 #include "audio/ui/mng_audio_frame.h"
 #include "document/quiz.h"
-#include "key_input.h"
+#include "user_input.h"
 #include "platform/atomic_file.h"
 #include "qt_test_app.h"
 #include "tests/document/recording_host.h"
