@@ -20,6 +20,7 @@
 #include "document/user_defaults.h"
 #include "platform/data_tree.h"
 #include "qt_test_app.h"
+#include "user_input.h"
 
 namespace {
 
@@ -49,7 +50,9 @@ class CaptionsFormTest : public zv_test::DesignFixture {
   static void SelectGroup(TCaptionsForm& form, const QString& caption) {
     const auto found = form.TreeView->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_FALSE(found.isEmpty()) << caption.toStdString();
-    form.TreeView->setCurrentItem(found.first());
+    const QRect row = form.TreeView->visualItemRect(found.first());
+    ASSERT_TRUE(row.isValid()) << caption.toStdString() << " is not shown";
+    QTest::mouseClick(form.TreeView->viewport(), Qt::LeftButton, {}, row.center());
   }
   static void Edit(TCaptionsForm& form, int row, const QString& text) { form.StringGrid->item(row, 1)->setText(text); }
 
@@ -58,6 +61,7 @@ class CaptionsFormTest : public zv_test::DesignFixture {
 
 TEST_F(CaptionsFormTest, TreeOfGroupsAndGridOfItems) {
   TCaptionsForm form(*quiz, {});
+  form.show();
   ASSERT_EQ(form.TreeView->topLevelItemCount(), 1);
   QTreeWidgetItem* root = form.TreeView->topLevelItem(0);
   EXPECT_EQ(root->text(0), QStringLiteral("Quiz"));
@@ -115,6 +119,7 @@ TEST_F(CaptionsFormTest, OnlyChangedCellsAreWrittenBack) {
   pugi::xml_node next = quiz->Captions.document_element().child("buttons").first_child().next_sibling().next_sibling();
   next.text().set("Next\r");
   TCaptionsForm form(*quiz, {});
+  form.show();
   SelectGroup(form, QStringLiteral("Buttons"));
   Edit(form, 0, QStringLiteral("Go"));
   form.WriteGridBack();
@@ -158,6 +163,7 @@ TEST_F(CaptionsFormTest, SetAsDefaultGoesToTheUserFolderAndIsUsedByTheNextQuiz) 
   const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   quiz->Captions.document_element().child("buttons").first_child().text().set("Anfangen");
   TCaptionsForm form(*quiz, {});
+  form.show();
   QStringList asked;
   form.Ask = [&](int, const QString& t, const QString&) {
     asked << t;

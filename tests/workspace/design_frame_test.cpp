@@ -29,6 +29,7 @@
 #include "document/text_helpers.h"
 #include "platform/data_tree.h"
 #include "qt_test_app.h"
+#include "user_input.h"
 #include "workspace/color_button_ex.h"
 #include "workspace/new_notebook.h"
 #include "workspace/new_tab_set.h"
@@ -223,7 +224,7 @@ TEST_F(DesignFrameTest, LabelNodesEditTheirOwnRecords) {
 }
 
 TEST_F(DesignFrameTest, ButtonsQuickFillAndRecordChoice) {
-  frame->lsButtons->setCurrentRow(1);  // Navigation
+  zv_test::ClickRow(frame->lsButtons, 1);  // Navigation
   const zv::TQDesignButton top = quiz->Design.TopButton;
   frame->ChooseButtonFillColor(0x302010);  // window order of 0x102030
   const zv::TQDesignButton& nav = quiz->Design.NavigationButton;
@@ -233,7 +234,7 @@ TEST_F(DesignFrameTest, ButtonsQuickFillAndRecordChoice) {
   EXPECT_EQ(nav.FillColor3, 0x102030u);
   EXPECT_EQ(nav.FillColor4, 0x748494u);
   EXPECT_EQ(quiz->Design.TopButton, top);
-  frame->lsButtons->setCurrentRow(0);
+  zv_test::ClickRow(frame->lsButtons, 0);
   EXPECT_EQ(frame->clbVistaStyle->SelectedColor(), zv::RgbToBgr(top.FillColor4));
 }
 
