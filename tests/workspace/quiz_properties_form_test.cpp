@@ -27,12 +27,13 @@
 
 #include "audio/ui/mng_audio_frame.h"
 #include "document/quiz.h"
-#include "user_input.h"
 #include "platform/atomic_file.h"
 #include "qt_test_app.h"
 #include "tests/document/recording_host.h"
+#include "user_input.h"
 #include "workspace/grade_form.h"
 #include "workspace/new_notebook.h"
+#include "workspace/new_tab_set.h"
 
 namespace {
 
@@ -308,8 +309,12 @@ TEST_F(QuizProperties, ControlRules) {
 
 TEST_F(QuizProperties, GradeChangesStayAfterCancelAndMarkTheQuizModified) {
   ASSERT_EQ(quiz->Grades.Count(), 4);  // 0-24, 25-49, 50-74, 75-100
+  // A quiz that shows its result as a grade level, so the Results tab shows the grades.
+  quiz->ResultType = 1;
+  quiz->ShowResult = true;
   RunDialog(*quiz, false, [](TPropertiesForm& f) {
-    f.SelectGrade(0);
+    QTest::mouseClick(f.TabSet, Qt::LeftButton, {}, f.TabSet->TabRect(3).center());  // "Results"
+    zv_test::ClickRow(f.ListView, 0);
     f.rchGradeFeedback->setPlainText("Read chapter one again");
     f.EditGrade = [](QString& status, int& from, int& to) {
       EXPECT_TRUE(status.isEmpty());
@@ -319,11 +324,11 @@ TEST_F(QuizProperties, GradeChangesStayAfterCancelAndMarkTheQuizModified) {
       to = 100;
       return true;
     };
-    f.AddGradeClick();
+    zv_test::Click(f.btGradeAdd);
     EXPECT_EQ(f.ListView->topLevelItemCount(), 5);
     // Removing the first of several makes the new first the selected one.
-    f.SelectGrade(0);
-    f.RemoveGradeClick();
+    zv_test::ClickRow(f.ListView, 0);
+    zv_test::Click(f.btGradeRemove);
     EXPECT_EQ(f.ListView->topLevelItemCount(), 4);
     EXPECT_EQ(f.ListView->currentItem(), f.ListView->topLevelItem(0));
   });
@@ -338,8 +343,9 @@ TEST_F(QuizProperties, GradeChangesStayAfterCancelAndMarkTheQuizModified) {
   while (quiz->Grades.Count() > 1) quiz->Grades.DeleteGrade(0);
   quiz->Grades.Selected = 0;
   RunDialog(*quiz, false, [](TPropertiesForm& f) {
+    QTest::mouseClick(f.TabSet, Qt::LeftButton, {}, f.TabSet->TabRect(3).center());
     EXPECT_FALSE(f.btGradeRemove->isEnabled());
-    f.RemoveGradeClick();
+    QTest::mouseClick(f.btGradeRemove, Qt::LeftButton);  // taken by nothing
     EXPECT_EQ(f.ListView->topLevelItemCount(), 1);
   });
 }
@@ -381,7 +387,8 @@ TEST_F(QuizProperties, PictureAndSoundChangesStayAfterCancelAndMarkTheQuizModifi
       EXPECT_EQ(text, "Do you want to remove 'media' ?");
       return true;
     };
-    f.IntroPictureRemoveClick();
+    QTest::mouseClick(f.TabSet, Qt::LeftButton, {}, f.TabSet->TabRect(2).center());  // "Introduction"
+    zv_test::Click(f.btIntroductionRemove);
   });
   EXPECT_FALSE(quiz->HasIntroImage());
   EXPECT_TRUE(quiz->Modified);
