@@ -78,6 +78,7 @@ class ReportsFrameTest : public ::testing::Test {
     }
     ADD_FAILURE() << "no button " << hint.toStdString();
   }
+  static QString SyncHint() { return QStringLiteral("SCOREVAULT - Check for new reports"); }
   void ClickHeader(ReportView view, int column) {
     QHeaderView* header = frame.Grid(view)->horizontalHeader();
     const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
@@ -321,7 +322,7 @@ TEST_F(ReportsFrameTest, SynchronisationFillsTheViews) {
   store("S3", "cid", "passed");
   quiz.url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/quiz/storage/pipe.php";
 
-  frame.btSyncClick();
+  ClickButton(SyncHint());
   EXPECT_EQ(frame.StatusLabel()->text(), "Checking...");
   WaitForSync(frame);
   EXPECT_TRUE(frame.StatusLabel()->isHidden());
@@ -330,9 +331,10 @@ TEST_F(ReportsFrameTest, SynchronisationFillsTheViews) {
   frame.TabSet()->setCurrentIndex(1);
   EXPECT_EQ(Shown(ReportView::Users, 3), (std::vector<std::string>{"Passed", "Failed", "Passed"}));
 
-  // The store is gone: the page says so in red.
+  // The store is gone: the page says so in red. The check button sits on the History page.
   quiz.url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/missing/pipe.php";
-  frame.btSyncClick();
+  QTest::mouseClick(frame.TabSet(), Qt::LeftButton, {}, frame.TabSet()->tabRect(0).center());
+  ClickButton(SyncHint());
   WaitForSync(frame);
   EXPECT_FALSE(frame.StatusLabel()->isHidden());
   EXPECT_EQ(frame.StatusLabel()->text(), "Cannot connect to server");
@@ -366,13 +368,13 @@ void AnswerInput(const QString& text) {
 TEST_F(ReportsFrameTest, PresetQuizAsksForTheServerFirst) {
   quiz.preset = true;
   AnswerInput("ftp://example.org/pipe.php");
-  frame.btSyncClick();
+  ClickButton(SyncHint());
   EXPECT_TRUE(quiz.preset);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_FALSE(frame.Transport().Busy());
 
   AnswerInput(" http://127.0.0.1:9/quiz/storage/pipe.php ");
-  frame.btSyncClick();
+  ClickButton(SyncHint());
   EXPECT_FALSE(quiz.preset);
   EXPECT_EQ(quiz.url, "http://127.0.0.1:9/quiz/storage/pipe.php");
   EXPECT_TRUE(frame.Transport().Busy());
