@@ -98,6 +98,14 @@ class MainFormFixture : public ::testing::Test {
       QApplication::sendEvent(Surface(), &press);
     }
   }
+  // A click on a text of the outline where the outline shows it, as the author moves the focus there.
+  void ClickText(zv::TQEdit* edit) {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    edit->GetBounds(left, top, right, bottom);
+    const int y = (top + bottom) / 2 - form->TextPage()->Outline()->ScrollPos();
+    QTest::mouseClick(Surface(), Qt::LeftButton, {}, QPoint(left + 1, y));
+    QApplication::processEvents();
+  }
   // A key pressed on the outline.
   void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <filesystem>
@@ -124,8 +125,8 @@ TEST_F(MainFormFixture, AuthorsRoadFromStartPageToReopenedQuiz) {
   zv::TQuestion& match = *Quiz().Categories[1]->Questions[0];
   match.SetPoints(25);  // the points popup writes through this
   // Feedback by question with a text of its own, in the question panel.
-  Quiz().SetCurrentEdit(match.QuestionEdit.get());
-  match.QuestionEdit->ActivateAt(-1, -1);
+  ClickText(match.QuestionEdit.get());
+  ASSERT_EQ(Quiz().CurrentEdit, match.QuestionEdit.get());
   zv::TPropertyPanels& panels = *f.TextPage()->Panels;
   ASSERT_FALSE(panels.NotebookProperties->isHidden());
   panels.btQFeedbackByQuestion->click();
@@ -436,9 +437,14 @@ TEST_F(MainFormFixture, SyntaxListFillsAndClearsAsTheQuizChanges) {
 
   // Going to the finding's item from elsewhere.
   zv::TQEdit* name = Quiz().Categories[0]->NameEdit.get();
-  Quiz().SetCurrentEdit(name);
-  name->ActivateAt(-1, -1);
-  emit list.List()->itemActivated(list.List()->topLevelItem(0), 0);
+  ClickText(name);
+  ASSERT_EQ(Quiz().CurrentEdit, name);
+  QTest::mouseClick(page.btLiveSyntaxCheck, Qt::LeftButton);  // opens the list
+  ASSERT_TRUE(page.SyntaxLogShown());
+  QTreeWidget* findings = list.List();
+  QTest::mouseClick(findings->viewport(), Qt::LeftButton, {},
+                    findings->visualItemRect(findings->topLevelItem(0)).center());
+  QTest::keyClick(findings, Qt::Key_Return);
   EXPECT_EQ(Quiz().CurrentEdit, Quiz().Categories[0]->Questions[0]->QuestionEdit.get());
 
   // A type change asks first; then an answer, and a check comes out clean.

@@ -22,11 +22,11 @@
 #include "document/category.h"
 #include "document/formatted_text.h"
 #include "document/question.h"
-#include "user_input.h"
 #include "main_form_fixture.h"
 #include "qt_test_app.h"
 #include "reports/report_views.h"
 #include "reports/ui/reports_frame.h"
+#include "user_input.h"
 #include "workspace/design_frame.h"
 #include "workspace/hyperlink_form.h"
 #include "workspace/media_panel.h"
@@ -146,9 +146,8 @@ TEST_F(MainFormFixture, MediaTabFollowsTheQuestionAndAPictureMarksTheQuiz) {
 
   // The category's name in focus: no question, nothing to attach to.
   zv::TQEdit* name = Quiz().Categories[0]->NameEdit.get();
-  Quiz().SetCurrentEdit(name);
-  name->ActivateAt(-1, -1);
-  f.ShowPropertyPanel();
+  ClickText(name);
+  ASSERT_EQ(Quiz().CurrentEdit, name);
   EXPECT_FALSE(media.isEnabled());
 
   dialogs->save_answers = {SaveAnswer::No};
