@@ -130,7 +130,9 @@ class TQuiz {
   TGrades Grades;
 
   // Reporting and course manifest.
-  bool ReportingEnabled = true;
+  // Off for a new quiz: the hosted results store that method 4 with the preset names does not exist,
+  // so a quiz starting with it would stop its first export to ask for a store address.
+  bool ReportingEnabled = false;
   std::uint8_t ReportingLevel = 0;
   TReportingMethod ReportingMethod = TReportingMethod::Scorevault;
   bool ScorevaultPreset = true;

@@ -27,9 +27,9 @@
 #include "recording_player.h"
 #include "tests/document/recording_host.h"
 #include "user_input.h"
-#include "workspace/flash/external_interface.h"
-#include "workspace/flash/flash_runtime.h"
-#include "workspace/flash/shockwave_flash_ex.h"
+#include "widgets/flash/external_interface.h"
+#include "widgets/flash/flash_runtime.h"
+#include "widgets/flash/shockwave_flash_ex.h"
 #include "workspace/media_panel.h"
 
 namespace {

@@ -32,8 +32,8 @@
 #include "tests/document/recording_host.h"
 #include "user_input.h"
 #include "workspace/grade_form.h"
-#include "workspace/new_notebook.h"
-#include "workspace/new_tab_set.h"
+#include "widgets/new_notebook.h"
+#include "widgets/new_tab_set.h"
 
 namespace {
 
@@ -218,12 +218,13 @@ TEST_F(QuizProperties, OkWritesBackEverySettingTheDialogShowed) {
 }
 
 TEST_F(QuizProperties, SettingsReachTheQuizOnlyOnOk) {
+  // A new quiz does not report; choosing e-mail reporting and cancelling leaves it so.
   RunDialog(*quiz, false, [](TPropertiesForm& f) {
     f.edTitle->setText("Changed");
-    f.rbNoReporting->setChecked(true);
+    f.rbSendEmail->setChecked(true);
   });
   EXPECT_NE(quiz->Title, "Changed");
-  EXPECT_TRUE(quiz->ReportingEnabled);
+  EXPECT_FALSE(quiz->ReportingEnabled);
   EXPECT_FALSE(quiz->Modified);
 
   RunDialog(*quiz, true, [](TPropertiesForm& f) { f.edTitle->setText("Changed"); });

@@ -1,4 +1,4 @@
-#include "workspace/select_directory.h"
+#include "widgets/select_directory.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
