@@ -147,10 +147,7 @@ TEST_F(DesignFrameTest, EachControlGroupWritesItsFieldAndMarksTheQuizModified) {
       {"numbering style", [&] { frame->cbNumberingStyle->setCurrentIndex(1); }, [&] { return d.NumberingStyle == 1; },
        false},
       {"info e-mail",
-       [&] {
-         frame->edInfoEmail->setText(QStringLiteral("a@b.c"));
-         emit frame->edInfoEmail->textEdited(frame->edInfoEmail->text());
-       },
+       [&] { zv_test::Retype(frame->edInfoEmail, QStringLiteral("a@b.c")); },
        [&] { return d.InfoEmail == "a@b.c"; }, false},
       {"page colour", [&] { TDesignFrame::ChooseColor(frame->clbBackgroundPage, 0x0000FF); },
        [&] { return d.PageColor == 0xFF0000u && fake->background == 0x0000FFu; }, false},
@@ -177,8 +174,8 @@ TEST_F(DesignFrameTest, EachControlGroupWritesItsFieldAndMarksTheQuizModified) {
        [&] { return d.QuestionAnimation.EnterFrom == 0; }, false},
       {"slide kind",
        [&] {
-         frame->ckAnimationSlide->setChecked(true);
-         frame->btSlideKind[2]->click();
+         zv_test::ClickMark(frame->ckAnimationSlide);
+         QTest::mouseClick(frame->btSlideKind[2], Qt::LeftButton);  // taken only once the slide is on
        },
        [&] { return d.Transition.Name == "cover"; }, false},
       {"word bank text colour", [&] { TDesignFrame::ChooseColor(frame->clbWordBankTextColor, 0x00FF00); },
