@@ -30,10 +30,10 @@
 #include "platform/data_tree.h"
 #include "qt_test_app.h"
 #include "user_input.h"
-#include "workspace/color_button_ex.h"
 #include "widgets/new_notebook.h"
 #include "widgets/new_tab_set.h"
 #include "widgets/tool_btn.h"
+#include "workspace/color_button_ex.h"
 
 namespace {
 
@@ -146,8 +146,7 @@ TEST_F(DesignFrameTest, EachControlGroupWritesItsFieldAndMarksTheQuizModified) {
        [&] { return !d.DisplayPoints && d.DisplayTitle; }, false},
       {"numbering style", [&] { frame->cbNumberingStyle->setCurrentIndex(1); }, [&] { return d.NumberingStyle == 1; },
        false},
-      {"info e-mail",
-       [&] { zv_test::Retype(frame->edInfoEmail, QStringLiteral("a@b.c")); },
+      {"info e-mail", [&] { zv_test::Retype(frame->edInfoEmail, QStringLiteral("a@b.c")); },
        [&] { return d.InfoEmail == "a@b.c"; }, false},
       {"page colour", [&] { TDesignFrame::ChooseColor(frame->clbBackgroundPage, 0x0000FF); },
        [&] { return d.PageColor == 0xFF0000u && fake->background == 0x0000FFu; }, false},
@@ -385,8 +384,8 @@ TEST_F(DesignFrameTest, CustomPatternIsStoredAsTheQuizsOwnPicture) {
   tile.fill(Qt::red);
   ASSERT_TRUE(tile.save(QString::fromStdString(png.string())));
   design_host.open_name = QString::fromStdString(png.string());
-  frame->cbBackgroundPattern->setCurrentIndex(frame->cbBackgroundPattern->count() - 1);
-  emit frame->cbBackgroundPattern->activated(frame->cbBackgroundPattern->currentIndex());
+  QTest::keyClick(frame->cbBackgroundPattern, Qt::Key_End);  // "Custom", the last choice
+  ASSERT_EQ(frame->cbBackgroundPattern->currentIndex(), frame->cbBackgroundPattern->count() - 1);
   EXPECT_EQ(quiz->Design.PlayerPatternFile, "Custom");
   const std::filesystem::path own = quiz->QuizFolder / "pattern.jpg";
   ASSERT_TRUE(std::filesystem::exists(own));

@@ -27,15 +27,16 @@
 #include "document/text_helpers.h"
 #include "main_form_fixture.h"
 #include "qt_test_app.h"
-#include "workspace/intro_frame.h"
+#include "user_input.h"
 #include "widgets/new_notebook.h"
 #include "widgets/new_tab_set.h"
+#include "widgets/tool_btn.h"
+#include "workspace/intro_frame.h"
 #include "workspace/outline_commands.h"
 #include "workspace/project_lock.h"
 #include "workspace/property_panels.h"
 #include "workspace/qt_platform_bridge.h"
 #include "workspace/syntax_list.h"
-#include "widgets/tool_btn.h"
 
 namespace {
 
@@ -569,9 +570,7 @@ TEST_F(MainFormFixture, HyperlinkAddressIsPartOfTheDocument) {
   MakeLink(5, 9);
   ASSERT_FALSE(page.pLink->isHidden());
   Quiz().SetModified(false);
-  page.edURL->clear();
-  page.edURL->insert(QStringLiteral("https://example.org/a"));
-  emit page.edURL->textEdited(page.edURL->text());
+  zv_test::Retype(page.edURL, QStringLiteral("https://example.org/a"));
   EXPECT_TRUE(Quiz().Modified);
   f.SaveCommand();
   f.CloseProject();
