@@ -218,7 +218,11 @@ class TQuiz {
   // Quiz-level media in the working folder (patterns and textures may be data-tree files).
   std::filesystem::path GetIntroImageFileName() const { return QuizFolder / "quiz.jpg"; }
   bool HasIntroImage() const;
+  // Removes the picture; the project no longer expects it.
   void DeleteIntroImage();
+  // The project file holds the introduction picture (it did at the last open or save, and it was
+  // not removed since): a save that finds it gone from the working folder names it and asks.
+  bool IntroImageInProject = false;
   std::filesystem::path GetIntroAudioFileName() const { return QuizFolder / "quiz.mp3"; }
   bool HasIntroAudio() const;
   std::filesystem::path GetPassAudioFileName() const { return QuizFolder / "results_pass.mp3"; }
