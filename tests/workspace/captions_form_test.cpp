@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <fstream>
@@ -54,7 +57,24 @@ class CaptionsFormTest : public zv_test::DesignFixture {
     ASSERT_TRUE(row.isValid()) << caption.toStdString() << " is not shown";
     QTest::mouseClick(form.TreeView->viewport(), Qt::LeftButton, {}, row.center());
   }
-  static void Edit(TCaptionsForm& form, int row, const QString& text) { form.StringGrid->item(row, 1)->setText(text); }
+  // A cell typed over as the author does it: a click opens its box, the text replaces the old one and
+  // Enter ends the edit.
+  static void Edit(TCaptionsForm& form, int row, const QString& text) {
+    form.activateWindow();  // the offscreen platform has no window manager to do it
+    QApplication::processEvents();
+    QTableWidget* grid = form.StringGrid;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 1)).center());
+    QApplication::processEvents();
+    auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(box, nullptr) << "the cell opened no box";
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    for (QChar c : text) {
+      QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(box, &key);
+    }
+    QTest::keyClick(box, Qt::Key_Return);
+    QApplication::processEvents();  // the grid takes the text back from its box once events run
+  }
 
   int refreshes = 0;
 };
