@@ -331,9 +331,22 @@ TEST_F(ReportsFrameTest, SynchronisationFillsTheViews) {
   frame.TabSet()->setCurrentIndex(1);
   EXPECT_EQ(Shown(ReportView::Users, 3), (std::vector<std::string>{"Passed", "Failed", "Passed"}));
 
-  // The store is gone: the page says so in red. The check button sits on the History page.
-  quiz.url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/missing/pipe.php";
+  // Nothing new: one request, nothing saved. The check button sits on the History page.
   QTest::mouseClick(frame.TabSet(), Qt::LeftButton, {}, frame.TabSet()->tabRect(0).center());
+  ClickButton(SyncHint());
+  WaitForSync(frame);
+  EXPECT_TRUE(frame.StatusLabel()->isHidden());
+  EXPECT_EQ(quiz.saves, 1);
+
+  // A key the store does not hold is named as such, not as a lost connection.
+  quiz.read_key = "0123456789abcdef0123456789abcdee";
+  ClickButton(SyncHint());
+  WaitForSync(frame);
+  EXPECT_EQ(frame.StatusLabel()->text(), "The server refused the read key");
+  EXPECT_EQ(frame.StatusLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+  // The store is gone: the page says so in red.
+  quiz.url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/missing/pipe.php";
   ClickButton(SyncHint());
   WaitForSync(frame);
   EXPECT_FALSE(frame.StatusLabel()->isHidden());
@@ -363,6 +376,58 @@ void AnswerInput(const QString& text) {
       }
     }
   });
+}
+
+TEST_F(ReportsFrameTest, TimerNeverCutsARoundShort) {
+  // A store that lists one session at once and takes its time over the result.
+  TempFolder root;
+  WriteFileAtomic(root.path() / "slow.php",
+                  "<?php\nif (($_GET['action'] ?? '') === 'check') { echo '<q><s>S1</s></q>'; exit; }\n"
+                  "usleep(700000);\necho \"S1 -\\n\";\n");
+  zv::testing::PhpServer server(ZV_PHP, root.path());
+  ASSERT_TRUE(server.Running());
+  quiz.url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/slow.php";
+  QTest::mouseClick(frame.AutoSyncBox(), Qt::LeftButton);
+  ASSERT_TRUE(frame.SyncTimer()->isActive());
+  QTest::mouseClick(frame.SyncButton(), Qt::LeftButton);
+  for (int i = 0; i < 100 && frame.StatusLabel()->text() != "1"; ++i) QTest::qWait(10);
+  ASSERT_EQ(frame.StatusLabel()->text(), "1");
+  // The automatic check comes due while the result is on its way: the round goes on.
+  frame.SyncTimer()->setInterval(20);
+  frame.SyncTimer()->start();
+  QTest::qWait(150);
+  EXPECT_EQ(frame.StatusLabel()->text(), "1");
+  frame.SyncTimer()->stop();
+  WaitForSync(frame);
+  EXPECT_TRUE(frame.StatusLabel()->isHidden());
+}
+
+TEST_F(ReportsFrameTest, QuizReportingElsewhereSaysWhereItsResultsGo) {
+  struct Case {
+    bool enabled;
+    TReportingMethod method;
+    std::string where;
+  };
+  const std::vector<Case> cases = {
+      {true, TReportingMethod::Scorm, "learning management system"},
+      {true, TReportingMethod::Aicc, "learning management system"},
+      {true, TReportingMethod::ServerScript, "your own server script"},
+      {true, TReportingMethod::SendEmail, "by e-mail"},
+      {false, TReportingMethod::Scorevault, "Reporting is off"},
+  };
+  for (const Case& c : cases) {
+    quiz.reporting_enabled = c.enabled;
+    quiz.reporting_method = c.method;
+    quiz.url = "http://127.0.0.1:9/storage/pipe.php";  // a store address left from earlier settings
+    host.messages.clear();
+    QTest::mouseClick(frame.SyncButton(), Qt::LeftButton);
+    QTest::mouseClick(frame.AutoSyncBox(), Qt::LeftButton);
+    ASSERT_EQ(host.messages.size(), 2u) << c.where;
+    for (const auto& m : host.messages) EXPECT_NE(m.detail.find(c.where), std::string::npos) << m.detail;
+    EXPECT_FALSE(frame.Transport().Busy());
+    EXPECT_FALSE(frame.AutoSyncBox()->isChecked());
+    EXPECT_FALSE(frame.SyncTimer()->isActive());
+  }
 }
 
 TEST_F(ReportsFrameTest, PresetQuizAsksForTheServerFirst) {
