@@ -326,7 +326,9 @@ await expect("zvplayer:page finish"); await sleep(200);
 await press("button:close");
 await sleep(300);
 )";
-  const auto run = Play(drive, {{"varw", "2.00"}});
+  // As the preview window plays it: a preview build, with "varw" set right after the movie is named,
+  // which the player control hands over with the load.
+  const auto run = Play(drive, {{"varw", "2.00"}}, true);
   ASSERT_EQ(run.exit, "done") << run.output;
   EXPECT_FALSE(Traced(run, "zvplayer:question " + std::to_string(skipped->Id) + " mc"));
   ASSERT_EQ(run.fscommands.size(), 1u) << run.output;
@@ -1089,6 +1091,7 @@ await press("button:save");
 await expect("zvplayer:save");
 await sleep(300);
 )";
+  // "varw" travels with the load, as the preview window sets it right after naming the movie.
   const auto run = Play(drive, {{"varw", "2.00"}}, true);
   ASSERT_EQ(run.exit, "done") << run.output;
   std::string saved;
