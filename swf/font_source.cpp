@@ -55,6 +55,43 @@ std::optional<FontFaceMatch> FontconfigResolver::Resolve(const std::string& name
   return face;
 }
 
+void FlattenOutline(const GlyphOutline& outline, GlyphPoints& out) {
+  out.points.clear();
+  out.on_curve.clear();
+  out.contour_ends.clear();
+  out.advance = outline.advance;
+  // 16.16 to whole units: the integer part, plus one when the fraction is a half or more.
+  auto whole = [](FixedPoint p) {
+    return GlyphPoints::Point{static_cast<std::int32_t>((std::int64_t{p.x} + 0x8000) >> 16),
+                              static_cast<std::int32_t>((std::int64_t{p.y} + 0x8000) >> 16)};
+  };
+  auto add = [&](FixedPoint p, bool on) {
+    out.points.push_back(whole(p));
+    out.on_curve.push_back(on ? 1 : 0);
+  };
+  for (const OutlineContour& contour : outline.contours) {
+    add(contour.start, true);
+    for (const OutlineSegment& seg : contour.segments) {
+      if (seg.kind == OutlineSegment::Line) {
+        for (FixedPoint p : seg.points) add(p, true);
+      } else if (seg.kind == OutlineSegment::QSpline) {
+        if (seg.points.size() < 2) continue;
+        for (std::size_t i = 0; i < seg.points.size(); ++i) add(seg.points[i], i + 1 == seg.points.size());
+      } else {
+        out.skipped_segments = true;
+      }
+    }
+    out.contour_ends.push_back(static_cast<std::uint32_t>(out.points.size()));
+  }
+}
+
+bool GlyphSource::Points(char16_t code, GlyphPoints& out) {
+  GlyphOutline outline;
+  if (!Glyph(code, outline)) return false;
+  FlattenOutline(outline, out);
+  return true;
+}
+
 std::vector<std::pair<CurvePoint, CurvePoint>> CubicToQuadratics(CurvePoint p0, CurvePoint c1, CurvePoint c2,
                                                                  CurvePoint p3, double tolerance) {
   auto lerp = [](CurvePoint a, CurvePoint b, double t) {
@@ -107,6 +144,7 @@ class FreeTypeGlyphSource : public GlyphSource {
     fixed_scale_ = scale_ * 65536.0;
     if (fixed_scale_ >= 1 && fixed_scale_ < 2147483648.0 && fixed_scale_ == std::floor(fixed_scale_))
       whole_scale_ = static_cast<std::int64_t>(fixed_scale_);
+    if (whole_scale_ != 0) reach_ = (std::int64_t{32767} * 65536 - 1) / whole_scale_;
     if (FT_Select_Charmap(face_, FT_ENCODING_UNICODE) != 0) FT_Select_Charmap(face_, FT_ENCODING_MS_SYMBOL);
   }
   ~FreeTypeGlyphSource() override { FT_Done_Face(face_); }
@@ -131,6 +169,23 @@ class FreeTypeGlyphSource : public GlyphSource {
     const bool ok = LoadGlyph(code, out);
     Trim(out.contours, contours_used_, spare_contours_);
     return ok;
+  }
+
+  bool Points(char16_t code, GlyphPoints& out) override {
+    out.Clear();
+    FT_Outline* outline = LoadOutline(code, out.advance);
+    if (outline == nullptr) return false;
+    if (DirectPoints(*outline, out)) return true;
+    // Cubic or control-only contours, an uneven scale, or points out of range: through the outline.
+    out.Clear();
+    looked_up_.pop_back();  // LoadGlyph looks the glyph up again
+    outline_.advance = 0;
+    contours_used_ = 0;
+    const bool ok = LoadGlyph(code, outline_);
+    Trim(outline_.contours, contours_used_, spare_contours_);
+    if (!ok) return false;
+    FlattenOutline(outline_, out);
+    return true;
   }
 
   std::vector<KerningPair> KerningPairs(const std::u16string& characters) override {
@@ -272,27 +327,36 @@ class FreeTypeGlyphSource : public GlyphSource {
     return true;
   }
 
-  // Loads and converts one glyph into `out`, reusing the contours and segments already there.
-  bool LoadGlyph(char16_t code, GlyphOutline& out) {
+  // Loads one glyph with its synthetic styling; its outline in font units, or null when it has none.
+  // `advance` receives the advance in em units.
+  FT_Outline* LoadOutline(char16_t code, std::int32_t& advance) {
     const FT_UInt glyph = GlyphIndex(code);
     looked_up_.emplace_back(code, glyph);
-    if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return false;
+    if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return nullptr;
     FT_GlyphSlot slot = face_->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return nullptr;
     FT_Outline& outline = slot->outline;
-    double advance = static_cast<double>(slot->advance.x);  // font units under FT_LOAD_NO_SCALE
+    double units = static_cast<double>(slot->advance.x);  // font units under FT_LOAD_NO_SCALE
     if (match_.embolden) {
       // The usual synthetic emboldening strength: a 24th of the em, added to the advance.
       const FT_Pos strength = face_->units_per_EM / 24;
       FT_Outline_EmboldenXY(&outline, strength, strength);
-      advance += static_cast<double>(strength);
+      units += static_cast<double>(strength);
     }
     if (match_.HasMatrix) {
       FT_Matrix m{static_cast<FT_Fixed>(match_.xx * 65536), static_cast<FT_Fixed>(match_.xy * 65536),
                   static_cast<FT_Fixed>(match_.yx * 65536), static_cast<FT_Fixed>(match_.yy * 65536)};
       FT_Outline_Transform(&outline, &m);
     }
-    out.advance = static_cast<std::int32_t>(RoundHalfEven(advance * scale_));
+    advance = static_cast<std::int32_t>(RoundHalfEven(units * scale_));
+    return &outline;
+  }
+
+  // Loads and converts one glyph into `out`, reusing the contours and segments already there.
+  bool LoadGlyph(char16_t code, GlyphOutline& out) {
+    FT_Outline* loaded = LoadOutline(code, out.advance);
+    if (loaded == nullptr) return false;
+    const FT_Outline& outline = *loaded;
     out_of_range_ = false;
     int first = 0;
     for (int c = 0; c < outline.n_contours; ++c) {
@@ -304,6 +368,54 @@ class FreeTypeGlyphSource : public GlyphSource {
       first = last + 1;
     }
     return !out_of_range_;
+  }
+
+  // Whole units straight from the font's points, for the usual case: a whole 16.16 scale and contours of
+  // points on the curve and conic controls with at least one point on the curve. The same points
+  // FlattenOutline gives for the outline LoadGlyph builds (each contour from its first point on the curve
+  // round to it again), without building that outline. False when the outline is not of that kind.
+  bool DirectPoints(const FT_Outline& o, GlyphPoints& out) {
+    if (whole_scale_ == 0) return false;
+    // Each point of a contour once, its first point on the curve twice (it closes the run).
+    out.points.resize(static_cast<std::size_t>(o.n_points) + static_cast<std::size_t>(std::max<int>(o.n_contours, 0)));
+    out.on_curve.resize(out.points.size());
+    GlyphPoints::Point* points = out.points.data();
+    std::uint8_t* on = out.on_curve.data();
+    const std::int64_t scale = whole_scale_, reach = reach_;
+    // Any coordinate beyond the reach, and any cubic control (tag 2), shows in these: v + reach lies in
+    // 0..2 reach exactly when |v| <= reach, where |v| * scale < 32767 * 65536.
+    std::uint64_t farthest = 0;
+    int tags_seen = 0;
+    // As FixUnits, then rounding half up from 16.16.
+    auto put = [&](std::size_t at, const FT_Vector& v, char tag) {
+      farthest = std::max({farthest, static_cast<std::uint64_t>(v.x + reach), static_cast<std::uint64_t>(v.y + reach)});
+      tags_seen |= tag;
+      points[at] = {static_cast<std::int32_t>((static_cast<std::int64_t>(v.x) * scale + 0x8000) >> 16),
+                    static_cast<std::int32_t>((-static_cast<std::int64_t>(v.y) * scale + 0x8000) >> 16)};
+      on[at] = static_cast<std::uint8_t>(tag & 1);
+    };
+    std::size_t at = 0;
+    int first = 0;
+    for (int c = 0; c < o.n_contours; ++c) {
+      const int last = o.contours[c];
+      if (last >= first && last < o.n_points) {
+        const int n = last - first + 1;
+        const char* tags = o.tags + first;
+        const FT_Vector* vectors = o.points + first;
+        int s = 0;
+        while (s < n && FT_CURVE_TAG(tags[s]) != FT_CURVE_TAG_ON) ++s;
+        if (s == n) return false;  // controls only
+        // From the first point on the curve to the end, then from the contour's start round to it again.
+        for (int j = s; j < n; ++j) put(at++, vectors[j], FT_CURVE_TAG(tags[j]));
+        for (int j = 0; j <= s; ++j) put(at++, vectors[j], FT_CURVE_TAG(tags[j]));
+        out.contour_ends.push_back(static_cast<std::uint32_t>(at));
+      }
+      first = last + 1;
+    }
+    if ((tags_seen & FT_CURVE_TAG_CUBIC) != 0 || farthest > 2 * static_cast<std::uint64_t>(reach)) return false;
+    out.points.resize(at);
+    out.on_curve.resize(at);
+    return true;
   }
 
   FT_UInt GlyphIndex(char16_t code) {
@@ -507,9 +619,11 @@ class FreeTypeGlyphSource : public GlyphSource {
   std::vector<OutlineContour> spare_contours_;
   std::vector<OutlineSegment> spare_segments_;
   std::vector<Vec> conics_;
+  GlyphOutline outline_;  // Points' outline when it cannot take the points directly
   bool out_of_range_ = false;
   double scale_ = 1, fixed_scale_ = 65536;
   std::int64_t whole_scale_ = 0;  // fixed_scale_ when it is a whole number, else 0
+  std::int64_t reach_ = 0;        // the largest |unit| whose 16.16 value FixUnits accepts, at whole_scale_
   std::vector<std::pair<char16_t, FT_UInt>> looked_up_;  // each character loaded and its glyph, in order
   FT_Face face_ = nullptr;
 };

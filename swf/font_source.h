@@ -38,6 +38,35 @@ struct GlyphOutline {
   std::int32_t advance = 0;  // em units, rounded
 };
 
+// A glyph outline in whole em units (y down), flat, in the form the font writer encodes: each contour a run
+// of points, the first on the curve, the others on the curve or quadratic control points (a point on the
+// curve is implied halfway between two controls in a row, truncated toward zero). The writer closes each
+// contour back to its first point.
+struct GlyphPoints {
+  struct Point {
+    std::int32_t x = 0, y = 0;
+    bool operator==(const Point&) const = default;
+  };
+  std::vector<Point> points;
+  std::vector<std::uint8_t> on_curve;     // per point: 1 on the curve, 0 a control point
+  std::vector<std::uint32_t> contour_ends;  // per contour: the index after its last point
+  std::int32_t advance = 0;                 // em units, rounded
+  bool skipped_segments = false;            // pieces of another kind were left out
+
+  void Clear() {
+    points.clear();
+    on_curve.clear();
+    contour_ends.clear();
+    advance = 0;
+    skipped_segments = false;
+  }
+};
+
+// The outline in whole units: every point rounded half up from 16.16; a spline's points but the last are
+// control points, its last is on the curve. Segments of another kind (and splines of fewer than two points,
+// which draw nothing) are left out; the first sets `skipped_segments`.
+void FlattenOutline(const GlyphOutline& outline, GlyphPoints& out);
+
 // The font's Windows metrics at the em size: ascent, descent and internal leading.
 struct FontTextMetrics {
   std::int32_t ascent = 0, descent = 0, internal_leading = 0;
@@ -54,6 +83,9 @@ class GlyphSource {
   virtual FontTextMetrics TextMetrics() = 0;
   // False when the glyph's outline cannot be obtained.
   virtual bool Glyph(char16_t code, GlyphOutline& out) = 0;
+  // The same glyph in whole units, as the font writer takes it; false as for Glyph. `out` is reused from glyph
+  // to glyph. This default flattens Glyph's outline; a source may give the points more directly.
+  virtual bool Points(char16_t code, GlyphPoints& out);
   // The kerning pairs among the given characters.
   virtual std::vector<KerningPair> KerningPairs(const std::u16string& characters) = 0;
 };

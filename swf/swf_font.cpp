@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/error.h"
 #include "platform/text_codec.h"
@@ -31,15 +32,11 @@ struct IntPoint {
   bool operator==(const IntPoint&) const = default;
 };
 
-// 16.16 to integer: the integer part, plus one when the fraction is a half or more.
-std::int32_t RoundFixed(std::int32_t v) { return static_cast<std::int32_t>((std::int64_t{v} + 0x8000) >> 16); }
-IntPoint Round(FixedPoint p) { return {RoundFixed(p.x), RoundFixed(p.y)}; }
 
 class BoxBuilder {
  public:
   // A point of the outline: whole units, kept as integers.
   void Add(IntPoint p) {
-    empty_ = false;
     x0_ = std::min(x0_, p.x), x1_ = std::max(x1_, p.x), y0_ = std::min(y0_, p.y), y1_ = std::max(y1_, p.y);
   }
   // A quadratic curve: its end point and the points where it turns in x or y.
@@ -49,21 +46,29 @@ class BoxBuilder {
     // most glyph curves turn in neither, and this test spares them the division.
     const bool turns_x = (c.x < k.x && c.x < a.x) || (c.x > k.x && c.x > a.x);
     const bool turns_y = (c.y < k.y && c.y < a.y) || (c.y > k.y && c.y > a.y);
-    if (turns_x || turns_y) AddTurns(k, c, a);
+    if (turns_x || turns_y) AddTurns(*turns_, k, c, a);
   }
   // The whole units around everything added: a turning point widens the box to the units that contain it.
   FRect Rect() const {
-    if (empty_) return FRect();
-    if (!turns_) return FRect(x0_, y0_, x1_, y1_);
-    return FRect(std::min(x0_, static_cast<std::int32_t>(std::floor(tx0_))),
-                 std::min(y0_, static_cast<std::int32_t>(std::floor(ty0_))),
-                 std::max(x1_, static_cast<std::int32_t>(std::ceil(tx1_))),
-                 std::max(y1_, static_cast<std::int32_t>(std::ceil(ty1_))));
+    if (x0_ > x1_) return FRect();  // nothing added
+    const Turns& t = *turns_;
+    if (!t.any) return FRect(x0_, y0_, x1_, y1_);
+    return FRect(std::min(x0_, static_cast<std::int32_t>(std::floor(t.x0))),
+                 std::min(y0_, static_cast<std::int32_t>(std::floor(t.y0))),
+                 std::max(x1_, static_cast<std::int32_t>(std::ceil(t.x1))),
+                 std::max(y1_, static_cast<std::int32_t>(std::ceil(t.y1))));
   }
 
  private:
+  // The turning points are kept apart from the whole-unit box (its own object, never given the box's
+  // address), so the box's fields can stay in registers while edges are added.
+  struct Turns {
+    bool any = false;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  };
+  std::unique_ptr<Turns> turns_ = std::make_unique<Turns>();
   // The points where a curve turns in x or y, out of line: few curves have any.
-  [[gnu::noinline]] void AddTurns(IntPoint k, IntPoint c, IntPoint a) {
+  [[gnu::noinline]] static void AddTurns(Turns& turns, IntPoint k, IntPoint c, IntPoint a) {
     auto at = [](double p0, double p1, double p2, double t) {
       return (1 - t) * (1 - t) * p0 + 2 * t * (1 - t) * p1 + t * t * p2;
     };
@@ -72,20 +77,18 @@ class BoxBuilder {
       const double d = p0 - 2 * p1 + p2;
       if (d == 0) continue;
       const double t = (p0 - p1) / d;
-      if (t > 0 && t < 1) AddTurn(at(k.x, c.x, a.x, t), at(k.y, c.y, a.y, t));
+      if (t <= 0 || t >= 1) continue;
+      const double x = at(k.x, c.x, a.x, t), y = at(k.y, c.y, a.y, t);
+      if (!turns.any) {
+        turns.x0 = turns.x1 = x;
+        turns.y0 = turns.y1 = y;
+        turns.any = true;
+      }
+      turns.x0 = std::min(turns.x0, x), turns.x1 = std::max(turns.x1, x);
+      turns.y0 = std::min(turns.y0, y), turns.y1 = std::max(turns.y1, y);
     }
   }
-  void AddTurn(double x, double y) {
-    if (!turns_) {
-      tx0_ = tx1_ = x;
-      ty0_ = ty1_ = y;
-      turns_ = true;
-    }
-    tx0_ = std::min(tx0_, x), tx1_ = std::max(tx1_, x), ty0_ = std::min(ty0_, y), ty1_ = std::max(ty1_, y);
-  }
-  bool empty_ = true, turns_ = false;
   std::int32_t x0_ = INT32_MAX, x1_ = INT32_MIN, y0_ = INT32_MAX, y1_ = INT32_MIN;
-  double tx0_ = 0, tx1_ = 0, ty0_ = 0, ty1_ = 0;
 };
 
 }  // namespace
@@ -110,40 +113,42 @@ struct ShapeRecordSink {
 class BitPacker {
  public:
   // Bytes go into `out` from its current end; Flush leaves `out` ending after the last of them.
-  explicit BitPacker(std::vector<std::uint8_t>& out) : out_(out), end_(out.size()) {}
-  // `value` fits `n` bits (1..32). Fewer than 32 bits wait in the accumulator; then four bytes go out.
-  void Put(std::uint32_t value, int n) {
-    acc_ = (acc_ << n) | value;
-    count_ += n;
-    if (count_ >= 32) {
-      count_ -= 32;
-      const auto word = static_cast<std::uint32_t>(acc_ >> count_);
-      // Room is made a few hundred bytes at a time, so a word is four stores rather than a vector call.
-      if (out_.size() - end_ < 4) out_.resize(end_ + 256);
-      std::uint8_t* bytes = out_.data() + end_;
-      bytes[0] = static_cast<std::uint8_t>(word >> 24);
-      bytes[1] = static_cast<std::uint8_t>(word >> 16);
-      bytes[2] = static_cast<std::uint8_t>(word >> 8);
-      bytes[3] = static_cast<std::uint8_t>(word);
-      end_ += 4;
+  explicit BitPacker(std::vector<std::uint8_t>& out) : out_(&out), data_(out.data()), end_(out.size()) {}
+  // Room for `bytes` more bytes of fields, made before they are put.
+  void Reserve(std::size_t bytes) {
+    if (out_->size() < end_ + bytes + 8) {
+      out_->resize(end_ + bytes + 8 + 256);  // some to spare for the next reservations
+      data_ = out_->data();
     }
   }
-  // Two's complement in `n` bits (1..32); the value fits them.
-  void Signed(std::int32_t value, int n) {
-    Put(static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(value)) &
-                                   ((std::uint64_t{1} << n) - 1)),
-        n);
+  // `value` fits `n` bits (1..57), within the room reserved. After each field the whole bytes go out as one
+  // 8-byte store (Reserve keeps 8 bytes more than asked); fewer than 8 bits stay in the accumulator.
+  [[gnu::always_inline]] void Put(std::uint64_t value, int n) {
+    acc_ = (acc_ << n) | value;
+    count_ += n;  // at most 64
+    // The pending bits at the top, zeros after them, most significant byte first.
+    const std::uint64_t word = BigEndian(acc_ << (64 - count_));
+    std::memcpy(data_ + end_, &word, 8);
+    end_ += static_cast<std::size_t>(count_ >> 3);
+    count_ &= 7;  // the few bits left over were stored at end_ too: a byte boundary needs no further write
+  }
+  // Two's complement in `n` bits (1..57); the value fits them.
+  void Signed(std::int64_t value, int n) { Put(Bits(value, n), n); }
+  // A signed value's low `n` bits, to be combined into one field group.
+  static std::uint64_t Bits(std::int64_t value, int n) {
+    return static_cast<std::uint64_t>(value) & ((std::uint64_t{1} << n) - 1);
   }
   // Pads the last byte with zero bits.
-  void Flush() {
-    out_.resize(end_);
-    while (count_ >= 8) {
-      count_ -= 8;
-      out_.push_back(static_cast<std::uint8_t>(acc_ >> count_));
+  void Align() {
+    if (count_ > 0) {
+      ++end_;
+      count_ = 0;
     }
-    if (count_ > 0) out_.push_back(static_cast<std::uint8_t>(acc_ << (8 - count_)));
-    count_ = 0;
-    end_ = out_.size();
+  }
+  // Pads the last byte and trims `out` to the bytes written.
+  void Flush() {
+    Align();
+    out_->resize(end_);
   }
   // The signed field width of a group (BitsNeeded of its largest magnitude, plus a sign bit); up to 33.
   static int Width(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
@@ -151,12 +156,18 @@ class BitPacker {
   }
 
  private:
+  static std::uint64_t BigEndian(std::uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(v);
+    return v;
+  }
+  // Makes room a few hundred bytes at a time.
   // |v| without a branch (signs of edge deltas are unpredictable): INT32_MIN gives 2^31.
   static std::uint32_t Magnitude(std::int32_t v) {
     const std::uint32_t sign = static_cast<std::uint32_t>(v >> 31);  // all ones when negative
     return (static_cast<std::uint32_t>(v) ^ sign) - sign;
   }
-  std::vector<std::uint8_t>& out_;
+  std::vector<std::uint8_t>* out_;
+  std::uint8_t* data_;  // out_'s bytes
   std::size_t end_;
   std::uint64_t acc_ = 0;
   int count_ = 0;
@@ -164,13 +175,17 @@ class BitPacker {
 
 // A glyph's SHAPE written straight into bytes, bit for bit as FShape (fill bits 1, line bits 0) and the
 // FShapeRec classes write it, refusing what their constructors refuse. Fonts hold thousands of edges, and a
-// record object and a stream call per field made this the largest part of embedding a font.
+// record object and a stream call per field made this the largest part of embedding a font; a record's
+// fields go in as one group where they fit.
 class GlyphBitsSink {
  public:
-  explicit GlyphBitsSink(std::vector<std::uint8_t>& out) : bits_(out) {
+  // Room for a glyph of `points` points in `contours` contours: a record per point at most (a curve takes
+  // up to 74 bits), a move and a closing edge per contour, the widths and the end record.
+  GlyphBitsSink(std::vector<std::uint8_t>& out, std::size_t points, std::size_t contours) : bits_(out) {
+    bits_.Reserve(points * 10 + contours * 16 + 4);
     bits_.Put(0b0001'0000, 8);  // fill bits 1, line bits 0
   }
-  void Move(IntPoint p) {
+  [[gnu::always_inline]] void Move(IntPoint p) {
     const int bits = BitPacker::Width(p.x, p.y, 0, 0);
     if (bits > 31) SwfValueError("bit field");  // its width field has 5 bits
     // Not an edge, no new styles, no line style, fill style 1, no fill style 0, a move; the move's width.
@@ -179,30 +194,31 @@ class GlyphBitsSink {
     bits_.Signed(p.y, bits);
     bits_.Put(1, 1);  // fill style 1
   }
-  void Straight(std::int32_t dx, std::int32_t dy) {
+  [[gnu::always_inline]] void Straight(std::int32_t dx, std::int32_t dy) {
     if (dx == 0 && dy == 0) SwfValueError("an edge of zero length");
     const int bits = EdgeWidth(dx, dy, 0, 0);
-    const auto head = 0b11u << 4 | static_cast<std::uint32_t>(bits - 2);  // an edge, straight; the width
-    if (dx != 0 && dy != 0) {
-      bits_.Put(head << 1 | 1, 7);  // general
-      bits_.Signed(dx, bits);
-      bits_.Signed(dy, bits);
-    } else if (dx == 0) {
-      bits_.Put(head << 2 | 0b01, 8);  // not general, vertical
-      bits_.Signed(dy, bits);
+    const std::uint64_t head = 0b11u << 4 | static_cast<std::uint32_t>(bits - 2);  // an edge, straight; the width
+    if (dx != 0 && dy != 0) {  // general: 7 + 2 * 17 bits at most
+      bits_.Put(((head << 1 | 1) << bits | BitPacker::Bits(dx, bits)) << bits | BitPacker::Bits(dy, bits),
+                7 + 2 * bits);
+    } else if (dx == 0) {  // not general, vertical
+      bits_.Put((head << 2 | 0b01) << bits | BitPacker::Bits(dy, bits), 8 + bits);
     } else {
-      bits_.Put(head << 2, 8);
-      bits_.Signed(dx, bits);
+      bits_.Put((head << 2) << bits | BitPacker::Bits(dx, bits), 8 + bits);
     }
   }
-  void Curved(std::int32_t cx, std::int32_t cy, std::int32_t ax, std::int32_t ay) {
+  [[gnu::always_inline]] void Curved(std::int32_t cx, std::int32_t cy, std::int32_t ax, std::int32_t ay) {
     if (cx == 0 && cy == 0 && ax == 0 && ay == 0) SwfValueError("an edge of zero length");
     const int bits = EdgeWidth(cx, cy, ax, ay);
-    bits_.Put(0b10u << 4 | static_cast<std::uint32_t>(bits - 2), 6);  // an edge, curved; the width
-    bits_.Signed(cx, bits);
-    bits_.Signed(cy, bits);
-    bits_.Signed(ax, bits);
-    bits_.Signed(ay, bits);
+    const std::uint64_t head = 0b10u << 4 | static_cast<std::uint32_t>(bits - 2);  // an edge, curved; the width
+    const std::uint64_t control = (head << bits | BitPacker::Bits(cx, bits)) << bits | BitPacker::Bits(cy, bits);
+    const std::uint64_t anchor = BitPacker::Bits(ax, bits) << bits | BitPacker::Bits(ay, bits);
+    if (bits <= 12) {  // 6 + 4 * 12 bits fit one group
+      bits_.Put(control << 2 * bits | anchor, 6 + 4 * bits);
+    } else {
+      bits_.Put(control, 6 + 2 * bits);
+      bits_.Put(anchor, 2 * bits);
+    }
   }
   void End() {
     bits_.Put(0, 6);
@@ -218,55 +234,65 @@ class GlyphBitsSink {
   BitPacker bits_;
 };
 
+// The records of a glyph in whole units; false when the outline had pieces of another kind left out.
 template <class Sink>
-bool ConvertOutline(const GlyphOutline& outline, Sink& sink, FRect& bounds) {
-  bool ok = true;
+bool ConvertPoints(const GlyphPoints& glyph, Sink sink, FRect& bounds) {
   BoxBuilder box;
-  for (const OutlineContour& contour : outline.contours) {
-    const IntPoint start = Round(contour.start);
+  const GlyphPoints::Point* points = glyph.points.data();
+  const std::uint8_t* on = glyph.on_curve.data();
+  std::size_t from = 0;
+  for (const std::uint32_t end : glyph.contour_ends) {
+    if (end <= from || end > glyph.points.size()) continue;
+    const IntPoint start{points[from].x, points[from].y};
     sink.Move(start);
     box.Add(start);
     IntPoint k = start;
-    auto line_to = [&](IntPoint a) {
+    auto line_to = [&](IntPoint a) __attribute__((always_inline)) {
       if (a == k) return;
       sink.Straight(a.x - k.x, a.y - k.y);
       box.Add(a);
       k = a;
     };
-    for (const OutlineSegment& seg : contour.segments) {
-      if (seg.kind == OutlineSegment::Line) {
-        for (FixedPoint p : seg.points) line_to(Round(p));
-      } else if (seg.kind == OutlineSegment::QSpline) {
-        const std::size_t n = seg.points.size();
-        IntPoint next = n != 0 ? Round(seg.points[0]) : IntPoint{};
-        for (std::size_t i = 0; i + 1 < n; ++i) {
-          const IntPoint c = next;
-          next = Round(seg.points[i + 1]);
-          const IntPoint a = i + 2 == n ? next : IntPoint{(c.x + next.x) / 2, (c.y + next.y) / 2};
-          if (k == c || c == a) {
-            line_to(a);  // degenerate curves are lines (or nothing when K = A)
-          } else if (!(k == a)) {
-            sink.Curved(c.x - k.x, c.y - k.y, a.x - c.x, a.y - c.y);
-            box.AddCurve(k, c, a);
-            k = a;
-          }
+    auto curve_to = [&](IntPoint c, IntPoint a) __attribute__((always_inline)) {
+      if (k == c || c == a) {
+        line_to(a);  // degenerate curves are lines (or nothing when K = A)
+      } else if (!(k == a)) {
+        sink.Curved(c.x - k.x, c.y - k.y, a.x - c.x, a.y - c.y);
+        box.AddCurve(k, c, a);
+        k = a;
+      }
+    };
+    bool control = false;  // a control point waits in c
+    IntPoint c{};
+    for (std::size_t i = from + 1; i < end; ++i) {
+      const IntPoint p{points[i].x, points[i].y};
+      if (on[i] != 0) {
+        if (control) {
+          curve_to(c, p);
+          control = false;
+        } else {
+          line_to(p);
         }
       } else {
-        ok = false;
+        if (control) curve_to(c, IntPoint{(c.x + p.x) / 2, (c.y + p.y) / 2});
+        c = p;
+        control = true;
       }
     }
-    line_to(start);
+    line_to(start);  // a control left at the end has no curve to end: it is dropped
+    from = end;
   }
   sink.End();
   bounds = box.Rect();
-  return ok;
+  return !glyph.skipped_segments;
 }
 
 }  // namespace
 
 bool GlyphShapeFromOutline(const GlyphOutline& outline, FShape& shape, FRect& bounds) {
-  ShapeRecordSink sink{shape};
-  return ConvertOutline(outline, sink, bounds);
+  GlyphPoints points;
+  FlattenOutline(outline, points);
+  return ConvertPoints(points, ShapeRecordSink{shape}, bounds);
 }
 
 FDTDefineFont2::FDTDefineFont2(std::string font_name, int kind, bool italic, bool bold, std::uint16_t ascent,
@@ -329,20 +355,19 @@ void FDTDefineFont2::BuildGlyphs() {
   bool other_segments = false;
   glyphs_.reserve(glyphs_.size() + characters_.size());
   shape_bytes_.reserve(shape_bytes_.size() + characters_.size() * 160);  // about a Latin glyph's SHAPE
-  GlyphOutline outline;  // reused, so a source may keep its buffers from glyph to glyph
+  GlyphPoints glyph;  // reused, so its buffers are kept from glyph to glyph
   for (char16_t c : characters_) {
     FRect bounds;
     const std::size_t at = shape_bytes_.size();
     try {
-      if (!source.Glyph(c, outline)) {
+      if (!source.Points(c, glyph)) {
         skipped.push_back(c);
         continue;
       }
-      GlyphBitsSink sink(shape_bytes_);
-      other_segments |= !ConvertOutline(outline, sink, bounds);
-      if (outline.advance < -32768 || outline.advance > 32767) SwfValueError("glyph advance");
+      other_segments |= !ConvertPoints(glyph, GlyphBitsSink(shape_bytes_, glyph.points.size(), glyph.contour_ends.size()), bounds);
+      if (glyph.advance < -32768 || glyph.advance > 32767) SwfValueError("glyph advance");
       has_layout_ = true;
-      glyphs_.push_back({nullptr, c, static_cast<std::int16_t>(outline.advance), bounds, at, shape_bytes_.size() - at});
+      glyphs_.push_back({nullptr, c, static_cast<std::int16_t>(glyph.advance), bounds, at, shape_bytes_.size() - at});
     } catch (const Error&) {  // a glyph too large for its fields
       skipped.push_back(c);
       shape_bytes_.resize(at);  // nothing of it is kept
@@ -440,6 +465,7 @@ void FDTDefineFont2::WriteToStream(FSWFStream& stream) {
     });
     if (packable) {
       BitPacker bits(run);
+      bits.Reserve(glyphs_.size() * 17);  // 5 + 4 * 31 bits a RECT at most
       for (const Glyph& g : glyphs_) {
         const FRect& r = g.bounds;
         const int width = BitPacker::Width(r.Xmin, r.Xmax, r.Ymin, r.Ymax);
@@ -448,8 +474,9 @@ void FDTDefineFont2::WriteToStream(FSWFStream& stream) {
         bits.Signed(r.Xmax, width);
         bits.Signed(r.Ymin, width);
         bits.Signed(r.Ymax, width);
-        bits.Flush();
+        bits.Align();
       }
+      bits.Flush();
       body.WriteBytes(run.data(), run.size());
     } else {
       body.WriteBytes(run.data(), run.size());
