@@ -303,37 +303,52 @@ TEST(SwfSystemFont, DejaVuSansInFourStyles) {
 }
 
 TEST(SwfSystemFont, BuiltGlyphsEqualTheShapeRecordsOfTheSameOutlines) {
-  // BuildGlyphs packs glyph shapes straight into bytes; they must be what the shape records write for the
-  // same outlines: curves, holes, a space and a Latin-1 letter.
+  // BuildGlyphs takes FreeType's points straight into packed bytes; they must be what the shape records write
+  // for the same outlines: curves, holes, a space and a Latin-1 letter, at both em sizes (1024 units per em
+  // rounds halves, 20480 does not) and with synthetic bold and slant.
   FontconfigResolver resolver;
   auto match = resolver.Resolve("DejaVu Sans", false, false);
   ASSERT_TRUE(match);
-  FObjCollection movie;
-  FDTDefineFont3 built("DejaVu Sans", 3, false, false, 19010, 4830, 3360);
-  built.SetGlyphSource(OpenFreeTypeGlyphSource(*match, 20480));
-  built.AddCharacters(u"AVaBgQ@&%0 \u00e9To");
-  built.BuildGlyphs();
+  FontFaceMatch styled = *match;
+  styled.embolden = true;
+  styled.HasMatrix = true;
+  styled.xy = 0.2;
+  for (const bool font3 : {true, false}) {
+    for (const FontFaceMatch& face : {*match, styled}) {
+      SCOPED_TRACE(std::string(font3 ? "DefineFont3" : "DefineFont2") + (face.embolden ? ", styled" : ""));
+      auto make = [&]() -> std::unique_ptr<FDTDefineFont2> {
+        if (font3) return std::make_unique<FDTDefineFont3>("DejaVu Sans", 3, false, false, 19010, 4830, 3360);
+        return std::make_unique<FDTDefineFont2>("DejaVu Sans", 3, false, false, 19010, 4830, 3360);
+      };
+      FObjCollection movie;
+      auto built = make();
+      built->SetGlyphSource(OpenFreeTypeGlyphSource(face, built->EmSize()));
+      built->AddCharacters(u"AVaBgQ@&%0 \u00e9To");
+      built->BuildGlyphs();
 
-  FDTDefineFont3 by_records("DejaVu Sans", 3, false, false, 19010, 4830, 3360);
-  auto source = OpenFreeTypeGlyphSource(*match, 20480);
-  for (char16_t c : built.Characters()) {
-    GlyphOutline outline;
-    ASSERT_TRUE(source->Glyph(c, outline));
-    auto shape = std::make_unique<FShape>();
-    shape->SetFillBits(1);
-    FRect bounds;
-    ASSERT_TRUE(GlyphShapeFromOutline(outline, *shape, bounds));
-    by_records.AddGlyph(std::move(shape), c, outline.advance, bounds);
+      auto by_records = make();
+      auto source = OpenFreeTypeGlyphSource(face, by_records->EmSize());
+      for (char16_t c : built->Characters()) {
+        GlyphOutline outline;
+        ASSERT_TRUE(source->Glyph(c, outline));
+        auto shape = std::make_unique<FShape>();
+        shape->SetFillBits(1);
+        FRect bounds;
+        ASSERT_TRUE(GlyphShapeFromOutline(outline, *shape, bounds));
+        by_records->AddGlyph(std::move(shape), c, outline.advance, bounds);
+      }
+      const auto pairs = source->KerningPairs(built->Characters());
+      EXPECT_FALSE(pairs.empty());
+      for (const KerningPair& k : pairs) {
+        by_records->AddKerning(
+            std::make_unique<FKerningRec>(k.first, k.second, static_cast<std::int16_t>(k.amount)));
+      }
+      // The two tags differ only in their character id (the 2 bytes after the 6-byte long header).
+      const Bytes a = TagBytes(*built), b = TagBytes(*by_records);
+      ASSERT_EQ(a.size(), b.size());
+      EXPECT_EQ(zvtest::ToHex(Bytes(a.begin() + 8, a.end())), zvtest::ToHex(Bytes(b.begin() + 8, b.end())));
+    }
   }
-  const auto pairs = source->KerningPairs(built.Characters());
-  EXPECT_FALSE(pairs.empty());
-  for (const KerningPair& k : pairs) {
-    by_records.AddKerning(std::make_unique<FKerningRec>(k.first, k.second, static_cast<std::int16_t>(k.amount)));
-  }
-  // The two tags differ only in their character id (the 2 bytes after the 6-byte long header).
-  const Bytes a = TagBytes(built), b = TagBytes(by_records);
-  ASSERT_EQ(a.size(), b.size());
-  EXPECT_EQ(zvtest::ToHex(Bytes(a.begin() + 8, a.end())), zvtest::ToHex(Bytes(b.begin() + 8, b.end())));
 }
 
 TEST(SwfSystemFont, FreeTypeGlyphsAndSyntheticStyles) {
