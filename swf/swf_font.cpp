@@ -364,7 +364,8 @@ void FDTDefineFont2::BuildGlyphs() {
         skipped.push_back(c);
         continue;
       }
-      other_segments |= !ConvertPoints(glyph, GlyphBitsSink(shape_bytes_, glyph.points.size(), glyph.contour_ends.size()), bounds);
+      other_segments |= !ConvertPoints(
+          glyph, GlyphBitsSink(shape_bytes_, glyph.points.size(), glyph.contour_ends.size()), bounds);
       if (glyph.advance < -32768 || glyph.advance > 32767) SwfValueError("glyph advance");
       has_layout_ = true;
       glyphs_.push_back({nullptr, c, static_cast<std::int16_t>(glyph.advance), bounds, at, shape_bytes_.size() - at});
@@ -389,8 +390,18 @@ void FDTDefineFont2::BuildGlyphs() {
 }
 
 void FDTDefineFont2::WriteToStream(FSWFStream& stream) {
-  std::stable_sort(glyphs_.begin(), glyphs_.end(), [](const Glyph& a, const Glyph& b) { return a.code < b.code; });
   const std::size_t n = glyphs_.size();
+  // By code, glyphs of the same code in the order they came: the keys are sorted (not the larger glyphs),
+  // then the glyphs moved once into that order.
+  if (!std::is_sorted(glyphs_.begin(), glyphs_.end(), [](const Glyph& a, const Glyph& b) { return a.code < b.code; })) {
+    std::vector<std::pair<char16_t, std::uint32_t>> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = {glyphs_[i].code, static_cast<std::uint32_t>(i)};
+    std::sort(order.begin(), order.end());
+    std::vector<Glyph> sorted;
+    sorted.reserve(n);
+    for (const auto& [code, i] : order) sorted.push_back(std::move(glyphs_[i]));
+    glyphs_ = std::move(sorted);
+  }
   // Glyphs added as shapes are written out here; those built from a source are bytes already.
   const bool all_encoded = std::none_of(glyphs_.begin(), glyphs_.end(), [](const Glyph& g) { return !!g.shape; });
   FSWFStream shapes;
@@ -414,7 +425,9 @@ void FDTDefineFont2::WriteToStream(FSWFStream& stream) {
   const bool wide = n * 2 + 2 + shapes_size > 65535;
   const std::uint64_t table = wide ? n * 4 + 4 : n * 2 + 2;
 
-  FSWFStream body;
+  // The body stays here and goes into the stream by reference (a chunk), not copied.
+  body_ = std::make_unique<FSWFStream>();
+  FSWFStream& body = *body_;
   body.GetBuffer().reserve(shapes_size + table + name_.size() + n * 20 + kernings_.size() * 6 + 64);
   body.WriteUI16(character_id_);
   int flags = has_layout_ ? 0x80 : 0;
@@ -429,16 +442,17 @@ void FDTDefineFont2::WriteToStream(FSWFStream& stream) {
   body.WriteUI8(static_cast<std::int64_t>(name_.size()));
   FString(name_).Write(body, false);
   body.WriteUI16(static_cast<std::int64_t>(n));
-  for (std::uint64_t start : shape_starts) {
-    if (wide)
-      body.WriteUI32(static_cast<std::int64_t>(table + start));
-    else
-      body.WriteUI16(static_cast<std::int64_t>(table + start));
+  {
+    // The offsets (each within its width: the width was chosen by the largest) as one run of bytes.
+    std::vector<std::uint8_t> offsets;
+    offsets.reserve(table);
+    auto put = [&](std::uint64_t v) {
+      for (int i = 0; i < (wide ? 4 : 2); ++i) offsets.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    for (std::uint64_t start : shape_starts) put(table + start);
+    put(table + shapes_size);
+    body.WriteBytes(offsets.data(), offsets.size());
   }
-  if (wide)
-    body.WriteUI32(static_cast<std::int64_t>(table + shapes_size));
-  else
-    body.WriteUI16(static_cast<std::int64_t>(table + shapes_size));
   if (all_encoded) {
     for (const Glyph& g : glyphs_) body.WriteBytes(shape_bytes_.data() + g.bytes_at, g.bytes_length);
   } else {
@@ -492,7 +506,7 @@ void FDTDefineFont2::WriteToStream(FSWFStream& stream) {
     }
     body.WriteBytes(run.data(), run.size());
   }
-  stream.WriteTagHeader(TagCode(), body.GetSize(), &body);
+  stream.WriteChunkTagHeader(TagCode(), body.GetSize(), body.GetBuffer().data());
 }
 
 }  // namespace zv

@@ -93,6 +93,7 @@ class FDTDefineFont2 : public FDT {
   std::u16string characters_;
   std::unique_ptr<GlyphSource> source_;
   GlyphSourceFactory factory_;
+  std::unique_ptr<FSWFStream> body_;  // the last written body, which the stream refers to until it is assembled
 };
 
 class FDTDefineFont3 : public FDTDefineFont2 {
