@@ -113,12 +113,13 @@ struct ShapeRecordSink {
 class BitPacker {
  public:
   // Bytes go into `out` from its current end; Flush leaves `out` ending after the last of them.
-  explicit BitPacker(std::vector<std::uint8_t>& out) : out_(&out), data_(out.data()), end_(out.size()) {}
+  explicit BitPacker(std::vector<std::uint8_t>& out) : out_(&out), at_(out.data() + out.size()) {}
   // Room for `bytes` more bytes of fields, made before they are put.
   void Reserve(std::size_t bytes) {
-    if (out_->size() < end_ + bytes + 8) {
-      out_->resize(end_ + bytes + 8 + 256);  // some to spare for the next reservations
-      data_ = out_->data();
+    const std::size_t end = End();
+    if (out_->size() < end + bytes + 8) {
+      out_->resize(end + bytes + 8 + 256);  // some to spare for the next reservations
+      at_ = out_->data() + end;
     }
   }
   // `value` fits `n` bits (1..57), within the room reserved. After each field the whole bytes go out as one
@@ -128,9 +129,9 @@ class BitPacker {
     count_ += n;  // at most 64
     // The pending bits at the top, zeros after them, most significant byte first.
     const std::uint64_t word = BigEndian(acc_ << (64 - count_));
-    std::memcpy(data_ + end_, &word, 8);
-    end_ += static_cast<std::size_t>(count_ >> 3);
-    count_ &= 7;  // the few bits left over were stored at end_ too: a byte boundary needs no further write
+    std::memcpy(at_, &word, 8);
+    at_ += count_ >> 3;
+    count_ &= 7;  // the few bits left over were stored at at_ too: a byte boundary needs no further write
   }
   // Two's complement in `n` bits (1..57); the value fits them.
   void Signed(std::int64_t value, int n) { Put(Bits(value, n), n); }
@@ -141,14 +142,14 @@ class BitPacker {
   // Pads the last byte with zero bits.
   void Align() {
     if (count_ > 0) {
-      ++end_;
+      ++at_;
       count_ = 0;
     }
   }
   // Pads the last byte and trims `out` to the bytes written.
   void Flush() {
     Align();
-    out_->resize(end_);
+    out_->resize(End());
   }
   // The signed field width of a group (BitsNeeded of its largest magnitude, plus a sign bit); up to 33.
   static int Width(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
@@ -167,8 +168,8 @@ class BitPacker {
     return (static_cast<std::uint32_t>(v) ^ sign) - sign;
   }
   std::vector<std::uint8_t>* out_;
-  std::uint8_t* data_;  // out_'s bytes
-  std::size_t end_;
+  std::size_t End() const { return static_cast<std::size_t>(at_ - out_->data()); }
+  std::uint8_t* at_;  // where the next byte goes in out_
   std::uint64_t acc_ = 0;
   int count_ = 0;
 };
