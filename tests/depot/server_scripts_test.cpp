@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <set>
 #include <string>
 #include <thread>
@@ -470,20 +471,23 @@ TEST_F(DepotServerScripts, ReportScoreKeepsFinishedResults) {
 
 // First results arriving together on a server with several workers share one data folder.
 TEST(DepotReportScore, FirstResultsTogetherMakeOneFolder) {
+  constexpr int kClients = 8;
   const fs::path root = fs::temp_directory_path() / ("zv-depot-race-" + std::to_string(getpid()));
-  for (int round = 0; round < 10; ++round) {
+  for (int round = 0; round < 30; ++round) {
     fs::remove_all(root);
     fs::create_directories(root);
     fs::copy_file(kPhpDir / "reportscore.php", root / "reportscore.php");
     fs::copy_file(kPhpDir / "class.xml2array.php", root / "class.xml2array.php");
-    setenv("PHP_CLI_SERVER_WORKERS", "6", 1);
+    setenv("PHP_CLI_SERVER_WORKERS", std::to_string(kClients).c_str(), 1);
     PhpServer server(ZV_PHP, root);
     unsetenv("PHP_CLI_SERVER_WORKERS");
     ASSERT_TRUE(server.Running());
+    std::latch start(kClients);
     std::vector<std::thread> clients;
-    for (int i = 0; i < 6; ++i) {
-      clients.emplace_back([&server, i] {
+    for (int i = 0; i < kClients; ++i) {
+      clients.emplace_back([&server, &start, i] {
         const std::string session = "S" + std::to_string(i);
+        start.arrive_and_wait();
         server.Post("/reportscore.php", {{"result", Result("Q1", session, "passed")}});
       });
     }
@@ -496,7 +500,7 @@ TEST(DepotReportScore, FirstResultsTogetherMakeOneFolder) {
       for (const auto& f : fs::directory_iterator(entry.path())) results += f.path().extension() == ".dat";
     }
     ASSERT_EQ(folders, 1) << "round " << round;
-    EXPECT_EQ(results, 6);
+    EXPECT_EQ(results, kClients);
   }
   fs::remove_all(root);
 }
