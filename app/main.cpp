@@ -6,7 +6,7 @@
 #include "document/text_helpers.h"
 #include "platform/named_lock.h"
 #include "platform/registry.h"
-#include "workspace/flash/flash_runtime.h"
+#include "widgets/flash/flash_runtime.h"
 #include "workspace/main_form.h"
 #include "workspace/qt_platform_bridge.h"
 

@@ -10,7 +10,7 @@
 #include "platform/data_tree.h"
 #include "platform/error.h"
 #include "workspace/banner_movie.h"
-#include "workspace/flash/shockwave_flash_ex.h"
+#include "widgets/flash/shockwave_flash_ex.h"
 
 namespace zv {
 

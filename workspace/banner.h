@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "workspace/flash/flash_control.h"
+#include "widgets/flash/flash_control.h"
 
 namespace zv {
 

@@ -16,8 +16,8 @@
 #include "document/quiz.h"
 #include "document/user_defaults.h"
 #include "platform/error.h"
-#include "workspace/msg_form.h"
-#include "workspace/tool_btn.h"
+#include "widgets/msg_form.h"
+#include "widgets/tool_btn.h"
 
 namespace zv {
 

@@ -27,8 +27,8 @@
 #include "platform/error.h"
 #include "workspace/bitmap_image.h"
 #include "workspace/color_button_ex.h"
-#include "workspace/combo_box_light.h"
-#include "workspace/msg_form.h"
+#include "widgets/combo_box_light.h"
+#include "widgets/msg_form.h"
 
 namespace zv {
 

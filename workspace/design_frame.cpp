@@ -33,12 +33,12 @@
 #include "workspace/bitmap_image.h"
 #include "workspace/captions_form.h"
 #include "workspace/color_button_ex.h"
-#include "workspace/design_page_host.h"
-#include "workspace/msg_form.h"
-#include "workspace/new_notebook.h"
-#include "workspace/new_tab_set.h"
-#include "workspace/tool_btn.h"
-#include "workspace/wait_form.h"
+#include "widgets/design_page_host.h"
+#include "widgets/msg_form.h"
+#include "widgets/new_notebook.h"
+#include "widgets/new_tab_set.h"
+#include "widgets/tool_btn.h"
+#include "widgets/wait_form.h"
 
 namespace zv {
 

@@ -23,9 +23,9 @@
 #include "platform/text_codec.h"
 #include "workspace/color_button_ex.h"
 #include "workspace/design_frame.h"
-#include "workspace/design_page_host.h"
-#include "workspace/new_notebook.h"
-#include "workspace/tool_btn.h"
+#include "widgets/design_page_host.h"
+#include "widgets/new_notebook.h"
+#include "widgets/tool_btn.h"
 
 namespace zv {
 

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "document/text_helpers.h"
-#include "workspace/dialog_parts.h"
+#include "widgets/dialog_parts.h"
 
 namespace zv {
 

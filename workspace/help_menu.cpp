@@ -5,7 +5,7 @@
 
 #include "document/help_topic.h"
 #include "platform/shell_open.h"
-#include "workspace/msg_form.h"
+#include "widgets/msg_form.h"
 
 namespace zv {
 

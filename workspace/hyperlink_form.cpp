@@ -12,7 +12,7 @@
 
 #include "document/text_helpers.h"
 #include "platform/text_codec.h"
-#include "workspace/dialog_parts.h"
+#include "widgets/dialog_parts.h"
 
 namespace zv {
 

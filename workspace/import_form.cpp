@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "document/quiz.h"
-#include "workspace/msg_form.h"
+#include "widgets/msg_form.h"
 
 namespace zv {
 

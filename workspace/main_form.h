@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "document/quiz_host.h"
-#include "workspace/flash/flash_control.h"
+#include "widgets/flash/flash_control.h"
 #include "workspace/main_form_dialogs.h"
 #include "workspace/project_lock.h"
 

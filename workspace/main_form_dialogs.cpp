@@ -5,7 +5,7 @@
 #include <QMessageBox>
 
 #include "workspace/compatibility_form.h"
-#include "workspace/msg_form.h"
+#include "widgets/msg_form.h"
 
 namespace zv {
 

@@ -11,8 +11,8 @@
 #include "reports/ui/reports_frame.h"
 #include "workspace/main_form.h"
 #include "workspace/main_form_reports.h"
-#include "workspace/task_windows.h"
-#include "workspace/wait_form.h"
+#include "widgets/task_windows.h"
+#include "widgets/wait_form.h"
 
 namespace zv {
 

@@ -3,8 +3,8 @@
 #include <QLabel>
 
 #include "workspace/main_form.h"
-#include "workspace/task_windows.h"
-#include "workspace/wait_form.h"
+#include "widgets/task_windows.h"
+#include "widgets/wait_form.h"
 
 namespace zv {
 

@@ -12,10 +12,10 @@
 
 #include "document/help_topic.h"
 #include "document/quiz.h"
-#include "workspace/dialog_parts.h"
-#include "workspace/new_notebook.h"
-#include "workspace/new_tab_set.h"
-#include "workspace/tool_btn.h"
+#include "widgets/dialog_parts.h"
+#include "widgets/new_notebook.h"
+#include "widgets/new_tab_set.h"
+#include "widgets/tool_btn.h"
 
 namespace zv {
 

@@ -16,7 +16,7 @@
 #include <functional>
 
 #include "document/question.h"
-#include "workspace/flash/flash_control.h"
+#include "widgets/flash/flash_control.h"
 
 class QCheckBox;
 class QLabel;

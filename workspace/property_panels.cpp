@@ -13,11 +13,11 @@
 
 #include "audio/ui/mng_audio_frame.h"
 #include "audio/ui/speech_commands.h"
-#include "workspace/combo_box_light.h"
+#include "widgets/combo_box_light.h"
 #include "workspace/media_panel.h"
-#include "workspace/new_notebook.h"
-#include "workspace/new_tab_set.h"
-#include "workspace/tool_btn.h"
+#include "widgets/new_notebook.h"
+#include "widgets/new_tab_set.h"
+#include "widgets/tool_btn.h"
 
 namespace zv {
 

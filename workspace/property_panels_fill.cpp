@@ -15,13 +15,13 @@
 #include "document/quiz.h"
 #include "document/text_helpers.h"
 #include "platform/text_codec.h"
-#include "workspace/combo_box_light.h"
+#include "widgets/combo_box_light.h"
 #include "workspace/media_panel.h"
-#include "workspace/msg_form.h"
-#include "workspace/new_notebook.h"
-#include "workspace/new_tab_set.h"
+#include "widgets/msg_form.h"
+#include "widgets/new_notebook.h"
+#include "widgets/new_tab_set.h"
 #include "workspace/property_panels.h"
-#include "workspace/tool_btn.h"
+#include "widgets/tool_btn.h"
 
 namespace zv {
 

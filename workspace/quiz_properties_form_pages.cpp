@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 #include "document/text_helpers.h"
-#include "workspace/dialog_parts.h"
+#include "widgets/dialog_parts.h"
 #include "workspace/quiz_properties_form.h"
 
 namespace zv {

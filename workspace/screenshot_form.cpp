@@ -12,7 +12,7 @@
 #include <QWindow>
 
 #include "document/click_map_geometry.h"
-#include "workspace/msg_form.h"
+#include "widgets/msg_form.h"
 
 namespace zv {
 

@@ -17,7 +17,7 @@
 #include "platform/error.h"
 #include "platform/registry.h"
 #include "platform/text_codec.h"
-#include "workspace/msg_form.h"
+#include "widgets/msg_form.h"
 #include "workspace/spell_options_form.h"
 
 namespace zv {

@@ -11,7 +11,7 @@
 #include "document/spell_checker.h"
 #include "platform/error.h"
 #include "platform/registry.h"
-#include "workspace/msg_form.h"
+#include "widgets/msg_form.h"
 
 namespace zv {
 

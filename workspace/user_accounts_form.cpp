@@ -12,7 +12,7 @@
 
 #include "platform/error.h"
 #include "platform/text_codec.h"
-#include "workspace/msg_form.h"
+#include "widgets/msg_form.h"
 
 namespace zv {
 

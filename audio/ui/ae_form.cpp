@@ -28,7 +28,7 @@
 #include "audio/ui/wave_view.h"
 #include "document/folders.h"
 #include "platform/rounding.h"
-#include "workspace/tool_btn.h"
+#include "widgets/tool_btn.h"
 
 namespace zv {
 

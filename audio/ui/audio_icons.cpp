@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-#include "workspace/tool_btn.h"
+#include "widgets/tool_btn.h"
 
 namespace zv {
 

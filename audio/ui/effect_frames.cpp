@@ -14,7 +14,7 @@
 #include "audio/ui/d_radio_button.h"
 #include "audio/ui/gauge_pick.h"
 #include "audio/ui/popup_form.h"
-#include "workspace/tool_btn.h"
+#include "widgets/tool_btn.h"
 
 namespace zv {
 

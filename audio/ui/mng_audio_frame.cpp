@@ -20,7 +20,7 @@
 #include "audio/wave_recorder.h"
 #include "document/folders.h"
 #include "platform/strings.h"
-#include "workspace/tool_btn.h"
+#include "widgets/tool_btn.h"
 
 namespace zv {
 

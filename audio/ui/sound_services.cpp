@@ -7,8 +7,8 @@
 #include "audio/speech.h"
 #include "audio/ui/ae_form.h"
 #include "document/settings_data.h"
-#include "workspace/msg_form.h"
-#include "workspace/worker_form.h"
+#include "widgets/msg_form.h"
+#include "widgets/worker_form.h"
 
 namespace zv {
 

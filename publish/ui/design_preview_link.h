@@ -7,7 +7,7 @@
 
 #include "publish/ui/preview_command.h"
 #include "publish/ui/preview_design_frame.h"
-#include "workspace/design_page_host.h"
+#include "widgets/design_page_host.h"
 
 namespace zv {
 

@@ -25,7 +25,7 @@
 #include "platform/registry.h"
 #include "platform/shell_open.h"
 #include "platform/strings.h"
-#include "workspace/dialog_parts.h"
+#include "widgets/dialog_parts.h"
 
 namespace zv {
 

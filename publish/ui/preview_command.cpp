@@ -19,7 +19,7 @@
 #include "publish/player_movie.h"
 #include "publish/ui/preview_logic.h"
 #include "publish/ui/preview_player_form.h"
-#include "workspace/flash/shockwave_flash_ex.h"
+#include "widgets/flash/shockwave_flash_ex.h"
 
 namespace zv {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "publish/ui/preview_host.h"
-#include "workspace/flash/flash_control.h"
+#include "widgets/flash/flash_control.h"
 
 class QWidget;
 

@@ -9,7 +9,7 @@
 
 #include "document/text_helpers.h"
 #include "publish/ui/preview_logic.h"
-#include "workspace/flash/external_interface.h"
+#include "widgets/flash/external_interface.h"
 
 namespace zv {
 

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "publish/ui/preview_host.h"
-#include "workspace/flash/flash_control.h"
+#include "widgets/flash/flash_control.h"
 
 class QLabel;
 class QScrollBar;

@@ -16,7 +16,7 @@
 #include "platform/atomic_file.h"
 #include "platform/data_tree.h"
 #include "platform/error.h"
-#include "workspace/msg_form.h"
+#include "widgets/msg_form.h"
 
 namespace zv {
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "workspace/flash/external_interface.h"
-#include "workspace/flash/flash_mouse_filter.h"
-#include "workspace/flash/flash_runtime.h"
+#include "widgets/flash/external_interface.h"
+#include "widgets/flash/flash_mouse_filter.h"
+#include "widgets/flash/flash_runtime.h"
 
 namespace zv {
 namespace {

@@ -6,7 +6,7 @@
 #include <QThread>
 
 #include "platform/data_tree.h"
-#include "workspace/flash/flash_runtime.h"
+#include "widgets/flash/flash_runtime.h"
 
 namespace zv_test {
 

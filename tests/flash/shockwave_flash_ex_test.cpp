@@ -1,7 +1,7 @@
 // The player control over the real emulator, offscreen: a movie written with our SWF library is
 // loaded, and what it sends and answers is observed through the control's events.
 
-#include "workspace/flash/shockwave_flash_ex.h"
+#include "widgets/flash/shockwave_flash_ex.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 
 #include "flash/flash_test_app.h"
 #include "flash/test_movies.h"
-#include "workspace/flash/external_interface.h"
-#include "workspace/flash/flash_runtime.h"
+#include "widgets/flash/external_interface.h"
+#include "widgets/flash/flash_runtime.h"
 
 namespace zv {
 namespace {

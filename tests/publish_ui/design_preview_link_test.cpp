@@ -11,9 +11,9 @@
 #include "publish_ui/preview_fakes.h"
 #include "publish_ui/publish_ui_fixture.h"
 #include "workspace/design_frame.h"
-#include "workspace/flash/external_interface.h"
-#include "workspace/new_tab_set.h"
-#include "workspace/tool_btn.h"
+#include "widgets/flash/external_interface.h"
+#include "widgets/new_tab_set.h"
+#include "widgets/tool_btn.h"
 
 namespace {
 

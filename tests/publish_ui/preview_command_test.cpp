@@ -20,7 +20,7 @@
 #include "publish/build_context.h"
 #include "publish_ui/preview_fakes.h"
 #include "reports/result_xml.h"
-#include "workspace/flash/flash_runtime.h"
+#include "widgets/flash/flash_runtime.h"
 #include "workspace/qt_test_app.h"
 
 namespace zv {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "publish/ui/preview_command.h"
-#include "workspace/flash/flash_control.h"
+#include "widgets/flash/flash_control.h"
 
 namespace zv_test {
 

@@ -18,7 +18,7 @@
 #include "publish/ui/preview_logic.h"
 #include "publish/ui/preview_player_form.h"
 #include "publish_ui/preview_fakes.h"
-#include "workspace/flash/external_interface.h"
+#include "widgets/flash/external_interface.h"
 #include "workspace/qt_test_app.h"
 
 namespace zv {

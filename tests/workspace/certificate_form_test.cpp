@@ -15,7 +15,7 @@
 #include "design_test_kit.h"
 #include "document/quiz.h"
 #include "qt_test_app.h"
-#include "workspace/combo_box_light.h"
+#include "widgets/combo_box_light.h"
 
 namespace {
 

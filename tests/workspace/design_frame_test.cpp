@@ -30,9 +30,9 @@
 #include "platform/data_tree.h"
 #include "qt_test_app.h"
 #include "workspace/color_button_ex.h"
-#include "workspace/new_notebook.h"
-#include "workspace/new_tab_set.h"
-#include "workspace/tool_btn.h"
+#include "widgets/new_notebook.h"
+#include "widgets/new_tab_set.h"
+#include "widgets/tool_btn.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "document/folders.h"
 #include "tests/document/recording_host.h"
-#include "workspace/design_page_host.h"
+#include "widgets/design_page_host.h"
 
 namespace zv_test {
 

@@ -28,7 +28,7 @@
 #include "workspace/help_menu.h"
 #include "workspace/import_form.h"
 #include "workspace/intro_frame.h"
-#include "workspace/msg_form.h"
+#include "widgets/msg_form.h"
 #include "workspace/spell_check_form.h"
 #include "workspace/spell_options_form.h"
 

@@ -21,8 +21,8 @@
 #include "player_templates.h"
 #include "qt_test_app.h"
 #include "workspace/design_frame.h"
-#include "workspace/new_tab_set.h"
-#include "workspace/tool_btn.h"
+#include "widgets/new_tab_set.h"
+#include "widgets/tool_btn.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "publish/ui/upload_form.h"
 #include "qt_test_app.h"
 #include "reports/ui/reports_frame.h"
-#include "workspace/wait_form.h"
+#include "widgets/wait_form.h"
 
 namespace {
 

@@ -27,14 +27,14 @@
 #include "main_form_fixture.h"
 #include "qt_test_app.h"
 #include "workspace/intro_frame.h"
-#include "workspace/new_notebook.h"
-#include "workspace/new_tab_set.h"
+#include "widgets/new_notebook.h"
+#include "widgets/new_tab_set.h"
 #include "workspace/outline_commands.h"
 #include "workspace/project_lock.h"
 #include "workspace/property_panels.h"
 #include "workspace/qt_platform_bridge.h"
 #include "workspace/syntax_list.h"
-#include "workspace/tool_btn.h"
+#include "widgets/tool_btn.h"
 
 namespace {
 

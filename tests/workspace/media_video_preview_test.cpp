@@ -26,9 +26,9 @@
 #include "qt_test_app.h"
 #include "recording_player.h"
 #include "tests/document/recording_host.h"
-#include "workspace/flash/external_interface.h"
-#include "workspace/flash/flash_runtime.h"
-#include "workspace/flash/shockwave_flash_ex.h"
+#include "widgets/flash/external_interface.h"
+#include "widgets/flash/flash_runtime.h"
+#include "widgets/flash/shockwave_flash_ex.h"
 #include "workspace/media_panel.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The message box, the conversion notice and the About box answered through their real buttons,
 // and the wait and progress windows around jobs that end, get cancelled or throw.
-#include "workspace/msg_form.h"
+#include "widgets/msg_form.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include "qt_test_app.h"
 #include "workspace/about_form.h"
 #include "workspace/compatibility_form.h"
-#include "workspace/wait_form.h"
-#include "workspace/worker_form.h"
+#include "widgets/wait_form.h"
+#include "widgets/worker_form.h"
 
 namespace {
 

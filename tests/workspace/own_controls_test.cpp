@@ -18,11 +18,11 @@
 
 #include "qt_test_app.h"
 #include "workspace/color_button_ex.h"
-#include "workspace/combo_box_light.h"
-#include "workspace/new_notebook.h"
-#include "workspace/new_tab_set.h"
+#include "widgets/combo_box_light.h"
+#include "widgets/new_notebook.h"
+#include "widgets/new_tab_set.h"
 #include "workspace/select_directory.h"
-#include "workspace/tool_btn.h"
+#include "widgets/tool_btn.h"
 
 namespace {
 

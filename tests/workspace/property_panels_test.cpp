@@ -24,11 +24,11 @@
 #include "document/quiz.h"
 #include "qt_test_app.h"
 #include "tests/document/recording_host.h"
-#include "workspace/combo_box_light.h"
-#include "workspace/msg_form.h"
-#include "workspace/new_notebook.h"
-#include "workspace/new_tab_set.h"
-#include "workspace/tool_btn.h"
+#include "widgets/combo_box_light.h"
+#include "widgets/msg_form.h"
+#include "widgets/new_notebook.h"
+#include "widgets/new_tab_set.h"
+#include "widgets/tool_btn.h"
 
 namespace {
 

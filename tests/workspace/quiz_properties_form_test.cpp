@@ -31,7 +31,7 @@
 #include "qt_test_app.h"
 #include "tests/document/recording_host.h"
 #include "workspace/grade_form.h"
-#include "workspace/new_notebook.h"
+#include "widgets/new_notebook.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "workspace/flash/flash_control.h"
+#include "widgets/flash/flash_control.h"
 
 namespace zv_test {
 

@@ -13,7 +13,7 @@
 #include <QTimer>
 
 #include "qt_test_app.h"
-#include "workspace/msg_form.h"
+#include "widgets/msg_form.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "platform/registry.h"
 #include "qt_test_app.h"
 #include "tests/document/recording_host.h"
-#include "workspace/msg_form.h"
+#include "widgets/msg_form.h"
 #include "workspace/spell_options_form.h"
 
 namespace zv {

@@ -18,10 +18,10 @@
 #include "document/question.h"
 #include "main_form_fixture.h"
 #include "qt_test_app.h"
-#include "workspace/new_notebook.h"
-#include "workspace/new_tab_set.h"
+#include "widgets/new_notebook.h"
+#include "widgets/new_tab_set.h"
 #include "workspace/property_panels.h"
-#include "workspace/tool_btn.h"
+#include "widgets/tool_btn.h"
 
 namespace fs = std::filesystem;
 using zv::TMngAudioFrame;

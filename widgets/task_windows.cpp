@@ -1,4 +1,4 @@
-#include "workspace/task_windows.h"
+#include "widgets/task_windows.h"
 
 #include <QApplication>
 #include <QWindow>

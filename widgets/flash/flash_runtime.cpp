@@ -1,4 +1,4 @@
-#include "workspace/flash/flash_runtime.h"
+#include "widgets/flash/flash_runtime.h"
 
 #include <unistd.h>
 

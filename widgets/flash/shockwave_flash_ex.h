@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <QVariantMap>
 
-#include "workspace/flash/flash_control.h"
-#include "workspace/flash/flash_mouse_filter.h"
+#include "widgets/flash/flash_control.h"
+#include "widgets/flash/flash_mouse_filter.h"
 
 class QWebEngineView;
 class QWebChannel;

@@ -1,4 +1,4 @@
-#include "workspace/msg_form.h"
+#include "widgets/msg_form.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "workspace/combo_box_light.h"
+#include "widgets/combo_box_light.h"
 
 #include <qdrawutil.h>
 

@@ -1,4 +1,4 @@
-#include "workspace/flash/external_interface.h"
+#include "widgets/flash/external_interface.h"
 
 #include <QXmlStreamReader>
 #include <cmath>

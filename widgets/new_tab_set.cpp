@@ -1,4 +1,4 @@
-#include "workspace/new_tab_set.h"
+#include "widgets/new_tab_set.h"
 
 #include <QMouseEvent>
 #include <QPainter>

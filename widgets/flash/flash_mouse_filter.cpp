@@ -1,4 +1,4 @@
-#include "workspace/flash/flash_mouse_filter.h"
+#include "widgets/flash/flash_mouse_filter.h"
 
 namespace zv {
 

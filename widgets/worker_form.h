@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "workspace/task_windows.h"
+#include "widgets/task_windows.h"
 
 class QLabel;
 class QProgressBar;

@@ -1,4 +1,4 @@
-#include "workspace/new_notebook.h"
+#include "widgets/new_notebook.h"
 
 namespace zv {
 

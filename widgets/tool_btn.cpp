@@ -1,4 +1,4 @@
-#include "workspace/tool_btn.h"
+#include "widgets/tool_btn.h"
 
 #include <qdrawutil.h>
 

@@ -1,10 +1,10 @@
-#include "workspace/wait_form.h"
+#include "widgets/wait_form.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 #include <memory>
 
-#include "workspace/task_windows.h"
+#include "widgets/task_windows.h"
 
 namespace zv {
 

@@ -1,4 +1,4 @@
-#include "workspace/flash/shockwave_flash_ex.h"
+#include "widgets/flash/shockwave_flash_ex.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -16,8 +16,8 @@
 #include <QWebEngineView>
 #include <filesystem>
 
-#include "workspace/flash/external_interface.h"
-#include "workspace/flash/flash_runtime.h"
+#include "widgets/flash/external_interface.h"
+#include "widgets/flash/flash_runtime.h"
 
 Q_LOGGING_CATEGORY(lcFlash, "zentrova.flash", QtWarningMsg)
 

@@ -1,4 +1,4 @@
-#include "workspace/dialog_parts.h"
+#include "widgets/dialog_parts.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "workspace/worker_form.h"
+#include "widgets/worker_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,0 +1,1 @@
+#include "widgets/flash/flash_control.h"

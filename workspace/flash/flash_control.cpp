@@ -1,1 +1,0 @@
-#include "workspace/flash/flash_control.h"
