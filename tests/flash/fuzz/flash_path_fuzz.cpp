@@ -12,7 +12,7 @@
 
 #include <QString>
 
-#include "workspace/flash/flash_runtime.h"
+#include "widgets/flash/flash_runtime.h"
 
 namespace fs = std::filesystem;
 
