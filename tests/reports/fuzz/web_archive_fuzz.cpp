@@ -37,9 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const zv::Error&) {
     return 0;
   }
-  // Parts are Base64 (the file's own text reads "T1VUU0lERS1TRUNSRVQ=") and named by their file address.
+  // Parts are Base64 (the file's own text reads "T1VUU0lERS1TRUNSRVQ=") and named by their file address; a
+  // page that holds the text itself may show the same Base64.
   const std::string archive = zv::ReadFileBytes(root.path() / "report.mht");
-  if ((html != "OUTSIDE-SECRET" && archive.find("T1VUU0lERS1TRUNSRVQ=") != std::string::npos) ||
+  if ((html.find("OUTSIDE-SECRET") == std::string_view::npos &&
+       archive.find("T1VUU0lERS1TRUNSRVQ=") != std::string::npos) ||
       archive.find("secret.txt\r\n") != std::string::npos) {
     std::abort();
   }
