@@ -4,9 +4,9 @@
 
 #include "document/folders.h"
 #include "document/text_helpers.h"
-#include "platform/named_lock.h"
 #include "platform/registry.h"
 #include "widgets/flash/flash_runtime.h"
+#include "workspace/guarded_application.h"
 #include "workspace/main_form.h"
 #include "workspace/qt_platform_bridge.h"
 
@@ -17,14 +17,13 @@ int main(int argc, char* argv[]) {
   // later instances wait for that clean-up and start all the same. The lock is released when the
   // program ends, also through an exception.
   bool first = false;
-  const zv::NamedLock instance =
-      zv::NamedLock::AcquireInstance("ZENTROVA", first, [] { zv::DeleteTempTree(zv::TempRootFolder); });
+  const zv::NamedLock instance = zv::AcquireInstanceLock(first);
 
   int rc = 0;
   {
     // The movie player's URL scheme and web engine settings must exist before the application does.
     zv::PrepareFlashRuntime();
-    QApplication app(argc, argv);
+    zv::TGuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zentrova"));
     zv::InstallQtSystemColors();
 

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "document/flash_settings.h"
 #include "document/text_helpers.h"
@@ -64,10 +66,12 @@ bool TempRootIsOurs() {
   return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
 
-void DeleteBelow(const fs::path& folder) {
+// Deletes everything below `folder` except the entries named in `keep` (directly below it).
+void DeleteBelow(const fs::path& folder, const std::vector<std::string>& keep = {}) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path entry = it->path();
+    if (std::find(keep.begin(), keep.end(), entry.filename().string()) != keep.end()) continue;
     std::error_code sec;
     const fs::file_status st = fs::symlink_status(entry, sec);
     if (sec) continue;
@@ -179,8 +183,21 @@ void DeleteTempTree(std::string_view folder) {
   const std::string root_s = WithSlash(root.string());
   const std::string target_s = WithSlash(target.string());
   if (target_s.compare(0, root_s.size(), root_s) != 0) return;
-  DeleteBelow(target);
-  if (target_s != root_s) fs::remove(target, ec);
+  if (target_s != root_s) {
+    DeleteBelow(target);
+    fs::remove(target, ec);
+    return;
+  }
+  // The instance lock's files stay: a process holding them must go on meeting later ones there.
+  const std::string lock = InstanceLockPath();
+  DeleteBelow(target,
+              {fs::path(lock).filename().string(), fs::path(NamedLock::GuardFilePath(lock)).filename().string()});
+}
+
+std::string InstanceLockPath() { return TempRootFolder + ".instance.lock"; }
+
+NamedLock AcquireInstanceLock(bool& first) {
+  return NamedLock::AcquireInstance(InstanceLockPath(), first, [] { DeleteTempTree(TempRootFolder); });
 }
 
 void CreateFolderChain(std::string_view base, std::string_view relative) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/named_lock.h"
+
 namespace zv {
 
 extern std::string ProgramVersion;
@@ -58,8 +60,17 @@ std::string CreateQuizTempFolder();
 
 // Deletes everything below `folder` when it lies inside the temporary base folder (by its real
 // path), and the folder itself unless it is the base folder. Links are removed, never followed.
-// Failures are ignored: what cannot be deleted stays.
+// The base folder keeps the instance lock's files. Failures are ignored: what cannot be deleted stays.
 void DeleteTempTree(std::string_view folder);
+
+// The file of the program's instance lock, inside the temporary base folder it guards, so two
+// processes of one user meet there whatever their sessions' runtime folders.
+std::string InstanceLockPath();
+
+// Takes the program's instance lock, to be held for the process's life. The first instance (no
+// other process holds it) empties the temporary base folder of what earlier runs left, while later
+// instances wait; no instance ever deletes a folder another live instance may use.
+NamedLock AcquireInstanceLock(bool& first);
 
 // For each "/"-terminated part of `relative`, in order, appends it to `base` and creates that
 // folder when missing; a last part without "/" is ignored.

@@ -225,7 +225,11 @@ std::vector<fs::path> TQuiz::GetProjectFileList() const {
     if (EqualsIgnoreCase(*name, "Custom")) list.push_back(QuizFolder / file);
   }
   add_if_present(list, GetIntroAudioFileName());
-  add_if_present(list, GetIntroImageFileName());
+  if (IntroImageInProject) {
+    list.push_back(GetIntroImageFileName());
+  } else {
+    add_if_present(list, GetIntroImageFileName());
+  }
   for (const auto& category : Categories) {
     for (const auto& q : category->Questions) {
       add_if_present(list, q->GetAudioFileName());
@@ -257,7 +261,8 @@ std::vector<fs::path> TQuiz::GetProjectFileList() const {
 namespace {
 
 // Files the list names that are not in the working folder: pictures the design calls "Custom" but
-// the author never supplied. "quiz.xml" is written by the save itself, "storage.abs" is not media.
+// the author never supplied, an introduction picture the project held but the folder lost.
+// "quiz.xml" is written by the save itself, "storage.abs" is not media.
 std::vector<std::string> MissingFiles(const std::vector<fs::path>& files) {
   std::vector<std::string> missing;
   for (std::size_t i = 2; i < files.size(); ++i) {
@@ -326,6 +331,7 @@ void TQuiz::SaveProject() {
     }
     fs::remove(backup, ec);
   }
+  IntroImageInProject = HasIntroImage();
   SetModified(false);
 }
 
@@ -413,6 +419,7 @@ void TQuiz::OpenProject() {
     throw;
   }
   fs::remove(xml, ec);
+  IntroImageInProject = HasIntroImage();
   SetModified(false);
 }
 

@@ -1,10 +1,18 @@
 #include "document/question_import.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
+#include <set>
+#include <string_view>
+#include <utility>
 
+#include "document/answers.h"
+#include "document/item_ids.h"
 #include "document/project_archive.h"
 #include "document/quiz.h"
 #include "document/text_helpers.h"
@@ -18,10 +26,6 @@ namespace zv {
 namespace fs = std::filesystem;
 
 namespace {
-
-// No quiz comes near these; a crafted archive must not fill the memory.
-constexpr zip_uint64_t kQuizXmlLimit = zip_uint64_t{256} << 20;
-constexpr zip_uint64_t kMediaLimit = zip_uint64_t{2} << 30;
 
 // The question's own files in the working folder, by the suffix after its id.
 constexpr const char* kMediaSuffixes[] = {".jpg", ".flv", ".swf", ".mp3", "c.mp3", "i.mp3", "r.mp3", "_thumb.jpg"};
@@ -63,19 +67,120 @@ class ReadVersionFor {
   int saved_;
 };
 
+// The question's answers by (id in the other project, id here). Answer ids this quiz could not
+// number on from (beyond the largest id a quiz holds, below zero, or shared in the question) are
+// all renumbered from 1, as a new question's answers are; fitting ones stay as they were.
+std::vector<std::pair<std::int32_t, std::int32_t>> RenumberAnswersIfUnfit(TQuestion& question) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> ids;
+  std::set<std::int32_t> seen;
+  bool fit = question.LastAnswerId <= kMaxItemId;
+  for (const auto& answer : question.Answers) {
+    ids.emplace_back(answer->Id, answer->Id);
+    std::vector<std::int32_t> own{answer->Id};
+    if (auto* pair = dynamic_cast<TAnswerPair*>(answer.get())) own.push_back(pair->MatchId);
+    for (std::int32_t id : own) fit = fit && id >= 0 && id <= kMaxItemId && (id == 0 || seen.insert(id).second);
+  }
+  if (fit) return ids;
+  question.LastAnswerId = 0;
+  for (std::size_t i = 0; i < question.Answers.size(); ++i) {
+    TAnswer& answer = *question.Answers[i];
+    answer.Id = question.NextAnswerId();
+    ids[i].second = answer.Id;
+    if (auto* pair = dynamic_cast<TAnswerPair*>(&answer)) pair->MatchId = question.NextAnswerId();
+  }
+  return ids;
+}
+
+// The other project's item as a question of `category`. An item mixing answer ids beyond what a
+// quiz may hold with answers stored without an id cannot be read as it stands (the fresh ids would
+// count on past the largest); it is read again without the unusable ids. Throws zv::Error when the
+// item cannot be read even so.
+std::unique_ptr<TQuestion> ReadImportedQuestion(TCategory* category, pugi::xml_node item) {
+  try {
+    auto question = std::make_unique<TQuestion>(category);
+    question->ReadXml(item);
+    return question;
+  } catch (const Error&) {
+  }
+  pugi::xml_document copy;
+  const pugi::xml_node cleaned = copy.append_copy(item);
+  ForEachDescendant(cleaned, [](pugi::xml_node element) {
+    if (std::string_view(element.name()) != "answer") return true;
+    for (const char* name : {"id", "idc"}) {
+      const pugi::xml_attribute id = element.attribute(name);
+      if (id && (id.as_llong() < 0 || id.as_llong() > kMaxItemId)) element.remove_attribute(id);
+    }
+    return true;
+  });
+  auto question = std::make_unique<TQuestion>(category);
+  question->ReadXml(cleaned);
+  return question;
+}
+
 }  // namespace
 
 struct TQuestionImport::Archive {
   zip_t* zip = nullptr;
+  // What the files of the last import may still inflate to, as when the archive is opened.
+  std::uint64_t total_left = 0;
   ~Archive() {
     if (zip) zip_discard(zip);
   }
   enum class Got { Missing, Read, Failed };
+  // The index of the safe entry `name`, or -1.
+  zip_int64_t Locate(const std::string& name) const {
+    const zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
+    if (index < 0 || !IsSafeProjectEntry(zip, static_cast<zip_uint64_t>(index))) return -1;
+    return index;
+  }
+  // Streams the safe entry `name` into `target` (through a part file renamed over it, so an
+  // existing link there is replaced, never followed), at most `limit` bytes and what is left of
+  // the import's total. Missing when there is no such entry; Failed when it is larger, cannot be
+  // read or cannot be written, and then nothing is left at `target`.
+  Got Copy(const std::string& name, std::uint64_t limit, const fs::path& target) {
+    const zip_int64_t index = Locate(name);
+    if (index < 0) return Got::Missing;
+    limit = std::min(limit, total_left);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &st) != 0) return Got::Failed;
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > limit) return Got::Failed;
+    zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
+    if (!file) return Got::Failed;
+    FileReplacement replacement(target);
+    const int fd = ::open(replacement.PartPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    Got got = fd < 0 ? Got::Failed : Got::Read;
+    std::uint64_t written = 0;
+    std::vector<char> buffer(1 << 16);
+    while (got == Got::Read) {
+      const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+      if (n == 0) break;
+      if (n < 0 || written + static_cast<std::uint64_t>(n) > limit) {
+        got = Got::Failed;
+        break;
+      }
+      written += static_cast<std::uint64_t>(n);
+      for (const char* p = buffer.data(); p < buffer.data() + n;) {
+        const ssize_t w = ::write(fd, p, static_cast<std::size_t>(buffer.data() + n - p));
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) {
+          got = Got::Failed;
+          break;
+        }
+        p += w;
+      }
+    }
+    zip_fclose(file);
+    if (fd >= 0 && ::close(fd) != 0) got = Got::Failed;
+    total_left -= std::min(total_left, written);
+    if (got == Got::Read && replacement.Commit()) got = Got::Failed;
+    return got;
+  }
   // The bytes of the safe entry `name`, at most `limit` of them. Missing when the archive has no
   // such entry or only an unsafe one; Failed when it is larger or cannot be read.
   Got Read(const std::string& name, zip_uint64_t limit, std::string& bytes) const {
-    const zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
-    if (index < 0 || !IsSafeProjectEntry(zip, static_cast<zip_uint64_t>(index))) return Got::Missing;
+    const zip_int64_t index = Locate(name);
+    if (index < 0) return Got::Missing;
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &st) != 0) return Got::Failed;
@@ -114,7 +219,10 @@ bool TQuestionImport::LoadArchive(const fs::path& file) {
   archive_->zip = zip;
 
   std::string bytes;
-  if (archive_->Read("quiz.xml", kQuizXmlLimit, bytes) != Archive::Got::Read) return false;
+  const TQuiz::ArchiveLimits& limits = TQuiz::OpenLimits;
+  if (archive_->Read("quiz.xml", std::min(limits.QuizXmlBytes, limits.EntryBytes), bytes) != Archive::Got::Read) {
+    return false;
+  }
   if (!doc_.load_buffer(bytes.data(), bytes.size(), pugi::parse_default & ~pugi::parse_eol, pugi::encoding_utf8)) {
     doc_.reset();
     return false;
@@ -177,23 +285,18 @@ bool TQuestionImport::CanImport() const {
 }
 
 void TQuestionImport::CopyEntry(const std::string& name, const fs::path& target) {
-  std::string bytes;
   if (!archive_) return;
-  const Archive::Got got = archive_->Read(name, kMediaLimit, bytes);
-  if (got == Archive::Got::Missing) return;  // the question simply has no such file
-  try {
-    // Written beside the target and renamed over it: an existing link there is replaced, never followed.
-    if (got == Archive::Got::Read) {
-      WriteFileAtomic(target, bytes);
-      return;
-    }
-  } catch (const Error&) {
-  }
-  FailedFiles.push_back(name);
+  // Items sharing an id (only a damaged or crafted file has them) would copy one file again and
+  // again: the first of them takes it.
+  if (!copied_.insert(name).second) return;
+  const Archive::Got got = archive_->Copy(name, TQuiz::OpenLimits.EntryBytes, target);
+  if (got == Archive::Got::Failed) FailedFiles.push_back(name);  // missing: the question has no such file
 }
 
 int TQuestionImport::ImportSelection(TQuiz& quiz) {
   FailedFiles.clear();
+  copied_.clear();
+  if (archive_) archive_->total_left = TQuiz::OpenLimits.TotalBytes;
   struct Imported {
     TQuestion* question;
     int old_id;
@@ -212,16 +315,22 @@ int TQuestionImport::ImportSelection(TQuiz& quiz) {
       quiz.InvalidateRowPlaces();
       for (const ImportQuestionNode& q : node.Questions) {
         if (q.State == kImportNone) continue;
-        auto question = std::make_unique<TQuestion>(added);
-        question->ReadXml(q.Element);
+        std::unique_ptr<TQuestion> question;
+        try {
+          question = ReadImportedQuestion(added, q.Element);
+        } catch (const Error&) {
+          continue;  // an item not even that reading makes sense of stays behind
+        }
         const int old_id = question->Id;
         question->Id = quiz.NextQuestionId();
+        const std::vector<std::pair<std::int32_t, std::int32_t>> answer_ids = RenumberAnswersIfUnfit(*question);
         // An item without an id has no files of its own.
         if (old_id > 0) {
-          std::vector<std::string> suffixes(std::begin(kMediaSuffixes), std::end(kMediaSuffixes));
-          for (const auto& answer : question->Answers) suffixes.push_back("_" + std::to_string(answer->Id) + ".mp3");
-          for (const std::string& suffix : suffixes) {
-            CopyEntry(std::to_string(old_id) + suffix, quiz.QuizFolder / (std::to_string(question->Id) + suffix));
+          const std::string from = std::to_string(old_id), to = std::to_string(question->Id);
+          for (const char* suffix : kMediaSuffixes) CopyEntry(from + suffix, quiz.QuizFolder / (to + suffix));
+          for (const auto& [old_answer, new_answer] : answer_ids) {
+            CopyEntry(from + "_" + std::to_string(old_answer) + ".mp3",
+                      quiz.QuizFolder / (to + "_" + std::to_string(new_answer) + ".mp3"));
           }
         }
         imported.push_back({question.get(), old_id});

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <pugixml.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,8 @@ class TQuestionImport {
 
   // Appends a new category to `quiz` for each category with checked questions, holding copies of
   // them with fresh ids, their media and sounds. Branch targets among the imported questions follow
-  // them to their new ids; targets outside them become the default course. Marks the quiz modified;
+  // them to their new ids; targets outside them become the default course. Answer ids the quiz
+  // could not count on from are renumbered, with their sounds. Marks the quiz modified;
   // the outline's layout is the caller's (TQuiz::UpdateLayout). Returns the number of questions imported.
   int ImportSelection(TQuiz& quiz);
   // Files of the other project the last import found but could not read or write (by their names
@@ -66,13 +68,16 @@ class TQuestionImport {
   std::vector<std::string> FailedFiles;
 
  private:
-  // Writes the archive's file `name` to `target`. An archive without such a safe file leaves it
-  // out; a file that cannot be read or written is listed in FailedFiles.
+  // Streams the archive's file `name` to `target`, within the limits an opened project keeps to
+  // (each file, and all files of one import together). An archive without such a safe file leaves
+  // it out; a file that is too large or cannot be read or written is listed in FailedFiles. Each
+  // file of the archive is copied once per import.
   void CopyEntry(const std::string& name, const std::filesystem::path& target);
 
   struct Archive;
   std::unique_ptr<Archive> archive_;
   pugi::xml_document doc_;
+  std::set<std::string> copied_;  // the archive's files the running import has taken
 };
 
 }  // namespace zv

@@ -255,7 +255,10 @@ void TQuiz::ApplyCategorySettingToAll(int kind) {
 }
 
 bool TQuiz::HasIntroImage() const { return RegularFileExists(GetIntroImageFileName()); }
-void TQuiz::DeleteIntroImage() { RemoveFile(GetIntroImageFileName()); }
+void TQuiz::DeleteIntroImage() {
+  RemoveFile(GetIntroImageFileName());
+  IntroImageInProject = false;
+}
 bool TQuiz::HasIntroAudio() const { return RegularFileExists(GetIntroAudioFileName()); }
 bool TQuiz::HasPassAudio() const { return RegularFileExists(GetPassAudioFileName()); }
 bool TQuiz::HasFailAudio() const { return RegularFileExists(GetFailAudioFileName()); }

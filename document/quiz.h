@@ -130,7 +130,9 @@ class TQuiz {
   TGrades Grades;
 
   // Reporting and course manifest.
-  bool ReportingEnabled = true;
+  // Off for a new quiz: the hosted results store that method 4 with the preset names does not exist,
+  // so a quiz starting with it would stop its first export to ask for a store address.
+  bool ReportingEnabled = false;
   std::uint8_t ReportingLevel = 0;
   TReportingMethod ReportingMethod = TReportingMethod::Scorevault;
   bool ScorevaultPreset = true;
@@ -217,7 +219,11 @@ class TQuiz {
   // Quiz-level media in the working folder (patterns and textures may be data-tree files).
   std::filesystem::path GetIntroImageFileName() const { return QuizFolder / "quiz.jpg"; }
   bool HasIntroImage() const;
+  // Removes the picture; the project no longer expects it.
   void DeleteIntroImage();
+  // The project file holds the introduction picture (it did at the last open or save, and it was
+  // not removed since): a save that finds it gone from the working folder names it and asks.
+  bool IntroImageInProject = false;
   std::filesystem::path GetIntroAudioFileName() const { return QuizFolder / "quiz.mp3"; }
   bool HasIntroAudio() const;
   std::filesystem::path GetPassAudioFileName() const { return QuizFolder / "results_pass.mp3"; }

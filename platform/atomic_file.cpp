@@ -67,6 +67,16 @@ FileReplacement::~FileReplacement() {
 
 std::error_code FileReplacement::Commit(std::optional<unsigned> mode) {
   std::error_code ec = SyncPath(part_, 0);
+  // The new file keeps the old one's group (a project shared in a group's folder stays shared);
+  // where the user may not give it that group, it keeps the user's own. Before the mode: a change
+  // of group clears the set-group-id bit.
+  struct stat old {};
+  if (!ec && ::stat(target_.c_str(), &old) == 0) {
+    struct stat part {};
+    if (::stat(part_.c_str(), &part) == 0 && part.st_gid != old.st_gid) {
+      [[maybe_unused]] const int ignored = ::chown(part_.c_str(), static_cast<uid_t>(-1), old.st_gid);
+    }
+  }
   if (!ec && mode && ::chmod(part_.c_str(), static_cast<mode_t>(*mode)) != 0) ec = LastError();
   if (!ec && ::rename(part_.c_str(), target_.c_str()) != 0) ec = LastError();
   if (ec) {

@@ -25,8 +25,9 @@ class FileReplacement {
   const std::filesystem::path& Target() const { return target_; }
   const std::filesystem::path& PartPath() const { return part_; }
 
-  // Flushes the part file, sets `mode` when given, renames it over the target and flushes the
-  // folder. On failure the part file is removed, the target is untouched and the error returned.
+  // Flushes the part file, gives it the old target's group where allowed, sets `mode` when
+  // given, renames it over the target and flushes the folder. On failure the part file is
+  // removed, the target is untouched and the error returned.
   std::error_code Commit(std::optional<unsigned> mode = std::nullopt);
 
  private:

@@ -25,13 +25,17 @@ std::uint64_t HashName(std::string_view name) {
   return h;
 }
 
+// One folder for every session of the user: a runtime folder differs between sessions (su, cron, a
+// second desktop session), and two sessions must still see each other's project locks. Not the
+// temporary base folder: the first instance empties that one while holding its lock.
 std::string LockFolder() {
-  const std::string runtime = UserRuntimeFolder();
-  if (!runtime.empty()) return runtime;
-  // Not the temporary base folder: the first instance empties that one while holding its lock.
   const std::string folder = GetTempFolder() + "ZentrovaLocks-" + std::to_string(::geteuid()) + "/";
   EnsurePrivateFolder(folder);
   return folder;
+}
+
+int OpenLockPath(const std::string& path) {
+  return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
 // -1 when the lock folder is unusable or the file cannot be opened.
@@ -42,7 +46,7 @@ int OpenLockFile(std::string_view name) {
   } catch (const Error&) {
     return -1;
   }
-  return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  return OpenLockPath(path);
 }
 
 int FlockRetry(int fd, int op) {
@@ -86,10 +90,12 @@ std::optional<NamedLock> NamedLock::TryExclusive(std::string_view name) {
   return NamedLock(fd);
 }
 
-NamedLock NamedLock::AcquireInstance(std::string_view name, bool& first,
+std::string NamedLock::GuardFilePath(const std::string& lock_file) { return lock_file + ".guard"; }
+
+NamedLock NamedLock::AcquireInstance(const std::string& lock_file, bool& first,
                                      const std::function<void()>& first_instance_work) {
   first = false;
-  const int fd = OpenLockFile(name);
+  const int fd = OpenLockPath(lock_file);
   if (fd < 0) {
     // Without a lock file nobody can be told apart; the start-up clean-up is skipped, which is
     // the safe side.
@@ -97,7 +103,7 @@ NamedLock NamedLock::AcquireInstance(std::string_view name, bool& first,
   }
   // A guard lock serialises the test-and-downgrade below: flock's conversion from exclusive to
   // shared is not atomic, and a starting instance must not see the gap.
-  const int guard = OpenLockFile(std::string(name) + "\n#guard");
+  const int guard = OpenLockPath(GuardFilePath(lock_file));
   if (guard >= 0) FlockRetry(guard, LOCK_EX);
   if (FlockRetry(fd, LOCK_EX | LOCK_NB) == 0) {
     first = true;

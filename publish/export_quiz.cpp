@@ -105,6 +105,21 @@ bool Fail(ExportHost& host, const std::string& reason) {
   return false;
 }
 
+// The emulator's device-font files: the faces and their licence.
+bool IsDeviceFontFile(const fs::path& file) {
+  const std::string name = file.filename().string();
+  return file.extension() == ".ttf" || name == "LICENSE_DEJAVU";
+}
+
+// The page script with an empty list of device fonts, so that the emulator fetches none.
+std::string WithoutDeviceFonts(std::string script) {
+  const std::string list = "var zvDeviceFonts = [";
+  const std::size_t at = script.find(list);
+  const std::size_t end = at == std::string::npos ? at : script.find("];", at);
+  if (end != std::string::npos) script.replace(at + list.size(), end - at - list.size(), "");
+  return script;
+}
+
 std::vector<std::string> ContentNames() {
   std::vector<std::string> names;
   for (const auto& f : ExportData().Content) names.push_back(DeliveredName(f));
@@ -142,26 +157,29 @@ void CollectQuizMedia(const TQuiz& quiz) {
   for (const auto& category : quiz.Categories) {
     for (const auto& q : category->Questions) {
       AddContentWhenPresent(q->GetAudioFileName());
-      if (q->FeedbackMode == 1) {
+      // The player plays the right and wrong recordings with feedback by question and by answer alike.
+      if (q->FeedbackMode != 0) {
         AddContentWhenPresent(q->GetCorrectAudioFileName());
         AddContentWhenPresent(q->GetWrongAudioFileName());
       }
       AddContentWhenPresent(q->GetReviewAudioFileName());
-      if (q->AllowsFeedbackByAnswer() && q->FeedbackMode == 2) {
-        for (const auto& a : q->Answers) AddContentWhenPresent(a->GetAudioFileName());
-      }
+      // An answer's own recording plays when the answer is chosen, whatever the feedback.
+      for (const auto& a : q->Answers) AddContentWhenPresent(a->GetAudioFileName());
       AddContentWhenPresent(q->GetMediaFileName());
     }
   }
-  if (quiz.ShowResult && quiz.ResultType == 0) {
+  if (!quiz.ShowResult) {
+    AddContentWhenPresent(quiz.GetInfoAudioFileName());
+  } else {
+    // With grades, a score that falls in no grade's range takes the pass or fail sound.
     AddContentWhenPresent(quiz.GetPassAudioFileName());
     AddContentWhenPresent(quiz.GetFailAudioFileName());
-  } else if (!quiz.ShowResult) {
-    AddContentWhenPresent(quiz.GetInfoAudioFileName());
-  } else if (quiz.ResultType == 1) {
-    for (const auto& grade : quiz.Grades.Items) AddContentWhenPresent(grade->GetAudioFileName(quiz.QuizFolder));
+    if (quiz.ResultType == 1) {
+      for (const auto& grade : quiz.Grades.Items) AddContentWhenPresent(grade->GetAudioFileName(quiz.QuizFolder));
+    }
   }
-  if (quiz.ShowResult && quiz.ResultType == 0 && quiz.Certificate) {
+  // The player offers the certificate on every pass when it is on, with grades and without a result shown too.
+  if (quiz.Certificate) {
     AddContentWhenPresent(quiz.QuizFolder / "certificate.jpg");
     AddContentWhenPresent(quiz.QuizFolder / "certificate.xml");
   }
@@ -217,13 +235,20 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
       data.AddContentFile(MainMovieFile(quiz).string());
       data.AddContentFile(DataMovieFile(quiz).string());
       CollectQuizMedia(quiz);
-      // The SWF emulator beside the movie: browsers without a Flash player play the quiz through it.
-      for (const fs::path& f : EmulatorFiles()) data.AddContentFile(f.string());
+      // The SWF emulator beside the movie: browsers without a Flash player play the quiz through it. Its device
+      // fonts go out only for a quiz that shows device text (a browser fetches them all before the first
+      // screen): one whose default font is not embedded, or whose certificate writes its fields in device fonts.
+      const bool device_text = !quiz.Design.EmbedFont || quiz.Certificate;
+      for (const fs::path& f : EmulatorFiles()) {
+        if (device_text || !IsDeviceFontFile(f)) data.AddContentFile(f.string());
+      }
       // The page script is delivered with the movies.
       const fs::path ieupdate = w / "ieupdate.js";
-      std::error_code ec;
-      if (!fs::copy_file(ResolveDataPath(HtmlFolder + "ieupdate.js"), ieupdate, fs::copy_options::overwrite_existing,
-                         ec)) {
+      try {
+        std::string script = ReadFileBytes(ResolveDataPath(HtmlFolder + "ieupdate.js"));
+        if (!device_text) script = WithoutDeviceFonts(script);
+        WriteFileAtomic(ieupdate, script);
+      } catch (const std::exception&) {
         return Fail(host, Text(Msg::FilesNotCopied));
       }
       const fs::path page = w / (n + ".html");
@@ -239,8 +264,8 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
         content.push_back("ieupdate.js");
         if (!WriteScormManifest(quiz, content)) return Fail(host, Text(Msg::ManifestNotWritten));
         data.AddRootFile((w / "imsmanifest.xml").string());
-        data.AddRootFile(ResolveDataPath((quiz.ScoVersion == TScoVersion::Scorm12 ? Scorm12Folder : Scorm13Folder) +
-                                         "APIWrapper.js"));
+        // One run-time wrapper serves both versions; the page names its own.
+        data.AddRootFile(ResolveDataPath(HtmlFolder + "APIWrapper.js"));
         // The schema files the manifest names, beside it as the package format expects.
         for (const fs::path& f : ScormSchemaFiles(quiz.ScoVersion)) data.AddRootFile(f.string());
       }
@@ -250,6 +275,7 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
         suffix = ZipSuffix(quiz);
         // A staging folder left by an earlier failed run must not stop this one.
         const fs::path staging = w / "zip";
+        std::error_code ec;
         fs::remove_all(staging, ec);
         fs::create_directories(staging, ec);
         if (!fs::is_directory(staging, ec)) return Fail(host, Text(Msg::StagingNotCreated));

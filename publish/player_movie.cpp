@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "document/category.h"
 #include "document/file_helpers.h"
@@ -173,29 +175,58 @@ void MergeFontMovie(FObjCollection& movie, Zix_Parser& reader, const std::string
 }
 
 void EmbedFontStyle(FObjCollection& movie, Zix_FontsList& fonts, const std::string& name, const std::string& chars,
-                    bool bold, bool italic) {
+                    const std::u16string& wide_chars, bool bold, bool italic) {
   fonts.AddFontUse(name, bold, italic, 0);
   fonts.AddChars(name, bold, italic, 0, chars);
+  fonts.AddWideChars(name, bold, italic, 0, wide_chars);
   const std::uint16_t id = fonts.GetFontId(movie, name, bold, italic, 0);
   movie.Add(std::make_unique<FCTExportAssets>(id, std::string("zvfont") + (bold ? "b" : "") + (italic ? "i" : "")));
 }
 
-void EmbedGeneratedFonts(FObjCollection& movie, const BuildContext& context, const std::string& name) {
+// The distinct characters beyond Latin-1 in a UTF-8 text, in order of first appearance: the letters of
+// other alphabets the quiz's texts use. Characters outside the font format's 16-bit codes are left out.
+std::u16string CharactersBeyondLatin1(std::string_view utf8) {
+  std::u16string out;
+  std::vector<bool> seen(0x10000, false);
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
+                             : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0) {  // not the start of a character
+      ++i;
+      continue;
+    }
+    if (i + length > utf8.size()) break;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += length;
+    if (c > 0xFF && c <= 0xFFFF && (c < 0xD800 || c > 0xDFFF) && !seen[c]) {
+      seen[c] = true;
+      out.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return out;
+}
+
+// Codes 32 to 255 as every quiz needs them, and the quiz's own letters beyond them.
+void EmbedGeneratedFonts(FObjCollection& movie, const BuildContext& context, const std::string& name,
+                         const std::u16string& quiz_chars) {
   std::string chars;
   for (int c = 32; c <= 255; ++c) chars += static_cast<char>(c);
   Zix_FontsList fonts(context.Fonts ? context.Fonts : SystemGlyphSourceFactory());
-  EmbedFontStyle(movie, fonts, name, chars, false, false);
-  EmbedFontStyle(movie, fonts, name, chars, true, false);
-  EmbedFontStyle(movie, fonts, name, chars, false, true);
-  EmbedFontStyle(movie, fonts, name, chars, true, true);
+  EmbedFontStyle(movie, fonts, name, chars, quiz_chars, false, false);
+  EmbedFontStyle(movie, fonts, name, chars, quiz_chars, true, false);
+  EmbedFontStyle(movie, fonts, name, chars, quiz_chars, false, true);
+  EmbedFontStyle(movie, fonts, name, chars, quiz_chars, true, true);
 }
 
-void AddPlayerFonts(FObjCollection& movie, const TQuiz& quiz, const BuildContext& context, Zix_Parser& reader) {
+void AddPlayerFonts(FObjCollection& movie, const TQuiz& quiz, const BuildContext& context, Zix_Parser& reader,
+                    std::string_view player_xml) {
   const std::string prepared = DataFile(FontsFolder, quiz.Design.FontName + ".swf");
   if (RegularFileExists(prepared)) {
     MergeFontMovie(movie, reader, prepared);
   } else {
-    EmbedGeneratedFonts(movie, context, Utf8ToCp1252(quiz.Design.FontName));
+    EmbedGeneratedFonts(movie, context, Utf8ToCp1252(quiz.Design.FontName), CharactersBeyondLatin1(player_xml));
   }
 }
 
@@ -396,7 +427,8 @@ void BuildPlayerMovie(TQuiz& quiz, const BuildContext& context, bool current_que
 
   // The merged movies' tags move into the main movie; the readers keep what was not used.
   Zix_Parser font_reader;
-  if (quiz.Design.EmbedFont) AddPlayerFonts(movie, quiz, context, font_reader);
+  // The player's data holds every text the player shows: its letters go into the embedded fonts.
+  if (quiz.Design.EmbedFont) AddPlayerFonts(movie, quiz, context, font_reader, xml);
 
   auto sco = std::make_unique<FCTDoAction>();
   SetIntegerVariable(*sco, "scoversion", static_cast<std::int32_t>(quiz.ScoVersion));

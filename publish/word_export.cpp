@@ -205,7 +205,8 @@ class Builder {
       if (const auto* c = dynamic_cast<const TAnswerChoice*>(&a)) {
         const bool radio = dynamic_cast<const TAnswerRadioButton*>(&a) != nullptr;
         const bool shown = teacher_ && c->Correct;
-        mark = radio ? (shown ? "(x)" : "(  )") : (shown ? "[x]" : "[  ]");
+        // Non-breaking spaces: the blank mark is one word, so the narrow mark column never wraps it.
+        mark = radio ? (shown ? "(x)" : "(\xC2\xA0\xC2\xA0)") : (shown ? "[x]" : "[\xC2\xA0\xC2\xA0]");
         if (shown) color = kRtfGreen;
       }
       const std::string points = teacher_ && q.ScoreMode == 1 ? std::to_string(a.Points) + " pts" : " ";

@@ -31,6 +31,12 @@ void Zix_FontsList::AddChars(const std::string& name, bool bold, bool italic, in
   if (TDFont* f = Find(name, bold, italic, charset)) f->Characters += characters;  // the font drops repeats
 }
 
+void Zix_FontsList::AddWideChars(const std::string& name, bool bold, bool italic, int charset,
+                                 const std::u16string& characters) {
+  if (name.empty() || characters.empty()) return;
+  if (TDFont* f = Find(name, bold, italic, charset)) f->WideCharacters += characters;
+}
+
 std::uint16_t Zix_FontsList::GetFontId(FObjCollection& collection, const std::string& name, bool bold, bool italic,
                                        int charset) {
   TDFont* f = Find(name, bold, italic, charset);
@@ -41,6 +47,7 @@ std::uint16_t Zix_FontsList::GetFontId(FObjCollection& collection, const std::st
   font->SetCharset(f->Charset);
   font->ReadTextMetrics();
   font->AddAnsiCharacters(f->Characters);
+  font->AddCharacters(f->WideCharacters);
   font->BuildGlyphs();
   f->FontId = collection.Add(std::move(font))->CharacterId();
   return f->FontId;

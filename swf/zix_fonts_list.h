@@ -16,6 +16,7 @@ struct TDFont {
   bool Bold = false, Italic = false;
   int Charset = 0;
   std::string Characters;  // 8-bit, in the character set's code page
+  std::u16string WideCharacters;  // beyond what the code page holds
   int UseCount = 0;
   std::uint16_t FontId = 0;
 };
@@ -26,6 +27,8 @@ class Zix_FontsList {
 
   void AddFontUse(const std::string& name, bool bold, bool italic, int charset);
   void AddChars(const std::string& name, bool bold, bool italic, int charset, const std::string& characters);
+  // Characters outside the entry's code page (letters of other alphabets), embedded beside its 8-bit ones.
+  void AddWideChars(const std::string& name, bool bold, bool italic, int charset, const std::u16string& characters);
   // The id of the entry's font tag, creating and adding it on the first request; 0 when no entry matches.
   std::uint16_t GetFontId(FObjCollection& collection, const std::string& name, bool bold, bool italic, int charset);
 

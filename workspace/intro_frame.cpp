@@ -124,9 +124,20 @@ TIntroFrame::TIntroFrame(QWidget* parent) : QWidget(parent) {
 }
 
 void TIntroFrame::UpdateRecentList(QMenu* open_recent) {
-  for (QToolButton* b : RecentButtons) delete b;
+  // The button or menu item whose click opened a file may be the one emitting that click right
+  // now: the old ones leave at once and are deleted once the click is over.
+  for (QToolButton* b : RecentButtons) {
+    b->hide();
+    recent_layout_->removeWidget(b);
+    b->deleteLater();
+  }
   RecentButtons.clear();
-  if (open_recent) open_recent->clear();
+  if (open_recent) {
+    for (QAction* a : open_recent->actions()) {
+      open_recent->removeAction(a);
+      a->deleteLater();
+    }
+  }
   const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
   QWidget* column = btOpenMovie->parentWidget();
   for (const RecentEntry& e : RecentEntries(SettingsData)) {

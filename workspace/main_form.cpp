@@ -23,6 +23,7 @@
 #include "platform/error.h"
 #include "platform/strings.h"
 #include "platform/text_codec.h"
+#include "publish/course_files.h"
 #include "publish/ui/design_preview_link.h"
 #include "reports/ui/reports_frame.h"
 #include "swf/swf_messages.h"
@@ -292,7 +293,7 @@ void TMainForm::NewProject() {
   }
   const std::string title = NextFreeQuizName(SettingsData.LastFolder, Text(Msg::UntitledName));
   quiz_->SetFileTitle(title);
-  quiz_->Title = title;
+  SetTitle(*quiz_, title);
   text_page_->SetQuiz(quiz_.get());
   TCategory* category = quiz_->AddCategory();
   TQuestion* question = category->AddQuestion();
@@ -351,7 +352,7 @@ bool TMainForm::OpenProjectFile(const QString& path) {
                 "");
     return false;
   }
-  AddRecentFile(file);
+  RememberRecentFile(file);
   setUpdatesEnabled(false);
   ShowStartPage(false);
   text_page_->SetQuiz(quiz_.get());
@@ -428,19 +429,22 @@ bool TMainForm::SaveProjectAs(const QString& path) {
   quiz_->Folder = folder;
   quiz_->FileExtension = ".pzv";
   const std::string new_title = title.toStdString();
-  if (quiz_->Title == quiz_->FileTitle) quiz_->Title = new_title;
+  if (quiz_->Title == quiz_->FileTitle) SetTitle(*quiz_, new_title);
   quiz_->SetFileTitle(new_title);
   AddRecentFile(target.toStdString());
   SetTitles(title);
   SetCaption(quiz_->Modified ? new_title + "*" : new_title);
+  bool saved = true;
   try {
     quiz_->SaveProject();
   } catch (const std::exception& e) {
     // The reason goes below the headline, so the author knows what to mend.
     ShowMessage(MessageKind::Error, "Cannot save quiz", e.what());
-    return false;
+    saved = false;
   }
-  return true;
+  // Rebuilt once the save is over: the list shows only files that exist.
+  intro_->UpdateRecentList(OpenRecentMenu);
+  return saved;
 }
 
 bool TMainForm::CloseProject() {
@@ -470,6 +474,12 @@ bool TMainForm::CloseProject() {
   SetTitles(kProgramCaption);
   lock_.Release();
   return true;
+}
+
+void TMainForm::RememberRecentFile(const std::string& path) {
+  AddRecentFile(path);
+  // The buttons and menu items carry slot numbers: they must follow every shift of the list.
+  intro_->UpdateRecentList(OpenRecentMenu);
 }
 
 void TMainForm::RecentFileClick(int tag) {

@@ -161,6 +161,9 @@ class TMainForm : public QMainWindow, public QuizHost {
   void PrepareDesignPage();
   void SetTitles(const QString& title);
   void PressPage(int tag);
+  // Puts a path at the head of the recent list and rebuilds the start page's list and the
+  // "Open Recent" menu from it.
+  void RememberRecentFile(const std::string& path);
 
   Registry& registry_;
   std::unique_ptr<MainFormDialogs> dialogs_;

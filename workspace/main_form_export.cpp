@@ -1,5 +1,11 @@
 #include "workspace/main_form_export.h"
 
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <filesystem>
+
 #include "document/quiz.h"
 #include "platform/error.h"
 #include "platform/shell_open.h"
@@ -9,17 +15,20 @@
 #include "publish/ui/upload_form.h"
 #include "publish/word_export.h"
 #include "reports/ui/reports_frame.h"
-#include "workspace/main_form.h"
-#include "workspace/main_form_reports.h"
 #include "widgets/task_windows.h"
 #include "widgets/wait_form.h"
+#include "workspace/main_form.h"
+#include "workspace/main_form_reports.h"
 
 namespace zv {
 
 MainFormExport::MainFormExport(TMainForm& form, Registry& registry, MainFormReports& reports)
-    : form_(form), registry_(registry), reports_(reports) {}
+    : form_(form), registry_(registry), reports_(reports), openers_(std::make_unique<QObject>()) {}
 
-MainFormExport::~MainFormExport() = default;
+MainFormExport::~MainFormExport() {
+  // An opener that ends while the window goes away has no one left to tell.
+  for (QProcess* opener : openers_->findChildren<QProcess*>()) opener->disconnect();
+}
 
 void MainFormExport::Export() {
   // The upload window and the dialogs run their own event loops; one export at a time.
@@ -29,6 +38,7 @@ void MainFormExport::Export() {
   while (again && form_.Quiz()) {
     options_requested_ = false;
     document_failure_shown_ = false;
+    open_failure_shown_ = false;
     try {
       ExportQuiz(*form_.Quiz(), *this);
     } catch (const std::exception& e) {
@@ -78,7 +88,14 @@ void MainFormExport::OpenExportOptions() { options_requested_ = true; }
 bool MainFormExport::AskResultsServer(std::string& url) {
   std::string error;
   if (TReportsFrame::AskResultsServer(&form_, url, error)) return true;
-  if (!error.empty()) ShowError(zv::Text(Msg::CannotExportQuiz), error);
+  // Cancelled: the export cannot go on without a store, and the author learns where to choose one.
+  if (error.empty()) {
+    error = QCoreApplication::translate("MainFormExport",
+                                        "The quiz sends its results to a results store. Choose one in Properties > "
+                                        "Reporting, or turn reporting off.")
+                .toStdString();
+  }
+  ShowError(zv::Text(Msg::CannotExportQuiz), error);
   return false;
 }
 
@@ -92,9 +109,53 @@ bool MainFormExport::ExportToWord(TQuiz& quiz, const std::filesystem::path& file
   return written;
 }
 
-void MainFormExport::OpenOutput(const std::string& path) { OpenWithShell(path); }
+void MainFormExport::OpenOutput(const std::string& path) {
+  OpenWithDesktop(path, std::filesystem::path(path).parent_path().string());
+}
 
-void MainFormExport::RevealOutput(const std::string& path) { RevealInFileManager(path); }
+void MainFormExport::RevealOutput(const std::string& path) {
+  if (ShowSelectedInFileManager(path)) return;
+  std::filesystem::path folder(path);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) folder = folder.parent_path();
+  OpenWithDesktop(folder.string(), folder.string());
+}
+
+void MainFormExport::OpenWithDesktop(const std::string& target, const std::string& folder) {
+  const auto report = [this, folder] {
+    if (open_failure_shown_) return;
+    open_failure_shown_ = true;
+    form_.ShowMessage(MessageKind::Error,
+                      QCoreApplication::translate("MainFormExport",
+                                                  "The quiz was exported, but the desktop could not open it. It is "
+                                                  "in this folder:")
+                          .toStdString(),
+                      folder);
+  };
+  if (!IsOpenableTarget(target)) {
+    report();
+    return;
+  }
+  // Not waited for: the opener may run as long as the program it starts. It runs in a session of its
+  // own, so the opened program does not share the terminal's signals with this one.
+  auto* opener = new QProcess(openers_.get());
+  opener->setProgram(QStringLiteral("xdg-open"));
+  opener->setArguments({QString::fromStdString(target)});
+  opener->setStandardInputFile(QProcess::nullDevice());
+  opener->setStandardOutputFile(QProcess::nullDevice());
+  opener->setStandardErrorFile(QProcess::nullDevice());
+  opener->setChildProcessModifier([] { ::setsid(); });
+  QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, report](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;
+    report();
+    opener->deleteLater();
+  });
+  QObject::connect(opener, &QProcess::finished, opener, [opener, report](int code, QProcess::ExitStatus status) {
+    if (status != QProcess::NormalExit || code != 0) report();
+    opener->deleteLater();
+  });
+  opener->start();
+}
 
 void MainFormExport::StoreQuizRevision() {
   if (TReportsFrame* frame = reports_.Frame()) frame->StoreQuizRevision();

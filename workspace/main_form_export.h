@@ -7,6 +7,8 @@
 
 #include "publish/export_host.h"
 
+class QObject;
+
 namespace zv {
 
 class MainFormReports;
@@ -44,6 +46,11 @@ class MainFormExport : public ExportHost {
   void SaveRevisionFiles(const std::filesystem::path& folder) override;
 
  private:
+  // Hands `target` to the desktop's opener without waiting for it; when the opener cannot be
+  // started or reports that it could not open the target, says so with the folder that holds the
+  // exported quiz.
+  void OpenWithDesktop(const std::string& target, const std::string& folder);
+
   TMainForm& form_;
   Registry& registry_;
   MainFormReports& reports_;
@@ -51,8 +58,12 @@ class MainFormExport : public ExportHost {
   bool options_requested_ = false;
   // The document export has shown why it failed; the export's own box would say it again.
   bool document_failure_shown_ = false;
+  // One export tells once that the desktop could not open its output, however many openings failed.
+  bool open_failure_shown_ = false;
   std::unique_ptr<TWaitForm> wait_;
   std::unique_ptr<TaskWindowsDisabled> disabled_;
+  // Parent of the desktop openers still running; they end with it.
+  std::unique_ptr<QObject> openers_;
 };
 
 }  // namespace zv

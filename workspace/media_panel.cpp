@@ -277,10 +277,11 @@ void TMediaPanel::btQImageShotClick() {
     question_->MediaType = 0;
     SaveImageAsJpeg(shot, question_->GetMediaFileName());
     ResetClickArea();
-    Changed();
   }
   ShowMediaPreview();
   UpdateMediaButtons();
+  // Taken or cancelled, the screenshot counts as a change of the question's media.
+  Changed();
 }
 
 void TMediaPanel::btQImageHotspotClick() {

@@ -29,6 +29,7 @@
 #include "platform/shell_open.h"
 #include "platform/strings.h"
 #include "platform/text_codec.h"
+#include "publish/course_files.h"
 #include "publish/ui/script_editor_form.h"
 #include "widgets/dialog_parts.h"
 #include "workspace/grade_form.h"
@@ -424,7 +425,7 @@ void TPropertiesForm::LoadFromQuiz() {
   SelectResultsPage();
 
   // Grades.
-  if (q.Grades.Count() > 0 && !q.Grades.GetItem(q.Grades.Selected)) q.Grades.Selected = 0;
+  if (q.Grades.Count() > 0) q.Grades.Selected = 0;  // the dialog opens on the first grade
   FillGradeList();
 
   // Reporting.
@@ -464,7 +465,8 @@ void TPropertiesForm::LoadFromQuiz() {
 void TPropertiesForm::SaveToQuiz() {
   if (loading_) return;
   TQuiz& q = quiz_;
-  q.Title = ToW(edTitle->text());
+  // The course package's title and identifiers that still follow the title change with it.
+  SetTitle(q, ToW(edTitle->text()));
   q.ResultType = rbGradeLevel->isChecked() ? 1 : 0;
   q.PassingScore = static_cast<std::uint8_t>(std::clamp(SafeStrToInt(edPassingScore->text().toStdString(), 0), 0, 100));
   q.SubmitOneAtATime = rbSubmitOneQuestion->isChecked();

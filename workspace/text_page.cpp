@@ -24,7 +24,9 @@
 #include "document/category.h"
 #include "document/formatted_text.h"
 #include "document/quiz.h"
+#include "document/quiz_host.h"
 #include "document/settings_data.h"
+#include "platform/error.h"
 #include "platform/shell_open.h"
 #include "platform/text_codec.h"
 #include "workspace/appearance_form.h"
@@ -372,63 +374,81 @@ void TTextPage::SetQuiz(TQuiz* quiz) {
 
 bool TTextPage::OutlineFocused() const { return outline_ && outline_->Surface()->hasFocus(); }
 
+void TTextPage::Guarded(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const Error& e) {
+    // What the quiz refused (a damaged quiz out of ids, a file that cannot be written) is shown;
+    // it must never leave the slot, which would end the program.
+    dialogs_.ShowMsg(static_cast<int>(MessageKind::Error), QString::fromStdString(e.what()), QString());
+  }
+}
+
 void TTextPage::RunCommand(TEditCommand command) {
-  if (!quiz_) return;
-  quiz_->ExecuteEditCommand(command);
-  quiz_->Redraw();
+  Guarded([&] {
+    if (!quiz_) return;
+    quiz_->ExecuteEditCommand(command);
+    quiz_->Redraw();
+  });
 }
 
 void TTextPage::StyleClicked(int bit) {
-  if (quiz_ && quiz_->CurrentEdit) {
-    TQEdit* e = quiz_->CurrentEdit;
-    switch (bit) {
-      case kStyleBold:
-        e->ToggleBold();
-        break;
-      case kStyleItalic:
-        e->ToggleItalic();
-        break;
-      case kStyleUnderline:
-        e->ToggleUnderline();
-        break;
-      default:
-        e->ToggleHyperlink();
-        break;
+  Guarded([&] {
+    if (quiz_ && quiz_->CurrentEdit) {
+      TQEdit* e = quiz_->CurrentEdit;
+      switch (bit) {
+        case kStyleBold:
+          e->ToggleBold();
+          break;
+        case kStyleItalic:
+          e->ToggleItalic();
+          break;
+        case kStyleUnderline:
+          e->ToggleUnderline();
+          break;
+        default:
+          e->ToggleHyperlink();
+          break;
+      }
+      quiz_->Redraw();
     }
-    quiz_->Redraw();
-  }
-  UpdateFormatButtons();
+    UpdateFormatButtons();
+  });
 }
 
 void TTextPage::RunSpeechCommand(void (*command)(TQuiz&, const std::function<void()>&)) {
-  if (!quiz_) return;
-  const auto stamps = [this] {
-    std::vector<SoundStamp> list;
-    for (const std::filesystem::path& file : SpeechJobFiles(*quiz_)) list.push_back(StampOf(file));
-    return list;
-  };
-  const std::vector<SoundStamp> before = stamps();
-  command(*quiz_, [this] { Panels->RefreshSoundPanels(); });
-  // The sounds are part of the project: Save must write them and Close must ask.
-  if (stamps() != before) quiz_->SetModified(true);
+  Guarded([&] {
+    if (!quiz_) return;
+    const auto stamps = [this] {
+      std::vector<SoundStamp> list;
+      for (const std::filesystem::path& file : SpeechJobFiles(*quiz_)) list.push_back(StampOf(file));
+      return list;
+    };
+    const std::vector<SoundStamp> before = stamps();
+    command(*quiz_, [this] { Panels->RefreshSoundPanels(); });
+    // The sounds are part of the project: Save must write them and Close must ask.
+    if (stamps() != before) quiz_->SetModified(true);
+  });
 }
 
 void TTextPage::AddItem(int what) {
-  if (!quiz_) return;
-  if (what == -1) {
-    quiz_->ExecuteEditCommand(TEditCommand::AddCategory);
-    quiz_->ShowEditCaret();
-  } else if (what == -2) {
-    quiz_->ExecuteEditCommand(TEditCommand::AddAnswer);
-  } else {
-    quiz_->NewQuestionType = static_cast<std::uint8_t>(what);
-    quiz_->ExecuteEditCommand(TEditCommand::AddQuestion);
-    quiz_->ShowEditCaret();
-  }
-  quiz_->Redraw();
-  UpdateEditButtons();
-  quiz_->SetModified(true);
-  if (outline_) outline_->FocusSurface();
+  Guarded([&] {
+    if (!quiz_) return;
+    if (what == -1) {
+      quiz_->ExecuteEditCommand(TEditCommand::AddCategory);
+      quiz_->ShowEditCaret();
+    } else if (what == -2) {
+      quiz_->ExecuteEditCommand(TEditCommand::AddAnswer);
+    } else {
+      quiz_->NewQuestionType = static_cast<std::uint8_t>(what);
+      quiz_->ExecuteEditCommand(TEditCommand::AddQuestion);
+      quiz_->ShowEditCaret();
+    }
+    quiz_->Redraw();
+    UpdateEditButtons();
+    quiz_->SetModified(true);
+    if (outline_) outline_->FocusSurface();
+  });
 }
 
 void TTextPage::PrepareTypeMenu(const TQuestion& question) {
@@ -440,19 +460,21 @@ void TTextPage::PrepareTypeMenu(const TQuestion& question) {
 }
 
 void TTextPage::ConvertQuestion(int question_id, int new_type) {
-  TQuestion* q = quiz_ ? quiz_->FindQuestionById(question_id) : nullptr;
-  if (!q) return;
-  // The checkable entry flips its own tick; the menu shows the question's type again next time.
-  if (new_type == q->Type) return;
-  if (dialogs_.ShowMsg(2, FromCp1252(ConvertQuestionPrompt(*q, new_type)), QString()) != 1) return;
-  q->ChangeType(new_type);
-  quiz_->ApplyAppearance();
-  quiz_->UpdateScrollRange();
-  Panels->InvalidateQuestion();
-  ShowPropertyPanel();
-  UpdateEditButtons();
-  quiz_->SetModified(true);
-  quiz_->Redraw();
+  Guarded([&] {
+    TQuestion* q = quiz_ ? quiz_->FindQuestionById(question_id) : nullptr;
+    if (!q) return;
+    // The checkable entry flips its own tick; the menu shows the question's type again next time.
+    if (new_type == q->Type) return;
+    if (dialogs_.ShowMsg(2, FromCp1252(ConvertQuestionPrompt(*q, new_type)), QString()) != 1) return;
+    q->ChangeType(new_type);
+    quiz_->ApplyAppearance();
+    quiz_->UpdateScrollRange();
+    Panels->InvalidateQuestion();
+    ShowPropertyPanel();
+    UpdateEditButtons();
+    quiz_->SetModified(true);
+    quiz_->Redraw();
+  });
 }
 
 void TTextPage::ShowPropertyPanel() { Panels->ShowPropertyPanel(quiz_); }
@@ -536,43 +558,45 @@ void TTextPage::UpdateEditMenu() {
 }
 
 void TTextPage::RunEditItem(QAction* item) {
-  if (!quiz_) return;
-  UpdateEditMenu();
-  const bool possible = item->isEnabled();
-  EnableEditShortcuts();
-  if (!possible) return;
-  if (item == itUndo) {
-    if (OutlineFocused() && quiz_->CanUndo()) {
-      quiz_->UndoEdit();
-      ShowPropertyPanel();
-      UpdateEditButtons();
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())) {
-      plain->undo();
-    } else if (auto* rich = qobject_cast<QTextEdit*>(QApplication::focusWidget())) {
-      rich->undo();
+  Guarded([&] {
+    if (!quiz_) return;
+    UpdateEditMenu();
+    const bool possible = item->isEnabled();
+    EnableEditShortcuts();
+    if (!possible) return;
+    if (item == itUndo) {
+      if (OutlineFocused() && quiz_->CanUndo()) {
+        quiz_->UndoEdit();
+        ShowPropertyPanel();
+        UpdateEditButtons();
+      } else if (auto* plain = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())) {
+        plain->undo();
+      } else if (auto* rich = qobject_cast<QTextEdit*>(QApplication::focusWidget())) {
+        rich->undo();
+      }
+      quiz_->Redraw();
+      return;
     }
+    if (item == itRedo) {
+      if (quiz_->CanRedo()) quiz_->Redo();
+      return;
+    }
+    if (item == itDuplicate) {
+      quiz_->DuplicateItem();
+      UpdateEditButtons();
+      quiz_->Redraw();
+      return;
+    }
+    TQEdit* e = quiz_->CurrentEdit;
+    if (!e) return;
+    if (item == itCut) e->CutSelection();
+    if (item == itCopy) e->CopySelection();
+    if (item == itPaste) e->PasteText();
+    if (item == itDelete) e->DeleteSelection();
+    if (item == itSelectAll) e->SelectAll();
+    UpdateFormatButtons();
     quiz_->Redraw();
-    return;
-  }
-  if (item == itRedo) {
-    if (quiz_->CanRedo()) quiz_->Redo();
-    return;
-  }
-  if (item == itDuplicate) {
-    quiz_->DuplicateItem();
-    UpdateEditButtons();
-    quiz_->Redraw();
-    return;
-  }
-  TQEdit* e = quiz_->CurrentEdit;
-  if (!e) return;
-  if (item == itCut) e->CutSelection();
-  if (item == itCopy) e->CopySelection();
-  if (item == itPaste) e->PasteText();
-  if (item == itDelete) e->DeleteSelection();
-  if (item == itSelectAll) e->SelectAll();
-  UpdateFormatButtons();
-  quiz_->Redraw();
+  });
 }
 
 void TTextPage::ShowSyntaxLog(bool show) {

@@ -132,6 +132,8 @@ class TTextPage : public QWidget {
  private:
   void BuildToolbar();
   void BuildMenus();
+  // Runs a command of the page; a zv::Error it raises is shown in the message box.
+  void Guarded(const std::function<void()>& command);
   void RunCommand(TEditCommand command);
   void RunEditItem(QAction* item);
   void StyleClicked(int bit);

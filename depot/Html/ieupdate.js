@@ -2,6 +2,10 @@
 // activate embedded content written into the page itself start the movie at once. Browsers without a
 // Flash player play it through the SWF emulator that the page loads beside the movie (ruffle.js), which
 // takes the markup over; these settings make it start the movie as a player would.
+// The four faces of DejaVu Sans for the movie's device text, lying beside this script as the emulator does. The
+// emulator fetches every face listed before it shows the movie; the export empties the list (and leaves the
+// files out) for a quiz that shows no device text.
+var zvDeviceFonts = ["DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"];
 window.RufflePlayer = window.RufflePlayer || {};
 window.RufflePlayer.config = {
   autoplay: "on",
@@ -9,15 +13,20 @@ window.RufflePlayer.config = {
   splashScreen: false,
   warnOnUnsupportedContent: false,
   logLevel: "error",
-  // Device text in all four faces: the font files lie beside this script, as the emulator does.
+  // The emulator's own WebGL renderer first: over the wgpu one on a machine that draws in software (no
+  // graphics acceleration, as on many school and virtual machines) the emulator lays a notice over the movie
+  // at the first pointer move, and the learner's first click only closes it.
+  preferredRenderer: "webgl",
+  // Device text in all four faces.
   fontSources: (function () {
     var script = document.currentScript;
     var folder = script && script.src ? script.src.replace(/[^\/]*$/, "") : "";
-    var faces = ["DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"];
-    for (var i = 0; i < faces.length; i++) faces[i] = folder + faces[i];
+    var faces = [];
+    for (var i = 0; i < zvDeviceFonts.length; i++) faces.push(folder + zvDeviceFonts[i]);
     return faces;
   })(),
-  defaultFonts: { sans: ["DejaVu Sans"], serif: ["DejaVu Sans"], typewriter: ["DejaVu Sans"] }
+  defaultFonts: zvDeviceFonts.length ?
+      { sans: ["DejaVu Sans"], serif: ["DejaVu Sans"], typewriter: ["DejaVu Sans"] } : {}
 };
 
 // base: the folder that the movie's relative loads (data movie, pictures, sounds) resolve against.

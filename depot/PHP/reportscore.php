@@ -11,6 +11,8 @@ function zv_answer(int $http, string $body): void
 {
     http_response_code($http);
     header('Content-Type: text/plain; charset=utf-8');
+    // The quiz's pages may lie on another host; the answer carries only how the request went.
+    header('Access-Control-Allow-Origin: *');
     header('Cache-Control: no-store');
     echo $body;
     exit;
@@ -107,7 +109,8 @@ $name = $quizId . '_' . $session . '.dat';
 if (is_file($dir . '/' . $name)) {
     $status = zv_stored_status($dir . '/' . $name);
     if ($status === null || strcasecmp($status, 'In Progress') !== 0) {
-        zv_fail(403, 'exists');
+        // Sent with 200, as the results store does: the player learns that its result arrived before.
+        zv_answer(200, 'status=exists');
     }
 }
 $temp = $dir . '/.' . $name . '.' . bin2hex(random_bytes(6)) . '.tmp';

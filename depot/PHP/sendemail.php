@@ -24,6 +24,8 @@ function zv_answer(int $http, string $body): void
 {
     http_response_code($http);
     header('Content-Type: text/plain; charset=utf-8');
+    // The quiz's pages may lie on another host; the answer carries only how the request went.
+    header('Access-Control-Allow-Origin: *');
     header('Cache-Control: no-store');
     echo $body;
     exit;

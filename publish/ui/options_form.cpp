@@ -213,7 +213,10 @@ void TExportOptionsForm::LoadSettings() {
   const TQuiz& q = quiz_;
   cbFormat->setCurrentIndex(std::min(static_cast<int>(q.ExportFormat), 2));
   ckFlashZip->setChecked(q.ZipFlash);
-  cbProjPlatform->setCurrentIndex(std::min<int>(q.StandalonePlatform, 1));
+  // Macintosh is not offered for new settings, but a quiz that chose it keeps it: the list shows it,
+  // and OK stores it back unchanged.
+  if (q.StandalonePlatform == 2 && cbProjPlatform->count() == 2) cbProjPlatform->addItem(tr("Macintosh (.hqx)"));
+  cbProjPlatform->setCurrentIndex(std::min<int>(q.StandalonePlatform, cbProjPlatform->count() - 1));
   edProjTitle->setText(Q(q.StandaloneTitle));
   ckFullScreen->setChecked(q.FullScreen);
   ckAutorun->setChecked(q.AutorunCd);
@@ -313,12 +316,16 @@ void TExportOptionsForm::FindTarget() {
   QMessageBox::critical(this, QStringLiteral("Korvane Zentrova"), text);
 }
 
-void RevealInFileManager(const std::string& path) {
+bool ShowSelectedInFileManager(const std::string& path) {
   QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                                      "org.freedesktop.FileManager1", "ShowItems");
   call << QStringList{QUrl::fromLocalFile(Q(path)).toString()} << QString();
   const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-  if (reply.type() == QDBusMessage::ReplyMessage) return;
+  return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+void RevealInFileManager(const std::string& path) {
+  if (ShowSelectedInFileManager(path)) return;
   fs::path folder(path);
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) folder = folder.parent_path();

@@ -85,5 +85,7 @@ class TExportOptionsForm : public QDialog {
 // Shows a file or folder selected in the desktop's file manager; when no file manager answers,
 // opens the folder that holds it.
 void RevealInFileManager(const std::string& path);
+// The file manager part alone: true when a file manager took the request to show `path` selected.
+bool ShowSelectedInFileManager(const std::string& path);
 
 }  // namespace zv

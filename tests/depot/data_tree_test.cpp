@@ -276,9 +276,14 @@ bool HasField(pugi::xml_node design, const char* element, const char* attribute)
   return node && (!*attribute || node.attribute(attribute));
 }
 
+// A colour attribute: the presets, the default one too, carry a palette of their own.
+bool IsColour(const std::string& attribute) {
+  return attribute.find("color") != std::string::npos || attribute == "fill" || attribute == "border";
+}
+
 }  // namespace
 
-TEST(DepotDesignPresets, DefaultHoldsEveryFieldAtItsDefault) {
+TEST(DepotDesignPresets, DefaultHoldsEveryFieldButItsPaletteAtItsDefault) {
   const auto doc = Load("Design/default.zvdesign");
   ASSERT_STREQ(doc.document_element().name(), "design");
   const auto design = DesignOf(doc);
@@ -286,6 +291,7 @@ TEST(DepotDesignPresets, DefaultHoldsEveryFieldAtItsDefault) {
   EXPECT_STREQ(design.attribute("version").value(), "2000");
   for (const auto& f : kDesignDefaults) {
     EXPECT_TRUE(HasField(design, f.element, f.attribute)) << f.element << " " << f.attribute;
+    if (IsColour(f.attribute)) continue;
     EXPECT_EQ(ValueOf(design, f.element, f.attribute), f.value) << f.element << " " << f.attribute;
   }
   for (const auto& f : kFontDefaults) {
@@ -302,6 +308,7 @@ TEST(DepotDesignPresets, DefaultHoldsEveryFieldAtItsDefault) {
                                                          {"backcolor", "0"}};
     for (const auto& [name, value] : expected) {
       EXPECT_TRUE(node.attribute(name.c_str())) << f.element << " " << name;
+      if (IsColour(name)) continue;
       EXPECT_EQ(node.attribute(name.c_str()).value(), value) << f.element << " " << name;
     }
   }
@@ -447,7 +454,7 @@ TEST(DepotPageTemplates, ScriptsParseOnceThePlaceholdersAreFilled) {
     zv::WriteFileAtomic(file, code);
     EXPECT_EQ(RunQuietly("node --check '" + file.string() + "'"), 0) << name << "\n" << code;
   };
-  for (const char* script : {"Html/ieupdate.js", "Html/Scorm12/APIWrapper.js", "Html/Scorm13/APIWrapper.js"}) {
+  for (const char* script : {"Html/ieupdate.js", "Html/APIWrapper.js"}) {
     check(script, Read(script));
   }
   // Found by search: a regular expression over a long script exhausts the stack of libstdc++'s matcher.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <pugixml.hpp>
@@ -57,17 +59,29 @@ void ExpectLoadsWhole(const std::string& file, zv::TQDesign& read) {
   EXPECT_EQ(DesignText(from_zero), DesignText(read));
 }
 
+// WCAG 2 contrast ratio of two 0xRRGGBB colours: (L1 + 0.05) / (L2 + 0.05) over relative luminances.
+double Luminance(std::uint32_t rgb) {
+  const auto channel = [](std::uint32_t v) {
+    const double c = static_cast<double>(v & 0xFF) / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(rgb >> 16) + 0.7152 * channel(rgb >> 8) + 0.0722 * channel(rgb);
+}
+
+double Contrast(std::uint32_t a, std::uint32_t b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 }  // namespace
 
-TEST_F(DepotReaders, DefaultPresetGivesANewQuizTheDefaultDesign) {
+TEST_F(DepotReaders, NewQuizTakesTheDefaultPresetOverTheBuiltInDesign) {
   zv::TQDesign read;
   ExpectLoadsWhole(kDepot + "Design/default.zvdesign", read);
-  EXPECT_EQ(DesignText(read), DesignText(Defaults()));
-  EXPECT_TRUE(read == Defaults());
-
-  // A new quiz reads the installed preset over its defaults.
+  // The preset gives its own palette; the built-in design underneath stays what it is.
+  EXPECT_FALSE(read == Defaults());
   zv::TQuiz quiz;
-  EXPECT_TRUE(quiz.Design == Defaults());
+  EXPECT_TRUE(quiz.Design == read);
 }
 
 TEST_F(DepotReaders, EveryPresetLoadsWhole) {
@@ -83,6 +97,51 @@ TEST_F(DepotReaders, EveryPresetLoadsWhole) {
     }
   }
   EXPECT_GE(presets, 4);
+}
+
+TEST_F(DepotReaders, EveryPresetKeepsItsTextsLegible) {
+  for (const auto& entry : fs::directory_iterator(kDepot + "Design")) {
+    if (entry.path().extension() != ".zvdesign") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    zv::TQDesign d = Defaults();
+    zv::TDesignQuizTexts texts;
+    ASSERT_TRUE(zv::LoadDesignPreset(entry.path().string(), d, texts));
+    // Texts over the fills they are drawn on (a panel is a gradient of its two fill colours, a button's
+    // face one of its first two colours, or of the other two under the pointer). 4.5 is the ratio for
+    // body text, 3 for large text such as the title.
+    struct Pair {
+      const char* what;
+      std::uint32_t text;
+      std::vector<std::uint32_t> backs;
+      double least;
+    };
+    const auto panel = [](const zv::TQDesignBackground& b) {
+      return std::vector<std::uint32_t>{b.FillColor1, b.FillColor2};
+    };
+    const auto faces = [](const zv::TQDesignButton& b) {
+      return std::vector<std::uint32_t>{b.FillColor1, b.FillColor2, b.FillColor3, b.FillColor4};
+    };
+    const Pair pairs[] = {
+        {"answers on their panel", d.AnswerFont.Color, panel(d.AnswerBackground), 4.5},
+        {"feedback on the answer panel", d.MessageFont.Color, panel(d.AnswerBackground), 4.5},
+        {"question on its panel", d.QuestionFont.Color, panel(d.QuestionBackground), 4.5},
+        {"scenario on its panel", d.ScenarioFont.Color, panel(d.ScenarioBackground), 4.5},
+        {"question on the player", d.QuestionFont.Color, {d.PlayerSolidColor}, 4.5},
+        {"title on the player", d.TitleFont.Color, {d.PlayerSolidColor}, 3},
+        {"top buttons", d.TopButton.FontColor, faces(d.TopButton), 4.5},
+        {"navigation buttons", d.NavigationButton.FontColor, faces(d.NavigationButton), 4.5},
+        {"contents items", d.TocItemFont.Color, {d.TocBackFill}, 4.5},
+        {"word bank words", d.WordBankTextColor, {d.WordBankBackColor}, 4.5},
+        {"placed words", d.WordBankDestFont.Color, {d.WordBankDestBackColor}, 4.5},
+        {"matches", d.MatchTextColor, {d.MatchBackColor}, 4.5},
+        {"choices", d.ChoiceTextColor, {d.ChoiceBackColor}, 4.5},
+    };
+    for (const Pair& p : pairs) {
+      for (const std::uint32_t back : p.backs) EXPECT_GE(Contrast(p.text, back), p.least) << p.what << " " << back;
+    }
+    // Feedback shows for right answers as well: it must not wear the colour of the failure message.
+    EXPECT_NE(d.MessageFont.Color, d.OnFailFont.Color);
+  }
 }
 
 TEST_F(DepotReaders, EveryDefaultCaptionIsFoundByGroupAndId) {

@@ -3,6 +3,7 @@
 // are compared with what the quiz's settings give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/bitmap_jpeg.h"
 #include "platform/data_tree.h"
 #include "publish/build_context.h"
+#include "publish/picture_io.h"
 #include "publish/player_movie.h"
 #include "reports/results_database.h"
 #include "reports/sql_connection.h"
@@ -607,6 +609,96 @@ trace("#done");
   EXPECT_EQ(run.traces, expected);
 }
 
+// A review of more questions than the page holds scrolls inside its panel: its arrow buttons are on the stage and
+// move the text down to its last line and back.
+TEST_F(PlayerTemplateTest, LongReviewScrolls) {
+  quiz_->ShowIntroduction = false;
+  quiz_->SubmitOneAtATime = false;
+  quiz_->AllowFinishWithoutAnswering = true;
+  quiz_->Design.ReviewButton = true;
+  std::vector<TQuestion*> questions;
+  for (int i = 1; i <= 30; ++i) questions.push_back(Add(0, "Statement number " + std::to_string(i) + ".", {"True", "False"}, 1));
+  const auto run = Play(AwaitQuestion(questions[0], "tf") + R"(await press("button:finish");
+await expect("zvplayer:page finish"); await sleep(200);
+await press("button:review");
+await expect("zvplayer:page review");
+const down = await at("button:scrolldown");
+if (down.y > 480 - 44) throw new Error("scroll button below the panel at " + down.y);
+let last = "";
+for (let i = 0; i < 60 && !/ (\d+) \1$/.test(last); i++) {
+  await click(down.x, down.y); await sleep(60);
+  last = await expect("zvplayer:scroll review ");
+}
+if (!/ (\d+) \1$/.test(last)) throw new Error("never reached the end: " + last);
+await press("button:scrollup");
+await expect("zvplayer:scroll review ");
+)");
+  ASSERT_EQ(run.exit, "done") << run.output;
+  // "scroll review <first line shown> <last first line>": the end was reached, then the text went back up.
+  std::vector<std::pair<int, int>> steps;
+  for (const auto& t : run.traces) {
+    if (t.rfind("zvplayer:scroll review ", 0) == 0) {
+      const std::string rest = t.substr(23);
+      steps.emplace_back(std::stoi(rest), std::stoi(rest.substr(rest.find(' ') + 1)));
+    }
+  }
+  ASSERT_GE(steps.size(), 2u);
+  EXPECT_GT(steps.front().second, 1);
+  EXPECT_EQ(steps[steps.size() - 2].first, steps[steps.size() - 2].second);
+  EXPECT_LT(steps.back().first, steps.back().second);
+}
+
+// Finish with the close action in a browser tab that no script opened (the browser keeps it open): the quiz
+// says it is over and the page can be closed, rather than doing nothing.
+TEST_F(PlayerTemplateTest, FinishWithCloseActionSaysTheQuizIsOver) {
+  quiz_->ShowIntroduction = false;
+  quiz_->PassAction = 3;
+  TQuestion* q = Add(0, "Water is wet.", {"True", "False"}, 1);
+  const auto run = Play(AwaitQuestion(q, "tf") + R"(await press("answer:1"); await press("button:submit");
+await expect("zvplayer:page finish"); await sleep(200);
+await press("button:close");
+await expect("zvplayer:message The quiz is over. You can close this page now.");
+)");
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+// A fill-in answer whose text holds what looks like a format tag is judged by the text as written: typing
+// "<i>" answers "<i>" right, and a formatted answer still takes its plain words.
+TEST_F(PlayerTemplateTest, FillInAnswerHoldingATagIsJudgedAsWritten) {
+  quiz_->ShowIntroduction = false;
+  TQuestion* tag = Add(3, "Which tag makes text italic?", {"<i>"}, 1);
+  TQuestion* plain = Add(3, "Capital of France?", {"Paris"}, 1);
+  dynamic_cast<TAnswerEx*>(plain->Answers[0].get())->TextEdit->AddItalic(1, 5);
+  const auto run = Play(AwaitQuestion(tag, "ed") + R"(await press("field:answer"); await type("<i>"); await press("button:submit");
+)" + AwaitAnswered(tag, "correct 10") + AwaitQuestion(plain, "ed") +
+                        R"(await press("field:answer"); await type("paris"); await press("button:submit");
+)" + AwaitAnswered(plain, "correct 10"));
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+// Letters of other alphabets in the quiz's title are drawn in the embedded font: the title's band above the
+// question shows ink in the title's colour (glyphs missing from the font leave it blank).
+TEST_F(PlayerTemplateTest, EmbeddedFontShowsLettersOfOtherAlphabets) {
+  quiz_->ShowIntroduction = false;
+  quiz_->Design.EmbedFont = true;
+  quiz_->Title = "\xCE\xA9\xCE\xA9 \xD0\xB6\xD0\xB6 \xC4\x85\xC4\x85";  // Greek, Cyrillic, Polish
+  TQuestion* q = Add(0, "Water is wet.", {"True", "False"}, 1);
+  const auto shot = play_ / "letters.png";
+  const auto run = Play(AwaitQuestion(q, "tf") + "await shot(\"" + shot.string() + "\");\n");
+  ASSERT_EQ(run.exit, "done") << run.output;
+  const zv::Bitmap32 page = zv::LoadPictureArgb(shot.string());
+  // The title stands at the top left, above the question's caption line; the stage's frame and the info badge
+  // at the top right lie outside this band.
+  int ink = 0;
+  for (int y = 8; y < 50 && y < page.height; ++y) {
+    for (int x = 20; x < 560 && x < page.width; ++x) {
+      const std::uint32_t p = page.pixels[static_cast<std::size_t>(y) * page.width + x];
+      ink += std::min({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) < 128;  // not the white page
+    }
+  }
+  EXPECT_GT(ink, 40);
+}
+
 // A question taller than the page is shown smaller and its answers still take clicks where they are drawn.
 TEST_F(PlayerTemplateTest, LongQuestionShrinksToFit) {
   quiz_->ShowIntroduction = false;
@@ -956,6 +1048,79 @@ await expect("zvplayer:result not sent");
   }
 }
 
+// The store keeps the final result but its answer is lost on the way back. "Try Again" sends the same document
+// (time and timestamp of the finish, not of the retry); the store says it has it already, and the quiz counts the
+// result sent: the finish page offers its Finish button although the quiz does not allow going on unsent.
+TEST_F(PlayerReportingTest, LostFinalAnswerThenTryAgainEndsOnTheFinishPage) {
+  Deploy("storage/pipe.php", "storage/pipe.php");
+  // In front of the store: every final result is noted (its time and timestamp); the first one is stored and
+  // its answer dropped, as by a connection that broke.
+  zv::WriteFileAtomic(root_ / "lossy.php", R"(<?php
+$result = $_POST['result'] ?? '';
+if (strpos($result, '<status>In Progress</status>') === false) {
+    preg_match('/<timeelapsed>.*<\/timestamp>/s', $result, $m);
+    file_put_contents(__DIR__ . '/finals.txt', ($m[0] ?? '?') . "\n", FILE_APPEND);
+    if (!file_exists(__DIR__ . '/lost')) {
+        touch(__DIR__ . '/lost');
+        ob_start();
+        register_shutdown_function(function () {
+            ob_end_clean();
+            http_response_code(502);
+            echo 'lost';
+        });
+    }
+}
+require __DIR__ . '/storage/pipe.php';
+)");
+  zv::testing::PhpServer server(ZV_PHP, root_);
+  ASSERT_TRUE(server.Running());
+  backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
+  quiz_->ReportingMethod = TReportingMethod::Scorevault;
+  quiz_->ScorevaultPreset = false;
+  quiz_->ScorevaultUrl = "lossy.php";
+  TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  const std::string drive = AwaitQuestion(tf, "tf") + R"(await press("answer:1"); await press("button:submit");
+await expect("zvplayer:result not sent");
+await expect("zvplayer:page finish");
+await sleep(2200);
+await press("button:retry");
+await expect("zvplayer:result sent");
+await expect("zvplayer:page finish");
+await at("button:close");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  const std::string finals = zv::ReadFileBytes(root_ / "finals.txt");
+  const std::size_t first_end = finals.find('\n');
+  ASSERT_NE(first_end, std::string::npos) << finals;
+  EXPECT_EQ(finals.substr(first_end + 1), finals.substr(0, first_end + 1)) << finals;
+  EXPECT_NE(finals.find("<timeelapsed>00:00:0"), std::string::npos) << finals;
+}
+
+// The store on another origin than the quiz's pages (the author's own server): the player reads its answer and
+// counts the result sent, which the store holds.
+TEST_F(PlayerReportingTest, StoreOnAnotherOriginReportsSuccess) {
+  Deploy("storage/pipe.php", "storage/pipe.php");
+  const std::string key = "9d1c0b2a3f4e5d6c7b8a9f0e1d2c3b4a";
+  zv::WriteFileAtomic(root_ / "storage" / ("readkey-" + quiz_->QuizId + ".php"), "<?php\nreturn '" + key + "';\n");
+  zv::testing::PhpServer server(ZV_PHP, root_);
+  ASSERT_TRUE(server.Running());
+  // The movie's page comes from the runner's own port; the store answers on the PHP server's.
+  quiz_->ReportingMethod = TReportingMethod::Scorevault;
+  quiz_->ScorevaultPreset = false;
+  quiz_->ScorevaultUrl = "http://127.0.0.1:" + std::to_string(server.Port()) + "/storage/pipe.php";
+  TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  const auto run = Play(AwaitQuestion(tf, "tf") + R"(await press("answer:1"); await press("button:submit");
+await expect("zvplayer:progress sent");
+await expect("zvplayer:result sent");
+)");
+  ASSERT_EQ(run.exit, "done") << run.output;
+  const auto stored = server.Get("/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&key=" + key +
+                                 "&session=" + SessionOf(run));
+  EXPECT_EQ(stored.status, 200);
+  EXPECT_NE(stored.body.find("<status>passed</status>"), std::string::npos) << stored.body;
+}
+
 // In the preview the save button hands the result to the host, which keeps it as a result file; a preview's
 // result carries revision 0, so the results database never counts its interactions.
 TEST_F(PlayerReportingTest, PreviewSaveHandsTheResultToTheHost) {
@@ -1010,12 +1175,12 @@ TEST_F(PlayerReportingTest, ScormRunTimeGetsScoreStatusAndInteractions) {
   TQuestion* ed = Add(3, "Capital of France?", {"Paris"}, 1);
   const std::string t = std::to_string(tf->Id), m = std::to_string(mr->Id), e = std::to_string(ed->Id);
   struct Case {
-    const char *version, *wrapper, *api, *klass, *set, *commit, *finish;
+    const char *version, *kind, *api, *klass, *set, *commit, *finish;
     std::vector<std::string> calls;
   };
   const Case cases[] = {
       {"1.2",
-       "Scorm12",
+       "scorm12",
        "API",
        "Scorm12API",
        "LMSSetValue",
@@ -1027,7 +1192,7 @@ TEST_F(PlayerReportingTest, ScormRunTimeGetsScoreStatusAndInteractions) {
         "LMSSetValue cmi.interactions.1.result=wrong", "LMSSetValue cmi.interactions.2.student_response=Paris",
         "LMSSetValue cmi.interactions.2.result=correct"}},
       {"2004",
-       "Scorm13",
+       "scorm2004",
        "API_1484_11",
        "Scorm2004API",
        "SetValue",
@@ -1044,7 +1209,7 @@ TEST_F(PlayerReportingTest, ScormRunTimeGetsScoreStatusAndInteractions) {
     const auto site = play_ / "site";
     std::filesystem::create_directories(site);
     std::filesystem::copy_file(again, site / "scorm-again.js", std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(std::string(ZV_DEPOT_OUT) + "Html/" + c.wrapper + "/APIWrapper.js",
+    std::filesystem::copy_file(std::string(ZV_DEPOT_OUT) + "Html/APIWrapper.js",
                                site / "APIWrapper.js", std::filesystem::copy_options::overwrite_existing);
     const std::string drive = std::string(R"(
 for (const src of ["scorm-again.js", "APIWrapper.js"]) {
@@ -1060,6 +1225,7 @@ const log = [];
 for (const ev of [")" + (std::string(c.version) == "1.2" ? "LMSInitialize" : "Initialize") +
                               R"(", ")" + c.set + R"(.cmi.*", ")" + c.commit + R"(", ")" + c.finish + R"("])
   api.on(ev, (element, value) => log.push(ev.split(".")[0] + (element !== undefined ? " " + element + "=" + value : "")));
+window.zvScorm = zvScormRuntime(")" + c.kind + R"(");
 window.zvLmsKind = () => zvScorm.kind;
 window.zvLmsStart = () => String(zvScorm.start());
 window.zvLmsGet = (n) => zvScorm.get(n);

@@ -186,11 +186,40 @@ TEST_F(DepotServerScripts, PipeReplacesOnlyResultsInProgress) {
   DeployReadKey(quiz, "k1");
   EXPECT_EQ(Store(quiz, "S1", Result(quiz, "S1", "In Progress")).body, "status=ok");
   EXPECT_EQ(Store(quiz, "S1", Result(quiz, "S1", "passed")).body, "status=ok");
+  // A resent final result (its first answer got lost) is kept out, and the player reads that it arrived.
   auto reply = Store(quiz, "S1", Result(quiz, "S1", "failed"));
-  EXPECT_EQ(reply.status, 403);
-  EXPECT_EQ(reply.body, "status=error&code=exists");
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "status=exists");
   EXPECT_EQ(Pipe({{"action", "get"}, {"quizid", quiz}, {"session", "S1"}, {"key", "k1"}}).body,
             Result(quiz, "S1", "passed"));
+}
+
+// A player on another origin reads the answers of the scripts that need no secret and tell nothing stored;
+// the answers that hand out results or judge a password stay with pages of the scripts' own origin.
+TEST_F(DepotServerScripts, OnlyAnswersThatRevealNothingAreReadableCrossOrigin) {
+  DeployReadKey("Q1", "k1");
+  const std::string result = Result("Q1", "S1", "passed");
+  struct Case {
+    const char* what;
+    zv::testing::HttpReply reply;
+    bool cross_origin;
+  };
+  const Case cases[] = {
+      {"store", Store("Q1", "S1", result), true},
+      {"store again", Store("Q1", "S1", result), true},
+      {"store refused", Store("Q1", "../S1", result), true},
+      {"check", Pipe({{"action", "check"}, {"quizid", "Q1"}, {"key", "k1"}}), false},
+      {"get", Pipe({{"action", "get"}, {"quizid", "Q1"}, {"session", "S1"}, {"key", "k1"}}), false},
+      {"score script", server_->Post("/quiz/reportscore.php", {{"result", result}}), true},
+      {"e-mail script", server_->Post("/quiz/sendemail.php", {{"emails", "a@example.com"}, {"result", result}}), true},
+      {"login", server_->Post("/quiz/login.php", {{"userid", "student"}, {"password", "x"}}), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NE(c.reply.status, 0) << c.what;
+    EXPECT_EQ(c.reply.headers.find("Access-Control-Allow-Origin: *") != std::string::npos, c.cross_origin)
+        << c.what << "\n"
+        << c.reply.headers;
+  }
 }
 
 TEST_F(DepotServerScripts, PipeReadsNeedTheQuizReadKey) {
@@ -460,8 +489,7 @@ TEST_F(DepotServerScripts, ReportScoreKeepsFinishedResults) {
   std::string forged = Result("Q1", "S1", "passed");
   forged.replace(forged.find("<userscore>70"), 13, "<userscore>100");
   const auto reply = server_->Post("/quiz/reportscore.php", {{"result", forged}});
-  EXPECT_EQ(reply.status, 403);
-  EXPECT_EQ(reply.body, "status=error&code=exists");
+  EXPECT_EQ(reply.body, "status=exists");
   for (const auto& entry : fs::directory_iterator(root_ / "quiz")) {
     if (entry.path().filename().string().rfind("reports-", 0) == 0) {
       EXPECT_EQ(zv::ReadFileBytes(entry.path() / "Q1_S1.dat"), Result("Q1", "S1", "passed"));

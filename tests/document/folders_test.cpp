@@ -147,32 +147,38 @@ TEST(Folders, DeleteTempTreeKeepsWhatItCannotDelete) {
   fs::permissions(zv::TempRootFolder + "Quiz1/locked", fs::perms::owner_all);
 }
 
+// Two processes of one user, the second started from another session (its own runtime folder, as
+// under su, cron or a second login), share the temporary base folder: the second must not take
+// itself for the first and clear the first one's working folder.
 TEST(Folders, SecondInstanceLeavesTheFirstOnesWorkingFolder) {
   zv_test::FoldersSandbox box;
   zv::InitCommonFolders();
-  auto start = [](bool& first) {
-    return zv::NamedLock::AcquireInstance("ZENTROVA", first, [] { zv::DeleteTempTree(zv::TempRootFolder); });
-  };
   Touch(zv::TempRootFolder + "Quiz7/left_by_a_crash.txt");
   bool first = false;
-  const zv::NamedLock lock = start(first);
+  const zv::NamedLock lock = zv::AcquireInstanceLock(first);
   ASSERT_TRUE(first);
   EXPECT_FALSE(fs::exists(zv::TempRootFolder + "Quiz7"));  // the first instance clears old leftovers
   const std::string mine = zv::CreateQuizTempFolder();
   Touch(mine + "quiz.xml");
 
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    bool second_first = true;
-    const zv::NamedLock second = start(second_first);
-    const std::string theirs = zv::CreateQuizTempFolder();
-    ::_exit(second_first ? 2 : theirs == mine ? 3 : 0);
+  for (const char* runtime : {"runtime", "other-session"}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const std::string folder = box.str() + runtime;
+      fs::create_directories(folder);
+      ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+      zv::InitCommonFolders();
+      bool second_first = true;
+      const zv::NamedLock second = zv::AcquireInstanceLock(second_first);
+      const std::string theirs = zv::CreateQuizTempFolder();
+      ::_exit(second_first ? 2 : theirs == mine ? 3 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << runtime;
+    EXPECT_TRUE(fs::exists(mine + "quiz.xml")) << runtime;
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_TRUE(fs::exists(mine + "quiz.xml"));
 }
 
 TEST(Folders, NextFreeQuizName) {

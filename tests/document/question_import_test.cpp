@@ -5,8 +5,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "document/answers.h"
+#include "document/item_ids.h"
 #include "document/quiz.h"
 #include "platform/atomic_file.h"
 #include "recording_host.h"
@@ -20,7 +27,8 @@ namespace fs = std::filesystem;
 struct Entry {
   std::string name;
   std::string content;
-  bool link = false;  // a symbolic link whose target is the content
+  bool link = false;     // a symbolic link whose target is the content
+  bool deflate = false;  // compressed, as a project file holds large media
 };
 
 void MakeZip(const fs::path& path, const std::vector<Entry>& entries) {
@@ -31,13 +39,30 @@ void MakeZip(const fs::path& path, const std::vector<Entry>& entries) {
     zip_source_t* source = zip_source_buffer(zip, e.content.data(), e.content.size(), 0);
     const zip_int64_t index = zip_file_add(zip, e.name.c_str(), source, ZIP_FL_OVERWRITE);
     ASSERT_GE(index, 0) << e.name;
-    zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), e.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 9);
     if (e.link) {
       zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
                                        static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
     }
   }
   ASSERT_EQ(zip_close(zip), 0);
+}
+
+// A value of the process's own status, in KiB ("VmRSS", "VmHWM").
+long StatusKiB(const std::string& key) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+  }
+  return -1;
+}
+
+std::uintmax_t BytesIn(const fs::path& folder) {
+  std::uintmax_t total = 0;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    if (e.is_regular_file()) total += e.file_size();
+  }
+  return total;
 }
 
 class QuestionImport : public zv_test::QuizFixture {
@@ -281,6 +306,92 @@ TEST_F(QuestionImport, FilesThatCannotBeReadAreReportedAndTheRestCome) {
   const std::string n = std::to_string(quiz->Categories.back()->Questions[0]->Id);
   EXPECT_FALSE(fs::exists(quiz->QuizFolder / (n + ".jpg")));
   EXPECT_EQ(ReadFileBytes(quiz->QuizFolder / (n + ".mp3")), "sound");
+}
+
+// A crafted project file of a few kilobytes: eight items sharing the id 7, an answer id beyond what
+// a quiz may hold (beside another answer without an id, once), and one 24 MB picture of id 7
+// packed small. The picture is streamed to the disk
+// once, the copies take ids this quiz can count on from, and the limits an opened project keeps to
+// hold for the import too.
+TEST_F(QuestionImport, CraftedIdsAndALargeFileStayWithinWhatOpenAllows) {
+  TCategory* c = source->AddCategory();
+  TQuestion* q = SourceQuestion(c, "Shared");
+  q->AddAnswer();
+  q->AddAnswer();
+  pugi::xml_document doc;
+  const std::string xml = SourceXml();
+  ASSERT_TRUE(doc.load_buffer(xml.data(), xml.size(), pugi::parse_default & ~pugi::parse_eol));
+  pugi::xml_node category = doc.document_element().child("categories").first_child();
+  pugi::xml_node item = category.first_child();
+  item.child("question").attribute("id").set_value(7);
+  item.child("answer").attribute("id").set_value(2147483647);
+  for (int i = 0; i < 7; ++i) category.append_copy(item);
+  // Another item whose second answer was stored without an id: its fresh id cannot count on from
+  // the first one's.
+  pugi::xml_node mixed = category.append_copy(item);
+  mixed.child("question").attribute("id").set_value(8);
+  mixed.child("answer").next_sibling("answer").remove_attribute("id");
+  std::ostringstream out;
+  doc.save(out, "\t");
+  constexpr std::size_t kPicture = std::size_t{24} << 20;
+  MakeZip(dir / "crafted.pzv", {{"quiz.xml", out.str()},
+                                {"7.jpg", std::string(kPicture, 'P'), false, true},
+                                {"7_2147483647.mp3", "answer sound"}});
+  ASSERT_LT(fs::file_size(dir / "crafted.pzv"), std::uintmax_t{200} << 10);
+
+  // The import runs in a process of its own, so its memory peak is its own.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak at the present size
+    const long before = StatusKiB("VmRSS");
+    TQuestionImport import;
+    if (!import.LoadArchive(dir / "crafted.pzv")) ::_exit(2);
+    import.ClickCategory(0);
+    if (import.ImportSelection(*quiz) != 9) ::_exit(3);
+    const long grown = StatusKiB("VmHWM") - before;
+    ::_exit(grown < 8 * 1024 ? 0 : 4);  // far below the picture's size
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no tree, 3: not all imported, 4: the picture went through memory";
+  // The copies the child wrote are in the working folder: the picture once, not once per item.
+  EXPECT_LT(BytesIn(quiz->QuizFolder), kPicture + (std::uintmax_t{1} << 20));
+  for (const auto& e : fs::directory_iterator(quiz->QuizFolder)) fs::remove_all(e.path());
+
+  TQuestionImport import;
+  ASSERT_TRUE(import.LoadArchive(dir / "crafted.pzv"));
+  import.ClickCategory(0);
+  ASSERT_EQ(import.ImportSelection(*quiz), 9);
+  const TCategory& added = *quiz->Categories.back();
+  ASSERT_EQ(added.Questions.size(), 9u);
+  TQuestion& first = *added.Questions[0];
+  EXPECT_EQ(ReadFileBytes(quiz->QuizFolder / (std::to_string(first.Id) + ".jpg")).size(), kPicture);
+  // The answers were renumbered as a new question's are; the sound followed its answer.
+  ASSERT_EQ(first.Answers.size(), 2u);
+  EXPECT_EQ(first.Answers[0]->Id, 1);
+  EXPECT_EQ(first.Answers[1]->Id, 2);
+  EXPECT_EQ(ReadFileBytes(quiz->QuizFolder / (std::to_string(first.Id) + "_1.mp3")), "answer sound");
+  for (const auto& question : added.Questions) {
+    EXPECT_LE(question->LastAnswerId, kMaxItemId);
+    EXPECT_FALSE(fs::exists(quiz->QuizFolder / (std::to_string(question->Id) + ".jpg")) && question.get() != &first);
+  }
+  EXPECT_NO_THROW(first.AddAnswer());
+  EXPECT_EQ(first.Answers.back()->Id, 3);
+  const TQuestion& last = *added.Questions.back();
+  ASSERT_EQ(last.Answers.size(), 2u);
+  EXPECT_EQ(last.Answers[0]->Id, 1);
+  EXPECT_EQ(last.Answers[1]->Id, 2);
+
+  // Held to the limits of Open: a file beyond the per-file limit is left out and named.
+  const TQuiz::ArchiveLimits saved = TQuiz::OpenLimits;
+  TQuiz::OpenLimits.EntryBytes = std::uint64_t{1} << 20;
+  import.Categories[0].State = kImportNone;
+  import.ClickCategory(0);
+  EXPECT_EQ(import.ImportSelection(*quiz), 9);
+  TQuiz::OpenLimits = saved;
+  EXPECT_EQ(import.FailedFiles, (std::vector<std::string>{"7.jpg"}));
+  EXPECT_FALSE(fs::exists(quiz->QuizFolder / (std::to_string(quiz->Categories.back()->Questions[0]->Id) + ".jpg")));
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ TEST_F(NewQuiz, Defaults) {
   EXPECT_EQ(quiz->TimeHours, 0);
   EXPECT_EQ(quiz->TimeMinutes, 5);
   EXPECT_EQ(quiz->TimeSeconds, 0);
-  EXPECT_TRUE(quiz->ReportingEnabled);
+  // Reporting starts off: the hosted store its method would use does not exist.
+  EXPECT_FALSE(quiz->ReportingEnabled);
   EXPECT_EQ(quiz->ReportingMethod, TReportingMethod::Scorevault);
   EXPECT_TRUE(quiz->SubmitOneAtATime);
   EXPECT_EQ(quiz->Grades.Count(), 4);

@@ -1,5 +1,5 @@
 // Named locks between real processes: the instance lock tells exactly one first instance, also
-// when several start at once, and a project lock is held by one process only.
+// when several start at once, and a project lock is held by one process only, whatever its session.
 #include "platform/named_lock.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +16,6 @@
 #include "scratch_folder.h"
 
 namespace {
-
-constexpr const char* kInstance = "ZENTROVA";
 
 class NamedLockTest : public ::testing::Test {
  protected:
@@ -45,22 +43,24 @@ class NamedLockTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // The instance lock's file, in the folder it guards.
+  std::string Instance() const { return runtime_.str() + "instance.lock"; }
+
   zv_test::ScratchFolder runtime_{"lock"};
   std::string old_;
   bool had_old_ = false;
 };
 
 TEST_F(NamedLockTest, SecondProcessIsNotFirstUntilTheFirstEnds) {
-  EXPECT_EQ(zv::NamedLock::LockFilePath(kInstance).rfind(runtime_.str(), 0), 0u);
-  auto child_is_first = [] {
+  auto child_is_first = [this] {
     bool first = true;
-    zv::NamedLock lock = zv::NamedLock::AcquireInstance(kInstance, first);
+    zv::NamedLock lock = zv::NamedLock::AcquireInstance(Instance(), first);
     return first ? 1 : 0;
   };
   {
     bool first = false;
     int work_runs = 0;
-    zv::NamedLock lock = zv::NamedLock::AcquireInstance(kInstance, first, [&] { ++work_runs; });
+    zv::NamedLock lock = zv::NamedLock::AcquireInstance(Instance(), first, [&] { ++work_runs; });
     EXPECT_TRUE(first);
     EXPECT_EQ(work_runs, 1);
     EXPECT_EQ(InChild(child_is_first), 0);
@@ -81,7 +81,7 @@ TEST_F(NamedLockTest, InstancesStartingTogetherGetExactlyOneFirst) {
       char c;
       if (::read(go[0], &c, 1) < 0) ::_exit(9);
       bool first = false;
-      zv::NamedLock lock = zv::NamedLock::AcquireInstance(kInstance, first, [&] {
+      zv::NamedLock lock = zv::NamedLock::AcquireInstance(Instance(), first, [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a slow clean-up
         std::ofstream(marker) << "x";
       });
@@ -109,10 +109,17 @@ TEST_F(NamedLockTest, InstancesStartingTogetherGetExactlyOneFirst) {
 TEST_F(NamedLockTest, ProjectLockIsHeldByOneProcessOnly) {
   const std::string name = "PZV : |home|user|my quizzes|a.pzv";
   auto child_gets_it = [&] { return zv::NamedLock::TryExclusive(name).has_value() ? 1 : 0; };
+  // A copy started from another session has a runtime folder of its own and must still meet the lock.
+  zv_test::ScratchFolder other_runtime{"lock-other"};
+  auto other_session_gets_it = [&] {
+    ::setenv("XDG_RUNTIME_DIR", other_runtime.path().c_str(), 1);
+    return zv::NamedLock::TryExclusive(name).has_value() ? 1 : 0;
+  };
   {
     auto lock = zv::NamedLock::TryExclusive(name);
     ASSERT_TRUE(lock.has_value());
     EXPECT_EQ(InChild(child_gets_it), 0);
+    EXPECT_EQ(InChild(other_session_gets_it), 0);
     // Another project is independent.
     EXPECT_EQ(InChild([] { return zv::NamedLock::TryExclusive("PZV : |b.pzv").has_value() ? 1 : 0; }), 1);
   }

@@ -1,9 +1,12 @@
 // The Windows-1252 codec, half-even rounding and the atomic file writer.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/error.h"
@@ -126,6 +129,34 @@ TEST_F(AtomicFile, ReplacementCommitsWithTheOldModeOrLeavesNothing) {
   const mode_t mask = ::umask(027);
   ::umask(mask);
   EXPECT_EQ(zv::ModeForReplacing(dir_ / "new.bin"), 0666u & ~mask);
+}
+
+// A file of a group's shared folder stays the group's after a save: the replacement takes the old
+// file's group where the user may give it (a group of theirs; any group for root), and its mode.
+TEST_F(AtomicFile, ReplacementKeepsTheOldFilesGroup) {
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+  if (!groups.empty())
+    groups.resize(static_cast<std::size_t>(::getgroups(static_cast<int>(groups.size()), groups.data())));
+  gid_t other = ::getegid();
+  if (::geteuid() == 0) {
+    other = ::getegid() + 1;
+  } else {
+    for (gid_t g : groups) other = g != ::getegid() ? g : other;
+  }
+  if (other == ::getegid()) GTEST_SKIP() << "the user belongs to one group only";
+  const auto target = dir_ / "shared.pzv";
+  zv::WriteFileAtomic(target, "old");
+  ASSERT_EQ(::chown(target.c_str(), static_cast<uid_t>(-1), other), 0);
+  ASSERT_EQ(::chmod(target.c_str(), 0664), 0);
+
+  zv::FileReplacement replacement(target);
+  std::ofstream(replacement.PartPath()) << "new";
+  EXPECT_FALSE(replacement.Commit(zv::ModeForReplacing(target)));
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(zv::ReadFileBytes(target), "new");
+  EXPECT_EQ(st.st_gid, other);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
 }
 
 TEST_F(AtomicFile, MissingFolderAndMissingFileAreErrors) {

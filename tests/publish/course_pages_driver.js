@@ -5,7 +5,8 @@
 // calls the page functions a movie calls.
 //
 // Usage: node course_pages_driver.js CONFIG.json
-// CONFIG: { tools, chromium, root, scorm: [{name, version, page}], aicc: {page}, pages: [{name, page}], player }
+// CONFIG: { tools, chromium, root, scorm: [{name, version, page}], aicc: {page},
+//          pages: [{name, page, noExtensions}], player }
 "use strict";
 
 const fs = require("fs");
@@ -85,7 +86,8 @@ const getParamAnswers = {
   inline: "error=0\r\nerror_text=Successful\r\nversion=4.0\r\naicc_data=[Core]\r\nStudent_ID=S2\r\n" +
       "Student_Name=Roe, Rick\r\nLesson_Location=page7\r\nCredit=N\r\nLesson_Status=P\r\nScore=70\r\n" +
       "Time=00:01:00\r\nLesson_Mode=B\r\n[Core_Lesson]\r\nline one\r\nline two\r\n\r\n",
-  refused: "error=3\r\nerror_text=Invalid Session ID\r\n"
+  refused: "error=3\r\nerror_text=Invalid Session ID\r\n",
+  nocors: "error=0\r\nerror_text=Successful\r\nversion=4.0\r\naicc_data=[Core]\r\nStudent_ID=S3\r\n"
 };
 
 function startHacpServer() {
@@ -109,6 +111,8 @@ function startHacpServer() {
       const delay = command === "putparam" ? 300 : 0;
       setTimeout(() => {
         hacpLog.push({ sid, answered: command });
+        // A system that does not let pages of other origins read its answers.
+        if (sid === "nocors") delete cors["Access-Control-Allow-Origin"];
         res.writeHead(200, cors);
         res.end(answer);
       }, delay);
@@ -197,8 +201,8 @@ async function runAicc(browser, origin, lms, sid) {
     await page.goto(origin + encodePath(config.aicc.page) + "?aicc_sid=" + sid + "&aicc_url=" +
                     encodeURIComponent(lms));
     const frame = await bridgeFrame(page, "zvquiz");
-    const calls = sid === "refused"
-        ? [["zvLmsStart"], ["zvLmsError"], ["zvLmsSet", "cmi.core.score.raw", "1"], ["zvLmsFinish"]]
+    const calls = sid === "refused" || sid === "nocors"
+        ? [["zvLmsStart"], ["zvLmsError"], ["zvLmsSet", "cmi.core.score.raw", "1"], ["zvLmsCommit"], ["zvLmsFinish"]]
         : aiccCalls;
     print("aicc." + sid + ".results", await callAll(frame, calls));
   } catch (e) {
@@ -242,7 +246,7 @@ async function runPlayer(browser, origin, lms, p) {
     };
     const trace = async (text) => (await frame.waitForFunction(
         (t) => window.zvTraces.find((x) => x.includes(t)) || null, text, { timeout: WAIT, polling: 100 })).jsonValue();
-    // The introduction shows until Start is pressed; the emulator may take the first press for its focus.
+    // The introduction shows until Start is pressed; one press starts the quiz.
     await frame.waitForFunction((sel) => {
       const e = document.querySelector(sel);
       try {
@@ -252,11 +256,8 @@ async function runPlayer(browser, origin, lms, p) {
       }
     }, selector, { timeout: WAIT, polling: 100 });
     await page.waitForTimeout(500);
-    for (let tries = 0; tries < 5; tries++) {
-      await click(p.start[0], p.start[1]);
-      await page.waitForTimeout(1500);
-      if (await frame.evaluate(() => window.zvTraces.some((t) => t.startsWith("zvplayer:page question")))) break;
-    }
+    await click(p.start[0], p.start[1]);
+    await trace("zvplayer:page question");
     await trace("zvplayer:settled");
     await page.waitForTimeout(500);
     for (const name of p.clicks) {
@@ -290,6 +291,8 @@ async function runPage(browser, origin, p) {
     else loaded.push(decodeURIComponent(new URL(r.url()).pathname));
   });
   page.on("requestfailed", (r) => failed.push("failed " + r.url()));
+  // A browser without the WebAssembly extensions: every feature probe of the emulator answers no.
+  if (p.noExtensions) await page.addInitScript(() => { WebAssembly.validate = () => false; });
   try {
     // The emulator takes the movie over, fetches its module and then the movie.
     const movie = page.waitForResponse((r) => /\.swf$/.test(new URL(r.url()).pathname), { timeout: WAIT })
@@ -321,7 +324,7 @@ async function main() {
     // Every case in a page of its own, all at once.
     await Promise.all([].concat(
         (config.scorm || []).map((s) => runScorm(browser, origin, s)),
-        (config.aicc ? ["split", "inline", "refused"] : []).map((sid) => runAicc(browser, origin, lms, sid)),
+        (config.aicc ? ["split", "inline", "refused", "nocors"] : []).map((sid) => runAicc(browser, origin, lms, sid)),
         (config.pages || []).map((p) => runPage(browser, origin, p)),
         config.player ? [runPlayer(browser, origin, lms, config.player)] : []));
   } finally {

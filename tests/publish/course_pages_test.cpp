@@ -141,7 +141,8 @@ TEST_F(CoursePagesTest, ScormPackagesCarryTheirSchemasAndEveryFileTheyName) {
               0)
         << output;
 
-    // Every file the resource lists is in the package, the emulator among them, with one module only.
+    // Every file the resource lists is in the package, the emulator among them with both its modules (a
+    // browser takes the one it can run).
     pugi::xml_node resource = root.child("resources").child("resource");
     EXPECT_EQ(files.count(UrlDecode(resource.attribute("href").value())), 1u);
     std::set<std::string> listed;
@@ -153,7 +154,7 @@ TEST_F(CoursePagesTest, ScormPackagesCarryTheirSchemasAndEveryFileTheyName) {
     for (const char* f : {"My Quiz #1/ruffle.js", "My Quiz #1/LICENSE_MIT", "My Quiz #1/LICENSE_APACHE"}) {
       EXPECT_EQ(listed.count(f), 1u) << f;
     }
-    EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.ends_with(".wasm"); }), 1);
+    EXPECT_EQ(std::count_if(listed.begin(), listed.end(), [](const std::string& f) { return f.ends_with(".wasm"); }), 2);
   }
 }
 
@@ -224,6 +225,14 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
     page_list += std::string(i ? "," : "") + "{\"name\":\"" + folder +
                  "\",\"page\":" + Json(folder + "/" + pages[i].file_title + ".html") + "}";
   }
+  // A quiz that embeds its font and has no certificate shows no device text: its set carries no device fonts
+  // and its page fetches none.
+  quiz_->Design.EmbedFont = true;
+  Export("embedded", "Quiz", "Embedded", -1);
+  quiz_->Design.EmbedFont = false;
+  page_list += ",{\"name\":\"embedded\",\"page\":\"embedded/Embedded.html\"}";
+  // The first page again, in a browser without the WebAssembly extensions.
+  page_list += ",{\"name\":\"noext\",\"noExtensions\":true,\"page\":" + Json("page0/" + pages[0].file_title + ".html") + "}";
   Export("s12", "Quiz", "Quiz #1", 1, 0);
   Export("s2004", "Quiz", "Caf\xC3\xA9 \"2004\"", 1, 1);
   Export("aicc", "Quiz", "AICC #2", 0);
@@ -253,6 +262,31 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
     }
     EXPECT_NE(v[p + ".loaded"].find(".wasm\""), std::string::npos) << v[p + ".loaded"];
   }
+
+  EXPECT_EQ(v["page.embedded.failure"], "");
+  EXPECT_EQ(v["page.embedded.failed"], "[]");
+  EXPECT_EQ(v["page.embedded.playing"], "true");
+  EXPECT_EQ(v["page.embedded.loaded"].find(".ttf"), std::string::npos) << v["page.embedded.loaded"];
+  for (const auto& f : FilesBelow(scratch_ / "sets" / "embedded")) EXPECT_FALSE(f.ends_with(".ttf")) << f;
+  EXPECT_NE(v["page.page0.loaded"].find(".ttf"), std::string::npos) << v["page.page0.loaded"];
+
+  // Without the WebAssembly extensions the browser takes the emulator's other module, which the set carries too,
+  // and plays the movie.
+  const auto wasm_loaded = [&](const std::string& p) {
+    std::set<std::string> names;
+    std::istringstream loaded(v[p + ".loaded"]);
+    std::string item;
+    while (std::getline(loaded, item, ',')) {
+      if (item.find(".wasm\"") != std::string::npos) names.insert(item.substr(item.rfind('/') + 1));
+    }
+    return names;
+  };
+  EXPECT_EQ(v["page.noext.failure"], "");
+  EXPECT_EQ(v["page.noext.failed"], "[]");
+  EXPECT_EQ(v["page.noext.playing"], "true");
+  EXPECT_EQ(wasm_loaded("page.noext").size(), 1u) << v["page.noext.loaded"];
+  EXPECT_EQ(wasm_loaded("page.page0").size(), 1u) << v["page.page0.loaded"];
+  EXPECT_NE(wasm_loaded("page.noext"), wasm_loaded("page.page0"));
 
   // SCORM 1.2: the bridge reaches the run-time; score, status, time, suspend data and a level-1
   // interaction are accepted; a malformed score is refused with the run-time's error; commit before finish;
@@ -325,11 +359,17 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
     EXPECT_TRUE(commit.ends_with(c.commit_lesson)) << commit;
     EXPECT_TRUE(final_put.ends_with("[Core_Lesson]\\r\\nx=1\"]")) << final_put;
   }
-  // A refused GetParam: the start fails with the system's error, and nothing is sent after it.
+  // A refused GetParam, or one whose answer the page may not read (a system on another origin that allows
+  // no cross-origin requests): the start fails, GetParam went out once, and nothing is sent after it.
   const std::string refused = v["aicc.refused.results"];
   EXPECT_TRUE(refused.starts_with("[\"false\",\"error 3")) << refused;
-  EXPECT_TRUE(refused.ends_with("\"false\",\"false\"]")) << refused;
-  EXPECT_EQ(v["aicc.refused.sequence"], "[\"getparam\",\"answered getparam\"]");
+  EXPECT_TRUE(refused.ends_with("\"false\",\"false\",\"false\"]")) << refused;
+  const std::string unread = v["aicc.nocors.results"];
+  EXPECT_TRUE(unread.starts_with("[\"false\",\"GetParam: ")) << unread;
+  EXPECT_TRUE(unread.ends_with("\"false\",\"false\",\"false\"]")) << unread;
+  for (const char* sid : {"refused", "nocors"}) {
+    EXPECT_EQ(v["aicc." + std::string(sid) + ".sequence"], "[\"getparam\",\"answered getparam\"]") << sid;
+  }
 }
 
 // The real player in a published AICC course, the system on another origin: the test-taker answers, and the

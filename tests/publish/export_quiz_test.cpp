@@ -447,34 +447,59 @@ TEST_F(ExportQuizTest, PresetSaveAndMailUseTheScriptsBesideTheQuiz) {
             std::string::npos);
 }
 
+// Whatever the player can play or show goes out: the right and wrong recordings with feedback by question
+// or by answer, an answer's recording whenever it is chosen, the pass and fail sounds beside the grades' (a
+// score in no grade's range takes them), and the certificate on every pass, with grades too.
 TEST_F(ExportQuizTest, CollectedMediaFollowFeedbackAndFinishSettings) {
   TCategory* c = quiz_->AddCategory();
   TQuestion* q = c->AddQuestion();
   q->SetType(1);
+  TAnswer* answer = q->AddAnswer();
+  quiz_->Grades.AddGrade(0, 100, "Done", "");
   for (const auto& p : {q->GetAudioFileName(), q->GetCorrectAudioFileName(), q->GetWrongAudioFileName(),
-                        q->GetReviewAudioFileName(), quiz_->GetPassAudioFileName(), quiz_->GetFailAudioFileName(),
-                        quiz_->GetInfoAudioFileName(), quiz_->GetIntroAudioFileName()}) {
+                        q->GetReviewAudioFileName(), answer->GetAudioFileName(), quiz_->GetPassAudioFileName(),
+                        quiz_->GetFailAudioFileName(), quiz_->GetInfoAudioFileName(), quiz_->GetIntroAudioFileName(),
+                        quiz_->Grades.Items[0]->GetAudioFileName(quiz_->QuizFolder),
+                        quiz_->QuizFolder / "certificate.jpg", quiz_->QuizFolder / "certificate.xml"}) {
     Write(p, "x");
   }
-  auto names = [&] {
+  const std::string id = std::to_string(q->Id);
+  const std::string answer_sound = id + "_" + std::to_string(answer->Id) + ".mp3";
+  const std::string grade_sound = quiz_->Grades.Items[0]->GetAudioFileName(quiz_->QuizFolder).filename().string();
+  struct Case {
+    bool intro;
+    int feedback;  // 0 none, 1 by question, 2 by answer
+    bool show_result;
+    int result_type;  // 0 pass/fail, 1 grades
+    bool certificate;
+    std::vector<std::string> shipped;
+  };
+  const Case cases[] = {
+      {true, 1, true, 0, false,
+       {"quiz.mp3", id + ".mp3", id + "c.mp3", id + "i.mp3", id + "r.mp3", answer_sound, "results_pass.mp3",
+        "results_fail.mp3"}},
+      {false, 0, false, 0, false, {id + ".mp3", id + "r.mp3", answer_sound, "results_info.mp3"}},
+      {false, 2, true, 1, true,
+       {id + ".mp3", id + "c.mp3", id + "i.mp3", id + "r.mp3", answer_sound, "results_pass.mp3", "results_fail.mp3",
+        grade_sound, "certificate.jpg", "certificate.xml"}},
+      {false, 0, false, 0, true,
+       {id + ".mp3", id + "r.mp3", answer_sound, "results_info.mp3", "certificate.jpg", "certificate.xml"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("feedback " + std::to_string(k.feedback) + ", result shown " + std::to_string(k.show_result) +
+                 ", type " + std::to_string(k.result_type) + ", certificate " + std::to_string(k.certificate));
+    quiz_->ShowIntroduction = k.intro;
+    q->FeedbackMode = k.feedback;
+    quiz_->ShowResult = k.show_result;
+    quiz_->ResultType = k.result_type;
+    quiz_->Certificate = k.certificate;
     ExportData().Clear();
     CollectQuizMedia(*quiz_);
-    std::vector<std::string> n;
-    for (const auto& f : ExportData().Content) n.push_back(fs::path(f.Source).filename().string());
+    std::vector<std::string> names;
+    for (const auto& f : ExportData().Content) names.push_back(fs::path(f.Source).filename().string());
     ExportData().Clear();
-    return n;
-  };
-  const std::string id = std::to_string(q->Id);
-  quiz_->ShowIntroduction = true;
-  q->FeedbackMode = 1;
-  quiz_->ShowResult = true;
-  quiz_->ResultType = 0;
-  EXPECT_EQ(names(), (std::vector<std::string>{"quiz.mp3", id + ".mp3", id + "c.mp3", id + "i.mp3", id + "r.mp3",
-                                               "results_pass.mp3", "results_fail.mp3"}));
-  quiz_->ShowIntroduction = false;
-  q->FeedbackMode = 0;
-  quiz_->ShowResult = false;
-  EXPECT_EQ(names(), (std::vector<std::string>{id + ".mp3", id + "r.mp3", "results_info.mp3"}));
+    EXPECT_EQ(names, k.shipped);
+  }
 }
 
 }  // namespace

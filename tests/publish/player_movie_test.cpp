@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+
 #include <pugixml.hpp>
 
+#include "document/answers.h"
 #include "document/category.h"
 #include "document/question.h"
 #include "document/quiz.h"
 #include "platform/error.h"
+#include "platform/text_codec.h"
 #include "publish/picture_io.h"
 #include "publish_fixture.h"
 #include "swf/swf_bitmaps.h"
@@ -351,6 +355,56 @@ TEST_F(PlayerMovieTest, EmbeddedFontsAreExportedUnderTheirStyleNames) {
   const auto names = Exports(f);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"zvfont", "zvfontb", "zvfonti", "zvfontbi"}));
+  ExpectIndependentParse(MainMovieFile(*quiz_));
+}
+
+// The character codes a DefineFont3 body carries, from its code table.
+std::vector<std::uint16_t> FontCodes(const std::string& body) {
+  const auto u8 = [&](std::size_t at) { return static_cast<unsigned char>(body.at(at)); };
+  const auto u16 = [&](std::size_t at) { return static_cast<std::uint16_t>(u8(at) | u8(at + 1) << 8); };
+  const bool wide_offsets = (u8(2) & 0x08) != 0;
+  const std::size_t count_at = 5 + u8(4);
+  const std::size_t glyphs = u16(count_at);
+  const std::size_t table = count_at + 2;
+  const std::size_t code_offset_at = table + glyphs * (wide_offsets ? 4 : 2);
+  const std::size_t code_offset =
+      wide_offsets ? u16(code_offset_at) | static_cast<std::size_t>(u16(code_offset_at + 2)) << 16 : u16(code_offset_at);
+  std::vector<std::uint16_t> codes;
+  for (std::size_t i = 0; i < glyphs; ++i) codes.push_back(u16(table + code_offset + 2 * i));
+  return codes;
+}
+
+// Each embedded face carries codes 32 to 255 and, once each, every letter beyond them that the quiz's texts
+// use: Greek, Cyrillic, Polish and Japanese alike. (Question and answer texts are Windows-1252 texts; the quiz's
+// wide texts carry the other alphabets.)
+TEST_F(PlayerMovieTest, EmbeddedFontsCarryTheQuizsOwnLetters) {
+  quiz_->Design.EmbedFont = true;
+  quiz_->Design.FontName = "Test Sans";
+  quiz_->Title = "\xCE\xA9 quiz";                                 // U+03A9
+  quiz_->PassMessage = "\xC4\x85\xC4\x85";                         // U+0105 twice
+  TQuestion* q = quiz_->AddCategory()->AddQuestion();
+  q->SetType(1);
+  q->SetQuestionText("Which?");
+  dynamic_cast<TAnswerEx*>(q->AddAnswer())->TextEdit->SetText("One");
+  q->FeedbackMode = 1;
+  q->CorrectFeedback = "\xE6\x97\xA5\xE6\x9C\xAC";  // U+65E5 U+672C
+  q->WrongFeedback = "\xD0\xB6";                      // U+0436
+  BuildContext context;
+  context.Fonts = [](const std::string&, bool, bool, int) { return std::make_unique<GlyphSquare>(); };
+  BuildPlayerMovie(*quiz_, context, false);
+  const SwfFile f = Main();
+  int fonts = 0;
+  for (const auto& t : f.tags) {
+    if (t.code != kDefineFont3) continue;
+    ++fonts;
+    const auto codes = FontCodes(t.body);
+    std::vector<std::uint16_t> expected;
+    for (std::uint16_t c = 32; c <= 255; ++c) expected.push_back(Cp1252ToUnicode(static_cast<unsigned char>(c)));
+    for (std::uint16_t c : {0x3A9, 0x436, 0x105, 0x65E5, 0x672C}) expected.push_back(c);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(codes, expected);
+  }
+  EXPECT_EQ(fonts, 4);
   ExpectIndependentParse(MainMovieFile(*quiz_));
 }
 

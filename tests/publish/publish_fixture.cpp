@@ -24,11 +24,11 @@ void PublishTest::SetUp() {
   std::filesystem::copy(std::string(ZV_FIXTURES) + "publish/Depot", depot_, std::filesystem::copy_options::recursive);
   // The course manifests and wrappers are the product's own, so the schema checks cover what ships.
   for (const char* folder : {"Scorm12", "Scorm13"}) {
-    for (const char* file : {"imsmanifest.xml", "APIWrapper.js"}) {
-      std::filesystem::copy_file(std::string(ZV_FIXTURES) + "../../depot/Html/" + folder + "/" + file,
-                                 depot_ / "Html" / folder / file);
-    }
+    std::filesystem::copy_file(std::string(ZV_FIXTURES) + "../../depot/Html/" + folder + "/imsmanifest.xml",
+                               depot_ / "Html" / folder / "imsmanifest.xml");
   }
+  std::filesystem::copy_file(std::string(ZV_FIXTURES) + "../../depot/Html/APIWrapper.js",
+                             depot_ / "Html" / "APIWrapper.js", std::filesystem::copy_options::overwrite_existing);
   const std::string d = Depot();
   DepotFolder = d;
   TemplatesFolder = d + "Templates/";

@@ -168,6 +168,12 @@ TEST_F(WordExportTest, BothAudiencesReadBackByAnotherReader) {
   EXPECT_EQ(student.find("[x]"), std::string::npos);
   EXPECT_EQ(student.find("Total Points"), std::string::npos);
   EXPECT_NE(student.find(std::string(35, '_')), std::string::npos);
+  // The student's blank marks are single words: their inner spaces are non-breaking (byte 0xA0 in the
+  // 8-bit text), so a word processor never wraps them inside the narrow mark column.
+  EXPECT_NE(student.find("(\xA0\xA0)"), std::string::npos) << student;
+  EXPECT_NE(student.find("[\xA0\xA0]"), std::string::npos) << student;
+  EXPECT_EQ(student.find("(  )"), std::string::npos);
+  EXPECT_EQ(student.find("[  ]"), std::string::npos);
   EXPECT_NE(teacher.find("Built with Zentrova version 2.00"), std::string::npos);
 }
 

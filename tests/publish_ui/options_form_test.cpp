@@ -175,5 +175,25 @@ TEST_F(OptionsFormTest, ButtonsDecideWhatIsKept) {
   EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 2);
 }
 
+TEST_F(OptionsFormTest, OkKeepsEveryStoredPlatform) {
+  // Stored platform values (0 Windows, 1 Linux, 2 Macintosh) and the list entry each shows.
+  const std::pair<std::uint8_t, QString> cases[] = {{0, "Windows (.exe)"}, {1, "Linux"}, {2, "Macintosh (.hqx)"}};
+  for (const auto& [platform, shown] : cases) {
+    SetEverything();
+    quiz_->ExportFormat = zv::TExportFormat::Standalone;
+    quiz_->StandalonePlatform = platform;
+    quiz_->Modified = false;
+    QString seen;
+    WhenShown<TExportOptionsForm>([&seen](TExportOptionsForm& f) {
+      seen = f.cbProjPlatform->currentText();
+      f.btOK->click();
+    });
+    EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 1);
+    EXPECT_EQ(seen.toStdString(), shown.toStdString()) << int(platform);
+    EXPECT_EQ(quiz_->StandalonePlatform, platform);
+    EXPECT_FALSE(quiz_->Modified) << int(platform);
+  }
+}
+
 }  // namespace
 }  // namespace zv_test

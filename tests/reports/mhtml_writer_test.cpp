@@ -123,13 +123,26 @@ TEST(MhtmlWriter, ArchiveHoldsThePageAndEveryPicture) {
   ASSERT_EQ(m.parts.size(), 3u);
   EXPECT_EQ(m.parts[0].headers.at("content-type"), "text/html; charset=\"utf-8\"");
   EXPECT_EQ(m.parts[0].headers.at("content-location"), "file://" + folder.path().string() + "/my%20report.html");
-  EXPECT_EQ(m.parts[0].body, html);
-  const std::string base = "file://" + folder.path().string() + "/img/";
-  EXPECT_EQ(m.parts[1].headers.at("content-location"), base + "radio_on.gif");
   EXPECT_EQ(m.parts[1].headers.at("content-type"), "image/gif");
   EXPECT_EQ(m.parts[1].body, "GIF89a" + big);
-  EXPECT_EQ(m.parts[2].headers.at("content-location"), base + "check_on.gif");
   EXPECT_EQ(m.parts[2].body, "GIF89a-check");
+  // A picture part is named by its Content-ID (RFC 2392): the page refers to it as "cid:" + the id
+  // without its angle brackets, which archive readers resolve inside the archive.
+  std::string cids[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string id = m.parts[i + 1].headers.at("content-id");
+    ASSERT_TRUE(id.size() > 2 && id.front() == '<' && id.back() == '>') << id;
+    cids[i] = "cid:" + id.substr(1, id.size() - 2);
+    EXPECT_EQ(m.parts[i + 1].headers.at("content-location"), cids[i]);
+  }
+  EXPECT_NE(cids[0], cids[1]);
+  // Only the archived pictures' addresses change, at every place they occur; the rest of the page is as
+  // it was.
+  const std::string archived_page =
+      "<html><body><img src=\"" + cids[0] + "\" border=\"0\"><IMG SRC='" + cids[1] + "'><img src=\"" + cids[0] +
+      "\"><img src=\"img/missing.gif\"><img src=\"../secret.gif\"><img src=\"/etc/hostname\">"
+      "<img src=\"http://example.com/x.gif\"><p>data-src=\"img/no.gif\" Zoë</p></body></html>";
+  EXPECT_EQ(m.parts[0].body, archived_page);
   for (const MimePart& part : m.parts) EXPECT_EQ(part.headers.at("content-transfer-encoding"), "base64");
 }
 
@@ -139,7 +152,7 @@ TEST(MhtmlWriter, BoundaryIsFreshAndNeverInTheParts) {
   EXPECT_EQ(a.rfind("----=_", 0), 0u);
   // Base64 has no '-' or '=' inside a line, so the boundary cannot appear in an encoded body even
   // when the page itself contains it.
-  const std::string text = WriteMhtml("--" + a + "\r\n", "file:///p.html", {{"file:///i.gif", "image/gif", a}}, a);
+  const std::string text = WriteMhtml("--" + a + "\r\n", "file:///p.html", {{"file:///i.gif", "image/gif", a, {}}}, a);
   const MimeMessage m = ParseMime(text);
   ASSERT_EQ(m.parts.size(), 2u);
   EXPECT_EQ(m.parts[0].body, "--" + a + "\r\n");

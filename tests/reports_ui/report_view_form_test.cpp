@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QPrinter>
+#include <map>
+#include <regex>
 
 #include "platform/atomic_file.h"
 #include "platform/base64.h"
 #include "reports/reports_fakes.h"
 #include "reports/result_report.h"
 #include "reports_ui_fakes.h"
+#include "tests/publish/publish_fixture.h"
 #include "workspace/qt_test_app.h"
 
 namespace zv {
@@ -86,18 +89,57 @@ TEST_F(ReportViewFormTest, SavesWebPageTwiceAndWebArchive) {
 
   ASSERT_TRUE(form.SaveMht(QString::fromStdString((out.path() / "saved").string())));
   const std::string archive = ReadFileBytes(out.path() / "saved.mht");
-  // Every picture the page shows is one part of the archive, its bytes those of the file.
-  const std::string page = ReadFileBytes(work.path() / "report.html");
-  for (const char* picture : {"radio_on.gif", "radio_off.gif", "check_on.gif", "check_off.gif", "user_answ.gif"}) {
-    const std::string location = "Content-Location: file://" + (work.path() / "img" / picture).string() + "\r\n\r\n";
-    const std::size_t at = archive.find(location);
-    ASSERT_NE(at, std::string::npos) << picture;
-    const std::size_t body = at + location.size();
+  // Opened in a browser, the archive shows every picture of the page.
+  ASSERT_TRUE(fs::exists("/usr/bin/chromium")) << "Install Debian's chromium (scripts/install-deps.sh).";
+  ASSERT_TRUE(fs::exists(zv::testing::TestToolsDir() + "/node_modules/playwright-core/package.json"))
+      << "Install playwright-core into " << zv::testing::TestToolsDir() << " (scripts/install-deps.sh).";
+  std::string output;
+  EXPECT_EQ(
+      zv::testing::RunProgram({"node", std::string(ZV_FIXTURES) + "../reports_ui/archive_pictures_driver.js",
+                               zv::testing::TestToolsDir(), "/usr/bin/chromium", (out.path() / "saved.mht").string()},
+                              output),
+      0)
+      << output;
+  const std::regex picture_re(R"re(\{"src":"([^"]*)","complete":(true|false),"width":(\d+),"height":(\d+)\})re");
+  int shown = 0;
+  for (auto m = std::sregex_iterator(output.begin(), output.end(), picture_re); m != std::sregex_iterator(); ++m) {
+    ++shown;
+    EXPECT_EQ((*m)[2], "true") << (*m)[1];
+    EXPECT_GT(std::stoi((*m)[3]), 0) << (*m)[1];
+    EXPECT_GT(std::stoi((*m)[4]), 0) << (*m)[1];
+  }
+  // The fixture's result answers a true/false and a multiple-response question: a mark per answer.
+  EXPECT_GE(shown, 5) << output;
+
+  // The parts after the page: each picture once, its bytes those of the file, and the archived page
+  // refers to it by the "cid:" address of its Content-ID.
+  std::map<std::string, std::string> part_of_cid;  // "cid:..." -> decoded body
+  const std::string id_header = "Content-ID: <";
+  for (std::size_t at = archive.find(id_header); at != std::string::npos; at = archive.find(id_header, at + 1)) {
+    const std::size_t id_end = archive.find(">\r\n", at);
+    const std::size_t body = archive.find("\r\n\r\n", at) + 4;
     std::string encoded;
     for (std::size_t p = body; p < archive.size() && archive[p] != '-'; ++p) {
       if (archive[p] != '\r' && archive[p] != '\n') encoded += archive[p];
     }
-    EXPECT_EQ(DecodeBase64String(encoded), ReadFileBytes(templates / "img" / picture)) << picture;
+    part_of_cid["cid:" + archive.substr(at + id_header.size(), id_end - at - id_header.size())] =
+        DecodeBase64String(encoded);
+  }
+  const std::size_t page_body = archive.find("\r\n\r\n", archive.find("Content-Type: text/html")) + 4;
+  std::string page_encoded;
+  for (std::size_t p = page_body; p < archive.size() && archive[p] != '-'; ++p) {
+    if (archive[p] != '\r' && archive[p] != '\n') page_encoded += archive[p];
+  }
+  const std::string archived_page = DecodeBase64String(page_encoded);
+  for (const char* picture : {"radio_on.gif", "radio_off.gif", "check_on.gif", "check_off.gif", "user_answ.gif"}) {
+    const std::string bytes = ReadFileBytes(templates / "img" / picture);
+    std::string cid;
+    for (const auto& [address, body] : part_of_cid) {
+      if (body == bytes) cid = address;
+    }
+    ASSERT_FALSE(cid.empty()) << picture;
+    EXPECT_NE(archived_page.find("src=\"" + cid + "\""), std::string::npos) << picture;
+    EXPECT_EQ(archived_page.find(std::string("img/") + picture), std::string::npos) << picture;
   }
 
   EXPECT_FALSE(form.SaveHtml(QString::fromStdString((out.path() / "missing" / "x.html").string())));

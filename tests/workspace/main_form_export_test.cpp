@@ -13,9 +13,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "document/answers.h"
 #include "document/category.h"
@@ -28,6 +30,7 @@
 #include "publish/ui/options_form.h"
 #include "publish/ui/upload_form.h"
 #include "qt_test_app.h"
+#include "recording_opener.h"
 #include "reports/ui/reports_frame.h"
 #include "widgets/wait_form.h"
 
@@ -158,7 +161,9 @@ TEST_F(ExportFromMainWindow, PresetResultsStoreAsksForTheAuthorsServer) {
     QString error;
   };
   const Case cases[] = {
-      {"", false, ""},
+      {"", false,
+       "The quiz sends its results to a results store. Choose one in Properties > Reporting, or turn "
+       "reporting off."},
       {"ftp://school.example.net/storage/pipe.php", false, "The address must begin with http:// or https://."},
       {" https://school.example.net/q/storage/pipe.php ", true, ""},
   };
@@ -176,6 +181,10 @@ TEST_F(ExportFromMainWindow, PresetResultsStoreAsksForTheAuthorsServer) {
     });
     f.itExport->trigger();
     EXPECT_EQ(asked.toStdString(), "http://www.example.com/Untitled/storage/pipe.php") << c.answer.toStdString();
+    // An export that stops at the question leaves the output folder as it was: no file, no folder.
+    if (!c.exported) {
+      EXPECT_TRUE(fs::is_empty(out)) << c.answer.toStdString();
+    }
     const auto files = FilesBelow(out);
     EXPECT_EQ(files.count("Untitled/storage/pipe.php"), c.exported ? 1u : 0u) << c.answer.toStdString();
     EXPECT_EQ(files.count("Untitled/storage/readkey-" + Quiz().QuizId + ".php"), c.exported ? 1u : 0u);
@@ -189,6 +198,91 @@ TEST_F(ExportFromMainWindow, PresetResultsStoreAsksForTheAuthorsServer) {
   }
   EXPECT_EQ(Quiz().ScorevaultUrl, "https://school.example.net/q/storage/pipe.php");
   EXPECT_TRUE(f.isEnabled());
+}
+
+// A new quiz as the program makes it, with one question typed and answered; its export settings untouched.
+class FirstExport : public ExportFromMainWindow {
+ protected:
+  zv::TMainForm& NewQuizWithAQuestion() {
+    zv::TMainForm& f = MakeForm();
+    f.NewProject();
+    Type("What is two and two?");
+    zv::TQuestion& question = *Quiz().Categories[0]->Questions[0];
+    zv::TAnswer* answer = question.AddAnswer();
+    answer->Edits()[0]->SetText("Four");
+    dynamic_cast<zv::TAnswerChoice&>(*answer).SetCorrect(true);
+    zv_test::UseTemplatePlayer(Quiz());
+    return f;
+  }
+  // Lets the program's events run until a message has been shown, at most five seconds.
+  void WaitForMessage() {
+    for (int i = 0; i < 250 && dialogs->messages.empty(); ++i) {
+      QApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  // Answers a results-store question, should one come, with Cancel, and tells whether it came.
+  std::shared_ptr<bool> CancelAnyQuestion() {
+    auto asked = std::make_shared<bool>(false);
+    WhenShown<QInputDialog>([asked](QInputDialog& dialog) {
+      *asked = true;
+      dialog.reject();
+    });
+    return asked;
+  }
+  // The author's "My Quizzes" folder, where a new quiz is exported, without the closing "/".
+  std::string MyQuizzes() const { return fs::path(zv::MyQuizzesFolder).parent_path().string(); }
+};
+
+TEST_F(FirstExport, NewQuizIsExportedWithoutAQuestionAndItsPageOpened) {
+  zv_test::RecordingOpener opener(box);
+  zv::TMainForm& f = NewQuizWithAQuestion();
+  const auto asked = CancelAnyQuestion();
+  f.itExport->trigger();
+  EXPECT_FALSE(*asked) << "asked for a results store";
+  EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text2.toStdString();
+  const auto files = FilesBelow(MyQuizzes());
+  for (const char* file : {"Untitled.html", "Untitled/Untitled.swf", "Untitled/data.swf", "Untitled/ieupdate.js"}) {
+    EXPECT_EQ(files.count(file), 1u) << file;
+  }
+  // A new quiz views its output: the page goes to the desktop.
+  EXPECT_EQ(opener.Take(), MyQuizzes() + "/Untitled.html");
+}
+
+TEST_F(FirstExport, OutputTheDesktopCannotOpenIsReportedWithItsFolder) {
+  zv_test::RecordingOpener opener(box, 3);  // xdg-open: no program for it
+  zv::TMainForm& f = NewQuizWithAQuestion();
+  const auto asked = CancelAnyQuestion();
+  struct Case {
+    bool view, open_folder;
+    std::string opened;
+  };
+  const Case cases[] = {
+      {true, false, MyQuizzes() + "/Untitled.html"},
+      {false, true, MyQuizzes()},  // no file manager answers here: the folder itself is opened
+      {true, true, ""},            // both fail, and the author is told once
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opened);
+    Quiz().ViewOutput = c.view;
+    Quiz().OpenFolder = c.open_folder;
+    dialogs->messages.clear();
+    f.itExport->trigger();
+    WaitForMessage();
+    if (!c.opened.empty()) {
+      EXPECT_EQ(opener.Take(), c.opened);
+    }
+    for (int i = 0; i < 25; ++i) {  // a second failure would arrive within this time
+      QApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text1.toStdString(),
+              "The quiz was exported, but the desktop could not open it. It is in this folder:");
+    EXPECT_EQ(dialogs->messages[0].text2.toStdString(), MyQuizzes());
+    EXPECT_TRUE(fs::exists(MyQuizzes() + "/Untitled.html"));
+  }
+  EXPECT_FALSE(*asked);
 }
 
 TEST_F(ExportFromMainWindow, QuizWithSyntaxErrorsIsRefused) {

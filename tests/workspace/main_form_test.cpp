@@ -8,16 +8,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <pugixml.hpp>
 #include <sstream>
+#include <zip.h>
 
 #include "document/answers.h"
 #include "document/category.h"
@@ -26,6 +33,7 @@
 #include "document/text_helpers.h"
 #include "main_form_fixture.h"
 #include "qt_test_app.h"
+#include "workspace/import_form.h"
 #include "workspace/intro_frame.h"
 #include "widgets/new_notebook.h"
 #include "widgets/new_tab_set.h"
@@ -33,6 +41,7 @@
 #include "workspace/project_lock.h"
 #include "workspace/property_panels.h"
 #include "workspace/qt_platform_bridge.h"
+#include "workspace/quiz_properties_form.h"
 #include "workspace/syntax_list.h"
 #include "widgets/tool_btn.h"
 
@@ -537,6 +546,185 @@ TEST_F(MainFormFixture, RecentEntryWhoseFileWentAwayShowsTheMessage) {
   ASSERT_EQ(dialogs->system_errors.size(), 1u);
   EXPECT_EQ(dialogs->system_errors[0], "Cannot open the file. The file was not found.");
   EXPECT_TRUE(f.StartPageShown());
+}
+
+// The start page's buttons and the "Open Recent" menu name their entries by slot, so both must
+// follow the list each time an Open or Save As moves its entries.
+TEST_F(MainFormFixture, OpenRecentOpensTheEntryItNamesAfterTheListMoved) {
+  zv::TMainForm& f = MakeForm();
+  NewSavedQuiz("alpha", "question of alpha");
+  NewSavedQuiz("beta", "question of beta");
+  f.itClose->trigger();
+  ASSERT_EQ(f.IntroFrame()->RecentButtons.size(), 2u);
+  QToolButton* alpha = f.IntroFrame()->RecentButtons[1];
+  ASSERT_EQ(alpha->text(), "alpha");
+  QTest::mouseClick(alpha, Qt::LeftButton);
+  ASSERT_NE(f.Quiz(), nullptr);
+  EXPECT_EQ(f.windowTitle(), "alpha");
+
+  // File > Open Recent > beta, clicked in the menu.
+  QMenu* menu = f.OpenRecentMenu;
+  QStringList captions;
+  for (QAction* a : menu->actions()) captions << a->text();
+  EXPECT_EQ(captions, (QStringList{"alpha", "beta"}));
+  menu->popup(f.mapToGlobal(QPoint(10, 10)));
+  QApplication::processEvents();
+  QAction* beta = menu->actions().value(1);
+  ASSERT_NE(beta, nullptr);
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(beta).center());
+  QApplication::processEvents();
+  ASSERT_NE(f.Quiz(), nullptr);
+  EXPECT_EQ(f.windowTitle(), "beta");
+  EXPECT_EQ(Quiz().Categories[0]->Questions[0]->QuestionEdit->Text, "Question of beta");
+
+  // Save As moves the list too: the menu follows at once.
+  dialogs->save_names.push_back(InMyQuizzes("gamma"));
+  f.itSaveAs->trigger();
+  EXPECT_EQ(f.windowTitle(), "gamma");
+  captions.clear();
+  for (QAction* a : menu->actions()) captions << a->text();
+  EXPECT_EQ(captions, (QStringList{"gamma", "beta", "alpha"}));
+}
+
+// Replaces the "quiz.xml" of a project file with what `edit` makes of it.
+void EditProjectXml(const QString& file, const std::function<void(pugi::xml_document&)>& edit) {
+  int code = 0;
+  zip_t* zip = zip_open(file.toStdString().c_str(), 0, &code);
+  ASSERT_NE(zip, nullptr);
+  zip_stat_t st;
+  ASSERT_EQ(zip_stat(zip, "quiz.xml", 0, &st), 0);
+  std::string xml(st.size, '\0');
+  zip_file_t* entry = zip_fopen(zip, "quiz.xml", 0);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(zip_fread(entry, xml.data(), xml.size()), static_cast<zip_int64_t>(xml.size()));
+  zip_fclose(entry);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_buffer(xml.data(), xml.size(), pugi::parse_default & ~pugi::parse_eol));
+  edit(doc);
+  std::ostringstream out;
+  doc.save(out, "\t");
+  static std::string kept;  // libzip reads the buffer when the archive is closed
+  kept = out.str();
+  ASSERT_GE(zip_file_add(zip, "quiz.xml", zip_source_buffer(zip, kept.data(), kept.size(), 0), ZIP_FL_OVERWRITE), 0);
+  ASSERT_EQ(zip_close(zip), 0);
+}
+
+// Clicks the outline's row whose top is `top` (surface coordinates), on its text.
+void ClickRow(QWidget* surface, int top) {
+  QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(surface->width() / 2, top + 3));
+}
+
+// A question from another project whose answer carries an id beyond what a quiz may hold: adding
+// an answer to it must not end the program, and the quiz saved afterwards opens again.
+TEST_F(MainFormFixture, ImportedQuestionWithACraftedAnswerIdTakesNewAnswersAndReopens) {
+  zv::TMainForm& f = MakeForm();
+  NewSavedQuiz("other", "Imported question");
+  AddFromMenu(f, -2);
+  Type("Its answer");
+  f.SaveCommand();
+  ASSERT_TRUE(f.CloseProject());
+  EditProjectXml(InMyQuizzes("other.pzv"), [](pugi::xml_document& doc) {
+    pugi::xml_node item = doc.document_element().child("categories").first_child().first_child();
+    item.child("answer").attribute("id").set_value(2147483647);
+  });
+
+  NewSavedQuiz("mine", "My own question");
+  dialogs->open_names.push_back(InMyQuizzes("other.pzv"));
+  bool imported = false;
+  QTimer::singleShot(0, [&] {
+    auto* form = qobject_cast<zv::TImportForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    form->TreeView->topLevelItem(0)->setCheckState(0, Qt::Checked);  // what a click on its mark does
+    QTest::mouseClick(form->btImport, Qt::LeftButton);
+    imported = true;
+  });
+  f.itImport->trigger();
+  ASSERT_TRUE(imported);
+  ASSERT_EQ(Quiz().Categories.size(), 2u);
+  zv::TQuestion& question = *Quiz().Categories[1]->Questions[0];
+  ClickRow(Surface(), question.GetTop());
+  ASSERT_EQ(Quiz().CurrentEdit, question.QuestionEdit.get());
+  AddFromMenu(f, -2);
+  Type("Added here");
+  ASSERT_EQ(question.Answers.size(), 2u);
+  EXPECT_EQ(question.Answers[1]->Edits()[0]->Text, "Added here");
+  EXPECT_TRUE(dialogs->messages.empty());
+
+  f.SaveCommand();
+  ASSERT_TRUE(f.CloseProject());
+  ASSERT_TRUE(f.OpenProjectFile(InMyQuizzes("mine.pzv")));
+  EXPECT_TRUE(dialogs->messages.empty());
+  EXPECT_EQ(Outline(Quiz()),
+            "[Category 1] 1:My own question/10()[Category 1] 1:Imported question/10(Its answer;Added here;)");
+}
+
+// The introduction picture the project holds, gone from the working folder, is named by the save,
+// which asks first, as for every other missing file.
+TEST_F(MainFormFixture, SaveNamesAMissingIntroductionPictureAndAsks) {
+  zv::TMainForm& f = MakeForm();
+  const QString png = QString::fromStdString(box.str()) + "intro.png";
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(png, "PNG"));
+  NewSavedQuiz("pictured");
+  QTimer::singleShot(0, [&] {
+    zv::TPropertiesForm* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* p = qobject_cast<zv::TPropertiesForm*>(w); p && p->isVisible()) form = p;
+    }
+    ASSERT_NE(form, nullptr);
+    form->SelectTab(2);
+    form->ChooseFile = [&](const QString&) { return png; };
+    QTest::mouseClick(form->btIntroductionLoad, Qt::LeftButton);
+    QTest::mouseClick(form->btOK, Qt::LeftButton);
+  });
+  f.itProperties->trigger();
+  ASSERT_TRUE(Quiz().HasIntroImage());
+  f.SaveCommand();
+  ASSERT_FALSE(Quiz().Modified);
+  ASSERT_TRUE(dialogs->messages.empty());
+
+  fs::remove(Quiz().GetIntroImageFileName());
+  Type("!");
+  dialogs->msg_answers.push_back(0);  // No: keep the file as it is
+  f.SaveCommand();
+  ASSERT_EQ(dialogs->messages.size(), 2u);  // the question, then why nothing was saved
+  EXPECT_EQ(dialogs->messages[0].kind, 2);
+  EXPECT_NE(dialogs->messages[0].text1.indexOf("\nquiz.jpg\n"), -1) << dialogs->messages[0].text1.toStdString();
+  EXPECT_TRUE(Quiz().Modified);
+}
+
+// The course package is listed under the quiz's title: its title and identifiers follow every
+// change of the title (Save As under a new name, the Properties dialog), unless the author set
+// them apart in the manifest.
+TEST_F(MainFormFixture, CourseTitleFollowsTheQuizTitle) {
+  zv::TMainForm& f = MakeForm();
+  auto course = [this] {
+    const zv::TQuiz& q = Quiz();
+    return q.CourseIdentifier + "|" + q.CourseTitle + "|" + q.ScoIdentifier + "|" + q.ScoTitle;
+  };
+  f.NewProject();
+  EXPECT_EQ(course(), "Untitled|Untitled|Untitled|Untitled");
+  dialogs->save_names.push_back(InMyQuizzes("chemistry"));
+  f.itSaveAs->trigger();
+  EXPECT_EQ(Quiz().Title, "chemistry");
+  EXPECT_EQ(course(), "chemistry|chemistry|chemistry|chemistry");
+
+  Quiz().CourseIdentifier = "CHEM-1";  // what the manifest dialog writes
+  QTimer::singleShot(0, [&] {
+    zv::TPropertiesForm* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* p = qobject_cast<zv::TPropertiesForm*>(w); p && p->isVisible()) form = p;
+    }
+    ASSERT_NE(form, nullptr);
+    form->SelectTab(0);
+    form->edTitle->selectAll();
+    QTest::keyClicks(form->edTitle, QStringLiteral("Chemistry 101"));
+    QTest::mouseClick(form->btOK, Qt::LeftButton);
+  });
+  f.itProperties->trigger();
+  EXPECT_EQ(Quiz().Title, "Chemistry 101");
+  EXPECT_EQ(course(), "CHEM-1|Chemistry 101|Chemistry 101|Chemistry 101");
 }
 
 // A project file named with the upper-case extension is opened, and saved again, under its own name.

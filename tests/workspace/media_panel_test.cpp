@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolButton>
 #include <bit>
 #include <filesystem>
@@ -161,6 +162,22 @@ TEST_F(MediaPanel, ClickMapQuestionsTakePicturesOnlyAndStartWithAnEmptyArea) {
   panel->OpenMediaFile(File("clip.flv", SmallFlv()));
   EXPECT_EQ(question->MediaType, 0);
   EXPECT_FALSE(question->HasMedia());
+}
+
+// A screenshot counts as a change of the question's media whether it was taken or cancelled.
+TEST_F(MediaPanel, ScreenshotMarksTheQuizModifiedTakenOrCancelled) {
+  panel->show();
+  for (const bool taken : {false, true}) {
+    quiz->SetModified(false);
+    panel->TakeShot = [taken](QImage& shot) {
+      shot = QImage(32, 24, QImage::Format_RGB32);
+      shot.fill(Qt::gray);
+      return taken;
+    };
+    QTest::mouseClick(panel->btQImageShot, Qt::LeftButton);
+    EXPECT_TRUE(quiz->Modified) << taken;
+    EXPECT_EQ(question->HasMedia(), taken);
+  }
 }
 
 TEST_F(MediaPanel, RemoveAsksFirstAndVideoOptionsAreKept) {

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -216,12 +217,13 @@ TEST_F(QuizProperties, OkWritesBackEverySettingTheDialogShowed) {
 }
 
 TEST_F(QuizProperties, SettingsReachTheQuizOnlyOnOk) {
+  // A new quiz does not report; choosing e-mail reporting and cancelling leaves it so.
   RunDialog(*quiz, false, [](TPropertiesForm& f) {
     f.edTitle->setText("Changed");
-    f.rbNoReporting->setChecked(true);
+    f.rbSendEmail->setChecked(true);
   });
   EXPECT_NE(quiz->Title, "Changed");
-  EXPECT_TRUE(quiz->ReportingEnabled);
+  EXPECT_FALSE(quiz->ReportingEnabled);
   EXPECT_FALSE(quiz->Modified);
 
   RunDialog(*quiz, true, [](TPropertiesForm& f) { f.edTitle->setText("Changed"); });
@@ -389,6 +391,21 @@ TEST_F(QuizProperties, PictureAndSoundChangesStayAfterCancelAndMarkTheQuizModifi
   quiz->SetModified(false);
   RunDialog(*quiz, false);
   EXPECT_FALSE(quiz->Modified);
+}
+
+TEST_F(QuizProperties, OpensOnTheFirstGradeWhicheverWasSelectedBefore) {
+  ASSERT_GE(quiz->Grades.Count(), 3);
+  RunDialog(*quiz, false, [](TPropertiesForm& f) {
+    f.SelectTab(3);
+    f.rbGradeLevel->click();
+    QTreeWidgetItem* third = f.ListView->topLevelItem(2);
+    QTest::mouseClick(f.ListView->viewport(), Qt::LeftButton, {}, f.ListView->visualItemRect(third).center());
+    EXPECT_EQ(f.ListView->currentItem(), third);
+  });
+  EXPECT_EQ(quiz->Grades.Selected, 2);
+  RunDialog(*quiz, false,
+            [](TPropertiesForm& f) { EXPECT_EQ(f.ListView->currentItem(), f.ListView->topLevelItem(0)); });
+  EXPECT_EQ(quiz->Grades.Selected, 0);
 }
 
 TEST(GradeForm, OkOnlyForAWholeRangeWithinZeroToHundredAndAStatus) {

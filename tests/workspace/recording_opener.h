@@ -18,11 +18,12 @@ namespace zv_test {
 
 class RecordingOpener {
  public:
-  explicit RecordingOpener(const FoldersSandbox& box) : out_(box.str() + "opened.txt") {
+  // `exit_status`: what the opener answers, as xdg-open does (0 opened, 3 no program for it, 4 failed).
+  explicit RecordingOpener(const FoldersSandbox& box, int exit_status = 0) : out_(box.str() + "opened.txt") {
     const std::string bin = box.str() + "bin/";
     std::filesystem::create_directories(bin);
     std::ofstream(bin + "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > '" << out_ << ".tmp'; mv '" << out_ << ".tmp' '"
-                                    << out_ << "'\n";
+                                    << out_ << "'\nexit " << exit_status << "\n";
     ::chmod((bin + "xdg-open").c_str(), 0755);
     old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);

@@ -156,6 +156,9 @@ function zv_has_room(string $dir, string $file, int $size): bool
 
 function zv_store(): void
 {
+    // The quiz's pages may lie on another host than this store; storing needs no key and its answer tells
+    // nothing but how the store went, so any page may read it. Reading results (check, get) stays same-origin.
+    header('Access-Control-Allow-Origin: *');
     if (($_SERVER['REQUEST_METHOD'] ?? '') !== 'POST') {
         zv_fail(405, 'badrequest');
     }
@@ -196,7 +199,9 @@ function zv_store(): void
         if ($status === null || strcasecmp($status, 'In Progress') !== 0) {
             flock($lock, LOCK_UN);
             fclose($lock);
-            zv_fail(403, 'exists');
+            // The final result of this session is here already: a player that resends it after its first
+            // answer got lost learns that it arrived (the emulator reports any status but 2xx as a failure).
+            zv_answer(200, 'status=exists');
         }
     }
     if (!zv_has_room($dir, $file, strlen($result))) {

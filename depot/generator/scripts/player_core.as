@@ -420,6 +420,38 @@ function zvLabel(parent, name, x, y, w, style, html) {
   return t;
 }
 
+// A text taller than its room is cut to that height and scrolls, by the mouse wheel over it and by two arrow
+// buttons at its right (the text leaves them room: it is made 24 pixels narrower than its panel).
+function zvScrollText(parent, t, h) {
+  if (t._height <= h) return;
+  t.autoSize = "none";
+  t._height = h;
+  t.mouseWheelEnabled = true;
+  var arrow = function(name, y, by) {
+    var b = parent.createEmptyMovieClip(name, parent.getNextHighestDepth());
+    b._x = t._x + t._width + 4;
+    b._y = y;
+    b.lineStyle(1, 0x404040, 100);
+    b.beginFill(0xF0F0F0, 100);
+    zvShape(b, 0, 0, 18, 18, 3);
+    b.endFill();
+    b.lineStyle(0, 0x404040, 0);
+    b.beginFill(0x404040, 100);
+    b.moveTo(4, by > 0 ? 6 : 12);
+    b.lineTo(14, by > 0 ? 6 : 12);
+    b.lineTo(9, by > 0 ? 13 : 5);
+    b.lineTo(4, by > 0 ? 6 : 12);
+    b.endFill();
+    b.onRelease = function() {
+      t.scroll = Math.max(1, Math.min(t.maxscroll, t.scroll + by));
+      trace("zvplayer:scroll " + t._name + " " + t.scroll + " " + t.maxscroll);
+    };
+    zvReport("button:" + name, b, 18, 18);
+  };
+  arrow("scrollup", t._y, -3);
+  arrow("scrolldown", t._y + h - 18, 3);
+}
+
 // A one-line input field.
 function zvInput(parent, name, x, y, w, style, password) {
   parent.createTextField(name, parent.getNextHighestDepth(), x, y, w, style.size + 10);

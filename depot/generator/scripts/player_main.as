@@ -171,6 +171,7 @@ function zvRefresh() {
 // A page with one message, for the domain lock and the expiry.
 function zvShowMessage(text) {
   var body = zvClearPage("message");
+  trace("zvplayer:message " + text);
   zvLabel(body, "message", 40, zvpage.top + 40, zvW - 80, zvDesign.fonts.message, zvEscape(text));
 }
 
@@ -523,20 +524,18 @@ function zvShowQuestion(index, message) {
       zvPlaySound(q.id + "r.mp3");
     }
   }
-  zvFit(panel, left, top, y, zvH - 80);
-  if (!q.locked && q.attempts > 1 && q.tries > 0) {
-    zvLabel(body, "attempts", left + 12, zvH - 76, inner, d.fonts.questioninfo,
-            zvEscape(zvCaption("question", "attempts", "Attempts left") + ": " + (q.attempts - q.tries)));
-  }
+  // The break's check box stands inside the panel, above its bottom border, and the question gives it room.
+  var bottom = zvH - 80;
   if (zvMayBreak() && zvOneAtATime() && !q.locked) {
     var check = body.createEmptyMovieClip("takebreak", body.getNextHighestDepth());
     check._x = zvW - 300;
-    check._y = zvH - 76;
     var paint = function() {
       var g = zvGlyph(check, "cb", q.takebreak == true, 14);
       g._y = 2;
     };
-    zvLabel(check, "text", 20, 0, 260, d.fonts.takecheck, zvEscape(zvCaption("break", "checkbox", "")));
+    var label = zvLabel(check, "text", 20, 0, 250, d.fonts.takecheck, zvEscape(zvCaption("break", "checkbox", "")));
+    check._y = zvH - 62 - Math.max(18, label._height);
+    bottom = Math.min(bottom, check._y - 4);
     paint();
     check.onRelease = function() {
       q.takebreak = q.takebreak != true;
@@ -544,7 +543,11 @@ function zvShowQuestion(index, message) {
     };
     zvReport("check:takebreak", check, 14, 14);
   }
-
+  zvFit(panel, left, top, y, bottom);
+  if (!q.locked && q.attempts > 1 && q.tries > 0) {
+    zvLabel(body, "attempts", left + 12, zvH - 76, inner, d.fonts.questioninfo,
+            zvEscape(zvCaption("question", "attempts", "Attempts left") + ": " + (q.attempts - q.tries)));
+  }
   var bar = zvNavBar(body);
   if (index > 0) zvNavButton(bar, "previous", zvCaption("buttons", "previous", "Prev"), function() { zvShowQuestion(zvIndex - 1, ""); });
   if (zvOneAtATime()) {
@@ -942,6 +945,7 @@ function zvResult() {
 function zvFinish(message) {
   if (zvFinished) return;
   zvFinished = true;
+  zvEndTime = getTimer();
   zvQuizEnd = 0;
   zvFinalResult = zvResult();
   var r = zvFinalResult;
@@ -1084,8 +1088,9 @@ function zvShowReview() {
     if (q.review != "") html += "<br>" + zvPlayerHtml(q.review);
     trace("zvplayer:review " + q.id + " " + verdict);
   }
-  var t = zvLabel(body, "review", 36, top + 12, zvW - 72, d.fonts.review == undefined ? d.fonts.status : d.fonts.review, html);
-  t._height = Math.min(t._height, zvH - top - 80);
+  // A long review scrolls inside its panel.
+  var t = zvLabel(body, "review", 36, top + 12, zvW - 96, d.fonts.review == undefined ? d.fonts.status : d.fonts.review, html);
+  zvScrollText(body, t, zvH - top - 80);
   var bar = zvNavBar(body);
   zvNavButton(bar, "back", zvCaption("buttons", "back", "Back"), function() { zvShowFinish(); });
   zvFlushReports();
@@ -1182,6 +1187,8 @@ function zvRunAction(action) {
   else if (kind == 3) {
     fscommand("quit", "");
     if (flash.external.ExternalInterface.available) flash.external.ExternalInterface.call("window.close");
+    // A browser keeps a tab open that no script opened: the learner learns that the quiz is over.
+    zvShowMessage(zvCaption("messages", "closepage", "The quiz is over. You can close this page now."));
   }
 }
 

@@ -143,7 +143,8 @@ function zvJudge(q) {
     var typed = zvTrim(resp == null ? "" : resp).toLowerCase();
     r.complete = typed != "";
     for (var e = 0; e < q.answers.length && r.complete; e++) {
-      if (zvTrim(zvPlainText(q.answers[e].html)).toLowerCase() == typed) {
+      // The answer without its formatting, or as written: a text such as "<i>" is the answer itself, not a tag.
+      if (zvTrim(zvPlainText(q.answers[e].html)).toLowerCase() == typed || zvTrim(q.answers[e].html).toLowerCase() == typed) {
         r.correct = true;
         r.points = q.byanswer ? q.answers[e].points : q.points;
         break;
@@ -303,13 +304,13 @@ function zvShowFillIn(q, mc, x, y, w) {
 }
 
 // A coloured box with a text, used for words, choices and order items.
-function zvChip(mc, name, x, y, w, html, textColor, backColor) {
+function zvChip(mc, name, x, y, w, html, textColor, backColor, minHeight) {
   var chip = mc.createEmptyMovieClip(name, mc.getNextHighestDepth());
   chip._x = x;
   chip._y = y;
   var style = {size: zvDesign.fonts.answer.size, color: textColor, bold: false, italic: false};
   var label = zvLabel(chip, "text", 6, 3, w - 12, style, zvPlayerHtml(html));
-  var h = Math.max(20, label._height + 6);
+  var h = Math.max(minHeight == undefined ? 20 : minHeight, label._height + 6);
   // Drawn on the chip itself, under its text.
   chip.paint = function(color, line) {
     this.clear();
@@ -331,23 +332,33 @@ function zvShowWordBank(q, mc, x, y, w) {
   dest._x = x;
   dest._y = y;
   var fill = function() {
-    dest.clear();
-    dest.lineStyle(1, 0x404040, 100);
-    dest.beginFill(zvDesign.wordbank.dest, 100);
-    zvShape(dest, 0, 0, 200, 26, 4);
-    dest.endFill();
     // Found by its instance name each time: a property of the same name would outlive the field.
     if (dest.word != undefined) dest.word.removeTextField();
     var text = q.response == null ? "" : zvPlayerHtml(q.answers[q.response].html);
-    zvLabel(dest, "word", 6, 3, 188, zvDesign.fonts.wordbankdest, text);
+    var word = zvLabel(dest, "word", 6, 3, 188, zvDesign.fonts.wordbankdest, text);
+    // A word of two lines makes the blank taller, not spill out of it.
+    dest.clear();
+    dest.lineStyle(1, 0x404040, 100);
+    dest.beginFill(zvDesign.wordbank.dest, 100);
+    zvShape(dest, 0, 0, 200, Math.max(26, word._height + 6), 4);
+    dest.endFill();
   };
   fill();
   zvReport("blank", dest, 200, 26);
+  // The words' rows leave room for a blank of the tallest word.
+  var tallest = 0;
+  for (var k = 0; k < order.length; k++) {
+    var probe = zvLabel(mc, "probe", 0, 0, 188, zvDesign.fonts.wordbankdest, zvPlayerHtml(q.answers[order[k]].html));
+    tallest = Math.max(tallest, probe._height + 6);
+    probe.removeTextField();
+  }
   var left = x;
-  var top = y + 40;
+  var top = y + Math.max(26, tallest) + 14;
+  var rowBottom = top;
   for (var n = 0; n < order.length; n++) {
     var a = q.answers[order[n]];
     var chip = zvChip(mc, "word" + n, left, top, 140, a.html, zvDesign.wordbank.text, zvDesign.wordbank.back);
+    rowBottom = Math.max(rowBottom, top + chip.h);
     chip.index = order[n];
     zvMark(chip, "Answer");
     zvDraggable(chip, q, function(c, target) {
@@ -358,12 +369,13 @@ function zvShowWordBank(q, mc, x, y, w) {
     }, [dest]);
     zvReport("answer:" + a.id, chip, chip.w, chip.h);
     left += 150;
-    if (left + 140 > x + w) {
+    if (left + 140 > x + w && n + 1 < order.length) {
       left = x;
-      top += chip.h + 8;
+      top = rowBottom + 8;
     }
   }
-  return top + 30 - y;
+  // Down to the bottom of the tallest chip of the last row: two-line words stay inside the panel.
+  return rowBottom + 4 - y;
 }
 
 // A chip that can be dragged onto one of the targets, or clicked. done(chip, target) gets the target it was
@@ -420,9 +432,20 @@ function zvShowMatch(q, mc, x, y, w) {
                           placed == undefined ? "" : zvPlayerHtml(q.answers[placed].html));
     }
   };
+  // Every slot is as tall as the tallest match that may be placed in it, so a placed match of two lines stays
+  // inside its slot instead of covering the next.
+  var tallest = 0;
+  for (var k = 0; k < q.answers.length; k++) {
+    var probe = zvLabel(mc, "probe", 0, 0, colW - 12,
+                        {size: zvDesign.fonts.answer.size, color: 0, bold: false, italic: false},
+                        zvPlayerHtml(q.answers[k].html));
+    tallest = Math.max(tallest, probe._height + 6);
+    probe.removeTextField();
+  }
   for (var i = 0; i < q.answers.length; i++) {
     var a = q.answers[i];
-    var choice = zvChip(mc, "choice" + i, x, top, colW, a.match, zvDesign.match.choicetext, zvDesign.match.choiceback);
+    var choice = zvChip(mc, "choice" + i, x, top, colW, a.match, zvDesign.match.choicetext, zvDesign.match.choiceback,
+                        tallest);
     var slot = mc.createEmptyMovieClip("slot" + i, mc.getNextHighestDepth());
     slot._x = x + colW + 10;
     slot._y = top;

@@ -6,6 +6,7 @@
 
 var zvSession = "";
 var zvStartTime = 0;     // getTimer() when the questions began
+var zvEndTime = 0;       // getTimer() when the quiz was finished; the time on the finish page does not count
 var zvTakenCount = 0;    // questions taken so far, for their order in the result
 var zvLms = "";          // "scorm12", "scorm2004", "aicc" once the course's run-time has started
 var zvStoreBusy = false; // one request to the store at a time, so a late update never follows the final one
@@ -42,7 +43,9 @@ function zvTimestamp() {
          zvTwo(d.getMinutes()) + ":" + zvTwo(d.getSeconds());
 }
 
-function zvElapsedSeconds() { return zvStartTime == 0 ? 0 : (getTimer() - zvStartTime) / 1000; }
+function zvElapsedSeconds() {
+  return zvStartTime == 0 ? 0 : ((zvEndTime != 0 ? zvEndTime : getTimer()) - zvStartTime) / 1000;
+}
 
 // Marks a question as taken when it first gets a result; the result lists questions in this order.
 function zvTaken(q) {
@@ -143,6 +146,8 @@ function zvCall(name, a, b) {
 function zvBeginAttempt() {
   zvSession = zvNewSession();
   zvStartTime = getTimer();
+  zvEndTime = 0;
+  zvFinalXml = "";
   zvTakenCount = 0;
   trace("zvplayer:session " + zvSession);
   var method = zvReportMethod();
@@ -191,6 +196,7 @@ function zvPostForm(url, fields, method, done) {
   answer.onLoad = function(success) {
     if (!success) done(false, "no answer");
     else if (answer.status == "ok") done(true, "");
+    else if (answer.status == "exists") done(false, "exists");
     else done(false, answer.code == undefined ? "refused" : String(answer.code));
   };
   send.sendAndLoad(url, answer, method);
@@ -217,11 +223,13 @@ function zvStore(xml, done) {
              });
 }
 
-// Sends the final result by the quiz's method; done(ok, reason) when the answer is known.
+// Sends the final result by the quiz's method; done(ok, reason) when the answer is known. A retry sends the
+// document made when the quiz was finished, time and timestamp included.
 function zvSendResult(r, done) {
   var method = zvReportMethod();
-  var xml = zvResultXml(r, r.passed ? "passed" : "failed");
-  zvFinalXml = xml;
+  if (zvEndTime == 0) zvEndTime = getTimer();
+  if (zvFinalXml == "") zvFinalXml = zvResultXml(r, r.passed ? "passed" : "failed");
+  var xml = zvFinalXml;
   if (method < 0 || zvPreview()) {
     done(true, "");
     return;

@@ -1,6 +1,14 @@
-// SCORM 1.2 run-time: finds the learning management system's API object up the chain of parent windows
-// and openers, and wraps its calls. Values cross as strings; "true" and "false" report success.
-var zvScorm = (function () {
+// The SCORM run-time of a course page, for SCORM 1.2 ("scorm12") and SCORM 2004 ("scorm2004") alike: finds
+// the learning management system's API object up the chain of parent windows and openers, and wraps its calls
+// under the version's names. Values cross as strings; "true" and "false" report success. Both packages carry
+// this one file; each page names its version: var zvScorm = zvScormRuntime("scorm12");
+function zvScormRuntime(kind) {
+  var v12 = kind !== "scorm2004";
+  var names = v12 ? {api: "API", initialize: "LMSInitialize", getValue: "LMSGetValue", setValue: "LMSSetValue",
+                     commit: "LMSCommit", finish: "LMSFinish", lastError: "LMSGetLastError",
+                     errorString: "LMSGetErrorString"}
+                  : {api: "API_1484_11", initialize: "Initialize", getValue: "GetValue", setValue: "SetValue",
+                     commit: "Commit", finish: "Terminate", lastError: "GetLastError", errorString: "GetErrorString"};
   var api = null;
   var started = false;
   var finished = false;
@@ -8,7 +16,7 @@ var zvScorm = (function () {
 
   function apiOf(win) {
     try {
-      return win && win.API ? win.API : null;
+      return win && win[names.api] ? win[names.api] : null;
     } catch (e) {
       return null;  // a window of another origin
     }
@@ -51,14 +59,14 @@ var zvScorm = (function () {
   function check(result) {
     var ok = String(result) === "true";
     if (!ok && api) {
-      var code = api.LMSGetLastError();
-      lastError = code + " " + api.LMSGetErrorString(code);
+      var code = api[names.lastError]();
+      lastError = code + " " + api[names.errorString](code);
     }
     return ok;
   }
 
   return {
-    kind: "scorm12",
+    kind: v12 ? "scorm12" : "scorm2004",
     start: function () {
       if (started) {
         return true;
@@ -67,34 +75,34 @@ var zvScorm = (function () {
         lastError = "No learning management system was found.";
         return false;
       }
-      started = check(api.LMSInitialize(""));
+      started = check(api[names.initialize](""));
       return started;
     },
     get: function (name) {
       if (!started) {
         return "";
       }
-      var value = api.LMSGetValue(name);
-      if (String(api.LMSGetLastError()) !== "0") {
+      var value = api[names.getValue](name);
+      if (String(api[names.lastError]()) !== "0") {
         check("false");
       }
       return String(value);
     },
     set: function (name, value) {
-      return started && !finished && check(api.LMSSetValue(name, String(value)));
+      return started && !finished && check(api[names.setValue](name, String(value)));
     },
     commit: function () {
-      return started && !finished && check(api.LMSCommit(""));
+      return started && !finished && check(api[names.commit](""));
     },
     finish: function () {
       if (!started || finished) {
         return false;
       }
       finished = true;
-      return check(api.LMSFinish(""));
+      return check(api[names.finish](""));
     },
     error: function () {
       return lastError;
     }
   };
-})();
+}

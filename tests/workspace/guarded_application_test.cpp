@@ -1,0 +1,41 @@
+// The program's application object: an error a slot lets through reaches the author as a message,
+// and the program goes on.
+#include "workspace/guarded_application.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/error.h"
+
+namespace {
+
+TEST(GuardedApplication, ErrorsOutOfSlotsAreShownAndTheProgramGoesOn) {
+  int argc = 1;
+  char name[] = "zentrova_test";
+  char* argv[] = {name, nullptr};
+  zv::TGuardedApplication app(argc, argv);
+  QStringList shown;
+  app.ShowError = [&](const QString& text) { shown << text; };
+
+  QPushButton button(QStringLiteral("Add"));
+  button.show();
+  int runs = 0;
+  QObject::connect(&button, &QPushButton::clicked, [&] {
+    ++runs;
+    throw zv::Error(zv::Msg::QuizFileDamaged);
+  });
+  QTest::mouseClick(&button, Qt::LeftButton);
+  QTest::mouseClick(&button, Qt::LeftButton);
+  // A timer's slot goes through the same delivery.
+  QTimer::singleShot(0, [] { throw zv::Error(zv::Msg::QuizFileDamaged); });
+  QTest::qWait(20);
+
+  EXPECT_EQ(runs, 2);
+  const QString damaged = QStringLiteral("Cannot open quiz. The file is damaged or corrupted.");
+  EXPECT_EQ(shown, (QStringList{damaged, damaged, damaged}));
+}
+
+}  // namespace

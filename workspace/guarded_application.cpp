@@ -1,0 +1,23 @@
+#include "workspace/guarded_application.h"
+
+#include "document/quiz_host.h"
+#include "platform/error.h"
+#include "widgets/msg_form.h"
+
+namespace zv {
+
+TGuardedApplication::TGuardedApplication(int& argc, char** argv)
+    : QApplication(argc, argv),
+      ShowError([](const QString& text) { TMsgForm::ShowMsg(static_cast<int>(MessageKind::Error), text, QString()); }) {
+}
+
+bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const Error& e) {
+    if (ShowError) ShowError(QString::fromStdString(e.what()));
+    return true;
+  }
+}
+
+}  // namespace zv
