@@ -1053,6 +1053,8 @@ await expect("zvplayer:result not sent");
 // result sent: the finish page offers its Finish button although the quiz does not allow going on unsent.
 TEST_F(PlayerReportingTest, LostFinalAnswerThenTryAgainEndsOnTheFinishPage) {
   Deploy("storage/pipe.php", "storage/pipe.php");
+  // The store takes results only for a quiz deployed with its read key, as the export deploys it.
+  zv::WriteFileAtomic(root_ / "storage" / ("readkey-" + quiz_->QuizId + ".php"), "<?php\nreturn 'k';\n");
   // In front of the store: every final result is noted (its time and timestamp); the first one is stored and
   // its answer dropped, as by a connection that broke.
   zv::WriteFileAtomic(root_ / "lossy.php", R"(<?php
