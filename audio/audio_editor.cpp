@@ -29,11 +29,15 @@ std::string SystemError() { return std::strerror(errno); }
 
 }  // namespace
 
-// Keeps a second command from starting while an engine operation lets events run.
+// Keeps a second command from starting while an engine operation lets events run. The controls are
+// refreshed once the command is over: refreshed while it still runs they would show Save as disabled.
 class AudioEditor::BusyScope {
  public:
   explicit BusyScope(AudioEditor& e) : e_(e) { e_.Busy = -1; }
-  ~BusyScope() { e_.Busy = 0; }
+  ~BusyScope() {
+    e_.Busy = 0;
+    e_.ControlsChanged();
+  }
 
  private:
   AudioEditor& e_;
@@ -628,8 +632,14 @@ void AudioEditor::Paste() {
   }
   CursorPos = std::clamp(CursorPos, 0, Clip.Count);
   const std::int32_t count0 = Clip.Count;
-  if (const int st = memImportRawPcm(Clip, in, EngineProgress(), CursorPos); st != kStatusOk)
-    Error(TextF(Msg::AeImportRawPcmError, {Num(st)}));
+  try {
+    if (const int st = memImportRawPcm(Clip, in, EngineProgress(), CursorPos); st != kStatusOk)
+      Error(TextF(Msg::AeImportRawPcmError, {Num(st)}));
+    // A clipboard file that cannot be read must not pass for an empty one.
+    if (in.bad()) Error(TextF(Msg::AeCannotPaste, {SystemError()}));
+  } catch (const std::exception& e) {
+    Error(TextF(Msg::AeCannotPaste, {e.what()}));
+  }
   ResetProgress();
   FinishInsertion(kKindPaste, count0);
 }
@@ -641,20 +651,32 @@ void AudioEditor::ImportFile(const std::filesystem::path& file) {
   const std::int32_t count0 = Clip.Count;
   std::uint16_t rate = SampleRate;
   int st = kStatusOk;
+  // A file the engine cannot read comes back as a status ("Import Error"); an exception while decoding
+  // names the file's kind, and the samples inserted until then stay, as for any status.
   try {
     switch (SoundKindOf(file)) {
       case SoundFileKind::Mp3: {
         Mp3Info info;
-        st = ReadMp3Info(file, info)
-                 ? memImportMp3(file, Clip, rate, SampleRate, true, true, CursorPos, EngineProgress())
-                 : -1;
+        if (!ReadMp3Info(file, info)) {
+          st = -1;
+          break;
+        }
+        try {
+          st = memImportMp3(file, Clip, rate, SampleRate, true, true, CursorPos, EngineProgress());
+        } catch (const std::exception& e) {
+          Error(TextF(Msg::AeCannotOpenMp3, {e.what()}));
+        }
         break;
       }
       case SoundFileKind::Raw:
         st = memImportRaw(file, Clip, rate, SampleRate, true, true, CursorPos, EngineProgress());
         break;
       case SoundFileKind::Wav:
-        st = memImportWav(file, Clip, rate, SampleRate, true, true, CursorPos, EngineProgress());
+        try {
+          st = memImportWav(file, Clip, rate, SampleRate, true, true, CursorPos, EngineProgress());
+        } catch (const std::exception& e) {
+          Error(TextF(Msg::AeCannotOpenWav, {e.what()}));
+        }
         break;
     }
   } catch (const std::exception& e) {

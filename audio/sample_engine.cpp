@@ -294,7 +294,8 @@ int memImportRaw(const std::filesystem::path& file, AudioClip& clip, std::uint16
 int memImportRawPcm(AudioClip& clip, std::istream& stream, const Progress& progress, std::int32_t position) {
   stream.clear();
   stream.seekg(0, std::ios::end);
-  const std::int64_t size = std::max<std::int64_t>(0, static_cast<std::int64_t>(stream.tellg()));
+  // A stream that is no regular file may report any end (a folder reports the largest offset).
+  const std::int64_t size = std::clamp<std::int64_t>(static_cast<std::int64_t>(stream.tellg()), 0, 2 * kMaxCount);
   stream.seekg(0);
   const std::int32_t count0 = clip.Count;
   const std::int32_t pos0 = std::max(0, position);

@@ -9,7 +9,8 @@ namespace zv {
 
 namespace {
 
-// The largest answer taken: a result is at most 512 KB on the server, a session list far less.
+// The largest answer taken: a batch of results is about 4 MB, a result at most 512 KB, a session
+// list of the most sessions a check takes about 5 MB.
 constexpr std::size_t kMaxAnswer = 8u << 20;
 
 bool IsHttpAddress(const std::string& url) {
@@ -21,15 +22,54 @@ struct CurlGlobal {
   CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
 
+// The parts of an address that make its origin; empty when it cannot be read.
+struct Origin {
+  std::string scheme, host, port;
+};
+
+Origin OriginOf(const std::string& url) {
+  Origin origin;
+  CURLU* u = curl_url();
+  if (!u) return origin;
+  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    const auto part = [&](CURLUPart which, unsigned flags) {
+      char* text = nullptr;
+      std::string value;
+      if (curl_url_get(u, which, &text, flags) == CURLUE_OK && text) value = AsciiLower(text);
+      curl_free(text);
+      return value;
+    };
+    origin = {part(CURLUPART_SCHEME, 0), part(CURLUPART_HOST, 0), part(CURLUPART_PORT, CURLU_DEFAULT_PORT)};
+  }
+  curl_url_cleanup(u);
+  return origin;
+}
+
+// The store's error code of a refusal ("status=error&code=<code>"), or empty.
+std::string ErrorCode(const std::string& body) {
+  const std::string prefix = "status=error&code=";
+  if (body.rfind(prefix, 0) != 0) return {};
+  std::string code = body.substr(prefix.size(), 20);
+  const std::size_t end = code.find_first_not_of("abcdefghijklmnopqrstuvwxyz");
+  if (end != std::string::npos) code.erase(end);
+  return code;
+}
+
+constexpr int kMaxRedirects = 5;
+
 }  // namespace
 
 struct HttpSyncTransport::Request {
   std::string command;
+  std::string url;   // where the request went last
+  std::string form;  // the POST body, sent again on a redirect
+  int redirects = 0;
   CURL* easy = nullptr;
   std::string body;
   bool too_large = false;
   bool done = false;
   bool ok = false;
+  std::string reason;  // why it failed, when known
 
   ~Request() {
     if (easy) curl_easy_cleanup(easy);
@@ -69,36 +109,60 @@ std::string HttpSyncTransport::RequestUrl(const std::string& pipe_url, const std
   return url;
 }
 
-void HttpSyncTransport::CheckQuiz(const std::string& pipe_url, const std::string& quiz_id,
-                                  const std::string& read_key) {
-  Start("check", IsHttpAddress(pipe_url) ? RequestUrl(pipe_url, "check", quiz_id, "") : std::string(), read_key);
+bool HttpSyncTransport::RedirectAllowed(const std::string& from, const std::string& to) {
+  const Origin a = OriginOf(from), b = OriginOf(to);
+  if (a.host.empty() || b.host.empty() || a.host != b.host) return false;
+  if (a.scheme == b.scheme) return a.port == b.port;
+  // Moving to the encrypted address of the same host keeps the key with the same party.
+  return a.scheme == "http" && b.scheme == "https";
+}
+
+void HttpSyncTransport::CheckQuiz(const std::string& pipe_url, const std::string& quiz_id, const std::string& read_key,
+                                  std::int64_t since) {
+  std::string form = "key=" + PercentEncode(read_key);
+  if (since > 0) form += "&since=" + std::to_string(since);
+  Start("check", IsHttpAddress(pipe_url) ? RequestUrl(pipe_url, "check", quiz_id, "") : std::string(), form);
 }
 
 void HttpSyncTransport::GetSession(const std::string& pipe_url, const std::string& quiz_id, const std::string& session,
                                    const std::string& read_key) {
-  Start("get", IsHttpAddress(pipe_url) ? RequestUrl(pipe_url, "get", quiz_id, session) : std::string(), read_key);
+  Start("get", IsHttpAddress(pipe_url) ? RequestUrl(pipe_url, "get", quiz_id, session) : std::string(),
+        "key=" + PercentEncode(read_key));
 }
 
-void HttpSyncTransport::Start(const std::string& command, const std::string& url, const std::string& read_key) {
+void HttpSyncTransport::GetSessions(const std::string& pipe_url, const std::string& quiz_id,
+                                    const std::vector<std::string>& sessions, const std::string& read_key) {
+  std::string list;
+  for (const std::string& session : sessions) list += (list.empty() ? "" : ",") + session;
+  Start("batch", IsHttpAddress(pipe_url) ? RequestUrl(pipe_url, "batch", quiz_id, "") : std::string(),
+        "key=" + PercentEncode(read_key) + "&sessions=" + PercentEncode(list));
+}
+
+void HttpSyncTransport::Start(const std::string& command, const std::string& url, const std::string& form) {
   Cancel();
   request_ = std::make_unique<Request>();
   request_->command = command;
-  CURL* easy = url.empty() || !multi_ ? nullptr : curl_easy_init();
-  if (!easy) {
-    // Not an address we can ask: answered as a failed connection by the next Poll.
-    request_->done = true;
-    return;
+  request_->form = form;
+  // Not an address we can ask: answered as a failed connection by the next Poll.
+  if (url.empty() || !Launch(url)) request_->done = true;
+}
+
+bool HttpSyncTransport::Launch(const std::string& url) {
+  if (request_->easy) {
+    curl_multi_remove_handle(static_cast<CURLM*>(multi_), request_->easy);
+    curl_easy_cleanup(request_->easy);
+    request_->easy = nullptr;
   }
+  CURL* easy = multi_ ? curl_easy_init() : nullptr;
+  if (!easy) return false;
   request_->easy = easy;
+  request_->url = url;
+  request_->body.clear();
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  const std::string form = "key=" + PercentEncode(read_key);
-  curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, form.c_str());
-  // A moved script (http to https) is asked again with the same form, key included.
-  curl_easy_setopt(easy, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
+  curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request_->form.c_str());
+  // Redirects are followed here, one by one, after their target is checked.
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout_ms_);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms_);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -109,8 +173,9 @@ void HttpSyncTransport::Start(const std::string& command, const std::string& url
   if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
     curl_easy_cleanup(easy);
     request_->easy = nullptr;
-    request_->done = true;
+    return false;
   }
+  return true;
 }
 
 void HttpSyncTransport::Cancel() {
@@ -136,8 +201,23 @@ void HttpSyncTransport::Poll(int wait_ms) {
       if (msg->msg != CURLMSG_DONE || msg->easy_handle != request_->easy) continue;
       long status = 0;
       curl_easy_getinfo(request_->easy, CURLINFO_RESPONSE_CODE, &status);
-      request_->ok = msg->data.result == CURLE_OK && status == 200 && !request_->too_large;
+      const bool transferred = msg->data.result == CURLE_OK && !request_->too_large;
+      if (transferred && status >= 300 && status < 400 && status != 304) {
+        const char* location = nullptr;
+        curl_easy_getinfo(request_->easy, CURLINFO_REDIRECT_URL, &location);
+        const std::string target = location ? location : "";
+        if (!target.empty() && request_->redirects < kMaxRedirects && RedirectAllowed(request_->url, target) &&
+            Launch(target)) {
+          ++request_->redirects;
+          return;
+        }
+        request_->reason = kFailedRedirect;
+      } else if (transferred && status != 200) {
+        request_->reason = ErrorCode(request_->body);
+      }
+      request_->ok = transferred && status == 200;
       request_->done = true;
+      break;
     }
   }
   if (!request_->done) return;
@@ -147,7 +227,7 @@ void HttpSyncTransport::Poll(int wait_ms) {
   if (finished->ok) {
     Deliver(finished->command, finished->body);
   } else {
-    Deliver("failed", std::string());
+    Deliver("failed", finished->reason);
   }
 }
 

@@ -2,9 +2,12 @@
 // The results-store requests over HTTP with libcurl, without threads: the request runs while the
 // owner calls Poll (from a timer on the user-interface thread), and its answer is delivered from
 // there. Requests are POSTs to the pipe address with the parameters "action", "quizid" and
-// "session" added to it, each URL-encoded; the read key travels in the form body, so it stays out
-// of the server's and proxies' address logs. A connection failure, a time-out, an answer other
-// than HTTP 200 or one larger than the limit is delivered as "failed".
+// "session" added to it, each URL-encoded; the read key (and a batch's session list) travel in the
+// form body, so the key stays out of the server's and proxies' address logs. The key goes only to
+// the address the author set: a redirect is followed only within the same origin (or from http to
+// https on the same host), any other is answered "failed" with kFailedRedirect. A connection
+// failure, a time-out, an answer other than HTTP 200 or one larger than the limit is delivered as
+// "failed", with the store's error code when it sent one.
 
 #include <memory>
 #include <string>
@@ -20,15 +23,18 @@ class HttpSyncTransport : public SyncTransport {
   HttpSyncTransport(const HttpSyncTransport&) = delete;
   HttpSyncTransport& operator=(const HttpSyncTransport&) = delete;
 
-  void CheckQuiz(const std::string& pipe_url, const std::string& quiz_id, const std::string& read_key) override;
+  void CheckQuiz(const std::string& pipe_url, const std::string& quiz_id, const std::string& read_key,
+                 std::int64_t since) override;
   void GetSession(const std::string& pipe_url, const std::string& quiz_id, const std::string& session,
                   const std::string& read_key) override;
+  void GetSessions(const std::string& pipe_url, const std::string& quiz_id, const std::vector<std::string>& sessions,
+                   const std::string& read_key) override;
   void Cancel() override;
 
   // True while a request is outstanding (or its answer not yet delivered).
   bool Busy() const;
-  // Moves the outstanding request on, waiting at most `wait_ms` for network activity, and
-  // delivers its answer when it is complete.
+  // Moves the outstanding request on, waiting at most `wait_ms` on its sockets for network
+  // activity (returning as soon as there is some), and delivers its answer when it is complete.
   void Poll(int wait_ms = 0);
   // Whole-request limit; a request that takes longer is answered "failed".
   void SetTimeoutMs(long timeout_ms) { timeout_ms_ = timeout_ms; }
@@ -36,10 +42,15 @@ class HttpSyncTransport : public SyncTransport {
   // The request address: the pipe address with "?" or "&" and the encoded parameters added.
   static std::string RequestUrl(const std::string& pipe_url, const std::string& action, const std::string& quiz_id,
                                 const std::string& session);
+  // Whether a request to `from` may be sent on to `to` with the read key: the same scheme, host and
+  // port, or http moved to https on the same host.
+  static bool RedirectAllowed(const std::string& from, const std::string& to);
 
  private:
   struct Request;
-  void Start(const std::string& command, const std::string& url, const std::string& read_key);
+  void Start(const std::string& command, const std::string& url, const std::string& form);
+  // Sends the request on to `url`; false when it cannot be started.
+  bool Launch(const std::string& url);
 
   long timeout_ms_ = 30000;
   void* multi_ = nullptr;

@@ -32,17 +32,60 @@ std::string ReadResultFile(const std::filesystem::path& file) {
   return bytes;
 }
 
-// R_ID never reuses an id, so 0 can keep meaning "no result" to the views.
-constexpr const char* kCreateTables[] = {
-    ("CREATE TABLE IF NOT EXISTS q_results (R_ID INTEGER PRIMARY KEY AUTOINCREMENT, R_SESSION VARCHAR(20), "
+// Every object the program makes in the file, with the text the engine keeps for it. R_ID never
+// reuses an id, so 0 can keep meaning "no result" to the views. The indexes serve the import's
+// lookup of a session and its replacement of a result's interactions; q_sync keeps where the last
+// synchronisation with each results store ended.
+struct SchemaObject {
+  const char* type;
+  const char* name;
+  const char* sql;
+  bool made_by_engine = false;
+};
+
+constexpr SchemaObject kSchema[] = {
+    {"table", "q_results",
+     "CREATE TABLE q_results (R_ID INTEGER PRIMARY KEY AUTOINCREMENT, R_SESSION VARCHAR(20), "
      "R_USER VARCHAR(30), R_TITLE VARCHAR(30), R_REVISION INTEGER, R_USERSCORE INTEGER, R_USERPOINTS INTEGER, "
      "R_PASSINGPOINTS INTEGER, R_MAXPOINTS INTEGER, R_STATUS VARCHAR(20), R_TIMESTAMP VARCHAR(20), "
-     "R_TIMEELAPSED VARCHAR(20), R_CUSTOM VARCHAR(30), R_XML BLOB)"),
-    ("CREATE TABLE IF NOT EXISTS q_results_interactions (R_ID INTEGER, V_ID INTEGER, I_ID INTEGER, "
-     "I_STATUS VARCHAR(20))"),
-    "CREATE TABLE IF NOT EXISTS q_revisions (V_ID INTEGER, V_XML BLOB)",
-    "CREATE TABLE IF NOT EXISTS q_revisions_items (V_ID INTEGER, I_ID INTEGER, I_TYPE VARCHAR(5), I_TXT VARCHAR(50))",
+     "R_TIMEELAPSED VARCHAR(20), R_CUSTOM VARCHAR(30), R_XML BLOB)"},
+    {"table", "sqlite_sequence", "CREATE TABLE sqlite_sequence(name,seq)", true},
+    {"table", "q_results_interactions",
+     "CREATE TABLE q_results_interactions (R_ID INTEGER, V_ID INTEGER, I_ID INTEGER, I_STATUS VARCHAR(20))"},
+    {"table", "q_revisions", "CREATE TABLE q_revisions (V_ID INTEGER, V_XML BLOB)"},
+    {"table", "q_revisions_items",
+     "CREATE TABLE q_revisions_items (V_ID INTEGER, I_ID INTEGER, I_TYPE VARCHAR(5), I_TXT VARCHAR(50))"},
+    {"index", "q_results_session", "CREATE INDEX q_results_session ON q_results (R_SESSION)"},
+    {"index", "q_results_interactions_result",
+     "CREATE INDEX q_results_interactions_result ON q_results_interactions (R_ID)"},
+    {"table", "q_sync", "CREATE TABLE q_sync (S_URL TEXT, S_STAMP INTEGER)"},
 };
+
+// The statement that makes the object when it is missing.
+std::string CreateIfMissing(const SchemaObject& object) {
+  std::string sql = object.sql;
+  const std::string head = std::string("CREATE ") + (std::string(object.type) == "table" ? "TABLE " : "INDEX ");
+  return head + "IF NOT EXISTS " + sql.substr(head.size());
+}
+
+// True when everything in the file is an object the program makes, exactly as it makes it. Anything
+// else (a trigger, a view, another table, a changed column list) could run or store what the
+// program never asked for, so such a file is refused.
+bool SchemaIsOurs(SqlConnection& connection) {
+  SqlStatement objects(connection, "SELECT type, name, sql FROM sqlite_schema");
+  while (objects.Step()) {
+    const std::string type = objects.Text(0), name = objects.Text(1);
+    const std::optional<std::string> sql = objects.Value(2);
+    bool known = false;
+    for (const SchemaObject& object : kSchema) {
+      if (type != object.type || name != object.name) continue;
+      known = sql == std::string(object.sql);
+      break;
+    }
+    if (!known) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -62,6 +105,7 @@ void ResultsDatabase::OpenDatabase(const std::filesystem::path& working_folder) 
   file_ = working_folder / kResultsDatabaseFile;
   std::error_code ec;
   const bool existed = std::filesystem::exists(file_, ec);
+  bool foreign_objects = false;
   try {
     Connect(!existed);
     bool sound = true;
@@ -69,7 +113,8 @@ void ResultsDatabase::OpenDatabase(const std::filesystem::path& working_folder) 
       SqlStatement check(connection_, "PRAGMA quick_check");
       sound = check.Step() && check.Text(0) == "ok";
     }
-    if (!sound) {
+    foreign_objects = sound && !SchemaIsOurs(connection_);
+    if (!sound || foreign_objects) {
       connection_.Close();
       unreadable_ = true;
     } else {
@@ -80,7 +125,9 @@ void ResultsDatabase::OpenDatabase(const std::filesystem::path& working_folder) 
           // Compacting only saves space.
         }
       }
-      for (const char* sql : kCreateTables) connection_.Exec(sql);
+      for (const SchemaObject& object : kSchema) {
+        if (!object.made_by_engine) connection_.Exec(CreateIfMissing(object));
+      }
     }
   } catch (const Error&) {
     const int code = connection_.LastErrorCode();
@@ -89,11 +136,13 @@ void ResultsDatabase::OpenDatabase(const std::filesystem::path& working_folder) 
     unreadable_ = true;
   }
   if (unreadable_)
-    host_.ShowMessage(MessageKind::Error, Text(Msg::ResultsDatabaseUnreadable),
-                      Text(Msg::ResultsDatabaseUnreadableDetail));
+    host_.ShowMessage(
+        MessageKind::Error, Text(Msg::ResultsDatabaseUnreadable),
+        Text(foreign_objects ? Msg::ResultsDatabaseForeignObjects : Msg::ResultsDatabaseUnreadableDetail));
 }
 
 void ResultsDatabase::CloseDatabase() {
+  EndResults();
   connection_.Close();
   suspended_ = false;
   unreadable_ = false;
@@ -101,6 +150,7 @@ void ResultsDatabase::CloseDatabase() {
 
 void ResultsDatabase::SuspendDatabase() {
   if (!connection_.IsOpen()) return;
+  EndResults();
   connection_.Close();
   suspended_ = true;
 }
@@ -134,7 +184,8 @@ int ResultsDatabase::ImportResultXml(std::string_view text, bool interactive) {
 
   std::int64_t id = -1;
   {
-    SqlTransaction transaction(connection_);
+    // A savepoint, so that an import inside a batch of results stays whole or absent on its own.
+    SqlSavepoint transaction(connection_);
     std::int64_t update_id = -1;
     bool duplicate = false;
     {
@@ -173,7 +224,7 @@ int ResultsDatabase::ImportResultXml(std::string_view text, bool interactive) {
       clear.Bind(1, id).Run();
     }
     StoreInteractions(static_cast<int>(id), r.revision, r);
-    transaction.Commit();
+    transaction.Release();
   }
   quiz_.SetModified(true);
   return static_cast<int>(id);
@@ -187,6 +238,41 @@ void ResultsDatabase::StoreInteractions(int result_id, int revision, const Resul
     insert.Reset();
     insert.Bind(1, result_id).Bind(2, revision).Bind(3, interaction.question_id).Bind(4, interaction.status).Run();
   }
+}
+
+void ResultsDatabase::BeginResults() {
+  if (!Connected() || results_) return;
+  results_ = std::make_unique<SqlTransaction>(connection_);
+}
+
+void ResultsDatabase::EndResults() {
+  if (!results_) return;
+  std::unique_ptr<SqlTransaction> transaction = std::move(results_);
+  if (connection_.IsOpen()) transaction->Commit();
+}
+
+std::unordered_set<std::string> ResultsDatabase::FinalSessions() {
+  std::unordered_set<std::string> sessions;
+  if (!Connected()) return sessions;
+  SqlStatement query(connection_,
+                     "SELECT R_SESSION FROM q_results WHERE UPPER(COALESCE(R_STATUS, '')) <> 'IN PROGRESS'");
+  while (query.Step()) sessions.insert(query.Text(0));
+  return sessions;
+}
+
+std::int64_t ResultsDatabase::GetSyncStamp(const std::string& store) {
+  if (!Connected()) return 0;
+  SqlStatement query(connection_, "SELECT MAX(S_STAMP) FROM q_sync WHERE S_URL = ?1");
+  query.Bind(1, store);
+  return query.Step() && !query.IsNull(0) ? query.Int(0) : 0;
+}
+
+void ResultsDatabase::SetSyncStamp(const std::string& store, std::int64_t stamp) {
+  if (!Connected()) return;
+  SqlSavepoint transaction(connection_);
+  SqlStatement(connection_, "DELETE FROM q_sync WHERE S_URL = ?1").Bind(1, store).Run();
+  SqlStatement(connection_, "INSERT INTO q_sync (S_URL, S_STAMP) VALUES (?1, ?2)").Bind(1, store).Bind(2, stamp).Run();
+  transaction.Release();
 }
 
 std::vector<int> ResultsDatabase::ImportResultFiles(const std::vector<std::filesystem::path>& files) {

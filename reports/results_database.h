@@ -4,8 +4,10 @@
 // the quiz revisions. The Reports page is a window over this class.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "document/database_link.h"
@@ -51,6 +53,17 @@ class ResultsDatabase : public DatabaseLink {
   // A result is stored whole or not at all; an "In Progress" result of the same session is
   // replaced with its interactions. Marks the quiz modified.
   int ImportResultXml(std::string_view text, bool interactive);
+  // Imports between these two calls go into the file together (one transaction), which is how
+  // many results are stored quickly; each import still stays whole or absent on its own.
+  void BeginResults();
+  void EndResults();
+  // The sessions stored as final results (any status but "In Progress").
+  std::unordered_set<std::string> FinalSessions();
+  // Where the last complete synchronisation with a store (its address and the quiz id) ended, in
+  // the store's own time; 0 when there was none.
+  std::int64_t GetSyncStamp(const std::string& store);
+  void SetSyncStamp(const std::string& store, std::int64_t stamp);
+
   // Imports result files in order, then saves the project; the R_ID or -1 of each file.
   std::vector<int> ImportResultFiles(const std::vector<std::filesystem::path>& files);
   // Deletes a result with its interactions, then saves the project.
@@ -81,6 +94,7 @@ class ResultsDatabase : public DatabaseLink {
   ReportsQuiz& quiz_;
   ReportsHost& host_;
   SqlConnection connection_;
+  std::unique_ptr<SqlTransaction> results_;  // between BeginResults and EndResults
   std::filesystem::path file_;
   bool suspended_ = false;
   bool unreadable_ = false;

@@ -29,6 +29,13 @@ void SqlConnection::Open(const std::filesystem::path& file, bool create) {
     throw Error(Msg::ResultsDatabaseError, TextF(Msg::ResultsDatabaseError, {detail}));
   }
   sqlite3_extended_result_codes(db_, 0);
+  // The file comes inside a project from anyone: nothing stored in it may run code or write on its
+  // own. Defensive mode refuses writes that corrupt the file on purpose; with the schema untrusted,
+  // triggers and views may not call functions with side effects; and triggers and views are off.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
 }
 
 void SqlConnection::Close() {
@@ -122,6 +129,19 @@ SqlTransaction::~SqlTransaction() {
 
 void SqlTransaction::Commit() {
   connection_.Exec("COMMIT");
+  done_ = true;
+}
+
+SqlSavepoint::SqlSavepoint(SqlConnection& connection) : connection_(connection) { connection_.Exec("SAVEPOINT sp"); }
+
+SqlSavepoint::~SqlSavepoint() {
+  if (done_ || !connection_.IsOpen()) return;
+  sqlite3_exec(connection_.Handle(), "ROLLBACK TO sp", nullptr, nullptr, nullptr);
+  sqlite3_exec(connection_.Handle(), "RELEASE sp", nullptr, nullptr, nullptr);
+}
+
+void SqlSavepoint::Release() {
+  connection_.Exec("RELEASE sp");
   done_ = true;
 }
 

@@ -22,8 +22,9 @@ class SqlConnection {
   SqlConnection& operator=(const SqlConnection&) = delete;
   ~SqlConnection();
 
-  // Opens (and with `create` creates) the file. The engine reads nothing yet, so a file of another
-  // format is only found out by the first statement.
+  // Opens (and with `create` creates) the file with the engine's defensive settings: no triggers or
+  // views run, and nothing in the file's schema may call a function with side effects. The engine
+  // reads nothing yet, so a file of another format is only found out by the first statement.
   void Open(const std::filesystem::path& file, bool create);
   // Closes the file; every statement must be finalised by then, so the file is complete on disk.
   void Close();
@@ -79,6 +80,21 @@ class SqlTransaction {
   SqlTransaction& operator=(const SqlTransaction&) = delete;
   ~SqlTransaction();
   void Commit();
+
+ private:
+  SqlConnection& connection_;
+  bool done_ = false;
+};
+
+// A savepoint: nests inside a transaction (or starts one of its own). Rolls back to where it began
+// on destruction unless Release() ran.
+class SqlSavepoint {
+ public:
+  explicit SqlSavepoint(SqlConnection& connection);
+  SqlSavepoint(const SqlSavepoint&) = delete;
+  SqlSavepoint& operator=(const SqlSavepoint&) = delete;
+  ~SqlSavepoint();
+  void Release();
 
  private:
   SqlConnection& connection_;

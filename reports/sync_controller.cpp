@@ -1,5 +1,6 @@
 #include "reports/sync_controller.h"
 
+#include <charconv>
 #include <pugixml.hpp>
 
 #include "document/text_helpers.h"
@@ -9,7 +10,7 @@ namespace zv {
 
 namespace {
 
-bool IsSessionId(const std::string& id) {
+bool IsSessionId(std::string_view id) {
   if (id.empty() || id.size() > 40) return false;
   for (char c : id) {
     const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
@@ -31,51 +32,174 @@ SyncController::~SyncController() {
 }
 
 void SyncController::Check() {
-  target_.ShowSyncStatus({SyncStatus::Kind::Checking, 0});
-  transport_.CheckQuiz(target_.PipeUrl(), target_.QuizId(), target_.ReadKey());
+  pending_.clear();
+  in_flight_.clear();
+  busy_ = true;
+  target_.ShowSyncStatus({SyncStatus::Kind::Checking, 0, {}});
+  round_stamp_ = target_.SyncStamp();
+  transport_.CheckQuiz(target_.PipeUrl(), target_.QuizId(), target_.ReadKey(), round_stamp_);
 }
 
-std::vector<std::string> SyncController::ParseCheckAnswer(const std::string& text) {
-  std::vector<std::string> ids;
+std::vector<SyncController::CheckEntry> SyncController::ParseCheckAnswer(const std::string& text) {
+  std::vector<CheckEntry> entries;
   const std::string trimmed = TrimText(text);
-  if (trimmed.empty() || AsciiLower(trimmed.substr(0, 3)) != "<q>") return ids;
+  if (trimmed.empty() || AsciiLower(trimmed.substr(0, 3)) != "<q>") return entries;
   pugi::xml_document doc;
-  if (!doc.load_buffer(trimmed.data(), trimmed.size())) return ids;
+  if (!doc.load_buffer(trimmed.data(), trimmed.size())) return entries;
+  std::unordered_set<std::string> seen;
   for (pugi::xml_node child : doc.document_element().children()) {
+    if (entries.size() >= kMaxCheckSessions) break;
     if (child.type() != pugi::node_element) continue;
     std::string id = TrimText(NodeText(child));
-    if (IsSessionId(id)) ids.push_back(std::move(id));
+    if (!IsSessionId(id) || !seen.insert(id).second) continue;
+    const std::string_view t = child.attribute("t").value();
+    std::int64_t stamp = 0;
+    if (std::from_chars(t.data(), t.data() + t.size(), stamp).ec != std::errc() || stamp < 0) stamp = 0;
+    entries.push_back({std::move(id), stamp, child.attribute("v").value()});
   }
-  return ids;
+  return entries;
+}
+
+std::vector<SyncController::BatchEntry> SyncController::ParseBatchAnswer(const std::string& text) {
+  std::vector<BatchEntry> entries;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t line_end = text.find('\n', at);
+    if (line_end == std::string::npos) break;
+    const std::string_view line(text.data() + at, line_end - at);
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string_view::npos || !IsSessionId(line.substr(0, blank))) break;
+    BatchEntry entry{std::string(line.substr(0, blank)), false, {}};
+    const std::string_view size_text = line.substr(blank + 1);
+    at = line_end + 1;
+    if (size_text != "-") {
+      std::size_t size = 0;
+      const auto parsed = std::from_chars(size_text.data(), size_text.data() + size_text.size(), size);
+      if (parsed.ec != std::errc() || parsed.ptr != size_text.data() + size_text.size()) break;
+      if (size > text.size() - at || text.size() - at - size < 1 || text[at + size] != '\n') break;
+      entry.stored = true;
+      entry.result = text.substr(at, size);
+      at += size + 1;
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
 }
 
 void SyncController::OnAnswer(const std::string& command, const std::string& argument) {
-  if (!target_.DatabaseConnected()) return;
+  if (!busy_) return;
+  if (!target_.DatabaseConnected()) {
+    // The round cannot go on without the database; the next check starts a new one.
+    busy_ = false;
+    pending_.clear();
+    in_flight_.clear();
+    return;
+  }
   if (command == "check") {
-    pending_ = ParseCheckAnswer(argument);
+    const std::unordered_set<std::string> final_sessions = target_.FinalSessions();
+    listed_versions_.clear();
+    for (CheckEntry& entry : ParseCheckAnswer(argument)) {
+      round_stamp_ = std::max(round_stamp_, entry.stamp);
+      if (final_sessions.count(entry.session)) continue;
+      // An in-progress result is fetched again only when the store has another one.
+      const std::string version = entry.stamp == 0 ? std::string() : std::to_string(entry.stamp) + "/" + entry.version;
+      const auto fetched = fetched_versions_.find(entry.session);
+      if (!version.empty() && fetched != fetched_versions_.end() && fetched->second == version) continue;
+      listed_versions_[entry.session] = version;
+      pending_.push_back(std::move(entry.session));
+    }
     RequestNext();
   } else if (command == "get") {
-    target_.StoreFetchedResult(argument);
-    if (pending_.empty()) target_.SaveFetchedResults();
+    if (in_flight_.size() != 1 || in_flight_batch_) return;
+    StoreAnswer({{in_flight_.front(), true, argument}});
+    RequestNext();
+  } else if (command == "batch") {
+    if (in_flight_.empty() || !in_flight_batch_) return;
+    const std::vector<BatchEntry> entries = ParseBatchAnswer(argument);
+    if (entries.empty() || entries.front().session != in_flight_.front()) {
+      // An answer that holds nothing asked for would ask the same again for ever.
+      in_flight_.clear();
+      EndRound(false);
+      target_.ShowSyncStatus({SyncStatus::Kind::Failed, 0, {}});
+      return;
+    }
+    StoreAnswer(entries);
     RequestNext();
   } else if (command == "failed") {
-    target_.ShowSyncStatus({SyncStatus::Kind::Failed, 0});
+    if (in_flight_batch_ && argument == kFailedBadRequest && !in_flight_.empty()) {
+      // A store deployed before batches existed: the rest of the round goes one result at a time.
+      batches_ = false;
+      pending_.insert(pending_.end(), in_flight_.rbegin(), in_flight_.rend());
+      in_flight_.clear();
+      RequestNext();
+      return;
+    }
+    in_flight_.clear();
+    EndRound(false);
+    target_.ShowSyncStatus({SyncStatus::Kind::Failed, 0, argument});
   }
+}
+
+void SyncController::StoreAnswer(const std::vector<BatchEntry>& entries) {
+  // The answer holds the sessions asked, in the order asked, up to where the store stopped.
+  std::size_t answered = 0;
+  while (answered < entries.size() && answered < in_flight_.size() &&
+         entries[answered].session == in_flight_[answered]) {
+    ++answered;
+  }
+  // The sessions the answer left out are asked next, in the same order.
+  pending_.insert(pending_.end(), in_flight_.rbegin(), in_flight_.rend() - static_cast<std::ptrdiff_t>(answered));
+  const std::size_t remaining_after = pending_.size();
+  target_.BeginFetchedResults();
+  for (std::size_t i = 0; i < answered; ++i) {
+    const BatchEntry& entry = entries[i];
+    if (i > 0) {
+      target_.ShowSyncStatus({SyncStatus::Kind::Fetching, static_cast<int>(remaining_after + answered - i), {}});
+    }
+    if (!entry.stored) continue;
+    if (target_.StoreFetchedResult(entry.result) >= 0) unsaved_ = true;
+    const auto listed = listed_versions_.find(entry.session);
+    if (listed != listed_versions_.end() && !listed->second.empty()) fetched_versions_[entry.session] = listed->second;
+  }
+  in_flight_.clear();
+  target_.EndFetchedResults(pending_.empty());
 }
 
 void SyncController::RequestNext() {
   if (pending_.empty()) {
-    target_.ShowSyncStatus({SyncStatus::Kind::Hidden, 0});
+    EndRound(true);
     return;
   }
-  target_.ShowSyncStatus({SyncStatus::Kind::Fetching, static_cast<int>(pending_.size())});
-  const std::string session = pending_.back();
-  pending_.pop_back();
-  transport_.GetSession(target_.PipeUrl(), target_.QuizId(), session, target_.ReadKey());
+  target_.ShowSyncStatus({SyncStatus::Kind::Fetching, static_cast<int>(pending_.size()), {}});
+  const std::size_t count = batches_ ? std::min(kBatchSessions, pending_.size()) : 1;
+  in_flight_.assign(pending_.rbegin(), pending_.rbegin() + static_cast<std::ptrdiff_t>(count));
+  pending_.resize(pending_.size() - count);
+  in_flight_batch_ = batches_;
+  if (batches_) {
+    transport_.GetSessions(target_.PipeUrl(), target_.QuizId(), in_flight_, target_.ReadKey());
+  } else {
+    transport_.GetSession(target_.PipeUrl(), target_.QuizId(), in_flight_.front(), target_.ReadKey());
+  }
+}
+
+void SyncController::EndRound(bool complete) {
+  busy_ = false;
+  pending_.clear();
+  if (complete) {
+    // Everything the store listed up to its latest stamp is in: the next check starts there.
+    if (round_stamp_ > target_.SyncStamp()) target_.SetSyncStamp(round_stamp_);
+    target_.ShowSyncStatus({SyncStatus::Kind::Hidden, 0, {}});
+  }
+  if (unsaved_) {
+    unsaved_ = false;
+    target_.SaveFetchedResults();
+  }
 }
 
 void SyncController::FreeSessionList() {
   pending_.clear();
+  in_flight_.clear();
+  busy_ = false;
   transport_.Cancel();
 }
 

@@ -1,10 +1,15 @@
 #pragma once
-// Synchronisation of the Reports page with the results store: a check asks for the sessions the
-// server holds for the quiz, then the results are fetched one at a time, the last session of the
-// server's list first, each next request sent when the previous answer has been stored; the
-// project is saved once, after the last one.
+// Synchronisation of the Reports page with the results store. A check asks for the sessions the
+// store holds for the quiz that changed since the last round ended; those not already stored as
+// final results (and in-progress ones not changed since they were fetched) are then fetched, the
+// last session of the store's list first, many per request, each next request sent when the
+// previous answer has been stored. Every result still reaches the page as one "get", in that
+// order. The project is saved once, when a round ends having stored something new.
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "reports/sync_transport.h"
@@ -15,7 +20,8 @@ namespace zv {
 struct SyncStatus {
   enum class Kind { Hidden, Checking, Fetching, Failed };
   Kind kind = Kind::Hidden;
-  int remaining = 0;  // Fetching: sessions still to fetch, the one requested included
+  int remaining = 0;   // Fetching: sessions still to fetch, the one requested included
+  std::string reason;  // Failed: why, when known (see SyncTransport)
 
   bool operator==(const SyncStatus&) const = default;
 };
@@ -30,8 +36,19 @@ class SyncTarget {
   virtual std::string QuizId() = 0;
   // The quiz's read key, sent with every request that reads results.
   virtual std::string ReadKey() = 0;
-  // Stores one fetched result without messages and brings the views up to date.
-  virtual void StoreFetchedResult(const std::string& result_xml) = 0;
+  // The store's time at which the last complete round with this store ended (0: none), and its
+  // replacement when a round completes.
+  virtual std::int64_t SyncStamp() = 0;
+  virtual void SetSyncStamp(std::int64_t stamp) = 0;
+  // The sessions stored as final results, which are never fetched again.
+  virtual std::unordered_set<std::string> FinalSessions() = 0;
+  // The results of one answer arrive between these two calls, one StoreFetchedResult each: the
+  // page stores them together and brings its views up to date at the end (at once when
+  // `round_done`, otherwise at most a few times a second).
+  virtual void BeginFetchedResults() {}
+  // Stores one fetched result without messages; its R_ID, or -1 when nothing was stored.
+  virtual int StoreFetchedResult(const std::string& result_xml) = 0;
+  virtual void EndFetchedResults(bool round_done) { (void)round_done; }
   // Marks the quiz modified and saves the project.
   virtual void SaveFetchedResults() = 0;
   virtual void ShowSyncStatus(const SyncStatus& status) = 0;
@@ -39,31 +56,64 @@ class SyncTarget {
 
 class SyncController {
  public:
+  // The most sessions asked in one request, and the most a check answer is taken for.
+  static constexpr std::size_t kBatchSessions = 1000;
+  static constexpr std::size_t kMaxCheckSessions = 100000;
+
+  struct CheckEntry {
+    std::string session;
+    std::int64_t stamp = 0;  // when the store last stored it (seconds), 0 when the store did not say
+    std::string version;     // tells two results stored in the same second apart
+
+    bool operator==(const CheckEntry&) const = default;
+  };
+  struct BatchEntry {
+    std::string session;
+    bool stored = false;  // false: the store no longer holds it
+    std::string result;
+  };
+
   SyncController(SyncTransport& transport, SyncTarget& target);
   ~SyncController();
   SyncController(const SyncController&) = delete;
   SyncController& operator=(const SyncController&) = delete;
 
-  // The "CHECK" button and the automatic timer.
+  // The "CHECK" button and the automatic timer; a round still running is dropped (what it stored
+  // stays stored).
   void Check();
   // An answer of the transport.
   void OnAnswer(const std::string& command, const std::string& argument);
   // Forgets the sessions still to fetch and drops the outstanding request.
   void FreeSessionList();
+  // True from a check until its round has ended (done, failed or dropped).
+  bool Busy() const { return busy_; }
 
   const std::vector<std::string>& Pending() const { return pending_; }
 
-  // The session ids of a "check" answer, in document order; ids that do not match the store's
-  // pattern (1 to 40 of A-Z, a-z, 0-9, '-', '_') are left out. Empty for a text that is empty,
-  // does not begin with "<q>" (any case) after trimming, or cannot be parsed.
-  static std::vector<std::string> ParseCheckAnswer(const std::string& text);
+  // The sessions of a "check" answer, in document order, each once (the first time it appears),
+  // at most kMaxCheckSessions; ids that do not match the store's pattern (1 to 40 of A-Z, a-z,
+  // 0-9, '-', '_') are left out. Empty for a text that is empty, does not begin with "<q>" (any
+  // case) after trimming, or cannot be parsed.
+  static std::vector<CheckEntry> ParseCheckAnswer(const std::string& text);
+  // The entries of a "batch" answer up to the first that is not well formed.
+  static std::vector<BatchEntry> ParseBatchAnswer(const std::string& text);
 
  private:
   void RequestNext();
+  void StoreAnswer(const std::vector<BatchEntry>& entries);
+  void EndRound(bool complete);
 
   SyncTransport& transport_;
   SyncTarget& target_;
-  std::vector<std::string> pending_;
+  std::vector<std::string> pending_;    // fetched from the back
+  std::vector<std::string> in_flight_;  // asked in the outstanding request, in the order asked
+  bool in_flight_batch_ = false;
+  std::unordered_map<std::string, std::string> listed_versions_;   // this round's check answer
+  std::unordered_map<std::string, std::string> fetched_versions_;  // what each fetched result was
+  std::int64_t round_stamp_ = 0;
+  bool busy_ = false;
+  bool unsaved_ = false;  // results stored since the project was last saved by a round
+  bool batches_ = true;   // the store answers batch requests
 };
 
 }  // namespace zv

@@ -4,6 +4,8 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace zv {
 
@@ -19,6 +21,11 @@ TToolBtn::TToolBtn(QWidget* parent) : QToolButton(parent) {
 
 void TToolBtn::SetGlyph(const QPixmap& glyph) {
   glyph_ = glyph;
+  // Without a disabled glyph of its own, a disabled button shows its glyph greyed, so that it never
+  // looks clickable.
+  QStyleOption option;
+  option.initFrom(this);
+  greyed_glyph_ = glyph.isNull() ? QPixmap() : style()->generatedIconPixmap(QIcon::Disabled, glyph, &option);
   updateGeometry();
   update();
 }
@@ -92,7 +99,7 @@ void TToolBtn::changeEvent(QEvent* event) {
 }
 
 const QPixmap& TToolBtn::CurrentGlyph() const {
-  if (!isEnabled() && !disable_glyph_.isNull()) return disable_glyph_;
+  if (!isEnabled()) return disable_glyph_.isNull() ? greyed_glyph_ : disable_glyph_;
   if ((hot_ || Down()) && isEnabled() && !hot_glyph_.isNull()) return hot_glyph_;
   return glyph_;
 }

@@ -57,7 +57,7 @@ class TToolBtn : public QToolButton {
   const QPixmap& CurrentGlyph() const;
   int CaptionRoom() const;
 
-  QPixmap glyph_, hot_glyph_, disable_glyph_;
+  QPixmap glyph_, hot_glyph_, disable_glyph_, greyed_glyph_;
   QString caption_;
   bool grouped_ = true;
   bool allow_all_up_ = true;

@@ -26,6 +26,9 @@ TBanner::TBanner(QWidget* panel, FlashControlFactory factory) : QObject(panel), 
   control_->setFixedSize(450, 100);
   control_->SetMenu(false);
   control_->SetProcessMouseMessages(true);
+  // The banner stands on its one frame and takes no input: once still, a picture of it stays and its
+  // page with the page's renderer goes (the start page then costs neither a core nor the renderer's memory).
+  control_->SetPictureWhenStill(true);
   connect(control_, &FlashControl::OnFSCommand, this, &TBanner::BannerFSCommand);
 
   ShowText = [this](const QString& text) {

@@ -6,7 +6,8 @@
 namespace zv {
 
 TSurfaceEx::TSurfaceEx(QWidget* parent) : QWidget(parent) {
-  setFocusPolicy(Qt::ClickFocus);
+  // In the Tab order, so that a keyboard user who left the outline with Ctrl+Tab can come back.
+  setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_InputMethodEnabled, false);

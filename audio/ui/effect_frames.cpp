@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,6 +31,41 @@ QToolButton* FrameButton(QWidget* parent, QStyle::StandardPixmap icon, const QSt
   b->setFixedSize(27, 24);
   return b;
 }
+
+// The seconds box takes any typed number and a blank field: the spin box's own check refuses a keystroke
+// that passes the maximum ("45" stops at "4"), and Apply limits the value to the maximum instead.
+class SecondsBox : public QDoubleSpinBox {
+ public:
+  using QDoubleSpinBox::QDoubleSpinBox;
+
+  // The typed seconds; a blank field is 0.
+  static bool Parse(const QLocale& locale, const QString& text, double& seconds) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+      seconds = 0;
+      return true;
+    }
+    bool ok = false;
+    seconds = locale.toDouble(t, &ok);
+    if (!ok) seconds = t.toDouble(&ok);
+    return ok && seconds >= 0;
+  }
+
+ protected:
+  QValidator::State validate(QString& text, int&) const override {
+    const QString t = text.trimmed();
+    const QString point = QRegularExpression::escape(locale().decimalPoint());
+    const QRegularExpression number(QStringLiteral("^\\d*((%1|\\.)\\d{0,%2})?$").arg(point).arg(decimals()));
+    if (!number.match(t).hasMatch()) return QValidator::Invalid;
+    double v = 0;
+    return Parse(locale(), t, v) ? QValidator::Acceptable : QValidator::Intermediate;
+  }
+  double valueFromText(const QString& text) const override {
+    double v = 0;
+    Parse(locale(), text, v);
+    return v;
+  }
+};
 
 QFrame* Rule(QWidget* parent) {
   auto* line = new QFrame(parent);
@@ -66,7 +102,7 @@ TSilenceFrame::TSilenceFrame(TPopupForm* popup, bool selection_exists, QWidget* 
   auto* row = new QHBoxLayout;
   row->setContentsMargins(16, 0, 0, 0);
   row->addWidget(new QLabel(tr("Seconds :"), this));
-  edTime = new QDoubleSpinBox(this);
+  edTime = new SecondsBox(this);
   edTime->setDecimals(3);
   edTime->setRange(0, 30);
   edTime->setValue(1);
@@ -96,13 +132,15 @@ TSilenceFrame* TSilenceFrame::ShowIn(TPopupForm* popup, bool selection_exists) {
   return frame;
 }
 
+double TSilenceFrame::Seconds() const {
+  double seconds = 0;
+  if (!SecondsBox::Parse(edTime->locale(), edTime->text(), seconds)) seconds = 0;
+  return std::clamp(seconds, edTime->minimum(), edTime->maximum());
+}
+
 void TSilenceFrame::Apply() {
-  // A typed value above the maximum is taken as the maximum.
-  bool ok = false;
-  QString typed = edTime->text().trimmed();
-  double seconds = edTime->locale().toDouble(typed, &ok);
-  if (!ok) seconds = typed.toDouble(&ok);
-  if (ok) edTime->setValue(std::clamp(seconds, edTime->minimum(), edTime->maximum()));
+  // A typed value above the maximum is taken as the maximum; a blank field as 0, which inserts nothing.
+  edTime->setValue(Seconds());
   Tag = 2;
   popup_->CloseDropDown();
 }

@@ -29,6 +29,8 @@ class TSilenceFrame : public QWidget {
   QToolButton* btOK;
   QToolButton* btCancel;
 
+  // The typed seconds, limited to 0..30; a blank field is 0.
+  double Seconds() const;
   void Apply();
   void Cancel();
 

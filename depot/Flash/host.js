@@ -53,6 +53,8 @@ var zvHost = (function () {
   var player = null;
   var options = { backgroundColor: "#ffffff", scale: "showAll", contextMenu: "on" };
   var pendingVariables = [];  // [name, value] set after the load, waiting for the movie's setter
+  var restWhenStill = false;  // suspend the emulator while the stage stands still
+  var stoppedByHost = false;  // the program stopped the movie: only a new load starts it again
   var offered = {};           // page functions the host answers: name -> reply value
 
   function registered(name) {
@@ -71,7 +73,96 @@ var zvHost = (function () {
     return true;
   }
 
+  // The emulator makes each function a movie registers (ExternalInterface.addCallback) a property of the
+  // player element by Object.defineProperty. Watching for that on our player lets queued variables reach
+  // the movie the moment it registers its setter: the program may make no further call that would
+  // hand them over. The flush runs after the movie's own script has finished, never inside it.
+  (function () {
+    var define = Object.defineProperty;
+    Object.defineProperty = function (target, name, descriptor) {
+      var result = define.call(Object, target, name, descriptor);
+      if (target !== null && target === player && pendingVariables.length > 0) {
+        var watched = player;
+        setTimeout(function () { if (player === watched) flushVariables(); }, 0);
+      }
+      return result;
+    };
+  })();
+
+  // Resting: the emulator redraws its stage on every frame even when nothing on it changes, which keeps a
+  // core busy under software rendering. While resting is on, a small copy of the stage is compared once a
+  // second; after three equal copies in a row the emulator is suspended (its picture stays), and any input
+  // on the page or any call from the program wakes it. A movie still loading shows no stage yet, so the
+  // watch starts with the first picture drawn.
+  var rest = { timer: null, previous: null, same: 0, resting: false, sampler: null };
+
+  function stageSample() {
+    var root = player !== null ? player.shadowRoot : null;
+    var canvas = root ? root.querySelector("canvas") : null;
+    if (!canvas || canvas.width === 0 || canvas.height === 0) return null;
+    if (rest.sampler === null) {
+      rest.sampler = document.createElement("canvas");
+      rest.sampler.width = 48;
+      rest.sampler.height = 36;
+    }
+    var context = rest.sampler.getContext("2d", { willReadFrequently: true });
+    context.clearRect(0, 0, 48, 36);
+    context.drawImage(canvas, 0, 0, 48, 36);
+    return context.getImageData(0, 0, 48, 36).data;
+  }
+
+  function sameSample(a, b) {
+    if (a === null || b === null || a.length !== b.length) return false;
+    for (var i = 0; i < a.length; i++) {
+      if (a[i] !== b[i]) return false;
+    }
+    return true;
+  }
+
+  function watchStill() {
+    if (rest.timer !== null) clearInterval(rest.timer);
+    rest.timer = null;
+    rest.previous = null;
+    rest.same = 0;
+    if (!restWhenStill || player === null || stoppedByHost) return;
+    rest.timer = setInterval(function () {
+      var sample = stageSample();
+      var blank = sample === null;
+      if (!blank) {
+        blank = true;
+        for (var i = 3; i < sample.length; i += 4) {
+          if (sample[i] !== 0) { blank = false; break; }
+        }
+      }
+      rest.same = !blank && sameSample(sample, rest.previous) ? rest.same + 1 : 0;
+      rest.previous = sample;
+      if (rest.same >= 2) {
+        clearInterval(rest.timer);
+        rest.timer = null;
+        rest.resting = true;
+        try { player.ruffle().suspend(); } catch (e) {}
+        if (bridge !== null) bridge.rested();
+      }
+    }, 1000);
+  }
+
+  function wake() {
+    if (player === null || stoppedByHost) return;
+    if (rest.resting) {
+      rest.resting = false;
+      try { player.ruffle().resume(); } catch (e) {}
+    }
+    if (restWhenStill) watchStill();
+  }
+
+  ["pointerdown", "pointerup", "pointermove", "wheel", "keydown", "keyup"].forEach(function (type) {
+    window.addEventListener(type, function () { if (rest.resting || rest.timer !== null) wake(); }, true);
+  });
+
   function unload() {
+    if (rest.timer !== null) clearInterval(rest.timer);
+    rest.timer = null;
+    rest.resting = false;
     if (player !== null) {
       try { player.ruffle().suspend(); } catch (e) {}
       player.remove();
@@ -93,9 +184,12 @@ var zvHost = (function () {
       document.body.style.backgroundColor = color;
     },
 
-    setOptions: function (scale, menu) {
+    setOptions: function (scale, menu, restStill) {
       options.scale = scale;
       options.contextMenu = menu ? "on" : "off";
+      var was = restWhenStill;
+      restWhenStill = !!restStill;
+      if (was !== restWhenStill) wake();
     },
 
     load: function (url, base, parameters) {
@@ -112,12 +206,19 @@ var zvHost = (function () {
       }
       var ruffle = window.RufflePlayer.newest();
       player = ruffle.createPlayer();
+      stoppedByHost = false;
       document.getElementById("stage").appendChild(player);
+      // A suspended emulator shows a big play button over the stage; the program starts and stops movies.
+      if (player.shadowRoot) {
+        var hide = document.createElement("style");
+        hide.textContent = "#play-button { display: none !important; }";
+        player.shadowRoot.appendChild(hide);
+      }
       player.ruffle().addFSCommandHandler(function (command, args) {
         bridge.fsCommand(String(command), args === undefined || args === null ? "" : String(args));
         return true;
       });
-      player.ruffle().traceObserver = function (message) { bridge.trace(String(message)); };
+      var loading = player;
       player.ruffle().load({
         url: url,
         base: base,
@@ -130,13 +231,24 @@ var zvHost = (function () {
         autoplay: "on",
         unmuteOverlay: "hidden",
         splashScreen: false
+      }).then(function () {
+        // The emulator keeps a trace observer only once its instance exists, which the load makes.
+        if (player === loading) {
+          player.ruffle().traceObserver = function (message) { bridge.trace(String(message)); };
+          watchStill();
+        }
       }).catch(function (e) { bridge.loadFailed(String(e)); });
     },
 
     unload: unload,
 
+    // The program shows the movie again after it rested behind a picture.
+    wake: wake,
+
     stop: function () {
       if (player !== null) {
+        stoppedByHost = true;
+        watchStill();
         try { player.ruffle().suspend(); } catch (e) {}
       }
     },
@@ -144,6 +256,7 @@ var zvHost = (function () {
     // Calls a function the movie registered; {ok, value} or {ok: false, error}.
     call: function (name, args) {
       if (player === null) return { ok: false, error: "no movie" };
+      wake();
       if (!flushVariables()) return { ok: false, error: "zvSetVariable is not registered yet" };
       if (!registered(name)) return { ok: false, error: name + " is not registered" };
       try {
@@ -155,6 +268,7 @@ var zvHost = (function () {
     },
 
     setVariable: function (name, value) {
+      wake();
       pendingVariables.push([name, value]);
       flushVariables();
     },

@@ -2,10 +2,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,6 +26,7 @@
 #include "platform/shell_open.h"
 #include "platform/strings.h"
 #include "widgets/dialog_parts.h"
+#include "widgets/select_directory.h"
 
 namespace zv {
 
@@ -298,7 +299,14 @@ void TExportOptionsForm::DeleteProfile() {
 }
 
 void TExportOptionsForm::ChooseLocation() {
-  QString folder = QFileDialog::getExistingDirectory(this, tr("Choose location"), edLocation->text());
+  QCoreApplication::processEvents();
+  TSelectDirectory select;
+  select.Title = tr("Choose location");
+  select.NewDialogStyle = true;
+  select.EditBox = true;
+  select.Path = edLocation->text();
+  if (!select.Execute()) return;
+  QString folder = select.Path;
   if (folder.isEmpty()) return;
   if (!folder.endsWith('/')) folder += '/';
   edLocation->setText(folder);

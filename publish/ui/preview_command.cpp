@@ -1,6 +1,8 @@
 #include "publish/ui/preview_command.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QPointer>
 #include <system_error>
 
 #include "document/file_helpers.h"
@@ -19,6 +21,7 @@
 #include "publish/player_movie.h"
 #include "publish/ui/preview_logic.h"
 #include "publish/ui/preview_player_form.h"
+#include "publish/ui/preview_web_server.h"
 #include "widgets/flash/shockwave_flash_ex.h"
 
 namespace zv {
@@ -51,9 +54,19 @@ class PreviewFlag {
   PreviewCommandHost& host_;
 };
 
+// The server of the last browser preview. It serves until the next preview lays out the folder anew
+// or the program ends: the browser keeps loading from it while the author uses the page.
+QPointer<PreviewWebServer>& BrowserPreviewServer() {
+  static QPointer<PreviewWebServer> server;
+  return server;
+}
+
+void EndBrowserPreviewServer() { delete BrowserPreviewServer().data(); }
+
 }  // namespace
 
 fs::path PreparePreviewFolder(const TQuiz& quiz) {
+  EndBrowserPreviewServer();
   const fs::path folder = PreviewFolder(quiz);
   std::error_code ec;
   fs::remove_all(folder, ec);  // what an earlier preview left
@@ -91,8 +104,15 @@ bool WriteBrowserPreview(const TQuiz& quiz, const std::function<bool(const std::
   } catch (const Error&) {
     return false;
   }
-  if (open) open(page.string());
-  return true;
+  // Browsers refuse the emulator on file pages: the page goes to the browser from our own server.
+  EndBrowserPreviewServer();
+  auto* server = new PreviewWebServer(folder, QCoreApplication::instance());
+  if (!server->Listening()) {
+    delete server;
+    return false;
+  }
+  BrowserPreviewServer() = server;
+  return !open || open(server->AddressOf(QString::fromStdString(page.filename().string())).toStdString());
 }
 
 FlashControlFactory DefaultFlashControlFactory() {
@@ -121,7 +141,13 @@ void ShowQuizPreview(QWidget* main, TQuiz& quiz, PreviewCommandHost& host, const
   TFlashPlayerForm::ShowPreview(
       main, host, factory ? factory : DefaultFlashControlFactory(), QString::fromStdString(movie.string()),
       RgbToBgr(quiz.Design.PageColor), quiz.Width, quiz.Height,
-      [&quiz] { return WriteBrowserPreview(quiz, [](const std::string& page) { return OpenWithShell(page); }); });
+      [&quiz, &host] {
+        return WriteBrowserPreview(quiz, [&host](const std::string& address) {
+          if (OpenWithShell(address)) return true;
+          host.ShowError(Text(Msg::CannotOpenBrowser), TextF(Msg::OpenAddressInBrowser, {address}));
+          return false;
+        });
+      });
 }
 
 bool SaveResultFile(QWidget* parent, const TQuiz* quiz, const std::string& result, PreviewCommandHost& host,

@@ -36,8 +36,10 @@ class PreviewCommandHost : public PreviewHost {
 std::filesystem::path PreparePreviewFolder(const TQuiz& quiz);
 
 // The browser preview: the quiz's page (file title + ".html") beside the preview movie, with
-// "ieupdate.js" and the SWF emulator so a current browser plays it; then opens it. False when the
-// page cannot be written.
+// "ieupdate.js" and the SWF emulator so a current browser plays it; then serves the preview folder
+// on 127.0.0.1 (PreviewWebServer) and hands the page's http address to `open`. False when the page
+// cannot be written, the server cannot listen, or `open` answers false. The server ends with the
+// next preview or the program.
 bool WriteBrowserPreview(const TQuiz& quiz, const std::function<bool(const std::string&)>& open);
 
 // Preview: the syntax gate, the build behind the wait window, then the modal preview window. The

@@ -46,6 +46,10 @@ void TMngPrev::CreatePlayer() {
   player_ = factory_(body_);
   player_->setGeometry(0, 0, 0, 0);
   player_->SetProcessMouseMessages(true);
+  // The player loads "data.swf" and the quiz's media from the preview folder beside it.
+  player_->SetServeMovieFolder(true);
+  // In design mode nothing plays by itself: once the page has come to rest, its player stops redrawing.
+  player_->SetRestWhenStill(true);
   player_->SetBackgroundColor(0xFFFFFF);
   connect(player_, &FlashControl::OnFSCommand, this, &TMngPrev::HandleCommand);
   connect(player_, &FlashControl::OnMouseMove, this,

@@ -82,6 +82,8 @@ TFlashPlayerForm::TFlashPlayerForm(QWidget* owner, PreviewHost& host, const Flas
 
   player_ = factory(this);
   player_->SetProcessMouseMessages(true);
+  // The player loads "data.swf" and the quiz's media from the preview folder beside it.
+  player_->SetServeMovieFolder(true);
   connect(player_, &FlashControl::OnFSCommand, this, &TFlashPlayerForm::HandleCommand);
 
   // A press on the title bar or the button panel's free parts moves the window.

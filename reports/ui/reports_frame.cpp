@@ -29,6 +29,10 @@ std::string S(const QString& text) { return text.toUtf8().toStdString(); }
 QString T(const char* text) { return QCoreApplication::translate("TReportsFrame", text); }
 
 constexpr int kSyncInterval = 180000;
+// While results arrive, the History view shows them at most this often.
+constexpr qint64 kFetchedRefreshMs = 500;
+// How long one wait on the store's sockets may hold up the window.
+constexpr int kSocketWaitMs = 5;
 
 // A padlock, for the editing lock button.
 QIcon LockIcon() {
@@ -83,13 +87,16 @@ TReportsFrame::TReportsFrame(ReportsPageQuiz& quiz, ReportsFrameHost& host, QWid
 
   timer_.setInterval(kSyncInterval);
   connect(&timer_, &QTimer::timeout, this, [this] {
-    // The automatic check never asks for an address; it only runs once the quiz names its server.
-    if (!quiz_.ScorevaultPreset() && db_.Connected()) {
+    // The automatic check never asks for an address; it only runs once the quiz names its server,
+    // and it never cuts short a round still running.
+    if (!quiz_.ScorevaultPreset() && ResultsElsewhere().isEmpty() && db_.Connected() && !sync_.Busy()) {
       sync_.Check();
       poll_timer_.start();
     }
   });
-  poll_timer_.setInterval(30);
+  // Each turn waits on the request's sockets (briefly, so the window stays responsive), not on a
+  // fixed delay.
+  poll_timer_.setInterval(0);
   connect(&poll_timer_, &QTimer::timeout, this, [this] { PollTransport(); });
 
   // The strip with the tabs and the lock button.
@@ -428,7 +435,7 @@ void TReportsFrame::CloseDatabase() {
 void TReportsFrame::FreeSessionList() {
   poll_timer_.stop();
   sync_.FreeSessionList();
-  ShowSyncStatus({SyncStatus::Kind::Hidden, 0});
+  ShowSyncStatus({SyncStatus::Kind::Hidden, 0, {}});
 }
 
 bool TReportsFrame::StoreQuizRevision() {
@@ -610,8 +617,39 @@ void TReportsFrame::OpenResultFiles(const QStringList& files) {
   if (ids.size() == 1 && ids.front() >= 0) btPreviewClick();
 }
 
+QString TReportsFrame::ResultsElsewhere() const {
+  if (!quiz_.ReportingEnabled()) {
+    return T(
+        "Reporting is off for this quiz, so no results store holds its results. Results that test-takers "
+        "save as files can be imported with the Open button; to collect results, turn reporting on in "
+        "Properties > Reporting.");
+  }
+  switch (quiz_.ReportingMethod()) {
+    case TReportingMethod::Aicc:
+    case TReportingMethod::Scorm:
+      return T(
+          "This quiz sends its results to the learning management system (LMS) it is published on, not to "
+          "a results store. See them in the LMS.");
+    case TReportingMethod::ServerScript:
+      return T(
+          "This quiz sends its results to your own server script (Properties > Reporting), not to a "
+          "results store. See them where your script keeps them.");
+    case TReportingMethod::SendEmail:
+      return T(
+          "This quiz sends its results by e-mail to the addresses set in Properties > Reporting, not to a "
+          "results store.");
+    case TReportingMethod::Scorevault:
+      break;
+  }
+  return {};
+}
+
 void TReportsFrame::btSyncClick() {
   if (!db_.Connected()) return;
+  if (const QString elsewhere = ResultsElsewhere(); !elsewhere.isEmpty()) {
+    host_.ShowMessage(MessageKind::Notice, S(T("There is nothing to check.")), S(elsewhere));
+    return;
+  }
   if (quiz_.ScorevaultPreset()) {
     // There is no hosted store: the author names the storage script on a server of their own.
     std::string url = quiz_.ScorevaultUrl(), error;
@@ -644,6 +682,11 @@ bool TReportsFrame::AskResultsServer(QWidget* parent, std::string& url, std::str
 
 void TReportsFrame::ckAutoSyncClick() {
   if (ck_auto_sync_->isChecked()) {
+    if (const QString elsewhere = ResultsElsewhere(); !elsewhere.isEmpty()) {
+      ck_auto_sync_->setChecked(false);
+      host_.ShowMessage(MessageKind::Notice, S(T("There is nothing to synchronize.")), S(elsewhere));
+      return;
+    }
     timer_.start();
   } else {
     timer_.stop();
@@ -652,18 +695,35 @@ void TReportsFrame::ckAutoSyncClick() {
 
 void TReportsFrame::PollTransport() {
   try {
-    transport_.Poll(0);
+    transport_.Poll(kSocketWaitMs);
   } catch (const std::exception& e) {
-    // Storing a fetched result failed: the remaining sessions wait for the next check.
+    // Storing a fetched result failed: what was stored before stays, the remaining sessions wait
+    // for the next check.
+    try {
+      db_.EndResults();
+    } catch (const Error&) {
+    }
     sync_.FreeSessionList();
-    ShowSyncStatus({SyncStatus::Kind::Hidden, 0});
+    ShowSyncStatus({SyncStatus::Kind::Hidden, 0, {}});
     ShowError(e.what());
   }
   if (!transport_.Busy()) poll_timer_.stop();
 }
 
-void TReportsFrame::StoreFetchedResult(const std::string& result_xml) {
-  db_.ImportResultXml(result_xml, false);
+int TReportsFrame::StoreFetchedResult(const std::string& result_xml) {
+  const int id = db_.ImportResultXml(result_xml, false);
+  if (id >= 0) fetched_unshown_ = true;
+  return id;
+}
+
+void TReportsFrame::EndFetchedResults(bool round_done) {
+  db_.EndResults();
+  if (!fetched_unshown_) return;
+  // Re-reading the History view costs more the more results it holds, so a long round shows its
+  // progress only a few times a second.
+  if (!round_done && since_refresh_.isValid() && since_refresh_.elapsed() < kFetchedRefreshMs) return;
+  fetched_unshown_ = false;
+  since_refresh_.start();
   ClearFilters();
   RefreshHistory(0);
   SetStale();
@@ -682,6 +742,7 @@ void TReportsFrame::ShowSyncStatus(const SyncStatus& status) {
   QPalette pal = lb_status_->palette();
   pal.setColor(QPalette::WindowText, status.kind == SyncStatus::Kind::Failed ? QColor(Qt::red) : QColor(Qt::black));
   lb_status_->setPalette(pal);
+  lb_status_->setToolTip(QString());
   switch (status.kind) {
     case SyncStatus::Kind::Hidden:
       lb_status_->hide();
@@ -693,7 +754,20 @@ void TReportsFrame::ShowSyncStatus(const SyncStatus& status) {
       lb_status_->setText(QString::number(status.remaining));
       break;
     case SyncStatus::Kind::Failed:
-      lb_status_->setText(T("Cannot connect to server"));
+      if (status.reason == kFailedKeyRefused) {
+        lb_status_->setText(T("The server refused the read key"));
+        lb_status_->setToolTip(
+            T("The results store on the server does not hold this project's read key. Export "
+              "the quiz to the server again so that it does."));
+      } else if (status.reason == kFailedRedirect) {
+        lb_status_->setText(T("The server sends requests elsewhere"));
+        lb_status_->setToolTip(
+            T("The results server redirected the request to another address. The read key is "
+              "sent only to the address set in Properties > Reporting, so correct that "
+              "address."));
+      } else {
+        lb_status_->setText(T("Cannot connect to server"));
+      }
       break;
   }
   if (status.kind != SyncStatus::Kind::Hidden) lb_status_->show();

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -95,6 +96,7 @@ class TReportsFrame : public QWidget, private SyncTarget {
   QLabel* StatusLabel() const { return lb_status_; }
   QLabel* RevisionLabel() const { return lb_current_revision_; }
   QCheckBox* AutoSyncBox() const { return ck_auto_sync_; }
+  QToolButton* SyncButton() const { return bt_sync_; }
   QTimer* SyncTimer() { return &timer_; }
   QToolButton* LockButton() const { return bt_lock_editing_; }
   HttpSyncTransport& Transport() { return transport_; }
@@ -110,7 +112,12 @@ class TReportsFrame : public QWidget, private SyncTarget {
   std::string PipeUrl() override { return quiz_.ScorevaultUrl(); }
   std::string QuizId() override { return quiz_.QuizId(); }
   std::string ReadKey() override { return quiz_.ReadKey(); }
-  void StoreFetchedResult(const std::string& result_xml) override;
+  std::int64_t SyncStamp() override { return db_.GetSyncStamp(SyncStoreKey()); }
+  void SetSyncStamp(std::int64_t stamp) override { db_.SetSyncStamp(SyncStoreKey(), stamp); }
+  std::unordered_set<std::string> FinalSessions() override { return db_.FinalSessions(); }
+  void BeginFetchedResults() override { db_.BeginResults(); }
+  int StoreFetchedResult(const std::string& result_xml) override;
+  void EndFetchedResults(bool round_done) override;
   void SaveFetchedResults() override;
   void ShowSyncStatus(const SyncStatus& status) override;
 
@@ -124,6 +131,10 @@ class TReportsFrame : public QWidget, private SyncTarget {
   void FitColumns(ReportView view);
   void ClearFilters();
   void PollTransport();
+  // The store and quiz a synchronisation stamp belongs to.
+  std::string SyncStoreKey() { return quiz_.ScorevaultUrl() + " " + quiz_.QuizId(); }
+  // Where the quiz's results go when not to the results store; empty when they go there.
+  QString ResultsElsewhere() const;
   void ShowError(const std::string& text, const std::string& detail = std::string());
 
   ReportsPageQuiz& quiz_;
@@ -131,8 +142,10 @@ class TReportsFrame : public QWidget, private SyncTarget {
   ResultsDatabase db_;
   HttpSyncTransport transport_;
   SyncController sync_;
-  QTimer timer_;       // automatic synchronisation
-  QTimer poll_timer_;  // moves the outstanding request on
+  QTimer timer_;                  // automatic synchronisation
+  QTimer poll_timer_;             // moves the outstanding request on
+  QElapsedTimer since_refresh_;   // since the History view last showed fetched results
+  bool fetched_unshown_ = false;  // fetched results the History view does not show yet
 
   // View state: filters, sort clauses and the column each view is sorted by.
   std::string search_;

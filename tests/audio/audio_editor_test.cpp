@@ -362,6 +362,24 @@ TEST(AudioEditorCommands, ClipboardAndUndoFilesThatCannotBeWrittenStopTheCommand
   EXPECT_EQ(r.errors.back(), "Cannot undo. Error : -1");
 }
 
+TEST(AudioEditorCommands, AClipboardFileThatCannotBeReadIsReportedByPaste) {
+  Rig r;
+  r.Open(Ramp(1000));
+  r.ed->SelStart = 10;
+  r.ed->SelEnd = 20;
+  r.ed->Copy();
+  ASSERT_TRUE(r.ed->ClipboardFilled);
+  // The clipboard file turns into a folder: it opens, but every read fails.
+  const fs::path clipboard = r.dir / "copypaste.ae";
+  fs::remove(clipboard);
+  fs::create_directory(clipboard);
+  const auto before = r.clip();
+  r.ed->Paste();
+  EXPECT_EQ(r.clip(), before);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0].rfind("Cannot paste. Error : ", 0), 0u) << r.errors[0];
+}
+
 TEST(AudioEditorTransport, PlaysTheRangeAndPutsTheCursorBack) {
   const auto a = Ramp(1000);
   Rig r;

@@ -7,10 +7,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 
 #include "audio/audio_test_kit.h"
 #include "audio/ui/ae_form.h"
+#include "audio/ui/d_radio_button.h"
 #include "audio/ui/effect_frames.h"
 #include "audio/ui/gauge_pick.h"
 #include "audio/ui/popup_form.h"
@@ -25,6 +27,9 @@ using zv::TAEForm;
 namespace {
 
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
+
+// A left click in the middle of a control, as the user gives it (a disabled control takes none).
+void ClickOn(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
 std::vector<std::int16_t> Tone(int n) {
   std::vector<std::int16_t> v(n);
@@ -52,6 +57,18 @@ class EditorWindow : public ::testing::Test {
     form->OpenFile(file);
   }
   AudioEditor& ed() { return form->Editor(); }
+  // A mouse selection on the wave from x0 to x1 (one pixel a sample on a clip narrower than the wave).
+  void Select(int x0, int x1) {
+    zvtest::Press(form->ScopeImage, QPoint(x0, 100));
+    zvtest::Drag(form->ScopeImage, QPoint(x1, 100));
+    zvtest::Release(form->ScopeImage, QPoint(x1, 100));
+  }
+  // Drops a popup's frame down with a click on its button.
+  template <class Frame>
+  Frame* DropDown(zv::TPopupForm* popup) {
+    ClickOn(popup);
+    return popup->DropDown()->findChild<Frame*>();
+  }
   std::vector<std::int16_t> clip() { return zvtest::Samples(ed().Clip); }
 
   zvtest::TempDir dir;
@@ -68,22 +85,17 @@ TEST_F(EditorWindow, MouseSelectionDeleteUndoAndRedoThroughTheButtons) {
   Open(a, dir / "a.wav");
   ASSERT_EQ(ed().Width(), form->ScopeImage->width());
   EXPECT_FALSE(form->btnDelete->isEnabled());
-  zvtest::Press(form->ScopeImage, QPoint(51, 100));
-  zvtest::Drag(form->ScopeImage, QPoint(151, 100));
-  zvtest::Release(form->ScopeImage, QPoint(151, 100));
+  Select(51, 151);
   EXPECT_EQ(ed().SelStart, 51);
-  EXPECT_EQ(ed().SelEnd, 150);
+  EXPECT_EQ(ed().SelEnd, 150);                       // rounded toward zero to an even sample
   EXPECT_EQ(form->lbSelStart->text(), "00:00:002");  // 51 / 22050 s
-  ASSERT_TRUE(form->btnDelete->isEnabled());
-  form->btnDelete->click();
+  ClickOn(form->btnDelete);
   auto b = a;
   b.erase(b.begin() + 51, b.begin() + 150);
   EXPECT_EQ(clip(), b);
-  ASSERT_TRUE(form->btnUndo->isEnabled());
-  form->btnUndo->click();
+  ClickOn(form->btnUndo);
   EXPECT_EQ(clip(), a);
-  ASSERT_TRUE(form->btnRedo->isEnabled());
-  form->btnRedo->click();
+  ClickOn(form->btnRedo);
   EXPECT_EQ(clip(), b);
   EXPECT_TRUE(errors.empty());
 }
@@ -113,49 +125,80 @@ TEST_F(EditorWindow, ZoomButtonsFollowTheZoomAndTheScrollBarScrolls) {
   Open(Tone(7690 * 4), dir / "a.wav");
   EXPECT_FALSE(form->btnZoomOut->isEnabled());
   EXPECT_EQ(form->lbZoom->text(), "100%");
-  form->btnMaxZoom->click();
+  ClickOn(form->btnMaxZoom);
   EXPECT_FALSE(form->btnZoomIn->isEnabled());
   EXPECT_TRUE(form->btnZoomOut->isEnabled());
-  EXPECT_EQ(form->FilePosScrollBar->maximum(), 7690 * 4 - ed().Width());
-  form->FilePosScrollBar->setValue(1000);
-  EXPECT_EQ(ed().FirstVisible, 1000);
+  QScrollBar* bar = form->FilePosScrollBar;
+  EXPECT_EQ(bar->maximum(), 7690 * 4 - ed().Width());
+  // A click in the bar's trough right of its handle scrolls by one page, the wave's width.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 40, bar->height() / 2));
+  EXPECT_EQ(bar->value(), ed().Width());
+  EXPECT_EQ(ed().FirstVisible, ed().Width());  // at zoom 1.0 a pixel is a sample
 }
 
 TEST_F(EditorWindow, VolumeAndSilencePopupsApplyTheirFrames) {
   const auto a = Tone(1000);
   Open(a, dir / "a.wav");
-  form->pfVolume->Toggle();
-  auto* volume = form->pfVolume->DropDown()->findChild<zv::TVolumeFrame*>();
+  auto* volume = DropDown<zv::TVolumeFrame>(form->pfVolume);
   ASSERT_NE(volume, nullptr);
-  volume->gpPercent->SetPosition(50);
-  volume->Apply();
-  const auto halved = clip();
-  EXPECT_NE(halved, a);
-  EXPECT_EQ(halved[998], a[998]);  // without a selection the last two samples stay
-  EXPECT_NEAR(halved[10], a[10] / 2, 1);
+  // The gauge's left end (15 pixels in) is its minimum, 10 %.
+  QTest::mouseClick(volume->gpPercent, Qt::LeftButton, {}, QPoint(15, volume->gpPercent->height() / 2));
+  EXPECT_EQ(volume->gpPercent->Position(), 10);
+  ClickOn(volume->ToolBtn2);
+  const auto quiet = clip();
+  EXPECT_EQ(quiet[998], a[998]);  // without a selection the last two samples stay
+  EXPECT_NEAR(quiet[10], a[10] / 10, 1);
 
-  form->pfSilence->Toggle();
-  auto* silence = form->pfSilence->DropDown()->findChild<zv::TSilenceFrame*>();
+  // Cancel leaves the clip alone; Apply inserts the typed seconds at the cursor.
+  auto* silence = DropDown<zv::TSilenceFrame>(form->pfSilence);
   ASSERT_NE(silence, nullptr);
-  silence->edTime->setValue(0.5);
-  silence->Cancel();
+  QTest::keyClick(silence->edTime, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(silence->edTime, "0.5");
+  ClickOn(silence->btCancel);
   zvtest::Settle();  // the frame goes once its drop-down has closed
-  EXPECT_EQ(clip(), halved);
-  form->pfSilence->Toggle();
-  silence = form->pfSilence->DropDown()->findChild<zv::TSilenceFrame*>();
+  EXPECT_EQ(clip(), quiet);
+  silence = DropDown<zv::TSilenceFrame>(form->pfSilence);
   ASSERT_NE(silence, nullptr);
-  silence->edTime->setValue(0.5);
-  silence->Apply();
+  QTest::keyClick(silence->edTime, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(silence->edTime, "0.5");
+  ClickOn(silence->btOK);
   EXPECT_EQ(ed().Clip.Count, 1000 + 11025);
+}
+
+// The seconds box takes what is typed: a value above 30 is applied as 30 seconds, a blank field inserts
+// nothing, and Enter in the box applies.
+TEST_F(EditorWindow, SilenceSecondsAreTypedFreelyAndLimitedOnApply) {
+  Open(Tone(1000), dir / "a.wav");
+  struct Case {
+    const char* typed;
+    bool enter;
+    std::int32_t inserted;  // SampleRate x milliseconds div 1000
+  };
+  for (const Case& c : {Case{"45", false, 22050 * 30}, Case{"", false, 0}, Case{"2.25", true, 22050 * 9 / 4}}) {
+    SCOPED_TRACE(c.typed);
+    const std::int32_t before = ed().Clip.Count;
+    auto* silence = DropDown<zv::TSilenceFrame>(form->pfSilence);
+    ASSERT_NE(silence, nullptr);
+    QTest::keyClick(silence->edTime, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(silence->edTime, Qt::Key_Backspace);
+    QTest::keyClicks(silence->edTime, c.typed);
+    EXPECT_EQ(silence->edTime->text(), c.typed);
+    if (c.enter)
+      QTest::keyClick(silence->edTime, Qt::Key_Return);
+    else
+      ClickOn(silence->btOK);
+    zvtest::Settle();
+    EXPECT_EQ(ed().Clip.Count - before, c.inserted);
+    EXPECT_FALSE(form->pfSilence->Down());
+  }
+  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(EditorWindow, EditCommandsWaitWhileTheClipPlays) {
   Open(Tone(100000), dir / "a.wav");
-  ed().SelStart = 10;
-  ed().SelEnd = 20;
-  form->UpdateControls();
-  form->btnCopy->click();
-  ed().SelStart = ed().SelEnd = 0;
+  Select(10, 20);
+  ClickOn(form->btnCopy);
+  zvtest::Click(form->ScopeImage, QPoint(0, 100));  // the cursor to the start, no selection
   zvtest::Key(form->ScopeImage, Qt::Key_Return);
   ASSERT_EQ(ed().State, AudioEditor::kPlaying);
   for (QToolButton* b : {form->btnCut, form->btnCopy, form->btnPaste, form->btnDelete, form->btnUndo, form->btnRedo,
@@ -171,18 +214,103 @@ TEST_F(EditorWindow, EditCommandsWaitWhileTheClipPlays) {
   EXPECT_TRUE(form->btnPaste->isEnabled());
 }
 
+// Every edit command, given through its button, key or popup, leaves Save clickable: the click on Save
+// writes the edited clip.
+TEST_F(EditorWindow, SaveAfterEveryEditCommandWritesTheEditedClip) {
+  const auto a = Tone(400);
+  zvtest::WriteBytes(dir / "b.wav",
+                     zvtest::WavBytes(zvtest::Wav([&](zvtest::WavSpec& w) { w.data = zvtest::Le16(Tone(100)); })));
+  fakes.chosen = QString::fromStdString((dir / "b.wav").string());
+  using Steps = std::function<void()>;
+  const auto popup_apply = [this](zv::TPopupForm* popup, bool second_choice) {
+    if (popup == form->pfSilence) {
+      auto* f = DropDown<zv::TSilenceFrame>(popup);
+      ASSERT_NE(f, nullptr);
+      if (second_choice) ClickOn(f->rbOverwrite);
+      ClickOn(f->btOK);
+    } else {
+      auto* f = DropDown<zv::TVolumeFrame>(popup);
+      ASSERT_NE(f, nullptr);
+      if (second_choice)
+        ClickOn(f->rbNormalize);
+      else
+        QTest::mouseClick(f->gpPercent, Qt::LeftButton, {}, QPoint(15, f->gpPercent->height() / 2));
+      ClickOn(f->ToolBtn2);
+    }
+  };
+  const std::vector<std::pair<const char*, Steps>> commands = {
+      {"delete",
+       [&] {
+         Select(50, 100);
+         ClickOn(form->btnDelete);
+       }},
+      {"delete key",
+       [&] {
+         Select(50, 100);
+         zvtest::Key(form->ScopeImage, Qt::Key_Delete);
+       }},
+      {"cut",
+       [&] {
+         Select(50, 100);
+         ClickOn(form->btnCut);
+       }},
+      {"paste",
+       [&] {
+         Select(50, 100);
+         ClickOn(form->btnCopy);
+         ClickOn(form->btnPaste);
+       }},
+      {"import", [&] { ClickOn(form->btnImport); }},
+      {"insert silence", [&] { popup_apply(form->pfSilence, false); }},
+      {"null signal",
+       [&] {
+         Select(50, 100);
+         popup_apply(form->pfSilence, true);
+       }},
+      {"volume", [&] { popup_apply(form->pfVolume, false); }},
+      {"normalize", [&] { popup_apply(form->pfVolume, true); }},
+      {"fade in", [&] { ClickOn(form->btnFadeIn); }},
+      {"fade out", [&] { ClickOn(form->btnFadeOut); }},
+      {"undo",
+       [&] {
+         ClickOn(form->btnFadeIn);
+         ClickOn(form->btnUndo);
+       }},
+      {"redo",
+       [&] {
+         ClickOn(form->btnFadeIn);
+         ClickOn(form->btnUndo);
+         ClickOn(form->btnRedo);
+       }},
+  };
+  for (const auto& [name, steps] : commands) {
+    SCOPED_TRACE(name);
+    Make();
+    Open(a, dir / "a.wav");
+    steps();
+    zvtest::Settle();
+    const auto edited = clip();
+    if (std::string(name) != "undo") EXPECT_NE(edited, a);
+    ClickOn(form->btnOK);
+    EXPECT_TRUE(form->Saved());
+    Make();
+    form->OpenFile(dir / "a.wav");
+    EXPECT_EQ(clip(), edited);
+  }
+}
+
 TEST_F(EditorWindow, SaveWritesTheClipAndAFailedSaveKeepsTheWindowOpen) {
-  const auto a = Tone(3000);
+  const auto a = Tone(400);
   Open(a, dir / "sub" / "a.wav");
-  ed().SelStart = 0;
-  ed().SelEnd = 1000;
-  form->btnDelete->click();
+  Select(0, 100);
+  ClickOn(form->btnDelete);
   const auto b = clip();
+  ASSERT_EQ(b, std::vector<std::int16_t>(a.begin() + 100, a.end()));
 
   // The folder turns into a file: the save cannot be written, even by root.
   fs::remove_all(dir / "sub");
   zvtest::WriteBytes(dir / "sub", "in the way");
-  form->btnOK->click();
+  ClickOn(form->btnOK);
   EXPECT_FALSE(form->Saved());
   EXPECT_TRUE(form->isVisible());
   ASSERT_EQ(messages.size(), 1u);
@@ -191,7 +319,7 @@ TEST_F(EditorWindow, SaveWritesTheClipAndAFailedSaveKeepsTheWindowOpen) {
 
   fs::remove(dir / "sub");
   fs::create_directories(dir / "sub");
-  form->btnOK->click();
+  ClickOn(form->btnOK);
   EXPECT_TRUE(form->Saved());
   EXPECT_FALSE(form->isVisible());
   Make();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -175,7 +176,7 @@ TEST_F(SoundPanel, RecordingBecomesTheItemsSoundAndNeedsAnInput) {
 
   fakes.inputAvailable = false;
   const std::string before = zvtest::ReadBytes(item);
-  panel.btStartRecClick();
+  QTest::mouseClick(panel.btStartRec, Qt::LeftButton);
   EXPECT_FALSE(panel.Recording());
   EXPECT_EQ(panel.FloatingWindow(), nullptr);
   ASSERT_EQ(fakes.messages.size(), 1u);

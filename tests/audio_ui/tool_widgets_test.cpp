@@ -4,6 +4,8 @@
 
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
 
 #include "audio/ui/d_radio_button.h"
 #include "audio/ui/effect_frames.h"
@@ -119,20 +121,23 @@ TEST(SilenceFrame, ApplyTakesTypedSecondsUpToThirtyAndCancelAppliesNothing) {
   TPopupForm popup("Silence", &host);
   zv::TSilenceFrame* f = nullptr;
   popup.OnFormPopupActivate = [&](QWidget*) { f = zv::TSilenceFrame::ShowIn(&popup, false); };
-  popup.Toggle();
+  zvtest::Click(&popup, QPoint(10, 10));
   ASSERT_NE(f, nullptr);
-  EXPECT_FALSE(f->rbOverwrite->isEnabled());          // no selection: no null signal
-  f->edTime->findChild<QLineEdit*>()->setText("45");  // typed, past the limit
-  f->Apply();
+  EXPECT_FALSE(f->rbOverwrite->isEnabled());  // no selection: no null signal
+  QTest::keyClick(f->edTime, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(f->edTime, "45");  // typed, past the limit
+  EXPECT_EQ(f->edTime->text(), "45");
+  QTest::mouseClick(f->btOK, Qt::LeftButton);
   EXPECT_EQ(f->Tag, 2);
-  EXPECT_DOUBLE_EQ(f->edTime->value(), 30.0);
+  EXPECT_DOUBLE_EQ(f->Seconds(), 30.0);
   EXPECT_FALSE(popup.Down());
 
   zv::TSilenceFrame* g = nullptr;
   popup.OnFormPopupActivate = [&](QWidget*) { g = zv::TSilenceFrame::ShowIn(&popup, true); };
-  popup.Toggle();
+  zvtest::Click(&popup, QPoint(10, 10));
   ASSERT_NE(g, nullptr);
   EXPECT_TRUE(g->rbOverwrite->isEnabled());
-  g->Cancel();
+  QTest::mouseClick(g->btCancel, Qt::LeftButton);
   EXPECT_EQ(g->Tag, 0);
+  EXPECT_FALSE(popup.Down());
 }

@@ -326,7 +326,9 @@ await expect("zvplayer:page finish"); await sleep(200);
 await press("button:close");
 await sleep(300);
 )";
-  const auto run = Play(drive, {{"varw", "2.00"}});
+  // As the preview window plays it: a preview build, with "varw" set right after the movie is named,
+  // which the player control hands over with the load.
+  const auto run = Play(drive, {{"varw", "2.00"}}, true);
   ASSERT_EQ(run.exit, "done") << run.output;
   EXPECT_FALSE(Traced(run, "zvplayer:question " + std::to_string(skipped->Id) + " mc"));
   ASSERT_EQ(run.fscommands.size(), 1u) << run.output;
@@ -414,7 +416,10 @@ await press("button:finish");
 }
 
 // The design preview: a click names the element to the host, getcurrentobject answers what lies under a
-// point, and customize() restyles the page from the design XML the host set.
+// point, and customize() restyles the page from the design XML the host set. This runner's page hands root
+// variables over only at load, so "previewoneq" travels with the load here; the program's own order (load,
+// then SetVariable through the player control, no further call) is driven in
+// tests/workspace/design_preview_picking_test.cpp.
 TEST_F(PlayerTemplateTest, DesignPreviewAnswersItsHost) {
   quiz_->ShowIntroduction = false;
   TQuestion* q = Add(1, "Styled.", {"a", "b"}, 1);
@@ -819,7 +824,8 @@ TEST_F(PlayerTemplateTest, DamagedQuizDataShowsAMessage) {
   }
 }
 
-// The design preview's build of the question being edited: the player asks just that one.
+// The design preview's build of the question being edited: the player asks just that one. The variables
+// travel with the load (see DesignPreviewAnswersItsHost for why and where the program's order is driven).
 TEST_F(PlayerTemplateTest, CurrentQuestionPreview) {
   Add(0, "First.", {"True", "False"}, 1);
   TQuestion* current = Add(2, "Being edited.", {"x", "y"}, 1);
@@ -1137,6 +1143,7 @@ await press("button:save");
 await expect("zvplayer:save");
 await sleep(300);
 )";
+  // "varw" travels with the load, as the preview window sets it right after naming the movie.
   const auto run = Play(drive, {{"varw", "2.00"}}, true);
   ASSERT_EQ(run.exit, "done") << run.output;
   std::string saved;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <latch>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -27,6 +28,12 @@ using zv::testing::PhpServer;
 namespace {
 
 const fs::path kPhpDir = fs::path(ZV_DEPOT_DIR) / "PHP";
+
+// A check answer's session list without the time and version each session carries.
+std::string WithoutStamps(const std::string& body) {
+  if (body.rfind("<q>", 0) != 0) return body;
+  return std::regex_replace(body, std::regex(R"( [tv]="[^"]*")"), "");
+}
 
 std::string Result(const std::string& quiz, const std::string& session, const std::string& status) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<quiz><general><quizid>" + quiz + "</quizid><session>" + session +
@@ -161,7 +168,8 @@ TEST_F(DepotServerScripts, PipeStoresChecksAndGets) {
 
   reply = server_->Get("/quiz/storage/pipe.php?action=check&quizid=" + quiz + "&key=" + key);
   EXPECT_EQ(reply.status, 200);
-  EXPECT_TRUE(reply.body == "<q><s>S1</s><s>S2</s></q>" || reply.body == "<q><s>S2</s><s>S1</s></q>") << reply.body;
+  const std::string listed = WithoutStamps(reply.body);
+  EXPECT_TRUE(listed == "<q><s>S1</s><s>S2</s></q>" || listed == "<q><s>S2</s><s>S1</s></q>") << reply.body;
 
   // The stored text comes back byte for byte (apostrophes and entities included), as text a browser
   // never renders as a page of this site.
@@ -253,7 +261,7 @@ TEST_F(DepotServerScripts, PipeReadsNeedTheQuizReadKey) {
   for (const auto& c : cases) {
     const auto reply = Pipe(c.fields);
     EXPECT_EQ(reply.status, c.status) << zv::testing::EncodeForm(c.fields);
-    EXPECT_EQ(reply.body, c.body) << zv::testing::EncodeForm(c.fields);
+    EXPECT_EQ(WithoutStamps(reply.body), c.body) << zv::testing::EncodeForm(c.fields);
   }
   // The key file runs as a script: requesting it shows nothing of the key.
   const auto direct = server_->Get("/quiz/storage/readkey-Q1.php");

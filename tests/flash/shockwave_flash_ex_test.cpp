@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
 #include <QWebEngineView>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -53,6 +57,10 @@ class PlayerTest : public ::testing::Test {
     dir_ = std::make_unique<QTemporaryDir>();
     const std::filesystem::path movie = std::filesystem::path(dir_->path().toStdString()) / "bridge movie.swf";
     zv_test::WriteBridgeMovie(movie);
+    // The project files a movie's folder may hold beside it.
+    for (const char* name : {"ua.txt", "storage.abs", "quiz.xml"}) {
+      std::ofstream(std::filesystem::path(dir_->path().toStdString()) / name) << "secret of " << name;
+    }
     player_ = std::make_unique<TShockwaveFlashEx>();
     player_->resize(200, 100);
     player_->show();
@@ -158,6 +166,89 @@ TEST_F(PlayerTest, MovieCallsToTheHostArriveAndGetTheHostsReply) {
   }
   EXPECT_EQ(requests.first(), InvokeRequest(QStringLiteral("hostAnswer"), {QStringLiteral("q")}));
   QObject::disconnect(c);
+}
+
+// Runs `script` (which must end by setting window.zvProbe) in the control's page and returns that value.
+QString ProbePage(TShockwaveFlashEx& player, const QString& script) {
+  QWebEnginePage* page = player.findChild<QWebEngineView*>()->page();
+  page->runJavaScript(QStringLiteral("window.zvProbe = undefined;") + script);
+  QString value;
+  WaitUntil(
+      [&] {
+        bool answered = false;
+        page->runJavaScript(QStringLiteral("window.zvProbe"), [&](const QVariant& v) {
+          answered = true;
+          if (!v.isNull() && v.isValid()) value = v.toString();
+        });
+        WaitUntil([&] { return answered; }, 2000);
+        return !value.isEmpty();
+      },
+      15000);
+  return value;
+}
+
+// A movie's page is a hostile place: script in it must reach neither the files beside the movie nor any
+// address outside the player's scheme.
+TEST_F(PlayerTest, TheMoviesPageReachesOnlyTheMovieAndNothingOutside) {
+  // The movie's own address, as the page's requests show it when the movie loads again.
+  const QString loaded = ProbePage(*player_, QStringLiteral(R"(
+window.zvRequested = [];
+const open = XMLHttpRequest.prototype.open;
+XMLHttpRequest.prototype.open = function (method, url) {
+  zvRequested.push(String(url));
+  return open.apply(this, arguments);
+};
+window.zvProbe = "hooked";)"));
+  ASSERT_EQ(loaded, QStringLiteral("hooked"));
+  player_->RecreateWindow();
+  const QString url = ProbePage(*player_, QStringLiteral(R"(
+const timer = setInterval(() => {
+  const swf = zvRequested.find(u => u.endsWith(".swf"));
+  if (swf) { clearInterval(timer); window.zvProbe = swf; }
+}, 50);)"));
+  ASSERT_TRUE(url.startsWith(QStringLiteral("zvflash:"))) << url.toStdString();
+
+  const QString reads = ProbePage(*player_, QStringLiteral(R"(
+(async () => {
+  const out = [];
+  for (const name of ["bridge%20movie.swf", "ua.txt", "storage.abs", "quiz.xml"]) {
+    const status = await new Promise(done => {
+      const xhr = new XMLHttpRequest();
+      xhr.open("GET", new URL(name, %1).href);
+      xhr.onload = () => done(String(xhr.status || 200) + " " + xhr.response.length);
+      xhr.onerror = () => done("refused");
+      xhr.send();
+    });
+    out.push(name + " " + status);
+  }
+  window.zvProbe = out.join("|");
+})();)")
+                                                   .arg(QLatin1Char('"') + url + QLatin1Char('"')));
+  const QStringList lines = reads.split(u'|');
+  ASSERT_EQ(lines.size(), 4) << reads.toStdString();
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("bridge%20movie.swf 200 "))) << reads.toStdString();
+  for (int i = 1; i < 4; ++i) EXPECT_TRUE(lines[i].endsWith(QStringLiteral(" refused"))) << lines[i].toStdString();
+
+  // Fetch, beacon and picture towards a server of ours: none of them may arrive.
+  QTcpServer outside;
+  ASSERT_TRUE(outside.listen(QHostAddress::LocalHost, 0));
+  int arrived = 0;
+  QObject::connect(&outside, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* s = outside.nextPendingConnection()) {
+      ++arrived;
+      s->close();
+    }
+  });
+  const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(outside.serverPort());
+  const QString sent = ProbePage(*player_, QStringLiteral(R"(
+fetch("%1fetch", {mode: "no-cors"}).catch(() => {});
+try { navigator.sendBeacon("%1beacon", "data"); } catch (e) {}
+new Image().src = "%1image";
+setTimeout(() => { window.zvProbe = "sent"; }, 1500);)")
+                                                  .arg(base));
+  EXPECT_EQ(sent, QStringLiteral("sent"));
+  WaitUntil([&] { return arrived > 0; }, 1000);
+  EXPECT_EQ(arrived, 0);
 }
 
 }  // namespace

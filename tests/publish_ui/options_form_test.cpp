@@ -3,18 +3,25 @@
 
 #include "publish/ui/options_form.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
 
 #include "publish_ui_fixture.h"
 
 namespace zv_test {
 namespace {
 
+namespace fs = std::filesystem;
 using zv::FtpProfiles;
 using zv::FtpRecord;
 using zv::TExportOptionsForm;
@@ -81,7 +88,9 @@ TEST_F(OptionsFormTest, EveryFieldRoundTrips) {
   form.ckOpenFolder->setChecked(false);
   form.ckViewOutput->setChecked(true);
   form.cbFTPServer->setEditText("other.org");
-  form.edFTPPort->setText("abc");
+  // The port box takes digits only: a blank port is what can be typed that is not a port.
+  QTest::keyClick(form.edFTPPort, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(form.edFTPPort, Qt::Key_Backspace);
   form.edFTPPath->setText("/");
   form.ckFTPPassive->setChecked(false);
   form.cbFTPTls->setCurrentIndex(form.cbFTPTls->findText("Never"));
@@ -104,7 +113,7 @@ TEST_F(OptionsFormTest, EveryFieldRoundTrips) {
   EXPECT_EQ(q.OutputFolder, "/tmp/out/");
   EXPECT_FALSE(q.OpenFolder);
   EXPECT_TRUE(q.ViewOutput);
-  // A port that is not a number is 0 in the quiz but 21 in the profile.
+  // A blank port is 0 in the quiz but 21 in the profile.
   EXPECT_EQ(zv::QuizFtpRecord(q), (FtpRecord{"other.org", 0, "/", false, "u", "p", "", 0, zv::FtpTls::Never}));
   EXPECT_EQ(FtpProfiles(*registry_).Load("other.org"),
             (FtpRecord{"other.org", 21, "/", false, "u", "p", "", 0, zv::FtpTls::Never}));
@@ -126,10 +135,56 @@ TEST_F(OptionsFormTest, ControlRules) {
   form.rbDOCTeacher->setChecked(true);
   EXPECT_FALSE(form.ckHelpColumn->isVisibleTo(&form));
   // Ports take five digits and nothing else.
-  EXPECT_EQ(form.edFTPPort->maxLength(), 5);
-  QString text = "21a";
-  int pos = 0;
-  EXPECT_EQ(form.edFTPPort->validator()->validate(text, pos), QValidator::Invalid);
+  QTest::keyClick(form.edFTPPort, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(form.edFTPPort, "21a-8");
+  EXPECT_EQ(form.edFTPPort->text(), "218");
+  QTest::keyClicks(form.edFTPPort, "0123");
+  EXPECT_EQ(form.edFTPPort->text(), "21801");
+}
+
+// "..." opens the folder picker at the location; the folder chosen there becomes the location.
+TEST_F(OptionsFormTest, ChooseLocationTakesTheFolderPickedThere) {
+  const fs::path target = scratch_ / "published";
+  fs::create_directories(target);
+  fs::create_directories(scratch_ / "earlier");
+  quiz_->OutputFolder = (scratch_ / "earlier").string() + "/";
+  TExportOptionsForm form(*quiz_, *registry_);
+  form.LoadSettings();
+  form.cbOutput->setCurrentIndex(0);
+  form.show();
+  bool picked = false;
+  // The picker opens once the pending events have run; the timer waits for it.
+  QTimer wait;
+  wait.setInterval(10);
+  QObject::connect(&wait, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    wait.stop();
+    EXPECT_EQ(dialog->windowTitle(), "Choose location");
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "earlier");  // the picker starts at the location
+    // The offscreen platform has no window manager to activate the new dialog, as a desktop does.
+    dialog->activateWindow();
+    QApplication::processEvents();
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, "published");
+    QTimer::singleShot(0, [&, dialog] {
+      auto* box = dialog->findChild<QDialogButtonBox*>();
+      ASSERT_NE(box, nullptr);
+      QPushButton* ok = box->button(QDialogButtonBox::Open);
+      if (!ok) ok = box->button(QDialogButtonBox::Ok);
+      ASSERT_NE(ok, nullptr);
+      picked = ok->isEnabled();
+      QTest::mouseClick(ok, Qt::LeftButton);
+      if (dialog->isVisible()) dialog->reject();  // never left open behind a failed check
+    });
+  });
+  wait.start();
+  QTest::mouseClick(form.btChooseLocation, Qt::LeftButton);
+  EXPECT_TRUE(picked);
+  EXPECT_EQ(form.edLocation->text().toStdString(), target.string() + "/");
 }
 
 TEST_F(OptionsFormTest, ProfilesLoadAndErase) {

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -120,8 +121,14 @@ TEST_F(PreviewCommandTest, PreviewFolderHoldsWhatTheMovieLoadsAndTheBrowserPage)
     opened = page;
     return true;
   }));
-  EXPECT_EQ(fs::path(opened), folder / "My Quiz.html");
-  const std::string html = Read(opened);
+  // The page goes to the browser over HTTP from 127.0.0.1, under a path token of its own.
+  const QUrl address(QString::fromStdString(opened));
+  EXPECT_EQ(address.scheme(), QStringLiteral("http"));
+  EXPECT_EQ(address.host(), QStringLiteral("127.0.0.1"));
+  EXPECT_TRUE(address.path().endsWith(QStringLiteral("/My%20Quiz.html")) ||
+              address.path(QUrl::FullyDecoded).endsWith(QStringLiteral("/My Quiz.html")))
+      << opened;
+  const std::string html = Read(folder / "My Quiz.html");
   // The page names the movie beside it and loads its scripts from beside it.
   EXPECT_NE(html.find("\"My%20Quiz.swf\""), std::string::npos) << html;
   EXPECT_NE(html.find("src=\"ieupdate.js\""), std::string::npos);

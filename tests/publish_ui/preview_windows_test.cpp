@@ -99,6 +99,7 @@ TEST_F(PreviewFormTest, OpensOnTheMovieAtItsSize) {
   auto* p = factory_.last;
   EXPECT_FALSE(p->menu);
   EXPECT_EQ(p->movie, movie_);
+  EXPECT_TRUE(p->ServeMovieFolder());  // "data.swf" and the media lie beside the movie
   EXPECT_TRUE(p->log.contains(QStringLiteral("varw=2.00")));
   EXPECT_EQ(p->background, 0x102030u);
   const QSize screen = QGuiApplication::primaryScreen()->size();

@@ -1,6 +1,7 @@
 #include "reports/results_database.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "platform/atomic_file.h"
 #include "platform/base64.h"
@@ -38,12 +39,13 @@ class ResultsDatabaseTest : public ::testing::Test {
   const std::string result = FixtureText("result.xml");
 };
 
-TEST_F(ResultsDatabaseTest, NewDatabaseHasTheFourEmptyTables) {
+TEST_F(ResultsDatabaseTest, NewDatabaseHasItsEmptyTables) {
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "storage.abs"));
   const auto tables = Rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'q%' ORDER BY name");
   EXPECT_EQ(tables,
-            (std::vector<Row>{{"q_results"}, {"q_results_interactions"}, {"q_revisions"}, {"q_revisions_items"}}));
-  for (const char* t : {"q_results", "q_results_interactions", "q_revisions", "q_revisions_items"}) {
+            (std::vector<Row>{
+                {"q_results"}, {"q_results_interactions"}, {"q_revisions"}, {"q_revisions_items"}, {"q_sync"}}));
+  for (const char* t : {"q_results", "q_results_interactions", "q_revisions", "q_revisions_items", "q_sync"}) {
     EXPECT_EQ(Count(t), 0u) << t;
   }
   EXPECT_EQ(db.GetLastRevision(), 0);
@@ -85,6 +87,80 @@ TEST(ResultsDatabaseFile, ForeignFileIsLeftUntouchedAndReported) {
   db.CloseDatabase();
   EXPECT_EQ(ReadFileBytes(file), foreign);
   EXPECT_FALSE(std::filesystem::exists(file.string() + "-journal"));
+}
+
+// Writes "storage.abs" in `folder` with the four tables as every earlier version made them, plus `extra`.
+void WriteDatabase(const std::filesystem::path& folder, const std::string& extra) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open((folder / "storage.abs").c_str(), &raw), SQLITE_OK);
+  const std::string sql =
+      "CREATE TABLE q_results (R_ID INTEGER PRIMARY KEY AUTOINCREMENT, R_SESSION VARCHAR(20), R_USER VARCHAR(30), "
+      "R_TITLE VARCHAR(30), R_REVISION INTEGER, R_USERSCORE INTEGER, R_USERPOINTS INTEGER, R_PASSINGPOINTS INTEGER, "
+      "R_MAXPOINTS INTEGER, R_STATUS VARCHAR(20), R_TIMESTAMP VARCHAR(20), R_TIMEELAPSED VARCHAR(20), "
+      "R_CUSTOM VARCHAR(30), R_XML BLOB);"
+      "CREATE TABLE q_results_interactions (R_ID INTEGER, V_ID INTEGER, I_ID INTEGER, I_STATUS VARCHAR(20));"
+      "CREATE TABLE q_revisions (V_ID INTEGER, V_XML BLOB);"
+      "CREATE TABLE q_revisions_items (V_ID INTEGER, I_ID INTEGER, I_TYPE VARCHAR(5), I_TXT VARCHAR(50));" +
+      extra;
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(raw);
+}
+
+TEST(ResultsDatabaseFile, DatabaseHoldingMoreThanOurTablesIsRefused) {
+  // Each would act on its own once results arrive, or change what the program stores.
+  const std::vector<std::string> hostile = {
+      "CREATE TABLE junk (x BLOB);"
+      "CREATE TRIGGER grow AFTER INSERT ON q_results BEGIN INSERT INTO junk VALUES (zeroblob(1000000)); END;",
+      "CREATE TRIGGER grow AFTER INSERT ON q_results BEGIN UPDATE q_revisions SET V_XML = NULL; END;",
+      "CREATE VIEW q_view AS SELECT * FROM q_results;",
+      "CREATE TABLE extra (x);",
+      "CREATE INDEX q_results_session ON q_results (R_USER);",
+      "DROP TABLE q_revisions; CREATE TABLE q_revisions (V_ID INTEGER, V_XML BLOB, V_X AS (zeroblob(1000000)));",
+  };
+  for (const std::string& extra : hostile) {
+    TempFolder folder;
+    FakeQuiz quiz;
+    FakeHost host;
+    WriteDatabase(folder.path(), extra);
+    const std::string before = ReadFileBytes(folder.path() / "storage.abs");
+    ResultsDatabase db(quiz, host);
+    db.OpenDatabase(folder.path());
+    EXPECT_FALSE(db.Connected()) << extra;
+    EXPECT_TRUE(db.Unreadable()) << extra;
+    ASSERT_EQ(host.messages.size(), 1u) << extra;
+    EXPECT_EQ(host.messages[0].detail, Text(Msg::ResultsDatabaseForeignObjects));
+    EXPECT_EQ(db.ImportResultXml(FixtureText("result.xml"), false), -1);
+    db.CloseDatabase();
+    EXPECT_EQ(ReadFileBytes(folder.path() / "storage.abs"), before) << extra;
+  }
+}
+
+TEST(ResultsDatabaseFile, EarlierDatabaseOpensAndImportsThroughTheIndex) {
+  TempFolder folder;
+  FakeQuiz quiz;
+  FakeHost host;
+  WriteDatabase(folder.path(), "");
+  ResultsDatabase db(quiz, host);
+  db.OpenDatabase(folder.path());
+  ASSERT_TRUE(db.Connected());
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_GT(db.ImportResultXml(FixtureText("result.xml"), false), 0);
+  // The import's lookups: the session of a result, and the interactions of a replaced result.
+  const auto plan = [&](const std::string& sql) {
+    std::string text;
+    for (const auto& row : db.Query("EXPLAIN QUERY PLAN " + sql, {std::string("S1")}).rows) text += *row.back() + ";";
+    return text;
+  };
+  EXPECT_NE(plan("SELECT R_ID, R_STATUS FROM q_results WHERE R_SESSION = ?1").find("USING INDEX q_results_session"),
+            std::string::npos);
+  EXPECT_NE(plan("DELETE FROM q_results_interactions WHERE R_ID = ?1").find("USING INDEX"), std::string::npos);
+  // Reopening the file the program made is accepted.
+  db.CloseDatabase();
+  db.OpenDatabase(folder.path());
+  EXPECT_TRUE(db.Connected());
+  EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(ResultsDatabaseTest, ImportStoresTheResultAndItsInteractions) {
@@ -181,15 +257,13 @@ TEST_F(ResultsDatabaseTest, PreviewResultHasNoInteractionRows) {
 }
 
 TEST_F(ResultsDatabaseTest, FailureDuringImportLeavesNoPartialRows) {
-  // The engine refuses the fourth interaction row.
-  db.Query(
-      "CREATE TRIGGER refuse BEFORE INSERT ON q_results_interactions WHEN NEW.I_ID = 3 "
-      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  // The engine refuses the second interaction row (all of them name the same revision).
+  db.Query("CREATE UNIQUE INDEX refuse ON q_results_interactions (V_ID)");
   EXPECT_THROW(db.ImportResultXml(result, false), Error);
   EXPECT_EQ(Count("q_results"), 0u);
   EXPECT_EQ(Count("q_results_interactions"), 0u);
   EXPECT_FALSE(quiz.modified);
-  db.Query("DROP TRIGGER refuse");
+  db.Query("DROP INDEX refuse");
   EXPECT_EQ(db.ImportResultXml(result, false), 1);
 }
 

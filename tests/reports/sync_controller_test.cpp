@@ -2,22 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "reports/sync_fakes.h"
 
 namespace zv {
 namespace {
 
-// Answers are queued and handed over only by Deliver, never from inside a request.
+// Answers are queued and handed over only by Answer, never from inside a request.
 class QueuedTransport : public SyncTransport {
  public:
-  void CheckQuiz(const std::string& url, const std::string& quiz_id, const std::string& key) override {
-    requests.push_back("check " + url + " " + quiz_id + " " + key);
+  void CheckQuiz(const std::string& url, const std::string& quiz_id, const std::string& key,
+                 std::int64_t since) override {
+    requests.push_back("check " + url + " " + quiz_id + " " + key + " since=" + std::to_string(since));
   }
   void GetSession(const std::string& url, const std::string& quiz_id, const std::string& session,
                   const std::string& key) override {
     requests.push_back("get " + url + " " + quiz_id + " " + session + " " + key);
+  }
+  void GetSessions(const std::string&, const std::string&, const std::vector<std::string>& sessions,
+                   const std::string&) override {
+    std::string list;
+    for (const std::string& s : sessions) list += (list.empty() ? "" : ",") + s;
+    requests.push_back("batch " + list);
   }
   void Cancel() override { ++cancels; }
   void Answer(const std::string& command, const std::string& argument) { Deliver(command, argument); }
@@ -30,6 +35,15 @@ std::string ResultOf(const std::string& session) {
   return "<quiz><general><quizid>Q1</quizid><session>" + session + "</session></general></quiz>";
 }
 
+// The store's batch answer: "<session> <length>" and the result, or "<session> -" when not stored.
+std::string BatchOf(const std::vector<std::string>& sessions, const std::string& missing = "") {
+  std::string body;
+  for (const std::string& s : sessions) {
+    body += s == missing ? s + " -\n" : s + " " + std::to_string(ResultOf(s).size()) + "\n" + ResultOf(s) + "\n";
+  }
+  return body;
+}
+
 class SyncControllerTest : public ::testing::Test {
  protected:
   QueuedTransport transport;
@@ -37,19 +51,175 @@ class SyncControllerTest : public ::testing::Test {
   SyncController sync{transport, target};
 };
 
-TEST_F(SyncControllerTest, FetchesLastFirstOneAtATimeAndSavesOnce) {
-  sync.Check();
-  ASSERT_EQ(transport.requests, (std::vector<std::string>{"check http://h/storage/pipe.php Q1 k1"}));
-  transport.Answer("check", "  <q><s>a</s><s>b</s><s>c</s></q>\n");
-  for (const char* s : {"c", "b", "a"}) {
-    EXPECT_EQ(transport.requests.back(), std::string("get http://h/storage/pipe.php Q1 ") + s + " k1");
-    EXPECT_EQ(target.saves, 0);
-    transport.Answer("get", ResultOf(s));
+TEST_F(SyncControllerTest, RoundsFetchWhatIsNewLastFirstAndSaveOnlyWhenSomethingCame) {
+  struct Case {
+    std::string name;
+    std::string check;                  // the store's answer to the check
+    std::vector<std::string> batch;     // the sessions then asked, in order; empty: none
+    std::string missing;                // one the store no longer holds
+    std::vector<std::string> statuses;  // the label, from the check on
+    std::vector<std::string> stored;    // results that reached the page
+    int saves;
+    std::int64_t stamp_after;
+  };
+  // Before each case the page holds "old" as final and has fetched "prog" (in progress) as stored at 20.
+  const std::vector<Case> cases = {
+      {"nothing new", "<q><s t=\"20\">old</s><s t=\"20\">prog</s></q>", {}, "", {"Checking...", "hidden"}, {}, 0, 20},
+      {"three new",
+       "<q><s t=\"20\">old</s><s t=\"21\">a</s><s t=\"22\">b</s><s t=\"22\">c</s></q>",
+       {"c", "b", "a"},
+       "",
+       {"Checking...", "3", "2", "1", "hidden"},
+       {"c", "b", "a"},
+       1,
+       22},
+      {"in progress changed",
+       "<q><s t=\"25\">prog</s></q>",
+       {"prog"},
+       "",
+       {"Checking...", "1", "hidden"},
+       {"prog"},
+       1,
+       25},
+      {"in progress replaced in the same second",
+       "<q><s t=\"20\" v=\"7\">prog</s></q>",
+       {"prog"},
+       "",
+       {"Checking...", "1", "hidden"},
+       {"prog"},
+       1,
+       20},
+      {"duplicate ids",
+       "<q><s t=\"21\">a</s><s t=\"21\">a</s><s t=\"22\">b</s><s t=\"22\">a</s></q>",
+       {"b", "a"},
+       "",
+       {"Checking...", "2", "1", "hidden"},
+       {"b", "a"},
+       1,
+       22},
+      {"gone meanwhile",
+       "<q><s t=\"21\">a</s><s t=\"22\">b</s></q>",
+       {"b", "a"},
+       "b",
+       {"Checking...", "2", "1", "hidden"},
+       {"a"},
+       1,
+       22},
+      {"store without stamps", "<q><s>old</s><s>a</s></q>", {"a"}, "", {"Checking...", "1", "hidden"}, {"a"}, 1, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QueuedTransport t;
+    RecordingSyncTarget page;
+    SyncController s{t, page};
+    page.final_sessions = {"old"};
+    // An earlier round fetched "prog" while it was in progress.
+    s.Check();
+    t.Answer("check", "<q><s t=\"20\">prog</s></q>");
+    t.Answer("batch", BatchOf({"prog"}));
+    ASSERT_EQ(page.saves, 1);
+    page = RecordingSyncTarget();
+    page.final_sessions = {"old"};
+    page.stamp = 20;
+    t.requests.clear();
+
+    s.Check();
+    EXPECT_EQ(t.requests.at(0), "check http://h/storage/pipe.php Q1 k1 since=20");
+    t.Answer("check", c.check);
+    if (!c.batch.empty()) {
+      std::string list;
+      for (const std::string& id : c.batch) list += (list.empty() ? "" : ",") + id;
+      ASSERT_EQ(t.requests.size(), 2u);
+      EXPECT_EQ(t.requests[1], "batch " + list);
+      EXPECT_EQ(page.saves, 0);
+      t.Answer("batch", BatchOf(c.batch, c.missing));
+    }
+    EXPECT_EQ(t.requests.size(), c.batch.empty() ? 1u : 2u);
+    std::vector<std::string> expected_stored;
+    for (const std::string& id : c.stored) expected_stored.push_back(ResultOf(id));
+    EXPECT_EQ(page.stored, expected_stored);
+    EXPECT_EQ(page.StatusTexts(), c.statuses);
+    EXPECT_EQ(page.saves, c.saves);
+    EXPECT_EQ(page.stamp, c.stamp_after);
+    EXPECT_FALSE(s.Busy());
   }
-  EXPECT_EQ(transport.requests.size(), 4u);
-  EXPECT_EQ(target.stored, (std::vector<std::string>{ResultOf("c"), ResultOf("b"), ResultOf("a")}));
+}
+
+TEST_F(SyncControllerTest, AnswerCutShortByTheStoreAsksTheRestNext) {
+  sync.Check();
+  transport.Answer("check", "<q><s>a</s><s>b</s><s>c</s><s>d</s></q>");
+  EXPECT_EQ(transport.requests.back(), "batch d,c,b,a");
+  transport.Answer("batch", BatchOf({"d", "c"}));  // the store's byte limit ended the answer
+  EXPECT_EQ(transport.requests.back(), "batch b,a");
+  EXPECT_EQ(target.saves, 0);
+  transport.Answer("batch", BatchOf({"b", "a"}));
+  EXPECT_EQ(target.stored, (std::vector<std::string>{ResultOf("d"), ResultOf("c"), ResultOf("b"), ResultOf("a")}));
+  EXPECT_EQ(target.StatusTexts(), (std::vector<std::string>{"Checking...", "4", "3", "2", "1", "hidden"}));
+  EXPECT_EQ(target.batches, 2);
   EXPECT_EQ(target.saves, 1);
-  EXPECT_EQ(target.StatusTexts(), (std::vector<std::string>{"Checking...", "3", "2", "1", "hidden"}));
+}
+
+TEST_F(SyncControllerTest, LargeRoundGoesInBatchesOfTheCap) {
+  std::string check = "<q>";
+  for (int i = 0; i < 2200; ++i) check += "<s>s" + std::to_string(i) + "</s>";
+  sync.Check();
+  transport.Answer("check", check + "</q>");
+  std::vector<std::size_t> sizes;
+  while (sync.Busy()) {
+    const std::string request = transport.requests.back();
+    ASSERT_EQ(request.rfind("batch ", 0), 0u);
+    std::vector<std::string> ids;
+    for (std::size_t at = 6, end; at < request.size(); at = end + 1) {
+      end = request.find(',', at);
+      if (end == std::string::npos) end = request.size();
+      ids.push_back(request.substr(at, end - at));
+    }
+    sizes.push_back(ids.size());
+    transport.Answer("batch", BatchOf(ids));
+  }
+  // The store takes at most 1000 sessions in one batch.
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{1000, 1000, 200}));
+  ASSERT_EQ(target.stored.size(), 2200u);
+  EXPECT_EQ(target.stored.front(), ResultOf("s2199"));
+  EXPECT_EQ(target.stored.back(), ResultOf("s0"));
+  EXPECT_EQ(target.saves, 1);
+}
+
+TEST_F(SyncControllerTest, StoreWithoutBatchesIsAskedOneResultAtATime) {
+  sync.Check();
+  transport.Answer("check", "<q><s>a</s><s>b</s></q>");
+  EXPECT_EQ(transport.requests.back(), "batch b,a");
+  transport.Answer("failed", kFailedBadRequest);
+  EXPECT_EQ(transport.requests.back(), "get http://h/storage/pipe.php Q1 b k1");
+  transport.Answer("get", ResultOf("b"));
+  EXPECT_EQ(transport.requests.back(), "get http://h/storage/pipe.php Q1 a k1");
+  transport.Answer("get", ResultOf("a"));
+  EXPECT_EQ(target.stored, (std::vector<std::string>{ResultOf("b"), ResultOf("a")}));
+  EXPECT_EQ(target.StatusTexts(), (std::vector<std::string>{"Checking...", "2", "2", "1", "hidden"}));
+  EXPECT_EQ(target.saves, 1);
+}
+
+TEST_F(SyncControllerTest, FailureMidRoundKeepsWhatCameAndTheNextRoundStartsWhereTheLastEnded) {
+  target.stamp = 7;
+  std::string check = "<q>";
+  for (int i = 0; i < 1100; ++i) check += "<s t=\"" + std::to_string(10 + i) + "\">s" + std::to_string(i) + "</s>";
+  sync.Check();
+  transport.Answer("check", check + "</q>");
+  std::vector<std::string> first;
+  for (int i = 1099; i >= 100; --i) first.push_back("s" + std::to_string(i));
+  transport.Answer("batch", BatchOf(first));
+  transport.Answer("failed", "");
+  EXPECT_EQ(target.StatusTexts().back(), "failed");
+  EXPECT_EQ(target.stored.size(), 1000u);
+  EXPECT_EQ(target.saves, 1);  // what came is saved
+  EXPECT_EQ(target.stamp, 7);  // the round did not end: the same stretch is listed again
+  EXPECT_FALSE(sync.Busy());
+
+  for (const std::string& id : first) target.final_sessions.insert(id);
+  sync.Check();
+  EXPECT_EQ(transport.requests.back(), "check http://h/storage/pipe.php Q1 k1 since=7");
+  transport.Answer("check", check + "</q>");
+  EXPECT_EQ(transport.requests.back().substr(0, 20), "batch s99,s98,s97,s9");
 }
 
 TEST_F(SyncControllerTest, CheckAnswersThatFetchNothing) {
@@ -70,40 +240,76 @@ TEST_F(SyncControllerTest, CheckAnswersThatFetchNothing) {
     EXPECT_EQ(target.StatusTexts(), (std::vector<std::string>{"Checking...", "hidden"})) << answer;
   }
   EXPECT_EQ(target.saves, 0);
-  // The prefix is compared ignoring case; well-formed ids among bad ones are still fetched.
-  EXPECT_EQ(SyncController::ParseCheckAnswer("<Q><s>ok_1</s><s>no/pe</s><x> B-2 </x></Q>"),
-            (std::vector<std::string>{"ok_1", "B-2"}));
+  // The prefix is compared ignoring case; well-formed ids among bad ones are still fetched, each once.
+  using Entry = SyncController::CheckEntry;
+  EXPECT_EQ(SyncController::ParseCheckAnswer("<Q><s t=\"5\">ok_1</s><s>no/pe</s><x> B-2 </x><s t=\"9\">ok_1</s>"
+                                             "<s t=\"-3\">c</s></Q>"),
+            (std::vector<Entry>{{"ok_1", 5, ""}, {"B-2", 0, ""}, {"c", 0, ""}}));
+  // A flood of ids is held to the cap.
+  std::string flood = "<q>";
+  for (std::size_t i = 0; i < SyncController::kMaxCheckSessions + 10; ++i) flood += "<s>" + std::to_string(i) + "</s>";
+  EXPECT_EQ(SyncController::ParseCheckAnswer(flood + "</q>").size(), SyncController::kMaxCheckSessions);
+}
+
+TEST_F(SyncControllerTest, BatchAnswersAreReadUpToTheFirstFault) {
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  const auto read = [](const std::string& text) {
+    Entries out;
+    for (const auto& e : SyncController::ParseBatchAnswer(text)) out.push_back({e.session, e.stored ? e.result : "-"});
+    return out;
+  };
+  EXPECT_EQ(read("a 3\nx\ny\nb -\nc 0\n\n"), (Entries{{"a", "x\ny"}, {"b", "-"}, {"c", ""}}));
+  EXPECT_EQ(read("a 2\nxy\nb 9\nshort\n"), (Entries{{"a", "xy"}}));  // length past the end
+  EXPECT_EQ(read("a 2\nxyz\nb -\n"), (Entries{}));                   // no line break after the result
+  EXPECT_EQ(read("a 1\nx\n../b 1\ny\n"), (Entries{{"a", "x"}}));     // not a session id
+  EXPECT_EQ(read("a -1\nx\n"), (Entries{}));
+  EXPECT_EQ(read("<html>error</html>"), (Entries{}));
+
+  // An answer that holds nothing asked for ends the round instead of asking again.
+  sync.Check();
+  transport.Answer("check", "<q><s>a</s></q>");
+  transport.Answer("batch", "<html>error</html>");
+  EXPECT_EQ(transport.requests.size(), 2u);
+  EXPECT_EQ(target.StatusTexts().back(), "failed");
+  EXPECT_FALSE(sync.Busy());
 }
 
 TEST_F(SyncControllerTest, FailureShowsUntilTheNextCheck) {
   sync.Check();
-  transport.Answer("failed", "");
-  EXPECT_EQ(target.statuses.back(), (SyncStatus{SyncStatus::Kind::Failed, 0}));
+  transport.Answer("failed", kFailedKeyRefused);
+  EXPECT_EQ(target.statuses.back(), (SyncStatus{SyncStatus::Kind::Failed, 0, kFailedKeyRefused}));
   transport.Answer("whatever", "");
   EXPECT_EQ(target.statuses.size(), 2u);
   sync.Check();
-  EXPECT_EQ(target.statuses.back(), (SyncStatus{SyncStatus::Kind::Checking, 0}));
+  EXPECT_EQ(target.statuses.back(), (SyncStatus{SyncStatus::Kind::Checking, 0, {}}));
 }
 
 TEST_F(SyncControllerTest, AnswersWhileDisconnectedAreDropped) {
   sync.Check();
   target.connected = false;
   transport.Answer("check", "<q><s>a</s></q>");
-  transport.Answer("get", ResultOf("a"));
+  transport.Answer("batch", BatchOf({"a"}));
   EXPECT_EQ(transport.requests.size(), 1u);
   EXPECT_TRUE(target.stored.empty());
   EXPECT_EQ(target.saves, 0);
+  EXPECT_FALSE(sync.Busy());
 }
 
-TEST_F(SyncControllerTest, NewCheckReplacesThePendingList) {
+TEST_F(SyncControllerTest, NewCheckReplacesThePendingListAndKeepsWhatCame) {
+  std::string check = "<q>";
+  for (int i = 0; i < 1100; ++i) check += "<s>s" + std::to_string(i) + "</s>";
   sync.Check();
-  transport.Answer("check", "<q><s>a</s><s>b</s><s>c</s></q>");
-  sync.Check();
-  transport.Answer("check", "<q><s>d</s></q>");
-  EXPECT_EQ(transport.requests.back(), "get http://h/storage/pipe.php Q1 d k1");
-  transport.Answer("get", ResultOf("d"));
+  transport.Answer("check", check + "</q>");
+  std::vector<std::string> first;
+  for (int i = 1099; i >= 100; --i) first.push_back("s" + std::to_string(i));
+  transport.Answer("batch", BatchOf(first));
+  EXPECT_EQ(target.saves, 0);
+  sync.Check();                                 // the button during a round: its "check" answer replaces the list
+  transport.Answer("batch", BatchOf({"s99"}));  // the dropped request's answer, if it came, is not taken
+  transport.Answer("check", "<q></q>");
+  EXPECT_EQ(target.stored.size(), 1000u);
   EXPECT_TRUE(sync.Pending().empty());
-  EXPECT_EQ(target.saves, 1);
+  EXPECT_EQ(target.saves, 1);  // what the cut round stored is saved when the new one ends
   sync.FreeSessionList();
   EXPECT_GE(transport.cancels, 1);
 }

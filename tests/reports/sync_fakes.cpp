@@ -16,7 +16,7 @@ std::vector<std::string> RecordingSyncTarget::StatusTexts() const {
         texts.push_back(std::to_string(s.remaining));
         break;
       case SyncStatus::Kind::Failed:
-        texts.push_back("failed");
+        texts.push_back(s.reason.empty() ? "failed" : "failed:" + s.reason);
         break;
     }
   }

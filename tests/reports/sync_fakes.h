@@ -16,9 +16,25 @@ class RecordingSyncTarget : public SyncTarget {
   std::string PipeUrl() override { return url; }
   std::string QuizId() override { return quiz_id; }
   std::string ReadKey() override { return read_key; }
-  void StoreFetchedResult(const std::string& result_xml) override {
+  std::int64_t SyncStamp() override { return db ? db->GetSyncStamp(url) : stamp; }
+  void SetSyncStamp(std::int64_t value) override {
+    stamp = value;
+    if (db) db->SetSyncStamp(url, value);
+  }
+  std::unordered_set<std::string> FinalSessions() override { return db ? db->FinalSessions() : final_sessions; }
+  void BeginFetchedResults() override {
+    ++batches;
+    if (db) db->BeginResults();
+  }
+  int StoreFetchedResult(const std::string& result_xml) override {
     stored.push_back(result_xml);
-    if (db) ids.push_back(db->ImportResultXml(result_xml, false));
+    const int id = db ? db->ImportResultXml(result_xml, false) : static_cast<int>(stored.size());
+    ids.push_back(id);
+    return id;
+  }
+  void EndFetchedResults(bool round_done) override {
+    if (db) db->EndResults();
+    if (round_done) ++rounds_done;
   }
   void SaveFetchedResults() override { ++saves; }
   void ShowSyncStatus(const SyncStatus& status) override { statuses.push_back(status); }
@@ -34,7 +50,11 @@ class RecordingSyncTarget : public SyncTarget {
   std::vector<std::string> stored;
   std::vector<int> ids;
   std::vector<SyncStatus> statuses;
+  std::unordered_set<std::string> final_sessions;  // without a database
+  std::int64_t stamp = 0;
   int saves = 0;
+  int batches = 0;  // answers whose results were stored together
+  int rounds_done = 0;
 };
 
 }  // namespace zv

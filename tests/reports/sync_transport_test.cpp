@@ -123,11 +123,72 @@ TEST_F(SyncTransportTest, StoredResultsArriveInTheDatabase) {
   // What came over the wire is the stored text itself.
   EXPECT_EQ(target.stored.back(), Result("S1", "passed"));
 
-  // A second check fetches the same sessions again; the database keeps one row each.
+  EXPECT_EQ(target.batches, 1);  // one request brought all three
+
+  // A second check with nothing new fetches nothing and saves nothing.
   sync.Check();
   RunUntilIdle();
-  EXPECT_EQ(RowCount(), 3);
-  EXPECT_EQ(target.ids, (std::vector<int>{1, 2, 3, -1, -1, -1}));
+  EXPECT_EQ(target.ids, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(target.batches, 1);
+  EXPECT_EQ(target.saves, 1);
+
+  // New results, and one in progress that then finishes (within the same second): only they come.
+  Store("S4", "In Progress");
+  sync.Check();
+  RunUntilIdle();
+  Store("S4", "passed");
+  Store("S5", "failed");
+  sync.Check();
+  RunUntilIdle();
+  EXPECT_EQ(target.stored.size(), 6u);
+  EXPECT_EQ(target.stored[3], Result("S4", "In Progress"));
+  EXPECT_EQ(target.stored[4], Result("S5", "failed"));
+  EXPECT_EQ(target.stored[5], Result("S4", "passed"));
+  EXPECT_EQ(RowCount(), 5);
+  EXPECT_EQ(*db.Query("SELECT R_STATUS FROM q_results WHERE R_SESSION = 'S4'").rows.at(0).at(0), "passed");
+  EXPECT_EQ(target.saves, 3);
+}
+
+TEST_F(SyncTransportTest, StoreAnswersBatchesWithinItsLimits) {
+  Store("S1", "passed");
+  Store("S2", "passed");
+  struct Case {
+    std::string sessions;
+    int status;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"S2,NONE,S1", 200,
+       "S2 " + std::to_string(Result("S2", "passed").size()) + "\n" + Result("S2", "passed") + "\nNONE -\nS1 " +
+           std::to_string(Result("S1", "passed").size()) + "\n" + Result("S1", "passed") + "\n"},
+      {"S1,../x", 400, "status=error&code=badid"},
+      {"", 400, "status=error&code=badrequest"},
+  };
+  for (const Case& c : cases) {
+    const auto reply = server->Post("/storage/pipe.php",
+                                    {{"action", "batch"}, {"quizid", kQuiz}, {"key", kKey}, {"sessions", c.sessions}});
+    EXPECT_EQ(reply.status, c.status) << c.sessions;
+    EXPECT_EQ(reply.body, c.body) << c.sessions;
+  }
+  std::string many;
+  for (int i = 0; i < 1001; ++i) many += (i ? ",S" : "S") + std::to_string(i);
+  EXPECT_EQ(
+      server->Post("/storage/pipe.php", {{"action", "batch"}, {"quizid", kQuiz}, {"key", kKey}, {"sessions", many}})
+          .status,
+      400);
+  EXPECT_EQ(
+      server->Post("/storage/pipe.php", {{"action", "batch"}, {"quizid", kQuiz}, {"key", "x"}, {"sessions", "S1"}})
+          .body,
+      "status=error&code=denied");
+  // A check names each session's time and version, and with a later `since` only what is newer.
+  const std::string all =
+      server->Post("/storage/pipe.php", {{"action", "check"}, {"quizid", kQuiz}, {"key", kKey}}).body;
+  EXPECT_NE(all.find(">S1</s>"), std::string::npos) << all;
+  EXPECT_NE(all.find(" v=\""), std::string::npos) << all;
+  const auto later = server->Post(
+      "/storage/pipe.php",
+      {{"action", "check"}, {"quizid", kQuiz}, {"key", kKey}, {"since", std::to_string(time(nullptr) + 5)}});
+  EXPECT_EQ(later.body, "<q></q>");
 }
 
 TEST_F(SyncTransportTest, EmptyStoreAndRefusedRequests) {
@@ -135,10 +196,10 @@ TEST_F(SyncTransportTest, EmptyStoreAndRefusedRequests) {
     std::string url, quiz_id, expected;
   };
   const std::vector<Case> cases = {
-      {"/storage/pipe.php", kQuiz, "hidden"},        // nothing stored yet: "<q></q>"
-      {"/storage/pipe.php", "bad id/..", "failed"},  // refused by the script (HTTP 400)
-      {"/storage/missing.php", kQuiz, "failed"},     // HTTP 404
-      {"/garbage.txt", kQuiz, "hidden"},             // HTTP 200 but not a session list
+      {"/storage/pipe.php", kQuiz, "hidden"},              // nothing stored yet: "<q></q>"
+      {"/storage/pipe.php", "bad id/..", "failed:badid"},  // refused by the script (HTTP 400)
+      {"/storage/missing.php", kQuiz, "failed"},           // HTTP 404
+      {"/garbage.txt", kQuiz, "hidden"},                   // HTTP 200 but not a session list
   };
   for (const Case& c : cases) {
     target.statuses.clear();
@@ -158,7 +219,7 @@ TEST_F(SyncTransportTest, ReadingWithoutTheRightKeyFails) {
     target.read_key = key;
     sync.Check();
     RunUntilIdle();
-    EXPECT_EQ(target.StatusTexts(), (std::vector<std::string>{"Checking...", "failed"})) << key;
+    EXPECT_EQ(target.StatusTexts(), (std::vector<std::string>{"Checking...", "failed:denied"})) << key;
   }
   EXPECT_EQ(RowCount(), 0);
 
@@ -182,6 +243,62 @@ TEST_F(SyncTransportTest, UnreachableServerFails) {
     RunUntilIdle();
     EXPECT_EQ(target.StatusTexts(), (std::vector<std::string>{"Checking...", "failed"})) << url;
   }
+}
+
+TEST_F(SyncTransportTest, ReadKeyNeverFollowsARedirectToAnotherOrigin) {
+  Store("S1", "passed");
+  // A script that sends every request on to the address it is given, and one that keeps any key it receives.
+  WriteFileAtomic(root.path() / "redirect.php",
+                  "<?php\n$q = $_GET;\nunset($q['to'], $q['code']);\n"
+                  "header('Location: ' . $_GET['to'] . '?' . http_build_query($q), true, (int) $_GET['code']);\n");
+  WriteFileAtomic(root.path() / "catch.php",
+                  "<?php\nfile_put_contents(__DIR__ . '/caught.txt', $_POST['key'] ?? '', FILE_APPEND);\n"
+                  "echo '<q></q>';\n");
+  const std::string port = std::to_string(server->Port());
+  struct Case {
+    std::string to, code;
+    std::vector<std::string> statuses;
+  };
+  const std::string other_host = "http://localhost:" + port + "/catch.php";
+  const std::string other_port = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/catch.php";
+  const std::vector<Case> cases = {
+      // Another host name is another origin, though it reaches the same server here.
+      {other_host, "302", {"Checking...", "failed:redirect"}},
+      {other_host, "307", {"Checking...", "failed:redirect"}},
+      {other_port, "301", {"Checking...", "failed:redirect"}},
+      // The same origin is followed, with the key.
+      {"http://127.0.0.1:" + port + "/storage/pipe.php", "307", {"Checking...", "1", "hidden"}},
+  };
+  for (const Case& c : cases) {
+    target.statuses.clear();
+    target.url = server_url() + "/redirect.php?code=" + c.code + "&to=" + testing::UrlEncode(c.to);
+    sync.Check();
+    RunUntilIdle();
+    EXPECT_EQ(target.StatusTexts(), c.statuses) << c.to << " " << c.code;
+  }
+  EXPECT_EQ(RowCount(), 1);
+  EXPECT_FALSE(fs::exists(root.path() / "caught.txt"));
+}
+
+TEST(SyncRedirect, OnlyTheSameOriginOrAnUpgradeToHttps) {
+  struct Case {
+    std::string from, to;
+    bool allowed;
+  };
+  const std::vector<Case> cases = {
+      {"http://a.org/s/pipe.php", "http://a.org/t/pipe.php?x=1", true},
+      {"http://a.org/pipe.php", "http://A.ORG:80/pipe.php", true},
+      {"http://a.org/pipe.php", "https://a.org/pipe.php", true},
+      {"https://a.org/pipe.php", "https://a.org:443/other.php", true},
+      {"https://a.org/pipe.php", "http://a.org/pipe.php", false},
+      {"http://a.org/pipe.php", "http://b.org/pipe.php", false},
+      {"http://a.org/pipe.php", "http://a.org.evil.net/pipe.php", false},
+      {"http://a.org/pipe.php", "http://a.org:8080/pipe.php", false},
+      {"https://a.org/pipe.php", "https://a.org:8443/pipe.php", false},
+      {"http://a.org/pipe.php", "ftp://a.org/pipe.php", false},
+      {"http://a.org/pipe.php", "not an address", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HttpSyncTransport::RedirectAllowed(c.from, c.to), c.allowed) << c.to;
 }
 
 TEST(SyncRequestUrl, ParametersAreEncoded) {

@@ -36,6 +36,7 @@ class ReportsFrameTest : public ::testing::Test {
     quiz.folder = work.path();
     quiz.frame = &frame;
     frame.resize(760, 420);
+    frame.show();
     frame.SetReportShower([this](const QString& file) { shown.push_back(file); });
     frame.OpenDatabase();
     db().Query("INSERT INTO q_revisions (V_ID, V_XML) VALUES (1, ?1)", {std::string(kRevision)});
@@ -65,6 +66,19 @@ class ReportsFrameTest : public ::testing::Test {
     const QModelIndex i = frame.Grid(ReportView::History)->currentIndex();
     return i.isValid() ? frame.Model(ReportView::History)->Value(i.row(), "R_ID") : "none";
   }
+  // A click on a row of a grid, and on the page's tool button with this hint, as the author gives them.
+  void ClickRow(QTableView* grid, int row) {
+    const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+    ASSERT_TRUE(cell.isValid());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+  void ClickButton(const QString& hint) {
+    for (QToolButton* b : frame.findChildren<QToolButton*>()) {
+      if (b->toolTip() == hint && b->isVisible()) return QTest::mouseClick(b, Qt::LeftButton);
+    }
+    ADD_FAILURE() << "no button " << hint.toStdString();
+  }
+  static QString SyncHint() { return QStringLiteral("SCOREVAULT - Check for new reports"); }
   void ClickHeader(ReportView view, int column) {
     QHeaderView* header = frame.Grid(view)->horizontalHeader();
     const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
@@ -167,8 +181,8 @@ TEST_F(ReportsFrameTest, SearchAndRevisionFilters) {
   frame.TabSet()->setCurrentIndex(1);
   box->setCurrentIndex(2);
   frame.TabSet()->setCurrentIndex(0);
-  frame.Grid(ReportView::History)->selectRow(1);
-  frame.btRemoveClick();  // Joanna, revision 0
+  ClickRow(frame.Grid(ReportView::History), 1);
+  ClickButton("Delete");  // Joanna, revision 0
   frame.TabSet()->setCurrentIndex(1);
   EXPECT_EQ(box->currentText(), "Revision 1");
   EXPECT_EQ(Shown(ReportView::Users, 0), (std::vector<std::string>{"", "ann", "bob"}));
@@ -177,9 +191,9 @@ TEST_F(ReportsFrameTest, SearchAndRevisionFilters) {
 TEST_F(ReportsFrameTest, RemovalAsksFirstAndSelectsTheFollowingRow) {
   AddFour();
   QTableView* grid = frame.Grid(ReportView::History);
-  grid->selectRow(1);  // id 3
+  ClickRow(grid, 1);  // id 3
   host.answer = false;
-  frame.btRemoveClick();
+  ClickButton("Delete");
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].kind, MessageKind::Question);
   EXPECT_EQ(host.messages[0].text, "Do you want to delete ?");
@@ -192,8 +206,8 @@ TEST_F(ReportsFrameTest, RemovalAsksFirstAndSelectsTheFollowingRow) {
   EXPECT_EQ(CurrentId(), "2");
   EXPECT_EQ(quiz.saves, 1);
   EXPECT_EQ(db().Query("SELECT COUNT(*) FROM q_results_interactions WHERE R_ID = 3").rows[0][0], "0");
-  grid->selectRow(2);  // the last row: the selection moves up
-  frame.btRemoveClick();
+  ClickRow(grid, 2);  // the last row: the selection moves up
+  ClickButton("Delete");
   EXPECT_EQ(CurrentId(), "2");
 }
 
@@ -217,15 +231,15 @@ TEST_F(ReportsFrameTest, CsvExportOfTheViews) {
 TEST_F(ReportsFrameTest, ViewingAResult) {
   AddFour();
   QTableView* grid = frame.Grid(ReportView::History);
-  grid->selectRow(1);  // revision 0
+  ClickRow(grid, 1);  // revision 0
   QTest::keyClick(grid, Qt::Key_Return);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text, "This quiz result has been submitted in design/preview mode.");
   EXPECT_EQ(host.messages[0].detail, "You must export your quiz in order to view the quiz result details.");
   EXPECT_TRUE(shown.empty());
 
-  grid->selectRow(3);  // ann
-  frame.btPreviewClick();
+  ClickRow(grid, 3);  // ann
+  ClickButton("View");
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].toStdString(), (work.path() / "report.html").string());
   const std::string page = ReadFileBytes(work.path() / "report.html");
@@ -234,7 +248,7 @@ TEST_F(ReportsFrameTest, ViewingAResult) {
 
   // A revision the database does not hold opens nothing.
   db().Query("DELETE FROM q_revisions");
-  frame.btPreviewClick();
+  ClickButton("View");
   EXPECT_EQ(shown.size(), 1u);
   EXPECT_EQ(host.messages.size(), 1u);
 }
@@ -308,7 +322,7 @@ TEST_F(ReportsFrameTest, SynchronisationFillsTheViews) {
   store("S3", "cid", "passed");
   quiz.url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/quiz/storage/pipe.php";
 
-  frame.btSyncClick();
+  ClickButton(SyncHint());
   EXPECT_EQ(frame.StatusLabel()->text(), "Checking...");
   WaitForSync(frame);
   EXPECT_TRUE(frame.StatusLabel()->isHidden());
@@ -317,9 +331,23 @@ TEST_F(ReportsFrameTest, SynchronisationFillsTheViews) {
   frame.TabSet()->setCurrentIndex(1);
   EXPECT_EQ(Shown(ReportView::Users, 3), (std::vector<std::string>{"Passed", "Failed", "Passed"}));
 
+  // Nothing new: one request, nothing saved. The check button sits on the History page.
+  QTest::mouseClick(frame.TabSet(), Qt::LeftButton, {}, frame.TabSet()->tabRect(0).center());
+  ClickButton(SyncHint());
+  WaitForSync(frame);
+  EXPECT_TRUE(frame.StatusLabel()->isHidden());
+  EXPECT_EQ(quiz.saves, 1);
+
+  // A key the store does not hold is named as such, not as a lost connection.
+  quiz.read_key = "0123456789abcdef0123456789abcdee";
+  ClickButton(SyncHint());
+  WaitForSync(frame);
+  EXPECT_EQ(frame.StatusLabel()->text(), "The server refused the read key");
+  EXPECT_EQ(frame.StatusLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
+
   // The store is gone: the page says so in red.
   quiz.url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/missing/pipe.php";
-  frame.btSyncClick();
+  ClickButton(SyncHint());
   WaitForSync(frame);
   EXPECT_FALSE(frame.StatusLabel()->isHidden());
   EXPECT_EQ(frame.StatusLabel()->text(), "Cannot connect to server");
@@ -342,23 +370,76 @@ void AnswerInput(const QString& text) {
   QTimer::singleShot(0, [text] {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (auto* edit = w->findChild<QLineEdit*>(); edit && w->isVisible()) {
-        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
       }
     }
   });
 }
 
+TEST_F(ReportsFrameTest, TimerNeverCutsARoundShort) {
+  // A store that lists one session at once and takes its time over the result.
+  TempFolder root;
+  WriteFileAtomic(root.path() / "slow.php",
+                  "<?php\nif (($_GET['action'] ?? '') === 'check') { echo '<q><s>S1</s></q>'; exit; }\n"
+                  "usleep(700000);\necho \"S1 -\\n\";\n");
+  zv::testing::PhpServer server(ZV_PHP, root.path());
+  ASSERT_TRUE(server.Running());
+  quiz.url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/slow.php";
+  QTest::mouseClick(frame.AutoSyncBox(), Qt::LeftButton);
+  ASSERT_TRUE(frame.SyncTimer()->isActive());
+  QTest::mouseClick(frame.SyncButton(), Qt::LeftButton);
+  for (int i = 0; i < 100 && frame.StatusLabel()->text() != "1"; ++i) QTest::qWait(10);
+  ASSERT_EQ(frame.StatusLabel()->text(), "1");
+  // The automatic check comes due while the result is on its way: the round goes on.
+  frame.SyncTimer()->setInterval(20);
+  frame.SyncTimer()->start();
+  QTest::qWait(150);
+  EXPECT_EQ(frame.StatusLabel()->text(), "1");
+  frame.SyncTimer()->stop();
+  WaitForSync(frame);
+  EXPECT_TRUE(frame.StatusLabel()->isHidden());
+}
+
+TEST_F(ReportsFrameTest, QuizReportingElsewhereSaysWhereItsResultsGo) {
+  struct Case {
+    bool enabled;
+    TReportingMethod method;
+    std::string where;
+  };
+  const std::vector<Case> cases = {
+      {true, TReportingMethod::Scorm, "learning management system"},
+      {true, TReportingMethod::Aicc, "learning management system"},
+      {true, TReportingMethod::ServerScript, "your own server script"},
+      {true, TReportingMethod::SendEmail, "by e-mail"},
+      {false, TReportingMethod::Scorevault, "Reporting is off"},
+  };
+  for (const Case& c : cases) {
+    quiz.reporting_enabled = c.enabled;
+    quiz.reporting_method = c.method;
+    quiz.url = "http://127.0.0.1:9/storage/pipe.php";  // a store address left from earlier settings
+    host.messages.clear();
+    QTest::mouseClick(frame.SyncButton(), Qt::LeftButton);
+    QTest::mouseClick(frame.AutoSyncBox(), Qt::LeftButton);
+    ASSERT_EQ(host.messages.size(), 2u) << c.where;
+    for (const auto& m : host.messages) EXPECT_NE(m.detail.find(c.where), std::string::npos) << m.detail;
+    EXPECT_FALSE(frame.Transport().Busy());
+    EXPECT_FALSE(frame.AutoSyncBox()->isChecked());
+    EXPECT_FALSE(frame.SyncTimer()->isActive());
+  }
+}
+
 TEST_F(ReportsFrameTest, PresetQuizAsksForTheServerFirst) {
   quiz.preset = true;
   AnswerInput("ftp://example.org/pipe.php");
-  frame.btSyncClick();
+  ClickButton(SyncHint());
   EXPECT_TRUE(quiz.preset);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_FALSE(frame.Transport().Busy());
 
   AnswerInput(" http://127.0.0.1:9/quiz/storage/pipe.php ");
-  frame.btSyncClick();
+  ClickButton(SyncHint());
   EXPECT_FALSE(quiz.preset);
   EXPECT_EQ(quiz.url, "http://127.0.0.1:9/quiz/storage/pipe.php");
   EXPECT_TRUE(frame.Transport().Busy());

@@ -15,8 +15,8 @@ class TReportsFrame;
 class FakePageQuiz : public ReportsPageQuiz {
  public:
   std::string QuizId() const override { return quiz_id; }
-  bool ReportingEnabled() const override { return true; }
-  TReportingMethod ReportingMethod() const override { return TReportingMethod::Scorevault; }
+  bool ReportingEnabled() const override { return reporting_enabled; }
+  TReportingMethod ReportingMethod() const override { return reporting_method; }
   bool FinishSaveButton() const override { return false; }
   std::string WriteQuizXml() override { return quiz_xml; }
   void SetModified(bool value) override { modified = value; }
@@ -39,6 +39,8 @@ class FakePageQuiz : public ReportsPageQuiz {
 
   std::string quiz_id = "0123456789ABCDEF0123456789ABCDEF";
   std::string quiz_xml;
+  bool reporting_enabled = true;
+  TReportingMethod reporting_method = TReportingMethod::Scorevault;
   std::filesystem::path folder;
   bool preset = false;
   std::string read_key = "0123456789abcdef0123456789abcdef";

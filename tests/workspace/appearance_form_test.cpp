@@ -13,6 +13,7 @@
 #include "platform/registry.h"
 #include "qt_test_app.h"
 #include "tests/document/folders_sandbox.h"
+#include "user_input.h"
 
 namespace {
 
@@ -36,36 +37,38 @@ class AppearanceForm : public ::testing::Test {
 
 TEST_F(AppearanceForm, ElementsShowTheirButtonsAndColour) {
   zv::TAppearanceForm form(nullptr);
-  form.lstElement->setCurrentRow(zv::kElementScenario);
+  form.show();
+  zv_test::ClickRow(form.lstElement, zv::kElementScenario);
   EXPECT_TRUE(form.btBG->isHidden());
   EXPECT_TRUE(form.btTransparent->isHidden());
   EXPECT_FALSE(form.btBold->isHidden());
   EXPECT_TRUE(form.btBasic[1]->isChecked());  // 0x000080
-  form.lstElement->setCurrentRow(zv::kElementQuestion);
+  zv_test::ClickRow(form.lstElement, zv::kElementQuestion);
   EXPECT_FALSE(form.btCustom->isHidden());  // 0xD56A00 is none of the sixteen
   EXPECT_TRUE(form.btCustom->isChecked());
-  form.lstElement->setCurrentRow(zv::kElementDelimiter);
+  zv_test::ClickRow(form.lstElement, zv::kElementDelimiter);
   EXPECT_FALSE(form.btTransparent->isHidden());
   EXPECT_TRUE(form.btBG->isHidden());
   EXPECT_TRUE(form.btBold->isHidden());
-  form.lstElement->setCurrentRow(zv::kElementCurrentItem);
+  zv_test::ClickRow(form.lstElement, zv::kElementCurrentItem);
   EXPECT_FALSE(form.btBG->isHidden());
-  form.btBG->click();
+  zv_test::Click(form.btBG);
   EXPECT_TRUE(form.btCustom->isChecked());  // the background 0x00FF00 is none of the sixteen
-  form.btFG->click();
+  zv_test::Click(form.btFG);
   EXPECT_TRUE(form.btBasic[0]->isChecked());  // the text colour 0x000000
 }
 
 TEST_F(AppearanceForm, ColourAndStyleClicksApplyAtOnce) {
   zv::TAppearanceForm form(nullptr);
-  form.lstElement->setCurrentRow(zv::kElementCurrentItem);
-  form.btBG->click();
-  form.btTransparent->click();
+  form.show();
+  zv_test::ClickRow(form.lstElement, zv::kElementCurrentItem);
+  zv_test::Click(form.btBG);
+  zv_test::Click(form.btTransparent);
   EXPECT_EQ(zv::AppearanceScheme.ActiveBackColor, zv::kColorNone);
   EXPECT_EQ(zv::AppearanceScheme.ActiveTextColor, 0x000000u);
-  form.lstElement->setCurrentRow(zv::kElementAnswer);
-  form.btBasic[9]->click();
-  form.btBold->click();
+  zv_test::ClickRow(form.lstElement, zv::kElementAnswer);
+  zv_test::Click(form.btBasic[9]);
+  zv_test::Click(form.btBold);
   EXPECT_EQ(zv::AppearanceScheme.AnswerColor, 0x0000FFu);
   EXPECT_EQ(zv::AppearanceScheme.AnswerStyle, 1);
 }
@@ -73,10 +76,12 @@ TEST_F(AppearanceForm, ColourAndStyleClicksApplyAtOnce) {
 TEST_F(AppearanceForm, CancelRestoresTheFontAndOkSaves) {
   {
     zv::TAppearanceForm form(nullptr);
+    form.show();
+    form.show();
     form.cbFontSize->setCurrentText("14");
     EXPECT_EQ(zv::AppearanceScheme.FontSize, 14);
     EXPECT_EQ(zv::LineHeight, 19);
-    form.lstElement->setCurrentRow(zv::kElementEvenQuestion);
+    zv_test::ClickRow(form.lstElement, zv::kElementEvenQuestion);
     form.Finish(false, registry_);
   }
   EXPECT_EQ(zv::AppearanceScheme, zv::TAppearanceScheme{});
@@ -84,8 +89,10 @@ TEST_F(AppearanceForm, CancelRestoresTheFontAndOkSaves) {
   EXPECT_FALSE(registry_.ReadValue(zv::kAppearanceKey, zv::kAppearanceValue));
   {
     zv::TAppearanceForm form(nullptr);
+    form.show();
+    form.show();
     EXPECT_EQ(form.lstElement->currentRow(), zv::kElementEvenQuestion);  // where it was left
-    form.btBasic[7]->click();
+    zv_test::Click(form.btBasic[7]);
     form.Finish(true, registry_);
   }
   zv::TAppearanceScheme saved;

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <fstream>
@@ -20,6 +23,7 @@
 #include "document/user_defaults.h"
 #include "platform/data_tree.h"
 #include "qt_test_app.h"
+#include "user_input.h"
 
 namespace {
 
@@ -49,15 +53,35 @@ class CaptionsFormTest : public zv_test::DesignFixture {
   static void SelectGroup(TCaptionsForm& form, const QString& caption) {
     const auto found = form.TreeView->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_FALSE(found.isEmpty()) << caption.toStdString();
-    form.TreeView->setCurrentItem(found.first());
+    const QRect row = form.TreeView->visualItemRect(found.first());
+    ASSERT_TRUE(row.isValid()) << caption.toStdString() << " is not shown";
+    QTest::mouseClick(form.TreeView->viewport(), Qt::LeftButton, {}, row.center());
   }
-  static void Edit(TCaptionsForm& form, int row, const QString& text) { form.StringGrid->item(row, 1)->setText(text); }
+  // A cell typed over as the author does it: a click opens its box, the text replaces the old one and
+  // Enter ends the edit.
+  static void Edit(TCaptionsForm& form, int row, const QString& text) {
+    form.activateWindow();  // the offscreen platform has no window manager to do it
+    QApplication::processEvents();
+    QTableWidget* grid = form.StringGrid;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 1)).center());
+    QApplication::processEvents();
+    auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(box, nullptr) << "the cell opened no box";
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    for (QChar c : text) {
+      QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(box, &key);
+    }
+    QTest::keyClick(box, Qt::Key_Return);
+    QApplication::processEvents();  // the grid takes the text back from its box once events run
+  }
 
   int refreshes = 0;
 };
 
 TEST_F(CaptionsFormTest, TreeOfGroupsAndGridOfItems) {
   TCaptionsForm form(*quiz, {});
+  form.show();
   ASSERT_EQ(form.TreeView->topLevelItemCount(), 1);
   QTreeWidgetItem* root = form.TreeView->topLevelItem(0);
   EXPECT_EQ(root->text(0), QStringLiteral("Quiz"));
@@ -115,6 +139,7 @@ TEST_F(CaptionsFormTest, OnlyChangedCellsAreWrittenBack) {
   pugi::xml_node next = quiz->Captions.document_element().child("buttons").first_child().next_sibling().next_sibling();
   next.text().set("Next\r");
   TCaptionsForm form(*quiz, {});
+  form.show();
   SelectGroup(form, QStringLiteral("Buttons"));
   Edit(form, 0, QStringLiteral("Go"));
   form.WriteGridBack();
@@ -158,6 +183,7 @@ TEST_F(CaptionsFormTest, SetAsDefaultGoesToTheUserFolderAndIsUsedByTheNextQuiz) 
   const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   quiz->Captions.document_element().child("buttons").first_child().text().set("Anfangen");
   TCaptionsForm form(*quiz, {});
+  form.show();
   QStringList asked;
   form.Ask = [&](int, const QString& t, const QString&) {
     asked << t;

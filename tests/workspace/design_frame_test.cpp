@@ -29,10 +29,11 @@
 #include "document/text_helpers.h"
 #include "platform/data_tree.h"
 #include "qt_test_app.h"
-#include "workspace/color_button_ex.h"
+#include "user_input.h"
 #include "widgets/new_notebook.h"
 #include "widgets/new_tab_set.h"
 #include "widgets/tool_btn.h"
+#include "workspace/color_button_ex.h"
 
 namespace {
 
@@ -145,11 +146,7 @@ TEST_F(DesignFrameTest, EachControlGroupWritesItsFieldAndMarksTheQuizModified) {
        [&] { return !d.DisplayPoints && d.DisplayTitle; }, false},
       {"numbering style", [&] { frame->cbNumberingStyle->setCurrentIndex(1); }, [&] { return d.NumberingStyle == 1; },
        false},
-      {"info e-mail",
-       [&] {
-         frame->edInfoEmail->setText(QStringLiteral("a@b.c"));
-         emit frame->edInfoEmail->textEdited(frame->edInfoEmail->text());
-       },
+      {"info e-mail", [&] { zv_test::Retype(frame->edInfoEmail, QStringLiteral("a@b.c")); },
        [&] { return d.InfoEmail == "a@b.c"; }, false},
       {"page colour", [&] { TDesignFrame::ChooseColor(frame->clbBackgroundPage, 0x0000FF); },
        [&] { return d.PageColor == 0xFF0000u && fake->background == 0x0000FFu; }, false},
@@ -176,8 +173,8 @@ TEST_F(DesignFrameTest, EachControlGroupWritesItsFieldAndMarksTheQuizModified) {
        [&] { return d.QuestionAnimation.EnterFrom == 0; }, false},
       {"slide kind",
        [&] {
-         frame->ckAnimationSlide->setChecked(true);
-         frame->btSlideKind[2]->click();
+         zv_test::ClickMark(frame->ckAnimationSlide);
+         QTest::mouseClick(frame->btSlideKind[2], Qt::LeftButton);  // taken only once the slide is on
        },
        [&] { return d.Transition.Name == "cover"; }, false},
       {"word bank text colour", [&] { TDesignFrame::ChooseColor(frame->clbWordBankTextColor, 0x00FF00); },
@@ -223,7 +220,7 @@ TEST_F(DesignFrameTest, LabelNodesEditTheirOwnRecords) {
 }
 
 TEST_F(DesignFrameTest, ButtonsQuickFillAndRecordChoice) {
-  frame->lsButtons->setCurrentRow(1);  // Navigation
+  zv_test::ClickRow(frame->lsButtons, 1);  // Navigation
   const zv::TQDesignButton top = quiz->Design.TopButton;
   frame->ChooseButtonFillColor(0x302010);  // window order of 0x102030
   const zv::TQDesignButton& nav = quiz->Design.NavigationButton;
@@ -233,7 +230,7 @@ TEST_F(DesignFrameTest, ButtonsQuickFillAndRecordChoice) {
   EXPECT_EQ(nav.FillColor3, 0x102030u);
   EXPECT_EQ(nav.FillColor4, 0x748494u);
   EXPECT_EQ(quiz->Design.TopButton, top);
-  frame->lsButtons->setCurrentRow(0);
+  zv_test::ClickRow(frame->lsButtons, 0);
   EXPECT_EQ(frame->clbVistaStyle->SelectedColor(), zv::RgbToBgr(top.FillColor4));
 }
 
@@ -387,8 +384,8 @@ TEST_F(DesignFrameTest, CustomPatternIsStoredAsTheQuizsOwnPicture) {
   tile.fill(Qt::red);
   ASSERT_TRUE(tile.save(QString::fromStdString(png.string())));
   design_host.open_name = QString::fromStdString(png.string());
-  frame->cbBackgroundPattern->setCurrentIndex(frame->cbBackgroundPattern->count() - 1);
-  emit frame->cbBackgroundPattern->activated(frame->cbBackgroundPattern->currentIndex());
+  QTest::keyClick(frame->cbBackgroundPattern, Qt::Key_End);  // "Custom", the last choice
+  ASSERT_EQ(frame->cbBackgroundPattern->currentIndex(), frame->cbBackgroundPattern->count() - 1);
   EXPECT_EQ(quiz->Design.PlayerPatternFile, "Custom");
   const std::filesystem::path own = quiz->QuizFolder / "pattern.jpg";
   ASSERT_TRUE(std::filesystem::exists(own));

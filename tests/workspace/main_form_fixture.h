@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTest>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -96,16 +98,34 @@ class MainFormFixture : public ::testing::Test {
       QApplication::sendEvent(Surface(), &press);
     }
   }
-  // Makes the current text's characters from `anchor` up to the caret position `caret` a hyperlink
-  // with the toolbar's button, then puts the caret inside it and updates the format buttons.
+  // A click on a text of the outline where the outline shows it, as the author moves the focus there.
+  void ClickText(zv::TQEdit* edit) {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    edit->GetBounds(left, top, right, bottom);
+    const int y = (top + bottom) / 2 - form->TextPage()->Outline()->ScrollPos();
+    QTest::mouseClick(Surface(), Qt::LeftButton, {}, QPoint(left + 1, y));
+    QApplication::processEvents();
+  }
+  // A key pressed on the outline.
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(Surface(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(Surface(), &release);
+  }
+  // Selects the current text's characters from caret position `anchor` up to `caret` with the keys,
+  // makes them a hyperlink with the toolbar's button, then moves the caret inside the link.
   zv::TQEdit& MakeLink(int anchor, int caret) {
     zv::TQEdit& text = *Quiz().CurrentEdit;
-    text.SelAnchor = anchor;
-    text.SetCaretPos(caret);
-    text.SelLength = caret - anchor;
-    form->TextPage()->btHyperlink->trigger();
-    text.SetCaretPos((anchor + caret) / 2);
-    form->TextPage()->UpdateFormatButtons();
+    Key(Qt::Key_Home);
+    for (int i = 1; i < anchor; ++i) Key(Qt::Key_Right);
+    for (int i = anchor; i < caret; ++i) Key(Qt::Key_Right, Qt::ShiftModifier);
+    QWidget* button = nullptr;
+    for (QObject* o : form->TextPage()->btHyperlink->associatedObjects())
+      if (auto* w = qobject_cast<QWidget*>(o); w && !qobject_cast<QMenu*>(w)) button = w;
+    EXPECT_NE(button, nullptr);
+    if (button) QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    for (int i = (anchor + caret) / 2; i < caret; ++i) Key(Qt::Key_Left);
     return text;
   }
   // A path in the author's "My Quizzes" folder.

@@ -201,4 +201,20 @@ TEST_F(ReportsPageInMainForm, PageSeesTheQuizSettings) {
   EXPECT_TRUE(quiz.Modified);
 }
 
+TEST_F(ReportsPageInMainForm, CheckOnAnLmsQuizSaysWhereItsResultsGo) {
+  MakeForm().NewProject();
+  zv::TQuiz& quiz = Quiz();
+  quiz.ReportingEnabled = true;
+  quiz.ReportingMethod = zv::TReportingMethod::Scorm;
+  // A store address kept from an earlier choice must not be asked, either.
+  quiz.ScorevaultPreset = false;
+  quiz.ScorevaultUrl = "http://127.0.0.1:9/storage/pipe.php";
+  Frame().SyncButton()->click();
+  ASSERT_EQ(dialogs->messages.size(), 1u);
+  EXPECT_NE(dialogs->messages[0].text2.indexOf("learning management system"), -1)
+      << dialogs->messages[0].text2.toStdString();
+  EXPECT_FALSE(Frame().Transport().Busy());
+  EXPECT_TRUE(Frame().StatusLabel()->isHidden());
+}
+
 }  // namespace

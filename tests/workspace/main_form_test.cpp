@@ -4,6 +4,7 @@
 #include "workspace/main_form.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <QAction>
 #include <QApplication>
@@ -24,7 +25,6 @@
 #include <functional>
 #include <pugixml.hpp>
 #include <sstream>
-#include <zip.h>
 
 #include "document/answers.h"
 #include "document/category.h"
@@ -33,17 +33,18 @@
 #include "document/text_helpers.h"
 #include "main_form_fixture.h"
 #include "qt_test_app.h"
-#include "workspace/import_form.h"
-#include "workspace/intro_frame.h"
+#include "user_input.h"
 #include "widgets/new_notebook.h"
 #include "widgets/new_tab_set.h"
+#include "widgets/tool_btn.h"
+#include "workspace/import_form.h"
+#include "workspace/intro_frame.h"
 #include "workspace/outline_commands.h"
 #include "workspace/project_lock.h"
 #include "workspace/property_panels.h"
 #include "workspace/qt_platform_bridge.h"
 #include "workspace/quiz_properties_form.h"
 #include "workspace/syntax_list.h"
-#include "widgets/tool_btn.h"
 
 namespace {
 
@@ -133,8 +134,8 @@ TEST_F(MainFormFixture, AuthorsRoadFromStartPageToReopenedQuiz) {
   zv::TQuestion& match = *Quiz().Categories[1]->Questions[0];
   match.SetPoints(25);  // the points popup writes through this
   // Feedback by question with a text of its own, in the question panel.
-  Quiz().SetCurrentEdit(match.QuestionEdit.get());
-  match.QuestionEdit->ActivateAt(-1, -1);
+  ClickText(match.QuestionEdit.get());
+  ASSERT_EQ(Quiz().CurrentEdit, match.QuestionEdit.get());
   zv::TPropertyPanels& panels = *f.TextPage()->Panels;
   ASSERT_FALSE(panels.NotebookProperties->isHidden());
   panels.btQFeedbackByQuestion->click();
@@ -445,9 +446,14 @@ TEST_F(MainFormFixture, SyntaxListFillsAndClearsAsTheQuizChanges) {
 
   // Going to the finding's item from elsewhere.
   zv::TQEdit* name = Quiz().Categories[0]->NameEdit.get();
-  Quiz().SetCurrentEdit(name);
-  name->ActivateAt(-1, -1);
-  emit list.List()->itemActivated(list.List()->topLevelItem(0), 0);
+  ClickText(name);
+  ASSERT_EQ(Quiz().CurrentEdit, name);
+  QTest::mouseClick(page.btLiveSyntaxCheck, Qt::LeftButton);  // opens the list
+  ASSERT_TRUE(page.SyntaxLogShown());
+  QTreeWidget* findings = list.List();
+  QTest::mouseClick(findings->viewport(), Qt::LeftButton, {},
+                    findings->visualItemRect(findings->topLevelItem(0)).center());
+  QTest::keyClick(findings, Qt::Key_Return);
   EXPECT_EQ(Quiz().CurrentEdit, Quiz().Categories[0]->Questions[0]->QuestionEdit.get());
 
   // A type change asks first; then an answer, and a check comes out clean.
@@ -751,9 +757,7 @@ TEST_F(MainFormFixture, HyperlinkAddressIsPartOfTheDocument) {
   MakeLink(5, 9);
   ASSERT_FALSE(page.pLink->isHidden());
   Quiz().SetModified(false);
-  page.edURL->clear();
-  page.edURL->insert(QStringLiteral("https://example.org/a"));
-  emit page.edURL->textEdited(page.edURL->text());
+  zv_test::Retype(page.edURL, QStringLiteral("https://example.org/a"));
   EXPECT_TRUE(Quiz().Modified);
   f.SaveCommand();
   f.CloseProject();

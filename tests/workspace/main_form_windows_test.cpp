@@ -26,6 +26,7 @@
 #include "qt_test_app.h"
 #include "reports/report_views.h"
 #include "reports/ui/reports_frame.h"
+#include "user_input.h"
 #include "workspace/design_frame.h"
 #include "workspace/hyperlink_form.h"
 #include "workspace/media_panel.h"
@@ -39,6 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 using SaveAnswer = zv::MainFormDialogs::SaveAnswer;
 using zv_test::MainFormFixture;
+using zv_test::Retype;
 
 // The visible window of type Form, if any.
 template <typename Form>
@@ -144,9 +146,8 @@ TEST_F(MainFormFixture, MediaTabFollowsTheQuestionAndAPictureMarksTheQuiz) {
 
   // The category's name in focus: no question, nothing to attach to.
   zv::TQEdit* name = Quiz().Categories[0]->NameEdit.get();
-  Quiz().SetCurrentEdit(name);
-  name->ActivateAt(-1, -1);
-  f.ShowPropertyPanel();
+  ClickText(name);
+  ASSERT_EQ(Quiz().CurrentEdit, name);
   EXPECT_FALSE(media.isEnabled());
 
   dialogs->save_answers = {SaveAnswer::No};
@@ -177,11 +178,10 @@ TEST_F(MainFormFixture, BrowserWindowButtonEditsTheLinkAtTheCaret) {
   // OK stores the options into the link; an empty height is 600.
   ASSERT_TRUE(Answer<zv::TURLWindowForm>([&] { page.btURLWindowSettings->click(); },
                                          [](zv::TURLWindowForm& form) {
-                                           form.rbNoAddressBar->setChecked(true);
-                                           form.rbCustom->setChecked(true);
-                                           form.UpdateControls();
-                                           form.edWidth->setText(QStringLiteral("1024"));
-                                           form.edHeight->clear();
+                                           zv_test::ClickMark(form.rbNoAddressBar);
+                                           zv_test::ClickMark(form.rbCustom);
+                                           Retype(form.edWidth, QStringLiteral("1024"));
+                                           Retype(form.edHeight, QString());
                                          },
                                          true));
   EXPECT_TRUE(Quiz().Modified);

@@ -23,6 +23,7 @@
 #include "qt_test_app.h"
 #include "recording_player.h"
 #include "tests/document/recording_host.h"
+#include "user_input.h"
 
 namespace {
 
@@ -209,10 +210,11 @@ TEST_F(MediaPanel, RemoveAsksFirstAndVideoOptionsAreKept) {
     EXPECT_EQ(text, "Do you want to remove 'media' ?");
     return false;
   };
-  panel->btQMediaRemoveClick();
+  panel->show();
+  zv_test::Click(panel->btQMediaRemove);
   EXPECT_TRUE(question->HasMedia());
   panel->Ask = [](const QString&) { return true; };
-  panel->btQMediaRemoveClick();
+  zv_test::Click(panel->btQMediaRemove);
   EXPECT_FALSE(question->HasMedia());
   EXPECT_EQ(question->MediaType, 0);
   EXPECT_FALSE(panel->btQMediaRemove->isVisibleTo(panel.get()));

@@ -26,6 +26,7 @@
 #include "qt_test_app.h"
 #include "recording_player.h"
 #include "tests/document/recording_host.h"
+#include "user_input.h"
 #include "widgets/flash/external_interface.h"
 #include "widgets/flash/flash_runtime.h"
 #include "widgets/flash/shockwave_flash_ex.h"
@@ -244,6 +245,8 @@ TEST_F(VideoPreview, PlayOnAFlashMovieQuestionShowsThatMovie) {
   panel->btQMediaPlay->click();
   ASSERT_TRUE(panel->IsVideoPlaying());
   EXPECT_EQ(players.last->movie, QString::fromStdString(question->GetMediaFileName().string()));
+  // The movie lies among the project's files (accounts, results, the quiz): its page reaches the movie alone.
+  EXPECT_FALSE(players.last->ServeMovieFolder());
   EXPECT_EQ(AskedPath(*players.last), QString());
 }
 
@@ -294,7 +297,8 @@ TEST_F(VideoPreview, TheStreamsEndRemoveAndAnotherQuestionEndThePreview) {
 
   panel->btQMediaPlay->click();
   panel->Ask = [](const QString&) { return true; };
-  panel->btQMediaRemoveClick();
+  panel->show();
+  zv_test::Click(panel->btQMediaRemove);
   EXPECT_FALSE(panel->IsVideoPlaying());
   EXPECT_FALSE(question->HasMedia());
 

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -21,7 +22,7 @@
 #include "widgets/combo_box_light.h"
 #include "widgets/new_notebook.h"
 #include "widgets/new_tab_set.h"
-#include "workspace/select_directory.h"
+#include "widgets/select_directory.h"
 #include "widgets/tool_btn.h"
 
 namespace {
@@ -323,6 +324,28 @@ TEST(ComboBoxLight, ButtonAreaIsWhiteUntilHotOrVetoed) {
   EXPECT_GT(asked, 0);
 }
 
+// A disabled button never shows its glyph as an enabled one does: without a disabled glyph of its own
+// the glyph is drawn greyed.
+TEST(ToolBtn, DisabledButtonDrawsItsGlyphGreyed) {
+  QWidget parent;
+  zv::TToolBtn button(&parent);
+  button.resize(24, 24);
+  QPixmap red(16, 16);
+  red.fill(Qt::red);
+  button.SetGlyph(red);
+  const auto centre = [&] { return button.grab().toImage().pixelColor(12, 12); };
+  EXPECT_EQ(centre(), QColor(Qt::red));
+  button.setEnabled(false);
+  const QColor grey = centre();
+  EXPECT_NE(grey, QColor(Qt::red));
+  EXPECT_LE(std::abs(grey.red() - grey.green()), 16) << grey.name().toStdString();
+  EXPECT_LE(std::abs(grey.red() - grey.blue()), 16) << grey.name().toStdString();
+  QPixmap blue(16, 16);
+  blue.fill(Qt::blue);
+  button.SetDisableGlyph(blue);  // a disabled glyph of its own wins
+  EXPECT_EQ(centre(), QColor(Qt::blue));
+}
+
 // ---- TSelectDirectory
 
 QAbstractButton* AcceptButton(QFileDialog* dialog) {
@@ -339,6 +362,7 @@ TEST(SelectDirectory, MissingPathStartsWithOkOffUntilAnExistingFolderIsChosen) {
   zv::TSelectDirectory select;
   select.Path = temp.path() + "/missing/deeper";
   select.Title = "Output folder";
+  select.EditBox = true;  // a folder is typed into the name box
   int vetoes = 0;
   select.OnSelChanged = [&](zv::TSelectDirectory*, const QString& path, bool& can_accept) {
     if (path.endsWith("target") && vetoes++ == 0) can_accept = false;  // the first time only
@@ -351,15 +375,15 @@ TEST(SelectDirectory, MissingPathStartsWithOkOffUntilAnExistingFolderIsChosen) {
     QTimer::singleShot(0, [&, dialog] {
       EXPECT_FALSE(AcceptButton(dialog)->isEnabled());
       auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-      edit->setText("target");  // vetoed by the hook
+      QTest::keyClicks(edit, "target");  // vetoed by the hook
       QTimer::singleShot(0, [&, dialog, edit] {
         EXPECT_FALSE(AcceptButton(dialog)->isEnabled());
-        edit->setText("targe");
-        edit->setText("target");
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_T);
         QTimer::singleShot(0, [&, dialog] {
           EXPECT_TRUE(AcceptButton(dialog)->isEnabled());
           checked = true;
-          QMetaObject::invokeMethod(dialog, "accept");
+          QTest::mouseClick(AcceptButton(dialog), Qt::LeftButton);
         });
       });
     });

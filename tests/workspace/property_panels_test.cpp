@@ -24,6 +24,7 @@
 #include "document/quiz.h"
 #include "qt_test_app.h"
 #include "tests/document/recording_host.h"
+#include "user_input.h"
 #include "widgets/combo_box_light.h"
 #include "widgets/msg_form.h"
 #include "widgets/new_notebook.h"
@@ -94,6 +95,7 @@ class PropertyPanels : public zv_test::QuizFixture {
     quiz->Modified = false;
     panels = std::make_unique<zv::TPropertyPanels>(nullptr, [this] { ++edit_button_updates; });
     panels->resize(820, 200);
+    panels->show();
   }
   void TearDown() override {
     panels.reset();
@@ -105,6 +107,8 @@ class PropertyPanels : public zv_test::QuizFixture {
     for (int i = 0; i < 2; ++i) q->AddAnswer();
     return q;
   }
+  // The panels are tested on their own, without an outline to click: the item the outline would make
+  // current is set here, and the panel shown as the main window shows it on the outline's report.
   void Focus(zv::TQEdit* edit) {
     quiz->CurrentEdit = edit;
     panels->ShowPropertyPanel(quiz.get());
@@ -187,27 +191,27 @@ TEST_F(PropertyPanels, EveryChangeIsWrittenAndMarksTheQuizModified) {
   };
   zv::TAnswer* d0 = D->Answers[0].get();
   const Change changes[] = {
-      {"randomize", [&] { Focus(geo->NameEdit.get()); }, [&] { panels->btCRandomize->click(); },
+      {"randomize", [&] { Focus(geo->NameEdit.get()); }, [&] { zv_test::Click(panels->btCRandomize); },
        [&] { return geo->Randomize; }},
-      {"include some", [&] { Focus(geo->NameEdit.get()); }, [&] { panels->btCIncludeNo->click(); },
+      {"include some", [&] { Focus(geo->NameEdit.get()); }, [&] { zv_test::Click(panels->btCIncludeNo); },
        [&] { return !geo->IncludeAll && !panels->pCIncludeNo->isHidden(); }},
       {"include count", [&] { Focus(geo->NameEdit.get()); }, [&] { panels->tkCIncludeNo->setValue(2); },
        [&] { return geo->IncludeCount == 2 && panels->lbCIncludeNo->text() == "2 questions"; }},
       {"passing score", [&] { Focus(geo->NameEdit.get()); }, [&] { panels->tkCScore->setValue(70); },
        [&] { return geo->PassingScore == 70; }},
-      {"must include", [&] { Focus(A); }, [&] { panels->btQInclude->click(); }, [&] { return A->MustInclude; }},
-      {"shuffle", [&] { Focus(A); }, [&] { panels->btQShuffle->click(); }, [&] { return !A->Shuffle; }},
-      {"score by answer", [&] { Focus(A); }, [&] { panels->btQScoreByAnswer->click(); },
+      {"must include", [&] { Focus(A); }, [&] { zv_test::Click(panels->btQInclude); }, [&] { return A->MustInclude; }},
+      {"shuffle", [&] { Focus(A); }, [&] { zv_test::Click(panels->btQShuffle); }, [&] { return !A->Shuffle; }},
+      {"score by answer", [&] { Focus(A); }, [&] { zv_test::Click(panels->btQScoreByAnswer); },
        [&] { return A->ScoreMode == 1; }},
       // Each row starts where the one before left the quiz.
-      {"no feedback", [&] { Focus(A); }, [&] { panels->btQFeedbackByQuestion->click(); },
+      {"no feedback", [&] { Focus(A); }, [&] { zv_test::Click(panels->btQFeedbackByQuestion); },
        [&] { return A->FeedbackMode == 0 && panels->btQUnlimitedAttempts->isHidden(); }},
-      {"feedback by answer", [&] { Focus(A); }, [&] { panels->btQFeedbackByAnswer->click(); },
+      {"feedback by answer", [&] { Focus(A); }, [&] { zv_test::Click(panels->btQFeedbackByAnswer); },
        [&] { return A->FeedbackMode == 2 && !panels->btQUnlimitedAttempts->isHidden(); }},
       {"attempts", [&] { Focus(A); }, [&] { panels->tkQAttempts->setValue(7); }, [&] { return A->Attempts == 7; }},
-      {"unlimited", [&] { Focus(A); }, [&] { panels->btQUnlimitedAttempts->click(); },
+      {"unlimited", [&] { Focus(A); }, [&] { zv_test::Click(panels->btQUnlimitedAttempts); },
        [&] { return A->Attempts == -1 && panels->pQAttempts->isHidden(); }},
-      {"time limit", [&] { Focus(A); }, [&] { panels->btQTimeLimit->click(); },
+      {"time limit", [&] { Focus(A); }, [&] { zv_test::Click(panels->btQTimeLimit); },
        [&] { return A->TimeLimited && !panels->edQTime->isHidden(); }},
       {"time typed", [&] { Focus(A); },
        [&] {
@@ -280,7 +284,7 @@ TEST_F(PropertyPanels, QuestionTabsFollowTheFeedbackModeAndRememberTheOpenOne) {
 
   // Feedback by answer has no Correct and Wrong: the area closes.
   Focus(A);
-  panels->btQFeedbackByAnswer->click();
+  zv_test::Click(panels->btQFeedbackByAnswer);
   EXPECT_EQ(tabs->Tabs(), QStringList({"Media", "Review"}));
   EXPECT_GE(tabs->width(), 100);
   EXPECT_LT(tabs->width(), four_tabs);

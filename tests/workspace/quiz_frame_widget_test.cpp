@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <memory>
 
@@ -237,8 +239,8 @@ TEST_F(OutlineWidget, PointsPopupTakesDigitsAndALeadingMinus) {
   }
   // Apply To All reaches the other questions of the category.
   QPointer<zv::TPointsForm> form = zv::TPointsForm::Show(*quiz, QPoint(100, 100), &Q(0), nullptr, widget.get());
-  form->edPoints->setText("3");
-  form->Apply(true);
+  press(form->edPoints, Qt::Key_3, "3");
+  QTest::mouseClick(form->btApplyToAll, Qt::LeftButton);
   EXPECT_EQ(Q(1).Points, 3);
 }
 

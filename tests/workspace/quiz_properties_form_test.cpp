@@ -31,8 +31,10 @@
 #include "platform/atomic_file.h"
 #include "qt_test_app.h"
 #include "tests/document/recording_host.h"
+#include "user_input.h"
 #include "workspace/grade_form.h"
 #include "widgets/new_notebook.h"
+#include "widgets/new_tab_set.h"
 
 namespace {
 
@@ -237,12 +239,9 @@ TEST_F(QuizProperties, ControlRules) {
   quiz->PassUrl = "http://earlier";
   quiz->PassSwf = "stored.swf";
   RunDialog(*quiz, true, [](TPropertiesForm& f) {
-    // A typed score above 100 is held at 100; the slider follows without looping.
-    f.edPassingScore->setText(QString());
-    for (const char* key : {"9", "99", "999"}) {
-      f.edPassingScore->setText(key);
-      emit f.edPassingScore->textEdited(key);
-    }
+    // A typed score above 100 is held at 100; the slider follows without looping. The box takes
+    // three digits and nothing else.
+    zv_test::Retype(f.edPassingScore, "9x99-9");
     EXPECT_EQ(f.tkPassingScore->value(), 100);
     EXPECT_EQ(f.edPassingScore->text(), "999");
 
@@ -274,16 +273,19 @@ TEST_F(QuizProperties, ControlRules) {
     // The pre-set password is not shown in the clear.
     EXPECT_EQ(f.edPasswordValue->echoMode(), QLineEdit::Password);
 
-    // Minutes and seconds above 59 are refused as they are typed.
-    int pos = 0;
-    QString late = QStringLiteral(" 1:75: 0");
-    EXPECT_EQ(f.edTimeLimited->validator()->validate(late, pos), QValidator::Invalid);
-    QString fine = QStringLiteral(" 1:59:59");
-    EXPECT_EQ(f.edTimeLimited->validator()->validate(fine, pos), QValidator::Acceptable);
+    // Minutes and seconds above 59 are refused as they are typed; the separators are skipped.
+    f.ckTimeLimited->setChecked(true);
+    QTest::keyClick(f.edTimeLimited, Qt::Key_Home);
+    QTest::keyClicks(f.edTimeLimited, " 17");
+    EXPECT_EQ(f.edTimeLimited->displayText(), " 1: 5: 0");  // the 7 was refused
+    QTest::keyClick(f.edTimeLimited, Qt::Key_Home);
+    QTest::keyClicks(f.edTimeLimited, " 15959");
+    EXPECT_EQ(f.edTimeLimited->displayText(), " 1:59:59");
 
     // The box reads as it shows: a blank after a digit counts as 0.
-    f.ckTimeLimited->setChecked(true);
-    f.edTimeLimited->setText(QStringLiteral(" 2:5 : 7"));
+    QTest::keyClick(f.edTimeLimited, Qt::Key_Home);
+    QTest::keyClicks(f.edTimeLimited, " 25  7");
+    EXPECT_EQ(f.edTimeLimited->displayText(), " 2:5 : 7");
 
     f.rbNoReporting->setChecked(true);
     EXPECT_FALSE(Shown(f.pAllowContinue));
@@ -309,8 +311,12 @@ TEST_F(QuizProperties, ControlRules) {
 
 TEST_F(QuizProperties, GradeChangesStayAfterCancelAndMarkTheQuizModified) {
   ASSERT_EQ(quiz->Grades.Count(), 4);  // 0-24, 25-49, 50-74, 75-100
+  // A quiz that shows its result as a grade level, so the Results tab shows the grades.
+  quiz->ResultType = 1;
+  quiz->ShowResult = true;
   RunDialog(*quiz, false, [](TPropertiesForm& f) {
-    f.SelectGrade(0);
+    QTest::mouseClick(f.TabSet, Qt::LeftButton, {}, f.TabSet->TabRect(3).center());  // "Results"
+    zv_test::ClickRow(f.ListView, 0);
     f.rchGradeFeedback->setPlainText("Read chapter one again");
     f.EditGrade = [](QString& status, int& from, int& to) {
       EXPECT_TRUE(status.isEmpty());
@@ -320,11 +326,11 @@ TEST_F(QuizProperties, GradeChangesStayAfterCancelAndMarkTheQuizModified) {
       to = 100;
       return true;
     };
-    f.AddGradeClick();
+    zv_test::Click(f.btGradeAdd);
     EXPECT_EQ(f.ListView->topLevelItemCount(), 5);
     // Removing the first of several makes the new first the selected one.
-    f.SelectGrade(0);
-    f.RemoveGradeClick();
+    zv_test::ClickRow(f.ListView, 0);
+    zv_test::Click(f.btGradeRemove);
     EXPECT_EQ(f.ListView->topLevelItemCount(), 4);
     EXPECT_EQ(f.ListView->currentItem(), f.ListView->topLevelItem(0));
   });
@@ -339,8 +345,9 @@ TEST_F(QuizProperties, GradeChangesStayAfterCancelAndMarkTheQuizModified) {
   while (quiz->Grades.Count() > 1) quiz->Grades.DeleteGrade(0);
   quiz->Grades.Selected = 0;
   RunDialog(*quiz, false, [](TPropertiesForm& f) {
+    QTest::mouseClick(f.TabSet, Qt::LeftButton, {}, f.TabSet->TabRect(3).center());
     EXPECT_FALSE(f.btGradeRemove->isEnabled());
-    f.RemoveGradeClick();
+    QTest::mouseClick(f.btGradeRemove, Qt::LeftButton);  // taken by nothing
     EXPECT_EQ(f.ListView->topLevelItemCount(), 1);
   });
 }
@@ -382,7 +389,8 @@ TEST_F(QuizProperties, PictureAndSoundChangesStayAfterCancelAndMarkTheQuizModifi
       EXPECT_EQ(text, "Do you want to remove 'media' ?");
       return true;
     };
-    f.IntroPictureRemoveClick();
+    QTest::mouseClick(f.TabSet, Qt::LeftButton, {}, f.TabSet->TabRect(2).center());  // "Introduction"
+    zv_test::Click(f.btIntroductionRemove);
   });
   EXPECT_FALSE(quiz->HasIntroImage());
   EXPECT_TRUE(quiz->Modified);
@@ -413,15 +421,15 @@ TEST(GradeForm, OkOnlyForAWholeRangeWithinZeroToHundredAndAStatus) {
     const char *status, *from, *to;
     bool ok;
   } const cases[] = {
-      {"A", "50", "40", false}, {"Fail", "0", "0", true}, {"   ", "0", "10", false}, {"", "0", "10", false},
-      {"B", "0", "101", false}, {"B", "", "10", false},   {"B", "10", "", false},    {"C", "0", "100", true},
-      {"D", "40", "40", true},  {"E", "5x", "10", false},
+      {"A", "50", "40", false}, {"Fail", "0", "0", true}, {"   ", "0", "10", false},
+      {"", "0", "10", false},   {"B", "0", "101", false}, {"B", "", "10", false},
+      {"B", "10", "", false},   {"C", "0", "100", true},  {"D", "40", "40", true},
   };
   zv::TGradeForm form;
   for (const Case& c : cases) {
-    form.edStatus->setText(c.status);
-    form.edFrom->setText(c.from);
-    form.edTo->setText(c.to);
+    zv_test::Retype(form.edStatus, c.status);
+    zv_test::Retype(form.edFrom, c.from);
+    zv_test::Retype(form.edTo, c.to);
     EXPECT_EQ(form.btOK->isEnabled(), c.ok) << c.status << " " << c.from << ".." << c.to;
   }
   // A bound of -1 shows an empty box.
@@ -429,10 +437,8 @@ TEST(GradeForm, OkOnlyForAWholeRangeWithinZeroToHundredAndAStatus) {
   EXPECT_TRUE(form.edFrom->text().isEmpty());
   EXPECT_FALSE(form.btOK->isEnabled());
   // Only digits can be typed, at most three.
-  EXPECT_EQ(form.edFrom->maxLength(), 3);
-  int pos = 0;
-  QString minus = "-5";
-  EXPECT_EQ(form.edFrom->validator()->validate(minus, pos), QValidator::Invalid);
+  zv_test::Retype(form.edFrom, "-5x1234");
+  EXPECT_EQ(form.edFrom->text(), "512");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/registry.h"
 #include "qt_test_app.h"
 #include "tests/document/recording_host.h"
+#include "user_input.h"
 #include "widgets/msg_form.h"
 #include "workspace/spell_options_form.h"
 
@@ -77,6 +78,7 @@ class SpellingForm : public zv_test::QuizFixture {
 
 TEST_F(SpellingForm, MisspellingOffersSuggestionsAndChangeMovesOn) {
   ASSERT_TRUE(Open("teh cat sta on a mat"));
+  form->show();
   Shot("spell_check_form");
   EXPECT_EQ(form->windowTitle(), "  Spelling");
   EXPECT_EQ(form->NotFoundText->text(), "Not Found");
@@ -97,8 +99,8 @@ TEST_F(SpellingForm, MisspellingOffersSuggestionsAndChangeMovesOn) {
   EXPECT_FALSE(form->btAutoCorrect->isEnabled());
   EXPECT_TRUE(form->btIgnore->isEnabled());
 
-  form->ReplaceWithEdit->setText("the");
-  form->btChange->click();
+  zv_test::Retype(form->ReplaceWithEdit, "the");
+  zv_test::Click(form->btChange);
   EXPECT_EQ(Text(), "the cat sta on a mat");
   EXPECT_EQ(form->NotFoundEdit->text(), "sta");
   EXPECT_TRUE(form->btUndo->isEnabled());
@@ -109,7 +111,11 @@ TEST_F(SpellingForm, MisspellingOffersSuggestionsAndChangeMovesOn) {
     if (form->SuggestionsListbox->item(i)->text() == "sat") sat = form->SuggestionsListbox->item(i);
   }
   ASSERT_NE(sat, nullptr);
-  emit form->SuggestionsListbox->itemDoubleClicked(sat);
+  QListWidget* list = form->SuggestionsListbox;
+  const QPoint at = list->visualItemRect(sat).center();
+  // A double click as the system delivers it: a first click, then the second reported as a double click.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
   EXPECT_EQ(Text(), "the cat sat on a mat");
   EXPECT_TRUE(form->Completed());
   EXPECT_EQ(form->result(), QDialog::Accepted);

@@ -38,9 +38,8 @@ class TextPageSound : public zv_test::MainFormFixture {
   }
   zv::TPropertyPanels& Panels() { return *form->TextPage()->Panels; }
   void Focus(zv::TQEdit* edit) {
-    Quiz().SetCurrentEdit(edit);
-    edit->ActivateAt(-1, -1);
-    form->ShowPropertyPanel();
+    ClickText(edit);
+    ASSERT_EQ(Quiz().CurrentEdit, edit);
   }
   void Focus(zv::TQuestion* q) { Focus(q->QuestionEdit.get()); }
   void FocusAnswer(zv::TQuestion* q, int i) { Focus(q->Answers[i]->Edits()[0]); }

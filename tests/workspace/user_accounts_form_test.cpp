@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
 #include <filesystem>
 #include <string>
 
@@ -92,11 +94,14 @@ TEST_F(UserAccounts, RemovingTheOnlyRowLeavesAnEmptyOneAndOkDeletesTheFile) {
   zv::WriteFileAtomic(file, "anna,pw1\r\nbob,pw2\r\n");
   zv::TUserAccountsForm form(file);
   ASSERT_TRUE(form.LoadFile(file));
-  form.StringGrid->setCurrentCell(1, 0);
-  form.RemoveRow();  // the last row: the one above becomes current
+  form.show();
+  QTableWidget* grid = form.StringGrid;
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+  ASSERT_EQ(grid->currentRow(), 1);
+  QTest::mouseClick(form.btRemove, Qt::LeftButton);  // the last row: the one above becomes current
   EXPECT_EQ(form.StringGrid->rowCount(), 1);
   EXPECT_EQ(form.StringGrid->currentRow(), 0);
-  form.RemoveRow();
+  QTest::mouseClick(form.btRemove, Qt::LeftButton);
   EXPECT_EQ(form.StringGrid->rowCount(), 1);
   EXPECT_TRUE(Cell(form, 0, 0).isEmpty());
   form.SaveAndClose();

@@ -51,6 +51,26 @@ class FlashControl : public QWidget {
   bool ProcessMouseMessages() const { return process_mouse_; }
   void SetLockMouseClick(bool on) { lock_click_ = on; }
   bool LockMouseClick() const { return lock_click_; }
+  // What the movie's page can reach beside the movie: by default the movie's own file alone; with the
+  // folder on, every file of the movie's folder (a player that loads "data.swf" and media beside it).
+  // Takes effect at the next SetMovie.
+  void SetServeMovieFolder(bool on) { serve_folder_ = on; }
+  bool ServeMovieFolder() const { return serve_folder_; }
+  // For movies that come to rest (the start page's banner, the design preview): once the stage stands
+  // still, a picture of it stands in for the page, which is suspended and frozen; the mouse over it or a
+  // call wakes the movie. Off for a movie that plays on by itself (the quiz preview, videos).
+  void SetRestWhenStill(bool on) {
+    rest_when_still_ = on;
+    OptionsChanged();
+  }
+  bool RestWhenStill() const { return rest_when_still_; }
+  // Beyond resting: once the stage stands still the player keeps only a picture of it and lets the web
+  // page and its renderer go; a click on the picture plays the movie afresh. For a movie of one still
+  // frame that takes no input (the start page's banner).
+  void SetPictureWhenStill(bool on) {
+    picture_when_still_ = on;
+    if (on) SetRestWhenStill(true);
+  }
   // Shown on a right click instead of the player's menu; not owned.
   void SetPopupMenu(QMenu* menu) { popup_ = menu; }
   QMenu* PopupMenu() const { return popup_; }
@@ -65,8 +85,14 @@ class FlashControl : public QWidget {
   void OnClick();
 
  protected:
+  // The player hands changed options to its movie.
+  virtual void OptionsChanged() {}
+
   bool process_mouse_ = true;
   bool lock_click_ = false;
+  bool serve_folder_ = false;
+  bool rest_when_still_ = false;
+  bool picture_when_still_ = false;
   QMenu* popup_ = nullptr;
 };
 

@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QUuid>
 #include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <system_error>
@@ -43,7 +45,23 @@ bool Inside(const fs::path& base, const fs::path& p) {
   return true;
 }
 
+// The movies' pages reach nothing but our scheme: a movie (or script it runs in its page) cannot
+// send what it sees to another address by fetch, beacon, image or form. Data and blob addresses stay
+// inside the page. The players' own outside traffic (results, links) does not happen in the previews.
+class FlashRequestGuard : public QWebEngineUrlRequestInterceptor {
+ public:
+  using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    if (!IsFlashPageRequestAllowed(info.requestUrl())) info.block(true);
+  }
+};
+
 }  // namespace
+
+bool IsFlashPageRequestAllowed(const QUrl& url) {
+  const QString scheme = url.scheme();
+  return scheme == QLatin1String(kFlashScheme) || scheme == u"data" || scheme == u"blob";
+}
 
 void PrepareFlashRuntime() {
   QWebEngineUrlScheme scheme(kFlashScheme);
@@ -70,6 +88,7 @@ QWebEngineProfile* FlashProfile() {
     // Off the record: nothing of the movies is kept on disk between runs.
     profile = new QWebEngineProfile(QCoreApplication::instance());
     profile->installUrlSchemeHandler(kFlashScheme, new FlashSchemeHandler(profile));
+    profile->setUrlRequestInterceptor(new FlashRequestGuard(profile));
     QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] { profile = nullptr; });
   }
   return profile;

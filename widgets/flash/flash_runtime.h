@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 
+class QUrl;
 class QWebEngineProfile;
 
 namespace zv {
@@ -23,6 +24,10 @@ void PrepareFlashRuntime();
 
 // The profile every control's page uses, created with the scheme handler on first use.
 QWebEngineProfile* FlashProfile();
+
+// Whether a page of the profile may make a request for `url`: only our scheme and addresses that
+// stay inside the page (data, blob); everything else is blocked.
+bool IsFlashPageRequestAllowed(const QUrl& url);
 
 // The data-tree folder of the host page and the emulator, or empty with the reason when the
 // emulator files are missing.

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMouseEvent>
@@ -84,6 +85,7 @@ class FlashBridge : public QObject {
   void fsCommand(const QString& command, const QString& args) { emit owner_->OnFSCommand(command, args); }
   void flashCall(const QString& name, const QVariantList& args) { owner_->HandleFlashCall(name, args); }
   void trace(const QString& text) { emit owner_->Trace(text); }
+  void rested() { owner_->Rested(); }
   void loadFailed(const QString& reason) {
     qCWarning(lcFlash) << "movie not loaded:" << reason;
     emit owner_->LoadFailed(reason);
@@ -96,6 +98,17 @@ class FlashBridge : public QObject {
 TShockwaveFlashEx::TShockwaveFlashEx(QWidget* parent) : FlashControl(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  // The movie takes the keyboard when the control gets the focus.
+  setFocusPolicy(Qt::StrongFocus);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  setAutoFillBackground(true);
+}
+
+void TShockwaveFlashEx::EnsureView() {
+  if (picture_) picture_->hide();
+  if (view_) return;
   view_ = new QWebEngineView(this);
   view_->setContextMenuPolicy(Qt::NoContextMenu);
   page_ = new FlashPage(FlashProfile(), view_);
@@ -105,16 +118,16 @@ TShockwaveFlashEx::TShockwaveFlashEx(QWidget* parent) : FlashControl(parent) {
   s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
   s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
   s->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-  page_->setBackgroundColor(Qt::white);
+  page_->setBackgroundColor(QColor::fromRgb(background_));
   bridge_ = new FlashBridge(this);
   channel_ = new QWebChannel(this);
   channel_->registerObject(QStringLiteral("bridge"), bridge_);
   page_->setWebChannel(channel_);
   view_->setPage(page_);
   view_->installEventFilter(this);
-  layout->addWidget(view_);
-  // The movie takes the keyboard when the control gets the focus.
-  setFocusPolicy(Qt::StrongFocus);
+  layout()->addWidget(view_);
+  // A child added to a shown control is otherwise shown only later; the page's visibility follows the view's.
+  if (isVisible()) view_->show();
   setFocusProxy(view_);
   QString missing;
   if (FlashRuntimeFolder(&missing).empty()) {
@@ -123,8 +136,97 @@ TShockwaveFlashEx::TShockwaveFlashEx(QWidget* parent) : FlashControl(parent) {
   page_->load(QUrl(QString::fromLatin1(kFlashHostUrl)));
 }
 
-TShockwaveFlashEx::~TShockwaveFlashEx() {
-  if (!mount_.isEmpty()) UnmountFlashFolder(mount_);
+QWebEnginePage* TShockwaveFlashEx::Page() const { return page_; }
+
+void TShockwaveFlashEx::Rested() {
+  if (!rest_when_still_ || !view_ || movie_.isEmpty()) return;
+  // Called from the page itself: the view changes once this call has returned.
+  QPointer<TShockwaveFlashEx> self(this);
+  QMetaObject::invokeMethod(
+      this,
+      [self] {
+        if (!self || !self->view_ || !self->view_->isVisible()) return;
+        QWidget* surface = self->view_->focusProxy() ? self->view_->focusProxy() : self->view_;
+        const QPixmap still = surface->grab();
+        if (still.isNull()) return;
+        if (!self->picture_) {
+          self->picture_ = new QLabel(self);
+          self->picture_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+          self->picture_->setMouseTracking(true);
+          self->picture_->installEventFilter(self);
+          self->layout()->addWidget(self->picture_);
+        }
+        self->picture_->setPixmap(still);
+        self->picture_->show();
+        if (self->picture_when_still_) {
+          self->ReleaseView();
+        } else {
+          // Even a suspended emulator wakes its page on every display frame; a hidden page is frozen
+          // and costs nothing. The picture stands in until the mouse or the program needs the movie.
+          self->resting_ = true;
+          self->view_->hide();
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+void TShockwaveFlashEx::Wake() {
+  if (!resting_) return;
+  resting_ = false;
+  if (picture_) picture_->hide();
+  if (!view_) return;
+  view_->show();
+  if (page_) {
+    page_->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+    if (page_ready_) page_->runJavaScript(QStringLiteral("zvHost.wake();"));
+  }
+}
+
+void TShockwaveFlashEx::ReleaseView() {
+  resting_ = false;
+  if (!view_) return;
+  setFocusProxy(nullptr);
+  view_->hide();
+  delete view_;  // with its page
+  view_ = nullptr;
+  page_ = nullptr;
+  delete channel_;
+  channel_ = nullptr;
+  delete bridge_;
+  bridge_ = nullptr;
+  page_ready_ = false;
+  Unmount();
+}
+
+void TShockwaveFlashEx::FollowVisibility() {
+  if (!page_) return;
+  // A hidden page must not be frozen while it is still counted as visible; the check runs after the
+  // hide has reached the page.
+  QPointer<TShockwaveFlashEx> self(this);
+  QMetaObject::invokeMethod(
+      this,
+      [self] {
+        if (!self || !self->page_) return;
+        const bool shown = self->view_->isVisible();
+        const auto wanted = shown ? QWebEnginePage::LifecycleState::Active : QWebEnginePage::LifecycleState::Frozen;
+        if (self->page_->lifecycleState() != wanted && (shown || !self->page_->isVisible())) {
+          self->page_->setLifecycleState(wanted);
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+TShockwaveFlashEx::~TShockwaveFlashEx() { Unmount(); }
+
+void TShockwaveFlashEx::Unmount() {
+  if (!mount_.isEmpty()) {
+    if (mount_is_file_) {
+      UnmountFlashFile(mount_);
+    } else {
+      UnmountFlashFolder(mount_);
+    }
+  }
+  mount_.clear();
 }
 
 void TShockwaveFlashEx::PageReady() {
@@ -135,7 +237,8 @@ void TShockwaveFlashEx::PageReady() {
 }
 
 void TShockwaveFlashEx::RunScript(const QString& script) {
-  if (page_ready_) page_->runJavaScript(script);
+  Wake();
+  if (page_ready_ && page_) page_->runJavaScript(script);
 }
 
 void TShockwaveFlashEx::RunCall(const QString& script, ResultCallback done) {
@@ -145,6 +248,7 @@ void TShockwaveFlashEx::RunCall(const QString& script, ResultCallback done) {
         this, [done] { done(false, QStringLiteral("no movie is playing")); }, Qt::QueuedConnection);
     return;
   }
+  Wake();
   QPointer<TShockwaveFlashEx> self(this);
   page_->runJavaScript(script, [self, done](const QVariant& result) {
     if (!self) return;
@@ -159,9 +263,10 @@ void TShockwaveFlashEx::RunCall(const QString& script, ResultCallback done) {
 }
 
 void TShockwaveFlashEx::ApplyOptions() {
-  RunScript(QStringLiteral("zvHost.setBackground(%1); zvHost.setOptions(%2, %3);")
+  RunScript(QStringLiteral("zvHost.setBackground(%1); zvHost.setOptions(%2, %3, %4);")
                 .arg(JsString(ColorText(background_)), JsString(QLatin1String(ScaleName(scale_mode_))),
-                     menu_ ? QStringLiteral("true") : QStringLiteral("false")));
+                     menu_ ? QStringLiteral("true") : QStringLiteral("false"),
+                     rest_when_still_ ? QStringLiteral("true") : QStringLiteral("false")));
   for (auto it = offered_.begin(); it != offered_.end(); ++it) {
     RunScript(QStringLiteral("zvHost.offer(%1, %2);")
                   .arg(JsString(it.key()), JsLiteral(QJsonValue::fromVariant(it.value()))));
@@ -170,16 +275,17 @@ void TShockwaveFlashEx::ApplyOptions() {
 
 void TShockwaveFlashEx::SetMovie(const QString& file) {
   Stop();
-  if (!mount_.isEmpty()) UnmountFlashFolder(mount_);
-  mount_.clear();
+  Unmount();
   movie_ = file;
   variables_.clear();
   load_pending_ = false;
   if (file.isEmpty()) {
     RunScript(QStringLiteral("zvHost.unload();"));
+    if (picture_) picture_->hide();
     return;
   }
   load_pending_ = true;
+  EnsureView();
   // The load goes to the page once the caller has set the variables that travel with it.
   QPointer<TShockwaveFlashEx> self(this);
   QMetaObject::invokeMethod(
@@ -194,24 +300,33 @@ void TShockwaveFlashEx::IssueLoad() {
   qCDebug(lcFlash) << "loading" << movie_;
   load_pending_ = false;
   const QFileInfo info(movie_);
-  mount_ = MountFlashFolder(std::filesystem::path(info.absolutePath().toStdString()));
-  const QString base = MountedFolderUrl(mount_);
-  const QString url = base + QString::fromUtf8(QUrl::toPercentEncoding(info.fileName()));
+  QString base, url;
+  mount_is_file_ = !serve_folder_;
+  if (mount_is_file_) {
+    // The movie alone: its folder may hold the author's project files (accounts, results, the quiz).
+    url = MountFlashFile(std::filesystem::path(info.absoluteFilePath().toStdString()));
+    mount_ = MountedFileToken(url);
+    base = url.left(url.lastIndexOf(u'/') + 1);
+  } else {
+    mount_ = MountFlashFolder(std::filesystem::path(info.absolutePath().toStdString()));
+    base = MountedFolderUrl(mount_);
+    url = base + QString::fromUtf8(QUrl::toPercentEncoding(info.fileName()));
+  }
   RunScript(QStringLiteral("zvHost.load(%1, %2, %3);")
                 .arg(JsString(url), JsString(base), JsLiteral(QJsonObject::fromVariantMap(variables_))));
 }
 
 void TShockwaveFlashEx::RecreateWindow() {
   if (movie_.isEmpty()) return;
-  if (!mount_.isEmpty()) UnmountFlashFolder(mount_);
-  mount_.clear();
+  Unmount();
   load_pending_ = true;
+  EnsureView();
   if (page_ready_) IssueLoad();
 }
 
 void TShockwaveFlashEx::SetBackgroundColor(quint32 rgb) {
   background_ = rgb & 0xFFFFFF;
-  page_->setBackgroundColor(QColor::fromRgb(background_));
+  if (page_) page_->setBackgroundColor(QColor::fromRgb(background_));
   ApplyOptions();
 }
 
@@ -283,12 +398,29 @@ void TShockwaveFlashEx::HandleFlashCall(const QString& name, const QVariantList&
 bool TShockwaveFlashEx::eventFilter(QObject* watched, QEvent* event) {
   // The view paints through a child widget that it creates itself; the mouse arrives there.
   if (watched == view_) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) FollowVisibility();
     if (event->type() == QEvent::ChildAdded) {
       auto* child = static_cast<QChildEvent*>(event)->child();
       if (child->isWidgetType()) child->installEventFilter(this);
     }
     return false;
   }
+  if (watched == picture_) {
+    if (picture_when_still_) {
+      // The still picture of a released page plays the movie afresh at a click.
+      if (event->type() == QEvent::MouseButtonPress && !movie_.isEmpty()) {
+        QMetaObject::invokeMethod(this, [this] { RecreateWindow(); }, Qt::QueuedConnection);
+        return true;
+      }
+    } else if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove ||
+               event->type() == QEvent::MouseButtonPress) {
+      // The mouse over a resting movie brings the movie back before it clicks.
+      Wake();
+      return event->type() == QEvent::MouseButtonPress;
+    }
+    return false;
+  }
+  if (resting_ && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)) Wake();
   FlashMouseInput input;
   auto* me = dynamic_cast<QMouseEvent*>(event);
   switch (event->type()) {

@@ -8,7 +8,9 @@
 #include "widgets/flash/flash_control.h"
 #include "widgets/flash/flash_mouse_filter.h"
 
+class QLabel;
 class QWebEngineView;
+class QWebEnginePage;
 class QWebChannel;
 
 namespace zv {
@@ -39,6 +41,9 @@ class TShockwaveFlashEx : public FlashControl {
   // the movie gets `reply_xml` (changed by SetReturnValue while OnFlashCall is handled).
   void OfferFunction(const QString& name, const QString& reply_xml);
 
+  // The page, null before the first movie and while a still picture stands in for it.
+  QWebEnginePage* Page() const;
+
  signals:
   // The movie's trace output, and a movie that could not be loaded.
   void Trace(const QString& text);
@@ -46,6 +51,7 @@ class TShockwaveFlashEx : public FlashControl {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void OptionsChanged() override { ApplyOptions(); }
 
  private:
   friend class FlashBridge;
@@ -55,15 +61,28 @@ class TShockwaveFlashEx : public FlashControl {
   void RunScript(const QString& script);
   void RunCall(const QString& script, ResultCallback done);
   void HandleFlashCall(const QString& name, const QVariantList& args);
+  void Unmount();
+  // The web view and its page are made with the first movie: a control that never plays one costs nothing.
+  void EnsureView();
+  // A page whose view is hidden is frozen (no script, no drawing) and woken when shown.
+  void FollowVisibility();
+  // The page reports a stage at rest; with the picture option the page goes and its picture stays.
+  void Rested();
+  void ReleaseView();
+  // The live view back in place of a resting picture.
+  void Wake();
 
-  QWebEngineView* view_ = nullptr;
+  QWebEngineView* view_ = nullptr;  // null until the first movie
+  QLabel* picture_ = nullptr;       // the still stage while the page rests or after it was let go
+  bool resting_ = false;            // the picture stands in for a hidden, frozen page
   FlashPage* page_ = nullptr;
   QWebChannel* channel_ = nullptr;
   FlashBridge* bridge_ = nullptr;
   bool page_ready_ = false;
   bool load_pending_ = false;  // a movie is set and its load has not been handed to the page
   QString movie_;
-  QString mount_;
+  QString mount_;          // the token of what the loaded movie's page may reach
+  bool mount_is_file_ = false;
   QVariantMap variables_;  // every variable set since the movie was set; load parameters
   QVariantMap offered_;    // page functions offered to the movie and their replies
   QString current_call_;   // the offered function whose OnFlashCall is being handled

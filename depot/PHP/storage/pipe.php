@@ -222,27 +222,41 @@ function zv_store(): void
     zv_answer(200, 'status=ok');
 }
 
+// The sessions of a quiz with the time each was last stored (t, in seconds) and a version (v) that
+// tells two results stored in the same second apart; with `since` (the latest t an earlier check
+// listed) only those stored at that second or later, so a check after nothing new is short. That
+// second itself is listed again because more may have been stored in it after that check.
 function zv_check(): void
 {
     $quizId = zv_id('quizid', ZV_QUIZ_ID);
     zv_require_key($quizId);
+    $since = zv_param('since');
+    if ($since !== null && $since !== '' && !preg_match('/^[0-9]{1,12}$/D', $since)) {
+        zv_fail(400, 'badrequest');
+    }
+    $since = ($since === null || $since === '') ? 0 : (int) $since;
     $dir = zv_quiz_folder($quizId, false);
     $sessions = [];
     if ($dir !== null) {
-        foreach (glob($dir . '/*.dat') ?: [] as $file) {
+        foreach (glob($dir . '/*.dat', GLOB_NOSORT) ?: [] as $file) {
             $id = basename($file, '.dat');
-            if (preg_match(ZV_SESSION_ID, $id)) {
-                $sessions[$id] = (int) @filemtime($file);
+            if (!preg_match(ZV_SESSION_ID, $id)) {
+                continue;
+            }
+            $info = @stat($file);
+            if ($info !== false && $info['mtime'] >= $since) {
+                // Every store writes a new file renamed into place, so its inode changes too.
+                $sessions[$id] = [$info['mtime'], $info['ino'] . '-' . $info['size']];
             }
         }
     }
     // Oldest first; ties keep a stable order by id.
     uksort($sessions, function (string $a, string $b) use ($sessions): int {
-        return [$sessions[$a], $a] <=> [$sessions[$b], $b];
+        return [$sessions[$a][0], $a] <=> [$sessions[$b][0], $b];
     });
     $xml = '<q>';
-    foreach (array_keys($sessions) as $id) {
-        $xml .= '<s>' . $id . '</s>';
+    foreach ($sessions as $id => [$stamp, $version]) {
+        $xml .= '<s t="' . $stamp . '" v="' . $version . '">' . $id . '</s>';
     }
     zv_answer(200, $xml . '</q>', 'text/xml');
 }
@@ -265,6 +279,45 @@ function zv_get(): void
     zv_answer(200, $text);
 }
 
+// A batch answer: at most this many sessions asked, and about this many bytes answered.
+const ZV_BATCH_SESSIONS = 1000;
+const ZV_BATCH_BYTES = 4194304;
+
+// Many stored results in one answer, in the order asked: for each session a line "<session>
+// <length>" followed by that many bytes and a line break, or "<session> -" when it is not stored.
+// The answer stops before the result that would take it past ZV_BATCH_BYTES (one result always
+// goes); the sessions left out are asked again.
+function zv_batch(): void
+{
+    $quizId = zv_id('quizid', ZV_QUIZ_ID);
+    $list = zv_param('sessions');
+    if ($list === null || $list === '') {
+        zv_fail(400, 'badrequest');
+    }
+    $sessions = explode(',', $list);
+    if (count($sessions) > ZV_BATCH_SESSIONS) {
+        zv_fail(400, 'badrequest');
+    }
+    foreach ($sessions as $session) {
+        if (!preg_match(ZV_SESSION_ID, $session)) {
+            zv_fail(400, 'badid');
+        }
+    }
+    zv_require_key($quizId);
+    $dir = zv_quiz_folder($quizId, false);
+    $body = '';
+    foreach ($sessions as $session) {
+        $file = $dir === null ? null : $dir . '/' . $session . '.dat';
+        $text = ($file !== null && is_file($file)) ? @file_get_contents($file) : false;
+        $entry = $text === false ? $session . " -\n" : $session . ' ' . strlen($text) . "\n" . $text . "\n";
+        if ($body !== '' && strlen($body) + strlen($entry) > ZV_BATCH_BYTES) {
+            break;
+        }
+        $body .= $entry;
+    }
+    zv_answer(200, $body);
+}
+
 switch (zv_param('action')) {
     case 'store':
         zv_store();
@@ -274,6 +327,9 @@ switch (zv_param('action')) {
         break;
     case 'get':
         zv_get();
+        break;
+    case 'batch':
+        zv_batch();
         break;
     default:
         zv_fail(400, 'badrequest');

@@ -1,4 +1,4 @@
-#include "workspace/select_directory.h"
+#include "widgets/select_directory.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -65,6 +65,8 @@ bool TSelectDirectory::Execute() {
   }
   // The name box stays for typing a path only when asked for.
   if (auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit")) edit->setEnabled(EditBox || NewDialogStyle);
+  // A folder given with a trailing "/" is the folder itself, selected in its parent, not its inside.
+  if (!Path.isEmpty()) Path = QDir::cleanPath(Path);
   if (!Path.isEmpty() && QFileInfo(Path).isDir()) {
     const QFileInfo info(Path);
     dialog.setDirectory(info.absolutePath());

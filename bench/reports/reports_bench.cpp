@@ -1,0 +1,261 @@
+// Synchronisation of the real Reports page (offscreen) against the real results store (pipe.php on
+// PHP's built-in web server with several workers), through a relay that adds a round-trip delay.
+// For each number of stored results and each delay it prints the first round (everything new), a
+// second round with nothing new and a third after 10 new results: time and requests of each, and
+// the process's peak memory.
+//
+//   zv_bench_reports [--results N[,N...]] [--delay MS[,MS...]]     (defaults: 1000,20000 and 0,80)
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "delay_proxy.h"
+#include "platform/atomic_file.h"
+#include "reports/ui/reports_frame.h"
+
+namespace zv::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kQuiz = "0123456789ABCDEF0123456789ABCDEF";
+const std::string kKey = "5f4dcc3b5aa765d61d8327deb882cf995f4dcc3b5aa765d61d8327deb882cf99";
+
+// A result as the player stores it: ten questions answered.
+std::string ResultXml(const std::string& session, int n) {
+  std::string xml = "<quiz><general><quizid>" + kQuiz + "</quizid><session>" + session +
+                    "</session><title>Geography</title><revision>1</revision><user>learner" + std::to_string(n) +
+                    "</user><custom></custom><status>" + (n % 3 ? "passed" : "failed") +
+                    "</status><userpoints>7</userpoints><passingpoints>5</passingpoints><maxpoints>10</maxpoints>"
+                    "<userscore>70</userscore><timeelapsed>00:04:12</timeelapsed><timestamp>2026-12-12 10:00:00"
+                    "</timestamp></general><interactions>";
+  for (int q = 1; q <= 10; ++q) {
+    xml += "<interaction><id>" + std::to_string(q) + "</id><type>mc</type><result>" + (q % 4 ? "correct" : "wrong") +
+           "</result><answer>Answer " + std::to_string(q) + "</answer></interaction>";
+  }
+  return xml + "</interactions></quiz>";
+}
+
+// PHP's built-in web server with several workers, in a process group of its own so that the
+// workers end with it.
+class PhpWorkers {
+ public:
+  explicit PhpWorkers(const fs::path& root) {
+    for (int attempt = 0; attempt < 5 && !ready_; ++attempt) {
+      port_ = FreePort();
+      const std::string listen = "127.0.0.1:" + std::to_string(port_);
+      std::fflush(nullptr);  // the child must not write out what is buffered here
+      pid_ = fork();
+      if (pid_ == 0) {
+        setpgid(0, 0);
+        setenv("PHP_CLI_SERVER_WORKERS", "4", 1);
+        freopen("/dev/null", "w", stderr);
+        freopen("/dev/null", "w", stdout);
+        execl(ZV_PHP, ZV_PHP, "-n", "-S", listen.c_str(), "-t", root.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      setpgid(pid_, pid_);
+      for (int i = 0; i < 100 && !ready_; ++i) {
+        usleep(20000);
+        ready_ = Accepts();
+      }
+      if (!ready_) Stop();
+    }
+  }
+  ~PhpWorkers() { Stop(); }
+  bool Running() const { return ready_; }
+  int Port() const { return port_; }
+
+ private:
+  static int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+      port = ntohs(addr.sin_port);
+    }
+    close(fd);
+    return port;
+  }
+  bool Accepts() const {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port_));
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+  }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  pid_t pid_ = -1;
+  int port_ = 0;
+  bool ready_ = false;
+};
+
+class BenchQuiz : public ReportsPageQuiz {
+ public:
+  std::string QuizId() const override { return kQuiz; }
+  bool ReportingEnabled() const override { return true; }
+  TReportingMethod ReportingMethod() const override { return TReportingMethod::Scorevault; }
+  bool FinishSaveButton() const override { return false; }
+  std::string WriteQuizXml() override { return {}; }
+  void SetModified(bool) override {}
+  // The database is released around the archive step, as the project save does.
+  void SaveProject() override {
+    ++saves;
+    if (frame) {
+      DatabaseRelease release(frame->Database());
+      release.Resume();
+    }
+  }
+  std::filesystem::path WorkingFolder() const override { return folder; }
+  bool ScorevaultPreset() const override { return false; }
+  std::string ScorevaultUrl() const override { return url; }
+  void SetScorevaultUrl(const std::string& value) override { url = value; }
+  std::string ReadKey() const override { return kKey; }
+  bool GradeLevelResults() const override { return false; }
+  bool AskCustomField() const override { return false; }
+  std::string CustomFieldCaption() const override { return {}; }
+  bool Locked() const override { return false; }
+  void SetLocked(bool) override {}
+
+  fs::path folder;
+  std::string url;
+  int saves = 0;
+  TReportsFrame* frame = nullptr;
+};
+
+class BenchHost : public ReportsFrameHost {
+ public:
+  bool ShowMessage(MessageKind, const std::string& text, const std::string& detail) override {
+    std::fprintf(stderr, "message: %s %s\n", text.c_str(), detail.c_str());
+    return true;
+  }
+  void ShowMainToolBar(bool) override {}
+};
+
+long PeakMemoryMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+struct Round {
+  double seconds = 0;
+  int requests = 0;
+};
+
+// One press of CHECK, until the page has stored and saved what came.
+Round RunRound(TReportsFrame& frame, DelayProxy& proxy) {
+  const int before = proxy.Requests();
+  const auto start = std::chrono::steady_clock::now();
+  frame.btSyncClick();
+  while (frame.Transport().Busy()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  Round round;
+  round.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  round.requests = proxy.Requests() - before;
+  if (!frame.StatusLabel()->isHidden()) {
+    std::fprintf(stderr, "round ended with \"%s\"\n", frame.StatusLabel()->text().toUtf8().constData());
+  }
+  return round;
+}
+
+void RunScenario(int results, int delay_ms) {
+  const fs::path root = fs::temp_directory_path() / ("zv-bench-reports-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  const fs::path storage = root / "quiz" / "storage";
+  fs::create_directories(storage / "results-bench" / kQuiz);
+  fs::copy_file(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", storage / "pipe.php");
+  WriteFileAtomic(storage / ("readkey-" + kQuiz + ".php"), "<?php\nreturn '" + kKey + "';\n");
+  // The results as the store keeps them, one file per session written whole and renamed into place.
+  const auto store = [&](const std::string& session, int n) {
+    WriteFileAtomic(storage / "results-bench" / kQuiz / (session + ".dat"), ResultXml(session, n));
+  };
+  for (int i = 0; i < results; ++i) store("S" + std::to_string(100000 + i), i);
+  const fs::path work = root / "work";
+  fs::create_directories(work);
+
+  PhpWorkers server(root);
+  if (!server.Running()) {
+    std::fprintf(stderr, "PHP's web server did not start\n");
+    std::exit(1);
+  }
+  DelayProxy proxy(server.Port(), delay_ms);
+
+  BenchQuiz quiz;
+  BenchHost host;
+  quiz.folder = work;
+  quiz.url = "http://127.0.0.1:" + std::to_string(proxy.Port()) + "/quiz/storage/pipe.php";
+  Round first, second, third;
+  std::size_t rows = 0;
+  {
+    TReportsFrame frame(quiz, host);
+    quiz.frame = &frame;
+    frame.resize(760, 420);
+    frame.OpenDatabase();
+    first = RunRound(frame, proxy);
+    second = RunRound(frame, proxy);
+    for (int i = 0; i < 10; ++i) store("N" + std::to_string(i), i);
+    third = RunRound(frame, proxy);
+    rows = frame.Database().Query("SELECT R_ID FROM q_results").rows.size();
+    frame.CloseDatabase();
+    quiz.frame = nullptr;
+  }
+  std::printf("%7d %6d ms | %8.2f s %6d req | %6.3f s %3d req | %6.3f s %3d req | %6zu rows %4d saves %5ld MB\n",
+              results, delay_ms, first.seconds, first.requests, second.seconds, second.requests, third.seconds,
+              third.requests, rows, quiz.saves, PeakMemoryMb());
+  std::fflush(stdout);
+  fs::remove_all(root);
+}
+
+std::vector<int> NumberList(const char* text) {
+  std::vector<int> values;
+  std::stringstream in(text);
+  for (std::string item; std::getline(in, item, ',');) values.push_back(std::stoi(item));
+  return values;
+}
+
+}  // namespace
+}  // namespace zv::bench
+
+int main(int argc, char** argv) {
+  std::vector<int> results = {1000, 20000}, delays = {0, 80};
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--results") results = zv::bench::NumberList(argv[i + 1]);
+    if (option == "--delay") delays = zv::bench::NumberList(argv[i + 1]);
+  }
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  std::printf("results  delay | first round           | nothing new      | 10 new           | after all\n");
+  for (int n : results) {
+    for (int d : delays) zv::bench::RunScenario(n, d);
+  }
+  return 0;
+}

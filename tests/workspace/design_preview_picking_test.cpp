@@ -1,0 +1,221 @@
+// The Design page's preview over the real player movie in the real emulator, driven in the program's own
+// order: Refresh builds the movie, the preview loads it and only then sets "previewoneq"; no further call
+// reaches the movie. A click at an answer must then name the element to the page (its tabs follow) instead of
+// answering the question, and the same after another Refresh. At rest, the mouse wakes the preview.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QWebEnginePage>
+#include <QThread>
+#include <QToolButton>
+#include <QWebEngineView>
+#include <filesystem>
+#include <memory>
+
+#include "document/answers.h"
+#include "document/category.h"
+#include "document/folders.h"
+#include "document/question.h"
+#include "document/quiz.h"
+#include "platform/data_tree.h"
+#include "publish/ui/design_preview_link.h"
+#include "publish_ui/preview_fakes.h"
+#include "qt_test_app.h"
+#include "workspace/design_frame.h"
+#include "widgets/flash/flash_runtime.h"
+#include "widgets/flash/shockwave_flash_ex.h"
+#include "widgets/new_tab_set.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PreviewApp : public zv_test::QtTestApp {
+ public:
+  void SetUp() override {
+    zv::PrepareFlashRuntime();
+    QtTestApp::SetUp();
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new PreviewApp);
+
+// The data tree the build laid out: the emulator, the player template and its objects.
+const std::string kBuildDepot = (fs::path(ZV_TEST_BIN) / "../../app/Depot/").lexically_normal().string();
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 60000) {
+  QDeadlineTimer deadline(ms);
+  while (!done() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return done();
+}
+
+// The main window's part: element codes from the movie choose the Design page's tabs.
+class PageHost : public zv_test::RecordingHost {
+ public:
+  void BuildDesignTabs(const std::string& element) override {
+    RecordingHost::BuildDesignTabs(element);
+    if (frame) frame->BuildDesignTabs(element);
+  }
+  zv::TDesignFrame* frame = nullptr;
+};
+
+class DesignPreviewPicking : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QString missing;
+    if (zv::FlashRuntimeFolder(&missing).empty() && !fs::exists(kBuildDepot + "Flash/ruffle/ruffle.js")) {
+      GTEST_SKIP() << "the SWF emulator is not installed: " << missing.toStdString();
+    }
+    zv::InitCommonFolders();
+    zv::DepotFolder = kBuildDepot;
+    zv::TemplatesFolder = kBuildDepot + "Templates/";
+    zv::ObjectsFolder = kBuildDepot + "Objects/";
+    zv::RadioButtonsFolder = zv::ObjectsFolder + "Radio Buttons/";
+    zv::CheckBoxesFolder = zv::ObjectsFolder + "Check Boxes/";
+    zv::PatternsFolder = kBuildDepot + "Patterns/";
+    zv::TexturesFolder = kBuildDepot + "Textures/";
+    zv::FontsFolder = kBuildDepot + "Fonts/";
+    zv::DesignFolder = kBuildDepot + "Design/";
+    zv::CaptionsFolder = kBuildDepot + "Captions/";
+    overlay_ = fs::path(zv::TempRootFolder) / ("design-picking-" + std::to_string(QCoreApplication::applicationPid()));
+    fs::create_directories(overlay_);
+    zv::SetDataTreeRoots(kBuildDepot, overlay_.string() + "/");
+
+    quiz_ = std::make_unique<zv::TQuiz>();
+    quiz_->ShowIntroduction = false;
+    quiz_->Design.EmbedFont = false;
+    zv::TCategory* category = quiz_->AddCategory();
+    question_ = category->AddQuestion();
+    question_->SetType(1);  // multiple choice
+    question_->SetQuestionText("Pick one.");
+    question_->SetShuffle(false);
+    for (const char* text : {"first", "second"}) {
+      zv::TAnswer* a = question_->AddAnswer();
+      if (auto* ex = dynamic_cast<zv::TAnswerEx*>(a)) ex->TextEdit->SetText(text);
+    }
+    dynamic_cast<zv::TAnswerChoice*>(question_->Answers[0].get())->SetCorrect(true);
+
+    auto* mng = new zv::TMngPrev(nullptr, host_, zv::DefaultFlashControlFactory());
+    link_ = std::make_unique<zv::DesignPageLink>(host_);
+    frame_ = std::make_unique<zv::TDesignFrame>(nullptr, *link_, std::make_unique<zv::TMngPrevLink>(mng));
+    host_.frame = frame_.get();
+    frame_->resize(1200, 800);
+    frame_->show();
+    frame_->ResetWorkspace();
+    frame_->SetQuiz(quiz_.get());
+    player_ = qobject_cast<zv::TShockwaveFlashEx*>(mng->Player());
+    ASSERT_NE(player_, nullptr);
+    QObject::connect(player_, &zv::TShockwaveFlashEx::Trace, [this](const QString& t) { traces_ << t; });
+  }
+
+  void TearDown() override {
+    frame_.reset();
+    link_.reset();
+    quiz_.reset();
+    std::error_code ec;
+    fs::remove_all(overlay_, ec);
+    zv::FinalizeCommonFolders();
+  }
+
+  // Where the first answer lies on the stage, once the question page reported its elements after the
+  // trace at `from`.
+  QPoint AnswerPosition(qsizetype from) {
+    const QString prefix = QStringLiteral("zvplayer:at answer:%1 ").arg(question_->Answers[0]->Id);
+    QPoint at(-1, -1);
+    WaitUntil([&] {
+      for (qsizetype i = from; i < traces_.size(); ++i) {
+        if (traces_[i].startsWith(prefix)) {
+          const QStringList p = traces_[i].split(u' ');
+          at = QPoint(p.value(2).toInt(), p.value(3).toInt());
+          return true;
+        }
+      }
+      return false;
+    });
+    // The page settles (panels sliding in) before it takes clicks where it reported them.
+    WaitUntil([&] { return traces_.mid(from).contains(QStringLiteral("zvplayer:settled")); }, 10000);
+    return at;
+  }
+
+  // A click through real input events on the surface the view draws on, at stage pixels.
+  void ClickStage(QPoint at) {
+    QWidget* surface = player_->findChild<QWebEngineView*>()->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    Click(surface, at);
+  }
+  static void Click(QWidget* surface, QPoint at) {
+    const QPointF p(at);
+    const QPointF global = surface->mapToGlobal(p);
+    QMouseEvent move(QEvent::MouseMove, p, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, p, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &move);
+    QApplication::sendEvent(surface, &press);
+    QApplication::sendEvent(surface, &release);
+  }
+
+  PageHost host_;
+  std::unique_ptr<zv::DesignPageLink> link_;
+  std::unique_ptr<zv::TDesignFrame> frame_;
+  std::unique_ptr<zv::TQuiz> quiz_;
+  zv::TQuestion* question_ = nullptr;
+  zv::TShockwaveFlashEx* player_ = nullptr;
+  QStringList traces_;
+  fs::path overlay_;
+};
+
+TEST_F(DesignPreviewPicking, AClickOnAnAnswerNamesItAfterEveryRefresh) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first build" : "after a refresh");
+    const qsizetype from = traces_.size();
+    host_.elements.clear();
+    frame_->BuildDesignTabs("");
+    Click(frame_->btRefresh, frame_->btRefresh->rect().center());
+    const QPoint at = AnswerPosition(from);
+    ASSERT_GE(at.x(), 0) << traces_.join(u'\n').toStdString();
+    ClickStage(at);
+    // The multiple-choice answer's code, and the tabs of that kind of element.
+    ASSERT_TRUE(WaitUntil([&] { return !host_.elements.empty(); }, 10000)) << traces_.join(u'\n').toStdString();
+    EXPECT_EQ(host_.elements.front(), "mc");
+    EXPECT_TRUE(frame_->TabSetQuestionsDesign->Tabs().contains(QStringLiteral("Radio Button Style")));
+    // A picture of the page for a person to look at, when asked for.
+    if (const char* shot = std::getenv("ZV_DESIGN_PICKING_SHOT"); shot && round == 1) frame_->grab().save(shot);
+    // Design mode only names elements: nothing was answered.
+    WaitUntil([] { return false; }, 300);
+    for (const QString& t : traces_) EXPECT_FALSE(t.startsWith(QStringLiteral("zvplayer:answered"))) << t.toStdString();
+  }
+}
+
+// Nothing moves in design mode: the preview comes to rest (its page frozen behind a picture of the stage),
+// and the mouse over it brings the movie back, which still names what is clicked.
+TEST_F(DesignPreviewPicking, APreviewAtRestWakesUnderTheMouse) {
+  Click(frame_->btRefresh, frame_->btRefresh->rect().center());
+  const QPoint at = AnswerPosition(0);
+  ASSERT_GE(at.x(), 0) << traces_.join(u'\n').toStdString();
+  QWebEnginePage* page = player_->Page();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen; }, 20000))
+      << "the design preview never came to rest";
+  auto* picture = player_->findChild<QLabel*>();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_TRUE(picture->isVisible());
+
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), picture->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(picture, &move);
+  EXPECT_EQ(page->lifecycleState(), QWebEnginePage::LifecycleState::Active);
+  EXPECT_FALSE(picture->isVisible());
+  host_.elements.clear();
+  WaitUntil([] { return false; }, 300);  // the author's hand between pointing and clicking
+  ClickStage(at);
+  ASSERT_TRUE(WaitUntil([&] { return !host_.elements.empty(); }, 10000));
+  EXPECT_EQ(host_.elements.front(), "mc");
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// Players that cost nothing while nobody looks, over the real emulator: the start page's banner has its
+// page frozen while the start page is hidden, and once its movie stands still keeps a picture and lets the
+// page and its renderer go; a closed preview window lets go of its view, its page and the page's renderer.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <filesystem>
+#include <memory>
+
+#include "document/folders.h"
+#include "platform/data_tree.h"
+#include "publish/ui/preview_command.h"
+#include "publish/ui/preview_player_form.h"
+#include "publish_ui/preview_fakes.h"
+#include "qt_test_app.h"
+#include "workspace/banner.h"
+#include "widgets/flash/flash_runtime.h"
+#include "widgets/flash/shockwave_flash_ex.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlayerApp : public zv_test::QtTestApp {
+ public:
+  void SetUp() override {
+    zv::PrepareFlashRuntime();
+    QtTestApp::SetUp();
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new PlayerApp);
+
+const std::string kBuildDepot = (fs::path(ZV_TEST_BIN) / "../../app/Depot/").lexically_normal().string();
+
+bool WaitUntil(const std::function<bool()>& done, int ms) {
+  QDeadlineTimer deadline(ms);
+  while (!done() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return done();
+}
+
+class RestingPlayers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QString missing;
+    if (zv::FlashRuntimeFolder(&missing).empty() && !fs::exists(kBuildDepot + "Flash/ruffle/ruffle.js")) {
+      GTEST_SKIP() << "the SWF emulator is not installed: " << missing.toStdString();
+    }
+    zv::InitCommonFolders();
+    zv::DepotFolder = kBuildDepot;
+    zv::IntroFolder = kBuildDepot + "Intro/";
+    overlay_ = fs::path(zv::TempRootFolder) / ("resting-" + std::to_string(QCoreApplication::applicationPid()));
+    fs::create_directories(overlay_);
+    zv::SetDataTreeRoots(kBuildDepot, overlay_.string() + "/");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(overlay_, ec);
+    zv::FinalizeCommonFolders();
+  }
+  fs::path overlay_;
+};
+
+TEST_F(RestingPlayers, TheBannersPageFreezesWhileHiddenAndGoesOnceItsMovieStandsStill) {
+  QWidget start_page;
+  auto* panel = new QWidget(&start_page);
+  new QVBoxLayout(&start_page);
+  start_page.layout()->addWidget(panel);
+  zv::TBanner banner(panel);
+  start_page.resize(600, 200);
+  start_page.show();
+  banner.LoadBanner(false);
+  auto* player = qobject_cast<zv::TShockwaveFlashEx*>(banner.Control());
+  ASSERT_NE(player, nullptr);
+  QPointer<QWebEnginePage> page = player->Page();
+  ASSERT_FALSE(page.isNull());
+
+  // Hidden at once (the author opened a quiz): the page is frozen; shown again, it is woken.
+  start_page.hide();
+  EXPECT_TRUE(WaitUntil([&] { return page && page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen; },
+                        5000));
+  start_page.show();
+  EXPECT_TRUE(WaitUntil([&] { return page && page->lifecycleState() == QWebEnginePage::LifecycleState::Active; },
+                        5000));
+  ASSERT_TRUE(WaitUntil([&] { return page && page->renderProcessPid() > 0; }, 20000));
+  const qint64 renderer = page->renderProcessPid();
+
+  // The banner stands on its one frame: a picture of it stays, the page and its renderer go.
+  EXPECT_TRUE(WaitUntil([&] { return page.isNull(); }, 30000)) << "the banner's page is still there";
+  EXPECT_EQ(player->Page(), nullptr);
+  const auto* picture = player->findChild<QLabel*>();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_TRUE(picture->isVisible());
+  EXPECT_FALSE(picture->pixmap().isNull());
+  EXPECT_TRUE(WaitUntil([&] { return ::kill(static_cast<pid_t>(renderer), 0) != 0; }, 10000))
+      << "renderer " << renderer << " still runs";
+}
+
+TEST_F(RestingPlayers, AClosedPreviewReleasesItsViewPageAndRenderer) {
+  // The preview window plays a movie of its own folder; the banner's movie will do.
+  const fs::path folder = overlay_ / "preview";
+  fs::create_directories(folder);
+  fs::copy_file(kBuildDepot + "Intro/intro.swf", folder / "Quiz.swf");
+  zv_test::RecordingHost host;
+  QPointer<QWebEngineView> view;
+  QPointer<QWebEnginePage> page;
+  qint64 renderer = 0;
+  QTimer look;
+  look.setInterval(50);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* form = qobject_cast<zv::TFlashPlayerForm*>(QApplication::activeModalWidget());
+    if (!form) return;
+    auto* player = qobject_cast<zv::TShockwaveFlashEx*>(form->Player());
+    if (!player || !player->Page() || player->Page()->renderProcessPid() <= 0) return;
+    look.stop();
+    page = player->Page();
+    view = player->findChild<QWebEngineView*>();
+    renderer = page->renderProcessPid();
+    form->CloseNormally();
+  });
+  look.start();
+  zv::TFlashPlayerForm::ShowPreview(nullptr, host, zv::DefaultFlashControlFactory(),
+                                    QString::fromStdString((folder / "Quiz.swf").string()), 0xFFFFFF, 300, 100, {});
+  ASSERT_GT(renderer, 0) << "the preview's page never started";
+  WaitUntil([&] { return view.isNull() && page.isNull(); }, 5000);
+  EXPECT_TRUE(view.isNull());
+  EXPECT_TRUE(page.isNull());
+  // No other page is left: the renderer process ends, and its memory with it.
+  EXPECT_TRUE(WaitUntil([&] { return ::kill(static_cast<pid_t>(renderer), 0) != 0; }, 10000))
+      << "renderer " << renderer << " still runs";
+}
+
+}  // namespace
