@@ -93,7 +93,7 @@ TEST_F(OptionsFormTest, EveryFieldRoundTrips) {
   QTest::keyClick(form.edFTPPort, Qt::Key_Backspace);
   form.edFTPPath->setText("/");
   form.ckFTPPassive->setChecked(false);
-  form.cbFTPTls->setCurrentIndex(form.cbFTPTls->findText("Never"));
+  QTest::keyClick(form.cbFTPTls, Qt::Key_End);  // the last choice, "Never"
   form.edFTPUser->setText("u");
   form.edFTPPassword->setText("p");
   form.edFTPProxy->setText("");

@@ -1,9 +1,9 @@
-// Any bytes as the results store's answers: up to the first NUL byte the "check" answer, then one "get"
-// answer per NUL-separated part, each for the session the synchronisation asks for next. The fetched
-// results go into a real results database, as the Reports page stores them.
+// Any bytes as the results store's answers: NUL bytes separate them. The first is the "check" answer;
+// each later one answers the request the synchronisation makes next ("get" for one session, "batch"
+// for several). The fetched results go into a real results database, as the Reports page stores them.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -18,13 +18,34 @@ namespace {
 
 class ScriptedTransport : public zv::SyncTransport {
  public:
-  void CheckQuiz(const std::string&, const std::string&, const std::string&) override {}
-  void GetSession(const std::string&, const std::string&, const std::string& session, const std::string&) override {
-    sessions.push_back(session);
+  void CheckQuiz(const std::string&, const std::string&, const std::string&, std::int64_t) override {
+    next = "check";
   }
-  void Cancel() override {}
-  void Answer(const std::string& command, const std::string& argument) { Deliver(command, argument); }
-  std::vector<std::string> sessions;  // asked for, in order
+  void GetSession(const std::string&, const std::string&, const std::string& session, const std::string&) override {
+    asked.push_back(session);
+    next = "get";
+  }
+  void GetSessions(const std::string&, const std::string&, const std::vector<std::string>& sessions,
+                   const std::string&) override {
+    asked.insert(asked.end(), sessions.begin(), sessions.end());
+    next = "batch";
+  }
+  void Cancel() override { next.clear(); }
+  // Answers the outstanding request; false when there is none.
+  bool Answer(const std::string& argument) {
+    if (next.empty()) return false;
+    const std::string command = next;
+    next.clear();
+    Deliver(command, argument);
+    return true;
+  }
+  void Fail() {
+    if (next.empty()) return;
+    next.clear();
+    Deliver("failed", "");
+  }
+  std::string next;                // the answer the outstanding request expects
+  std::vector<std::string> asked;  // sessions asked for, in order
 };
 
 struct Store {
@@ -50,27 +71,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   store.Renew();
   if (!store.db.Connected()) std::abort();
   std::string_view rest(reinterpret_cast<const char*>(data), size);
-  const std::size_t nul = rest.find('\0');
-  const std::string check(rest.substr(0, nul));
-  rest = nul == std::string_view::npos ? std::string_view() : rest.substr(nul + 1);
+  std::vector<std::string> answers;
+  while (!rest.empty() && answers.size() < 64) {
+    const std::size_t end = rest.find('\0');
+    answers.emplace_back(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
 
   ScriptedTransport transport;
   zv::RecordingSyncTarget target;
   target.db = &store.db;
   zv::SyncController sync(transport, target);
   sync.Check();
-  transport.Answer("check", check);
-  // One "get" answer for each session asked for; each request follows the answer before it.
-  for (std::size_t answered = 0; answered < transport.sessions.size(); ++answered) {
-    const std::size_t end = rest.find('\0');
-    transport.Answer("get", std::string(rest.substr(0, end)));
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  for (const std::string& answer : answers) {
+    if (!transport.Answer(answer)) break;
   }
-  // Only sessions the "check" answer named are asked for, and each answer was stored.
-  const std::vector<std::string> named = zv::SyncController::ParseCheckAnswer(check);
-  for (const std::string& session : transport.sessions) {
-    if (std::find(named.begin(), named.end(), session) == named.end()) std::abort();
+  // The inputs ran out with a request outstanding: the connection fails, as a server that went away.
+  transport.Fail();
+
+  // Only sessions the "check" answer named are ever asked for.
+  const auto named = zv::SyncController::ParseCheckAnswer(answers.empty() ? std::string() : answers[0]);
+  for (const std::string& session : transport.asked) {
+    if (std::none_of(named.begin(), named.end(), [&](const auto& e) { return e.session == session; })) std::abort();
   }
-  if (target.stored.size() != transport.sessions.size()) std::abort();
   return 0;
 }
