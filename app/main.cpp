@@ -1,6 +1,12 @@
 // Start-up and shut-down of the program.
 
+#include <xcb/xcb.h>
+
 #include <QApplication>
+#include <QLoggingCategory>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "document/folders.h"
 #include "document/text_helpers.h"
@@ -10,7 +16,54 @@
 #include "workspace/main_form.h"
 #include "workspace/qt_platform_bridge.h"
 
+namespace {
+
+// Qt's X11 platform aborts, with a core dump, when it cannot open the display. When that is the platform
+// Qt will take (no other one asked for by QT_QPA_PLATFORM or -platform, no Wayland session), the display is
+// tried here first the way Qt opens it, and a display that cannot be reached ends the program with a message
+// that says what to do. False when the program cannot start.
+bool DisplayReachable(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) return true;
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (!platform.isEmpty() && !platform.startsWith("xcb")) return true;
+  if (platform.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return true;
+  const QByteArray display = qgetenv("DISPLAY");
+  if (display.isEmpty()) {
+    std::fputs("zentrova: no display to open (DISPLAY is not set). Zentrova is a desktop program: start it from a "
+               "desktop session, or over ssh with X forwarding (ssh -X).\n",
+               stderr);
+    return false;
+  }
+  xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+  const int error = xcb_connection_has_error(connection);
+  xcb_disconnect(connection);
+  if (error == 0) return true;
+  std::fprintf(stderr,
+               "zentrova: cannot open the display \"%s\" (DISPLAY): no X server answers there, or it refuses this "
+               "user. Start Zentrova from a desktop session, or over ssh with X forwarding (ssh -X).\n",
+               display.constData());
+  return false;
+}
+
+// A normal start keeps the web engine's start-up report and the browser's own error lines (WebGL refused
+// without graphics acceleration, and the like) out of the terminal. Whoever sets QT_LOGGING_RULES asks for
+// messages: Qt's rules then decide alone, and the browser logs at its usual level.
+void QuietWebEngineUnlessAsked() {
+  if (qEnvironmentVariableIsSet("QT_LOGGING_RULES")) return;
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (!flags.contains("--log-level") && !flags.contains("--enable-logging")) {
+    flags += flags.isEmpty() ? "--log-level=3" : " --log-level=3";  // fatal errors only
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+  }
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  if (!DisplayReachable(argc, argv)) return 1;
+  QuietWebEngineUnlessAsked();
   zv::InitCommonFolders();
 
   // Only the first running instance clears what earlier runs left in the temporary base folder;

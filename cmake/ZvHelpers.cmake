@@ -10,11 +10,80 @@ function(zv_library name)
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
 endfunction()
 
+# Where scripts/install-deps.sh puts the npm tools only the tests use; the tests run with a home folder of
+# their own, so they are told this place rather than finding it from the home folder.
+if(DEFINED ENV{ZV_TEST_TOOLS_DIR})
+  set(_tools_default "$ENV{ZV_TEST_TOOLS_DIR}")
+elseif(DEFINED ENV{XDG_CACHE_HOME})
+  set(_tools_default "$ENV{XDG_CACHE_HOME}/zentrova-test-tools")
+elseif(DEFINED ENV{HOME})
+  set(_tools_default "$ENV{HOME}/.cache/zentrova-test-tools")
+else()
+  set(_tools_default "${CMAKE_SOURCE_DIR}/.cache/zentrova-test-tools")
+endif()
+set(ZV_TEST_TOOLS_DIR "${_tools_default}" CACHE PATH "Folder of the npm tools the tests use")
+
+# Suites that are helper processes started by other tests (a second instance holding a lock), never tests of
+# their own: left out when the tests of a program are listed for ctest.
+set(ZV_HELPER_SUITES "LockHolder")
+
+# zv_test_home_env(NAME OUT): the environment changes (for ENVIRONMENT_MODIFICATION) that give the test program
+# NAME a home, XDG folders and a temporary folder of its own under the build tree: whatever the program, Qt,
+# the web engine, the sound server's client or fontconfig write for "the user" stays there, and the program's
+# start-up clean-up of its temporary base folder, run by anyone on the machine, never reaches the tests'
+# working folders. The folders are made when ctest reads the tests (zv_test_home_script).
+function(zv_test_home_env name out)
+  set(_home "${CMAKE_BINARY_DIR}/test-homes/${name}")
+  set(${out}
+      "HOME=set:${_home}" "XDG_CONFIG_HOME=set:${_home}/.config" "XDG_DATA_HOME=set:${_home}/.local/share"
+      "XDG_CACHE_HOME=set:${_home}/.cache" "XDG_STATE_HOME=set:${_home}/.local/state"
+      "XDG_RUNTIME_DIR=set:${_home}/.runtime" "TMPDIR=set:${CMAKE_BINARY_DIR}/test-tmp/${name}"
+      "ZV_TEST_TOOLS_DIR=set:${ZV_TEST_TOOLS_DIR}"
+      PARENT_SCOPE)
+endfunction()
+
+# zv_test_home_script(NAME): CTest script lines that make NAME's folders (the runtime folder private, as the
+# XDG rules ask), so a removed test home comes back at the next run.
+function(zv_test_home_script name out)
+  set(_home "${CMAKE_BINARY_DIR}/test-homes/${name}")
+  set(${out}
+      "file(MAKE_DIRECTORY [==[${_home}/.config]==] [==[${_home}/.local/share]==] [==[${_home}/.cache]==]
+  [==[${_home}/.local/state]==] [==[${_home}/.runtime]==] [==[${CMAKE_BINARY_DIR}/test-tmp/${name}]==])
+file(CHMOD [==[${_home}/.runtime]==] DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+"
+      PARENT_SCOPE)
+endfunction()
+
+# zv_plain_test_homes(): gives every test of the current folder added with add_test (fuzz seed replays and
+# the like) a home of its own named after the test, as zv_test_folder does for its programs. Called at the end
+# of the folder (deferred by zv_test_folder and zv_fuzz_target), when all its tests exist.
+function(zv_plain_test_homes)
+  get_property(_done DIRECTORY PROPERTY ZV_PLAIN_TEST_HOMES_DONE)
+  if(_done)
+    return()
+  endif()
+  set_property(DIRECTORY PROPERTY ZV_PLAIN_TEST_HOMES_DONE TRUE)
+  get_property(_tests DIRECTORY PROPERTY TESTS)
+  set(_script_text "")
+  foreach(_t IN LISTS _tests)
+    zv_test_home_env("${_t}" _env)
+    zv_test_home_script("${_t}" _mk)
+    string(APPEND _script_text "${_mk}")
+    set_property(TEST "${_t}" APPEND PROPERTY ENVIRONMENT_MODIFICATION ${_env})
+  endforeach()
+  if(_script_text)
+    string(MD5 _id "${CMAKE_CURRENT_BINARY_DIR}")
+    set(_script "${CMAKE_CURRENT_BINARY_DIR}/plain_test_homes_${_id}.cmake")
+    file(WRITE "${_script}" "${_script_text}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
+  endif()
+endfunction()
+
 # zv_test_folder(FOLDER LIBS...): one test program per *_test.cpp in tests/FOLDER, each linked with the
 # given libraries, the folder's shared test helpers (every other .cpp there) and GoogleTest. Each program
-# runs with a temporary folder of its own in the build tree, so the program's start-up clean-up of
-# its temporary base folder, run by anyone on the machine, never reaches the tests' working folders.
+# runs with a home and a temporary folder of its own in the build tree (zv_test_home_env).
 function(zv_test_folder folder)
+  cmake_language(DEFER CALL zv_plain_test_homes)
   set(_libs ${ARGN})
   set(_dir "${CMAKE_SOURCE_DIR}/tests/${folder}")
   file(GLOB _tests CONFIGURE_DEPENDS "${_dir}/*_test.cpp")
@@ -38,10 +107,18 @@ function(zv_test_folder folder)
     target_include_directories(${_exe} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
     target_compile_definitions(${_exe} PRIVATE ZV_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/"
                                               ZV_TEST_BIN="$<TARGET_FILE_DIR:${_exe}>/")
-    set(_tmp "${CMAKE_BINARY_DIR}/test-tmp/${_exe}")
-    file(MAKE_DIRECTORY "${_tmp}")
-    gtest_discover_tests(${_exe} TEST_PREFIX "${_tag}." DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "TMPDIR=set:${_tmp}")
+    # The tests are listed when ctest runs; a script of ours, read after that list, gives them their
+    # environment (gtest_discover_tests cannot pass a property holding a list).
+    gtest_discover_tests(${_exe} TEST_PREFIX "${_tag}." DISCOVERY_TIMEOUT 60 TEST_LIST ${_exe}_TESTS
+                         TEST_FILTER "-${ZV_HELPER_SUITES}.*" PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    zv_test_home_env(${_exe} _env)
+    zv_test_home_script(${_exe} _mk)
+    set(_script "${CMAKE_CURRENT_BINARY_DIR}/${_exe}_environment.cmake")
+    file(WRITE "${_script}" "${_mk}if(${_exe}_TESTS)
+  set_tests_properties(\${${_exe}_TESTS} PROPERTIES ENVIRONMENT_MODIFICATION [==[${_env}]==])
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
   endforeach()
 endfunction()
 
@@ -56,16 +133,14 @@ pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 # replayed over every file of CORPUS by ctest in every build (under the sanitizers in the sanitizer
 # build). A clang build with -DZV_FUZZ=ON also makes the libFuzzer program fuzz_NAME for fuzzing by hand.
 function(zv_fuzz_target tag name corpus)
+  cmake_language(DEFER CALL zv_plain_test_homes)
   set(_src "${CMAKE_SOURCE_DIR}/tests/${tag}/fuzz/${name}_fuzz.cpp")
   set(_replay "${CMAKE_SOURCE_DIR}/tests/document/fuzz/replay_main.cpp")
   add_executable(${tag}_replay_${name} "${_src}" "${_replay}")
   target_link_libraries(${tag}_replay_${name} PRIVATE ${ARGN})
   target_include_directories(${tag}_replay_${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
   target_compile_definitions(${tag}_replay_${name} PRIVATE ZV_DEPOT_DIR="${CMAKE_SOURCE_DIR}/depot/")
-  set(_tmp "${CMAKE_BINARY_DIR}/test-tmp/${tag}_replay_${name}")
-  file(MAKE_DIRECTORY "${_tmp}")
   add_test(NAME ${tag}.fuzz_seeds.${name} COMMAND ${tag}_replay_${name} "${corpus}")
-  set_tests_properties(${tag}.fuzz_seeds.${name} PROPERTIES ENVIRONMENT_MODIFICATION "TMPDIR=set:${_tmp}")
   if(ZV_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_executable(fuzz_${name} "${_src}")
     target_link_libraries(fuzz_${name} PRIVATE ${ARGN})

@@ -105,6 +105,8 @@ class FreeTypeGlyphSource : public GlyphSource {
     }
     scale_ = static_cast<double>(em_size) / face_->units_per_EM;
     fixed_scale_ = scale_ * 65536.0;
+    if (fixed_scale_ >= 1 && fixed_scale_ < 2147483648.0 && fixed_scale_ == std::floor(fixed_scale_))
+      whole_scale_ = static_cast<std::int64_t>(fixed_scale_);
     if (FT_Select_Charmap(face_, FT_ENCODING_UNICODE) != 0) FT_Select_Charmap(face_, FT_ENCODING_MS_SYMBOL);
   }
   ~FreeTypeGlyphSource() override { FT_Done_Face(face_); }
@@ -132,6 +134,8 @@ class FreeTypeGlyphSource : public GlyphSource {
   }
 
   std::vector<KerningPair> KerningPairs(const std::u16string& characters) override {
+    std::vector<std::pair<char16_t, FT_UInt>> looked_up;
+    looked_up.swap(looked_up_);  // later glyphs start a new list
     std::vector<KerningPair> pairs;
     if (!FT_HAS_KERNING(face_)) return pairs;
     std::vector<FT_UInt> index(characters.size());
@@ -139,7 +143,9 @@ class FreeTypeGlyphSource : public GlyphSource {
     std::vector<std::pair<FT_UInt, char16_t>> chars_of;
     chars_of.reserve(characters.size());
     for (std::size_t i = 0; i < characters.size(); ++i) {
-      index[i] = GlyphIndex(characters[i]);
+      // The glyphs were looked up for the same characters in the same order when they were loaded.
+      index[i] = i < looked_up.size() && looked_up[i].first == characters[i] ? looked_up[i].second
+                                                                             : GlyphIndex(characters[i]);
       if (index[i] != 0) chars_of.emplace_back(index[i], characters[i]);
     }
     std::sort(chars_of.begin(), chars_of.end());
@@ -160,12 +166,21 @@ class FreeTypeGlyphSource : public GlyphSource {
       by_code.reserve(chars_of.size());
       for (const auto& [glyph, code] : chars_of) by_code.emplace_back(code, glyph);
       std::sort(by_code.begin(), by_code.end());
+      // Each first glyph's row of the table (sorted by first glyph), found in one walk and kept by the
+      // glyph's place in chars_of.
+      std::vector<std::pair<std::size_t, std::size_t>> rows(chars_of.size(), {0, 0});
+      for (std::size_t i = 0; i < table.size();) {
+        std::size_t end = i + 1;
+        while (end < table.size() && table[end].left == table[i].left) ++end;
+        rows[static_cast<std::size_t>(first[table[i].left])] = {i, end};
+        i = end;
+      }
       std::vector<std::pair<char16_t, std::int32_t>> seconds;
+      pairs.reserve(table.size());  // one pair of characters per pair of glyphs, as a rule
       for (const auto& [code, glyph] : by_code) {
-        const auto row = std::equal_range(table.begin(), table.end(), GlyphPair{glyph, 0, 0},
-                                          [](const GlyphPair& x, const GlyphPair& y) { return x.left < y.left; });
+        const auto [row_begin, row_end] = rows[static_cast<std::size_t>(first[glyph])];
         seconds.clear();
-        for (auto g = row.first; g != row.second; ++g) {
+        for (auto g = table.begin() + row_begin; g != table.begin() + row_end; ++g) {
           if (first[g->right] < 0) continue;
           const auto amount = static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(g->value) * scale_));
           if (amount == 0) continue;
@@ -259,7 +274,9 @@ class FreeTypeGlyphSource : public GlyphSource {
 
   // Loads and converts one glyph into `out`, reusing the contours and segments already there.
   bool LoadGlyph(char16_t code, GlyphOutline& out) {
-    if (FT_Load_Glyph(face_, GlyphIndex(code), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return false;
+    const FT_UInt glyph = GlyphIndex(code);
+    looked_up_.emplace_back(code, glyph);
+    if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return false;
     FT_GlyphSlot slot = face_->glyph;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
     FT_Outline& outline = slot->outline;
@@ -280,7 +297,10 @@ class FreeTypeGlyphSource : public GlyphSource {
     int first = 0;
     for (int c = 0; c < outline.n_contours; ++c) {
       const int last = outline.contours[c];
-      if (last >= first && last < outline.n_points) AddContour(outline, first, last, NextContour(out));
+      if (last >= first && last < outline.n_points) {
+        OutlineContour& contour = NextContour(out);
+        if (!AddQuadraticContour(outline, first, last, contour)) AddContour(outline, first, last, contour);
+      }
       first = last + 1;
     }
     return !out_of_range_;
@@ -313,10 +333,31 @@ class FreeTypeGlyphSource : public GlyphSource {
     return {static_cast<std::int32_t>(RoundHalfAway(x)), static_cast<std::int32_t>(RoundHalfAway(y))};
   }
 
+  // Fix for a point in whole font units. With a whole 16.16 scale (an em size a whole multiple of the font's
+  // units per em, as with the common 1024 and 2048) the product is exact in integers, the same value Fix
+  // computes in doubles, without its rounding.
+  FixedPoint FixUnits(const FT_Vector& v) {
+    if (whole_scale_ == 0) return Fix(Vec{static_cast<double>(v.x), static_cast<double>(v.y)});
+    constexpr std::int64_t limit = std::int64_t{32767} * 65536;
+    // Beyond the limit in units already (the scale is at least 1), and the products below cannot overflow.
+    if (v.x <= -limit || v.x >= limit || v.y <= -limit || v.y >= limit) {
+      out_of_range_ = true;
+      return {};
+    }
+    const std::int64_t x = static_cast<std::int64_t>(v.x) * whole_scale_,
+                       y = -static_cast<std::int64_t>(v.y) * whole_scale_;
+    if (x <= -limit || x >= limit || y <= -limit || y >= limit) {
+      out_of_range_ = true;
+      return {};
+    }
+    return {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+  }
+
   // Outlines are rebuilt glyph after glyph into the caller's containers; pieces a glyph does not use are
   // kept aside (moved, not freed) for the next one, so a font's glyphs cost few allocations.
   template <class T>
   static void Trim(std::vector<T>& items, std::size_t used, std::vector<T>& spare) {
+    if (used == items.size()) return;  // the usual case once the containers have grown
     for (std::size_t i = used; i < items.size(); ++i) spare.push_back(std::move(items[i]));
     items.resize(used);
   }
@@ -367,6 +408,49 @@ class FreeTypeGlyphSource : public GlyphSource {
     Vec p;
     int tag;
   };
+
+  // A contour of points on the curve and conic controls with at least one point on the curve (every
+  // TrueType contour but the rare one of controls only), in one pass over the points: the same segments
+  // as AddContour, without its general handling of cubic controls and of a start between two controls.
+  // False, with nothing added, for any other contour.
+  bool AddQuadraticContour(const FT_Outline& o, int first, int last, OutlineContour& contour) {
+    const int n = last - first + 1;
+    const char* tags = o.tags + first;
+    const FT_Vector* points = o.points + first;
+    int s = -1;
+    for (int i = 0; i < n; ++i) {
+      const int tag = FT_CURVE_TAG(tags[i]);
+      if (tag != FT_CURVE_TAG_ON && tag != FT_CURVE_TAG_CONIC) return false;
+      if (s < 0 && tag == FT_CURVE_TAG_ON) s = i;
+    }
+    if (s < 0) return false;
+    auto fix = [&](int i) { return FixUnits(points[i]); };
+    contour.start = fix(s);
+    // The open run of straight edges, or the open spline while its controls come; at most one is open.
+    OutlineSegment* line = nullptr;
+    OutlineSegment* spline = nullptr;
+    for (int step = 1, j = s + 1; step <= n; ++step, ++j) {  // the last step is the start again
+      if (j == n) j = 0;
+      const FixedPoint p = fix(j);
+      if (FT_CURVE_TAG(tags[j]) == FT_CURVE_TAG_ON) {
+        if (spline != nullptr) {
+          spline->points.push_back(p);
+          spline = nullptr;
+        } else {
+          if (line == nullptr) line = &NextSegment(contour, OutlineSegment::Line);
+          line->points.push_back(p);
+        }
+      } else {
+        if (spline == nullptr) {
+          spline = &NextSegment(contour, OutlineSegment::QSpline);
+          line = nullptr;
+        }
+        spline->points.push_back(p);
+      }
+    }
+    Trim(contour.segments, segments_used_, spare_segments_);
+    return true;
+  }
 
   void AddContour(const FT_Outline& o, int first, int last, OutlineContour& contour) {
     const int n = last - first + 1;
@@ -425,6 +509,8 @@ class FreeTypeGlyphSource : public GlyphSource {
   std::vector<Vec> conics_;
   bool out_of_range_ = false;
   double scale_ = 1, fixed_scale_ = 65536;
+  std::int64_t whole_scale_ = 0;  // fixed_scale_ when it is a whole number, else 0
+  std::vector<std::pair<char16_t, FT_UInt>> looked_up_;  // each character loaded and its glyph, in order
   FT_Face face_ = nullptr;
 };
 

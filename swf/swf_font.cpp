@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/error.h"
 #include "platform/text_codec.h"
@@ -36,17 +37,33 @@ IntPoint Round(FixedPoint p) { return {RoundFixed(p.x), RoundFixed(p.y)}; }
 
 class BoxBuilder {
  public:
-  void Add(double x, double y) {
-    if (empty_) {
-      x0_ = x1_ = x;
-      y0_ = y1_ = y;
-      empty_ = false;
-    }
-    x0_ = std::min(x0_, x), x1_ = std::max(x1_, x), y0_ = std::min(y0_, y), y1_ = std::max(y1_, y);
+  // A point of the outline: whole units, kept as integers.
+  void Add(IntPoint p) {
+    empty_ = false;
+    x0_ = std::min(x0_, p.x), x1_ = std::max(x1_, p.x), y0_ = std::min(y0_, p.y), y1_ = std::max(y1_, p.y);
   }
   // A quadratic curve: its end point and the points where it turns in x or y.
   void AddCurve(IntPoint k, IntPoint c, IntPoint a) {
-    Add(a.x, a.y);
+    Add(a);
+    // A curve turns in x (or y) inside its span exactly when its control point lies beyond both ends there;
+    // most glyph curves turn in neither, and this test spares them the division.
+    const bool turns_x = (c.x < k.x && c.x < a.x) || (c.x > k.x && c.x > a.x);
+    const bool turns_y = (c.y < k.y && c.y < a.y) || (c.y > k.y && c.y > a.y);
+    if (turns_x || turns_y) AddTurns(k, c, a);
+  }
+  // The whole units around everything added: a turning point widens the box to the units that contain it.
+  FRect Rect() const {
+    if (empty_) return FRect();
+    if (!turns_) return FRect(x0_, y0_, x1_, y1_);
+    return FRect(std::min(x0_, static_cast<std::int32_t>(std::floor(tx0_))),
+                 std::min(y0_, static_cast<std::int32_t>(std::floor(ty0_))),
+                 std::max(x1_, static_cast<std::int32_t>(std::ceil(tx1_))),
+                 std::max(y1_, static_cast<std::int32_t>(std::ceil(ty1_))));
+  }
+
+ private:
+  // The points where a curve turns in x or y, out of line: few curves have any.
+  [[gnu::noinline]] void AddTurns(IntPoint k, IntPoint c, IntPoint a) {
     auto at = [](double p0, double p1, double p2, double t) {
       return (1 - t) * (1 - t) * p0 + 2 * t * (1 - t) * p1 + t * t * p2;
     };
@@ -55,18 +72,20 @@ class BoxBuilder {
       const double d = p0 - 2 * p1 + p2;
       if (d == 0) continue;
       const double t = (p0 - p1) / d;
-      if (t > 0 && t < 1) Add(at(k.x, c.x, a.x, t), at(k.y, c.y, a.y, t));
+      if (t > 0 && t < 1) AddTurn(at(k.x, c.x, a.x, t), at(k.y, c.y, a.y, t));
     }
   }
-  FRect Rect() const {
-    if (empty_) return FRect();
-    return FRect(static_cast<std::int32_t>(std::floor(x0_)), static_cast<std::int32_t>(std::floor(y0_)),
-                 static_cast<std::int32_t>(std::ceil(x1_)), static_cast<std::int32_t>(std::ceil(y1_)));
+  void AddTurn(double x, double y) {
+    if (!turns_) {
+      tx0_ = tx1_ = x;
+      ty0_ = ty1_ = y;
+      turns_ = true;
+    }
+    tx0_ = std::min(tx0_, x), tx1_ = std::max(tx1_, x), ty0_ = std::min(ty0_, y), ty1_ = std::max(ty1_, y);
   }
-
- private:
-  bool empty_ = true;
-  double x0_ = 0, x1_ = 0, y0_ = 0, y1_ = 0;
+  bool empty_ = true, turns_ = false;
+  std::int32_t x0_ = INT32_MAX, x1_ = INT32_MIN, y0_ = INT32_MAX, y1_ = INT32_MIN;
+  double tx0_ = 0, tx1_ = 0, ty0_ = 0, ty1_ = 0;
 };
 
 }  // namespace
@@ -90,7 +109,8 @@ struct ShapeRecordSink {
 // font's bulk records where a checked stream call per field cost most of the time.
 class BitPacker {
  public:
-  explicit BitPacker(std::vector<std::uint8_t>& out) : out_(out) {}
+  // Bytes go into `out` from its current end; Flush leaves `out` ending after the last of them.
+  explicit BitPacker(std::vector<std::uint8_t>& out) : out_(out), end_(out.size()) {}
   // `value` fits `n` bits (1..32). Fewer than 32 bits wait in the accumulator; then four bytes go out.
   void Put(std::uint32_t value, int n) {
     acc_ = (acc_ << n) | value;
@@ -98,9 +118,14 @@ class BitPacker {
     if (count_ >= 32) {
       count_ -= 32;
       const auto word = static_cast<std::uint32_t>(acc_ >> count_);
-      const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word >> 24), static_cast<std::uint8_t>(word >> 16),
-                                     static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
-      out_.insert(out_.end(), bytes, bytes + 4);
+      // Room is made a few hundred bytes at a time, so a word is four stores rather than a vector call.
+      if (out_.size() - end_ < 4) out_.resize(end_ + 256);
+      std::uint8_t* bytes = out_.data() + end_;
+      bytes[0] = static_cast<std::uint8_t>(word >> 24);
+      bytes[1] = static_cast<std::uint8_t>(word >> 16);
+      bytes[2] = static_cast<std::uint8_t>(word >> 8);
+      bytes[3] = static_cast<std::uint8_t>(word);
+      end_ += 4;
     }
   }
   // Two's complement in `n` bits (1..32); the value fits them.
@@ -111,12 +136,14 @@ class BitPacker {
   }
   // Pads the last byte with zero bits.
   void Flush() {
+    out_.resize(end_);
     while (count_ >= 8) {
       count_ -= 8;
       out_.push_back(static_cast<std::uint8_t>(acc_ >> count_));
     }
     if (count_ > 0) out_.push_back(static_cast<std::uint8_t>(acc_ << (8 - count_)));
     count_ = 0;
+    end_ = out_.size();
   }
   // The signed field width of a group (BitsNeeded of its largest magnitude, plus a sign bit); up to 33.
   static int Width(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
@@ -130,6 +157,7 @@ class BitPacker {
     return (static_cast<std::uint32_t>(v) ^ sign) - sign;
   }
   std::vector<std::uint8_t>& out_;
+  std::size_t end_;
   std::uint64_t acc_ = 0;
   int count_ = 0;
 };
@@ -197,12 +225,12 @@ bool ConvertOutline(const GlyphOutline& outline, Sink& sink, FRect& bounds) {
   for (const OutlineContour& contour : outline.contours) {
     const IntPoint start = Round(contour.start);
     sink.Move(start);
-    box.Add(start.x, start.y);
+    box.Add(start);
     IntPoint k = start;
     auto line_to = [&](IntPoint a) {
       if (a == k) return;
       sink.Straight(a.x - k.x, a.y - k.y);
-      box.Add(a.x, a.y);
+      box.Add(a);
       k = a;
     };
     for (const OutlineSegment& seg : contour.segments) {
@@ -210,9 +238,10 @@ bool ConvertOutline(const GlyphOutline& outline, Sink& sink, FRect& bounds) {
         for (FixedPoint p : seg.points) line_to(Round(p));
       } else if (seg.kind == OutlineSegment::QSpline) {
         const std::size_t n = seg.points.size();
+        IntPoint next = n != 0 ? Round(seg.points[0]) : IntPoint{};
         for (std::size_t i = 0; i + 1 < n; ++i) {
-          const IntPoint c = Round(seg.points[i]);
-          const IntPoint next = Round(seg.points[i + 1]);
+          const IntPoint c = next;
+          next = Round(seg.points[i + 1]);
           const IntPoint a = i + 2 == n ? next : IntPoint{(c.x + next.x) / 2, (c.y + next.y) / 2};
           if (k == c || c == a) {
             line_to(a);  // degenerate curves are lines (or nothing when K = A)
@@ -393,7 +422,7 @@ void FDTDefineFont2::WriteToStream(FSWFStream& stream) {
   // Runs of UI16 fields (whole bytes, every value in range) go in as bytes rather than field by field.
   std::vector<std::uint8_t> run;
   run.reserve(std::max(n * 20, kernings_.size() * 6) + 6);
-  auto put16 = [&run](std::uint16_t v) {
+  auto put16 = [&run](std::uint16_t v) __attribute__((always_inline)) {
     run.push_back(static_cast<std::uint8_t>(v & 0xFF));
     run.push_back(static_cast<std::uint8_t>(v >> 8));
   };
