@@ -251,7 +251,9 @@ TEST_F(UploadTest, TlsChoiceAgainstSelfSignedAndPlainServers) {
       EXPECT_TRUE(sink.Logged("Authentication ... Failed"));
       ASSERT_FALSE(sink.errors.empty());
       EXPECT_EQ(sink.errors[0].rfind(c.error_start, 0), 0u) << sink.errors[0];
-      if (c.tls_server) EXPECT_NE(sink.errors[0].find("\"Never\""), std::string::npos);
+      if (c.tls_server) {
+        EXPECT_NE(sink.errors[0].find("\"Never\""), std::string::npos);
+      }
     }
   }
 }
