@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: first the libraries without Qt under
-# AddressSanitizer and UBSan, then the whole program. Ends with ctest's summary.
+# AddressSanitizer and UBSan, then the fuzz programs over their seeds (a clang build), then the whole
+# program. Ends with ctest's summary.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh --tests
@@ -18,6 +19,14 @@ cmake -S . -B build-sanitize -G Ninja -DZV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug 
 cmake --build build-sanitize -j "$JOBS"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$JOBS" --timeout 600)
+
+# The fuzz programs need clang's libFuzzer: a build of their own, where every library carries the fuzzer's
+# coverage and the sanitizers, and each program replays its seeds. Fuzzing longer is done by hand, e.g.
+# build-fuzz/tests/document/fuzz/fuzz_quiz_xml -max_total_time=600 COPY_OF_ITS_CORPUS
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZV_FUZZ=ON -DZV_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" --log-level=WARNING
+cmake --build build-fuzz -j "$JOBS" --target zv_fuzz_targets
+(cd build-fuzz && UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$JOBS" --timeout 600 -R 'fuzz_seeds')
 
 cmake -S . -B build -G Ninja -DZV_FUZZ=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" --log-level=WARNING
 cmake --build build -j "$JOBS"

@@ -268,6 +268,11 @@ int memImportRaw(const std::filesystem::path& file, AudioClip& clip, std::uint16
   source_rate = rate;
   const std::int32_t count0 = clip.Count;
   const std::int32_t pos0 = std::max(0, position);
+  // The file's size tells how many samples it brings: one the clip cannot hold is refused before a
+  // byte is read (a sparse file of gigabytes would otherwise fill the memory first).
+  double incoming = static_cast<double>(std::max<std::int64_t>(file_size - 6, 0) / 2);
+  if (convert && target_rate > 0 && target_rate != rate) incoming = incoming * target_rate / rate;
+  if (static_cast<double>(count0) + incoming > static_cast<double>(kMaxCount)) return kStatusNoMemory;
   SamplePlacer placer(clip, position, insert, true);
   if (placer.Status() != kStatusOk) return placer.Status();
   if (convert && target_rate > 0 && target_rate != rate) placer.Convert(rate, target_rate);

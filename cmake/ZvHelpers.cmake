@@ -130,22 +130,26 @@ pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 
 # zv_fuzz_target(TAG NAME CORPUS LIBS...): the fuzz entry point TAG/fuzz/NAME_fuzz.cpp of tests/TAG,
-# replayed over every file of CORPUS by ctest in every build (under the sanitizers in the sanitizer
-# build). A clang build with -DZV_FUZZ=ON also makes the libFuzzer program fuzz_NAME for fuzzing by hand.
+# replayed over every file of CORPUS by the ctest test TAG.fuzz_seeds.NAME. Other compilers replay it with
+# a plain main (under the sanitizers in the sanitizer build); a clang build with -DZV_FUZZ=ON makes the
+# libFuzzer program fuzz_NAME instead (part of zv_fuzz_targets), which replays the seeds itself and is
+# the one to fuzz with, e.g. `fuzz_NAME -max_total_time=600 -jobs=2 CORPUS_COPY`.
 function(zv_fuzz_target tag name corpus)
   cmake_language(DEFER CALL zv_plain_test_homes)
   set(_src "${CMAKE_SOURCE_DIR}/tests/${tag}/fuzz/${name}_fuzz.cpp")
-  set(_replay "${CMAKE_SOURCE_DIR}/tests/document/fuzz/replay_main.cpp")
-  add_executable(${tag}_replay_${name} "${_src}" "${_replay}")
-  target_link_libraries(${tag}_replay_${name} PRIVATE ${ARGN})
-  target_include_directories(${tag}_replay_${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
-  target_compile_definitions(${tag}_replay_${name} PRIVATE ZV_DEPOT_DIR="${CMAKE_SOURCE_DIR}/depot/")
-  add_test(NAME ${tag}.fuzz_seeds.${name} COMMAND ${tag}_replay_${name} "${corpus}")
   if(ZV_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    add_executable(fuzz_${name} "${_src}")
-    target_link_libraries(fuzz_${name} PRIVATE ${ARGN})
-    target_include_directories(fuzz_${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
-    target_compile_definitions(fuzz_${name} PRIVATE ZV_DEPOT_DIR="${CMAKE_SOURCE_DIR}/depot/")
-    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address)
+    set(_exe fuzz_${name})
+    add_executable(${_exe} "${_src}")
+    target_link_options(${_exe} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(zv_fuzz_targets ${_exe})
+    add_test(NAME ${tag}.fuzz_seeds.${name} COMMAND ${_exe} -runs=0 "${corpus}")
+  else()
+    set(_exe ${tag}_replay_${name})
+    add_executable(${_exe} "${_src}" "${CMAKE_SOURCE_DIR}/tests/document/fuzz/replay_main.cpp")
+    add_test(NAME ${tag}.fuzz_seeds.${name} COMMAND ${_exe} "${corpus}")
   endif()
+  target_link_libraries(${_exe} PRIVATE ${ARGN})
+  target_include_directories(${_exe} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
+  target_compile_definitions(${_exe} PRIVATE ZV_DEPOT_DIR="${CMAKE_SOURCE_DIR}/depot/"
+                                             ZV_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/")
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <pugixml.hpp>
 #include <sstream>
@@ -14,6 +15,12 @@
 namespace zv {
 
 namespace {
+
+// Field coordinates are pixels of the certificate picture. A file's numbers are held to this range, so
+// every rounding, difference and sum of them stays a valid integer.
+constexpr double kCoordinateLimit = 16777216.0;
+
+double ClampCoordinate(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
 
 bool ParseInt(std::string_view text, long long& value) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -42,7 +49,7 @@ void ReadField(pugi::xml_node e, TCertificateField& f) {
   double* rect[] = {&f.left, &f.top, &f.right, &f.bottom};
   for (double* v : rect) {
     if (!a) break;
-    *v = static_cast<double>(IntOrZero(a.value()));
+    *v = ClampCoordinate(static_cast<double>(IntOrZero(a.value())));
     a = a.next_attribute();
   }
   pugi::xml_node font = FindDescendant(e, "font");
@@ -98,10 +105,10 @@ std::string WriteCertificateXml(const CertificateFields& fields) {
     const TCertificateField& f = fields[i];
     pugi::xml_node e = root.append_child(kCertificateFieldNames[i]);
     e.append_attribute("visible") = f.visible ? "1" : "0";
-    e.append_attribute("left") = static_cast<long long>(RoundHalfEven(f.left));
-    e.append_attribute("top") = static_cast<long long>(RoundHalfEven(f.top));
-    e.append_attribute("right") = static_cast<long long>(RoundHalfEven(f.right));
-    e.append_attribute("bottom") = static_cast<long long>(RoundHalfEven(f.bottom));
+    e.append_attribute("left") = static_cast<long long>(RoundHalfEven(ClampCoordinate(f.left)));
+    e.append_attribute("top") = static_cast<long long>(RoundHalfEven(ClampCoordinate(f.top)));
+    e.append_attribute("right") = static_cast<long long>(RoundHalfEven(ClampCoordinate(f.right)));
+    e.append_attribute("bottom") = static_cast<long long>(RoundHalfEven(ClampCoordinate(f.bottom)));
     pugi::xml_node font = e.append_child("font");
     font.append_child("name").text() = f.font_name.c_str();
     font.append_child("size").text() = f.font_size;
@@ -121,6 +128,9 @@ std::filesystem::path CertificateSourceFile(const std::filesystem::path& quiz_fo
 }
 
 CertificateFieldBox RenderCertificateField(double left, double top, double right, int text_width, int text_height) {
+  left = ClampCoordinate(left);
+  top = ClampCoordinate(top);
+  right = ClampCoordinate(right);
   const auto width = std::max<std::int64_t>(RoundHalfEven(right - left), text_width);
   CertificateFieldBox box;
   box.left = left;

@@ -1,6 +1,7 @@
 #include "document/formatted_text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 
@@ -446,12 +447,17 @@ bool EndsAt(const std::vector<R>& list, int i) {
   return std::any_of(list.begin(), list.end(), [i](const R& r) { return r.To == i; });
 }
 
-// A double quote would end the href early; the player reads the entity back as a quote.
+// A double quote would end the href early and an angle bracket would end the tag; the player reads the
+// entity back as a quote, the browser the percent escapes as the characters.
 std::string QuoteSafe(const std::string& url) {
   std::string out;
   for (char c : url) {
     if (c == '"') {
       out += "&quot;";
+    } else if (c == '<') {
+      out += "%3C";
+    } else if (c == '>') {
+      out += "%3E";
     } else {
       out.push_back(c);
     }
@@ -459,7 +465,44 @@ std::string QuoteSafe(const std::string& url) {
   return out;
 }
 
+// Typed characters stay text in the player: only the tags written here are markup.
+void AppendEscaped(std::string& html, const std::string& text, std::size_t from, std::size_t count) {
+  const std::size_t end = std::min(text.size(), from + count);
+  for (std::size_t i = from; i < end; ++i) {
+    switch (text[i]) {
+      case '<': html += "&lt;"; break;
+      case '>': html += "&gt;"; break;
+      case '&': html += "&amp;"; break;
+      default: html.push_back(text[i]);
+    }
+  }
+}
+
 }  // namespace
+
+bool IsAllowedLinkUrl(const std::string& url) {
+  // Browsers skip leading blanks and control characters and drop tabs and line breaks anywhere, so
+  // "java\tscript:" is a scheme as well; any other control character is refused outright.
+  std::string address;
+  for (char ch : url) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\t' || c == '\n' || c == '\r') continue;
+    if (c <= ' ' && address.empty()) continue;
+    if (c < ' ' || c == 0x7F) return false;
+    address.push_back(static_cast<char>(std::tolower(c)));
+  }
+  const std::size_t end = address.find_first_of(":/?#");
+  if (end == std::string::npos || address[end] != ':') return true;  // relative
+  const std::string scheme = address.substr(0, end);
+  return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "ftp";
+}
+
+const THyperlinkData* TQEdit::FirstRefusedLink() const {
+  for (const THyperlinkData& link : LinkRanges) {
+    if (!IsAllowedLinkUrl(link.Url)) return &link;
+  }
+  return nullptr;
+}
 
 std::string TQEdit::GetFlashHtml() const {
   std::string html;
@@ -483,12 +526,14 @@ std::string TQEdit::GetFlashHtml() const {
     while (next_mark != marks.end() && *next_mark < i) ++next_mark;
     if (next_mark == marks.end() || *next_mark > i) {
       const int run_end = next_mark == marks.end() ? len + 1 : std::min(*next_mark, len + 1);
-      html.append(Text, static_cast<std::size_t>(i - 1), static_cast<std::size_t>(run_end - i));
+      AppendEscaped(html, Text, static_cast<std::size_t>(i - 1), static_cast<std::size_t>(run_end - i));
       i = run_end - 1;
       continue;
     }
     for (const THyperlinkData& link : LinkRanges) {
       if (link.From != i) continue;
+      // A refused address (the syntax check names it) keeps its text but never becomes a link.
+      if (!IsAllowedLinkUrl(link.Url)) break;
       const std::string target =
           link.NewWindow == 0 ? link.Url : "asfunction:OpenUrl," + link.Url + "," + link.WindowFeatures();
       html += "<a href=\"" + QuoteSafe(target) + "\">";
@@ -497,11 +542,14 @@ std::string TQEdit::GetFlashHtml() const {
     if (StartsAt(BoldRanges, i)) html += "<b>";
     if (StartsAt(ItalicRanges, i)) html += "<i>";
     if (StartsAt(UnderlineRanges, i)) html += "<u>";
-    html.push_back(Text[i - 1]);
+    AppendEscaped(html, Text, static_cast<std::size_t>(i - 1), 1);
     if (EndsAt(UnderlineRanges, i)) html += "</u>";
     if (EndsAt(ItalicRanges, i)) html += "</i>";
     if (EndsAt(BoldRanges, i)) html += "</b>";
-    if (EndsAt(LinkRanges, i)) html += "</a>";
+    if (std::any_of(LinkRanges.begin(), LinkRanges.end(),
+                    [i](const THyperlinkData& l) { return l.To == i && IsAllowedLinkUrl(l.Url); })) {
+      html += "</a>";
+    }
   }
   return html;
 }

@@ -49,6 +49,9 @@ struct THyperlinkData : TTextFormatData {
   std::string WindowFeatures() const;
 };
 
+// A link address the player may open: http, https, mailto, ftp, or a relative address (no scheme).
+bool IsAllowedLinkUrl(const std::string& url);
+
 enum class RangeList { Bold, Italic, Underline, Link };
 
 class TQEdit {
@@ -103,8 +106,11 @@ class TQEdit {
   // An empty node leaves the text unformatted.
   void ReadFormatXml(pugi::xml_node element);
 
-  // The text as player HTML (8-bit; characters are passed through unescaped, as the player expects).
+  // The text as player HTML (8-bit): typed "<", ">" and "&" become entities, so only the formatting
+  // becomes tags; a link whose address is refused keeps its text without the link.
   std::string GetFlashHtml() const;
+  // The first link whose address may not be published (IsAllowedLinkUrl), or nullptr.
+  const THyperlinkData* FirstRefusedLink() const;
   // The text as speech markup (8-bit): bold becomes emphasis, the rest is dropped. Characters pass
   // unchanged; the speech synthesis escapes what its parser would take for markup.
   std::string GetSpeechText() const;

@@ -211,6 +211,9 @@ void TGrades::LoadFromXml(pugi::xml_node element) {
     if (HasAttr(node, "id")) {
       g->Id = IntAttr(node, "id", 0);
       IdCounter = std::max(IdCounter, g->Id);
+      // A later grade with an id already taken is renumbered like one without an id.
+      const bool taken = std::any_of(Items.begin(), Items.end(), [&g](const auto& other) { return other->Id == g->Id; });
+      if (taken) without_id.push_back(g.get());
     } else {
       without_id.push_back(g.get());
     }
@@ -233,7 +236,8 @@ void TGrades::LoadFromXml(pugi::xml_node element) {
     }
     Items.push_back(std::move(g));
   }
-  // A grade stored without an id gets a fresh one: a shared id would make grades share a sound file.
+  // A grade stored without an id, or with one an earlier grade holds, gets a fresh one: a shared id would
+  // make grades share a sound file.
   for (TGrade* g : without_id) g->Id = NextId();
   Normalize();
 }

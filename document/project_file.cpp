@@ -191,9 +191,9 @@ std::uint64_t EntryLimit(const std::string& name, const TQuiz::ArchiveLimits& li
   return name == "quiz.xml" ? std::min(limits.QuizXmlBytes, limits.EntryBytes) : limits.EntryBytes;
 }
 
-// True when the sizes the archive declares stay within the limits.
-bool DeclaredSizesFit(zip_t* zip, zip_int64_t count, const TQuiz::ArchiveLimits& limits) {
-  std::uint64_t total = 0;
+// True when the sizes the archive declares stay within the limits; `total` becomes their sum.
+bool DeclaredSizesFit(zip_t* zip, zip_int64_t count, const TQuiz::ArchiveLimits& limits, std::uint64_t& total) {
+  total = 0;
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t st;
     zip_stat_init(&st);
@@ -352,7 +352,16 @@ void TQuiz::OpenProject() {
     }
   }
   const ArchiveLimits limits = OpenLimits;
-  if (!DeclaredSizesFit(zip, count, limits)) throw Error(Msg::QuizFileDamaged);
+  std::uint64_t declared = 0;
+  if (!DeclaredSizesFit(zip, count, limits, declared)) throw Error(Msg::QuizFileDamaged);
+  // An honest archive can still be larger than the disk: said before anything is unpacked.
+  std::error_code space_error;
+  const fs::space_info space = fs::space(QuizFolder, space_error);
+  if (!space_error && declared + limits.ReserveBytes > space.available) {
+    const std::string needed = std::to_string((declared + (1 << 20) - 1) >> 20);
+    throw Error(Msg::ProjectNoSpace,
+                TextF(Msg::ProjectNoSpace, {needed, QuizFolder.string(), std::to_string(space.available >> 20)}));
+  }
 
   std::string errors;
   UnpackBudget budget{0, limits.TotalBytes};

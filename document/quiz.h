@@ -177,6 +177,7 @@ class TQuiz {
   std::int32_t FtpPort = 21;
   std::string FtpPath;
   bool FtpPassive = false;
+  std::uint8_t FtpTls = 0;  // 0 TLS when the server offers it, 1 required, 2 never
   std::string FtpUserName, FtpPassword, FtpProxyServer;
   std::int32_t FtpProxyPort = 0;
 
@@ -357,6 +358,8 @@ class TQuiz {
     std::uint64_t EntryBytes = std::uint64_t{2} << 30;
     std::uint64_t TotalBytes = std::uint64_t{8} << 30;
     std::uint64_t QuizXmlBytes = std::uint64_t{256} << 20;
+    // Disk space that must stay free in the working folder once everything is unpacked.
+    std::uint64_t ReserveBytes = std::uint64_t{64} << 20;
   };
   static ArchiveLimits OpenLimits;
   // Reports what keeps the quiz from being playable through the host's Syntax Check list.

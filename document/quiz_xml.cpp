@@ -186,6 +186,9 @@ void ReadExportOutput(pugi::xml_node output, TQuiz& q, bool legacy) {
       ReadInt(c, "port", q.FtpPort);
       ReadRaw(c, "path", q.FtpPath, 255);
       ReadBool(c, "passive", q.FtpPassive);
+      std::int32_t tls = q.FtpTls;
+      ReadInt(c, "tls", tls);
+      q.FtpTls = tls >= 0 && tls <= 2 ? static_cast<std::uint8_t>(tls) : 0;
       ReadRaw(c, "username", q.FtpUserName, 255);
       // Projects of older versions carry the password in clear; newer ones leave it empty.
       ReadRaw(c, "password", q.FtpPassword, 255);
@@ -365,6 +368,7 @@ void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream
       AddAttr(ftp, "port", FtpPort);
       AddAttr(ftp, "path", FtpPath);
       AddAttr(ftp, "passive", Flag(FtpPassive));
+      AddAttr(ftp, "tls", static_cast<std::int64_t>(FtpTls));
       AddAttr(ftp, "username", FtpUserName);
       AddAttr(ftp, "password", "");
       AddAttr(ftp, "proxyserver", FtpProxyServer);

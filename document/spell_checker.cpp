@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <sstream>
 
 #include "document/quiz.h"
@@ -17,6 +18,10 @@
 namespace zv {
 
 namespace {
+
+// How often a learned replacement counts at most: the order of the picks is all that matters, and the
+// count stays far from the integer's end whatever a file says.
+constexpr int kMaxLearnedCount = 1000000;
 
 constexpr const char* kSettingsKey = "\\Software\\Zentrova\\Spelling";
 
@@ -196,8 +201,15 @@ void SpellUserData::Load() {
   }
   for (const auto& f : lines(LearningFile())) {
     if (f.size() != 3 || f[0].empty() || f[1].empty()) continue;
-    const int count = std::atoi(f[2].c_str());
-    if (count > 0) Learned[f[0]][f[1]] = count;
+    long long count = 0;
+    const char* end = f[2].data() + f[2].size();
+    const auto [stop, ec] = std::from_chars(f[2].data(), end, count);
+    if (ec == std::errc::result_out_of_range && stop == end && !f[2].empty() && f[2][0] != '-') {
+      count = kMaxLearnedCount;
+    } else if (ec != std::errc() || stop != end) {
+      continue;
+    }
+    if (count > 0) Learned[f[0]][f[1]] = static_cast<int>(std::min<long long>(count, kMaxLearnedCount));
   }
 }
 
@@ -408,7 +420,8 @@ void SpellSession::Replace(int start, int length, const std::string& replacement
 
 void SpellSession::Learn(const std::string& word, const std::string& replacement) {
   if (!options_.LearnSuggestions) return;
-  ++user_.Learned[word][replacement];
+  int& count = user_.Learned[word][replacement];
+  if (count < kMaxLearnedCount) ++count;
   SaveUserData();
 }
 

@@ -1,10 +1,12 @@
 // The syntax check: what keeps a quiz from being playable, handed line by line to the main
 // window's Syntax Check list. Numbers are 1-based positions, -1 for a level not concerned.
+#include "document/answers.h"
 #include "document/category.h"
 #include "document/question.h"
 #include "document/quiz.h"
 #include "document/quiz_host.h"
 #include "platform/strings.h"
+#include "platform/text_codec.h"
 
 namespace zv {
 
@@ -12,6 +14,13 @@ namespace {
 
 void Report(const TQuiz* quiz, int category, int question, Msg message) {
   if (quiz && quiz->Host) quiz->Host->AddSyntaxMessage(category, question, -1, Text(message));
+}
+
+void ReportRefusedLink(const TQuiz* quiz, int category, int question, int answer, const TQEdit& edit) {
+  const THyperlinkData* link = edit.FirstRefusedLink();
+  if (link && quiz && quiz->Host) {
+    quiz->Host->AddSyntaxMessage(category, question, answer, TextF(Msg::SyntaxLinkRefused, {Cp1252ToUtf8(link->Url)}));
+  }
 }
 
 bool NeedsCorrectMark(int type) {
@@ -40,6 +49,8 @@ void TQuestion::CheckSyntax() const {
   if (QuestionEdit->Text.empty()) Report(quiz, category, number, Msg::SyntaxBlankQuestion);
   if (ScenarioIncluded && ScenarioEdit->Text.empty()) Report(quiz, category, number, Msg::SyntaxBlankScenario);
   if (Answers.empty() && Type != kClickMap) Report(quiz, category, number, Msg::SyntaxNoAnswers);
+  ReportRefusedLink(quiz, category, number, -1, *QuestionEdit);
+  ReportRefusedLink(quiz, category, number, -1, *ScenarioEdit);
   if (!Answers.empty() && NeedsCorrectMark(Type)) {
     bool marked = false;
     for (const auto& answer : Answers) {
@@ -55,7 +66,12 @@ void TQuestion::CheckSyntax() const {
       Report(quiz, category, number, Msg::SyntaxNoClickArea);
     }
   }
-  for (std::size_t i = 0; i < Answers.size(); ++i) Answers[i]->CheckSyntax(category, number, static_cast<int>(i) + 1);
+  for (std::size_t i = 0; i < Answers.size(); ++i) {
+    Answers[i]->CheckSyntax(category, number, static_cast<int>(i) + 1);
+    for (const TQEdit* edit : Answers[i]->Edits()) {
+      ReportRefusedLink(quiz, category, number, static_cast<int>(i) + 1, *edit);
+    }
+  }
 }
 
 }  // namespace zv

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/strings.h"
+
 namespace zv {
 
 namespace {
@@ -146,7 +148,12 @@ class CurlFtpClient : public FtpClient {
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(h, CURLOPT_FTP_RESPONSE_TIMEOUT, 60L);
-    curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    // "Required" asks for TLS on the control and the data connections and fails when the server does
+    // not offer it: never a fall-back to plain FTP.
+    const long tls = connection_.Tls == FtpTls::Required ? CURLUSESSL_ALL
+                     : connection_.Tls == FtpTls::Never  ? CURLUSESSL_NONE
+                                                         : CURLUSESSL_TRY;
+    curl_easy_setopt(h, CURLOPT_USE_SSL, tls);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
     const bool anonymous = connection_.UserName.empty() && connection_.Password.empty();
     curl_easy_setopt(h, CURLOPT_USERNAME, anonymous ? "anonymous" : connection_.UserName.c_str());
@@ -178,7 +185,10 @@ class CurlFtpClient : public FtpClient {
     curl_slist_free_all(list);
     if (rc != CURLE_OK) {
       // The message names the server's answer, never the credentials (they are not in the address).
-      throw FtpError(error[0] ? std::string(error) : std::string(curl_easy_strerror(rc)));
+      const std::string reason = error[0] ? std::string(error) : std::string(curl_easy_strerror(rc));
+      if (rc == CURLE_PEER_FAILED_VERIFICATION) throw FtpError(TextF(Msg::FtpCertificateRefused, {reason}));
+      if (rc == CURLE_USE_SSL_FAILED) throw FtpError(Text(Msg::FtpTlsNotOffered));
+      throw FtpError(reason);
     }
   }
 

@@ -15,6 +15,10 @@ class FtpError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Whether the connection is encrypted: TLS when the server offers it (the certificate is checked),
+// TLS or nothing, or plain FTP.
+enum class FtpTls : std::uint8_t { WhenOffered = 0, Required = 1, Never = 2 };
+
 struct FtpConnection {
   std::string Host;
   std::int32_t Port = 21;
@@ -23,6 +27,7 @@ struct FtpConnection {
   std::string Password;
   std::string ProxyHost;  // empty: no proxy
   std::int32_t ProxyPort = 0;
+  FtpTls Tls = FtpTls::WhenOffered;
 };
 
 class FtpClient {
@@ -46,7 +51,7 @@ class FtpClient {
 };
 
 // The libcurl client: one handle, so the control connection is reused between operations; the
-// credentials are passed apart from the address, and TLS is used when the server offers it.
+// credentials are passed apart from the address, and TLS is used as the connection's choice says.
 std::unique_ptr<FtpClient> MakeCurlFtpClient();
 
 }  // namespace zv

@@ -12,6 +12,8 @@ namespace zv {
 namespace {
 
 constexpr const char* kProfilePasswordsKey = "\\Software\\Zentrova\\Credentials\\FTPProfiles";
+// The profiles' TLS choices, one byte per profile name ("0", "1" or "2").
+constexpr const char* kProfileTlsKey = "\\Software\\Zentrova\\Export\\FTPTls";
 
 constexpr std::size_t kServer = 0, kPort = 256, kPath = 260, kPassive = 516, kUser = 517, kPassword = 773,
                       kProxy = 1029, kProxyPort = 1288;
@@ -71,9 +73,13 @@ std::optional<FtpRecord> DecodeFtpRecord(std::string_view data) {
   return r;
 }
 
+FtpTls FtpTlsFromInt(std::int64_t value) {
+  return value == 1 ? FtpTls::Required : value == 2 ? FtpTls::Never : FtpTls::WhenOffered;
+}
+
 FtpRecord QuizFtpRecord(const TQuiz& q) {
-  return {q.FtpServer,   q.FtpPort,     q.FtpPath,        q.FtpPassive,
-          q.FtpUserName, q.FtpPassword, q.FtpProxyServer, q.FtpProxyPort};
+  return {q.FtpServer,   q.FtpPort,     q.FtpPath,        q.FtpPassive,          q.FtpUserName,
+          q.FtpPassword, q.FtpProxyServer, q.FtpProxyPort, FtpTlsFromInt(q.FtpTls)};
 }
 
 void SetQuizFtpRecord(TQuiz& q, const FtpRecord& r) {
@@ -87,6 +93,7 @@ void SetQuizFtpRecord(TQuiz& q, const FtpRecord& r) {
   q.FtpPassword = cut.Password;
   q.FtpProxyServer = cut.ProxyServer;
   q.FtpProxyPort = cut.ProxyPort;
+  q.FtpTls = static_cast<std::uint8_t>(r.Tls);
 }
 
 std::int32_t ParsePort(std::string_view text, std::int32_t fallback) {
@@ -116,6 +123,7 @@ void FtpProfiles::Save(const FtpRecord& record) {
   try {
     registry_.DeleteValue(kFtpProfilesKey, name);
     registry_.WriteValue(kFtpProfilesKey, name, EncodeFtpRecord(stored));
+    registry_.WriteValue(kProfileTlsKey, name, std::to_string(static_cast<int>(record.Tls)));
     if (record.Password.empty()) {
       registry_.DeleteValue(kProfilePasswordsKey, name);
     } else {
@@ -134,6 +142,11 @@ std::optional<FtpRecord> FtpProfiles::Load(std::string_view name) const {
   if (record && record->Password.empty()) {
     if (auto password = registry_.ReadValue(kProfilePasswordsKey, key)) record->Password = *password;
   }
+  if (record) {
+    if (auto tls = registry_.ReadValue(kProfileTlsKey, key); tls && tls->size() == 1) {
+      record->Tls = FtpTlsFromInt((*tls)[0] - '0');
+    }
+  }
   return record;
 }
 
@@ -141,6 +154,7 @@ bool FtpProfiles::Delete(std::string_view name) {
   const std::string key = TrimText(name);
   if (key.empty()) return false;
   registry_.DeleteValue(kProfilePasswordsKey, key);
+  registry_.DeleteValue(kProfileTlsKey, key);
   return registry_.DeleteValue(kFtpProfilesKey, key);
 }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "publish/ftp_client.h"
+
 namespace zv {
 
 class Registry;
@@ -28,16 +30,21 @@ struct FtpRecord {
   std::string Password;
   std::string ProxyServer;
   std::int32_t ProxyPort = 0;
+  FtpTls Tls = FtpTls::WhenOffered;  // kept beside the record, which has no room for it
   bool operator==(const FtpRecord&) const = default;
 };
 
-// The record's bytes; strings are cut to 255 bytes (never inside a UTF-8 character).
+// The record's bytes; strings are cut to 255 bytes (never inside a UTF-8 character). The TLS choice is
+// not part of the record.
 std::string EncodeFtpRecord(const FtpRecord& record);
-// Nothing unless the data is exactly kFtpRecordSize bytes.
+// Nothing unless the data is exactly kFtpRecordSize bytes; the TLS choice is WhenOffered.
 std::optional<FtpRecord> DecodeFtpRecord(std::string_view data);
 
 FtpRecord QuizFtpRecord(const TQuiz& quiz);
 void SetQuizFtpRecord(TQuiz& quiz, const FtpRecord& record);
+
+// A stored TLS choice (0 when offered, 1 required, 2 never); anything else is WhenOffered.
+FtpTls FtpTlsFromInt(std::int64_t value);
 
 // A port typed by the author: 1 to 65535 in decimal digits, else `fallback`.
 std::int32_t ParsePort(std::string_view text, std::int32_t fallback);

@@ -41,7 +41,7 @@ class Upload {
     if (!problems.empty()) return Fail();
 
     const FtpRecord& r = job_.Record;
-    FtpConnection c{FtpHostName(r.Server), r.Port, r.Passive, r.UserName, r.Password, {}, 0};
+    FtpConnection c{FtpHostName(r.Server), r.Port, r.Passive, r.UserName, r.Password, {}, 0, r.Tls};
     if (r.ProxyPort != 0) {
       c.ProxyHost = r.ProxyServer;
       c.ProxyPort = r.ProxyPort;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <fstream>
+
 #include "document/text_helpers.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"
@@ -10,6 +12,25 @@
 namespace zv {
 
 namespace {
+
+// A result file is the player's result, which the results store already holds to 512 KB: a file far
+// larger is no result and is refused from its first bytes, never read whole.
+constexpr std::size_t kMaxResultFileSize = 8u << 20;
+
+// Read as a stream up to one byte past the limit, so neither a huge file nor a device that never ends
+// is taken in whole; an unreadable file throws as ReadFileBytes does.
+std::string ReadResultFile(const std::filesystem::path& file) {
+  if (!RegularFileExists(file)) return ReadFileBytes(file);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return ReadFileBytes(file);
+  std::string bytes(kMaxResultFileSize + 1, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (bytes.size() > kMaxResultFileSize) {
+    throw Error(Msg::ResultFileTooLarge, TextF(Msg::ResultFileTooLarge, {std::to_string(kMaxResultFileSize >> 20)}));
+  }
+  return bytes;
+}
 
 // Every object the program makes in the file, with the text the engine keeps for it. R_ID never
 // reuses an id, so 0 can keep meaning "no result" to the views. The indexes serve the import's
@@ -260,7 +281,7 @@ std::vector<int> ResultsDatabase::ImportResultFiles(const std::vector<std::files
   for (const std::filesystem::path& file : files) {
     int id = -1;
     try {
-      id = ImportResultXml(ResultFileText(ReadFileBytes(file)), true);
+      id = ImportResultXml(ResultFileText(ReadResultFile(file)), true);
     } catch (const Error& e) {
       host_.ShowMessage(MessageKind::Error, TextF(Msg::ResultFileNotImported, {file.string()}), e.what());
     }

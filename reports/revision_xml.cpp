@@ -33,10 +33,11 @@ std::string UnescapeMarkup(std::string_view text) {
 }
 
 // The format tags are stripped in their escaped form on each value as the writer would escape it,
-// so texts and attribute values lose them alike (the writer leaves '>' unescaped in attributes).
+// so texts and attribute values lose them alike (the writer leaves '>' unescaped in attributes). The
+// author's own "<", ">" and "&" come as entities in player HTML: once the tags are gone they are text.
 std::string StripValueTags(const char* value) {
-  if (!std::strchr(value, '<')) return value;
-  return UnescapeMarkup(StripEscapedTags(HtmlEscape(value, false)));
+  if (!std::strchr(value, '<')) return UnescapeMarkup(value);
+  return UnescapeMarkup(UnescapeMarkup(StripEscapedTags(HtmlEscape(value, false))));
 }
 
 void StripTagsBelow(pugi::xml_node node) {

@@ -342,11 +342,14 @@ bool TMainForm::OpenProjectFile(const QString& path) {
     }
     SetTitles(Q(quiz_->FileTitle));
     quiz_->OpenProject();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     quiz_.reset();
     lock_.Release();
     SetTitles(kProgramCaption);
-    ShowMessage(MessageKind::Error, Text(Msg::QuizFileDamaged), "");
+    // A full disk is said as such; every other failure reads as a damaged file.
+    const auto* error = dynamic_cast<const Error*>(&e);
+    ShowMessage(MessageKind::Error, error && error->id() == Msg::ProjectNoSpace ? e.what() : Text(Msg::QuizFileDamaged),
+                "");
     return false;
   }
   RememberRecentFile(file);

@@ -12,6 +12,7 @@
 #include "platform/strings.h"
 #include "publish/export_quiz.h"
 #include "publish/ui/options_form.h"
+#include "publish/ui/preview_command.h"
 #include "publish/ui/upload_form.h"
 #include "publish/word_export.h"
 #include "reports/ui/reports_frame.h"
@@ -110,7 +111,14 @@ bool MainFormExport::ExportToWord(TQuiz& quiz, const std::filesystem::path& file
 }
 
 void MainFormExport::OpenOutput(const std::string& path) {
-  OpenWithDesktop(path, std::filesystem::path(path).parent_path().string());
+  const std::filesystem::path page(path);
+  // A browser refuses the emulator on a file page: the quiz's page goes to it from our own server.
+  std::string target = path;
+  if (page.extension() == ".html") {
+    const std::string address = ServeExportedPage(page);
+    if (!address.empty()) target = address;
+  }
+  OpenWithDesktop(target, page.parent_path().string());
 }
 
 void MainFormExport::RevealOutput(const std::string& path) {

@@ -23,13 +23,23 @@ function zv_fail(int $http, string $code): void
     zv_answer($http, 'status=error&code=' . $code);
 }
 
-// A folder whose name carries a random part, not listable and refusing direct requests.
-function zv_data_folder(): ?string
+function zv_find_data_folder(): ?string
 {
     $found = glob(__DIR__ . '/reports-*', GLOB_ONLYDIR);
-    if ($found) {
-        sort($found);
-        return $found[0];
+    if (!$found) {
+        return null;
+    }
+    sort($found);
+    return $found[0];
+}
+
+// A folder whose name carries a random part, not listable and refusing direct requests. Called under the
+// script's lock, so that two first results arriving together end up in the same folder.
+function zv_data_folder(): ?string
+{
+    $dir = zv_find_data_folder();
+    if ($dir !== null) {
+        return $dir;
     }
     $dir = __DIR__ . '/reports-' . bin2hex(random_bytes(16));
     if (!@mkdir($dir, 0700) && !is_dir($dir)) {
@@ -39,6 +49,16 @@ function zv_data_folder(): ?string
     @file_put_contents($dir . '/.htaccess', "<IfModule mod_authz_core.c>\nRequire all denied\n</IfModule>\n"
         . "<IfModule !mod_authz_core.c>\nDeny from all\n</IfModule>\n");
     return $dir;
+}
+
+// The status of a stored result, or null when it has none.
+function zv_stored_status(string $file): ?string
+{
+    $old = (string) @file_get_contents($file);
+    if (!preg_match('/<status(?:\s[^>]*)?>([^<]*)<\/status>/', $old, $m)) {
+        return null;
+    }
+    return html_entity_decode(trim($m[1]), ENT_QUOTES | ENT_XML1, 'UTF-8');
 }
 
 // One CSV field; a leading formula character is neutralised so that spreadsheets show the text as it is.
@@ -75,11 +95,24 @@ if (!preg_match('/^[A-Za-z0-9_-]{1,64}$/D', $quizId) || !preg_match('/^[A-Za-z0-
     zv_fail(400, 'badid');
 }
 
+// One result at a time: the folder, the final-result check, the data file and the CSV line.
+$lock = @fopen(__DIR__ . '/.reportscore.lock', 'c');
+if ($lock === false || !flock($lock, LOCK_EX)) {
+    zv_fail(500, 'storage');
+}
 $dir = zv_data_folder();
 if ($dir === null) {
     zv_fail(500, 'storage');
 }
 $name = $quizId . '_' . $session . '.dat';
+// A finished result is kept as it came; only a result still "In Progress" is replaced.
+if (is_file($dir . '/' . $name)) {
+    $status = zv_stored_status($dir . '/' . $name);
+    if ($status === null || strcasecmp($status, 'In Progress') !== 0) {
+        // Sent with 200, as the results store does: the player learns that its result arrived before.
+        zv_answer(200, 'status=exists');
+    }
+}
 $temp = $dir . '/.' . $name . '.' . bin2hex(random_bytes(6)) . '.tmp';
 if (@file_put_contents($temp, $text) !== strlen($text) || !@rename($temp, $dir . '/' . $name)) {
     @unlink($temp);
@@ -98,7 +131,7 @@ $line = implode(',', [
 ]) . "\r\n";
 $csv = $dir . '/scores.csv';
 $header = is_file($csv) ? '' : "received,quizid,session,user,status,userscore,userpoints,maxpoints\r\n";
-if (@file_put_contents($csv, $header . $line, FILE_APPEND | LOCK_EX) === false) {
+if (@file_put_contents($csv, $header . $line, FILE_APPEND) === false) {
     zv_fail(500, 'storage');
 }
 zv_answer(200, 'status=ok');

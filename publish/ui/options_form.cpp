@@ -43,7 +43,7 @@ std::string SettingsOf(const TQuiz& q) {
          std::to_string(q.StandalonePlatform) + '|' + q.StandaloneTitle + '|' + std::to_string(q.FullScreen) + '|' +
          std::to_string(q.AutorunCd) + '|' + std::to_string(q.DocAudience) + '|' + std::to_string(q.DocHelpColumn) +
          '|' + std::to_string(q.ExportOutput) + '|' + q.OutputFolder + '|' + std::to_string(q.OpenFolder) + '|' +
-         std::to_string(q.ViewOutput) + '|' + EncodeFtpRecord(QuizFtpRecord(q));
+         std::to_string(q.ViewOutput) + '|' + EncodeFtpRecord(QuizFtpRecord(q)) + '|' + std::to_string(q.FtpTls);
 }
 
 QLineEdit* PortEdit(QWidget* parent) { return DigitsEdit(parent, 5, 80); }
@@ -147,6 +147,12 @@ TExportOptionsForm::TExportOptionsForm(TQuiz& quiz, Registry& registry, QWidget*
   ftpl->addRow(tr("Path"), edFTPPath);
   ckFTPPassive = new QCheckBox(tr("Passive mode ( for firewalls )"), ftp);
   ftpl->addRow(ckFTPPassive);
+  cbFTPTls = new QComboBox(ftp);
+  // In the order of the stored values.
+  cbFTPTls->addItems({tr("When offered"), tr("Required"), tr("Never")});
+  cbFTPTls->setToolTip(tr("Encrypt the connection with TLS: when the server offers it, always (the upload fails "
+                          "rather than send in clear), or never"));
+  ftpl->addRow(tr("TLS"), cbFTPTls);
   edFTPUser = TextEdit(ftp, 50);
   ftpl->addRow(tr("Username"), edFTPUser);
   edFTPPassword = TextEdit(ftp, 50);
@@ -254,6 +260,7 @@ FtpRecord TExportOptionsForm::RecordFromControls(std::int32_t bad_port) const {
   r.Port = ParsePort(S(edFTPPort->text()), bad_port);
   r.Path = S(edFTPPath->text());
   r.Passive = ckFTPPassive->isChecked();
+  r.Tls = FtpTlsFromInt(cbFTPTls->currentIndex());
   r.UserName = S(edFTPUser->text());
   r.Password = S(edFTPPassword->text());
   r.ProxyServer = S(edFTPProxy->text());
@@ -266,6 +273,7 @@ void TExportOptionsForm::ShowRecord(const FtpRecord& r) {
   edFTPPort->setText(r.Port > 0 ? QString::number(r.Port) : QString());
   edFTPPath->setText(Q(r.Path));
   ckFTPPassive->setChecked(r.Passive);
+  cbFTPTls->setCurrentIndex(static_cast<int>(r.Tls));
   edFTPUser->setText(Q(r.UserName));
   edFTPPassword->setText(Q(r.Password));
   edFTPProxy->setText(Q(r.ProxyServer));

@@ -60,6 +60,7 @@ class TExportOptionsForm : public QDialog {
   QLineEdit* edFTPPort = nullptr;
   QLineEdit* edFTPPath = nullptr;
   QCheckBox* ckFTPPassive = nullptr;
+  QComboBox* cbFTPTls = nullptr;
   QLineEdit* edFTPUser = nullptr;
   QLineEdit* edFTPPassword = nullptr;
   QLineEdit* edFTPProxy = nullptr;

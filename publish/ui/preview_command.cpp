@@ -63,6 +63,12 @@ QPointer<PreviewWebServer>& BrowserPreviewServer() {
 
 void EndBrowserPreviewServer() { delete BrowserPreviewServer().data(); }
 
+// The server of the last exported page shown; apart from the preview's, so a preview does not end it.
+QPointer<PreviewWebServer>& ExportedPageServer() {
+  static QPointer<PreviewWebServer> server;
+  return server;
+}
+
 }  // namespace
 
 fs::path PreparePreviewFolder(const TQuiz& quiz) {
@@ -113,6 +119,27 @@ bool WriteBrowserPreview(const TQuiz& quiz, const std::function<bool(const std::
   }
   BrowserPreviewServer() = server;
   return !open || open(server->AddressOf(QString::fromStdString(page.filename().string())).toStdString());
+}
+
+std::string ServeExportedPage(const fs::path& page) {
+  delete ExportedPageServer().data();
+  // The export location may hold much else (projects, other quizzes): only what this page plays from
+  // is served: the page, the quiz's content folder, its course pages and the course run-time wrapper.
+  const QString title = QString::fromStdString(page.stem().string());
+  const QString name = QString::fromStdString(page.filename().string());
+  const auto allowed = [title, name](const QString& relative) {
+    const QString first = relative.section(u'/', 0, 0);
+    if (relative.contains(u'/')) return first == title;
+    return first == name || first == u"APIWrapper.js" ||
+           (first.startsWith(title + u'_') && first.endsWith(u".html"));
+  };
+  auto* server = new PreviewWebServer(page.parent_path(), allowed, QCoreApplication::instance());
+  if (!server->Listening()) {
+    delete server;
+    return {};
+  }
+  ExportedPageServer() = server;
+  return server->AddressOf(QString::fromStdString(page.filename().string())).toStdString();
 }
 
 FlashControlFactory DefaultFlashControlFactory() {

@@ -42,6 +42,12 @@ std::filesystem::path PreparePreviewFolder(const TQuiz& quiz);
 // next preview or the program.
 bool WriteBrowserPreview(const TQuiz& quiz, const std::function<bool(const std::string&)>& open);
 
+// An exported page as a browser plays it: the export location (the page's folder, with the quiz's
+// content folder beside the page) served on 127.0.0.1 as the browser preview is served, since browsers
+// refuse the emulator on file pages. Returns the page's http address, or an empty text when no server
+// could listen. The server ends with the next page served this way or the program.
+std::string ServeExportedPage(const std::filesystem::path& page);
+
 // Preview: the syntax gate, the build behind the wait window, then the modal preview window. The
 // preview flag is reset on every way out; a failed build shows "Cannot preview quiz.".
 void ShowQuizPreview(QWidget* main, TQuiz& quiz, PreviewCommandHost& host, const FlashControlFactory& factory = {});

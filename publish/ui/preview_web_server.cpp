@@ -22,7 +22,11 @@ QString RandomToken() {
 }  // namespace
 
 PreviewWebServer::PreviewWebServer(std::filesystem::path folder, QObject* parent)
-    : QAbstractHttpServer(parent), folder_(std::move(folder)), token_(RandomToken()) {
+    : PreviewWebServer(std::move(folder), {}, parent) {}
+
+PreviewWebServer::PreviewWebServer(std::filesystem::path folder, std::function<bool(const QString&)> allowed,
+                                   QObject* parent)
+    : QAbstractHttpServer(parent), folder_(std::move(folder)), allowed_(std::move(allowed)), token_(RandomToken()) {
   port_ = listen(QHostAddress::LocalHost, 0);
 }
 
@@ -43,7 +47,9 @@ bool PreviewWebServer::handleRequest(const QHttpServerRequest& request, QTcpSock
   const QString path = request.url().path(QUrl::FullyDecoded);
   const QString prefix = u'/' + token_ + u'/';
   std::optional<std::filesystem::path> file;
-  if (path.startsWith(prefix)) file = ResolveInFolder(folder_, path.mid(prefix.size()));
+  if (path.startsWith(prefix) && (!allowed_ || allowed_(path.mid(prefix.size())))) {
+    file = ResolveInFolder(folder_, path.mid(prefix.size()));
+  }
   QFile f;
   if (file) f.setFileName(QString::fromStdString(file->string()));
   if (!file || !f.open(QIODevice::ReadOnly)) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtHttpServer/QAbstractHttpServer>
 #include <filesystem>
+#include <functional>
 
 namespace zv {
 
@@ -15,6 +16,9 @@ class PreviewWebServer : public QAbstractHttpServer {
 
  public:
   PreviewWebServer(std::filesystem::path folder, QObject* parent = nullptr);
+  // Serves only the paths (relative to the folder, '/'-separated) that `allowed` accepts.
+  PreviewWebServer(std::filesystem::path folder, std::function<bool(const QString&)> allowed,
+                   QObject* parent = nullptr);
 
   // False when no port could be opened.
   bool Listening() const { return port_ != 0; }
@@ -27,6 +31,7 @@ class PreviewWebServer : public QAbstractHttpServer {
 
  private:
   std::filesystem::path folder_;
+  std::function<bool(const QString&)> allowed_;
   QString token_;
   quint16 port_ = 0;
 };

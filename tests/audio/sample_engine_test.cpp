@@ -295,3 +295,24 @@ TEST(RawClip, SaveAndReadBackAndBrokenFiles) {
   EXPECT_EQ(app.Samples[0], 1);
   EXPECT_EQ(rate, 30000);
 }
+
+// A sparse raw file of 5 GB holds more samples than a clip can: refused from its size, before any reading.
+TEST(RawClip, TooLargeFileIsRefusedBeforeReading) {
+  TempDir dir;
+  const auto file = dir / "huge.raw";
+  zvtest::WriteBytes(file, std::string("AERF\x22\x56", 6));
+  std::filesystem::resize_file(file, 5LL << 30);
+  AudioClip clip;
+  std::uint16_t rate = 0;
+  std::int32_t most = 0;
+  struct ReadTooMuch {};
+  const zv::Progress progress = [&most](std::int32_t done, std::int32_t) {
+    most = std::max(most, done);
+    if (done > (16 << 20)) throw ReadTooMuch{};
+  };
+  int status = 0;
+  EXPECT_NO_THROW(status = zv::memImportRaw(file, clip, rate, 0, false, false, 0, progress));
+  EXPECT_EQ(status, zv::kStatusNoMemory);
+  EXPECT_EQ(most, 0);
+  EXPECT_EQ(clip.Count, 0);
+}

@@ -564,6 +564,56 @@ trace("#done");
   EXPECT_EQ(run.traces, expected);
 }
 
+// Markup the author types into a text is shown as typed, and typed answers with "<" and "&" still compare
+// equal; the editor's own bold still is bold.
+TEST(PlayerHtml, TypedMarkupShowsAsText) {
+  if (!zv::testing::MovieRunnerAvailable()) GTEST_SKIP() << "no emulator runner in this build";
+  zv::TQEdit typed(static_cast<zv::TCategory*>(nullptr));
+  typed.Text = "<b>x</b> <a href=\"javascript:alert(1)\">y</a> &amp;";
+  zv::TQEdit bold(static_cast<zv::TCategory*>(nullptr));
+  bold.Text = "a<b & c";
+  bold.AddBold(1, 1);
+  const std::string core = zv::ReadFileBytes(std::string(ZV_SCRIPTS_DIR) + "player_core.as");
+  const std::string program = R"(
+_root.createTextField("t", 1, 0, 0, 600, 100);
+t.html = true;
+t.htmlText = zvPlayerHtml(_root.typed);
+trace(t.text);
+trace(t.getTextFormat(3).bold + " " + t.getTextFormat(13).url);
+t.htmlText = zvPlayerHtml(_root.bold);
+trace(t.text);
+trace(t.getTextFormat(0).bold + " " + t.getTextFormat(1).bold);
+trace(zvPlainText(_root.bold) == "a<b & c");
+trace("#done");
+)";
+  zv::FObjCollection movie;
+  movie.Version = 8;
+  movie.Add(std::make_unique<zv::FCTFileAttributes>(0));
+  for (const auto& [source, name] : {std::pair{core, "player_core.as"}, std::pair{program, "program"}}) {
+    auto action = std::make_unique<zv::FCTDoAction>();
+    action->AddAction(zv::script::CompileScriptRecord(source, name));
+    movie.Add(std::move(action));
+  }
+  movie.Add(std::make_unique<zv::FCTShowFrame>());
+  const auto dir = std::filesystem::temp_directory_path() / ("zv_player_typed_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  zv::WriteFileAtomic(dir / "typed.swf", movie.BuildFile(100 * 20, 100 * 20, 30, false));
+  zv::testing::MovieRunOptions options;
+  options.movie = dir / "typed.swf";
+  options.until = "#done";
+  options.params = {{"typed", typed.GetFlashHtml()}, {"bold", bold.GetFlashHtml()}};
+  const auto run = zv::testing::RunMovie(options);
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  const std::vector<std::string> expected = {"<b>x</b> <a href=\"javascript:alert(1)\">y</a> &amp;",
+                                             "false ",
+                                             "a<b & c",
+                                             "true false",
+                                             "true",
+                                             "#done"};
+  EXPECT_EQ(run.traces, expected);
+}
+
 // A review of more questions than the page holds scrolls inside its panel: its arrow buttons are on the stage and
 // move the text down to its last line and back.
 TEST_F(PlayerTemplateTest, LongReviewScrolls) {
@@ -1009,6 +1059,8 @@ await expect("zvplayer:result not sent");
 // result sent: the finish page offers its Finish button although the quiz does not allow going on unsent.
 TEST_F(PlayerReportingTest, LostFinalAnswerThenTryAgainEndsOnTheFinishPage) {
   Deploy("storage/pipe.php", "storage/pipe.php");
+  // The store takes results only for a quiz deployed with its read key, as the export deploys it.
+  zv::WriteFileAtomic(root_ / "storage" / ("readkey-" + quiz_->QuizId + ".php"), "<?php\nreturn 'k';\n");
   // In front of the store: every final result is noted (its time and timestamp); the first one is stored and
   // its answer dropped, as by a connection that broke.
   zv::WriteFileAtomic(root_ / "lossy.php", R"(<?php

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <regex>
 #include <set>
 #include <string>
@@ -235,7 +236,6 @@ TEST_F(DepotServerScripts, PipeReadsNeedTheQuizReadKey) {
   DeployReadKey("Q2", "key-of-q2");
   // Storing needs no key; the store is what the published quiz does.
   ASSERT_EQ(Store("Q1", "S1", Result("Q1", "S1", "passed")).body, "status=ok");
-  ASSERT_EQ(Store("Q3", "S1", Result("Q3", "S1", "passed")).body, "status=ok");
 
   struct Case {
     FormFields fields;
@@ -306,12 +306,13 @@ TEST_F(DepotServerScripts, PipeRefusesBadIdsPathsAndRequests) {
 }
 
 TEST_F(DepotServerScripts, StoredDataIsNeitherListableNorCleanedUp) {
+  DeployReadKey("Q1", "k1");
   ASSERT_EQ(Store("Q1", "S1", Result("Q1", "S1", "passed")).body, "status=ok");
   for (const auto& entry : fs::recursive_directory_iterator(root_ / "quiz" / "storage")) {
     if (entry.is_directory()) {
       EXPECT_TRUE(fs::exists(entry.path() / "index.html")) << entry.path();
       EXPECT_TRUE(fs::exists(entry.path() / ".htaccess")) << entry.path();
-    } else if (entry.path().filename() != "pipe.php") {
+    } else if (entry.path().filename() != "pipe.php" && !entry.path().filename().string().starts_with("readkey-")) {
       // The export's clean-up deletes ".xml" and ".php" files of the content folder.
       EXPECT_NE(entry.path().extension(), ".xml") << entry.path();
       EXPECT_NE(entry.path().extension(), ".php") << entry.path();
@@ -322,6 +323,49 @@ TEST_F(DepotServerScripts, StoredDataIsNeitherListableNorCleanedUp) {
   EXPECT_FALSE(fs::exists(root_ / "quiz" / "storage" / ".htaccess"));
   const auto listing = server_->Get("/quiz/storage/");
   EXPECT_EQ(listing.body.find("S1"), std::string::npos);
+}
+
+// A client on the open web can store only for quizzes deployed here, and only up to each quiz's limits.
+TEST_F(DepotServerScripts, PipeStoresOnlyDeployedQuizzesWithinTheirLimits) {
+  std::string script = zv::ReadFileBytes(root_ / "quiz" / "storage" / "pipe.php");
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"ZV_MAX_RESULTS_PER_QUIZ = 20000;",
+                                                                     "ZV_MAX_RESULTS_PER_QUIZ = 3;"}}) {
+    ASSERT_NE(script.find(from), std::string::npos) << from;
+    script.replace(script.find(from), from.size(), to);
+  }
+  zv::WriteFileAtomic(root_ / "quiz" / "storage" / "pipe.php", script);
+
+  const auto files_before = Files();
+  auto reply = Store("NOKEY", "S1", Result("NOKEY", "S1", "passed"));
+  EXPECT_EQ(reply.status, 403);
+  EXPECT_EQ(reply.body, "status=error&code=denied");
+  EXPECT_EQ(Files(), files_before);  // not even a folder was made
+
+  DeployReadKey("Q1", "k1");
+  DeployReadKey("Q2", "k2");
+  EXPECT_EQ(Store("Q1", "S1", Result("Q1", "S1", "In Progress")).body, "status=ok");
+  EXPECT_EQ(Store("Q1", "S2", Result("Q1", "S2", "passed")).body, "status=ok");
+  EXPECT_EQ(Store("Q1", "S3", Result("Q1", "S3", "passed")).body, "status=ok");
+  reply = Store("Q1", "S4", Result("Q1", "S4", "passed"));
+  EXPECT_EQ(reply.status, 507);
+  EXPECT_EQ(reply.body, "status=error&code=full");
+  // A full quiz still finishes the results it holds in progress; other quizzes have their own room.
+  EXPECT_EQ(Store("Q1", "S1", Result("Q1", "S1", "passed")).body, "status=ok");
+  EXPECT_EQ(Store("Q2", "S4", Result("Q2", "S4", "passed")).body, "status=ok");
+  EXPECT_EQ(Pipe({{"action", "check"}, {"quizid", "Q1"}, {"key", "k1"}}).body.find("S4"), std::string::npos);
+}
+
+TEST_F(DepotServerScripts, PipeHoldsEachQuizToItsByteLimit) {
+  const std::string one = Result("Q1", "S1", "passed");
+  std::string script = zv::ReadFileBytes(root_ / "quiz" / "storage" / "pipe.php");
+  const std::string from = "ZV_MAX_BYTES_PER_QUIZ = 268435456;";
+  ASSERT_NE(script.find(from), std::string::npos);
+  script.replace(script.find(from), from.size(), "ZV_MAX_BYTES_PER_QUIZ = " + std::to_string(2 * one.size()) + ";");
+  zv::WriteFileAtomic(root_ / "quiz" / "storage" / "pipe.php", script);
+  DeployReadKey("Q1", "k1");
+  EXPECT_EQ(Store("Q1", "S1", one).body, "status=ok");
+  EXPECT_EQ(Store("Q1", "S2", Result("Q1", "S2", "passed")).body, "status=ok");
+  EXPECT_EQ(Store("Q1", "S3", Result("Q1", "S3", "passed")).body, "status=error&code=full");
 }
 
 TEST_F(DepotServerScripts, LoginRefusesWithoutAccounts) {
@@ -443,6 +487,58 @@ TEST_F(DepotServerScripts, SendEmailWithAnEmptyAllowListRefusesEveryone) {
                                    {{"emails", "teacher@example.com"}, {"result", Result("Q1", "S1", "passed")}});
   EXPECT_EQ(reply.status, 403);
   EXPECT_EQ(reply.body, "status=error&code=denied");
+}
+
+// A finished result stays as it came: another request for that quiz and session cannot replace it.
+TEST_F(DepotServerScripts, ReportScoreKeepsFinishedResults) {
+  EXPECT_EQ(server_->Post("/quiz/reportscore.php", {{"result", Result("Q1", "S1", "In Progress")}}).body,
+            "status=ok");
+  EXPECT_EQ(server_->Post("/quiz/reportscore.php", {{"result", Result("Q1", "S1", "passed")}}).body, "status=ok");
+  std::string forged = Result("Q1", "S1", "passed");
+  forged.replace(forged.find("<userscore>70"), 13, "<userscore>100");
+  const auto reply = server_->Post("/quiz/reportscore.php", {{"result", forged}});
+  EXPECT_EQ(reply.body, "status=exists");
+  for (const auto& entry : fs::directory_iterator(root_ / "quiz")) {
+    if (entry.path().filename().string().rfind("reports-", 0) == 0) {
+      EXPECT_EQ(zv::ReadFileBytes(entry.path() / "Q1_S1.dat"), Result("Q1", "S1", "passed"));
+    }
+  }
+}
+
+// First results arriving together on a server with several workers share one data folder.
+TEST(DepotReportScore, FirstResultsTogetherMakeOneFolder) {
+  constexpr int kClients = 8;
+  const fs::path root = fs::temp_directory_path() / ("zv-depot-race-" + std::to_string(getpid()));
+  for (int round = 0; round < 30; ++round) {
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::copy_file(kPhpDir / "reportscore.php", root / "reportscore.php");
+    fs::copy_file(kPhpDir / "class.xml2array.php", root / "class.xml2array.php");
+    setenv("PHP_CLI_SERVER_WORKERS", std::to_string(kClients).c_str(), 1);
+    PhpServer server(ZV_PHP, root);
+    unsetenv("PHP_CLI_SERVER_WORKERS");
+    ASSERT_TRUE(server.Running());
+    std::latch start(kClients);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i) {
+      clients.emplace_back([&server, &start, i] {
+        const std::string session = "S" + std::to_string(i);
+        start.arrive_and_wait();
+        server.Post("/reportscore.php", {{"result", Result("Q1", session, "passed")}});
+      });
+    }
+    for (auto& t : clients) t.join();
+    int folders = 0;
+    int results = 0;
+    for (const auto& entry : fs::directory_iterator(root)) {
+      if (entry.path().filename().string().rfind("reports-", 0) != 0) continue;
+      ++folders;
+      for (const auto& f : fs::directory_iterator(entry.path())) results += f.path().extension() == ".dat";
+    }
+    ASSERT_EQ(folders, 1) << "round " << round;
+    EXPECT_EQ(results, kClients);
+  }
+  fs::remove_all(root);
 }
 
 TEST_F(DepotServerScripts, ReportScoreKeepsEachResult) {

@@ -164,7 +164,8 @@ TEST_F(Answers, PlayerModeCarriesFormattingAsHtml) {
   p->WriteXml(doc.append_child("item"), true);
   EXPECT_FALSE(doc.child("item").child("answer_fmt"));
   EXPECT_STREQ(doc.child("item").child("answer").attribute("match").value(), "<b>a</b>b");
-  EXPECT_STREQ(doc.child("item").child("answer").child_value(), "c<d");
+  // A typed "<" is text in the player, not the start of a tag.
+  EXPECT_STREQ(doc.child("item").child("answer").child_value(), "c&lt;d");
 }
 
 TEST_F(Answers, ReadingKeepsDefaultsAndHonoursTheVersion) {

@@ -115,6 +115,31 @@ TEST(CertificateXml, DamagedAndPartialFilesKeepWhatIsMissing) {
   EXPECT_EQ(f[3].font_name, before[3].font_name);
 }
 
+// Numbers at the ends of the 64-bit range neither overflow the rounding nor the field's width: they are held
+// to the picture's coordinate range and written back as whole numbers.
+TEST(CertificateXml, ExtremeNumbersStayWholeAndOrdered) {
+  const char* text =
+      "<certificate><QuizTitle visible=\"1\" left=\"9223372036854775807\" top=\"-9223372036854775808\" "
+      "right=\"-9223372036854775807\" bottom=\"9223372036854775807\"/></certificate>";
+  CertificateFields f = Sample();
+  ASSERT_TRUE(ReadCertificateXml(text, f));
+  EXPECT_GT(f[0].left, 0);
+  EXPECT_LT(f[0].top, 0);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(WriteCertificateXml(f).c_str()));
+  const pugi::xml_node e = doc.document_element().child("QuizTitle");
+  const long long left = e.attribute("left").as_llong();
+  const long long right = e.attribute("right").as_llong();
+  EXPECT_EQ(left, -right);
+  EXPECT_EQ(e.attribute("top").as_llong(), -e.attribute("bottom").as_llong());
+  EXPECT_GT(left, 1000000);  // far beyond any picture, yet a sane integer
+  EXPECT_LT(left, 1LL << 31);
+
+  const CertificateFieldBox box = RenderCertificateField(f[0].right, f[0].top, f[0].left, 120, 18);
+  EXPECT_EQ(box.right - box.left, 2.0 * static_cast<double>(left));
+  EXPECT_GE(box.text_x, 0);
+}
+
 TEST(CertificateXml, StyleLetters) {
   struct Case {
     const char* text;

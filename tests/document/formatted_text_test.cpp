@@ -274,8 +274,41 @@ TEST(FormattedTextHtml, TagsPerPositionWithoutRenesting) {
   f.AddUnderline(1, 2);
   EXPECT_EQ(f.GetFlashHtml(), "<i><u>x</i>y</u>");
 
-  EXPECT_EQ(MakeEdit("a<b\rc").GetFlashHtml(), "a<b\rc");
   EXPECT_EQ(MakeEdit("").GetFlashHtml(), "");
+}
+
+// What the author types is text in the player: only the editor's formatting becomes tags.
+TEST(FormattedTextHtml, TypedMarkupIsText) {
+  EXPECT_EQ(MakeEdit("a<b\rc").GetFlashHtml(), "a&lt;b\rc");
+  EXPECT_EQ(MakeEdit("<a href=\"javascript:x\">&amp;</a>").GetFlashHtml(),
+            "&lt;a href=\"javascript:x\"&gt;&amp;amp;&lt;/a&gt;");
+
+  TQEdit e = MakeEdit("<b>&");
+  e.AddBold(1, 4);
+  EXPECT_EQ(e.GetFlashHtml(), "<b>&lt;b&gt;&amp;</b>");
+}
+
+TEST(FormattedTextHtml, OnlyWebAndRelativeLinkAddressesAreLinks) {
+  const struct {
+    const char* url;
+    bool allowed;
+  } cases[] = {
+      {"http://u", true},           {"HTTPS://u", true},        {"mailto:a@b", true},
+      {"ftp://u/f", true},          {"page.html?a=b:c", true},  {"../x#y:z", true},
+      {"", true},                   {"javascript:alert(1)", false}, {" JavaScript:x", false},
+      {"java\tscript:x", false},    {"asfunction:OpenUrl,x", false}, {"data:text/html,x", false},
+      {"vbscript:x", false},        {"file:///etc/passwd", false}, {"http\x01://u", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(IsAllowedLinkUrl(c.url), c.allowed);
+    TQEdit e = MakeEdit("z");
+    THyperlinkData* link = e.AddLink(1, 1);
+    link->Url = c.url;
+    link->NewWindow = 0;
+    EXPECT_EQ(e.GetFlashHtml(), c.allowed ? "<a href=\"" + std::string(c.url) + "\">z</a>" : std::string("z"));
+    EXPECT_EQ(e.FirstRefusedLink() == nullptr, c.allowed);
+  }
 }
 
 TEST(FormattedTextHtml, NewWindowLinksCarryTheirFeatures) {
@@ -304,9 +337,9 @@ TEST(FormattedTextHtml, NewWindowLinksCarryTheirFeatures) {
 TEST(FormattedTextHtml, QuoteInAddressCannotEndTheAttribute) {
   TQEdit e = MakeEdit("z");
   THyperlinkData* link = e.AddLink(1, 1);
-  link->Url = "http://u/\"x";
+  link->Url = "http://u/\"x<y>";
   link->NewWindow = 0;
-  EXPECT_EQ(e.GetFlashHtml(), "<a href=\"http://u/&quot;x\">z</a>");
+  EXPECT_EQ(e.GetFlashHtml(), "<a href=\"http://u/&quot;x%3Cy%3E\">z</a>");
 }
 
 TEST(FormattedTextSpeech, BoldIsEmphasisAndTheRestIsDropped) {

@@ -248,6 +248,21 @@ TEST(GradesXml, ReadingRaisesTheIdCounterAndNumbersGradesWithoutId) {
   EXPECT_EQ(grades.NextId(), 9);
 }
 
+TEST(GradesXml, DuplicateIdsAreRenumbered) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(
+      doc.load_string("<grades><grade id='4' from='0' to='30'/><grade id='4' from='31' to='60'/>"
+                      "<grade id='2' from='61' to='80'/><grade id='4' from='81' to='100'/></grades>"));
+  TGrades grades;
+  grades.LoadFromXml(doc.document_element());
+  ASSERT_EQ(grades.Count(), 4);
+  EXPECT_EQ(grades.Items[0]->Id, 4);
+  EXPECT_EQ(grades.Items[1]->Id, 5);
+  EXPECT_EQ(grades.Items[2]->Id, 2);
+  EXPECT_EQ(grades.Items[3]->Id, 6);
+  EXPECT_EQ(grades.NextId(), 7);
+}
+
 TEST(GradesXml, RangesReadAreBroughtIntoShape) {
   pugi::xml_document doc;
   ASSERT_TRUE(

@@ -368,6 +368,31 @@ TEST_F(ProjectFile, OversizedArchivesAreRefusedAndLeaveNothing) {
   TQuiz::OpenLimits = saved;
 }
 
+// An honest archive that does not fit on the disk is refused before anything is unpacked, saying why.
+TEST_F(ProjectFile, ArchiveLargerThanTheFreeSpaceIsRefusedUpFront) {
+  MakeZip(projects / "Roomy.pzv",
+          {{"quiz.xml",
+            "<quiz><general version=\"2000\"><quizrevision>0</quizrevision></general><categories></categories></quiz>"},
+           {"1.mp3", std::string(3000, 'a')}});
+  auto q = std::make_unique<TQuiz>(&host);
+  Name(*q, "Roomy");
+  const TQuiz::ArchiveLimits saved = TQuiz::OpenLimits;
+  // The disk as good as full: less free space than must stay free.
+  TQuiz::OpenLimits.ReserveBytes = fs::space(q->QuizFolder).available + (std::uint64_t{1} << 30);
+  try {
+    q->OpenProject();
+    ADD_FAILURE() << "opened";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.id(), Msg::ProjectNoSpace);
+    EXPECT_EQ(std::string(e.what()).rfind("There is not enough free disk space to open this project: it unpacks to 1 MB in ",
+                                          0),
+              0u)
+        << e.what();
+  }
+  TQuiz::OpenLimits = saved;
+  EXPECT_TRUE(fs::is_empty(q->QuizFolder));
+}
+
 TEST_F(ProjectFile, SubFoldersUnpackAndBrokenEntriesAreReported) {
   const std::string xml =
       "<quiz><general version=\"2000\"><quizrevision>0</quizrevision><title>T</title></general>"

@@ -413,6 +413,7 @@ TEST_F(QuizXml, HandWrittenDocumentReadsAndWritesBack) {
   EXPECT_EQ(q->PassAction, 1);
   EXPECT_EQ(q->ReportingMethod, TReportingMethod::ServerScript);
   EXPECT_EQ(q->FtpPort, 2121);
+  EXPECT_EQ(q->FtpTls, 2);
   EXPECT_EQ(q->ScoVersion, zv::TScoVersion::Scorm2004);
   EXPECT_EQ(q->CourseTitle, "Geography course");
   ASSERT_EQ(q->Grades.Items.size(), 2u);

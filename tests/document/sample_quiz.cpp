@@ -116,6 +116,7 @@ void SetEverySetting(TQuiz& q) {
   q.FtpPort = 2121;
   q.FtpPath = "/www/quiz";
   q.FtpPassive = true;
+  q.FtpTls = 1;
   q.FtpUserName = "author";
   q.FtpPassword = "p&ss\"word";
   q.FtpProxyServer = "proxy.example.org";
@@ -447,6 +448,7 @@ void ExpectSameQuiz(const TQuiz& a, const TQuiz& b) {
   ZV_SAME(FtpPort);
   ZV_SAME(FtpPath);
   ZV_SAME(FtpPassive);
+  ZV_SAME(FtpTls);
   ZV_SAME(FtpUserName);
   ZV_SAME(FtpPassword);
   ZV_SAME(FtpProxyServer);

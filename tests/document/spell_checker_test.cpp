@@ -319,6 +319,27 @@ TEST_F(Spelling, LearnedReplacementsComeFirst) {
   EXPECT_EQ(session.Suggestions().size(), 0u);
 }
 
+// Counts at the end of the integer range (or beyond it) keep their order and survive another pick.
+TEST_F(Spelling, LearnedCountsAtTheIntegerLimitStayInOrder) {
+  Questions({"teh"});
+  std::filesystem::create_directories(folder / "user");
+  std::ofstream(user->LearningFile()) << "teh\tthe\t2147483647\nteh\ttea\t99999999999999999999999\n"
+                                      << "teh\tten\t5\nteh\ttax\t-3\nteh\ttoe\t7x\n";
+  user->Load();
+  EXPECT_EQ(user->Learned["teh"].count("tax"), 0u);
+  EXPECT_EQ(user->Learned["teh"].count("toe"), 0u);
+  TQuizParser parser(*quiz);
+  parser.Initialize(quiz->Categories[0]->NameEdit.get());
+  SpellSession session(parser, *dictionary, *user, {});
+  ASSERT_TRUE(session.Next());
+  session.Change("the");
+  user->Load();
+  const auto& picks = user->Learned["teh"];
+  EXPECT_GT(picks.at("the"), picks.at("ten"));
+  EXPECT_GT(picks.at("tea"), picks.at("ten"));
+  EXPECT_GE(picks.at("the"), picks.at("tea"));
+}
+
 TEST_F(Spelling, DictionaryTakesEightBitWordsAndRefusesUnknownLanguages) {
   EXPECT_TRUE(dictionary->Check("caf\xE9"));
   EXPECT_FALSE(dictionary->Check("cafe"));

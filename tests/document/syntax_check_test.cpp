@@ -107,6 +107,21 @@ TEST_F(SyntaxCheck, ReportsEachFaultWhereItIs) {
          q->ClickArea = TClickArea{1, 1, 5, 5, false};
        },
        {}},
+      {"links the player may not open, where they are",
+       [&] {
+         TQuestion* q = Question(kMultipleAnswers, {"a", "b"});
+         q->SetQuestionText("Qz");
+         q->QuestionEdit->AddLink(2, 2)->Url = "javascript:alert(1)";
+         q->QuestionEdit->AddLink(1, 1)->Url = "https://ok.test";
+         dynamic_cast<TAnswerChoice&>(*q->Answers[0]).SetCorrect(true);
+         dynamic_cast<TAnswerEx&>(*q->Answers[1]).TextEdit->AddLink(1, 1)->Url = "asfunction:x";
+         TQuestion* fine = Question(kOrder, {"a"});
+         dynamic_cast<TAnswerEx&>(*fine->Answers[0]).TextEdit->AddLink(1, 1)->Url = "mailto:a@b.test";
+       },
+       {{1, 1, -1,
+         "link address 'javascript:alert(1)' not allowed: use an http, https, mailto or ftp address or a relative one"},
+        {1, 1, 2,
+         "link address 'asfunction:x' not allowed: use an http, https, mailto or ftp address or a relative one"}}},
       {"second category numbered",
        [&] {
          Question(kOrder, {"a"});

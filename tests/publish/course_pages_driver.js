@@ -319,7 +319,10 @@ async function main() {
   const hacp = await startHacpServer();
   const origin = "http://127.0.0.1:" + course.address().port;
   const lms = "http://127.0.0.1:" + hacp.address().port + "/hacp";
-  const browser = await chromium.launch({ executablePath: config.chromium, headless: true, args: ["--no-sandbox"] });
+  // Chromium keeps a socket in its temporary folder, whose path must stay short (a test's own TMPDIR may not).
+  const temporary = fs.mkdtempSync("/tmp/zv-course-");
+  const browser = await chromium.launch({ executablePath: config.chromium, headless: true, args: ["--no-sandbox"],
+                                          env: Object.assign({}, process.env, { TMPDIR: temporary }) });
   try {
     // Every case in a page of its own, all at once.
     await Promise.all([].concat(
@@ -329,6 +332,7 @@ async function main() {
         config.player ? [runPlayer(browser, origin, lms, config.player)] : []));
   } finally {
     await browser.close();
+    fs.rmSync(temporary, { recursive: true, force: true });
     course.close();
     hacp.close();
   }

@@ -38,7 +38,8 @@ struct RecordingSink : UploadSink {
 // A pyftpdlib server over `root` with user "author" / "s3cret"; stopped by its process id.
 class FtpServer {
  public:
-  FtpServer(const fs::path& root, int bytes_per_second = 0) : log_(root.parent_path() / "connections.log") {
+  FtpServer(const fs::path& root, int bytes_per_second = 0, bool tls = false)
+      : log_(root.parent_path() / "connections.log") {
     fs::create_directories(root);
     int out[2];
     EXPECT_EQ(pipe(out), 0);
@@ -51,7 +52,7 @@ class FtpServer {
       const std::string script = std::string(ZV_FIXTURES) + "../publish/ftp_server.py";
       const std::string rate = std::to_string(bytes_per_second);
       execl("/usr/bin/python3", "python3", script.c_str(), root.c_str(), "author", "s3cret", rate.c_str(), log_.c_str(),
-            nullptr);
+            tls ? "tls" : nullptr, nullptr);
       _exit(127);
     }
     close(out[1]);
@@ -213,6 +214,47 @@ TEST_F(UploadTest, FailuresEndWithTheirMessages) {
     for (const auto& line : sink.errors) EXPECT_EQ(line.find(c.password), std::string::npos);
     EXPECT_EQ(sink.log.back(), "***Cannot upload files");
     EXPECT_FALSE(fs::is_directory(served_ / "www" / job.Title));
+  }
+}
+
+// A server offering TLS with a self-signed certificate, and a plain one: the TLS choice decides, a refused
+// certificate says what to choose, and "Required" never falls back to plain FTP.
+TEST_F(UploadTest, TlsChoiceAgainstSelfSignedAndPlainServers) {
+  FtpServer tls_server(served_, 0, true);
+  FtpServer plain_server(scratch_ / "plain" / "served");
+  fs::create_directories(scratch_ / "plain" / "served" / "www");
+  struct Case {
+    const char* name;
+    bool tls_server;
+    FtpTls choice;
+    bool uploaded;
+    std::string error_start;
+  } cases[] = {
+      {"checked certificate refused", true, FtpTls::WhenOffered, false, "The server's TLS certificate was refused ("},
+      {"required, certificate refused", true, FtpTls::Required, false, "The server's TLS certificate was refused ("},
+      {"never: plain FTP", true, FtpTls::Never, true, ""},
+      {"required, server without TLS", false, FtpTls::Required, false,
+       "The server does not offer TLS, and the FTP settings require it: nothing was sent."},
+      {"offered, server without TLS", false, FtpTls::WhenOffered, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path root = c.tls_server ? served_ : scratch_ / "plain" / "served";
+    fs::remove_all(root / "www" / "a.swf");
+    UploadJob job = Job(c.tls_server ? tls_server.port() : plain_server.port());
+    job.Record.Tls = c.choice;
+    job.Files.AddRootFile(Local("a.swf", "movie"));
+    RecordingSink sink;
+    EXPECT_EQ(Run(job, sink), c.uploaded);
+    EXPECT_EQ(fs::exists(root / "www" / "a.swf"), c.uploaded);
+    if (!c.uploaded) {
+      EXPECT_TRUE(sink.Logged("Authentication ... Failed"));
+      ASSERT_FALSE(sink.errors.empty());
+      EXPECT_EQ(sink.errors[0].rfind(c.error_start, 0), 0u) << sink.errors[0];
+      if (c.tls_server) {
+        EXPECT_NE(sink.errors[0].find("\"Never\""), std::string::npos);
+      }
+    }
   }
 }
 

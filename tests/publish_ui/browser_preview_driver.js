@@ -5,6 +5,7 @@
 // Usage: node browser_preview_driver.js TOOLS CHROMIUM ADDRESS
 "use strict";
 
+const fs = require("fs");
 const http = require("http");
 const path = require("path");
 
@@ -31,7 +32,10 @@ function status(url) {
   print("outside", await status(url.origin + "/" + token + "/..%2F..%2Fquiz.xml"));
   print("outside_plain", await status(url.origin + "/" + token + "/../quiz.xml"));
 
-  const browser = await chromium.launch({ executablePath: executable, headless: true, args: ["--no-sandbox"] });
+  // Chromium keeps a socket in its temporary folder, whose path must stay short (a test's own TMPDIR may not).
+  const temporary = fs.mkdtempSync("/tmp/zv-preview-");
+  const browser = await chromium.launch({ executablePath: executable, headless: true, args: ["--no-sandbox"],
+                                          env: Object.assign({}, process.env, { TMPDIR: temporary }) });
   try {
     const page = await browser.newPage();
     const errors = [];
@@ -52,5 +56,6 @@ function status(url) {
     print("errors", errors);
   } finally {
     await browser.close();
+    fs.rmSync(temporary, { recursive: true, force: true });
   }
 })().catch((e) => { print("failure", String(e && e.stack || e)); process.exit(1); });

@@ -42,7 +42,7 @@ class OptionsFormTest : public PublishUiTest {
     q.OutputFolder = "/home/a/out/";
     q.OpenFolder = true;
     q.ViewOutput = false;
-    zv::SetQuizFtpRecord(q, {"ftp.example.org", 2121, "/www", true, "author", "pw", "proxy", 3128});
+    zv::SetQuizFtpRecord(q, {"ftp.example.org", 2121, "/www", true, "author", "pw", "proxy", 3128, zv::FtpTls::Required});
   }
 };
 
@@ -67,6 +67,7 @@ TEST_F(OptionsFormTest, EveryFieldRoundTrips) {
   EXPECT_EQ(form.edFTPPort->text(), "2121");
   EXPECT_EQ(form.edFTPPath->text(), "/www");
   EXPECT_TRUE(form.ckFTPPassive->isChecked());
+  EXPECT_EQ(form.cbFTPTls->currentText(), "Required");
   EXPECT_EQ(form.edFTPUser->text(), "author");
   EXPECT_EQ(form.edFTPPassword->text(), "pw");
   EXPECT_EQ(form.edFTPPassword->echoMode(), QLineEdit::Password);
@@ -92,6 +93,7 @@ TEST_F(OptionsFormTest, EveryFieldRoundTrips) {
   QTest::keyClick(form.edFTPPort, Qt::Key_Backspace);
   form.edFTPPath->setText("/");
   form.ckFTPPassive->setChecked(false);
+  QTest::keyClick(form.cbFTPTls, Qt::Key_End);  // the last choice, "Never"
   form.edFTPUser->setText("u");
   form.edFTPPassword->setText("p");
   form.edFTPProxy->setText("");
@@ -112,8 +114,9 @@ TEST_F(OptionsFormTest, EveryFieldRoundTrips) {
   EXPECT_FALSE(q.OpenFolder);
   EXPECT_TRUE(q.ViewOutput);
   // A blank port is 0 in the quiz but 21 in the profile.
-  EXPECT_EQ(zv::QuizFtpRecord(q), (FtpRecord{"other.org", 0, "/", false, "u", "p", "", 0}));
-  EXPECT_EQ(FtpProfiles(*registry_).Load("other.org"), (FtpRecord{"other.org", 21, "/", false, "u", "p", "", 0}));
+  EXPECT_EQ(zv::QuizFtpRecord(q), (FtpRecord{"other.org", 0, "/", false, "u", "p", "", 0, zv::FtpTls::Never}));
+  EXPECT_EQ(FtpProfiles(*registry_).Load("other.org"),
+            (FtpRecord{"other.org", 21, "/", false, "u", "p", "", 0, zv::FtpTls::Never}));
   EXPECT_TRUE(q.Modified);
 }
 
@@ -185,7 +188,7 @@ TEST_F(OptionsFormTest, ChooseLocationTakesTheFolderPickedThere) {
 }
 
 TEST_F(OptionsFormTest, ProfilesLoadAndErase) {
-  FtpProfiles(*registry_).Save({"saved.org", 990, "/pub", true, "me", "secret", "", 0});
+  FtpProfiles(*registry_).Save({"saved.org", 990, "/pub", true, "me", "secret", "", 0, zv::FtpTls::Never});
   TExportOptionsForm form(*quiz_, *registry_);
   form.LoadSettings();
   ASSERT_EQ(form.cbFTPServer->count(), 1);
@@ -194,6 +197,7 @@ TEST_F(OptionsFormTest, ProfilesLoadAndErase) {
   EXPECT_EQ(form.edFTPPort->text(), "990");
   EXPECT_EQ(form.edFTPPassword->text(), "secret");
   EXPECT_TRUE(form.ckFTPPassive->isChecked());
+  EXPECT_EQ(form.cbFTPTls->currentText(), "Never");
 
   form.btFTPErase->click();
   EXPECT_EQ(form.cbFTPServer->count(), 0);
@@ -201,6 +205,7 @@ TEST_F(OptionsFormTest, ProfilesLoadAndErase) {
   EXPECT_EQ(form.edFTPPort->text(), "21");
   EXPECT_EQ(form.edFTPPath->text(), "/");
   EXPECT_FALSE(form.ckFTPPassive->isChecked());
+  EXPECT_EQ(form.cbFTPTls->currentText(), "When offered");
   EXPECT_EQ(form.edFTPPassword->text(), "");
   EXPECT_TRUE(FtpProfiles(*registry_).Names().empty());
 }

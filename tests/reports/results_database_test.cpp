@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "platform/atomic_file.h"
+#include "platform/base64.h"
 #include "platform/error.h"
 #include "reports/reports_fakes.h"
 
@@ -286,6 +287,20 @@ TEST_F(ResultsDatabaseTest, ResultFilesAreImportedAndTheProjectSaved) {
   EXPECT_EQ(quiz.saves, 1);
   EXPECT_EQ(Rows("SELECT R_SESSION, R_USER FROM q_results ORDER BY R_ID"),
             (std::vector<Row>{{"S20240101A", "O'Brien"}, {"S2", "O'Brien"}}));
+}
+
+// A file far larger than any result is refused from its first megabytes, not read whole.
+TEST_F(ResultsDatabaseTest, OversizedResultFileIsRefused) {
+  const std::filesystem::path big = folder.path() / "big.qresult";
+  std::string bytes = EncodeBase64String(result);
+  bytes.resize(9u << 20, ' ');  // blanks are ignored in a result file's Base64 text
+  WriteFileAtomic(big, bytes);
+  const std::vector<int> ids = db.ImportResultFiles({big});
+  EXPECT_EQ(ids, std::vector<int>{-1});
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, TextF(Msg::ResultFileNotImported, {big.string()}));
+  EXPECT_EQ(host.messages[0].detail, "It is larger than any quiz result can be (more than 8 MB).");
+  EXPECT_TRUE(Rows("SELECT R_ID FROM q_results").empty());
 }
 
 TEST_F(ResultsDatabaseTest, RemovingAResultDeletesItsInteractionsAndNeverReusesItsId) {

@@ -16,6 +16,14 @@ TEST(RevisionXml, KeepsTitleNamesIdsTextsAndAnswerAttributes) {
   EXPECT_THROW(BuildRevisionXml("<quiz><general>"), Error);
 }
 
+// Player HTML carries typed "<" and "&" as entities; the revision keeps them as the text they are.
+TEST(RevisionXml, TypedMarkupCharactersStayText) {
+  const std::string quiz = Replaced(FixtureText("quiz_player.xml"), "Paris is the &lt;b&gt;capital&lt;/b&gt;",
+                                    "Paris &amp;lt;b&amp;gt; &amp;amp; is the &lt;b&gt;capital&lt;/b&gt;");
+  const std::string revision = BuildRevisionXml(quiz);
+  EXPECT_NE(revision.find(">Paris &lt;b&gt; &amp; is the capital of France.<"), std::string::npos) << revision;
+}
+
 TEST(RevisionXml, ItemsOfARevisionFile) {
   const std::vector<RevisionItem> items = ReadRevisionItems(FixtureText("revision_expected.xml"));
   ASSERT_EQ(items.size(), 3u);

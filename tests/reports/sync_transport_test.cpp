@@ -106,6 +106,8 @@ TEST_F(SyncTransportTest, StoredResultsArriveInTheDatabase) {
   Store("S2", "In Progress");
   Store("S2", "failed");  // the finished attempt replaces the one in progress
   Store("S3", "passed");
+  // Another quiz deployed beside it, with a key of its own.
+  WriteFileAtomic(root.path() / "storage" / "readkey-OTHERQUIZ.php", "<?php\nreturn 'other';\n");
   Store("X1", "passed", "OTHERQUIZ");
 
   sync.Check();

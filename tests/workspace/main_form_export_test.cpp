@@ -11,10 +11,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QTimer>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <set>
 #include <thread>
@@ -74,6 +77,25 @@ class WaitWindowWatch : public QObject {
  private:
   QWidget* main_;
 };
+
+std::string FileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An HTTP GET answered inside this program (the event loop turns while waiting): status and body.
+std::pair<int, std::string> HttpGet(const std::string& address) {
+  QNetworkAccessManager manager;
+  QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(QString::fromStdString(address))));
+  for (int i = 0; i < 500 && !reply->isFinished(); ++i) {
+    QApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  const QByteArray body = reply->readAll();
+  delete reply;
+  return {status, body.toStdString()};
+}
 
 bool WaitWindowOpen() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -237,6 +259,10 @@ class FirstExport : public ExportFromMainWindow {
 TEST_F(FirstExport, NewQuizIsExportedWithoutAQuestionAndItsPageOpened) {
   zv_test::RecordingOpener opener(box);
   zv::TMainForm& f = NewQuizWithAQuestion();
+  // What else the author keeps in the folder the quiz goes to.
+  fs::create_directories(MyQuizzes() + "/Other");
+  std::ofstream(MyQuizzes() + "/Untitled.pzv") << "project";
+  std::ofstream(MyQuizzes() + "/Other/notes.txt") << "notes";
   const auto asked = CancelAnyQuestion();
   f.itExport->trigger();
   EXPECT_FALSE(*asked) << "asked for a results store";
@@ -245,8 +271,19 @@ TEST_F(FirstExport, NewQuizIsExportedWithoutAQuestionAndItsPageOpened) {
   for (const char* file : {"Untitled.html", "Untitled/Untitled.swf", "Untitled/data.swf", "Untitled/ieupdate.js"}) {
     EXPECT_EQ(files.count(file), 1u) << file;
   }
-  // A new quiz views its output: the page goes to the desktop.
-  EXPECT_EQ(opener.Take(), MyQuizzes() + "/Untitled.html");
+  // A new quiz views its output. Browsers refuse the SWF emulator on a file page, so the desktop gets
+  // the page from a server of the program on 127.0.0.1, which serves the page and its content folder.
+  const std::string address = opener.Take();
+  ASSERT_TRUE(address.starts_with("http://127.0.0.1:") && address.ends_with("/Untitled.html")) << address;
+  const std::string base = address.substr(0, address.size() - std::string("Untitled.html").size());
+  EXPECT_EQ(HttpGet(address), std::make_pair(200, FileText(MyQuizzes() + "/Untitled.html")));
+  for (const char* file : {"Untitled/Untitled.swf", "Untitled/data.swf", "Untitled/ieupdate.js"}) {
+    EXPECT_EQ(HttpGet(base + file), std::make_pair(200, FileText(MyQuizzes() + "/" + file))) << file;
+  }
+  // Nothing else of the folder is served.
+  for (const char* file : {"Untitled.pzv", "Other/notes.txt"}) {
+    EXPECT_EQ(HttpGet(base + file).first, 404) << file;
+  }
 }
 
 TEST_F(FirstExport, OutputTheDesktopCannotOpenIsReportedWithItsFolder) {
@@ -258,7 +295,7 @@ TEST_F(FirstExport, OutputTheDesktopCannotOpenIsReportedWithItsFolder) {
     std::string opened;
   };
   const Case cases[] = {
-      {true, false, MyQuizzes() + "/Untitled.html"},
+      {true, false, "/Untitled.html"},  // the page's address, which ends so
       {false, true, MyQuizzes()},  // no file manager answers here: the folder itself is opened
       {true, true, ""},            // both fail, and the author is told once
   };
@@ -270,7 +307,12 @@ TEST_F(FirstExport, OutputTheDesktopCannotOpenIsReportedWithItsFolder) {
     f.itExport->trigger();
     WaitForMessage();
     if (!c.opened.empty()) {
-      EXPECT_EQ(opener.Take(), c.opened);
+      const std::string opened = opener.Take();
+      if (c.view) {
+        EXPECT_TRUE(opened.starts_with("http://127.0.0.1:") && opened.ends_with(c.opened)) << opened;
+      } else {
+        EXPECT_EQ(opened, c.opened);
+      }
     }
     for (int i = 0; i < 25; ++i) {  // a second failure would arrive within this time
       QApplication::processEvents();

@@ -4,6 +4,10 @@
 declare(strict_types=1);
 
 const ZV_MAX_RESULT = 524288;
+// What one quiz may hold: a result over either limit is refused with "full" (HTTP 507) until the author
+// makes room. Raise them here for a quiz that needs more.
+const ZV_MAX_RESULTS_PER_QUIZ = 20000;
+const ZV_MAX_BYTES_PER_QUIZ = 268435456;
 const ZV_QUIZ_ID = '/^[A-Za-z0-9_-]{1,64}$/D';
 const ZV_SESSION_ID = '/^[A-Za-z0-9_-]{1,40}$/D';
 
@@ -58,12 +62,17 @@ function zv_guard(string $dir, bool $deny): bool
     return true;
 }
 
+function zv_key_file(string $quizId): string
+{
+    return __DIR__ . '/readkey-' . $quizId . '.php';
+}
+
 // Reading results needs the quiz's read key, deployed beside this script by the export as
 // "readkey-<quiz id>.php" (a PHP file returning the key, so the web server never shows it). A quiz
-// without a key file cannot be read at all; storing needs no key.
+// without a key file can neither be read nor store results; storing needs no key.
 function zv_require_key(string $quizId): void
 {
-    $file = __DIR__ . '/readkey-' . $quizId . '.php';
+    $file = zv_key_file($quizId);
     $expected = is_file($file) ? (include $file) : null;
     $given = zv_param('key');
     if (!is_string($expected) || $expected === '' || $given === null || !hash_equals($expected, $given)) {
@@ -129,6 +138,22 @@ function zv_element_text(string $xml, string $name): ?string
     return html_entity_decode(trim($m[1]), ENT_QUOTES | ENT_XML1, 'UTF-8');
 }
 
+// Whether the quiz's folder takes $size more bytes as $file (which replaces a stored "In Progress"
+// result of that name). Called under the folder's lock.
+function zv_has_room(string $dir, string $file, int $size): bool
+{
+    $count = 0;
+    $bytes = 0;
+    foreach (glob($dir . '/*.dat') ?: [] as $stored) {
+        if ($stored === $file) {
+            continue;
+        }
+        $count++;
+        $bytes += (int) @filesize($stored);
+    }
+    return $count + 1 <= ZV_MAX_RESULTS_PER_QUIZ && $bytes + $size <= ZV_MAX_BYTES_PER_QUIZ;
+}
+
 function zv_store(): void
 {
     // The quiz's pages may lie on another host than this store; storing needs no key and its answer tells
@@ -154,6 +179,11 @@ function zv_store(): void
         zv_fail(400, 'badrequest');
     }
 
+    // Only quizzes the author deployed here may store: any other id would let anyone fill the server.
+    if (!is_file(zv_key_file($quizId))) {
+        zv_fail(403, 'denied');
+    }
+
     $dir = zv_quiz_folder($quizId, true);
     if ($dir === null) {
         zv_fail(500, 'storage');
@@ -173,6 +203,11 @@ function zv_store(): void
             // answer got lost learns that it arrived (the emulator reports any status but 2xx as a failure).
             zv_answer(200, 'status=exists');
         }
+    }
+    if (!zv_has_room($dir, $file, strlen($result))) {
+        flock($lock, LOCK_UN);
+        fclose($lock);
+        zv_fail(507, 'full');
     }
     $temp = $dir . '/.' . $session . '.' . bin2hex(random_bytes(6)) . '.tmp';
     $ok = @file_put_contents($temp, $result) === strlen($result) && @rename($temp, $file);

@@ -70,8 +70,18 @@ function zvTrim(text) {
   return s.substring(a, b);
 }
 
-// Player HTML as the quiz XML carries it: bold, italic, underline and links are tags, every other character
-// is itself. The text field gets exactly those tags; any other "<", ">" and "&" is shown as written.
+// The entity of player HTML starting at i ("&lt;", "&gt;", "&amp;", "&quot;"), or "".
+function zvEntityAt(s, i) {
+  var names = ["&lt;", "&gt;", "&amp;", "&quot;"];
+  for (var n = 0; n < names.length; n++) {
+    if (s.substr(i, names[n].length) == names[n]) return names[n];
+  }
+  return "";
+}
+
+// Player HTML as the quiz XML carries it: bold, italic, underline and links are tags, and the author's
+// own "<", ">" and "&" come as entities. The text field gets exactly those tags and entities; any other
+// "<", ">" and "&" is shown as written.
 function zvPlayerHtml(text) {
   var s = String(text);
   var out = "";
@@ -98,7 +108,9 @@ function zvPlayerHtml(text) {
     } else if (c == ">") {
       out += "&gt;";
     } else if (c == "&") {
-      out += "&amp;";
+      var entity = zvEntityAt(s, i);
+      out += entity == "" ? "&amp;" : entity;
+      i += entity == "" ? 0 : entity.length - 1;
     } else if (c == "\r" || c == "\n") {
       if (c == "\r" && s.charAt(i + 1) == "\n") i++;
       out += "<br>";
@@ -110,7 +122,7 @@ function zvPlayerHtml(text) {
   return out;
 }
 
-// The plain text of player HTML (for comparing typed answers).
+// The plain text of player HTML (for comparing typed answers): tags dropped, entities read back.
 function zvPlainText(text) {
   var s = String(text);
   var out = "";
@@ -122,6 +134,12 @@ function zvPlainText(text) {
     if (c == "<" && (tag == "<b>" || tag == "</b>" || tag == "<i>" || tag == "</i>" || tag == "<u>" ||
                      tag == "</u>" || tag == "</a>" || tag.substr(0, 8) == "<a href=")) {
       i = close;
+      continue;
+    }
+    var entity = c == "&" ? zvEntityAt(s, i) : "";
+    if (entity != "") {
+      out += entity == "&lt;" ? "<" : entity == "&gt;" ? ">" : entity == "&amp;" ? "&" : "\"";
+      i += entity.length - 1;
       continue;
     }
     out += c;
