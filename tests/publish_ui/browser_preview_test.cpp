@@ -25,7 +25,7 @@
 #include "publish/ui/preview_command.h"
 #include "publish/ui/preview_player_form.h"
 #include "publish_ui/preview_fakes.h"
-#include "workspace/qt_test_app.h"
+#include "workspace/player_test_kit.h"
 
 namespace zv {
 namespace {
@@ -37,7 +37,7 @@ const bool kRegistered = [] {
   return true;
 }();
 
-const std::string kBuildDepot = (fs::path(ZV_TEST_BIN) / "../../app/Depot/").lexically_normal().string();
+const std::string kBuildDepot = zv_test::BuildDepot();
 
 std::string ToolsDir() {
   if (const char* d = std::getenv("ZV_TEST_TOOLS_DIR"); d && *d) return d;
@@ -45,15 +45,6 @@ std::string ToolsDir() {
   const char* home = std::getenv("HOME");
   return home && *home ? std::string(home) + "/.cache/zentrova-test-tools"
                        : std::string(ZV_FIXTURES) + "../../.cache/zentrova-test-tools";
-}
-
-bool WaitUntil(const std::function<bool()>& done, int ms) {
-  QDeadlineTimer deadline(ms);
-  while (!done() && !deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return done();
 }
 
 class BrowserPreview : public ::testing::Test {
@@ -122,7 +113,7 @@ class BrowserPreview : public ::testing::Test {
       }
       poll.stop();
       QTest::keyClick(form, Qt::Key_F12);
-      WaitUntil([&] { return !form->isVisible() || !host_.errors.isEmpty(); }, 10000);
+      zv_test::PumpUntil([&] { return !form->isVisible() || !host_.errors.isEmpty(); }, 10000);
       open_after = form->isVisible();
       tag = form->Tag();
       if (open_after) form->CloseNormally();
@@ -150,7 +141,7 @@ TEST_F(BrowserPreview, TheOpenedAddressPlaysInChromiumAndServesNothingElse) {
   EXPECT_EQ(tag, 2);
   EXPECT_FALSE(open_after);
   // The desktop's opener is started, not waited for.
-  WaitUntil([&] { return fs::exists(scratch_ / "opened") && fs::file_size(scratch_ / "opened") > 0; }, 10000);
+  zv_test::PumpUntil([&] { return fs::exists(scratch_ / "opened") && fs::file_size(scratch_ / "opened") > 0; }, 10000);
   std::ifstream in(scratch_ / "opened");
   std::string address;
   std::getline(in, address);
@@ -159,12 +150,12 @@ TEST_F(BrowserPreview, TheOpenedAddressPlaysInChromiumAndServesNothingElse) {
   // The server answers inside this program: Chromium runs beside it while the event loop turns.
   QProcess driver;
   driver.setProcessChannelMode(QProcess::MergedChannels);
-  driver.start(QStringLiteral("node"),
-               {QString::fromUtf8(ZV_FIXTURES) + QStringLiteral("../publish_ui/browser_preview_driver.js"),
-                QString::fromStdString(ToolsDir()), QStringLiteral("/usr/bin/chromium"),
-                QString::fromStdString(address)});
+  driver.start(
+      QStringLiteral("node"),
+      {QString::fromUtf8(ZV_FIXTURES) + QStringLiteral("../publish_ui/browser_preview_driver.js"),
+       QString::fromStdString(ToolsDir()), QStringLiteral("/usr/bin/chromium"), QString::fromStdString(address)});
   ASSERT_TRUE(driver.waitForStarted());
-  ASSERT_TRUE(WaitUntil([&] { return driver.state() == QProcess::NotRunning; }, 90000));
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return driver.state() == QProcess::NotRunning; }, 90000));
   const QString output = QString::fromUtf8(driver.readAll());
   std::map<QString, QString> values;
   for (const QString& line : output.split(u'\n')) {
@@ -173,7 +164,8 @@ TEST_F(BrowserPreview, TheOpenedAddressPlaysInChromiumAndServesNothingElse) {
   }
   EXPECT_EQ(driver.exitCode(), 0) << output.toStdString();
   // The movie's stage: the quiz's size.
-  EXPECT_EQ(values[QStringLiteral("movie")], QStringLiteral("{\"width\":%1,\"height\":%2}").arg(quiz_->Width).arg(quiz_->Height))
+  EXPECT_EQ(values[QStringLiteral("movie")],
+            QStringLiteral("{\"width\":%1,\"height\":%2}").arg(quiz_->Width).arg(quiz_->Height))
       << output.toStdString();
   EXPECT_FALSE(values[QStringLiteral("errors")].contains(QStringLiteral("file:"))) << output.toStdString();
   for (const char* refused : {"without_token", "wrong_token", "outside", "outside_plain"}) {

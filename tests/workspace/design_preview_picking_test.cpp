@@ -8,9 +8,9 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QWebEnginePage>
 #include <QThread>
 #include <QToolButton>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <filesystem>
 #include <memory>
@@ -23,37 +23,19 @@
 #include "platform/data_tree.h"
 #include "publish/ui/design_preview_link.h"
 #include "publish_ui/preview_fakes.h"
-#include "qt_test_app.h"
-#include "workspace/design_frame.h"
 #include "widgets/flash/flash_runtime.h"
 #include "widgets/flash/shockwave_flash_ex.h"
 #include "widgets/new_tab_set.h"
+#include "workspace/design_frame.h"
+#include "workspace/player_test_kit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class PreviewApp : public zv_test::QtTestApp {
- public:
-  void SetUp() override {
-    zv::PrepareFlashRuntime();
-    QtTestApp::SetUp();
-  }
-};
+[[maybe_unused]] ::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new zv_test::PlayerTestApp);
 
-[[maybe_unused]] ::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new PreviewApp);
-
-// The data tree the build laid out: the emulator, the player template and its objects.
-const std::string kBuildDepot = (fs::path(ZV_TEST_BIN) / "../../app/Depot/").lexically_normal().string();
-
-bool WaitUntil(const std::function<bool()>& done, int ms = 60000) {
-  QDeadlineTimer deadline(ms);
-  while (!done() && !deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return done();
-}
+const std::string kBuildDepot = zv_test::BuildDepot();
 
 // The main window's part: element codes from the movie choose the Design page's tabs.
 class PageHost : public zv_test::RecordingHost {
@@ -128,7 +110,7 @@ class DesignPreviewPicking : public ::testing::Test {
   QPoint AnswerPosition(qsizetype from) {
     const QString prefix = QStringLiteral("zvplayer:at answer:%1 ").arg(question_->Answers[0]->Id);
     QPoint at(-1, -1);
-    WaitUntil([&] {
+    zv_test::PumpUntil([&] {
       for (qsizetype i = from; i < traces_.size(); ++i) {
         if (traces_[i].startsWith(prefix)) {
           const QStringList p = traces_[i].split(u' ');
@@ -139,7 +121,7 @@ class DesignPreviewPicking : public ::testing::Test {
       return false;
     });
     // The page settles (panels sliding in) before it takes clicks where it reported them.
-    WaitUntil([&] { return traces_.mid(from).contains(QStringLiteral("zvplayer:settled")); }, 10000);
+    zv_test::PumpUntil([&] { return traces_.mid(from).contains(QStringLiteral("zvplayer:settled")); }, 10000);
     return at;
   }
 
@@ -181,13 +163,14 @@ TEST_F(DesignPreviewPicking, AClickOnAnAnswerNamesItAfterEveryRefresh) {
     ASSERT_GE(at.x(), 0) << traces_.join(u'\n').toStdString();
     ClickStage(at);
     // The multiple-choice answer's code, and the tabs of that kind of element.
-    ASSERT_TRUE(WaitUntil([&] { return !host_.elements.empty(); }, 10000)) << traces_.join(u'\n').toStdString();
+    ASSERT_TRUE(zv_test::PumpUntil([&] { return !host_.elements.empty(); }, 10000))
+        << traces_.join(u'\n').toStdString();
     EXPECT_EQ(host_.elements.front(), "mc");
     EXPECT_TRUE(frame_->TabSetQuestionsDesign->Tabs().contains(QStringLiteral("Radio Button Style")));
     // A picture of the page for a person to look at, when asked for.
     if (const char* shot = std::getenv("ZV_DESIGN_PICKING_SHOT"); shot && round == 1) frame_->grab().save(shot);
     // Design mode only names elements: nothing was answered.
-    WaitUntil([] { return false; }, 300);
+    zv_test::PumpUntil([] { return false; }, 300);
     for (const QString& t : traces_) EXPECT_FALSE(t.startsWith(QStringLiteral("zvplayer:answered"))) << t.toStdString();
   }
 }
@@ -200,7 +183,8 @@ TEST_F(DesignPreviewPicking, APreviewAtRestWakesUnderTheMouse) {
   ASSERT_GE(at.x(), 0) << traces_.join(u'\n').toStdString();
   QWebEnginePage* page = player_->Page();
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen; }, 20000))
+  ASSERT_TRUE(
+      zv_test::PumpUntil([&] { return page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen; }, 20000))
       << "the design preview never came to rest";
   auto* picture = player_->findChild<QLabel*>();
   ASSERT_NE(picture, nullptr);
@@ -212,9 +196,9 @@ TEST_F(DesignPreviewPicking, APreviewAtRestWakesUnderTheMouse) {
   EXPECT_EQ(page->lifecycleState(), QWebEnginePage::LifecycleState::Active);
   EXPECT_FALSE(picture->isVisible());
   host_.elements.clear();
-  WaitUntil([] { return false; }, 300);  // the author's hand between pointing and clicking
+  zv_test::PumpUntil([] { return false; }, 300);  // the author's hand between pointing and clicking
   ClickStage(at);
-  ASSERT_TRUE(WaitUntil([&] { return !host_.elements.empty(); }, 10000));
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return !host_.elements.empty(); }, 10000));
   EXPECT_EQ(host_.elements.front(), "mc");
 }
 

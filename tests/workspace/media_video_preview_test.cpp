@@ -23,7 +23,6 @@
 #include "document/quiz.h"
 #include "platform/atomic_file.h"
 #include "platform/data_tree.h"
-#include "qt_test_app.h"
 #include "recording_player.h"
 #include "tests/document/recording_host.h"
 #include "user_input.h"
@@ -31,33 +30,15 @@
 #include "widgets/flash/flash_runtime.h"
 #include "widgets/flash/shockwave_flash_ex.h"
 #include "workspace/media_panel.h"
+#include "workspace/player_test_kit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The player runtime must be prepared before the application exists.
-class PreviewApp : public zv_test::QtTestApp {
- public:
-  void SetUp() override {
-    zv::PrepareFlashRuntime();
-    QtTestApp::SetUp();
-  }
-};
+[[maybe_unused]] ::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new zv_test::PlayerTestApp);
 
-[[maybe_unused]] ::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new PreviewApp);
-
-// The data tree the build laid out, with the emulator and the preview movie.
-const std::string kBuildDepot = (fs::path(ZV_TEST_BIN) / "../../app/Depot/").lexically_normal().string();
-
-bool WaitUntil(const std::function<bool()>& done, int ms = 60000) {
-  QDeadlineTimer deadline(ms);
-  while (!done() && !deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return done();
-}
+const std::string kBuildDepot = zv_test::BuildDepot();
 
 std::string Be(std::uint64_t v, int bytes) {
   std::string s;
@@ -164,7 +145,7 @@ TEST_F(PlayingVideoPreview, AnOpenedVideoPlaysItsFramesAndTheThumbnailIsWhatItSh
   // Starting the browser may take longer than the timer here; the thumbnail is taken once the frames show.
   panel->TimerFLVThumb->stop();
 
-  ASSERT_TRUE(WaitUntil([&] { return Near(PreviewCentre(), kColour, 8); }))
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return Near(PreviewCentre(), kColour, 8); }))
       << "the preview shows " << PreviewCentre().name().toStdString();
   panel->TimerFLVThumbTimer();
   const QImage thumb(QString::fromStdString(Thumb().string()));
@@ -182,12 +163,12 @@ TEST_F(PlayingVideoPreview, AnOpenedVideoPlaysItsFramesAndTheThumbnailIsWhatItSh
 TEST_F(PlayingVideoPreview, TheEndOfTheStreamTurnsThePreviewOff) {
   panel->OpenMediaFile(Video("short.flv", ScreenVideoFlv(kColour, {0, 200, 400})));
   ASSERT_TRUE(panel->IsVideoPlaying());
-  ASSERT_TRUE(WaitUntil([&] { return !panel->IsVideoPlaying(); })) << "the end of the stream was not reported";
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return !panel->IsVideoPlaying(); })) << "the end of the stream was not reported";
   EXPECT_TRUE(ShowsPlayGlyph(*panel));
   // Play starts it again.
   panel->btQMediaPlay->click();
   EXPECT_TRUE(panel->IsVideoPlaying());
-  EXPECT_TRUE(WaitUntil([&] { return !panel->IsVideoPlaying(); }));
+  EXPECT_TRUE(zv_test::PumpUntil([&] { return !panel->IsVideoPlaying(); }));
 }
 
 // The address the movie was given for the video, read from the reply to its getFLVPath call.

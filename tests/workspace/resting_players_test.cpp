@@ -21,35 +21,18 @@
 #include "publish/ui/preview_command.h"
 #include "publish/ui/preview_player_form.h"
 #include "publish_ui/preview_fakes.h"
-#include "qt_test_app.h"
-#include "workspace/banner.h"
 #include "widgets/flash/flash_runtime.h"
 #include "widgets/flash/shockwave_flash_ex.h"
+#include "workspace/banner.h"
+#include "workspace/player_test_kit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class PlayerApp : public zv_test::QtTestApp {
- public:
-  void SetUp() override {
-    zv::PrepareFlashRuntime();
-    QtTestApp::SetUp();
-  }
-};
+[[maybe_unused]] ::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new zv_test::PlayerTestApp);
 
-[[maybe_unused]] ::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new PlayerApp);
-
-const std::string kBuildDepot = (fs::path(ZV_TEST_BIN) / "../../app/Depot/").lexically_normal().string();
-
-bool WaitUntil(const std::function<bool()>& done, int ms) {
-  QDeadlineTimer deadline(ms);
-  while (!done() && !deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return done();
-}
+const std::string kBuildDepot = zv_test::BuildDepot();
 
 class RestingPlayers : public ::testing::Test {
  protected:
@@ -89,22 +72,22 @@ TEST_F(RestingPlayers, TheBannersPageFreezesWhileHiddenAndGoesOnceItsMovieStands
 
   // Hidden at once (the author opened a quiz): the page is frozen; shown again, it is woken.
   start_page.hide();
-  EXPECT_TRUE(WaitUntil([&] { return page && page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen; },
-                        5000));
+  EXPECT_TRUE(zv_test::PumpUntil(
+      [&] { return page && page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen; }, 5000));
   start_page.show();
-  EXPECT_TRUE(WaitUntil([&] { return page && page->lifecycleState() == QWebEnginePage::LifecycleState::Active; },
-                        5000));
-  ASSERT_TRUE(WaitUntil([&] { return page && page->renderProcessPid() > 0; }, 20000));
+  EXPECT_TRUE(zv_test::PumpUntil(
+      [&] { return page && page->lifecycleState() == QWebEnginePage::LifecycleState::Active; }, 5000));
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return page && page->renderProcessPid() > 0; }, 20000));
   const qint64 renderer = page->renderProcessPid();
 
   // The banner stands on its one frame: a picture of it stays, the page and its renderer go.
-  EXPECT_TRUE(WaitUntil([&] { return page.isNull(); }, 30000)) << "the banner's page is still there";
+  EXPECT_TRUE(zv_test::PumpUntil([&] { return page.isNull(); }, 30000)) << "the banner's page is still there";
   EXPECT_EQ(player->Page(), nullptr);
   const auto* picture = player->findChild<QLabel*>();
   ASSERT_NE(picture, nullptr);
   EXPECT_TRUE(picture->isVisible());
   EXPECT_FALSE(picture->pixmap().isNull());
-  EXPECT_TRUE(WaitUntil([&] { return ::kill(static_cast<pid_t>(renderer), 0) != 0; }, 10000))
+  EXPECT_TRUE(zv_test::PumpUntil([&] { return ::kill(static_cast<pid_t>(renderer), 0) != 0; }, 10000))
       << "renderer " << renderer << " still runs";
 }
 
@@ -134,11 +117,11 @@ TEST_F(RestingPlayers, AClosedPreviewReleasesItsViewPageAndRenderer) {
   zv::TFlashPlayerForm::ShowPreview(nullptr, host, zv::DefaultFlashControlFactory(),
                                     QString::fromStdString((folder / "Quiz.swf").string()), 0xFFFFFF, 300, 100, {});
   ASSERT_GT(renderer, 0) << "the preview's page never started";
-  WaitUntil([&] { return view.isNull() && page.isNull(); }, 5000);
+  zv_test::PumpUntil([&] { return view.isNull() && page.isNull(); }, 5000);
   EXPECT_TRUE(view.isNull());
   EXPECT_TRUE(page.isNull());
   // No other page is left: the renderer process ends, and its memory with it.
-  EXPECT_TRUE(WaitUntil([&] { return ::kill(static_cast<pid_t>(renderer), 0) != 0; }, 10000))
+  EXPECT_TRUE(zv_test::PumpUntil([&] { return ::kill(static_cast<pid_t>(renderer), 0) != 0; }, 10000))
       << "renderer " << renderer << " still runs";
 }
 
