@@ -282,8 +282,9 @@ class FreeTypeGlyphSource : public GlyphSource {
   bool ReadKernTable(const std::vector<std::int32_t>& wanted, std::vector<GlyphPair>& table) {
     FT_ULong length = 0;
     if (FT_Load_Sfnt_Table(face_, TTAG_kern, 0, nullptr, &length) != 0 || length < 4) return false;
-    std::vector<FT_Byte> k(length);
-    if (FT_Load_Sfnt_Table(face_, TTAG_kern, 0, k.data(), &length) != 0) return false;
+    // Not zeroed first: FreeType fills all `length` bytes or fails.
+    const std::unique_ptr<FT_Byte[]> k(new FT_Byte[length]);
+    if (FT_Load_Sfnt_Table(face_, TTAG_kern, 0, k.get(), &length) != 0) return false;
     auto u16 = [&](std::size_t at) { return static_cast<unsigned>((k[at] << 8) | k[at + 1]); };
     if (u16(0) != 0) return false;
     const unsigned subtables = u16(2);
@@ -314,8 +315,11 @@ class FreeTypeGlyphSource : public GlyphSource {
     auto before = [](const GlyphPair& x, const GlyphPair& y) {
       return x.left != y.left ? x.left < y.left : x.right < y.right;
     };
-    if (!std::is_sorted(table.begin(), table.end(), before))  // one subtable is sorted already
-      std::stable_sort(table.begin(), table.end(), before);
+    // One subtable is sorted already, as a rule without repeats: then there is nothing to do.
+    bool strictly_sorted = true;
+    for (std::size_t i = 1; i < table.size() && strictly_sorted; ++i) strictly_sorted = before(table[i - 1], table[i]);
+    if (strictly_sorted) return true;
+    if (!std::is_sorted(table.begin(), table.end(), before)) std::stable_sort(table.begin(), table.end(), before);
     std::size_t out = 0;
     for (std::size_t i = 0; i < table.size(); ++i) {
       if (out != 0 && table[out - 1].left == table[i].left && table[out - 1].right == table[i].right)

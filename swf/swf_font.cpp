@@ -445,26 +445,41 @@ void FDTDefineFont2::WriteToStream(FSWFStream& stream) {
   body.WriteUI16(static_cast<std::int64_t>(n));
   {
     // The offsets (each within its width: the width was chosen by the largest) as one run of bytes.
-    std::vector<std::uint8_t> offsets;
-    offsets.reserve(table);
+    std::vector<std::uint8_t> offsets(table);
+    std::uint8_t* to = offsets.data();
+    const int width = wide ? 4 : 2;
     auto put = [&](std::uint64_t v) {
-      for (int i = 0; i < (wide ? 4 : 2); ++i) offsets.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+      for (int i = 0; i < width; ++i) *to++ = static_cast<std::uint8_t>(v >> (8 * i));
     };
     for (std::uint64_t start : shape_starts) put(table + start);
     put(table + shapes_size);
     body.WriteBytes(offsets.data(), offsets.size());
   }
   if (all_encoded) {
-    for (const Glyph& g : glyphs_) body.WriteBytes(shape_bytes_.data() + g.bytes_at, g.bytes_length);
+    // Glyphs whose bytes follow each other in shape_bytes_ (most of them: glyphs are built in the order of
+    // their characters) go in as one run.
+    std::size_t run_at = 0, run_length = 0;
+    for (const Glyph& g : glyphs_) {
+      if (g.bytes_at != run_at + run_length) {
+        if (run_length != 0) body.WriteBytes(shape_bytes_.data() + run_at, run_length);
+        run_at = g.bytes_at;
+        run_length = 0;
+      }
+      run_length += g.bytes_length;
+    }
+    if (run_length != 0) body.WriteBytes(shape_bytes_.data() + run_at, run_length);
   } else {
     body.AppendStream(shapes);
   }
   // Runs of UI16 fields (whole bytes, every value in range) go in as bytes rather than field by field.
   std::vector<std::uint8_t> run;
   run.reserve(std::max(n * 20, kernings_.size() * 6) + 6);
-  auto put16 = [&run](std::uint16_t v) __attribute__((always_inline)) {
-    run.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    run.push_back(static_cast<std::uint8_t>(v >> 8));
+  run.resize(has_layout_ ? n * 4 + 6 : n * 2);  // the codes, then the metrics and advances
+  std::uint8_t* to = run.data();
+  auto put16 = [&to](std::uint16_t v) __attribute__((always_inline)) {
+    to[0] = static_cast<std::uint8_t>(v & 0xFF);
+    to[1] = static_cast<std::uint8_t>(v >> 8);
+    to += 2;
   };
   for (const Glyph& g : glyphs_) put16(g.code);
   if (has_layout_) {
@@ -498,7 +513,8 @@ void FDTDefineFont2::WriteToStream(FSWFStream& stream) {
       for (const Glyph& g : glyphs_) g.bounds.WriteToStream(body);
     }
     body.WriteUI16(static_cast<std::int64_t>(kernings_.size()));
-    run.clear();
+    run.resize(kernings_.size() * 6);
+    to = run.data();
     for (FKerningRec& k : kernings_) {
       k.WideCodes = true;  // as the font's own codes
       put16(k.Code1);
