@@ -113,7 +113,9 @@ struct ShapeRecordSink {
 class BitPacker {
  public:
   // Bytes go into `out` from its current end; Flush leaves `out` ending after the last of them.
-  explicit BitPacker(std::vector<std::uint8_t>& out) : out_(&out), at_(out.data() + out.size()) {}
+  explicit BitPacker(std::vector<std::uint8_t>& out) : BitPacker(out, out.size()) {}
+  // Bytes go into `out` from `at` (at most its size): what lies there is room made by an earlier packer.
+  BitPacker(std::vector<std::uint8_t>& out, std::size_t at) : out_(&out), at_(out.data() + at) {}
   // Room for `bytes` more bytes of fields, made before they are put.
   void Reserve(std::size_t bytes) {
     const std::size_t end = End();
@@ -147,9 +149,11 @@ class BitPacker {
     }
   }
   // Pads the last byte and trims `out` to the bytes written.
-  void Flush() {
+  void Flush() { out_->resize(Close()); }
+  // Pads the last byte; where the bytes written end. `out` keeps the room after them, for the next packer.
+  std::size_t Close() {
     Align();
-    out_->resize(End());
+    return End();
   }
   // The signed field width of a group (BitsNeeded of its largest magnitude, plus a sign bit); up to 33.
   static int Width(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
@@ -182,7 +186,10 @@ class GlyphBitsSink {
  public:
   // Room for a glyph of `points` points in `contours` contours: a record per point at most (a curve takes
   // up to 74 bits), a move and a closing edge per contour, the widths and the end record.
-  GlyphBitsSink(std::vector<std::uint8_t>& out, std::size_t points, std::size_t contours) : bits_(out) {
+  // The bytes go into `out` from `at`; End sets `end` to where they end (`out` keeps its room beyond).
+  GlyphBitsSink(std::vector<std::uint8_t>& out, std::size_t at, std::size_t& end, std::size_t points,
+                std::size_t contours)
+      : bits_(out, at), end_(&end) {
     bits_.Reserve(points * 10 + contours * 16 + 4);
     bits_.Put(0b0001'0000, 8);  // fill bits 1, line bits 0
   }
@@ -223,7 +230,7 @@ class GlyphBitsSink {
   }
   void End() {
     bits_.Put(0, 6);
-    bits_.Flush();
+    *end_ = bits_.Close();
   }
 
  private:
@@ -233,6 +240,7 @@ class GlyphBitsSink {
     return bits;
   }
   BitPacker bits_;
+  std::size_t* end_;
 };
 
 // The records of a glyph in whole units; false when the outline had pieces of another kind left out.
@@ -357,24 +365,29 @@ void FDTDefineFont2::BuildGlyphs() {
   glyphs_.reserve(glyphs_.size() + characters_.size());
   shape_bytes_.reserve(shape_bytes_.size() + characters_.size() * 160);  // about a Latin glyph's SHAPE
   GlyphPoints glyph;  // reused, so its buffers are kept from glyph to glyph
+  // The glyphs' bytes end at `used`; shape_bytes_ keeps the room beyond until the last glyph, so a glyph
+  // does not grow it (and clear the new bytes) afresh.
+  std::size_t used = shape_bytes_.size();
   for (char16_t c : characters_) {
     FRect bounds;
-    const std::size_t at = shape_bytes_.size();
+    const std::size_t at = used;
     try {
       if (!source.Points(c, glyph)) {
         skipped.push_back(c);
         continue;
       }
+      std::size_t end = at;
       other_segments |= !ConvertPoints(
-          glyph, GlyphBitsSink(shape_bytes_, glyph.points.size(), glyph.contour_ends.size()), bounds);
+          glyph, GlyphBitsSink(shape_bytes_, at, end, glyph.points.size(), glyph.contour_ends.size()), bounds);
       if (glyph.advance < -32768 || glyph.advance > 32767) SwfValueError("glyph advance");
       has_layout_ = true;
-      glyphs_.push_back({nullptr, c, static_cast<std::int16_t>(glyph.advance), bounds, at, shape_bytes_.size() - at});
-    } catch (const Error&) {  // a glyph too large for its fields
+      glyphs_.push_back({nullptr, c, static_cast<std::int16_t>(glyph.advance), bounds, at, end - at});
+      used = end;
+    } catch (const Error&) {  // a glyph too large for its fields: nothing of it is kept
       skipped.push_back(c);
-      shape_bytes_.resize(at);  // nothing of it is kept
     }
   }
+  shape_bytes_.resize(used);
   if (other_segments) ReportSwfMessage("", Text(Msg::SwfGlyphOutline));
   if (!skipped.empty()) {
     std::string list;
