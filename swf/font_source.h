@@ -44,11 +44,27 @@ struct GlyphOutline {
 // contour back to its first point.
 struct GlyphPoints {
   struct Point {
-    std::int32_t x = 0, y = 0;
+    std::int32_t x, y;  // no initializers: a grown vector of points is filled in by its writer, not cleared
     bool operator==(const Point&) const = default;
   };
-  std::vector<Point> points;
-  std::vector<std::uint8_t> on_curve;     // per point: 1 on the curve, 0 a control point
+  // An allocator whose elements start uninitialized when a vector is resized.
+  template <class T>
+  struct Uncleared : std::allocator<T> {
+    using std::allocator<T>::allocator;
+    template <class U>
+    struct rebind {
+      using other = Uncleared<U>;
+    };
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+      if constexpr (sizeof...(Args) == 0)
+        ::new (static_cast<void*>(p)) U;
+      else
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+  };
+  std::vector<Point, Uncleared<Point>> points;
+  std::vector<std::uint8_t, Uncleared<std::uint8_t>> on_curve;  // per point: 1 on the curve, 0 a control point
   std::vector<std::uint32_t> contour_ends;  // per contour: the index after its last point
   std::int32_t advance = 0;                 // em units, rounded
   bool skipped_segments = false;            // pieces of another kind were left out
