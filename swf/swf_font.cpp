@@ -442,7 +442,8 @@ void FDTDefineFont2::WriteToStream(FSWFStream& stream) {
   // The body stays here and goes into the stream by reference (a chunk), not copied.
   body_ = std::make_unique<FSWFStream>();
   FSWFStream& body = *body_;
-  body.GetBuffer().reserve(shapes_size + table + name_.size() + n * 20 + kernings_.size() * 6 + 64);
+  body.GetBuffer().reserve((all_encoded ? 0 : shapes_size) + table + name_.size() + n * 20 + kernings_.size() * 6 +
+                          64);
   body.WriteUI16(character_id_);
   int flags = has_layout_ ? 0x80 : 0;
   if (kind_ == 1) flags |= 0x40;
@@ -468,19 +469,17 @@ void FDTDefineFont2::WriteToStream(FSWFStream& stream) {
     put(table + shapes_size);
     body.WriteBytes(offsets.data(), offsets.size());
   }
+  // Glyphs built from a source go into the stream from shape_bytes_ by reference, between the body's bytes
+  // up to here and those after: `runs` lists them, glyphs whose bytes follow each other in shape_bytes_ (most
+  // of them: glyphs are built in the order of their characters) as one run.
+  const std::size_t head_size = body.GetBuffer().size();
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
   if (all_encoded) {
-    // Glyphs whose bytes follow each other in shape_bytes_ (most of them: glyphs are built in the order of
-    // their characters) go in as one run.
-    std::size_t run_at = 0, run_length = 0;
     for (const Glyph& g : glyphs_) {
-      if (g.bytes_at != run_at + run_length) {
-        if (run_length != 0) body.WriteBytes(shape_bytes_.data() + run_at, run_length);
-        run_at = g.bytes_at;
-        run_length = 0;
-      }
-      run_length += g.bytes_length;
+      if (runs.empty() || g.bytes_at != runs.back().first + runs.back().second)
+        runs.emplace_back(g.bytes_at, 0);
+      runs.back().second += g.bytes_length;
     }
-    if (run_length != 0) body.WriteBytes(shape_bytes_.data() + run_at, run_length);
   } else {
     body.AppendStream(shapes);
   }
@@ -536,7 +535,15 @@ void FDTDefineFont2::WriteToStream(FSWFStream& stream) {
     }
     body.WriteBytes(run.data(), run.size());
   }
-  stream.WriteChunkTagHeader(TagCode(), body.GetSize(), body.GetBuffer().data());
+  if (!all_encoded) {
+    stream.WriteChunkTagHeader(TagCode(), body.GetSize(), body.GetBuffer().data());
+    return;
+  }
+  const std::uint8_t* bytes = body.GetBuffer().data();
+  stream.WriteChunkTagHeader(TagCode(), body.GetSize() + shapes_size, nullptr);
+  stream.AddChunk(bytes, head_size);
+  for (const auto& [at, length] : runs) stream.AddChunk(shape_bytes_.data() + at, length);
+  stream.AddChunk(bytes + head_size, body.GetBuffer().size() - head_size);
 }
 
 }  // namespace zv

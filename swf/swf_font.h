@@ -93,7 +93,9 @@ class FDTDefineFont2 : public FDT {
   std::u16string characters_;
   std::unique_ptr<GlyphSource> source_;
   GlyphSourceFactory factory_;
-  std::unique_ptr<FSWFStream> body_;  // the last written body, which the stream refers to until it is assembled
+  // The last written body, which the stream refers to (with the glyph bytes in shape_bytes_) until it is
+  // assembled.
+  std::unique_ptr<FSWFStream> body_;
 };
 
 class FDTDefineFont3 : public FDTDefineFont2 {
