@@ -300,11 +300,13 @@ class FreeTypeGlyphSource : public GlyphSource {
         if ((coverage & 0x07) == 0x01) {     // horizontal, not minimum, not cross-stream
           const std::size_t whole = std::min<std::size_t>(count, (length - (at + 14)) / 6);  // those in the table
           const std::size_t glyphs = wanted.size();
-          for (std::size_t i = 0; i < whole; ++i) {
-            const std::size_t p = at + 14 + i * 6;
-            const FT_UInt left = u16(p), right = u16(p + 2);
-            if (left < glyphs && right < glyphs && wanted[left] >= 0 && wanted[right] >= 0)
-              table.push_back({left, right, static_cast<std::int16_t>(u16(p + 4))});
+          const std::int32_t* want = wanted.data();
+          const FT_Byte* p = k.get() + at + 14;
+          for (std::size_t i = 0; i < whole; ++i, p += 6) {
+            const FT_UInt left = (FT_UInt{p[0]} << 8) | p[1], right = (FT_UInt{p[2]} << 8) | p[3];
+            // Both wanted (>= 0) exactly when neither has the sign bit.
+            if (left < glyphs && right < glyphs && (want[left] | want[right]) >= 0)
+              table.push_back({left, right, static_cast<std::int16_t>((p[4] << 8) | p[5])});
           }
         }
       }
