@@ -194,36 +194,34 @@ class FreeTypeGlyphSource : public GlyphSource {
     std::vector<KerningPair> pairs;
     if (!FT_HAS_KERNING(face_)) return pairs;
     std::vector<FT_UInt> index(characters.size());
-    // (glyph, character) for every character the face draws, by glyph: several characters may share one.
-    std::vector<std::pair<FT_UInt, char16_t>> chars_of;
-    chars_of.reserve(characters.size());
+    // (character, glyph) for every character the face draws, by character.
+    std::vector<std::pair<char16_t, FT_UInt>> by_code;
+    by_code.reserve(characters.size());
     for (std::size_t i = 0; i < characters.size(); ++i) {
       // The glyphs were looked up for the same characters in the same order when they were loaded.
       index[i] = i < looked_up.size() && looked_up[i].first == characters[i] ? looked_up[i].second
                                                                              : GlyphIndex(characters[i]);
-      if (index[i] != 0) chars_of.emplace_back(index[i], characters[i]);
+      if (index[i] != 0) by_code.emplace_back(characters[i], index[i]);
     }
-    std::sort(chars_of.begin(), chars_of.end());
-    // Per glyph, where its characters start in chars_of (-1: none of them drawn with it).
+    std::sort(by_code.begin(), by_code.end());
+    // Per glyph, the first of its characters in by_code (-1: none of them drawn with it), and from each
+    // character the next one drawn with the same glyph: several characters may share one.
     std::vector<std::int32_t> first(static_cast<std::size_t>(face_->num_glyphs) + 1, -1);
-    for (std::size_t i = chars_of.size(); i-- > 0;)
-      if (chars_of[i].first < first.size()) first[chars_of[i].first] = static_cast<std::int32_t>(i);
+    std::vector<std::int32_t> next(by_code.size(), -1);
+    for (std::size_t i = by_code.size(); i-- > 0;) {
+      const FT_UInt glyph = by_code[i].second;
+      if (glyph < first.size()) {
+        next[i] = first[glyph];
+        first[glyph] = static_cast<std::int32_t>(i);
+      }
+    }
     std::vector<GlyphPair> table;
     if (ReadKernTable(first, table)) {
-      auto chars_with = [&](FT_UInt glyph) {
-        auto from = chars_of.begin() + first[glyph], to = from;
-        while (to != chars_of.end() && to->first == glyph) ++to;
-        return std::make_pair(from, to);
-      };
       // In order of the first character, then the second: the table (by glyph pair) is walked once per
       // first character, and only the few pairs of that character are sorted.
-      std::vector<std::pair<char16_t, FT_UInt>> by_code;
-      by_code.reserve(chars_of.size());
-      for (const auto& [glyph, code] : chars_of) by_code.emplace_back(code, glyph);
-      std::sort(by_code.begin(), by_code.end());
       // Each first glyph's row of the table (sorted by first glyph), found in one walk and kept by the
-      // glyph's place in chars_of.
-      std::vector<std::pair<std::size_t, std::size_t>> rows(chars_of.size(), {0, 0});
+      // place of the glyph's first character in by_code.
+      std::vector<std::pair<std::size_t, std::size_t>> rows(by_code.size(), {0, 0});
       for (std::size_t i = 0; i < table.size();) {
         std::size_t end = i + 1;
         while (end < table.size() && table[end].left == table[i].left) ++end;
@@ -233,14 +231,15 @@ class FreeTypeGlyphSource : public GlyphSource {
       std::vector<std::pair<char16_t, std::int32_t>> seconds;
       pairs.reserve(table.size());  // one pair of characters per pair of glyphs, as a rule
       for (const auto& [code, glyph] : by_code) {
+        if (glyph >= first.size()) continue;  // beyond the face's glyphs: no kerning
         const auto [row_begin, row_end] = rows[static_cast<std::size_t>(first[glyph])];
         seconds.clear();
         for (auto g = table.begin() + row_begin; g != table.begin() + row_end; ++g) {
           if (first[g->right] < 0) continue;
           const auto amount = static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(g->value) * scale_));
           if (amount == 0) continue;
-          const auto right = chars_with(g->right);
-          for (auto y = right.first; y != right.second; ++y) seconds.emplace_back(y->second, amount);
+          for (std::int32_t y = first[g->right]; y >= 0; y = next[static_cast<std::size_t>(y)])
+            seconds.emplace_back(by_code[static_cast<std::size_t>(y)].first, amount);
         }
         std::sort(seconds.begin(), seconds.end());  // a pair of characters has one pair of glyphs: no ties
         for (const auto& [second, amount] : seconds) pairs.push_back({code, second, amount});
