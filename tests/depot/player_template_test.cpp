@@ -517,11 +517,36 @@ await press("button:resume");
   ASSERT_EQ(run.exit, "done") << run.output;
 }
 
+// Runs `program` after the player's core script in a movie of its own, with `params` as its root variables,
+// until it traces "#done".
+zv::testing::MovieRunResult RunAfterPlayerCore(const std::string& program, const std::string& tag,
+                                               const std::vector<std::pair<std::string, std::string>>& params = {}) {
+  const std::string core = zv::ReadFileBytes(std::string(ZV_SCRIPTS_DIR) + "player_core.as");
+  zv::FObjCollection movie;
+  movie.Version = 8;
+  movie.Add(std::make_unique<zv::FCTFileAttributes>(0));
+  for (const auto& [source, name] : {std::pair{core, "player_core.as"}, std::pair{program, "program"}}) {
+    auto action = std::make_unique<zv::FCTDoAction>();
+    action->AddAction(zv::script::CompileScriptRecord(source, name));
+    movie.Add(std::move(action));
+  }
+  movie.Add(std::make_unique<zv::FCTShowFrame>());
+  const auto dir = std::filesystem::temp_directory_path() / ("zv_player_" + tag + "_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  zv::WriteFileAtomic(dir / (tag + ".swf"), movie.BuildFile(100 * 20, 100 * 20, 30, false));
+  zv::testing::MovieRunOptions options;
+  options.movie = dir / (tag + ".swf");
+  options.until = "#done";
+  options.params = params;
+  auto run = zv::testing::RunMovie(options);
+  std::filesystem::remove_all(dir);
+  return run;
+}
+
 // Player HTML of the quiz XML goes into text fields with its bold, italic, underline and link tags, every other
 // character shown as written; typed answers compare with the plain text.
 TEST(PlayerHtml, KeepsItsTagsAndShowsTheRestAsWritten) {
   if (!zv::testing::MovieRunnerAvailable()) GTEST_SKIP() << "no emulator runner in this build";
-  const std::string core = zv::ReadFileBytes(std::string(ZV_SCRIPTS_DIR) + "player_core.as");
   const std::string program = R"(
 trace(zvPlayerHtml("A & <B>"));
 trace(zvPlayerHtml("<b>x</b> < y > z"));
@@ -533,23 +558,7 @@ trace(zvPlainText("<b>Pa</b>ris <i>&</i> <u>x</u>"));
 trace(typeof _global.OpenUrl);
 trace("#done");
 )";
-  zv::FObjCollection movie;
-  movie.Version = 8;
-  movie.Add(std::make_unique<zv::FCTFileAttributes>(0));
-  for (const auto& [source, name] : {std::pair{core, "player_core.as"}, std::pair{program, "program"}}) {
-    auto action = std::make_unique<zv::FCTDoAction>();
-    action->AddAction(zv::script::CompileScriptRecord(source, name));
-    movie.Add(std::move(action));
-  }
-  movie.Add(std::make_unique<zv::FCTShowFrame>());
-  const auto dir = std::filesystem::temp_directory_path() / ("zv_player_html_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  zv::WriteFileAtomic(dir / "html.swf", movie.BuildFile(100 * 20, 100 * 20, 30, false));
-  zv::testing::MovieRunOptions options;
-  options.movie = dir / "html.swf";
-  options.until = "#done";
-  const auto run = zv::testing::RunMovie(options);
-  std::filesystem::remove_all(dir);
+  const auto run = RunAfterPlayerCore(program, "html");
   ASSERT_EQ(run.exit, "done") << run.output;
   const std::vector<std::string> expected = {
       "A &amp; &lt;B&gt;",
@@ -573,7 +582,6 @@ TEST(PlayerHtml, TypedMarkupShowsAsText) {
   zv::TQEdit bold(static_cast<zv::TCategory*>(nullptr));
   bold.Text = "a<b & c";
   bold.AddBold(1, 1);
-  const std::string core = zv::ReadFileBytes(std::string(ZV_SCRIPTS_DIR) + "player_core.as");
   const std::string program = R"(
 _root.createTextField("t", 1, 0, 0, 600, 100);
 t.html = true;
@@ -586,31 +594,11 @@ trace(t.getTextFormat(0).bold + " " + t.getTextFormat(1).bold);
 trace(zvPlainText(_root.bold) == "a<b & c");
 trace("#done");
 )";
-  zv::FObjCollection movie;
-  movie.Version = 8;
-  movie.Add(std::make_unique<zv::FCTFileAttributes>(0));
-  for (const auto& [source, name] : {std::pair{core, "player_core.as"}, std::pair{program, "program"}}) {
-    auto action = std::make_unique<zv::FCTDoAction>();
-    action->AddAction(zv::script::CompileScriptRecord(source, name));
-    movie.Add(std::move(action));
-  }
-  movie.Add(std::make_unique<zv::FCTShowFrame>());
-  const auto dir = std::filesystem::temp_directory_path() / ("zv_player_typed_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  zv::WriteFileAtomic(dir / "typed.swf", movie.BuildFile(100 * 20, 100 * 20, 30, false));
-  zv::testing::MovieRunOptions options;
-  options.movie = dir / "typed.swf";
-  options.until = "#done";
-  options.params = {{"typed", typed.GetFlashHtml()}, {"bold", bold.GetFlashHtml()}};
-  const auto run = zv::testing::RunMovie(options);
-  std::filesystem::remove_all(dir);
+  const auto run =
+      RunAfterPlayerCore(program, "typed", {{"typed", typed.GetFlashHtml()}, {"bold", bold.GetFlashHtml()}});
   ASSERT_EQ(run.exit, "done") << run.output;
-  const std::vector<std::string> expected = {"<b>x</b> <a href=\"javascript:alert(1)\">y</a> &amp;",
-                                             "false ",
-                                             "a<b & c",
-                                             "true false",
-                                             "true",
-                                             "#done"};
+  const std::vector<std::string> expected = {
+      "<b>x</b> <a href=\"javascript:alert(1)\">y</a> &amp;", "false ", "a<b & c", "true false", "true", "#done"};
   EXPECT_EQ(run.traces, expected);
 }
 
@@ -622,7 +610,8 @@ TEST_F(PlayerTemplateTest, LongReviewScrolls) {
   quiz_->AllowFinishWithoutAnswering = true;
   quiz_->Design.ReviewButton = true;
   std::vector<TQuestion*> questions;
-  for (int i = 1; i <= 30; ++i) questions.push_back(Add(0, "Statement number " + std::to_string(i) + ".", {"True", "False"}, 1));
+  for (int i = 1; i <= 30; ++i)
+    questions.push_back(Add(0, "Statement number " + std::to_string(i) + ".", {"True", "False"}, 1));
   const auto run = Play(AwaitQuestion(questions[0], "tf") + R"(await press("button:finish");
 await expect("zvplayer:page finish"); await sleep(200);
 await press("button:review");
@@ -674,9 +663,11 @@ TEST_F(PlayerTemplateTest, FillInAnswerHoldingATagIsJudgedAsWritten) {
   TQuestion* tag = Add(3, "Which tag makes text italic?", {"<i>"}, 1);
   TQuestion* plain = Add(3, "Capital of France?", {"Paris"}, 1);
   dynamic_cast<TAnswerEx*>(plain->Answers[0].get())->TextEdit->AddItalic(1, 5);
-  const auto run = Play(AwaitQuestion(tag, "ed") + R"(await press("field:answer"); await type("<i>"); await press("button:submit");
-)" + AwaitAnswered(tag, "correct 10") + AwaitQuestion(plain, "ed") +
-                        R"(await press("field:answer"); await type("paris"); await press("button:submit");
+  const auto run =
+      Play(AwaitQuestion(tag, "ed") + R"(await press("field:answer"); await type("<i>"); await press("button:submit");
+)" + AwaitAnswered(tag, "correct 10") +
+           AwaitQuestion(plain, "ed") +
+           R"(await press("field:answer"); await type("paris"); await press("button:submit");
 )" + AwaitAnswered(plain, "correct 10"));
   ASSERT_EQ(run.exit, "done") << run.output;
 }
@@ -1123,8 +1114,8 @@ await expect("zvplayer:progress sent");
 await expect("zvplayer:result sent");
 )");
   ASSERT_EQ(run.exit, "done") << run.output;
-  const auto stored = server.Get("/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&key=" + key +
-                                 "&session=" + SessionOf(run));
+  const auto stored =
+      server.Get("/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&key=" + key + "&session=" + SessionOf(run));
   EXPECT_EQ(stored.status, 200);
   EXPECT_NE(stored.body.find("<status>passed</status>"), std::string::npos) << stored.body;
 }
@@ -1218,8 +1209,8 @@ TEST_F(PlayerReportingTest, ScormRunTimeGetsScoreStatusAndInteractions) {
     const auto site = play_ / "site";
     std::filesystem::create_directories(site);
     std::filesystem::copy_file(again, site / "scorm-again.js", std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(std::string(ZV_DEPOT_OUT) + "Html/APIWrapper.js",
-                               site / "APIWrapper.js", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::string(ZV_DEPOT_OUT) + "Html/APIWrapper.js", site / "APIWrapper.js",
+                               std::filesystem::copy_options::overwrite_existing);
     const std::string drive = std::string(R"(
 for (const src of ["scorm-again.js", "APIWrapper.js"]) {
   await new Promise((ok, bad) => {
@@ -1234,7 +1225,8 @@ const log = [];
 for (const ev of [")" + (std::string(c.version) == "1.2" ? "LMSInitialize" : "Initialize") +
                               R"(", ")" + c.set + R"(.cmi.*", ")" + c.commit + R"(", ")" + c.finish + R"("])
   api.on(ev, (element, value) => log.push(ev.split(".")[0] + (element !== undefined ? " " + element + "=" + value : "")));
-window.zvScorm = zvScormRuntime(")" + c.kind + R"(");
+window.zvScorm = zvScormRuntime(")" +
+                              c.kind + R"(");
 window.zvLmsKind = () => zvScorm.kind;
 window.zvLmsStart = () => String(zvScorm.start());
 window.zvLmsGet = (n) => zvScorm.get(n);
