@@ -52,16 +52,7 @@ class BrowserPreview : public ::testing::Test {
   void SetUp() override {
     if (!fs::exists(kBuildDepot + "Flash/ruffle/ruffle.js")) GTEST_SKIP() << "the SWF emulator is not installed";
     InitCommonFolders();
-    DepotFolder = kBuildDepot;
-    TemplatesFolder = kBuildDepot + "Templates/";
-    ObjectsFolder = kBuildDepot + "Objects/";
-    RadioButtonsFolder = ObjectsFolder + "Radio Buttons/";
-    CheckBoxesFolder = ObjectsFolder + "Check Boxes/";
-    PatternsFolder = kBuildDepot + "Patterns/";
-    TexturesFolder = kBuildDepot + "Textures/";
-    FontsFolder = kBuildDepot + "Fonts/";
-    DesignFolder = kBuildDepot + "Design/";
-    CaptionsFolder = kBuildDepot + "Captions/";
+    zv_test::UseBuildDepotFolders();
     scratch_ = fs::path(TempRootFolder) / ("browser-preview-" + std::to_string(QCoreApplication::applicationPid()));
     fs::create_directories(scratch_ / "bin");
     SetDataTreeRoots(kBuildDepot, (scratch_ / "overlay").string() + "/");

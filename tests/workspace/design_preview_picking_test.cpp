@@ -51,20 +51,11 @@ class DesignPreviewPicking : public ::testing::Test {
  protected:
   void SetUp() override {
     QString missing;
-    if (zv::FlashRuntimeFolder(&missing).empty() && !fs::exists(kBuildDepot + "Flash/ruffle/ruffle.js")) {
+    if (!zv_test::EmulatorInstalled(&missing)) {
       GTEST_SKIP() << "the SWF emulator is not installed: " << missing.toStdString();
     }
     zv::InitCommonFolders();
-    zv::DepotFolder = kBuildDepot;
-    zv::TemplatesFolder = kBuildDepot + "Templates/";
-    zv::ObjectsFolder = kBuildDepot + "Objects/";
-    zv::RadioButtonsFolder = zv::ObjectsFolder + "Radio Buttons/";
-    zv::CheckBoxesFolder = zv::ObjectsFolder + "Check Boxes/";
-    zv::PatternsFolder = kBuildDepot + "Patterns/";
-    zv::TexturesFolder = kBuildDepot + "Textures/";
-    zv::FontsFolder = kBuildDepot + "Fonts/";
-    zv::DesignFolder = kBuildDepot + "Design/";
-    zv::CaptionsFolder = kBuildDepot + "Captions/";
+    zv_test::UseBuildDepotFolders();
     overlay_ = fs::path(zv::TempRootFolder) / ("design-picking-" + std::to_string(QCoreApplication::applicationPid()));
     fs::create_directories(overlay_);
     zv::SetDataTreeRoots(kBuildDepot, overlay_.string() + "/");

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "document/folders.h"
 #include "widgets/flash/flash_runtime.h"
 #include "workspace/qt_test_app.h"
 
@@ -26,6 +27,26 @@ class PlayerTestApp : public QtTestApp {
 // The data tree the build laid out beside the program: the emulator, the player template and its objects.
 inline std::string BuildDepot() {
   return (std::filesystem::path(ZV_TEST_BIN) / "../../app/Depot/").lexically_normal().string();
+}
+
+// The program's data folders pointed at the build's data tree, where the program finds them beside itself.
+inline void UseBuildDepotFolders() {
+  const std::string depot = BuildDepot();
+  zv::DepotFolder = depot;
+  zv::TemplatesFolder = depot + "Templates/";
+  zv::ObjectsFolder = depot + "Objects/";
+  zv::RadioButtonsFolder = zv::ObjectsFolder + "Radio Buttons/";
+  zv::CheckBoxesFolder = zv::ObjectsFolder + "Check Boxes/";
+  zv::PatternsFolder = depot + "Patterns/";
+  zv::TexturesFolder = depot + "Textures/";
+  zv::FontsFolder = depot + "Fonts/";
+  zv::DesignFolder = depot + "Design/";
+  zv::CaptionsFolder = depot + "Captions/";
+}
+
+// Whether the emulator is there to play movies; `missing` says what is not.
+inline bool EmulatorInstalled(QString* missing) {
+  return !zv::FlashRuntimeFolder(missing).empty() || std::filesystem::exists(BuildDepot() + "Flash/ruffle/ruffle.js");
 }
 
 // Turns the event loop until `done` holds or `ms` milliseconds have passed; says whether it holds.

@@ -38,7 +38,7 @@ class RestingPlayers : public ::testing::Test {
  protected:
   void SetUp() override {
     QString missing;
-    if (zv::FlashRuntimeFolder(&missing).empty() && !fs::exists(kBuildDepot + "Flash/ruffle/ruffle.js")) {
+    if (!zv_test::EmulatorInstalled(&missing)) {
       GTEST_SKIP() << "the SWF emulator is not installed: " << missing.toStdString();
     }
     zv::InitCommonFolders();
