@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "delay_proxy.h"
+#include "depot/php_server.h"
 #include "platform/atomic_file.h"
 #include "reports/ui/reports_frame.h"
 
@@ -50,73 +51,6 @@ std::string ResultXml(const std::string& session, int n) {
   }
   return xml + "</interactions></quiz>";
 }
-
-// PHP's built-in web server with several workers, in a process group of its own so that the
-// workers end with it.
-class PhpWorkers {
- public:
-  explicit PhpWorkers(const fs::path& root) {
-    for (int attempt = 0; attempt < 5 && !ready_; ++attempt) {
-      port_ = FreePort();
-      const std::string listen = "127.0.0.1:" + std::to_string(port_);
-      std::fflush(nullptr);  // the child must not write out what is buffered here
-      pid_ = fork();
-      if (pid_ == 0) {
-        setpgid(0, 0);
-        setenv("PHP_CLI_SERVER_WORKERS", "4", 1);
-        freopen("/dev/null", "w", stderr);
-        freopen("/dev/null", "w", stdout);
-        execl(ZV_PHP, ZV_PHP, "-n", "-S", listen.c_str(), "-t", root.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      setpgid(pid_, pid_);
-      for (int i = 0; i < 100 && !ready_; ++i) {
-        usleep(20000);
-        ready_ = Accepts();
-      }
-      if (!ready_) Stop();
-    }
-  }
-  ~PhpWorkers() { Stop(); }
-  bool Running() const { return ready_; }
-  int Port() const { return port_; }
-
- private:
-  static int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-      port = ntohs(addr.sin_port);
-    }
-    close(fd);
-    return port;
-  }
-  bool Accepts() const {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port_));
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    return ok;
-  }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(-pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
-  pid_t pid_ = -1;
-  int port_ = 0;
-  bool ready_ = false;
-};
 
 class BenchQuiz : public ReportsPageQuiz {
  public:
@@ -201,7 +135,7 @@ void RunScenario(int results, int delay_ms) {
   const fs::path work = root / "work";
   fs::create_directories(work);
 
-  PhpWorkers server(root);
+  testing::PhpServer server(ZV_PHP, root, 4);
   if (!server.Running()) {
     std::fprintf(stderr, "PHP's web server did not start\n");
     std::exit(1);

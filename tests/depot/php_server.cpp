@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "platform/percent_encode.h"
@@ -60,13 +63,16 @@ std::string EncodeForm(const FormFields& fields) {
   return out;
 }
 
-PhpServer::PhpServer(const std::string& php, const std::filesystem::path& root) {
+PhpServer::PhpServer(const std::string& php, const std::filesystem::path& root, int workers) {
   port_ = FreePort();
   if (port_ == 0) return;
   const std::string listen = "127.0.0.1:" + std::to_string(port_);
   const std::string doc_root = root.string();
+  std::fflush(nullptr);  // the child must not write out what is buffered here
   pid_ = fork();
   if (pid_ == 0) {
+    setpgid(0, 0);
+    if (workers > 1) setenv("PHP_CLI_SERVER_WORKERS", std::to_string(workers).c_str(), 1);
     int null_fd = open("/dev/null", O_RDWR);
     if (null_fd >= 0) {
       dup2(null_fd, STDIN_FILENO);
@@ -77,6 +83,7 @@ PhpServer::PhpServer(const std::string& php, const std::filesystem::path& root) 
     _exit(127);
   }
   if (pid_ < 0) return;
+  setpgid(pid_, pid_);
   for (int i = 0; i < 100 && !ready_; ++i) {
     int fd = Connect(port_);
     if (fd >= 0) {
@@ -90,7 +97,7 @@ PhpServer::PhpServer(const std::string& php, const std::filesystem::path& root) 
 
 PhpServer::~PhpServer() {
   if (pid_ > 0) {
-    kill(pid_, SIGTERM);
+    kill(-pid_, SIGTERM);
     int status = 0;
     waitpid(pid_, &status, 0);
   }

@@ -24,8 +24,9 @@ std::string EncodeForm(const FormFields& fields);
 
 class PhpServer {
  public:
-  // Starts "php -S 127.0.0.1:<free port> -t root"; Running() tells whether it answers.
-  PhpServer(const std::string& php, const std::filesystem::path& root);
+  // Starts "php -S 127.0.0.1:<free port> -t root" with `workers` worker processes, in a process group of
+  // its own so that the workers end with it; Running() tells whether it answers.
+  PhpServer(const std::string& php, const std::filesystem::path& root, int workers = 1);
   ~PhpServer();
   PhpServer(const PhpServer&) = delete;
   PhpServer& operator=(const PhpServer&) = delete;

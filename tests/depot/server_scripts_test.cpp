@@ -514,9 +514,7 @@ TEST(DepotReportScore, FirstResultsTogetherMakeOneFolder) {
     fs::create_directories(root);
     fs::copy_file(kPhpDir / "reportscore.php", root / "reportscore.php");
     fs::copy_file(kPhpDir / "class.xml2array.php", root / "class.xml2array.php");
-    setenv("PHP_CLI_SERVER_WORKERS", std::to_string(kClients).c_str(), 1);
-    PhpServer server(ZV_PHP, root);
-    unsetenv("PHP_CLI_SERVER_WORKERS");
+    PhpServer server(ZV_PHP, root, kClients);
     ASSERT_TRUE(server.Running());
     std::latch start(kClients);
     std::vector<std::thread> clients;
