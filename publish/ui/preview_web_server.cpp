@@ -3,70 +3,273 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QRandomGenerator>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
-#include <QtHttpServer/QHttpServerRequest>
-#include <QtHttpServer/QHttpServerResponder>
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "widgets/flash/flash_runtime.h"
 
 namespace zv {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-QString RandomToken() {
+// A request's line and headers may take this much; browsers send far less.
+constexpr qint64 kMaxRequestHead = 16 * 1024;
+// Files go out in chunks of this size, with at most kQueued bytes waiting in the socket at a time, so a
+// big file never sits in memory whole and a slow reader holds back only its own transfer.
+constexpr qint64 kChunk = 64 * 1024;
+constexpr qint64 kQueued = 4 * kChunk;
+
+QByteArray RandomToken() {
   quint64 words[2];
   QRandomGenerator::system()->fillRange(words);
-  return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
+  return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
 }
+
+// Whether a learner's browser loads a file of this path from a quiz's folders: the page and its course
+// pages, scripts and the emulator, movies, pictures, sounds, video, fonts and the XML the movie reads.
+// Server scripts (and so the results store's key), the store's folder, revision files and hidden files
+// (the export's own list) stay on the disk.
+bool BrowserLoads(const QString& relative) {
+  static const QSet<QString> kinds = {QStringLiteral("html"), QStringLiteral("htm"),  QStringLiteral("js"),
+                                      QStringLiteral("wasm"), QStringLiteral("swf"),  QStringLiteral("xml"),
+                                      QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
+                                      QStringLiteral("gif"),  QStringLiteral("mp3"),  QStringLiteral("flv"),
+                                      QStringLiteral("ttf")};
+  const QStringList parts = relative.split(u'/');
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    if (parts[i].startsWith(u'.')) return false;
+    const bool folder = i + 1 < parts.size();
+    if (folder && (parts[i].compare(u"storage", Qt::CaseInsensitive) == 0 ||
+                   parts[i].compare(u"revisions", Qt::CaseInsensitive) == 0)) {
+      return false;
+    }
+  }
+  const qsizetype dot = parts.last().lastIndexOf(u'.');
+  return dot > 0 && kinds.contains(parts.last().mid(dot + 1).toLower());
+}
+
+// What one server serves and its session; touched on the server thread only.
+struct Site {
+  fs::path folder;
+  std::function<bool(const QString&)> allowed;
+  QString token;
+  QByteArray cookie_name;
+  QByteArray session;  // empty until the token has been used
+};
+
+struct Answer {
+  explicit Answer(int code = 404) : status(code) {}
+  int status;
+  std::vector<std::pair<QByteArray, QByteArray>> headers;
+  fs::path file;
+};
+
+bool HasSession(const Site& site, const QByteArray& cookies) {
+  if (site.session.isEmpty()) return false;
+  for (const QByteArray& cookie : cookies.split(';')) {
+    const QByteArray pair = cookie.trimmed();
+    const qsizetype eq = pair.indexOf('=');
+    if (eq > 0 && pair.left(eq) == site.cookie_name && pair.mid(eq + 1) == site.session) return true;
+  }
+  return false;
+}
+
+// The answer to a GET or HEAD of `target` (the request's path and query, still percent-encoded).
+Answer Route(Site& site, QByteArray target, const QByteArray& cookies) {
+  Answer answer;
+  if (const qsizetype query = target.indexOf('?'); query >= 0) target.truncate(query);
+  const QString path = QUrl::fromPercentEncoding(target);
+  const bool session = HasSession(site, cookies);
+  const QString prefix = u'/' + site.token + u'/';
+  if (path.startsWith(prefix)) {
+    // The handed-out address: good once for a session, then only for the browser holding it.
+    const QString relative = path.mid(prefix.size());
+    if (relative.isEmpty() || relative.startsWith(u'/') || relative.contains(u'\\')) return answer;
+    if (!session) {
+      if (!site.session.isEmpty()) return answer;
+      site.session = RandomToken();
+      answer.headers.emplace_back("Set-Cookie",
+                                  site.cookie_name + '=' + site.session + "; Path=/; HttpOnly; SameSite=Strict");
+    }
+    // The page's relative addresses resolve alike at the token-free path: the folder is the server's root.
+    answer.status = 302;
+    answer.headers.emplace_back("Location", '/' + QUrl::toPercentEncoding(relative, "/"));
+    return answer;
+  }
+  if (!session || !path.startsWith(u'/')) return answer;
+  const QString relative = path.mid(1);
+  if (!BrowserLoads(relative) || (site.allowed && !site.allowed(relative))) return answer;
+  const std::optional<fs::path> file = ResolveInFolder(site.folder, relative);
+  if (!file) return answer;
+  answer.status = 200;
+  answer.file = *file;
+  answer.headers.emplace_back("Content-Type", FlashMimeType(*file));
+  return answer;
+}
+
+QByteArray Reason(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 302:
+      return "Found";
+    case 400:
+      return "Bad Request";
+    case 405:
+      return "Method Not Allowed";
+    default:
+      return "Not Found";
+  }
+}
+
+// One connection on the server thread: reads one request, answers it, streaming a file in chunks as the
+// socket takes them, and closes. It lives as long as its socket.
+class Exchange : public QObject {
+ public:
+  Exchange(QTcpSocket* socket, std::shared_ptr<Site> site) : QObject(socket), socket_(socket), site_(std::move(site)) {
+    socket_->setReadBufferSize(kMaxRequestHead);
+    connect(socket_, &QTcpSocket::readyRead, this, [this] { Read(); });
+    connect(socket_, &QTcpSocket::bytesWritten, this, [this] { Send(); });
+    connect(socket_, &QTcpSocket::disconnected, socket_, &QObject::deleteLater);
+  }
+
+ private:
+  void Read() {
+    const QByteArray data = socket_->readAll();
+    if (answered_) return;
+    head_ += data;
+    const qsizetype end = head_.indexOf("\r\n\r\n");
+    if (end < 0) {
+      if (head_.size() > kMaxRequestHead) Respond(Answer(400), false);
+      return;
+    }
+    const QList<QByteArray> lines = head_.left(end).split('\n');
+    const QList<QByteArray> request = lines[0].trimmed().split(' ');
+    if (request.size() != 3 || !request[2].startsWith("HTTP/1.") || !request[1].startsWith('/')) {
+      Respond(Answer(400), false);
+      return;
+    }
+    const bool head = request[0] == "HEAD";
+    if (!head && request[0] != "GET") {
+      Answer refused(405);
+      refused.headers.emplace_back("Allow", "GET, HEAD");
+      Respond(refused, false);
+      return;
+    }
+    QByteArray cookies;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+      const qsizetype colon = lines[i].indexOf(':');
+      if (colon <= 0 || lines[i].left(colon).trimmed().toLower() != "cookie") continue;
+      if (!cookies.isEmpty()) cookies += "; ";
+      cookies += lines[i].mid(colon + 1).trimmed();
+    }
+    Respond(Route(*site_, request[1], cookies), head);
+  }
+
+  void Respond(Answer answer, bool head_only) {
+    answered_ = true;
+    if (answer.status == 200) {
+      file_.setFileName(QString::fromStdString(answer.file.string()));
+      if (!file_.open(QIODevice::ReadOnly)) answer = Answer();
+    }
+    const QByteArray body = answer.status == 200 ? QByteArray() : Reason(answer.status) + '\n';
+    const qint64 length = answer.status == 200 ? file_.size() : body.size();
+    QByteArray text = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + Reason(answer.status) + "\r\n";
+    if (answer.status != 200) answer.headers.emplace_back("Content-Type", "text/plain");
+    for (const auto& [name, value] : answer.headers) text += name + ": " + value + "\r\n";
+    text += "Content-Length: " + QByteArray::number(length) +
+            "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n";
+    socket_->write(text);
+    if (!head_only) {
+      if (answer.status == 200) {
+        remaining_ = length;
+      } else {
+        socket_->write(body);
+      }
+    }
+    Send();
+  }
+
+  void Send() {
+    if (!answered_ || closing_) return;
+    while (remaining_ > 0 && socket_->bytesToWrite() < kQueued) {
+      chunk_.resize(kChunk);
+      const qint64 read = file_.read(chunk_.data(), std::min(kChunk, remaining_));
+      if (read <= 0) {
+        // The file shrank or failed under us: the promised length cannot be kept, so the transfer is cut.
+        closing_ = true;
+        socket_->abort();
+        return;
+      }
+      socket_->write(chunk_.constData(), read);
+      remaining_ -= read;
+    }
+    if (remaining_ == 0) {
+      closing_ = true;
+      file_.close();
+      socket_->disconnectFromHost();
+    }
+  }
+
+  QTcpSocket* socket_;
+  std::shared_ptr<Site> site_;
+  QByteArray head_;
+  QByteArray chunk_;
+  QFile file_;
+  qint64 remaining_ = 0;
+  bool answered_ = false;
+  bool closing_ = false;
+};
 
 }  // namespace
 
-PreviewWebServer::PreviewWebServer(std::filesystem::path folder, QObject* parent)
+PreviewWebServer::PreviewWebServer(fs::path folder, QObject* parent)
     : PreviewWebServer(std::move(folder), {}, parent) {}
 
-PreviewWebServer::PreviewWebServer(std::filesystem::path folder, std::function<bool(const QString&)> allowed,
-                                   QObject* parent)
-    : QAbstractHttpServer(parent), folder_(std::move(folder)), allowed_(std::move(allowed)), token_(RandomToken()) {
-  port_ = listen(QHostAddress::LocalHost, 0);
+PreviewWebServer::PreviewWebServer(fs::path folder, std::function<bool(const QString&)> allowed, QObject* parent)
+    : QObject(parent), token_(QString::fromLatin1(RandomToken())) {
+  auto site = std::make_shared<Site>();
+  site->folder = std::move(folder);
+  site->allowed = std::move(allowed);
+  site->token = token_;
+  thread_.setObjectName(QStringLiteral("preview web server"));
+  auto* listener = new QTcpServer;
+  listener->moveToThread(&thread_);
+  connect(&thread_, &QThread::finished, listener, &QObject::deleteLater);
+  connect(listener, &QTcpServer::newConnection, listener, [listener, site] {
+    while (QTcpSocket* socket = listener->nextPendingConnection()) new Exchange(socket, site);
+  });
+  thread_.start();
+  quint16 port = 0;
+  QMetaObject::invokeMethod(
+      listener,
+      [listener, site, &port] {
+        if (!listener->listen(QHostAddress::LocalHost, 0)) return;
+        port = listener->serverPort();
+        // Named after the port: both servers may run at once on the same host, each with its own session.
+        site->cookie_name = "zv-preview-" + QByteArray::number(port);
+      },
+      Qt::BlockingQueuedConnection);
+  port_ = port;
+}
+
+PreviewWebServer::~PreviewWebServer() {
+  thread_.quit();
+  thread_.wait();
 }
 
 QString PreviewWebServer::AddressOf(const QString& file_name) const {
   return QStringLiteral("http://127.0.0.1:%1/%2/%3")
       .arg(port_)
       .arg(token_, QString::fromUtf8(QUrl::toPercentEncoding(file_name)));
-}
-
-bool PreviewWebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
-  QHttpServerResponder responder = makeResponder(request, socket);
-  using Status = QHttpServerResponder::StatusCode;
-  const QHttpServerRequest::Method method = request.method();
-  if (method != QHttpServerRequest::Method::Get && method != QHttpServerRequest::Method::Head) {
-    responder.write(Status::MethodNotAllowed);
-    return true;
-  }
-  const QString path = request.url().path(QUrl::FullyDecoded);
-  const QString prefix = u'/' + token_ + u'/';
-  std::optional<std::filesystem::path> file;
-  if (path.startsWith(prefix) && (!allowed_ || allowed_(path.mid(prefix.size())))) {
-    file = ResolveInFolder(folder_, path.mid(prefix.size()));
-  }
-  QFile f;
-  if (file) f.setFileName(QString::fromStdString(file->string()));
-  if (!file || !f.open(QIODevice::ReadOnly)) {
-    responder.write(Status::NotFound);
-    return true;
-  }
-  const QByteArray body = method == QHttpServerRequest::Method::Head ? QByteArray() : f.readAll();
-  responder.write(body,
-                  {{"Content-Type", FlashMimeType(*file)},
-                   {"Cache-Control", "no-store"},
-                   {"X-Content-Type-Options", "nosniff"}},
-                  Status::Ok);
-  return true;
-}
-
-void PreviewWebServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
-  makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
 }
 
 }  // namespace zv

@@ -1,37 +1,43 @@
 #pragma once
-// The browser preview's web server: the preview folder's files served over HTTP to the author's own
-// browser, which refuses to run the SWF emulator from file pages. It listens on 127.0.0.1 only, on a
-// port the system picks, and answers only paths that start with a random token, so another local
-// program or page cannot guess its way in; nothing outside the folder is served.
+// The web server behind the browser preview and the exported page shown after an export: the folder's
+// files served over HTTP to the author's own browser, which refuses to run the SWF emulator from file
+// pages. It listens on 127.0.0.1 only, on a port the system picks, and runs on a thread of its own, so
+// big media stream in chunks while the windows stay usable.
+//
+// The address handed to the desktop carries a random token, and that address is visible to every local
+// user on the opener's command line. So the token works once: the first request with it gets a session
+// cookie (HttpOnly, SameSite=Strict, named after the port) and a redirect to the same path without the
+// token; every later request needs the cookie. Only what a learner's browser loads is served (pages,
+// scripts, the emulator, movies, pictures, sounds, video, fonts, XML the movie reads): never a server
+// script, the results store's folder, revision files or hidden files, and nothing outside the folder.
+// GET and HEAD only.
 
+#include <QObject>
 #include <QString>
-#include <QtHttpServer/QAbstractHttpServer>
+#include <QThread>
 #include <filesystem>
 #include <functional>
 
 namespace zv {
 
-class PreviewWebServer : public QAbstractHttpServer {
+class PreviewWebServer : public QObject {
   Q_OBJECT
 
  public:
-  PreviewWebServer(std::filesystem::path folder, QObject* parent = nullptr);
-  // Serves only the paths (relative to the folder, '/'-separated) that `allowed` accepts.
+  explicit PreviewWebServer(std::filesystem::path folder, QObject* parent = nullptr);
+  // Serves only the paths (relative to the folder, '/'-separated) that `allowed` accepts as well.
   PreviewWebServer(std::filesystem::path folder, std::function<bool(const QString&)> allowed,
                    QObject* parent = nullptr);
+  // Stops the server thread; transfers still running are cut.
+  ~PreviewWebServer() override;
 
   // False when no port could be opened.
   bool Listening() const { return port_ != 0; }
   // http://127.0.0.1:<port>/<token>/<file>, the file name percent-encoded.
   QString AddressOf(const QString& file_name) const;
 
- protected:
-  bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-  void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
-
  private:
-  std::filesystem::path folder_;
-  std::function<bool(const QString&)> allowed_;
+  QThread thread_;
   QString token_;
   quint16 port_ = 0;
 };

@@ -83,10 +83,10 @@ std::string FileText(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// An HTTP GET answered inside this program (the event loop turns while waiting): status and body.
-std::pair<int, std::string> HttpGet(const std::string& address) {
-  QNetworkAccessManager manager;
-  QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(QString::fromStdString(address))));
+// An HTTP GET answered inside this program (the event loop turns while waiting): status and body. The
+// manager is the browser: it follows redirects and keeps the cookies it is given.
+std::pair<int, std::string> HttpGet(QNetworkAccessManager& browser, const std::string& address) {
+  QNetworkReply* reply = browser.get(QNetworkRequest(QUrl(QString::fromStdString(address))));
   for (int i = 0; i < 500 && !reply->isFinished(); ++i) {
     QApplication::processEvents();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -276,14 +276,40 @@ TEST_F(FirstExport, NewQuizIsExportedWithoutAQuestionAndItsPageOpened) {
   const std::string address = opener.Take();
   ASSERT_TRUE(address.starts_with("http://127.0.0.1:") && address.ends_with("/Untitled.html")) << address;
   const std::string base = address.substr(0, address.size() - std::string("Untitled.html").size());
-  EXPECT_EQ(HttpGet(address), std::make_pair(200, FileText(MyQuizzes() + "/Untitled.html")));
+  QNetworkAccessManager browser;
+  EXPECT_EQ(HttpGet(browser, address), std::make_pair(200, FileText(MyQuizzes() + "/Untitled.html")));
   for (const char* file : {"Untitled/Untitled.swf", "Untitled/data.swf", "Untitled/ieupdate.js"}) {
-    EXPECT_EQ(HttpGet(base + file), std::make_pair(200, FileText(MyQuizzes() + "/" + file))) << file;
+    EXPECT_EQ(HttpGet(browser, base + file), std::make_pair(200, FileText(MyQuizzes() + "/" + file))) << file;
   }
   // Nothing else of the folder is served.
   for (const char* file : {"Untitled.pzv", "Other/notes.txt"}) {
-    EXPECT_EQ(HttpGet(base + file).first, 404) << file;
+    EXPECT_EQ(HttpGet(browser, base + file).first, 404) << file;
   }
+}
+
+TEST_F(ExportFromMainWindow, ViewOutputNeverServesTheResultsStoresFiles) {
+  zv_test::RecordingOpener opener(box);
+  zv::TMainForm& f = NewExportableQuiz();
+  Quiz().ReportingEnabled = true;
+  Quiz().ReportingMethod = zv::TReportingMethod::Scorevault;
+  Quiz().ViewOutput = true;
+  f.itExport->trigger();
+  ASSERT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text2.toStdString();
+  const std::string key = "Untitled/storage/readkey-" + Quiz().QuizId + ".php";
+  ASSERT_TRUE(fs::exists(out / key));
+  ASSERT_TRUE(fs::exists(out / "Untitled/storage/pipe.php"));
+  std::ofstream(out / "Untitled/planted.php") << "<?php";
+  const std::string address = opener.Take();
+  const std::string base = address.substr(0, address.rfind('/') + 1);
+  QNetworkAccessManager browser;
+  EXPECT_EQ(HttpGet(browser, address), std::make_pair(200, FileText(out / "Untitled.html")));
+  EXPECT_EQ(HttpGet(browser, base + "Untitled/Untitled.swf"), std::make_pair(200, FileText(out / "Untitled/Untitled.swf")));
+  for (const std::string& file : {std::string("Untitled/storage/pipe.php"), key, std::string("Untitled/planted.php")}) {
+    EXPECT_EQ(HttpGet(browser, base + file).first, 404) << file;
+  }
+  // The address the opener was given, used again by anyone else, opens nothing.
+  QNetworkAccessManager other;
+  EXPECT_EQ(HttpGet(other, address).first, 404);
 }
 
 TEST_F(FirstExport, OutputTheDesktopCannotOpenIsReportedWithItsFolder) {
