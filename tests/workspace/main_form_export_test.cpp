@@ -303,7 +303,8 @@ TEST_F(ExportFromMainWindow, ViewOutputNeverServesTheResultsStoresFiles) {
   const std::string base = address.substr(0, address.rfind('/') + 1);
   QNetworkAccessManager browser;
   EXPECT_EQ(HttpGet(browser, address), std::make_pair(200, FileText(out / "Untitled.html")));
-  EXPECT_EQ(HttpGet(browser, base + "Untitled/Untitled.swf"), std::make_pair(200, FileText(out / "Untitled/Untitled.swf")));
+  EXPECT_EQ(HttpGet(browser, base + "Untitled/Untitled.swf"),
+            std::make_pair(200, FileText(out / "Untitled/Untitled.swf")));
   for (const std::string& file : {std::string("Untitled/storage/pipe.php"), key, std::string("Untitled/planted.php")}) {
     EXPECT_EQ(HttpGet(browser, base + file).first, 404) << file;
   }
