@@ -276,7 +276,7 @@ TEST_F(BrowserPreview, TheOpenedAddressPlaysInChromiumAndServesNothingElse) {
   EXPECT_EQ(values[QStringLiteral("page_head_length")].toStdString(),
             "\"" + std::to_string(fs::file_size(folder / "My Quiz.html")) + "\"");
   for (const char* refused : {"token_again", "without_cookie", "wrong_token", "outside", "outside_plain"}) {
-    EXPECT_EQ(values[QString::fromLatin1(refused)], QStringLiteral("404")) << refused << "\n" << output.toStdString();
+    EXPECT_EQ(values[QString::fromLatin1(refused)].toStdString(), "404") << refused << "\n" << output.toStdString();
   }
   for (const auto& [probe, status] : probes) {
     EXPECT_EQ(values[QString::fromStdString("status:" + probe)].toInt(), status) << probe;
