@@ -37,15 +37,15 @@ std::filesystem::path PreparePreviewFolder(const TQuiz& quiz);
 
 // The browser preview: the quiz's page (file title + ".html") beside the preview movie, with
 // "ieupdate.js" and the SWF emulator so a current browser plays it; then serves the preview folder
-// on 127.0.0.1 (PreviewWebServer) and hands the page's http address to `open`. False when the page
-// cannot be written, the server cannot listen, or `open` answers false. The server ends with the
-// next preview or the program.
+// on 127.0.0.1 (PreviewWebServer) and hands the page's http address to `open`; the address opens one
+// browser session. False when the page cannot be written, the server cannot listen, or `open` answers
+// false. The server ends with the next preview or the program.
 bool WriteBrowserPreview(const TQuiz& quiz, const std::function<bool(const std::string&)>& open);
 
 // An exported page as a browser plays it: the export location (the page's folder, with the quiz's
 // content folder beside the page) served on 127.0.0.1 as the browser preview is served, since browsers
-// refuse the emulator on file pages. Returns the page's http address, or an empty text when no server
-// could listen. The server ends with the next page served this way or the program.
+// refuse the emulator on file pages. Returns the page's http address (good for one browser session), or
+// an empty text when no server could listen. The server ends with the next page served this way or the program.
 std::string ServeExportedPage(const std::filesystem::path& page);
 
 // Preview: the syntax gate, the build behind the wait window, then the modal preview window. The
