@@ -12,6 +12,7 @@
 #include "depot/generator/script/script_compiler.h"
 #include "document/answers.h"
 #include "document/category.h"
+#include "document/design.h"
 #include "document/certificate.h"
 #include "document/database_link.h"
 #include "document/folders.h"
@@ -156,8 +157,8 @@ class PlayerTemplateTest : public ::testing::Test {
     }
     zv::testing::MovieRunOptions options;
     options.movie = dir / "Sample.swf";
-    options.width = quiz_->Width;
-    options.height = quiz_->Height;
+    options.width = quiz_->Width + view_margin_;
+    options.height = quiz_->Height + view_margin_;
     options.timeout_ms = 120000;
     options.params = std::move(params);
     options.drive = std::string(kPrelude) + drive;
@@ -211,6 +212,7 @@ class PlayerTemplateTest : public ::testing::Test {
   std::string backend_;
   std::string data_override_;  // quiz data to play instead of the quiz's own
   bool current_only_ = false;  // the build of the design preview's one question
+  int view_margin_ = 0;        // view wider and taller than the stage: what is drawn beyond it shows there
   std::unique_ptr<zv::TQuiz> quiz_;
   zv::TCategory* category_ = nullptr;
 };
@@ -602,8 +604,8 @@ trace("#done");
   EXPECT_EQ(run.traces, expected);
 }
 
-// A review of more questions than the page holds scrolls inside its panel: its arrow buttons are on the stage and
-// move the text down to its last line and back.
+// A review of more questions than the page holds scrolls inside its panel: the wheel over it moves it three lines,
+// its arrow buttons are on the stage and move the text down to its last line and back.
 TEST_F(PlayerTemplateTest, LongReviewScrolls) {
   quiz_->ShowIntroduction = false;
   quiz_->SubmitOneAtATime = false;
@@ -618,6 +620,8 @@ await press("button:review");
 await expect("zvplayer:page review");
 const down = await at("button:scrolldown");
 if (down.y > 480 - 44) throw new Error("scroll button below the panel at " + down.y);
+await wheel(down.x - 60, down.y - 20, -1);
+await expect("zvplayer:scroll review 4 ");
 let last = "";
 for (let i = 0; i < 60 && !/ (\d+) \1$/.test(last); i++) {
   await click(down.x, down.y); await sleep(60);
@@ -712,6 +716,108 @@ await press("button:submit");
 )" + AwaitAnswered(q, "correct 10");
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+// A question of 4,000 characters, in every design preset and every question type, as published: the page
+// shows what the stage holds and nothing beyond it (the view is larger than the stage, so whatever is drawn
+// past its right or bottom edge would show there), the answers lie on the stage above the buttons, the text
+// scrolls by its arrows and by the wheel, and Submit judges the answer. The movie is built with one preset; the
+// others reach it the way the design preview hands a design over, each redrawing the question page.
+TEST_F(PlayerTemplateTest, LongQuestionStaysInsideItsPanelInEveryPreset) {
+  const std::vector<std::string> presets = {"ocean", "default", "forest", "slate"};
+  zv::TDesignQuizTexts texts;
+  ASSERT_TRUE(zv::LoadDesignPreset(std::string(ZV_DEPOT_OUT) + "Design/ocean.zvdesign", quiz_->Design, texts));
+  quiz_->ShowIntroduction = false;
+  std::string text;
+  for (int n = 1; text.size() < 4000; ++n) text += "Sentence " + std::to_string(n) + " of a question that goes on. ";
+  text.resize(4000);
+  std::vector<TQuestion*> questions = {
+      Add(0, text, {"True", "False"}, 1),        Add(1, text, {"Red", "Green", "Blue"}, 1),
+      Add(2, text, {"One", "Two"}, 1),           Add(3, text, {"Paris"}, 0),
+      Add(4, text, {"green", "white"}, 2),       Add(5, text, {"cat=meow", "dog=woof"}, 0),
+      Add(6, text, {"first", "second"}, 0),      Add(8, text, {}, 0)};
+  questions[7]->ClickArea = zv::TClickArea{0, 0, 50, 50, false};
+  Picture(quiz_->QuizFolder / (std::to_string(questions[7]->Id) + ".jpg"), 100, 80);
+  const std::vector<std::string> kinds = {"tf", "mc", "mr", "ed", "wb", "mdd", "odd", "cz"};
+  std::string designs = "const designs = {";
+  for (const auto& name : presets) {
+    const std::string xml = zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "Design/" + name + ".zvdesign");
+    std::string quoted;
+    for (const char c : xml) {
+      if (c == '\\' || c == '"') quoted += '\\';
+      if (c == '\n' || c == '\r' || c == '\t') {
+        quoted += ' ';
+        continue;
+      }
+      quoted += c;
+    }
+    designs += "\"" + name + "\": \"" + quoted + "\",";
+  }
+  designs += "};\n";
+  view_margin_ = 60;
+  const int w = quiz_->Width, h = quiz_->Height;
+  // An element of the page lies on the stage; an answer lies above the navigation bar (its top 44 pixels up).
+  std::string drive = designs + "const W = " + std::to_string(w) + ", H = " + std::to_string(h) + R"(;
+async function onStage(name, bottom) {
+  const p = await at(name);
+  if (p.x < 0 || p.y < 0 || p.x > W || p.y > (bottom || H)) throw new Error(name + " off the page at " + p.x + "," + p.y);
+  return p;
+}
+async function design(name, page) {
+  callMovie("zvSetVariable", "nodedesign", designs[name]);
+  callMovie("customize");
+  await question(page);
+}
+)";
+  std::vector<std::string> shots;
+  for (std::size_t i = 0; i < questions.size(); ++i) {
+    const TQuestion* q = questions[i];
+    const std::string page = std::to_string(q->Id) + " " + kinds[i];
+    drive += "await question(\"" + page + "\");\n";
+    // Each question sees every preset, starting one further each time, so Submit is pressed under each.
+    for (std::size_t k = 0; k < presets.size(); ++k) {
+      const std::string& preset = presets[(i + k + 1) % presets.size()];
+      const std::string shot = (play_ / ("long-" + kinds[i] + "-" + preset + ".png")).string();
+      shots.push_back(shot);
+      const std::string last = q->Answers.empty() ? "picture"
+                               : kinds[i] == "ed"  ? "field:answer"
+                               : kinds[i] == "mdd" ? "slot:" + Id(q, q->Answers.size() - 1)
+                                                   : "answer:" + Id(q, q->Answers.size() - 1);
+      drive += "await design(\"" + preset + "\", \"" + page + "\");\nawait onStage(\"" + last +
+               "\", H - 44); await onStage(\"button:submit\"); await onStage(\"button:scrolldown\");\nawait shot(\"" + shot +
+               "\");\n";
+    }
+    drive += R"(await press("button:scrolldown"); await expect("zvplayer:scroll text 4 ");
+{ const t = await onStage("question:)" + std::to_string(q->Id) + R"("); await wheel(t.x, t.y, -1);
+  await expect("zvplayer:scroll text 7 "); await wheel(t.x, t.y, 1); await expect("zvplayer:scroll text 4 "); }
+)";
+    if (kinds[i] == "ed") {
+      drive += "await press(\"field:answer\"); await type(\"paris\");\n";
+    } else if (kinds[i] == "mdd") {
+      for (std::size_t a = 0; a < q->Answers.size(); ++a)
+        drive += "await press(\"match:" + Id(q, a) + "\"); await press(\"slot:" + Id(q, a) + "\");\n";
+    } else if (kinds[i] == "cz") {
+      drive += "{ const pic = await onStage(\"picture\"); await click(pic.x + 10, pic.y + 10); }\n";
+    } else if (kinds[i] != "odd") {
+      drive += PressAnswer(q, 0) + "\n";
+    }
+    drive += "await press(\"button:submit\");\nawait expect(\"zvplayer:answered " + std::to_string(q->Id) + " \");\n";
+  }
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  // Beyond the stage's right and bottom edges the view keeps one colour (4 pixels left for the frame's shadow).
+  for (const auto& shot : shots) {
+    const zv::Bitmap32 view = zv::LoadPictureArgb(shot);
+    ASSERT_EQ(view.width, w + view_margin_) << shot;
+    const std::uint32_t back = view.pixels.back();
+    int ink = 0;
+    for (int y = 0; y < view.height; ++y) {
+      for (int x = y < h + 4 ? w + 4 : 0; x < view.width; ++x) {
+        ink += view.pixels[static_cast<std::size_t>(y) * view.width + x] != back;
+      }
+    }
+    EXPECT_EQ(ink, 0) << shot;
+  }
 }
 
 // Points by answer (the chosen answers' points, the best or the positive sum as the most) and finishing

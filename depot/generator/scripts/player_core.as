@@ -424,9 +424,28 @@ function zvLabel(parent, name, x, y, w, style, html) {
 // buttons at its right (the text leaves them room: it is made 24 pixels narrower than its panel).
 function zvScrollText(parent, t, h) {
   if (t._height <= h) return;
+  zvCutText(t, h);
+  zvScrollArrows(parent, t);
+}
+
+// Texts cut to their room on the page shown, which the wheel scrolls; zvClearPage empties the list.
+var zvWheelTexts = [];
+
+// Cut to whole lines, at least `least` of them, so that no line shows half.
+function zvCutText(t, h, least) {
+  var line = t.textHeight / Math.max(1, t.bottomScroll - t.scroll + 1);
+  var lines = Math.max(least == undefined ? 1 : least, Math.floor((h - 4) / Math.max(1, line)));
   t.autoSize = "none";
-  t._height = h;
-  t.mouseWheelEnabled = true;
+  t._height = Math.min(t._height, lines * line + 4);
+  zvWheelTexts.push(t);
+}
+
+function zvScrollBy(t, by) {
+  t.scroll = Math.max(1, Math.min(t.maxscroll, t.scroll + by));
+  trace("zvplayer:scroll " + t._name + " " + t.scroll + " " + t.maxscroll);
+}
+
+function zvScrollArrows(parent, t) {
   var arrow = function(name, y, by) {
     var b = parent.createEmptyMovieClip(name, parent.getNextHighestDepth());
     b._x = t._x + t._width + 4;
@@ -442,15 +461,30 @@ function zvScrollText(parent, t, h) {
     b.lineTo(9, by > 0 ? 13 : 5);
     b.lineTo(4, by > 0 ? 6 : 12);
     b.endFill();
-    b.onRelease = function() {
-      t.scroll = Math.max(1, Math.min(t.maxscroll, t.scroll + by));
-      trace("zvplayer:scroll " + t._name + " " + t.scroll + " " + t.maxscroll);
-    };
+    b.onRelease = function() { zvScrollBy(t, by); };
     zvReport("button:" + name, b, 18, 18);
   };
   arrow("scrollup", t._y, -3);
-  arrow("scrolldown", t._y + h - 18, 3);
+  arrow("scrolldown", t._y + t._height - 18, 3);
 }
+
+// The wheel turned over a cut text scrolls it three lines a notch. Text fields that are not selectable get no
+// wheel events of their own, so one listener on the mouse finds the text under the pointer.
+var zvWheel = {};
+zvWheel.onMouseWheel = function(delta) {
+  var x = _root._xmouse;
+  var y = _root._ymouse;
+  for (var i = 0; i < zvWheelTexts.length; i++) {
+    var t = zvWheelTexts[i];
+    var a = zvStagePoint(t, 0, 0);
+    var b = zvStagePoint(t, t._width, t._height);
+    if (x >= a.x && y >= a.y && x <= b.x && y <= b.y) {
+      zvScrollBy(t, delta > 0 ? -3 : 3);
+      return;
+    }
+  }
+};
+Mouse.addListener(zvWheel);
 
 // A one-line input field.
 function zvInput(parent, name, x, y, w, style, password) {

@@ -95,6 +95,7 @@ function zvClearPage(kind) {
   zvMoving = 0;
   zvElements = [];
   zvReports = [];
+  zvWheelTexts = [];
   var d = zvDesign;
   var bg = zvpage.createEmptyMovieClip("background", 0);
   bg.beginFill(d.pagecolor, 100);
@@ -479,32 +480,28 @@ function zvShowQuestion(index, message) {
     zvDrawPanel(panel, d.scenarioback, left + 8, y - 4, inner + 8, sc._height + 8);
     y += sc._height + 12;
   }
-  var qt = zvLabel(panel, "text", left + 12, y, inner - (q.media == 0 || q.media == 2 ? 0 : 0), d.fonts.question,
-                   zvPlayerHtml(q.html));
-  zvDrawPanel(panel, d.questionback, left + 8, y - 4, inner + 8, qt._height + 8);
-  // The question text as an element of its own for the design preview (text fields take no clicks).
-  var qhit = panel.createEmptyMovieClip("questionhit", panel.getNextHighestDepth());
-  qhit.beginFill(0, 0);
-  zvShape(qhit, left + 8, y - 4, inner + 8, qt._height + 8, 0);
-  qhit.endFill();
-  zvMark(qhit, "Question");
-  zvReport("question:" + q.id, qhit, 2 * (left + 8) + inner + 8, 2 * (y - 4) + qt._height + 8);
-  if (zvDesignMode()) {
-    qhit.useHandCursor = false;
-    qhit.onRelease = function() { zvElementClicked(q.type); };
-  }
+  var qt = zvLabel(panel, "text", left + 12, y, inner, d.fonts.question, zvPlayerHtml(q.html));
+  var textTop = y;
+  var textHeight = qt._height;
+  // What lies below the text moves up when a long text is cut to scroll.
+  var below = [];
   y += qt._height + 6;
   var hint = zvTypeHints[q.type];
   if (hint != undefined) {
     var h = zvLabel(panel, "hint", left + 12, y, inner, d.fonts.questioninfo, zvEscape(zvCaption("question_hints", hint, "")));
+    below.push(h);
     y += h._height + 4;
   }
   var answersTop = y + 4;
   var answerWidth = inner;
   // A click map's picture is the question itself, not media beside it.
-  if (q.media >= 0 && q.type != "cz") answerWidth = zvShowMedia(q, panel, left + 12, answersTop, inner);
+  if (q.media >= 0 && q.type != "cz") {
+    answerWidth = zvShowMedia(q, panel, left + 12, answersTop, inner);
+    below.push(q.medianewwindow ? panel.medialink : panel.media);
+  }
   var answers = panel.createEmptyMovieClip("answers", panel.getNextHighestDepth());
   zvMark(answers, "Answers");
+  below.push(answers);
   var used = zvShowAnswers(q, answers, left + 12, answersTop + 6, answerWidth);
   zvDrawPanel(answers, d.answerback, left + 8, answersTop, answerWidth + 8, used + 12);
   y = answersTop + used + 18;
@@ -514,10 +511,12 @@ function zvShowQuestion(index, message) {
   if (feedback != "") {
     trace("zvplayer:feedback " + zvPlainText(feedback));
     var fb = zvLabel(panel, "feedback", left + 12, y, inner, d.fonts.message, zvPlayerHtml(feedback));
+    below.push(fb);
     y += fb._height + 4;
   }
   if (q.locked && q.review != "" && zvOneAtATime()) {
     var rv = zvLabel(panel, "review", left + 12, y, inner, d.fonts.review, zvPlayerHtml(q.review));
+    below.push(rv);
     y += rv._height + 4;
     if (q.reviewaudio && zvEntered == q && message == "" && q.reviewplayed != true) {
       q.reviewplayed = true;
@@ -543,7 +542,21 @@ function zvShowQuestion(index, message) {
     };
     zvReport("check:takebreak", check, 14, 14);
   }
-  zvFit(panel, left, top, y, bottom);
+  zvFit(panel, qt, below, left, top, y, bottom);
+  zvDrawPanel(panel, d.questionback, left + 8, textTop - 4, inner + 8, qt._height + 8);
+  // The question text as an element of its own for the design preview (text fields take no clicks).
+  var qhit = panel.createEmptyMovieClip("questionhit", panel.getNextHighestDepth());
+  qhit.beginFill(0, 0);
+  zvShape(qhit, left + 8, textTop - 4, inner + 8, qt._height + 8, 0);
+  qhit.endFill();
+  zvMark(qhit, "Question");
+  zvReport("question:" + q.id, qhit, 2 * (left + 8) + inner + 8, 2 * (textTop - 4) + qt._height + 8);
+  if (zvDesignMode()) {
+    qhit.useHandCursor = false;
+    qhit.onRelease = function() { zvElementClicked(q.type); };
+  }
+  // Its arrows lie over the text's area, above the element that names it.
+  if (qt.autoSize == "none") zvScrollArrows(panel, qt);
   if (!q.locked && q.attempts > 1 && q.tries > 0) {
     zvLabel(body, "attempts", left + 12, zvH - 76, inner, d.fonts.questioninfo,
             zvEscape(zvCaption("question", "attempts", "Attempts left") + ": " + (q.attempts - q.tries)));
@@ -670,10 +683,29 @@ function zvMoved() {
   if (zvMoving == 0) trace("zvplayer:settled");
 }
 
-// A question taller than its page is shown smaller, its top left corner kept in place.
-function zvFit(panel, left, top, bottom, limit) {
+// A question taller than its page is first shown smaller, its top left corner kept in place, but no smaller
+// than its text stays readable (12 pixels, or 80% of the design's size when that is larger). What still does
+// not fit is taken from the question text, which keeps the room left and scrolls; the rest (hint, media,
+// answers, feedback) moves up under it. Only when the rest alone is taller than the page does the question
+// shrink further, so that nothing is drawn outside the stage.
+function zvFit(panel, text, below, left, top, bottom, limit) {
   if (bottom <= limit || bottom <= top) return;
-  var scale = Math.max(0.4, (limit - top) / (bottom - top));
+  var size = zvDesign.fonts.question.size;
+  var smallest = Math.min(1, Math.max(0.8, 12 / Math.max(1, size)));
+  var scale = (limit - top) / (bottom - top);
+  if (scale < smallest) {
+    var before = text._height;
+    var room = (limit - top) / smallest - (bottom - top - before);
+    // Narrower by the arrows' column, which wraps it anew.
+    text._width = text._width - 24;
+    zvCutText(text, room, 3);
+    var moved = text._height - before;
+    for (var i = 0; i < below.length; i++) {
+      if (below[i] != undefined) below[i]._y += moved;
+    }
+    bottom += moved;
+    scale = Math.min(1, (limit - top) / (bottom - top));
+  }
   panel._xscale = panel._yscale = scale * 100;
   panel._x = left * (1 - scale);
   panel._y = top * (1 - scale);
