@@ -858,6 +858,31 @@ await expect("zvplayer:finish 4 22 18 failed grade )" +
   ASSERT_EQ(run.exit, "done") << run.output;
 }
 
+// The finish page names what decides the result: the passing score, or with grades the grade the score falls
+// in and its range (a quiz decided by grades has no passing score to show). Half the points: 50%.
+TEST_F(PlayerTemplateTest, FinishPageShowsWhatDecidesTheResult) {
+  quiz_->ShowIntroduction = false;
+  TQuestion* right = Add(0, "Water is wet.", {"True", "False"}, 1);
+  TQuestion* wrong = Add(0, "Fire is cold.", {"True", "False"}, 2);
+  const std::string drive = AwaitQuestion(right, "tf") + PressAnswer(right, 0) + R"( await press("button:submit");
+)" + AwaitQuestion(wrong, "tf") + PressAnswer(wrong, 0) + R"js( await press("button:submit");
+await expect("zvplayer:page finish"); await expect("zvplayer:line Your Score: 50% (10/20)");
+)js";
+  struct Case {
+    std::uint8_t result_type;
+    std::string shown, not_shown;
+  };
+  // The default grades: Good runs from 50 to 74.
+  for (const Case& c : {Case{0, "Passing Score: 50%", "Grade"}, Case{1, "Grade: Good (50-74%)", "Passing Score"}}) {
+    SCOPED_TRACE(c.shown);
+    quiz_->ResultType = c.result_type;
+    const auto run = Play(drive);
+    ASSERT_EQ(run.exit, "done") << run.output;
+    EXPECT_TRUE(Traced(run, "zvplayer:line " + c.shown)) << run.output;
+    for (const auto& t : run.traces) EXPECT_EQ(t.find("zvplayer:line " + c.not_shown), std::string::npos) << t;
+  }
+}
+
 // The online check: the login goes to the server's login script beside the movie, which refuses a wrong
 // password (HTTP 403) and accepts a right one.
 TEST_F(PlayerTemplateTest, OnlineLoginAsksTheServerScript) {

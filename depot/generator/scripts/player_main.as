@@ -1013,22 +1013,29 @@ function zvShowFinish() {
     y += m._height + 8;
   }
   var showResult = zvFlag(fin, "showresult", true);
+  // The result's lines, each also traced as "line <text>".
+  var line = function(name, style, text) {
+    trace("zvplayer:line " + text);
+    var l = zvLabel(body, name, 36, y, zvW - 72, style, zvEscape(text));
+    y += l._height + 6;
+  };
   if (showResult && d.finish.status) {
     var status = r.passed ? zvCaption("results", "passed", "Passed") : zvCaption("results", "failed", "Failed");
     if (r.grade != null) status = zvText(zvChild(r.grade, "status"));
-    var s = zvLabel(body, "status", 36, y, zvW - 72, r.grade != null ? d.fonts.ongrade : r.passed ? d.fonts.onpass : d.fonts.onfail,
-                    zvEscape(status));
-    y += s._height + 6;
+    line("status", r.grade != null ? d.fonts.ongrade : r.passed ? d.fonts.onpass : d.fonts.onfail, status);
   }
   if (showResult && d.finish.userscore) {
-    var u = zvLabel(body, "score", 36, y, zvW - 72, d.fonts.status,
-                    zvEscape(zvCaption("results", "userscore", "Your Score") + ": " + r.userscore + "% (" + r.userpoints + "/" +
-                             r.maxpoints + ")"));
-    y += u._height + 6;
+    line("score", d.fonts.status, zvCaption("results", "userscore", "Your Score") + ": " + r.userscore + "% (" +
+                                      r.userpoints + "/" + r.maxpoints + ")");
   }
+  // What decides the result: the passing score, or with grades the range of the grade the score falls in.
   if (showResult && d.finish.passingscore) {
-    var p = zvLabel(body, "passing", 36, y, zvW - 72, d.fonts.status, zvEscape(zvCaption("results", "passingscore", "Passing Score") + ": " + r.passingscore + "%"));
-    y += p._height + 6;
+    if (zvNum(fin, "resulttype", 0) != 1) {
+      line("passing", d.fonts.status, zvCaption("results", "passingscore", "Passing Score") + ": " + r.passingscore + "%");
+    } else if (r.grade != null) {
+      line("passing", d.fonts.status, zvCaption("results", "grade", "Grade") + ": " + zvText(zvChild(r.grade, "status")) +
+                                          " (" + zvNum(r.grade, "from", 0) + "-" + zvNum(r.grade, "to", 100) + "%)");
+    }
   }
   if (showResult && d.finish.categories && r.categories.length > 1) {
     var lines = zvEscape(zvCaption("results", "bycategory", "Results by Category"));
