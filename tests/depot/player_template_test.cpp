@@ -858,6 +858,53 @@ await expect("zvplayer:finish 4 22 18 failed grade )" +
   ASSERT_EQ(run.exit, "done") << run.output;
 }
 
+// A link inside a word does not break the word: a match tile whose word holds a link wraps at the space, so it
+// looks exactly like the tile of the same words without the link (a link carries no look of its own here).
+TEST_F(PlayerTemplateTest, LinkInsideAWordWrapsAtTheSpace) {
+  quiz_->ShowIntroduction = false;
+  // Wider than a match tile on a 650-pixel stage, so each tile wraps once.
+  TQuestion* q = Add(5, "Match.", {"A=Light drives photosynthesis", "B=Light drives photosynthesis"}, 0);
+  auto* linked = dynamic_cast<zv::TAnswerPair*>(q->Answers[1].get());
+  ASSERT_NE(linked, nullptr);
+  linked->MatchEdit->AddLink(16, 17)->Url = "http://example.test/";  // "ph<a>ot</a>osynthesis"
+  const auto shot = play_ / "link.png";
+  const auto run = Play(AwaitQuestion(q, "mdd") + "await shot(\"" + shot.string() + "\");\n");
+  ASSERT_EQ(run.exit, "done") << run.output;
+  auto centre = [&](const std::string& name) {
+    for (const auto& t : run.traces) {
+      if (t.rfind("zvplayer:at " + name + " ", 0) == 0) {
+        const std::string rest = t.substr(13 + name.size());
+        return std::make_pair(std::stoi(rest), std::stoi(rest.substr(rest.find(' ') + 1)));
+      }
+    }
+    ADD_FAILURE() << "no place of " << name;
+    return std::make_pair(0, 0);
+  };
+  const auto plain = centre("match:" + Id(q, 0));
+  const auto link = centre("match:" + Id(q, 1));
+  const zv::Bitmap32 page = zv::LoadPictureArgb(shot.string());
+  ASSERT_GT(page.width, plain.first + 90);
+  // Where each tile's upper and lower line of white letters ends (tiles are dark, 40-odd pixels high): a word
+  // moved to the other line ends them tens of pixels apart.
+  const auto line_ends = [&](std::pair<int, int> c) {
+    std::pair<int, int> ends{-1, -1};
+    for (int dy = -16; dy <= 16; ++dy) {
+      for (int dx = -80; dx <= 90; ++dx) {
+        const std::uint32_t p = page.pixels[static_cast<std::size_t>(c.second + dy) * page.width + c.first + dx];
+        if (std::min({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) < 150) continue;
+        int& end = dy < 0 ? ends.first : ends.second;
+        end = std::max(end, dx);
+      }
+    }
+    return ends;
+  };
+  const auto plain_ends = line_ends(plain);
+  const auto link_ends = line_ends(link);
+  EXPECT_GT(plain_ends.first, 0);
+  EXPECT_NEAR(link_ends.first, plain_ends.first, 3);
+  EXPECT_NEAR(link_ends.second, plain_ends.second, 3);
+}
+
 // The finish page names what decides the result: the passing score, or with grades the grade the score falls
 // in and its range (a quiz decided by grades has no passing score to show). Half the points: 50%.
 TEST_F(PlayerTemplateTest, FinishPageShowsWhatDecidesTheResult) {

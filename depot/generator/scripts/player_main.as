@@ -698,6 +698,7 @@ function zvFit(panel, text, below, left, top, bottom, limit) {
     var room = (limit - top) / smallest - (bottom - top - before);
     // Narrower by the arrows' column, which wraps it anew.
     text._width = text._width - 24;
+    zvSetHtml(text, text.zvHtml);
     zvCutText(text, room, 3);
     var moved = text._height - before;
     for (var i = 0; i < below.length; i++) {
