@@ -905,6 +905,29 @@ TEST_F(PlayerTemplateTest, LinkInsideAWordWrapsAtTheSpace) {
   EXPECT_NEAR(link_ends.second, plain_ends.second, 3);
 }
 
+// The design's "Audio Button" puts a button on the page of a question that has a sound, which plays that sound
+// again; without the button the sound still plays as the question comes into view.
+TEST_F(PlayerTemplateTest, AudioButtonPlaysTheQuestionSoundAgain) {
+  quiz_->ShowIntroduction = false;
+  TQuestion* q = Add(0, "Listen: is it a bell?", {"True", "False"}, 1);
+  zv::WriteFileAtomic(quiz_->QuizFolder / (std::to_string(q->Id) + ".mp3"), std::string("ID3\3\0\0\0\0\0\0", 10));
+  const std::string sound = "zvplayer:sound " + std::to_string(q->Id) + ".mp3";
+  for (const bool button : {true, false}) {
+    SCOPED_TRACE(button ? "with the button" : "without the button");
+    quiz_->Design.DisplayAudio = button;
+    const std::string drive =
+        AwaitQuestion(q, "tf") + (button ? "await press(\"button:audio\"); await expect(\"" + sound + "\");\n"
+                                         : "await press(\"answer:1\"); await press(\"button:submit\");\n" +
+                                               AwaitAnswered(q, "correct 10"));
+    const auto run = Play(drive);
+    ASSERT_EQ(run.exit, "done") << run.output;
+    EXPECT_EQ(std::count(run.traces.begin(), run.traces.end(), sound), button ? 2 : 1);
+    EXPECT_EQ(std::count_if(run.traces.begin(), run.traces.end(),
+                            [](const std::string& t) { return t.rfind("zvplayer:at button:audio ", 0) == 0; }),
+              button ? 1 : 0);
+  }
+}
+
 // The finish page names what decides the result: the passing score, or with grades the grade the score falls
 // in and its range (a quiz decided by grades has no passing score to show). Half the points: 50%.
 TEST_F(PlayerTemplateTest, FinishPageShowsWhatDecidesTheResult) {

@@ -713,9 +713,10 @@ function zvEffect(name) {
   s.start();
 }
 
-// A sound of the quiz folder, streamed; returns the Sound.
+// A sound of the quiz folder, streamed; returns the Sound. The design's "audio" option shows the question's
+// audio button; it does not silence the sounds the author recorded.
 function zvPlaySound(file) {
-  if (!zvDesign.audio) return null;
+  trace("zvplayer:sound " + file);
   var s = new Sound(zvpage);
   s.loadSound(file, true);
   return s;

@@ -27,6 +27,7 @@ var zvEntered = null;
 var zvMediaStream = null;
 var zvDesignFromHost = false;
 var zvMoving = 0;  // animations running on the page
+var zvQuestionSound = null;
 
 // ---- host interface
 
@@ -573,11 +574,19 @@ function zvShowQuestion(index, message) {
     }
     zvNavButton(bar, "finish", zvCaption("buttons", "finish", "Finish"), function() { zvFinishAll(); });
   }
+  // The question's own sound, played again from its start by the audio button at the bar's right end.
+  if (d.audio && q.audio) {
+    var play = zvButton(bar, "audio", zvCaption("audio", "play", "Play"), 0, 0, d.navbutton, function() {
+      if (zvQuestionSound != null) zvQuestionSound.stop();
+      zvQuestionSound = zvPlaySound(q.id + ".mp3");
+    });
+    play._x = zvW - 24 - play.width;
+  }
   zvQuestionEnd = q.timelimited && !q.locked && q.seconds > 0 ? getTimer() + q.seconds * 1000 : 0;
   zvTicker = setInterval(function() { zvTick(q, timer); }, 200);
   zvTick(q, timer);
   trace("zvplayer:question " + q.id + " " + q.type);
-  if (q.audio && !q.locked) zvPlaySound(q.id + ".mp3");
+  if (q.audio && !q.locked) zvQuestionSound = zvPlaySound(q.id + ".mp3");
   zvFlushReports();
   // Only a question coming into view flies in; showing its feedback does not.
   if (zvEntered != q) {
