@@ -159,7 +159,7 @@ class PlayerTemplateTest : public ::testing::Test {
     options.movie = dir / "Sample.swf";
     options.width = quiz_->Width + view_margin_;
     options.height = quiz_->Height + view_margin_;
-    options.timeout_ms = 120000;
+    options.timeout_ms = run_limit_ms_;
     options.params = std::move(params);
     options.drive = std::string(kPrelude) + drive;
     options.backend = backend_;
@@ -213,6 +213,7 @@ class PlayerTemplateTest : public ::testing::Test {
   std::string data_override_;  // quiz data to play instead of the quiz's own
   bool current_only_ = false;  // the build of the design preview's one question
   int view_margin_ = 0;        // view wider and taller than the stage: what is drawn beyond it shows there
+  int run_limit_ms_ = 120000;  // the longest a run may take
   std::unique_ptr<zv::TQuiz> quiz_;
   zv::TCategory* category_ = nullptr;
 };
@@ -722,7 +723,8 @@ await press("button:submit");
 // shows what the stage holds and nothing beyond it (the view is larger than the stage, so whatever is drawn
 // past its right or bottom edge would show there), the answers lie on the stage above the buttons, the text
 // scrolls by its arrows and by the wheel, and Submit judges the answer. The movie is built with one preset; the
-// others reach it the way the design preview hands a design over, each redrawing the question page.
+// others reach it the way the design preview hands a design over, each redrawing the question page. The design
+// preview's own build of one question shows it the same way.
 TEST_F(PlayerTemplateTest, LongQuestionStaysInsideItsPanelInEveryPreset) {
   const std::vector<std::string> presets = {"ocean", "default", "forest", "slate"};
   zv::TDesignQuizTexts texts;
@@ -755,9 +757,10 @@ TEST_F(PlayerTemplateTest, LongQuestionStaysInsideItsPanelInEveryPreset) {
   }
   designs += "};\n";
   view_margin_ = 60;
+  run_limit_ms_ = 400000;  // 33 pages of 4,000 characters, on a busy machine
   const int w = quiz_->Width, h = quiz_->Height;
   // An element of the page lies on the stage; an answer lies above the navigation bar (its top 44 pixels up).
-  std::string drive = designs + "const W = " + std::to_string(w) + ", H = " + std::to_string(h) + R"(;
+  const std::string helpers = designs + "const W = " + std::to_string(w) + ", H = " + std::to_string(h) + R"(;
 async function onStage(name, bottom) {
   const p = await at(name);
   if (p.x < 0 || p.y < 0 || p.x > W || p.y > (bottom || H)) throw new Error(name + " off the page at " + p.x + "," + p.y);
@@ -769,6 +772,7 @@ async function design(name, page) {
   await question(page);
 }
 )";
+  std::string drive = helpers;
   std::vector<std::string> shots;
   for (std::size_t i = 0; i < questions.size(); ++i) {
     const TQuestion* q = questions[i];
@@ -805,6 +809,17 @@ async function design(name, page) {
   }
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
+  // The design preview shows the question being edited through the same page, in a build of its own.
+  const TQuestion* edited = questions[1];
+  quiz_->CurrentEdit = edited->QuestionEdit.get();
+  current_only_ = true;
+  shots.push_back((play_ / "long-preview.png").string());
+  const auto preview = Play(helpers + "await expect(\"zvplayer:ready 1\"); await question(\"" +
+                                std::to_string(edited->Id) + " mc\");\nawait onStage(\"answer:" + Id(edited, 2) +
+                                "\", H - 44); await onStage(\"button:scrolldown\"); await shot(\"" + shots.back() +
+                                "\");\n",
+                            {{"varw", "2.00"}, {"previewoneq", "1"}}, true);
+  ASSERT_EQ(preview.exit, "done") << preview.output;
   // Beyond the stage's right and bottom edges the view keeps one colour (4 pixels left for the frame's shadow).
   for (const auto& shot : shots) {
     const zv::Bitmap32 view = zv::LoadPictureArgb(shot);

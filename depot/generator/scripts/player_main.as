@@ -557,7 +557,7 @@ function zvShowQuestion(index, message) {
     qhit.onRelease = function() { zvElementClicked(q.type); };
   }
   // Its arrows lie over the text's area, above the element that names it.
-  if (qt.autoSize == "none") zvScrollArrows(panel, qt);
+  if (qt.autoSize == "none" && qt.maxscroll > 1) zvScrollArrows(panel, qt);
   if (!q.locked && q.attempts > 1 && q.tries > 0) {
     zvLabel(body, "attempts", left + 12, zvH - 76, inner, d.fonts.questioninfo,
             zvEscape(zvCaption("question", "attempts", "Attempts left") + ": " + (q.attempts - q.tries)));
