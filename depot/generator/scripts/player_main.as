@@ -483,7 +483,6 @@ function zvShowQuestion(index, message) {
   }
   var qt = zvLabel(panel, "text", left + 12, y, inner, d.fonts.question, zvPlayerHtml(q.html));
   var textTop = y;
-  var textHeight = qt._height;
   // What lies below the text moves up when a long text is cut to scroll.
   var below = [];
   y += qt._height + 6;

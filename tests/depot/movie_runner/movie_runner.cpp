@@ -32,7 +32,6 @@
 #include <QKeyEvent>
 #include <QMimeDatabase>
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -43,6 +42,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QWheelEvent>
 #include <cstdio>
 
 namespace {
@@ -322,7 +322,8 @@ window.addEventListener("load", async () => {
           .arg(QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact)))
           .arg(drive)
           .arg(drive.isEmpty() ? "false" : "true");
-  // The emulator reads its configuration when its script loads, so it comes first.
+  // The emulator reads its configuration when its script loads, so it comes first. The stage keeps its size at
+  // the view's top left: a view larger than the stage shows what a movie draws beyond its right and bottom edges.
   const QString config =
       QStringLiteral(R"(
 window.RufflePlayer = {config: {allowScriptAccess: true, autoplay: "on", unmuteOverlay: "hidden",
