@@ -12,9 +12,9 @@
 #include "depot/generator/script/script_compiler.h"
 #include "document/answers.h"
 #include "document/category.h"
-#include "document/design.h"
 #include "document/certificate.h"
 #include "document/database_link.h"
+#include "document/design.h"
 #include "document/folders.h"
 #include "document/question.h"
 #include "document/quiz.h"
@@ -733,11 +733,10 @@ TEST_F(PlayerTemplateTest, LongQuestionStaysInsideItsPanelInEveryPreset) {
   std::string text;
   for (int n = 1; text.size() < 4000; ++n) text += "Sentence " + std::to_string(n) + " of a question that goes on. ";
   text.resize(4000);
-  std::vector<TQuestion*> questions = {
-      Add(0, text, {"True", "False"}, 1),        Add(1, text, {"Red", "Green", "Blue"}, 1),
-      Add(2, text, {"One", "Two"}, 1),           Add(3, text, {"Paris"}, 0),
-      Add(4, text, {"green", "white"}, 2),       Add(5, text, {"cat=meow", "dog=woof"}, 0),
-      Add(6, text, {"first", "second"}, 0),      Add(8, text, {}, 0)};
+  std::vector<TQuestion*> questions = {Add(0, text, {"True", "False"}, 1),   Add(1, text, {"Red", "Green", "Blue"}, 1),
+                                       Add(2, text, {"One", "Two"}, 1),      Add(3, text, {"Paris"}, 0),
+                                       Add(4, text, {"green", "white"}, 2),  Add(5, text, {"cat=meow", "dog=woof"}, 0),
+                                       Add(6, text, {"first", "second"}, 0), Add(8, text, {}, 0)};
   questions[7]->ClickArea = zv::TClickArea{0, 0, 50, 50, false};
   Picture(quiz_->QuizFolder / (std::to_string(questions[7]->Id) + ".jpg"), 100, 80);
   const std::vector<std::string> kinds = {"tf", "mc", "mr", "ed", "wb", "mdd", "odd", "cz"};
@@ -783,16 +782,17 @@ async function design(name, page) {
       const std::string& preset = presets[(i + k + 1) % presets.size()];
       const std::string shot = (play_ / ("long-" + kinds[i] + "-" + preset + ".png")).string();
       shots.push_back(shot);
-      const std::string last = q->Answers.empty() ? "picture"
+      const std::string last = q->Answers.empty()  ? "picture"
                                : kinds[i] == "ed"  ? "field:answer"
                                : kinds[i] == "mdd" ? "slot:" + Id(q, q->Answers.size() - 1)
                                                    : "answer:" + Id(q, q->Answers.size() - 1);
       drive += "await design(\"" + preset + "\", \"" + page + "\");\nawait onStage(\"" + last +
-               "\", H - 44); await onStage(\"button:submit\"); await onStage(\"button:scrolldown\");\nawait shot(\"" + shot +
-               "\");\n";
+               "\", H - 44); await onStage(\"button:submit\"); await onStage(\"button:scrolldown\");\nawait shot(\"" +
+               shot + "\");\n";
     }
     drive += R"(await press("button:scrolldown"); await expect("zvplayer:scroll text 4 ");
-{ const t = await onStage("question:)" + std::to_string(q->Id) + R"("); await wheel(t.x, t.y, -1);
+{ const t = await onStage("question:)" +
+             std::to_string(q->Id) + R"("); await wheel(t.x, t.y, -1);
   await expect("zvplayer:scroll text 7 "); await wheel(t.x, t.y, 1); await expect("zvplayer:scroll text 4 "); }
 )";
     if (kinds[i] == "ed") {
@@ -814,11 +814,11 @@ async function design(name, page) {
   quiz_->CurrentEdit = edited->QuestionEdit.get();
   current_only_ = true;
   shots.push_back((play_ / "long-preview.png").string());
-  const auto preview = Play(helpers + "await expect(\"zvplayer:ready 1\"); await question(\"" +
-                                std::to_string(edited->Id) + " mc\");\nawait onStage(\"answer:" + Id(edited, 2) +
-                                "\", H - 44); await onStage(\"button:scrolldown\"); await shot(\"" + shots.back() +
-                                "\");\n",
-                            {{"varw", "2.00"}, {"previewoneq", "1"}}, true);
+  const auto preview =
+      Play(helpers + "await expect(\"zvplayer:ready 1\"); await question(\"" + std::to_string(edited->Id) +
+               " mc\");\nawait onStage(\"answer:" + Id(edited, 2) +
+               "\", H - 44); await onStage(\"button:scrolldown\"); await shot(\"" + shots.back() + "\");\n",
+           {{"varw", "2.00"}, {"previewoneq", "1"}}, true);
   ASSERT_EQ(preview.exit, "done") << preview.output;
   // Beyond the stage's right and bottom edges the view keeps one colour (4 pixels left for the frame's shadow).
   for (const auto& shot : shots) {
@@ -931,9 +931,9 @@ TEST_F(PlayerTemplateTest, AudioButtonPlaysTheQuestionSoundAgain) {
     SCOPED_TRACE(button ? "with the button" : "without the button");
     quiz_->Design.DisplayAudio = button;
     const std::string drive =
-        AwaitQuestion(q, "tf") + (button ? "await press(\"button:audio\"); await expect(\"" + sound + "\");\n"
-                                         : "await press(\"answer:1\"); await press(\"button:submit\");\n" +
-                                               AwaitAnswered(q, "correct 10"));
+        AwaitQuestion(q, "tf") +
+        (button ? "await press(\"button:audio\"); await expect(\"" + sound + "\");\n"
+                : "await press(\"answer:1\"); await press(\"button:submit\");\n" + AwaitAnswered(q, "correct 10"));
     const auto run = Play(drive);
     ASSERT_EQ(run.exit, "done") << run.output;
     EXPECT_EQ(std::count(run.traces.begin(), run.traces.end(), sound), button ? 2 : 1);
@@ -950,7 +950,8 @@ TEST_F(PlayerTemplateTest, FinishPageShowsWhatDecidesTheResult) {
   TQuestion* right = Add(0, "Water is wet.", {"True", "False"}, 1);
   TQuestion* wrong = Add(0, "Fire is cold.", {"True", "False"}, 2);
   const std::string drive = AwaitQuestion(right, "tf") + PressAnswer(right, 0) + R"( await press("button:submit");
-)" + AwaitQuestion(wrong, "tf") + PressAnswer(wrong, 0) + R"js( await press("button:submit");
+)" + AwaitQuestion(wrong, "tf") +
+                            PressAnswer(wrong, 0) + R"js( await press("button:submit");
 await expect("zvplayer:page finish"); await expect("zvplayer:line Your Score: 50% (10/20)");
 )js";
   struct Case {
