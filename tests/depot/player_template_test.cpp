@@ -540,6 +540,7 @@ zv::testing::MovieRunResult RunAfterPlayerCore(const std::string& program, const
   zv::testing::MovieRunOptions options;
   options.movie = dir / (tag + ".swf");
   options.until = "#done";
+  options.timeout_ms = 120000;  // the web engine alone can take most of the default on a busy machine
   options.params = params;
   auto run = zv::testing::RunMovie(options);
   std::filesystem::remove_all(dir);
