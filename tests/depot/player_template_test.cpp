@@ -14,6 +14,7 @@
 #include "document/category.h"
 #include "document/certificate.h"
 #include "document/database_link.h"
+#include "document/design.h"
 #include "document/folders.h"
 #include "document/question.h"
 #include "document/quiz.h"
@@ -156,9 +157,9 @@ class PlayerTemplateTest : public ::testing::Test {
     }
     zv::testing::MovieRunOptions options;
     options.movie = dir / "Sample.swf";
-    options.width = quiz_->Width;
-    options.height = quiz_->Height;
-    options.timeout_ms = 120000;
+    options.width = quiz_->Width + view_margin_;
+    options.height = quiz_->Height + view_margin_;
+    options.timeout_ms = run_limit_ms_;
     options.params = std::move(params);
     options.drive = std::string(kPrelude) + drive;
     options.backend = backend_;
@@ -211,6 +212,8 @@ class PlayerTemplateTest : public ::testing::Test {
   std::string backend_;
   std::string data_override_;  // quiz data to play instead of the quiz's own
   bool current_only_ = false;  // the build of the design preview's one question
+  int view_margin_ = 0;        // view wider and taller than the stage: what is drawn beyond it shows there
+  int run_limit_ms_ = 120000;  // the longest a run may take
   std::unique_ptr<zv::TQuiz> quiz_;
   zv::TCategory* category_ = nullptr;
 };
@@ -537,6 +540,7 @@ zv::testing::MovieRunResult RunAfterPlayerCore(const std::string& program, const
   zv::testing::MovieRunOptions options;
   options.movie = dir / (tag + ".swf");
   options.until = "#done";
+  options.timeout_ms = 120000;  // the web engine alone can take most of the default on a busy machine
   options.params = params;
   auto run = zv::testing::RunMovie(options);
   std::filesystem::remove_all(dir);
@@ -602,8 +606,8 @@ trace("#done");
   EXPECT_EQ(run.traces, expected);
 }
 
-// A review of more questions than the page holds scrolls inside its panel: its arrow buttons are on the stage and
-// move the text down to its last line and back.
+// A review of more questions than the page holds scrolls inside its panel: the wheel over it moves it three lines,
+// its arrow buttons are on the stage and move the text down to its last line and back.
 TEST_F(PlayerTemplateTest, LongReviewScrolls) {
   quiz_->ShowIntroduction = false;
   quiz_->SubmitOneAtATime = false;
@@ -618,6 +622,8 @@ await press("button:review");
 await expect("zvplayer:page review");
 const down = await at("button:scrolldown");
 if (down.y > 480 - 44) throw new Error("scroll button below the panel at " + down.y);
+await wheel(down.x - 60, down.y - 20, -1);
+await expect("zvplayer:scroll review 4 ");
 let last = "";
 for (let i = 0; i < 60 && !/ (\d+) \1$/.test(last); i++) {
   await click(down.x, down.y); await sleep(60);
@@ -714,6 +720,122 @@ await press("button:submit");
   ASSERT_EQ(run.exit, "done") << run.output;
 }
 
+// A question of 4,000 characters, in every design preset and every question type, as published: the page
+// shows what the stage holds and nothing beyond it (the view is larger than the stage, so whatever is drawn
+// past its right or bottom edge would show there), the answers lie on the stage above the buttons, the text
+// scrolls by its arrows and by the wheel, and Submit judges the answer. The movie is built with one preset; the
+// others reach it the way the design preview hands a design over, each redrawing the question page. The design
+// preview's own build of one question shows it the same way.
+TEST_F(PlayerTemplateTest, LongQuestionStaysInsideItsPanelInEveryPreset) {
+  const std::vector<std::string> presets = {"ocean", "default", "forest", "slate"};
+  zv::TDesignQuizTexts texts;
+  ASSERT_TRUE(zv::LoadDesignPreset(std::string(ZV_DEPOT_OUT) + "Design/ocean.zvdesign", quiz_->Design, texts));
+  quiz_->ShowIntroduction = false;
+  std::string text;
+  for (int n = 1; text.size() < 4000; ++n) text += "Sentence " + std::to_string(n) + " of a question that goes on. ";
+  text.resize(4000);
+  std::vector<TQuestion*> questions = {Add(0, text, {"True", "False"}, 1),   Add(1, text, {"Red", "Green", "Blue"}, 1),
+                                       Add(2, text, {"One", "Two"}, 1),      Add(3, text, {"Paris"}, 0),
+                                       Add(4, text, {"green", "white"}, 2),  Add(5, text, {"cat=meow", "dog=woof"}, 0),
+                                       Add(6, text, {"first", "second"}, 0), Add(8, text, {}, 0)};
+  questions[7]->ClickArea = zv::TClickArea{0, 0, 50, 50, false};
+  Picture(quiz_->QuizFolder / (std::to_string(questions[7]->Id) + ".jpg"), 100, 80);
+  const std::vector<std::string> kinds = {"tf", "mc", "mr", "ed", "wb", "mdd", "odd", "cz"};
+  std::string designs = "const designs = {";
+  for (const auto& name : presets) {
+    const std::string xml = zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "Design/" + name + ".zvdesign");
+    std::string quoted;
+    for (const char c : xml) {
+      if (c == '\\' || c == '"') quoted += '\\';
+      if (c == '\n' || c == '\r' || c == '\t') {
+        quoted += ' ';
+        continue;
+      }
+      quoted += c;
+    }
+    designs += "\"" + name + "\": \"" + quoted + "\",";
+  }
+  designs += "};\n";
+  view_margin_ = 60;
+  run_limit_ms_ = 400000;  // 33 pages of 4,000 characters, on a busy machine
+  const int w = quiz_->Width, h = quiz_->Height;
+  // An element of the page lies on the stage; an answer lies above the navigation bar (its top 44 pixels up).
+  const std::string helpers = designs + "const W = " + std::to_string(w) + ", H = " + std::to_string(h) + R"(;
+async function onStage(name, bottom) {
+  const p = await at(name);
+  if (p.x < 0 || p.y < 0 || p.x > W || p.y > (bottom || H)) throw new Error(name + " off the page at " + p.x + "," + p.y);
+  return p;
+}
+async function design(name, page) {
+  callMovie("zvSetVariable", "nodedesign", designs[name]);
+  callMovie("customize");
+  await question(page);
+}
+)";
+  std::string drive = helpers;
+  std::vector<std::string> shots;
+  for (std::size_t i = 0; i < questions.size(); ++i) {
+    const TQuestion* q = questions[i];
+    const std::string page = std::to_string(q->Id) + " " + kinds[i];
+    drive += "await question(\"" + page + "\");\n";
+    // Each question sees every preset, starting one further each time, so Submit is pressed under each.
+    for (std::size_t k = 0; k < presets.size(); ++k) {
+      const std::string& preset = presets[(i + k + 1) % presets.size()];
+      const std::string shot = (play_ / ("long-" + kinds[i] + "-" + preset + ".png")).string();
+      shots.push_back(shot);
+      const std::string last = q->Answers.empty()  ? "picture"
+                               : kinds[i] == "ed"  ? "field:answer"
+                               : kinds[i] == "mdd" ? "slot:" + Id(q, q->Answers.size() - 1)
+                                                   : "answer:" + Id(q, q->Answers.size() - 1);
+      drive += "await design(\"" + preset + "\", \"" + page + "\");\nawait onStage(\"" + last +
+               "\", H - 44); await onStage(\"button:submit\"); await onStage(\"button:scrolldown\");\nawait shot(\"" +
+               shot + "\");\n";
+    }
+    drive += R"(await press("button:scrolldown"); await expect("zvplayer:scroll text 4 ");
+{ const t = await onStage("question:)" +
+             std::to_string(q->Id) + R"("); await wheel(t.x, t.y, -1);
+  await expect("zvplayer:scroll text 7 "); await wheel(t.x, t.y, 1); await expect("zvplayer:scroll text 4 "); }
+)";
+    if (kinds[i] == "ed") {
+      drive += "await press(\"field:answer\"); await type(\"paris\");\n";
+    } else if (kinds[i] == "mdd") {
+      for (std::size_t a = 0; a < q->Answers.size(); ++a)
+        drive += "await press(\"match:" + Id(q, a) + "\"); await press(\"slot:" + Id(q, a) + "\");\n";
+    } else if (kinds[i] == "cz") {
+      drive += "{ const pic = await onStage(\"picture\"); await click(pic.x + 10, pic.y + 10); }\n";
+    } else if (kinds[i] != "odd") {
+      drive += PressAnswer(q, 0) + "\n";
+    }
+    drive += "await press(\"button:submit\");\nawait expect(\"zvplayer:answered " + std::to_string(q->Id) + " \");\n";
+  }
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  // The design preview shows the question being edited through the same page, in a build of its own.
+  const TQuestion* edited = questions[1];
+  quiz_->CurrentEdit = edited->QuestionEdit.get();
+  current_only_ = true;
+  shots.push_back((play_ / "long-preview.png").string());
+  const auto preview =
+      Play(helpers + "await expect(\"zvplayer:ready 1\"); await question(\"" + std::to_string(edited->Id) +
+               " mc\");\nawait onStage(\"answer:" + Id(edited, 2) +
+               "\", H - 44); await onStage(\"button:scrolldown\"); await shot(\"" + shots.back() + "\");\n",
+           {{"varw", "2.00"}, {"previewoneq", "1"}}, true);
+  ASSERT_EQ(preview.exit, "done") << preview.output;
+  // Beyond the stage's right and bottom edges the view keeps one colour (4 pixels left for the frame's shadow).
+  for (const auto& shot : shots) {
+    const zv::Bitmap32 view = zv::LoadPictureArgb(shot);
+    ASSERT_EQ(view.width, w + view_margin_) << shot;
+    const std::uint32_t back = view.pixels.back();
+    int ink = 0;
+    for (int y = 0; y < view.height; ++y) {
+      for (int x = y < h + 4 ? w + 4 : 0; x < view.width; ++x) {
+        ink += view.pixels[static_cast<std::size_t>(y) * view.width + x] != back;
+      }
+    }
+    EXPECT_EQ(ink, 0) << shot;
+  }
+}
+
 // Points by answer (the chosen answers' points, the best or the positive sum as the most) and finishing
 // before the last question when the quiz allows it.
 TEST_F(PlayerTemplateTest, PointsByAnswerAndFinishingEarly) {
@@ -750,6 +872,102 @@ await expect("zvplayer:finish 4 22 18 failed grade )" +
 )";
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+// A link inside a word does not break the word: a match tile whose word holds a link wraps at the space, so it
+// looks exactly like the tile of the same words without the link (a link carries no look of its own here).
+TEST_F(PlayerTemplateTest, LinkInsideAWordWrapsAtTheSpace) {
+  quiz_->ShowIntroduction = false;
+  // Wider than a match tile on a 650-pixel stage, so each tile wraps once.
+  TQuestion* q = Add(5, "Match.", {"A=Light drives photosynthesis", "B=Light drives photosynthesis"}, 0);
+  auto* linked = dynamic_cast<zv::TAnswerPair*>(q->Answers[1].get());
+  ASSERT_NE(linked, nullptr);
+  linked->MatchEdit->AddLink(16, 17)->Url = "http://example.test/";  // "ph<a>ot</a>osynthesis"
+  const auto shot = play_ / "link.png";
+  const auto run = Play(AwaitQuestion(q, "mdd") + "await shot(\"" + shot.string() + "\");\n");
+  ASSERT_EQ(run.exit, "done") << run.output;
+  auto centre = [&](const std::string& name) {
+    for (const auto& t : run.traces) {
+      if (t.rfind("zvplayer:at " + name + " ", 0) == 0) {
+        const std::string rest = t.substr(13 + name.size());
+        return std::make_pair(std::stoi(rest), std::stoi(rest.substr(rest.find(' ') + 1)));
+      }
+    }
+    ADD_FAILURE() << "no place of " << name;
+    return std::make_pair(0, 0);
+  };
+  const auto plain = centre("match:" + Id(q, 0));
+  const auto link = centre("match:" + Id(q, 1));
+  const zv::Bitmap32 page = zv::LoadPictureArgb(shot.string());
+  ASSERT_GT(page.width, plain.first + 90);
+  // Where each tile's upper and lower line of white letters ends (tiles are dark, 40-odd pixels high): a word
+  // moved to the other line ends them tens of pixels apart.
+  const auto line_ends = [&](std::pair<int, int> c) {
+    std::pair<int, int> ends{-1, -1};
+    for (int dy = -16; dy <= 16; ++dy) {
+      for (int dx = -80; dx <= 90; ++dx) {
+        const std::uint32_t p = page.pixels[static_cast<std::size_t>(c.second + dy) * page.width + c.first + dx];
+        if (std::min({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) < 150) continue;
+        int& end = dy < 0 ? ends.first : ends.second;
+        end = std::max(end, dx);
+      }
+    }
+    return ends;
+  };
+  const auto plain_ends = line_ends(plain);
+  const auto link_ends = line_ends(link);
+  EXPECT_GT(plain_ends.first, 0);
+  EXPECT_NEAR(link_ends.first, plain_ends.first, 3);
+  EXPECT_NEAR(link_ends.second, plain_ends.second, 3);
+}
+
+// The design's "Audio Button" puts a button on the page of a question that has a sound, which plays that sound
+// again; without the button the sound still plays as the question comes into view.
+TEST_F(PlayerTemplateTest, AudioButtonPlaysTheQuestionSoundAgain) {
+  quiz_->ShowIntroduction = false;
+  TQuestion* q = Add(0, "Listen: is it a bell?", {"True", "False"}, 1);
+  zv::WriteFileAtomic(quiz_->QuizFolder / (std::to_string(q->Id) + ".mp3"), std::string("ID3\3\0\0\0\0\0\0", 10));
+  const std::string sound = "zvplayer:sound " + std::to_string(q->Id) + ".mp3";
+  for (const bool button : {true, false}) {
+    SCOPED_TRACE(button ? "with the button" : "without the button");
+    quiz_->Design.DisplayAudio = button;
+    const std::string drive =
+        AwaitQuestion(q, "tf") +
+        (button ? "await press(\"button:audio\"); await expect(\"" + sound + "\");\n"
+                : "await press(\"answer:1\"); await press(\"button:submit\");\n" + AwaitAnswered(q, "correct 10"));
+    const auto run = Play(drive);
+    ASSERT_EQ(run.exit, "done") << run.output;
+    EXPECT_EQ(std::count(run.traces.begin(), run.traces.end(), sound), button ? 2 : 1);
+    EXPECT_EQ(std::count_if(run.traces.begin(), run.traces.end(),
+                            [](const std::string& t) { return t.rfind("zvplayer:at button:audio ", 0) == 0; }),
+              button ? 1 : 0);
+  }
+}
+
+// The finish page names what decides the result: the passing score, or with grades the grade the score falls
+// in and its range (a quiz decided by grades has no passing score to show). Half the points: 50%.
+TEST_F(PlayerTemplateTest, FinishPageShowsWhatDecidesTheResult) {
+  quiz_->ShowIntroduction = false;
+  TQuestion* right = Add(0, "Water is wet.", {"True", "False"}, 1);
+  TQuestion* wrong = Add(0, "Fire is cold.", {"True", "False"}, 2);
+  const std::string drive = AwaitQuestion(right, "tf") + PressAnswer(right, 0) + R"( await press("button:submit");
+)" + AwaitQuestion(wrong, "tf") +
+                            PressAnswer(wrong, 0) + R"js( await press("button:submit");
+await expect("zvplayer:page finish"); await expect("zvplayer:line Your Score: 50% (10/20)");
+)js";
+  struct Case {
+    std::uint8_t result_type;
+    std::string shown, not_shown;
+  };
+  // The default grades: Good runs from 50 to 74.
+  for (const Case& c : {Case{0, "Passing Score: 50%", "Grade"}, Case{1, "Grade: Good (50-74%)", "Passing Score"}}) {
+    SCOPED_TRACE(c.shown);
+    quiz_->ResultType = c.result_type;
+    const auto run = Play(drive);
+    ASSERT_EQ(run.exit, "done") << run.output;
+    EXPECT_TRUE(Traced(run, "zvplayer:line " + c.shown)) << run.output;
+    for (const auto& t : run.traces) EXPECT_EQ(t.find("zvplayer:line " + c.not_shown), std::string::npos) << t;
+  }
 }
 
 // The online check: the login goes to the server's login script beside the movie, which refuses a wrong

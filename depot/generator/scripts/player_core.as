@@ -415,18 +415,140 @@ function zvLabel(parent, name, x, y, w, style, html) {
     t.backgroundColor = style.backcolor;
   }
   t.setNewTextFormat(zvFormat(style));
-  t.htmlText = html;
+  zvSetHtml(t, html);
   zvTextFilters(t, style);
   return t;
+}
+
+// Sets a field's player HTML. A tag inside a word ("ph<a ...>ot</a>osynthesis") is no place to break a line,
+// yet the emulator breaks there when the word reaches the field's edge; such texts get their line breaks at
+// spaces from here, for the field's width as it is now.
+function zvSetHtml(t, html) {
+  t.zvHtml = html;
+  t.htmlText = html;
+  if (t.wordWrap && zvSplitsWord(html)) t.htmlText = zvWrapAtSpaces(t, html);
+}
+
+// Whether a tag other than a line break stands between two letters of a word.
+function zvSplitsWord(html) {
+  var i = html.indexOf("<");
+  while (i >= 0) {
+    var close = html.indexOf(">", i);
+    if (close < 0) return false;
+    var before = i == 0 ? " " : html.charAt(i - 1);
+    var j = i;
+    while (j >= 0 && html.charAt(j) == "<") {
+      var end = html.indexOf(">", j);
+      if (end < 0 || html.substring(j, end + 1) == "<br>") j = -1;
+      else j = end + 1;
+    }
+    if (j > 0 && j < html.length && before != " " && before != ">" && html.charAt(j) != " ") return true;
+    i = html.indexOf("<", close);
+  }
+  return false;
+}
+
+// The HTML with a "<br>" at the last space before each line would pass the field's width, measured in a field
+// of the same format; each line is measured with the tags open at its start.
+function zvWrapAtSpaces(t, html) {
+  var probe = _root.createTextField("zvwrapprobe", 1048000, 0, -2000, 10, 10);
+  probe.html = true;
+  probe.multiline = true;
+  probe.wordWrap = false;
+  probe.autoSize = "left";
+  probe.embedFonts = t.embedFonts;
+  probe.setNewTextFormat(t.getNewTextFormat());
+  var room = t._width - 5;
+  // Words: split at spaces and line breaks outside tags; a word after a line break starts a line.
+  var words = [];
+  var word = "";
+  var hard = false;
+  for (var i = 0; i < html.length; i++) {
+    var c = html.charAt(i);
+    if (c == "<") {
+      var close = html.indexOf(">", i);
+      var tag = close < 0 ? html.substr(i) : html.substring(i, close + 1);
+      i += tag.length - 1;
+      if (tag == "<br>") {
+        words.push({text: word, hard: hard});
+        word = "";
+        hard = true;
+      } else {
+        word += tag;
+      }
+    } else if (c == " ") {
+      words.push({text: word, hard: hard});
+      word = "";
+      hard = false;
+    } else {
+      word += c;
+    }
+  }
+  words.push({text: word, hard: hard});
+  var out = "";
+  var line = "";
+  var started = false;
+  var open = [];
+  var prefix = "";
+  for (var n = 0; n < words.length; n++) {
+    var w = words[n];
+    if (w.hard) {
+      out += line + "<br>";
+      line = "";
+      started = false;
+      prefix = open.join("");
+    }
+    var candidate = started ? line + " " + w.text : w.text;
+    probe.htmlText = prefix + candidate;
+    if (started && probe.textWidth > room) {
+      out += line + "<br>";
+      line = w.text;
+      prefix = open.join("");
+    } else {
+      line = candidate;
+    }
+    started = true;
+    // The tags the word opens and closes.
+    var k = w.text.indexOf("<");
+    while (k >= 0) {
+      var e = w.text.indexOf(">", k);
+      if (e < 0) break;
+      var t2 = w.text.substring(k, e + 1);
+      if (t2.charAt(1) == "/") open.pop();
+      else open.push(t2);
+      k = w.text.indexOf("<", e);
+    }
+  }
+  probe.removeTextField();
+  return out + line;
 }
 
 // A text taller than its room is cut to that height and scrolls, by the mouse wheel over it and by two arrow
 // buttons at its right (the text leaves them room: it is made 24 pixels narrower than its panel).
 function zvScrollText(parent, t, h) {
   if (t._height <= h) return;
+  zvCutText(t, h);
+  zvScrollArrows(parent, t);
+}
+
+// Texts cut to their room on the page shown, which the wheel scrolls; zvClearPage empties the list.
+var zvWheelTexts = [];
+
+// Cut to whole lines, at least `least` of them, so that no line shows half.
+function zvCutText(t, h, least) {
+  var line = t.textHeight / Math.max(1, t.bottomScroll - t.scroll + 1);
+  var lines = Math.max(least == undefined ? 1 : least, Math.floor((h - 4) / Math.max(1, line)));
   t.autoSize = "none";
-  t._height = h;
-  t.mouseWheelEnabled = true;
+  t._height = Math.min(t._height, lines * line + 4);
+  zvWheelTexts.push(t);
+}
+
+function zvScrollBy(t, by) {
+  t.scroll = Math.max(1, Math.min(t.maxscroll, t.scroll + by));
+  trace("zvplayer:scroll " + t._name + " " + t.scroll + " " + t.maxscroll);
+}
+
+function zvScrollArrows(parent, t) {
   var arrow = function(name, y, by) {
     var b = parent.createEmptyMovieClip(name, parent.getNextHighestDepth());
     b._x = t._x + t._width + 4;
@@ -442,15 +564,30 @@ function zvScrollText(parent, t, h) {
     b.lineTo(9, by > 0 ? 13 : 5);
     b.lineTo(4, by > 0 ? 6 : 12);
     b.endFill();
-    b.onRelease = function() {
-      t.scroll = Math.max(1, Math.min(t.maxscroll, t.scroll + by));
-      trace("zvplayer:scroll " + t._name + " " + t.scroll + " " + t.maxscroll);
-    };
+    b.onRelease = function() { zvScrollBy(t, by); };
     zvReport("button:" + name, b, 18, 18);
   };
   arrow("scrollup", t._y, -3);
-  arrow("scrolldown", t._y + h - 18, 3);
+  arrow("scrolldown", t._y + t._height - 18, 3);
 }
+
+// The wheel turned over a cut text scrolls it three lines a notch. Text fields that are not selectable get no
+// wheel events of their own, so one listener on the mouse finds the text under the pointer.
+var zvWheel = {};
+zvWheel.onMouseWheel = function(delta) {
+  var x = _root._xmouse;
+  var y = _root._ymouse;
+  for (var i = 0; i < zvWheelTexts.length; i++) {
+    var t = zvWheelTexts[i];
+    var a = zvStagePoint(t, 0, 0);
+    var b = zvStagePoint(t, t._width, t._height);
+    if (x >= a.x && y >= a.y && x <= b.x && y <= b.y) {
+      zvScrollBy(t, delta > 0 ? -3 : 3);
+      return;
+    }
+  }
+};
+Mouse.addListener(zvWheel);
 
 // A one-line input field.
 function zvInput(parent, name, x, y, w, style, password) {
@@ -576,9 +713,10 @@ function zvEffect(name) {
   s.start();
 }
 
-// A sound of the quiz folder, streamed; returns the Sound.
+// A sound of the quiz folder, streamed; returns the Sound. The design's "audio" option shows the question's
+// audio button; it does not silence the sounds the author recorded.
 function zvPlaySound(file) {
-  if (!zvDesign.audio) return null;
+  trace("zvplayer:sound " + file);
   var s = new Sound(zvpage);
   s.loadSound(file, true);
   return s;

@@ -27,6 +27,7 @@ var zvEntered = null;
 var zvMediaStream = null;
 var zvDesignFromHost = false;
 var zvMoving = 0;  // animations running on the page
+var zvQuestionSound = null;
 
 // ---- host interface
 
@@ -95,6 +96,7 @@ function zvClearPage(kind) {
   zvMoving = 0;
   zvElements = [];
   zvReports = [];
+  zvWheelTexts = [];
   var d = zvDesign;
   var bg = zvpage.createEmptyMovieClip("background", 0);
   bg.beginFill(d.pagecolor, 100);
@@ -479,32 +481,27 @@ function zvShowQuestion(index, message) {
     zvDrawPanel(panel, d.scenarioback, left + 8, y - 4, inner + 8, sc._height + 8);
     y += sc._height + 12;
   }
-  var qt = zvLabel(panel, "text", left + 12, y, inner - (q.media == 0 || q.media == 2 ? 0 : 0), d.fonts.question,
-                   zvPlayerHtml(q.html));
-  zvDrawPanel(panel, d.questionback, left + 8, y - 4, inner + 8, qt._height + 8);
-  // The question text as an element of its own for the design preview (text fields take no clicks).
-  var qhit = panel.createEmptyMovieClip("questionhit", panel.getNextHighestDepth());
-  qhit.beginFill(0, 0);
-  zvShape(qhit, left + 8, y - 4, inner + 8, qt._height + 8, 0);
-  qhit.endFill();
-  zvMark(qhit, "Question");
-  zvReport("question:" + q.id, qhit, 2 * (left + 8) + inner + 8, 2 * (y - 4) + qt._height + 8);
-  if (zvDesignMode()) {
-    qhit.useHandCursor = false;
-    qhit.onRelease = function() { zvElementClicked(q.type); };
-  }
+  var qt = zvLabel(panel, "text", left + 12, y, inner, d.fonts.question, zvPlayerHtml(q.html));
+  var textTop = y;
+  // What lies below the text moves up when a long text is cut to scroll.
+  var below = [];
   y += qt._height + 6;
   var hint = zvTypeHints[q.type];
   if (hint != undefined) {
     var h = zvLabel(panel, "hint", left + 12, y, inner, d.fonts.questioninfo, zvEscape(zvCaption("question_hints", hint, "")));
+    below.push(h);
     y += h._height + 4;
   }
   var answersTop = y + 4;
   var answerWidth = inner;
   // A click map's picture is the question itself, not media beside it.
-  if (q.media >= 0 && q.type != "cz") answerWidth = zvShowMedia(q, panel, left + 12, answersTop, inner);
+  if (q.media >= 0 && q.type != "cz") {
+    answerWidth = zvShowMedia(q, panel, left + 12, answersTop, inner);
+    below.push(q.medianewwindow ? panel.medialink : panel.media);
+  }
   var answers = panel.createEmptyMovieClip("answers", panel.getNextHighestDepth());
   zvMark(answers, "Answers");
+  below.push(answers);
   var used = zvShowAnswers(q, answers, left + 12, answersTop + 6, answerWidth);
   zvDrawPanel(answers, d.answerback, left + 8, answersTop, answerWidth + 8, used + 12);
   y = answersTop + used + 18;
@@ -514,10 +511,12 @@ function zvShowQuestion(index, message) {
   if (feedback != "") {
     trace("zvplayer:feedback " + zvPlainText(feedback));
     var fb = zvLabel(panel, "feedback", left + 12, y, inner, d.fonts.message, zvPlayerHtml(feedback));
+    below.push(fb);
     y += fb._height + 4;
   }
   if (q.locked && q.review != "" && zvOneAtATime()) {
     var rv = zvLabel(panel, "review", left + 12, y, inner, d.fonts.review, zvPlayerHtml(q.review));
+    below.push(rv);
     y += rv._height + 4;
     if (q.reviewaudio && zvEntered == q && message == "" && q.reviewplayed != true) {
       q.reviewplayed = true;
@@ -543,7 +542,21 @@ function zvShowQuestion(index, message) {
     };
     zvReport("check:takebreak", check, 14, 14);
   }
-  zvFit(panel, left, top, y, bottom);
+  zvFit(panel, qt, below, left, top, y, bottom);
+  zvDrawPanel(panel, d.questionback, left + 8, textTop - 4, inner + 8, qt._height + 8);
+  // The question text as an element of its own for the design preview (text fields take no clicks).
+  var qhit = panel.createEmptyMovieClip("questionhit", panel.getNextHighestDepth());
+  qhit.beginFill(0, 0);
+  zvShape(qhit, left + 8, textTop - 4, inner + 8, qt._height + 8, 0);
+  qhit.endFill();
+  zvMark(qhit, "Question");
+  zvReport("question:" + q.id, qhit, 2 * (left + 8) + inner + 8, 2 * (textTop - 4) + qt._height + 8);
+  if (zvDesignMode()) {
+    qhit.useHandCursor = false;
+    qhit.onRelease = function() { zvElementClicked(q.type); };
+  }
+  // Its arrows lie over the text's area, above the element that names it.
+  if (qt.autoSize == "none" && qt.maxscroll > 1) zvScrollArrows(panel, qt);
   if (!q.locked && q.attempts > 1 && q.tries > 0) {
     zvLabel(body, "attempts", left + 12, zvH - 76, inner, d.fonts.questioninfo,
             zvEscape(zvCaption("question", "attempts", "Attempts left") + ": " + (q.attempts - q.tries)));
@@ -560,11 +573,19 @@ function zvShowQuestion(index, message) {
     }
     zvNavButton(bar, "finish", zvCaption("buttons", "finish", "Finish"), function() { zvFinishAll(); });
   }
+  // The question's own sound, played again from its start by the audio button at the bar's right end.
+  if (d.audio && q.audio) {
+    var play = zvButton(bar, "audio", zvCaption("audio", "play", "Play"), 0, 0, d.navbutton, function() {
+      if (zvQuestionSound != null) zvQuestionSound.stop();
+      zvQuestionSound = zvPlaySound(q.id + ".mp3");
+    });
+    play._x = zvW - 24 - play.width;
+  }
   zvQuestionEnd = q.timelimited && !q.locked && q.seconds > 0 ? getTimer() + q.seconds * 1000 : 0;
   zvTicker = setInterval(function() { zvTick(q, timer); }, 200);
   zvTick(q, timer);
   trace("zvplayer:question " + q.id + " " + q.type);
-  if (q.audio && !q.locked) zvPlaySound(q.id + ".mp3");
+  if (q.audio && !q.locked) zvQuestionSound = zvPlaySound(q.id + ".mp3");
   zvFlushReports();
   // Only a question coming into view flies in; showing its feedback does not.
   if (zvEntered != q) {
@@ -670,10 +691,30 @@ function zvMoved() {
   if (zvMoving == 0) trace("zvplayer:settled");
 }
 
-// A question taller than its page is shown smaller, its top left corner kept in place.
-function zvFit(panel, left, top, bottom, limit) {
+// A question taller than its page is first shown smaller, its top left corner kept in place, but no smaller
+// than its text stays readable (12 pixels, or 80% of the design's size when that is larger). What still does
+// not fit is taken from the question text, which keeps the room left and scrolls; the rest (hint, media,
+// answers, feedback) moves up under it. Only when the rest alone is taller than the page does the question
+// shrink further, so that nothing is drawn outside the stage.
+function zvFit(panel, text, below, left, top, bottom, limit) {
   if (bottom <= limit || bottom <= top) return;
-  var scale = Math.max(0.4, (limit - top) / (bottom - top));
+  var size = zvDesign.fonts.question.size;
+  var smallest = Math.min(1, Math.max(0.8, 12 / Math.max(1, size)));
+  var scale = (limit - top) / (bottom - top);
+  if (scale < smallest) {
+    var before = text._height;
+    var room = (limit - top) / smallest - (bottom - top - before);
+    // Narrower by the arrows' column, which wraps it anew.
+    text._width = text._width - 24;
+    zvSetHtml(text, text.zvHtml);
+    zvCutText(text, room, 3);
+    var moved = text._height - before;
+    for (var i = 0; i < below.length; i++) {
+      if (below[i] != undefined) below[i]._y += moved;
+    }
+    bottom += moved;
+    scale = Math.min(1, (limit - top) / (bottom - top));
+  }
   panel._xscale = panel._yscale = scale * 100;
   panel._x = left * (1 - scale);
   panel._y = top * (1 - scale);
@@ -981,22 +1022,29 @@ function zvShowFinish() {
     y += m._height + 8;
   }
   var showResult = zvFlag(fin, "showresult", true);
+  // The result's lines, each also traced as "line <text>".
+  var line = function(name, style, text) {
+    trace("zvplayer:line " + text);
+    var l = zvLabel(body, name, 36, y, zvW - 72, style, zvEscape(text));
+    y += l._height + 6;
+  };
   if (showResult && d.finish.status) {
     var status = r.passed ? zvCaption("results", "passed", "Passed") : zvCaption("results", "failed", "Failed");
     if (r.grade != null) status = zvText(zvChild(r.grade, "status"));
-    var s = zvLabel(body, "status", 36, y, zvW - 72, r.grade != null ? d.fonts.ongrade : r.passed ? d.fonts.onpass : d.fonts.onfail,
-                    zvEscape(status));
-    y += s._height + 6;
+    line("status", r.grade != null ? d.fonts.ongrade : r.passed ? d.fonts.onpass : d.fonts.onfail, status);
   }
   if (showResult && d.finish.userscore) {
-    var u = zvLabel(body, "score", 36, y, zvW - 72, d.fonts.status,
-                    zvEscape(zvCaption("results", "userscore", "Your Score") + ": " + r.userscore + "% (" + r.userpoints + "/" +
-                             r.maxpoints + ")"));
-    y += u._height + 6;
+    line("score", d.fonts.status, zvCaption("results", "userscore", "Your Score") + ": " + r.userscore + "% (" +
+                                      r.userpoints + "/" + r.maxpoints + ")");
   }
+  // What decides the result: the passing score, or with grades the range of the grade the score falls in.
   if (showResult && d.finish.passingscore) {
-    var p = zvLabel(body, "passing", 36, y, zvW - 72, d.fonts.status, zvEscape(zvCaption("results", "passingscore", "Passing Score") + ": " + r.passingscore + "%"));
-    y += p._height + 6;
+    if (zvNum(fin, "resulttype", 0) != 1) {
+      line("passing", d.fonts.status, zvCaption("results", "passingscore", "Passing Score") + ": " + r.passingscore + "%");
+    } else if (r.grade != null) {
+      line("passing", d.fonts.status, zvCaption("results", "grade", "Grade") + ": " + zvText(zvChild(r.grade, "status")) +
+                                          " (" + zvNum(r.grade, "from", 0) + "-" + zvNum(r.grade, "to", 100) + "%)");
+    }
   }
   if (showResult && d.finish.categories && r.categories.length > 1) {
     var lines = zvEscape(zvCaption("results", "bycategory", "Results by Category"));

@@ -602,7 +602,7 @@ function zvShowClickMap(q, mc, x, y, w) {
     q.response = {x: Math.round(holder._xmouse), y: Math.round(holder._ymouse)};
     mark();
   };
-  var p = zvStagePoint(holder, 0, 0);
-  trace("zvplayer:at picture " + Math.round(p.x) + " " + Math.round(p.y) + " " + scale);
+  // Reported by its top left corner, once the page's layout is final.
+  zvReport("picture", holder, 0, 0);
   return ph * scale;
 }

@@ -15,6 +15,7 @@
 //   type(text)                   typing the text into what has the keyboard focus
 //   shot(file)                   a PNG of the view now
 //   drag(x1, y1, x2, y2)         press, move and release the mouse
+//   wheel(x, y, notches)         the mouse wheel turned at x, y (positive: away from the user, scrolling up)
 //   callMovie(name, ...args)     calls a function the movie registered with ExternalInterface.addCallback
 //   traces                       every trace so far
 //   sleep(ms)
@@ -41,6 +42,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QWheelEvent>
 #include <cstdio>
 
 namespace {
@@ -181,6 +183,11 @@ class Page : public QWebEnginePage {
       Drag(v.value(0).toDouble(), v.value(1).toDouble(), v.value(2).toDouble(), v.value(3).toDouble());
       return;
     }
+    if (kind == "wheel") {
+      const QStringList v = rest.split(' ');
+      Wheel(v.value(0).toDouble(), v.value(1).toDouble(), v.value(2).toInt());
+      return;
+    }
     if (kind == "type") {
       Type(rest);
       return;
@@ -237,6 +244,16 @@ class Page : public QWebEnginePage {
     });
   }
 
+  void Wheel(double x, double y, int notches) {
+    QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
+    const QPointF at(x, y);
+    QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+  }
+
   void Type(const QString& text) {
     QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
     for (const QChar c : text) {
@@ -276,6 +293,7 @@ function click(x, y) { post("click", x + " " + y); return sleep(120); }
 function type(text) { post("type", text); return sleep(120); }
 function shot(file) { post("shot", file); return sleep(50); }
 function drag(x1, y1, x2, y2) { post("drag", x1 + " " + y1 + " " + x2 + " " + y2); return sleep(600); }
+function wheel(x, y, notches) { post("wheel", x + " " + y + " " + notches); return sleep(120); }
 let player;
 function callMovie(name, ...args) { return player[name](...args); }
 window.addEventListener("load", async () => {
@@ -304,11 +322,12 @@ window.addEventListener("load", async () => {
           .arg(QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact)))
           .arg(drive)
           .arg(drive.isEmpty() ? "false" : "true");
-  // The emulator reads its configuration when its script loads, so it comes first.
+  // The emulator reads its configuration when its script loads, so it comes first. The stage keeps its size at
+  // the view's top left: a view larger than the stage shows what a movie draws beyond its right and bottom edges.
   const QString config =
       QStringLiteral(R"(
 window.RufflePlayer = {config: {allowScriptAccess: true, autoplay: "on", unmuteOverlay: "hidden",
-  splashScreen: false, contextMenu: "off", letterbox: "off", scale: "noScale", openUrlMode: "deny",
+  splashScreen: false, contextMenu: "off", letterbox: "off", scale: "noScale", salign: "TL", openUrlMode: "deny",
   logLevel: "warn", warnOnUnsupportedContent: false, publicPath: %1,
   fontSources: ["DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"]
     .map(f => "/fonts/" + f),
