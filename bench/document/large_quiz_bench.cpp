@@ -5,17 +5,15 @@
 // the median of the runs.
 //
 //   zv_bench_large_quiz FOLDER [--questions N] [--runs R]       (defaults 20000 and 3)
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/cpu_span.h"
 #include "document/folders.h"
 #include "document/quiz.h"
 #include "document/sample_quiz.h"
@@ -27,19 +25,7 @@
 
 namespace {
 
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-struct Span {
-  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
-  double cpu = CpuSeconds();
-  double Wall() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(); }
-  double Cpu() const { return CpuSeconds() - cpu; }
-};
+using zv::bench::Span;
 
 struct Figures {
   std::vector<double> wall, cpu;

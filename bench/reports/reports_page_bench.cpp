@@ -8,7 +8,6 @@
 // The database is built once per size into the system's temporary folder and copied for each run,
 // so every run opens the same file.
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -16,13 +15,14 @@
 #include <QLineEdit>
 #include <QTest>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_quiz.h"
+#include "bench/cpu_span.h"
 #include "depot/php_server.h"
 #include "platform/atomic_file.h"
 #include "reports/ui/reports_frame.h"
@@ -32,77 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kQuiz = "0123456789ABCDEF0123456789ABCDEF";
-const std::string kKey = "5f4dcc3b5aa765d61d8327deb882cf995f4dcc3b5aa765d61d8327deb882cf99";
-
-// A result as the player stores it: ten questions answered with sentences, about 4 KB stored.
-std::string ResultXml(const std::string& session, int n) {
-  std::string xml = "<quiz><general><quizid>" + kQuiz + "</quizid><session>" + session +
-                    "</session><title>Geography</title><revision>1</revision><user>learner" + std::to_string(n) +
-                    "</user><custom></custom><status>" + (n % 3 ? "passed" : "failed") +
-                    "</status><userpoints>7</userpoints><passingpoints>5</passingpoints><maxpoints>10</maxpoints>"
-                    "<userscore>70</userscore><timeelapsed>00:04:12</timeelapsed><timestamp>2026-12-12 10:00:00"
-                    "</timestamp></general><interactions>";
-  const std::string sentence(300, 'a');
-  for (int q = 1; q <= 10; ++q) {
-    xml += "<interaction><id>" + std::to_string(q) + "</id><type>mc</type><result>" + (q % 4 ? "correct" : "wrong") +
-           "</result><answer>Answer " + std::to_string(q) + " " + sentence + "</answer></interaction>";
-  }
-  return xml + "</interactions></quiz>";
-}
-
-class BenchQuiz : public ReportsPageQuiz {
- public:
-  std::string QuizId() const override { return kQuiz; }
-  bool ReportingEnabled() const override { return true; }
-  TReportingMethod ReportingMethod() const override { return TReportingMethod::Scorevault; }
-  bool FinishSaveButton() const override { return false; }
-  std::string WriteQuizXml() override { return {}; }
-  void SetModified(bool) override {}
-  void SaveProject() override {
-    if (frame) {
-      DatabaseRelease release(frame->Database());
-      release.Resume();
-    }
-  }
-  std::filesystem::path WorkingFolder() const override { return folder; }
-  bool ScorevaultPreset() const override { return false; }
-  std::string ScorevaultUrl() const override { return url; }
-  void SetScorevaultUrl(const std::string& value) override { url = value; }
-  std::string ReadKey() const override { return kKey; }
-  bool GradeLevelResults() const override { return false; }
-  bool AskCustomField() const override { return false; }
-  std::string CustomFieldCaption() const override { return {}; }
-  bool Locked() const override { return false; }
-  void SetLocked(bool) override {}
-
-  fs::path folder;
-  std::string url;
-  TReportsFrame* frame = nullptr;
-};
-
-class BenchHost : public ReportsFrameHost {
- public:
-  bool ShowMessage(MessageKind, const std::string& text, const std::string& detail) override {
-    std::fprintf(stderr, "message: %s %s\n", text.c_str(), detail.c_str());
-    return true;
-  }
-  void ShowMainToolBar(bool) override {}
-};
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-struct Span {
-  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
-  double cpu = CpuSeconds();
-  double Wall() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(); }
-  double Cpu() const { return CpuSeconds() - cpu; }
-};
+// Answers of 300 letters: about 4 KB stored for each result, as results of real quizzes take.
+constexpr std::size_t kPadding = 300;
 
 // The database of `results` results, built once.
 fs::path TemplateDatabase(int results) {
@@ -118,7 +49,9 @@ fs::path TemplateDatabase(int results) {
     ResultsDatabase db(quiz, host);
     db.OpenDatabase(quiz.folder);
     db.BeginResults();
-    for (int i = 0; i < results; ++i) db.ImportResultXml(ResultXml("S" + std::to_string(100000 + i), i), false);
+    for (int i = 0; i < results; ++i) {
+      db.ImportResultXml(ResultXml("S" + std::to_string(100000 + i), i, kPadding), false);
+    }
     db.EndResults();
   }
   fs::rename(quiz.folder / kResultsDatabaseFile, file);
@@ -142,7 +75,7 @@ void Run(int results) {
   WriteFileAtomic(storage / ("readkey-" + kQuiz + ".php"), "<?php\nreturn '" + kKey + "';\n");
   for (int i = 0; i < 10; ++i) {
     const std::string session = "N" + std::to_string(i);
-    WriteFileAtomic(storage / "results-bench" / kQuiz / (session + ".dat"), ResultXml(session, results + i));
+    WriteFileAtomic(storage / "results-bench" / kQuiz / (session + ".dat"), ResultXml(session, results + i, kPadding));
   }
   testing::PhpServer server(ZV_PHP, root, 2);
   if (!server.Running()) {
