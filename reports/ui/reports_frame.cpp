@@ -415,6 +415,7 @@ void TReportsFrame::OpenDatabase() {
   notebook_->setCurrentIndex(0);
   SetStale();
   ClearFilters();
+  fetched_ids_.clear();  // ids of another project's database
   for (ReportView v : {ReportView::History, ReportView::Users, ReportView::Questions}) {
     const int i = static_cast<int>(v);
     sort_[i] = InitialSortClause(v);
