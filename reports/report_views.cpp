@@ -1,5 +1,7 @@
 #include "reports/report_views.h"
 
+#include <sqlite3.h>
+
 #include <charconv>
 
 #include "document/text_helpers.h"
@@ -111,6 +113,15 @@ ViewQuery HistoryQuery(const std::string& search, const std::string& sort) {
   }
   q.sql += sort;
   return q;
+}
+
+std::string SearchPattern(const std::string& search) {
+  return TrimText(search).empty() ? std::string() : "%" + search + "%";
+}
+
+bool MatchesSearch(const std::string& pattern, const std::optional<std::string>& user) {
+  if (pattern.empty()) return true;
+  return user && sqlite3_strlike(pattern.c_str(), user->c_str(), 0) == 0;
 }
 
 ViewQuery UsersQuery(std::optional<int> revision, const std::string& sort) {

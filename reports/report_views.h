@@ -48,6 +48,12 @@ struct ViewQuery {
 // History: every result, or those whose user contains `search` (as LIKE compares; '%' and '_'
 // typed stay wildcards) when its trimmed text is not empty.
 ViewQuery HistoryQuery(const std::string& search, const std::string& sort);
+// The History search as a LIKE pattern over R_USER, as HistoryQuery applies it; empty when the
+// search is blank and every result passes.
+std::string SearchPattern(const std::string& search);
+// True when a user passes the pattern as the database's LIKE compares it (ASCII letter case ignored,
+// '%' and '_' wildcards); NULL never passes.
+bool MatchesSearch(const std::string& pattern, const std::optional<std::string>& user);
 // Test-takers: per user the count of results, the best score and the status reached with it,
 // within one revision when given.
 ViewQuery UsersQuery(std::optional<int> revision, const std::string& sort);

@@ -87,6 +87,16 @@ bool SchemaIsOurs(SqlConnection& connection) {
   return true;
 }
 
+// Compacting rewrites the whole file, seconds for a large one, so it is done only when at least a
+// quarter of the file is free pages (left by removed results). The rewrite is one transaction of the
+// rollback journal: a stop midway leaves the file as it was before.
+bool WorthCompacting(SqlConnection& connection) {
+  SqlStatement pages(connection, "PRAGMA page_count");
+  SqlStatement free_pages(connection, "PRAGMA freelist_count");
+  if (!pages.Step() || !free_pages.Step()) return false;
+  return free_pages.Int(0) > 0 && free_pages.Int(0) * 4 >= pages.Int(0);
+}
+
 }  // namespace
 
 ResultsDatabase::ResultsDatabase(ReportsQuiz& quiz, ReportsHost& host) : quiz_(quiz), host_(host) {}
@@ -118,7 +128,7 @@ void ResultsDatabase::OpenDatabase(const std::filesystem::path& working_folder) 
       connection_.Close();
       unreadable_ = true;
     } else {
-      if (existed) {
+      if (existed && WorthCompacting(connection_)) {
         try {
           connection_.Exec("VACUUM");
         } catch (const Error&) {

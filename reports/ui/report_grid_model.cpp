@@ -2,7 +2,9 @@
 
 #include <QBrush>
 #include <QColor>
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace zv {
 
@@ -20,7 +22,90 @@ void ReportGridModel::SetTable(QueryTable table) {
   table_ = std::move(table);
   const auto columns = ViewColumns(view_);
   for (std::size_t c = 0; c < columns.size(); ++c) query_columns_[c] = QueryColumn(columns[c].field);
+  shown_ = Filtered();
   endResetModel();
+}
+
+void ReportGridModel::SetSearch(const std::string& search) {
+  const std::string pattern = SearchPattern(search);
+  if (pattern == search_) return;
+  beginResetModel();
+  search_ = pattern;
+  shown_ = Filtered();
+  endResetModel();
+}
+
+bool ReportGridModel::Matches(const std::vector<std::optional<std::string>>& row) const {
+  if (search_.empty()) return true;
+  const int user = QueryColumn("R_USER");
+  return user >= 0 && MatchesSearch(search_, row[static_cast<std::size_t>(user)]);
+}
+
+std::vector<int> ReportGridModel::Filtered() const {
+  std::vector<int> shown;
+  shown.reserve(table_.rows.size());
+  for (std::size_t r = 0; r < table_.rows.size(); ++r) {
+    if (Matches(table_.rows[r])) shown.push_back(static_cast<int>(r));
+  }
+  return shown;
+}
+
+void ReportGridModel::MergeNewest(QueryTable fresh) {
+  const int id_column = QueryColumn("R_ID");
+  if (id_column < 0 || fresh.columns != table_.columns) return SetTable(std::move(fresh));
+  const auto id_of = [&](const std::vector<std::optional<std::string>>& row) {
+    return row[static_cast<std::size_t>(id_column)].value_or(std::string());
+  };
+  std::unordered_map<std::string, int> held;
+  for (std::size_t r = 0; r < table_.rows.size(); ++r) held.emplace(id_of(table_.rows[r]), static_cast<int>(r));
+  std::vector<std::vector<std::optional<std::string>>> added;
+  bool filter_changed = false, replaced = false;
+  for (auto& row : fresh.rows) {
+    const auto found = held.find(id_of(row));
+    if (found == held.end()) {
+      added.push_back(std::move(row));
+      continue;
+    }
+    auto& old = table_.rows[static_cast<std::size_t>(found->second)];
+    filter_changed = filter_changed || Matches(old) != Matches(row);
+    old = std::move(row);
+    replaced = true;
+  }
+  if (filter_changed) {
+    // A changed row now passes the search or no longer does: the grid is laid out again.
+    beginResetModel();
+    shown_ = Filtered();
+    endResetModel();
+  } else if (replaced && !shown_.empty()) {
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+  }
+  if (added.empty()) return;
+  // Newest first, as the table is ordered.
+  std::sort(added.begin(), added.end(), [&](const auto& a, const auto& b) {
+    return std::stoll(id_of(a).empty() ? "0" : id_of(a)) > std::stoll(id_of(b).empty() ? "0" : id_of(b));
+  });
+  int passing = 0;
+  for (const auto& row : added) passing += Matches(row) ? 1 : 0;
+  if (passing > 0) beginInsertRows(QModelIndex(), 0, passing - 1);
+  const int count = static_cast<int>(added.size());
+  table_.rows.insert(table_.rows.begin(), std::make_move_iterator(added.begin()),
+                     std::make_move_iterator(added.end()));
+  std::vector<int> shown;
+  shown.reserve(shown_.size() + static_cast<std::size_t>(passing));
+  for (int r = 0; r < count; ++r) {
+    if (Matches(table_.rows[static_cast<std::size_t>(r)])) shown.push_back(r);
+  }
+  for (int r : shown_) shown.push_back(r + count);
+  shown_ = std::move(shown);
+  if (passing > 0) endInsertRows();
+}
+
+QueryTable ReportGridModel::ShownTable() const {
+  QueryTable shown;
+  shown.columns = table_.columns;
+  shown.rows.reserve(shown_.size());
+  for (int r : shown_) shown.rows.push_back(table_.rows[static_cast<std::size_t>(r)]);
+  return shown;
 }
 
 int ReportGridModel::QueryColumn(const char* field) const {
@@ -33,19 +118,21 @@ int ReportGridModel::QueryColumn(const char* field) const {
 std::string ReportGridModel::Value(int row, const char* field) const {
   const int c = QueryColumn(field);
   if (row < 0 || row >= rowCount() || c < 0) return {};
-  return table_.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)].value_or(std::string());
+  return Row(row)[static_cast<std::size_t>(c)].value_or(std::string());
 }
 
 int ReportGridModel::RowOfId(int id) const {
   const std::string wanted = std::to_string(id);
+  const int c = QueryColumn("R_ID");
+  if (c < 0) return -1;
   for (int r = 0; r < rowCount(); ++r) {
-    if (Value(r, "R_ID") == wanted) return r;
+    if (Row(r)[static_cast<std::size_t>(c)] == wanted) return r;
   }
   return -1;
 }
 
 int ReportGridModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(table_.rows.size());
+  return parent.isValid() ? 0 : static_cast<int>(shown_.size());
 }
 
 int ReportGridModel::columnCount(const QModelIndex& parent) const {
@@ -60,7 +147,7 @@ QVariant ReportGridModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
     case Qt::ForegroundRole: {
       const int c = query_columns_[static_cast<std::size_t>(index.column())];
-      const auto& row = table_.rows[static_cast<std::size_t>(index.row())];
+      const auto& row = Row(index.row());
       const std::optional<std::string> value = c >= 0 ? row[static_cast<std::size_t>(c)] : std::nullopt;
       const int max_column = column.kind == CellKind::Points ? QueryColumn("R_MAXPOINTS") : -1;
       const CellText cell =

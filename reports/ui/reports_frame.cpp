@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "platform/data_tree.h"
 #include "platform/error.h"
@@ -250,9 +251,12 @@ QWidget* TReportsFrame::BuildHistoryPage() {
   connect(bt_remove, &QToolButton::clicked, this, [this] { btRemoveClick(); });
   connect(bt_preview, &QToolButton::clicked, this, [this] { btPreviewClick(); });
   connect(bt_csv, &QToolButton::clicked, this, [this] { btHistoryCsvClick(ReportView::History); });
+  // The search filters the rows the History view holds, so typing never waits on the database.
   connect(cb_search_, &QComboBox::editTextChanged, this, [this](const QString& text) {
     search_ = S(text);
-    RefreshHistory(0);
+    const int current = CurrentHistoryId();
+    models_[0]->SetSearch(search_);
+    ShowHistoryRow(current);
   });
 
   info_[0] = NoticeLabel(T("\nNo Reports"), page);
@@ -388,6 +392,7 @@ void TReportsFrame::SetStale() { users_stale_ = questions_stale_ = search_stale_
 
 void TReportsFrame::ClearFilters() {
   search_.clear();
+  models_[0]->SetSearch(search_);
   users_revision_.reset();
   questions_revision_.reset();
   for (QComboBox* box : {static_cast<QComboBox*>(cb_search_), cb_users_revision_, cb_questions_revision_}) {
@@ -410,6 +415,7 @@ void TReportsFrame::OpenDatabase() {
   notebook_->setCurrentIndex(0);
   SetStale();
   ClearFilters();
+  fetched_ids_.clear();  // ids of another project's database
   for (ReportView v : {ReportView::History, ReportView::Users, ReportView::Questions}) {
     const int i = static_cast<int>(v);
     sort_[i] = InitialSortClause(v);
@@ -487,24 +493,54 @@ void TReportsFrame::Fill(ReportView view, const ViewQuery& query, int select_row
   info_[i]->setVisible(empty);
 }
 
+int TReportsFrame::CurrentHistoryId() const {
+  const QModelIndex current = grids_[0]->currentIndex();
+  const std::string id = models_[0]->Value(current.isValid() ? current.row() : -1, "R_ID");
+  return id.empty() ? -1 : std::stoi(id);
+}
+
 void TReportsFrame::RefreshHistory(int result_id) {
+  if (result_id == 0) result_id = CurrentHistoryId();
+  // Every result is read; the model applies the search.
+  Fill(ReportView::History, HistoryQuery(std::string(), sort_[0]), 0);
+  ShowHistoryRow(result_id);
+}
+
+void TReportsFrame::ShowHistoryRow(int result_id) {
   ReportGridModel* model = models_[0];
-  if (result_id == 0) {
-    const int row = grids_[0]->currentIndex().isValid() ? grids_[0]->currentIndex().row() : -1;
-    const std::string id = model->Value(row, "R_ID");
-    result_id = id.empty() ? -1 : std::stoi(id);
+  QTableView* grid = grids_[0];
+  const bool empty = model->rowCount() == 0;
+  grid->setVisible(!empty);
+  info_[0]->setVisible(empty);
+  if (empty) return;
+  const int found = result_id > 0 ? model->RowOfId(result_id) : -1;
+  const int row = found >= 0 ? found : 0;
+  // A row already current and selected keeps the rest of the author's selection.
+  const QModelIndex current = grid->currentIndex();
+  if (current.isValid() && current.row() == row && grid->selectionModel()->isRowSelected(row)) return;
+  grid->selectRow(row);
+  grid->setCurrentIndex(model->index(row, 0));
+  grid->scrollTo(model->index(row, 0));
+}
+
+void TReportsFrame::ShowFetchedResults() {
+  ReportGridModel* model = models_[0];
+  const std::vector<int> ids = std::exchange(fetched_ids_, {});
+  if (sort_[0] != InitialSortClause(ReportView::History) || model->rowCount() == 0 || ids.empty()) {
+    RefreshHistory(0);
+    return;
   }
-  const ViewQuery query = HistoryQuery(search_, sort_[0]);
-  // The row to select is found after the new rows are in.
-  Fill(ReportView::History, query, 0);
-  if (result_id > 0) {
-    const int row = model->RowOfId(result_id);
-    if (row >= 0) {
-      grids_[0]->selectRow(row);
-      grids_[0]->setCurrentIndex(model->index(row, 0));
-      grids_[0]->scrollTo(model->index(row, 0));
-    }
+  // Newest first: the arrived results are read alone and go in at the top, the rows the author
+  // selected and the search stay as they are.
+  std::string sql = std::string(kHistorySelect) + " WHERE R_ID IN (";
+  for (std::size_t i = 0; i < ids.size(); ++i) sql += (i ? "," : "") + std::to_string(ids[i]);
+  sql += ")";
+  try {
+    model->MergeNewest(db_.Query(sql));
+  } catch (const Error& e) {
+    ShowError(TextF(Msg::ResultsDatabaseError, {e.what()}));
   }
+  ShowHistoryRow(CurrentHistoryId());
 }
 
 void TReportsFrame::RefreshUsers() {
@@ -712,7 +748,10 @@ void TReportsFrame::PollTransport() {
 
 int TReportsFrame::StoreFetchedResult(const std::string& result_xml) {
   const int id = db_.ImportResultXml(result_xml, false);
-  if (id >= 0) fetched_unshown_ = true;
+  if (id >= 0) {
+    fetched_unshown_ = true;
+    fetched_ids_.push_back(id);
+  }
   return id;
 }
 
@@ -724,8 +763,7 @@ void TReportsFrame::EndFetchedResults(bool round_done) {
   if (!round_done && since_refresh_.isValid() && since_refresh_.elapsed() < kFetchedRefreshMs) return;
   fetched_unshown_ = false;
   since_refresh_.start();
-  ClearFilters();
-  RefreshHistory(0);
+  ShowFetchedResults();
   SetStale();
 }
 
@@ -802,7 +840,7 @@ void TReportsFrame::btHistoryCsvClick(ReportView view) {
 
 void TReportsFrame::ExportCsv(ReportView view, const QString& file) {
   try {
-    ExportGridCsv(models_[static_cast<int>(view)]->Table(), std::filesystem::path(S(file)));
+    ExportGridCsv(models_[static_cast<int>(view)]->ShownTable(), std::filesystem::path(S(file)));
   } catch (const Error& e) {
     ShowError(e.what());
   }

@@ -127,6 +127,13 @@ class TReportsFrame : public QWidget, private SyncTarget {
   QTableView* BuildGrid(ReportView view);
   QToolButton* ToolButton(const QIcon& icon, const QString& hint, const QString& text = QString());
   void Fill(ReportView view, const ViewQuery& query, int select_row);
+  // The R_ID of the History view's current row, -1 when none.
+  int CurrentHistoryId() const;
+  // Shows the History grid (or its notice when empty) with the result's row current, the first
+  // row when the result is not shown; a current row is left alone when the result is -1.
+  void ShowHistoryRow(int result_id);
+  // Puts the results a round stored into the History view.
+  void ShowFetchedResults();
   void HeaderClicked(ReportView view, int column);
   void FitColumns(ReportView view);
   void ClearFilters();
@@ -146,6 +153,7 @@ class TReportsFrame : public QWidget, private SyncTarget {
   QTimer poll_timer_;             // moves the outstanding request on
   QElapsedTimer since_refresh_;   // since the History view last showed fetched results
   bool fetched_unshown_ = false;  // fetched results the History view does not show yet
+  std::vector<int> fetched_ids_;  // their R_IDs
 
   // View state: filters, sort clauses and the column each view is sorted by.
   std::string search_;

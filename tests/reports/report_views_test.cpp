@@ -105,7 +105,17 @@ TEST_F(ReportViewsTest, SearchFiltersTheHistory) {
       {"", {"bob", "ann", "", "O'Brien", "Joanna", "ann"}},
       {"x' OR '1'='1", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Column(HistoryQuery(c.search, sort), 1), c.users) << c.search;
+  const QueryTable all = db.Query(HistoryQuery("", sort).sql);
+  for (const Case& c : cases) {
+    EXPECT_EQ(Column(HistoryQuery(c.search, sort), 1), c.users) << c.search;
+    // The page filters the rows it holds the same way.
+    const std::string pattern = SearchPattern(c.search);
+    std::vector<std::string> kept;
+    for (const auto& row : all.rows) {
+      if (MatchesSearch(pattern, row[1])) kept.push_back(row[1].value_or("null"));
+    }
+    EXPECT_EQ(kept, c.users) << c.search;
+  }
   EXPECT_EQ(db.Query(HistoryQuery("", sort).sql).columns,
             (std::vector<std::string>{"R_ID", "R_USER", "R_TITLE", "R_REVISION", "R_USERSCORE", "R_USERPOINTS",
                                       "R_MAXPOINTS", "R_STATUS", "R_TIMESTAMP", "R_TIMEELAPSED", "R_CUSTOM"}));

@@ -315,6 +315,37 @@ TEST_F(ResultsDatabaseTest, RemovingAResultDeletesItsInteractionsAndNeverReusesI
   EXPECT_EQ(db.ImportResultXml(Replaced(result, "<session>S20240101A", "<session>D"), false), 4);
 }
 
+// Opening compacts the file only when removed results left at least a quarter of it free.
+TEST_F(ResultsDatabaseTest, OpeningCompactsOnlyAFileWithAQuarterFree) {
+  // Each result about 8 KB, so a removed one frees pages of its own.
+  const std::string custom = "<custom>" + std::string(8000, 'c') + "</custom>";
+  db.BeginResults();
+  for (int i = 0; i < 20; ++i) {
+    db.ImportResultXml(Replaced(Replaced(result, "<custom>Class 4b</custom>", custom), "<session>S20240101A",
+                                "<session>S" + std::to_string(i)),
+                       false);
+  }
+  db.EndResults();
+  const auto free_pages = [&] { return std::stoll(*Rows("PRAGMA freelist_count").at(0).at(0)); };
+  const auto reopen = [&] {
+    db.CloseDatabase();
+    db.OpenDatabase(folder.path());
+    ASSERT_TRUE(db.Connected());
+  };
+  db.RemoveResult(1);
+  const long long few = free_pages();
+  ASSERT_GT(few, 0);
+  reopen();
+  EXPECT_EQ(free_pages(), few);  // a little free space is not worth rewriting the file for
+
+  for (int id = 2; id <= 8; ++id) db.RemoveResult(id);
+  const auto size_before = std::filesystem::file_size(folder.path() / "storage.abs");
+  reopen();
+  EXPECT_EQ(free_pages(), 0);
+  EXPECT_LT(std::filesystem::file_size(folder.path() / "storage.abs"), size_before);
+  EXPECT_EQ(Count("q_results"), 12u);
+}
+
 TEST_F(ResultsDatabaseTest, ProjectSaveArchivesAClosedCompleteFile) {
   ASSERT_EQ(db.ImportResultXml(result, false), 1);
   quiz.SaveProject();

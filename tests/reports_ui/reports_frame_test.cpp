@@ -301,26 +301,45 @@ void WaitForSync(TReportsFrame& frame) {
   QApplication::processEvents();
 }
 
-TEST_F(ReportsFrameTest, SynchronisationFillsTheViews) {
-  TempFolder root;
-  fs::create_directories(root.path() / "quiz" / "storage");
-  fs::copy_file(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", root.path() / "quiz" / "storage" / "pipe.php");
-  WriteFileAtomic(root.path() / "quiz" / "storage" / ("readkey-" + quiz.quiz_id + ".php"),
-                  "<?php\nreturn '" + quiz.read_key + "';\n");
-  zv::testing::PhpServer server(ZV_PHP, root.path());
-  ASSERT_TRUE(server.Running());
-  auto store = [&](const std::string& session, const std::string& user, const std::string& status) {
-    const auto reply = server.Post("/quiz/storage/pipe.php", {{"action", "store"},
-                                                              {"quizid", quiz.quiz_id},
-                                                              {"session", session},
-                                                              {"result", ResultXml(session, user, 1, 60, status)}});
+// The deployed results store of the quiz on PHP's built-in web server, which the page checks.
+class ResultsStore {
+ public:
+  explicit ResultsStore(FakePageQuiz& quiz) : quiz_(quiz) {
+    fs::create_directories(root_.path() / "quiz" / "storage");
+    fs::copy_file(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", root_.path() / "quiz" / "storage" / "pipe.php");
+    WriteFileAtomic(root_.path() / "quiz" / "storage" / ("readkey-" + quiz.quiz_id + ".php"),
+                    "<?php\nreturn '" + quiz.read_key + "';\n");
+    server_ = std::make_unique<zv::testing::PhpServer>(ZV_PHP, root_.path());
+  }
+  zv::testing::PhpServer& Server() { return *server_; }
+  std::string PipeUrl() const { return "http://127.0.0.1:" + std::to_string(server_->Port()) + "/quiz/storage/pipe.php"; }
+  // A result as the player posts it.
+  void Store(const std::string& session, const std::string& user, const std::string& status) {
+    const auto reply = server_->Post("/quiz/storage/pipe.php", {{"action", "store"},
+                                                                {"quizid", quiz_.quiz_id},
+                                                                {"session", session},
+                                                                {"result", ResultXml(session, user, 1, 60, status)}});
     ASSERT_EQ(reply.status, 200) << reply.body;
+  }
+
+ private:
+  FakePageQuiz& quiz_;
+  TempFolder root_;
+  std::unique_ptr<zv::testing::PhpServer> server_;
+};
+
+TEST_F(ReportsFrameTest, SynchronisationFillsTheViews) {
+  ResultsStore results(quiz);
+  zv::testing::PhpServer& server = results.Server();
+  ASSERT_TRUE(server.Running());
+  const auto store = [&](const std::string& session, const std::string& user, const std::string& status) {
+    results.Store(session, user, status);
   };
   store("S1", "ann", "passed");
   store("S2", "bob", "In Progress");
   store("S2", "bob", "failed");
   store("S3", "cid", "passed");
-  quiz.url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/quiz/storage/pipe.php";
+  quiz.url = results.PipeUrl();
 
   ClickButton(SyncHint());
   EXPECT_EQ(frame.StatusLabel()->text(), "Checking...");
@@ -363,6 +382,44 @@ TEST_F(ReportsFrameTest, SynchronisationFillsTheViews) {
     QTest::qWait(50);
     frame.grab().save(QString::fromUtf8(dir) + "/reports_questions.png");
   }
+}
+
+// A round that brings results keeps what the author typed into Search and the rows they chose;
+// the new results the search lets through go in at the top.
+TEST_F(ReportsFrameTest, SearchAndSelectionSurviveARound) {
+  AddFour();  // ann 1, bob 2, Joanna 3, anonymous 4
+  ResultsStore results(quiz);
+  ASSERT_TRUE(results.Server().Running());
+  quiz.url = results.PipeUrl();
+  QTableView* grid = frame.Grid(ReportView::History);
+  QLineEdit* search = frame.SearchCombo()->lineEdit();
+  QTest::keyClicks(search, "an");
+  ASSERT_EQ(Shown(ReportView::History, 1), (std::vector<std::string>{"Joanna", "ann"}));
+  ClickRow(grid, 0);
+  const QRect second = grid->visualRect(grid->model()->index(1, 0));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, second.center());
+  ASSERT_EQ(CurrentId(), "1");
+
+  results.Store("S5", "dana", "passed");
+  results.Store("S6", "eve", "failed");
+  ClickButton(SyncHint());
+  WaitForSync(frame);
+  ASSERT_TRUE(frame.StatusLabel()->isHidden()) << frame.StatusLabel()->text().toStdString();
+  EXPECT_EQ(quiz.saves, 1);
+  EXPECT_EQ(search->text(), "an");
+  EXPECT_EQ(Shown(ReportView::History, 1), (std::vector<std::string>{"dana", "Joanna", "ann"}));
+  EXPECT_EQ(CurrentId(), "1");
+  std::vector<int> selected;
+  for (const QModelIndex& row : grid->selectionModel()->selectedRows()) selected.push_back(row.row());
+  std::sort(selected.begin(), selected.end());
+  EXPECT_EQ(selected, (std::vector<int>{1, 2}));
+
+  // Nothing was lost behind the search (the store hands out the two new results in either order).
+  search->clear();
+  std::vector<std::string> users = Shown(ReportView::History, 1);
+  ASSERT_EQ(users.size(), 6u);
+  std::sort(users.begin(), users.begin() + 2);
+  EXPECT_EQ(users, (std::vector<std::string>{"dana", "eve", "Anonymous", "Joanna", "bob", "ann"}));
 }
 
 // Answers the next input box with `text`.
