@@ -15,7 +15,8 @@ const path = require("path");
 
 const config = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
 const { chromium } = require(path.join(config.tools, "node_modules", "playwright-core"));
-const WAIT = 15000;
+// One limit for every wait: generous, since the emulator starts slowly on a busy machine.
+const WAIT = 60000;
 
 function print(key, value) {
   process.stdout.write(key + "=" + JSON.stringify(value) + "\n");
