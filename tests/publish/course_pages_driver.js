@@ -18,6 +18,13 @@ const { chromium } = require(path.join(config.tools, "node_modules", "playwright
 // One limit for every wait: generous, since the emulator starts slowly on a busy machine.
 const WAIT = 60000;
 
+// A new page whose navigations and waits all take the one limit.
+async function newPage(browser) {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(WAIT);
+  return page;
+}
+
 function print(key, value) {
   process.stdout.write(key + "=" + JSON.stringify(value) + "\n");
 }
@@ -179,7 +186,7 @@ const aiccCalls = [
 ];
 
 async function runScorm(browser, origin, s) {
-  const page = await browser.newPage();
+  const page = await newPage(browser);
   try {
     await page.goto(origin + "/_lms/harness.html?v=" + s.version + "&page=" + encodeURIComponent(encodePath(s.page)));
     const frame = await bridgeFrame(page, "course");
@@ -201,7 +208,7 @@ async function runScorm(browser, origin, s) {
 }
 
 async function runAicc(browser, origin, lms, sid) {
-  const page = await browser.newPage();
+  const page = await newPage(browser);
   try {
     await page.goto(origin + encodePath(config.aicc.page) + "?aicc_sid=" + sid + "&aicc_url=" +
                     encodeURIComponent(lms));
@@ -226,7 +233,7 @@ async function runAicc(browser, origin, lms, sid) {
 // PLAYER: { page, sid (the session, as in getParamAnswers; "split" when left out), start: [x, y] (the
 //           introduction's Start button), clicks: [element names in turn] }
 async function runPlayer(browser, origin, lms, p) {
-  const page = await browser.newPage();
+  const page = await newPage(browser);
   const sid = p.sid || "split";
   try {
     await page.goto(origin + encodePath(p.page) + "?aicc_sid=" + sid + "&aicc_url=" + encodeURIComponent(lms));
@@ -297,7 +304,7 @@ async function runPlayer(browser, origin, lms, p) {
 }
 
 async function runPage(browser, origin, p) {
-  const page = await browser.newPage();
+  const page = await newPage(browser);
   const failed = [];
   const loaded = [];
   page.on("response", (r) => {
