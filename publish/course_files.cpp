@@ -66,6 +66,41 @@ std::string CsvLine(std::initializer_list<std::string> values) {
   return line + "\r\n";
 }
 
+// A UTF-8 text with every character beyond ASCII written as a numeric character reference, so that it reads
+// the same whatever character set the web server declares for the page. A byte that starts no well-formed
+// sequence is taken as Windows-1252, as the program's conversions take it.
+std::string AsciiWithCharacterReferences(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      out += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    char32_t cp = length == 4 ? lead & 0x07 : length == 3 ? lead & 0x0F : lead & 0x1F;
+    bool ok = length != 0 && i + length <= text.size();
+    for (std::size_t k = 1; ok && k < length; ++k) {
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      ok = (c & 0xC0) == 0x80;
+      cp = cp << 6 | (c & 0x3F);
+    }
+    // Overlong forms, surrogates and code points beyond Unicode are not characters.
+    ok = ok && !(length == 3 && cp < 0x800) && !(length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) &&
+         !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (!ok) {
+      cp = Cp1252ToUnicode(lead);
+      i += 1;
+    } else {
+      i += length;
+    }
+    out += "&#" + std::to_string(static_cast<std::uint32_t>(cp)) + ";";
+  }
+  return out;
+}
+
 // Percent-encodes what may not stand in a URI reference; '/' separates the folders of the package.
 std::string UriPath(const std::string& path) { return PercentEncode(path, true); }
 
@@ -174,9 +209,11 @@ bool WriteHtmlWrapper(const TQuiz& quiz, const BuildContext& context, const std:
   std::string text = ReadTemplateLines(HtmlTemplateFolder(quiz) + "template.html");
   const std::string n = UriPath(quiz.FileTitle);
   const std::string prefix = context.PreviewBuild ? std::string() : n + "/";
-  // The title stands in the page's text; the paths stand in attribute values and script strings, where
-  // percent-encoding keeps every character that could end either ('"', '#', '\\', '<') out.
-  text = ReplaceAllIgnoreCase(text, "<%QUIZ NAME%>", HtmlEscape(StripFormatTags(Utf8ToCp1252(quiz.Title))));
+  // The title stands in the page's text, in every alphabet; the paths stand in attribute values and script
+  // strings, where percent-encoding keeps every character that could end either ('"', '#', '\\', '<') out. So
+  // the page is ASCII throughout and no declared character set can change what it says.
+  text = ReplaceAllIgnoreCase(text, "<%QUIZ NAME%>",
+                              AsciiWithCharacterReferences(HtmlEscape(StripFormatTags(quiz.Title))));
   text = ReplaceAllIgnoreCase(text, "<%QUIZ WIDTH%>", std::to_string(quiz.Width));
   text = ReplaceAllIgnoreCase(text, "<%QUIZ HEIGHT%>", std::to_string(quiz.Height));
   text = ReplaceAllIgnoreCase(text, "<%QUIZ BGCOLOR%>", ColorToHtml(RgbToBgr(quiz.Design.PageColor)));

@@ -345,6 +345,10 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
     if (quiz.OpenFolder && !select.empty()) host.RevealOutput(select);
   }
   if (standalone) host.ShowNotice(Text(Msg::StandaloneNoPlayer));
+  // The system's address reaches the course only when the system starts it, so the export cannot tell
+  // whether the two share an origin; the author learns what the course needs of the system.
+  if (flash && quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Aicc)
+    host.ShowNotice(Text(Msg::AiccNeedsTheSystemsOrigin));
   return true;
 }
 

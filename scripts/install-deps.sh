@@ -34,6 +34,8 @@ PACKAGES=(
   libpugixml-dev libzip-dev libsqlite3-dev libcurl4-openssl-dev
   # pictures and fonts
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
+  # a free face with the CJK letters the quiz's own font may lack (the smallest of Debian's)
+  fonts-wqy-microhei
   # sound and speech
   libmp3lame-dev libmpg123-dev libsdl2-dev libespeak-ng-dev espeak-ng-data
   # spelling

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <set>
 #include <tuple>
 
 #include "platform/error.h"
@@ -19,19 +20,26 @@
 
 namespace zv {
 
-std::optional<FontFaceMatch> FontconfigResolver::Resolve(const std::string& name, bool bold, bool italic) {
+namespace {
+
+// The pattern of a face name and style, with fontconfig's substitutions applied.
+FcPattern* StylePattern(const std::string& name, bool bold, bool italic) {
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+  return pattern;
+}
+
+void Substitute(FcPattern* pattern) {
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (match == nullptr) return std::nullopt;
+}
+
+// The file, index and synthetic styling of a matched (render-prepared) pattern.
+std::optional<FontFaceMatch> FaceOf(FcPattern* match) {
   std::optional<FontFaceMatch> face;
   FcChar8* file = nullptr;
   if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
@@ -51,7 +59,50 @@ std::optional<FontFaceMatch> FontconfigResolver::Resolve(const std::string& name
       face->yy = m->yy;
     }
   }
+  return face;
+}
+
+}  // namespace
+
+std::optional<FontFaceMatch> FontconfigResolver::Resolve(const std::string& name, bool bold, bool italic) {
+  FcPattern* pattern = StylePattern(name, bold, italic);
+  Substitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (match == nullptr) return std::nullopt;
+  std::optional<FontFaceMatch> face = FaceOf(match);
   FcPatternDestroy(match);
+  return face;
+}
+
+std::optional<FontFaceMatch> FontconfigResolver::ResolveFor(const std::string& name, bool bold, bool italic,
+                                                            char32_t character) {
+  FcPattern* pattern = StylePattern(name, bold, italic);
+  FcCharSet* wanted = FcCharSetCreate();
+  FcCharSetAddChar(wanted, character);
+  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+  FcCharSetDestroy(wanted);
+  Substitute(pattern);
+  FcResult result = FcResultNoMatch;
+  // The faces in order of preference for the name, style and character; the first that has the character.
+  FcFontSet* sorted = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
+  std::optional<FontFaceMatch> face;
+  for (int i = 0; sorted != nullptr && i < sorted->nfont && !face; ++i) {
+    FcCharSet* has = nullptr;
+    FcBool scalable = FcFalse;
+    if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch ||
+        !FcCharSetHasChar(has, character) ||
+        FcPatternGetBool(sorted->fonts[i], FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable) {
+      continue;
+    }
+    FcPattern* match = FcFontRenderPrepare(nullptr, pattern, sorted->fonts[i]);
+    if (match == nullptr) continue;
+    face = FaceOf(match);
+    FcPatternDestroy(match);
+  }
+  if (sorted != nullptr) FcFontSetDestroy(sorted);
+  FcPatternDestroy(pattern);
   return face;
 }
 
@@ -187,6 +238,8 @@ class FreeTypeGlyphSource : public GlyphSource {
     FlattenOutline(outline_, out);
     return true;
   }
+
+  bool Covers(char16_t code) override { return GlyphIndex(code) != 0; }
 
   std::vector<KerningPair> KerningPairs(const std::u16string& characters) override {
     std::vector<std::pair<char16_t, FT_UInt>> looked_up;
@@ -694,11 +747,78 @@ MatchCache& Matches() {
 
 }  // namespace
 
+namespace {
+
+// A face and, for each character it lacks, the face fontconfig prefers for that character in the same style,
+// scaled to the same em. Metrics and kerning are the face's own; the other faces only lend glyphs.
+class FallbackGlyphSource : public GlyphSource {
+ public:
+  FallbackGlyphSource(std::unique_ptr<GlyphSource> primary, FallbackLookup lookup)
+      : primary_(std::move(primary)), lookup_(std::move(lookup)) {}
+
+  FontTextMetrics TextMetrics() override { return primary_->TextMetrics(); }
+  bool Covers(char16_t code) override { return For(code) != nullptr; }
+  bool Glyph(char16_t code, GlyphOutline& out) override {
+    GlyphSource* source = For(code);
+    return (source != nullptr ? source : primary_.get())->Glyph(code, out);
+  }
+  bool Points(char16_t code, GlyphPoints& out) override {
+    GlyphSource* source = For(code);
+    return (source != nullptr ? source : primary_.get())->Points(code, out);
+  }
+  std::vector<KerningPair> KerningPairs(const std::u16string& characters) override {
+    return primary_->KerningPairs(characters);
+  }
+
+ private:
+  // The source that draws the character, or null when no face has it (the face's own missing-glyph shape is
+  // drawn then, as before).
+  GlyphSource* For(char16_t code) {
+    if (primary_->Covers(code)) return primary_.get();
+    for (const auto& f : fallbacks_) {
+      if (f->Covers(code)) return f.get();
+    }
+    if (missing_.count(code) != 0) return nullptr;
+    std::unique_ptr<GlyphSource> found = lookup_(code);
+    if (!found || !found->Covers(code)) {
+      missing_.insert(code);
+      return nullptr;
+    }
+    fallbacks_.push_back(std::move(found));
+    return fallbacks_.back().get();
+  }
+
+  std::unique_ptr<GlyphSource> primary_;
+  FallbackLookup lookup_;
+  std::vector<std::unique_ptr<GlyphSource>> fallbacks_;
+  std::set<char16_t> missing_;
+};
+
+}  // namespace
+
+std::unique_ptr<GlyphSource> WithFallbackFaces(std::unique_ptr<GlyphSource> primary, FallbackLookup lookup) {
+  return std::make_unique<FallbackGlyphSource>(std::move(primary), std::move(lookup));
+}
+
+std::optional<FontFaceMatch> FallbackFaceFor(const std::string& name, bool bold, bool italic, char16_t code) {
+  return FontconfigResolver().ResolveFor(name, bold, italic, code);
+}
+
 GlyphSourceFactory SystemGlyphSourceFactory() {
   return [](const std::string& name, bool bold, bool italic, int em_size) -> std::unique_ptr<GlyphSource> {
-    const auto match = Matches().Resolve(Cp1252ToUtf8(name), bold, italic);
-    if (!match) throw Error(Msg::SwfFontNotFound, TextF(Msg::SwfFontNotFound, {Cp1252ToUtf8(name)}));
-    return OpenFreeTypeGlyphSource(*match, em_size);
+    const std::string utf8 = Cp1252ToUtf8(name);
+    const auto match = Matches().Resolve(utf8, bold, italic);
+    if (!match) throw Error(Msg::SwfFontNotFound, TextF(Msg::SwfFontNotFound, {utf8}));
+    return WithFallbackFaces(OpenFreeTypeGlyphSource(*match, em_size),
+                             [utf8, bold, italic, em_size](char16_t code) -> std::unique_ptr<GlyphSource> {
+                               const auto face = FallbackFaceFor(utf8, bold, italic, code);
+                               if (!face) return nullptr;
+                               try {
+                                 return OpenFreeTypeGlyphSource(*face, em_size);
+                               } catch (const Error&) {
+                                 return nullptr;  // a face that cannot be read lends no glyphs
+                               }
+                             });
   };
 }
 

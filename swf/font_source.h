@@ -104,6 +104,8 @@ class GlyphSource {
   virtual bool Points(char16_t code, GlyphPoints& out);
   // The kerning pairs among the given characters.
   virtual std::vector<KerningPair> KerningPairs(const std::u16string& characters) = 0;
+  // Whether the source has a glyph of its own for the character (not the missing-glyph shape).
+  virtual bool Covers(char16_t) { return true; }
 };
 
 // A scalable face and the synthetic styling it needs for the requested style.
@@ -126,6 +128,9 @@ class FontResolver {
 class FontconfigResolver : public FontResolver {
  public:
   std::optional<FontFaceMatch> Resolve(const std::string& name, bool bold, bool italic) override;
+  // The face fontconfig prefers for the name and style among those that have the character; none when no
+  // scalable face has it.
+  std::optional<FontFaceMatch> ResolveFor(const std::string& name, bool bold, bool italic, char32_t character);
 };
 
 // FreeType over one face, scaled to `em_size` units per em (20480 for DefineFont3). Throws zv::Error when the
@@ -140,7 +145,15 @@ struct CurvePoint {
 std::vector<std::pair<CurvePoint, CurvePoint>> CubicToQuadratics(CurvePoint p0, CurvePoint c1, CurvePoint c2,
                                                                  CurvePoint p3, double tolerance);
 
-// Makes the glyph source for a face name (8-bit, Windows-1252), style and em size.
+// A glyph source that draws each character the primary source lacks from the source `lookup` gives for it
+// (null: none has it); metrics and kerning stay the primary's.
+using FallbackLookup = std::function<std::unique_ptr<GlyphSource>(char16_t code)>;
+std::unique_ptr<GlyphSource> WithFallbackFaces(std::unique_ptr<GlyphSource> primary, FallbackLookup lookup);
+// fontconfig's face for a character the named face (UTF-8) lacks, in the same style.
+std::optional<FontFaceMatch> FallbackFaceFor(const std::string& name, bool bold, bool italic, char16_t code);
+
+// Makes the glyph source for a face name (8-bit, Windows-1252), style and em size; characters the face lacks
+// are drawn from fontconfig's choice of face for them.
 using GlyphSourceFactory =
     std::function<std::unique_ptr<GlyphSource>(const std::string& name, bool bold, bool italic, int em_size)>;
 // The system's fonts through fontconfig and FreeType; throws zv::Error when nothing matches.

@@ -425,7 +425,7 @@ TEST(DepotPageTemplates, EveryPageCarriesThePlaceholdersAndItsBridge) {
     }
     EXPECT_NE(text.find("src=\"<%QUIZ CONTENT%>ieupdate.js\""), std::string::npos) << page.path;
     EXPECT_NE(text.find(page.needs), std::string::npos) << page.path;
-    EXPECT_NE(text.find("charset=windows-1252"), std::string::npos) << page.path;
+    EXPECT_NE(text.find("<head>\n<meta charset=\"utf-8\">"), std::string::npos) << page.path;
   }
   const std::string main_page = Read("Html/AICC/main.html");
   for (const char* frame :

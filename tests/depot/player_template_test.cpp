@@ -679,26 +679,59 @@ TEST_F(PlayerTemplateTest, FillInAnswerHoldingATagIsJudgedAsWritten) {
 }
 
 // Letters of other alphabets in the quiz's title are drawn in the embedded font: the title's band above the
-// question shows ink in the title's colour (glyphs missing from the font leave it blank).
+// question shows ink in the title's colour (glyphs missing from the font leave it blank). The quiz's font has
+// no CJK letters: those come from a face that has them. Each CJK title is a light letter four times, then a
+// heavy one four times, all of one width: the heavy half of the title carries far more ink than the light one,
+// where the missing-glyph box of the quiz's font would draw both halves alike.
 TEST_F(PlayerTemplateTest, EmbeddedFontShowsLettersOfOtherAlphabets) {
+  struct Letters {
+    const char* alphabet;
+    std::string title;
+    bool light_then_heavy;
+  };
+  const Letters cases[] = {
+      {"Greek, Cyrillic, Polish", "\xCE\xA9\xCE\xA9 \xD0\xB6\xD0\xB6 \xC4\x85\xC4\x85", false},
+      // U+30FC (the long vowel mark) and U+66F8 (to write)
+      {"Japanese", "\xE3\x83\xBC\xE3\x83\xBC\xE3\x83\xBC\xE3\x83\xBC\xE6\x9B\xB8\xE6\x9B\xB8\xE6\x9B\xB8\xE6\x9B\xB8",
+       true},
+      // U+4E00 (one) and U+56CA (bag)
+      {"Chinese", "\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80\xE5\x9B\x8A\xE5\x9B\x8A\xE5\x9B\x8A\xE5\x9B\x8A",
+       true},
+  };
   quiz_->ShowIntroduction = false;
   quiz_->Design.EmbedFont = true;
-  quiz_->Title = "\xCE\xA9\xCE\xA9 \xD0\xB6\xD0\xB6 \xC4\x85\xC4\x85";  // Greek, Cyrillic, Polish
   TQuestion* q = Add(0, "Water is wet.", {"True", "False"}, 1);
-  const auto shot = play_ / "letters.png";
-  const auto run = Play(AwaitQuestion(q, "tf") + "await shot(\"" + shot.string() + "\");\n");
-  ASSERT_EQ(run.exit, "done") << run.output;
-  const zv::Bitmap32 page = zv::LoadPictureArgb(shot.string());
-  // The title stands at the top left, above the question's caption line; the stage's frame and the info badge
-  // at the top right lie outside this band.
-  int ink = 0;
-  for (int y = 8; y < 50 && y < page.height; ++y) {
-    for (int x = 20; x < 560 && x < page.width; ++x) {
-      const std::uint32_t p = page.pixels[static_cast<std::size_t>(y) * page.width + x];
-      ink += std::min({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) < 128;  // not the white page
+  for (const Letters& c : cases) {
+    SCOPED_TRACE(c.alphabet);
+    quiz_->Title = c.title;
+    const auto shot = play_ / ("letters" + std::to_string(&c - cases) + ".png");
+    const auto run = Play(AwaitQuestion(q, "tf") + "await shot(\"" + shot.string() + "\");\n");
+    ASSERT_EQ(run.exit, "done") << run.output;
+    const zv::Bitmap32 page = zv::LoadPictureArgb(shot.string());
+    // The title stands at the top left, above the question's caption line; the stage's frame and the info
+    // badge at the top right lie outside this band. Ink by column.
+    std::vector<int> ink(static_cast<std::size_t>(std::max(page.width, 0)), 0);
+    for (int y = 8; y < 50 && y < page.height; ++y) {
+      for (int x = 20; x < 560 && x < page.width; ++x) {
+        const std::uint32_t p = page.pixels[static_cast<std::size_t>(y) * page.width + x];
+        ink[x] += std::min({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) < 128;  // not the white page
+      }
     }
+    int total = 0, first = -1, last = -1;
+    for (int x = 0; x < static_cast<int>(ink.size()); ++x) {
+      total += ink[x];
+      if (ink[x] != 0) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    EXPECT_GT(total, 40);
+    if (!c.light_then_heavy || first < 0) continue;
+    int light = 0, heavy = 0;
+    for (int x = first; x <= last; ++x) (2 * x < first + last ? light : heavy) += ink[x];
+    EXPECT_GT(light, 0);
+    EXPECT_GT(heavy, 2 * light) << "light half " << light << ", heavy half " << heavy;
   }
-  EXPECT_GT(ink, 40);
 }
 
 // A question taller than the page is shown smaller and its answers still take clicks where they are drawn.

@@ -33,7 +33,7 @@ TEST_F(CourseFilesTest, PageFillsEveryPlaceholderIgnoringCaseWithCrLfLines) {
     context.PreviewBuild = c.preview;
     ASSERT_TRUE(WriteHtmlWrapper(*quiz_, context, page));
     EXPECT_EQ(Read(page),
-              "<title>Caf\xE9 Quiz</title>\r\n<body bgcolor=\"#ab0cde\" w=\"300\" h=\"200\">\r\n<embed src=\"" + c.swf +
+              "<title>Caf&#233; Quiz</title>\r\n<body bgcolor=\"#ab0cde\" w=\"300\" h=\"200\">\r\n<embed src=\"" + c.swf +
                   "\" base=\"" + c.content + "\" again=\"" + c.swf + "\">\r\n\r\n")
         << "preview " << c.preview;
   }
@@ -47,7 +47,13 @@ TEST_F(CourseFilesTest, PageEscapesTheTitleForHtmlAndThePathsForUrls) {
       {"Quiz #1", "Quiz #1", "Quiz #1", "Quiz%20%231"},
       {"Say \"hi\" & <i>a < b</i>", "My \"Test\"", "Say &quot;hi&quot; &amp; a &lt; b", "My%20%22Test%22"},
       {"It's", "it's\\50%", "It&#39;s", "it%27s%5C50%25"},
-      {"Caf\xC3\xA9", "Caf\xC3\xA9", "Caf\xE9", "Caf%C3%A9"},  // the page is 8-bit; URLs are UTF-8
+      // Every letter beyond ASCII as a character reference of its code point, so that the page says the same
+      // under any character set; URLs are UTF-8, percent-encoded.
+      {"Caf\xC3\xA9", "Caf\xC3\xA9", "Caf&#233;", "Caf%C3%A9"},
+      {"\xCE\xA9 \xD0\x96 \xC5\x81\xC3\xB3" "d\xC5\xBA \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80", "Q",
+       "&#937; &#1046; &#321;&#243;d&#378; &#26085;&#26412; &#128512;", "Q"},
+      // A byte that starts no UTF-8 sequence is a Windows-1252 letter.
+      {"\xE9t\xE9 \x80", "Q", "&#233;t&#233; &#8364;", "Q"},
   };
   for (const Case& c : cases) {
     quiz_->Title = c.title;

@@ -6,7 +6,7 @@
 //
 // Usage: node course_pages_driver.js CONFIG.json
 // CONFIG: { tools, chromium, root, scorm: [{name, version, page}], aicc: {page},
-//          pages: [{name, page, noExtensions}], player }
+//          pages: [{name, page, charset (the server's), noExtensions}], player }
 "use strict";
 
 const fs = require("fs");
@@ -15,7 +15,15 @@ const path = require("path");
 
 const config = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
 const { chromium } = require(path.join(config.tools, "node_modules", "playwright-core"));
-const WAIT = 15000;
+// One limit for every wait: generous, since the emulator starts slowly on a busy machine.
+const WAIT = 60000;
+
+// A new page whose navigations and waits all take the one limit.
+async function newPage(browser) {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(WAIT);
+  return page;
+}
 
 function print(key, value) {
   process.stdout.write(key + "=" + JSON.stringify(value) + "\n");
@@ -68,7 +76,11 @@ function startCourseServer() {
       res.end();
       return;
     }
-    res.writeHead(200, { "Content-Type": types[path.extname(file).toLowerCase()] || "application/octet-stream" });
+    // A page asked for with "?charset=NAME" comes with that character set in its header, as web servers
+    // declare their own.
+    let type = types[path.extname(file).toLowerCase()] || "application/octet-stream";
+    if (type === "text/html" && url.searchParams.get("charset")) type += "; charset=" + url.searchParams.get("charset");
+    res.writeHead(200, { "Content-Type": type });
     res.end(fs.readFileSync(file));
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
@@ -174,7 +186,7 @@ const aiccCalls = [
 ];
 
 async function runScorm(browser, origin, s) {
-  const page = await browser.newPage();
+  const page = await newPage(browser);
   try {
     await page.goto(origin + "/_lms/harness.html?v=" + s.version + "&page=" + encodeURIComponent(encodePath(s.page)));
     const frame = await bridgeFrame(page, "course");
@@ -196,7 +208,7 @@ async function runScorm(browser, origin, s) {
 }
 
 async function runAicc(browser, origin, lms, sid) {
-  const page = await browser.newPage();
+  const page = await newPage(browser);
   try {
     await page.goto(origin + encodePath(config.aicc.page) + "?aicc_sid=" + sid + "&aicc_url=" +
                     encodeURIComponent(lms));
@@ -217,10 +229,12 @@ async function runAicc(browser, origin, lms, sid) {
 
 // The real player in an AICC course: the test clicks through the quiz in the emulator at the stage positions
 // the player traces, until it has reported its result; then the system's log tells what arrived in which order.
-// PLAYER: { page, start: [x, y] (the introduction's Start button), clicks: [element names in turn] }
+// With no clicks the run ends on the first question, and tells what the page showed the learner there.
+// PLAYER: { page, sid (the session, as in getParamAnswers; "split" when left out), start: [x, y] (the
+//           introduction's Start button), clicks: [element names in turn] }
 async function runPlayer(browser, origin, lms, p) {
-  const page = await browser.newPage();
-  const sid = "split";
+  const page = await newPage(browser);
+  const sid = p.sid || "split";
   try {
     await page.goto(origin + encodePath(p.page) + "?aicc_sid=" + sid + "&aicc_url=" + encodeURIComponent(lms));
     await page.bringToFront();
@@ -260,13 +274,20 @@ async function runPlayer(browser, origin, lms, p) {
     await trace("zvplayer:page question");
     await trace("zvplayer:settled");
     await page.waitForTimeout(500);
+    // The notice the page lays over the movie, as the learner sees it on the first question.
+    print("player.notice", await frame.evaluate(() => {
+      const notice = document.getElementById("zvnotice");
+      return notice && notice.getBoundingClientRect().height > 0 ? notice.innerText : "";
+    }));
     for (const name of p.clicks) {
       const at = (await trace("zvplayer:at " + name + " ")).split(" ");
       await click(+at[2], +at[3]);
     }
-    await trace("zvplayer:result ");
-    // ExitAU follows the result's last PutParam.
-    await page.waitForTimeout(1500);
+    if (p.clicks.length) {
+      await trace("zvplayer:result ");
+      // ExitAU follows the result's last PutParam.
+      await page.waitForTimeout(1500);
+    }
   } catch (e) {
     print("player.failure", String(e));
   }
@@ -283,7 +304,7 @@ async function runPlayer(browser, origin, lms, p) {
 }
 
 async function runPage(browser, origin, p) {
-  const page = await browser.newPage();
+  const page = await newPage(browser);
   const failed = [];
   const loaded = [];
   page.on("response", (r) => {
@@ -297,7 +318,8 @@ async function runPage(browser, origin, p) {
     // The emulator takes the movie over, fetches its module and then the movie.
     const movie = page.waitForResponse((r) => /\.swf$/.test(new URL(r.url()).pathname), { timeout: WAIT })
         .catch(() => null);
-    await page.goto(origin + encodePath(p.page), { waitUntil: "networkidle" });
+    await page.goto(origin + encodePath(p.page) + (p.charset ? "?charset=" + encodeURIComponent(p.charset) : ""),
+                    { waitUntil: "networkidle" });
     await page.waitForFunction(() => document.querySelector("ruffle-object, ruffle-embed, ruffle-player"), null,
                                { timeout: WAIT });
     await movie;

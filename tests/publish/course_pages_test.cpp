@@ -102,6 +102,11 @@ class CoursePagesTest : public PublishTest {
     EXPECT_TRUE(ExportQuiz(*quiz_, host)) << ::testing::PrintToString(host.errors);
     return out;
   }
+
+  // Exports an AICC course with the program's real player and one true-or-false question, plays it in the
+  // browser from the given session of the driver's system, and answers the driver's lines. `clicks` lists the
+  // stage elements pressed in turn (a JSON array's inside); none ends the run on the first question.
+  std::map<std::string, std::string> PlayRealCourse(const std::string& sid, const std::string& clicks);
 };
 
 std::set<std::string> FilesBelow(const fs::path& root) {
@@ -209,21 +214,27 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
               fs::exists(TestToolsDir() + "/node_modules/scorm-again/package.json"))
       << "Install playwright-core and scorm-again into " << TestToolsDir() << " (scripts/install-deps.sh).";
 
-  // Titles and file titles with characters that end a URL path, an attribute or a script string.
+  // Titles and file titles with characters that end a URL path, an attribute or a script string, and titles
+  // in other alphabets, served under the character set a web server may declare (none, UTF-8 as PHP's
+  // server sends, Latin-1): the tab shows each title as written.
   struct PageCase {
-    std::string title, file_title, shown;
+    std::string title, file_title, shown, charset;
   };
   const PageCase pages[] = {
-      {"Quiz #1", "Quiz #1", "Quiz #1"},
-      {"Say \"hi\" & <b>a < b</b>", "My \"Test\"", "Say \"hi\" & a < b"},
-      {"Caf\xC3\xA9 50%", "Caf\xC3\xA9 50% 'x'", "Caf\xC3\xA9 50%"},
+      {"Quiz #1", "Quiz #1", "Quiz #1", ""},
+      {"Say \"hi\" & <b>a < b</b>", "My \"Test\"", "Say \"hi\" & a < b", ""},
+      {"Caf\xC3\xA9 50%", "Caf\xC3\xA9 50% 'x'", "Caf\xC3\xA9 50%", "UTF-8"},
+      {"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xD0\x9C\xD0\xB8\xD1\x80 \xC5\x81\xC3\xB3" "d\xC5\xBA "
+       "\xE6\x97\xA5\xE6\x9C\xAC \xE4\xB8\xAD\xE6\x96\x87",
+       "Letters", "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xD0\x9C\xD0\xB8\xD1\x80 \xC5\x81\xC3\xB3" "d\xC5\xBA "
+       "\xE6\x97\xA5\xE6\x9C\xAC \xE4\xB8\xAD\xE6\x96\x87", "ISO-8859-1"},
   };
   std::string page_list;
   for (std::size_t i = 0; i < std::size(pages); ++i) {
     const std::string folder = "page" + std::to_string(i);
     Export(folder, pages[i].title, pages[i].file_title, -1);
-    page_list += std::string(i ? "," : "") + "{\"name\":\"" + folder +
-                 "\",\"page\":" + Json(folder + "/" + pages[i].file_title + ".html") + "}";
+    page_list += std::string(i ? "," : "") + "{\"name\":\"" + folder + "\",\"charset\":" + Json(pages[i].charset) +
+                 ",\"page\":" + Json(folder + "/" + pages[i].file_title + ".html") + "}";
   }
   // A quiz that embeds its font and has no certificate shows no device text: its set carries no device fonts
   // and its page fetches none.
@@ -372,15 +383,13 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
   }
 }
 
-// The real player in a published AICC course, the system on another origin: the test-taker answers, and the
-// result's PutParam, with the score and the status, is answered before ExitAU goes out.
-TEST_F(CoursePagesTest, RealPlayerReportsItsResultToAnAiccSystem) {
-  ASSERT_TRUE(fs::exists("/usr/bin/chromium")) << "Install Debian's chromium (scripts/install-deps.sh).";
-  ASSERT_TRUE(fs::exists(TestToolsDir() + "/node_modules/playwright-core/package.json"))
+std::map<std::string, std::string> CoursePagesTest::PlayRealCourse(const std::string& sid, const std::string& clicks) {
+  EXPECT_TRUE(fs::exists("/usr/bin/chromium")) << "Install Debian's chromium (scripts/install-deps.sh).";
+  EXPECT_TRUE(fs::exists(TestToolsDir() + "/node_modules/playwright-core/package.json"))
       << "Install playwright-core into " << TestToolsDir() << " (scripts/install-deps.sh).";
   const fs::path app = ZV_APP_DEPOT;
   for (const char* name : {"preloader.swf", "classic.swf", "zvinfo.swf"}) {
-    ASSERT_TRUE(fs::exists(app / "Templates" / name)) << "build the program first";
+    EXPECT_TRUE(fs::exists(app / "Templates" / name)) << "build the program first";
     Write(depot_ / "Templates" / name, Read(app / "Templates" / name));
   }
   for (const char* folder : {"Radio Buttons", "Check Boxes"}) {
@@ -399,12 +408,20 @@ TEST_F(CoursePagesTest, RealPlayerReportsItsResultToAnAiccSystem) {
   Write(scratch_ / "config.json",
         "{\"tools\":" + Json(TestToolsDir()) +
             ",\"chromium\":\"/usr/bin/chromium\",\"root\":" + Json((scratch_ / "sets").string()) +
-            ",\"player\":{\"page\":\"aicc/Real AICC_main.html\",\"start\":[55,448],"
-            "\"clicks\":[\"answer:1\",\"button:submit\"]}}");
-  auto v = RunDriver(scratch_ / "config.json");
+            ",\"player\":{\"page\":\"aicc/Real AICC_main.html\",\"sid\":" + Json(sid) +
+            ",\"start\":[55,448],\"clicks\":[" + clicks + "]}}");
+  return RunDriver(scratch_ / "config.json");
+}
+
+// The real player in a published AICC course, the system on another origin: the test-taker answers, and the
+// result's PutParam, with the score and the status, is answered before ExitAU goes out. The closing PutParam
+// goes out once: finishing does not send the commit's data again.
+TEST_F(CoursePagesTest, RealPlayerReportsItsResultToAnAiccSystem) {
+  auto v = PlayRealCourse("split", "\"answer:1\",\"button:submit\"");
   EXPECT_EQ(v["player.failure"], "");
   EXPECT_NE(v["player.traces"].find("\"zvplayer:lms aicc\""), std::string::npos) << v["player.traces"];
   EXPECT_NE(v["player.traces"].find("\"zvplayer:result sent\""), std::string::npos) << v["player.traces"];
+  EXPECT_EQ(v["player.notice"], "\"\"");
   const std::string sequence = v["player.sequence"];
   EXPECT_TRUE(sequence.starts_with("[\"getparam\",\"answered getparam\",\"putparam\"")) << sequence;
   EXPECT_TRUE(sequence.ends_with("\"putparam\",\"answered putparam\",\"exitau\",\"answered exitau\"]")) << sequence;
@@ -415,6 +432,22 @@ TEST_F(CoursePagesTest, RealPlayerReportsItsResultToAnAiccSystem) {
   for (const char* field : {"Lesson_Status=passed", "Score=100"}) {
     EXPECT_NE(final_put.find(std::string(field) + "\\r\\n"), std::string::npos) << field << " in " << final_put;
   }
+  // The PutParam before the last one carried other data.
+  const std::size_t before = puts.rfind("\"[Core]", last - 1);
+  ASSERT_NE(before, std::string::npos) << puts;
+  EXPECT_NE(puts.substr(before, last - 1 - before), final_put.substr(0, final_put.size() - 1)) << puts;
+}
+
+// The system on another origin allows no cross-origin requests, so the page can read none of its answers:
+// the learner is told so over the first question, before answering, and nothing goes out after GetParam.
+TEST_F(CoursePagesTest, RealPlayerTellsTheLearnerAtTheStartThatTheSystemCannotBeReached) {
+  auto v = PlayRealCourse("nocors", "");
+  EXPECT_EQ(v["player.failure"], "");
+  EXPECT_NE(v["player.traces"].find("\"zvplayer:lms start failed GetParam: "), std::string::npos)
+      << v["player.traces"];
+  EXPECT_NE(v["player.notice"].find("cannot report to your learning system"), std::string::npos) << v["player.notice"];
+  EXPECT_NE(v["player.notice"].find("tell your teacher"), std::string::npos) << v["player.notice"];
+  EXPECT_EQ(v["player.sequence"], "[\"getparam\",\"answered getparam\"]");
 }
 
 }  // namespace

@@ -214,6 +214,8 @@ TEST_F(ExportQuizTest, ZipSuffixFollowsTheReporting) {
   }
 }
 
+// The author learns at export that the system must share the course's origin or allow its requests; a
+// SCORM export has no such need and says nothing.
 TEST_F(ExportQuizTest, AiccExportDeliversTheCourseFilesAtTheTop) {
   quiz_->ReportingEnabled = true;
   quiz_->ReportingMethod = TReportingMethod::Aicc;
@@ -223,6 +225,16 @@ TEST_F(ExportQuizTest, AiccExportDeliversTheCourseFilesAtTheTop) {
                         "Quiz_results.html", "Quiz.html"}) {
     EXPECT_EQ(files.count(f), 1u) << f;
   }
+  EXPECT_EQ(std::count_if(host_.log.begin(), host_.log.end(),
+                          [](const std::string& e) {
+                            return e.starts_with("notice:") && e.find("cross-origin") != std::string::npos;
+                          }),
+            1);
+
+  host_ = ScriptedHost();
+  quiz_->ReportingMethod = TReportingMethod::Scorm;
+  ASSERT_TRUE(ExportQuiz(*quiz_, host_));
+  for (const std::string& e : host_.log) EXPECT_FALSE(e.starts_with("notice:")) << e;
 }
 
 TEST_F(ExportQuizTest, FailuresStopTheExportWithAMessage) {

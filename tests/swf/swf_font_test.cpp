@@ -302,6 +302,42 @@ TEST(SwfSystemFont, DejaVuSansInFourStyles) {
   EXPECT_NE(listing.find("ExportAssets 10004:zvfontbi"), std::string::npos) << listing;
 }
 
+// DejaVu Sans has no CJK letters: the system's glyph source draws them from the face fontconfig picks for
+// them (the program's package set installs one), at the same em; the metrics stay DejaVu Sans's, and a
+// character no face has keeps DejaVu Sans's missing-glyph shape.
+TEST(SwfSystemFont, LettersTheFaceLacksComeFromAFaceThatHasThem) {
+  auto dejavu_face = FontconfigResolver().Resolve("DejaVu Sans", false, false);
+  ASSERT_TRUE(dejavu_face);
+  auto dejavu = OpenFreeTypeGlyphSource(*dejavu_face, 20480);
+  auto system = SystemGlyphSourceFactory()("DejaVu Sans", false, false, 20480);
+  EXPECT_EQ(system->TextMetrics().ascent, 19010);
+  // Two outlines alike: the same advance and contours starting at the same points.
+  const auto alike = [](const GlyphOutline& a, const GlyphOutline& b) {
+    if (a.advance != b.advance || a.contours.size() != b.contours.size()) return false;
+    for (std::size_t i = 0; i < a.contours.size(); ++i) {
+      if (a.contours[i].start != b.contours[i].start) return false;
+    }
+    return true;
+  };
+  GlyphOutline missing;
+  ASSERT_TRUE(dejavu->Glyph(u'\uFFFF', missing));
+  for (const char16_t c : {u'\u65E5', u'\u672C', u'\u3042'}) {  // Japanese day, book, the kana a
+    SCOPED_TRACE(static_cast<int>(c));
+    EXPECT_FALSE(dejavu->Covers(c));
+    const auto cjk_face = FallbackFaceFor("DejaVu Sans", false, false, c);
+    ASSERT_TRUE(cjk_face) << "no face for CJK letters: install the package set of scripts/install-deps.sh";
+    GlyphOutline expected, got, boxed;
+    ASSERT_TRUE(OpenFreeTypeGlyphSource(*cjk_face, 20480)->Glyph(c, expected));
+    ASSERT_TRUE(system->Glyph(c, got));
+    EXPECT_TRUE(alike(got, expected));
+    ASSERT_TRUE(dejavu->Glyph(c, boxed));
+    EXPECT_FALSE(alike(got, boxed));
+  }
+  GlyphOutline none;
+  ASSERT_TRUE(system->Glyph(u'\uFFFF', none));
+  EXPECT_TRUE(alike(none, missing));
+}
+
 TEST(SwfSystemFont, BuiltGlyphsEqualTheShapeRecordsOfTheSameOutlines) {
   // BuildGlyphs takes FreeType's points straight into packed bytes; they must be what the shape records write
   // for the same outlines: curves, holes, a space and a Latin-1 letter, at both em sizes (1024 units per em
