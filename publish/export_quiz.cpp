@@ -142,6 +142,18 @@ fs::path WriteReadKeyFile(TQuiz& quiz) {
   return file;
 }
 
+fs::path WriteDeployedQuizFile(const TQuiz& quiz) {
+  if (!IsStoreQuizId(quiz.QuizId)) return {};
+  std::string ids;
+  for (const auto& category : quiz.Categories) {
+    for (const auto& q : category->Questions) ids += (ids.empty() ? "" : ", ") + std::to_string(q->Id);
+  }
+  const fs::path file = EnsureBuildFolder(quiz) / ("quiz-" + quiz.QuizId + ".php");
+  WriteFileAtomic(file, "<?php\n// The quiz as published: the store takes only results of these questions.\nreturn ['questions' => [" +
+                            ids + "]];\n");
+  return file;
+}
+
 std::string ZipSuffix(const TQuiz& quiz) {
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Aicc) return "_aicc.zip";
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorm)
