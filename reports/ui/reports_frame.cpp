@@ -257,12 +257,14 @@ QWidget* TReportsFrame::BuildHistoryPage() {
 
   info_[0] = NoticeLabel(T("\nNo Reports"), page);
   auto* status = new QWidget(page);
-  status->setFixedHeight(32);
+  // One line high, and more when the status is a message that needs them.
+  status->setMinimumHeight(32);
   auto* status_layout = new QHBoxLayout(status);
   status_layout->setContentsMargins(5, 5, 8, 5);
   status_layout->setSpacing(6);
   sync_indicator_ = new SyncIndicator(status);
   lb_status_ = new QLabel(status);
+  lb_status_->setWordWrap(true);
   lb_status_->hide();
   ck_auto_sync_ = new QCheckBox(T("Auto-Synchronize"), status);
   connect(ck_auto_sync_, &QCheckBox::clicked, this, [this] { ckAutoSyncClick(); });
@@ -765,6 +767,11 @@ void TReportsFrame::ShowSyncStatus(const SyncStatus& status) {
             T("The results server redirected the request to another address. The read key is "
               "sent only to the address set in Properties > Reporting, so correct that "
               "address."));
+      } else if (status.reason == kFailedSlow) {
+        lb_status_->setText(T("The server is slow to answer"));
+        lb_status_->setToolTip(
+            T("The server took the request but sent nothing for a long time; it may be busy with "
+              "many learners. The next check tries again."));
       } else {
         lb_status_->setText(T("Cannot connect to server"));
       }
@@ -772,6 +779,27 @@ void TReportsFrame::ShowSyncStatus(const SyncStatus& status) {
   }
   if (status.kind != SyncStatus::Kind::Hidden) lb_status_->show();
   sync_indicator_->SetActive(status.kind == SyncStatus::Kind::Checking || status.kind == SyncStatus::Kind::Fetching);
+}
+
+void TReportsFrame::ShowStoreRefusals(const Refusals& refused) {
+  QString text;
+  for (const auto& [code, count] : refused) {
+    const QString why = code == "full"      ? T("it is full. Raise the limit in storage/settings.php on your server.")
+                        : code == "toomany" ? T("too many new attempts came from one address. Raise "
+                                                "new_sessions_burst in storage/settings.php on your server.")
+                        : code == "refused" ? T("they were not results of the quiz as last exported.")
+                                            : T("the store answered \"%1\".").arg(QString::fromStdString(code));
+    if (!text.isEmpty()) text += ' ';
+    text += T("The results store refused %1 results: %2").arg(count).arg(why);
+  }
+  QPalette pal = lb_status_->palette();
+  pal.setColor(QPalette::WindowText, QColor(Qt::red));
+  lb_status_->setPalette(pal);
+  lb_status_->setText(text);
+  lb_status_->setToolTip(T("Learners whose result was refused were offered it as a file; open such files with "
+                           "the Open button."));
+  lb_status_->show();
+  sync_indicator_->SetActive(false);
 }
 
 void TReportsFrame::btRemoveClick() {
