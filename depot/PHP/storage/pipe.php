@@ -181,7 +181,7 @@ function zv_element_text(string $xml, string $name): ?string
 function zv_totals(string $dir): array
 {
     $text = @file_get_contents($dir . '/.totals');
-    if (is_string($text) && preg_match('/^([0-9]{1,12}) ([0-9]{1,18})\n$/D', $text, $m)) {
+    if (is_string($text) && preg_match('/^([0-9]{12}) ([0-9]{18})\n$/D', $text, $m)) {
         return [(int) $m[1], (int) $m[2]];
     }
     $count = 0;
@@ -193,13 +193,24 @@ function zv_totals(string $dir): array
     return [$count, $bytes];
 }
 
-// Writes the totals; when that fails the file is removed, so that the next store counts again.
+// Replaces a small record of fixed width in place. Without truncating the file the file system
+// does not force it to disk on close, which would cost a save several milliseconds.
+function zv_overwrite(string $file, string $text): bool
+{
+    $handle = @fopen($file, 'c');
+    if ($handle === false) {
+        return false;
+    }
+    $ok = @fwrite($handle, $text) === strlen($text);
+    fclose($handle);
+    return $ok;
+}
+
+// Writes the totals in place: under the lock nobody reads them half written, and a write cut short
+// leaves a file that does not read as totals, so the next store counts again.
 function zv_write_totals(string $dir, int $count, int $bytes): void
 {
-    $temp = $dir . '/.totals.' . bin2hex(random_bytes(6)) . '.tmp';
-    $text = $count . ' ' . $bytes . "\n";
-    if (@file_put_contents($temp, $text) !== strlen($text) || !@rename($temp, $dir . '/.totals')) {
-        @unlink($temp);
+    if (!zv_overwrite($dir . '/.totals', sprintf("%012d %018d\n", $count, $bytes))) {
         @unlink($dir . '/.totals');
     }
 }
@@ -236,46 +247,63 @@ function zv_take_new_session(string $dir, array $settings): bool
     if ($tokens < 1.0) {
         return false;
     }
-    @file_put_contents($file, sprintf('%.4F %.4F', $tokens - 1.0, $now));
+    zv_overwrite($file, sprintf('%020.4F %020.4F', $tokens - 1.0, $now));
     return true;
 }
 
-// Notes a refused result in ".refused" of the quiz's folder, one line "<time> <code> <count>" per
-// second and reason, which the check answer reports to the author. The oldest lines are merged when
-// the file grows long, so a flood cannot make it large. Called under the folder's lock.
+// Notes a refused result in ".refused" of the quiz's folder, one line "<time> <code> <count>" of
+// fixed width per second and reason, which the check answer reports to the author. A refusal in the
+// second and for the reason of the last line rewrites that line in place, so a flood costs little;
+// when the file grows long its older half is merged into one line per reason. Called under the
+// folder's lock.
 const ZV_REFUSED_LINES = 2000;
+const ZV_REFUSED_LINE = '/^([0-9]+) ([a-z]+) +([0-9]+)$/D';
+
+function zv_refused_line(int $time, string $code, int $count): string
+{
+    return sprintf("%012d %-10s %010d\n", $time, $code, $count);
+}
 
 function zv_note_refusal(string $dir, string $code): void
 {
     $file = $dir . '/.refused';
-    $lines = @file($file, FILE_IGNORE_NEW_LINES | FILE_SKIP_EMPTY_LINES) ?: [];
+    $handle = @fopen($file, 'c+');
+    if ($handle === false) {
+        return;
+    }
+    $text = (string) stream_get_contents($handle);
+    $lines = $text === '' ? [] : explode("\n", rtrim($text, "\n"));
     $now = time();
     $last = count($lines) - 1;
-    if ($last >= 0 && preg_match('/^([0-9]+) ([a-z]+) ([0-9]+)$/D', $lines[$last], $m) && (int) $m[1] === $now
-        && $m[2] === $code) {
-        $lines[$last] = $now . ' ' . $code . ' ' . ((int) $m[3] + 1);
-    } else {
-        $lines[] = $now . ' ' . $code . ' 1';
+    if ($last >= 0 && preg_match(ZV_REFUSED_LINE, $lines[$last], $m) && (int) $m[1] === $now && $m[2] === $code) {
+        fseek($handle, strlen($text) - strlen($lines[$last]) - 1);
+        fwrite($handle, zv_refused_line($now, $code, (int) $m[3] + 1));
+        fclose($handle);
+        return;
     }
-    if (count($lines) > ZV_REFUSED_LINES) {
-        // The older half becomes one line per reason at the time of the newest line merged.
-        $old = array_splice($lines, 0, intdiv(ZV_REFUSED_LINES, 2));
-        $merged = [];
-        $time = 0;
-        foreach ($old as $line) {
-            if (preg_match('/^([0-9]+) ([a-z]+) ([0-9]+)$/D', $line, $m)) {
-                $time = max($time, (int) $m[1]);
-                $merged[$m[2]] = ($merged[$m[2]] ?? 0) + (int) $m[3];
-            }
-        }
-        $head = [];
-        foreach ($merged as $reason => $n) {
-            $head[] = $time . ' ' . $reason . ' ' . $n;
-        }
-        $lines = array_merge($head, $lines);
+    if (count($lines) < ZV_REFUSED_LINES) {
+        fseek($handle, 0, SEEK_END);
+        fwrite($handle, zv_refused_line($now, $code, 1));
+        fclose($handle);
+        return;
     }
+    fclose($handle);
+    // The older half becomes one line per reason at the time of the newest line merged.
+    $old = array_splice($lines, 0, intdiv(ZV_REFUSED_LINES, 2));
+    $merged = [];
+    $time = 0;
+    foreach ($old as $line) {
+        if (preg_match(ZV_REFUSED_LINE, $line, $m)) {
+            $time = max($time, (int) $m[1]);
+            $merged[$m[2]] = ($merged[$m[2]] ?? 0) + (int) $m[3];
+        }
+    }
+    $text = '';
+    foreach ($merged as $reason => $n) {
+        $text .= zv_refused_line($time, $reason, $n);
+    }
+    $text .= implode("\n", $lines) . "\n" . zv_refused_line($now, $code, 1);
     $temp = $file . '.' . bin2hex(random_bytes(6)) . '.tmp';
-    $text = implode("\n", $lines) . "\n";
     if (@file_put_contents($temp, $text) === strlen($text)) {
         @rename($temp, $file);
     } else {
@@ -450,8 +478,8 @@ function zv_check(): void
     }
     $refused = $dir === null ? [] : (@file($dir . '/.refused', FILE_IGNORE_NEW_LINES | FILE_SKIP_EMPTY_LINES) ?: []);
     foreach ($refused as $line) {
-        if (preg_match('/^([0-9]+) ([a-z]+) ([0-9]+)$/D', $line, $m) && (int) $m[1] >= $since) {
-            $xml .= '<refused t="' . $m[1] . '" code="' . $m[2] . '" n="' . $m[3] . '"/>';
+        if (preg_match(ZV_REFUSED_LINE, $line, $m) && (int) $m[1] >= $since) {
+            $xml .= '<refused t="' . (int) $m[1] . '" code="' . $m[2] . '" n="' . (int) $m[3] . '"/>';
         }
     }
     zv_answer(200, $xml . '</q>', 'text/xml');
