@@ -409,6 +409,8 @@ TEST_F(ExportQuizTest, ResultsStoreGetsTheQuestionListAndKeepsItsSettings) {
             "{\"questions\":[" + std::to_string(first->Id) + "," + std::to_string(second->Id) + "]}");
   const std::string settings = PhpValue(storage / "settings.php");
   EXPECT_NE(settings.find("\"max_results_per_quiz\":"), std::string::npos) << settings;
+  // A learner whose result the store refuses saves it through the save script, deployed without a save button.
+  EXPECT_TRUE(fs::exists(out_ / "Quiz" / "savetodisk.php"));
 
   const std::string raised = "<?php\nreturn ['max_results_per_quiz' => 900000];\n";
   Write(storage / "settings.php", raised);
