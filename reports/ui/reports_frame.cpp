@@ -257,14 +257,12 @@ QWidget* TReportsFrame::BuildHistoryPage() {
 
   info_[0] = NoticeLabel(T("\nNo Reports"), page);
   auto* status = new QWidget(page);
-  // One line high, and more when the status is a message that needs them.
-  status->setMinimumHeight(32);
+  status->setFixedHeight(32);
   auto* status_layout = new QHBoxLayout(status);
   status_layout->setContentsMargins(5, 5, 8, 5);
   status_layout->setSpacing(6);
   sync_indicator_ = new SyncIndicator(status);
   lb_status_ = new QLabel(status);
-  lb_status_->setWordWrap(true);
   lb_status_->hide();
   ck_auto_sync_ = new QCheckBox(T("Auto-Synchronize"), status);
   connect(ck_auto_sync_, &QCheckBox::clicked, this, [this] { ckAutoSyncClick(); });
@@ -275,8 +273,8 @@ QWidget* TReportsFrame::BuildHistoryPage() {
   lb_current_revision_->setPalette(grey);
   lb_current_revision_->hide();
   status_layout->addWidget(sync_indicator_);
-  status_layout->addWidget(lb_status_);
-  status_layout->addStretch(1);
+  // The status takes the free width: a message about the store is longer than the others.
+  status_layout->addWidget(lb_status_, 1);
   status_layout->addWidget(ck_auto_sync_);
   status_layout->addSpacing(12);
   status_layout->addWidget(lb_current_revision_);
@@ -782,22 +780,32 @@ void TReportsFrame::ShowSyncStatus(const SyncStatus& status) {
 }
 
 void TReportsFrame::ShowStoreRefusals(const Refusals& refused) {
-  QString text;
+  QString text, detail;
   for (const auto& [code, count] : refused) {
-    const QString why = code == "full"      ? T("it is full. Raise the limit in storage/settings.php on your server.")
-                        : code == "toomany" ? T("too many new attempts came from one address. Raise "
-                                                "new_sessions_burst in storage/settings.php on your server.")
-                        : code == "refused" ? T("they were not results of the quiz as last exported.")
-                                            : T("the store answered \"%1\".").arg(QString::fromStdString(code));
+    QString why, what;
+    if (code == "full") {
+      why = T("it is full. Raise the limit in storage/settings.php.");
+      what = T("The store holds as many results as storage/settings.php on your server allows: raise "
+               "max_results_per_quiz (or max_bytes_per_quiz) there.");
+    } else if (code == "toomany") {
+      why = T("too many new attempts from one address.");
+      what = T("More learners started from one address than storage/settings.php on your server allows: raise "
+               "new_sessions_burst there.");
+    } else if (code == "refused") {
+      why = T("they were not results of the quiz as last exported.");
+    } else {
+      why = T("the store answered \"%1\".").arg(QString::fromStdString(code));
+    }
     if (!text.isEmpty()) text += ' ';
     text += T("The results store refused %1 results: %2").arg(count).arg(why);
+    if (!what.isEmpty()) detail += what + '\n';
   }
   QPalette pal = lb_status_->palette();
   pal.setColor(QPalette::WindowText, QColor(Qt::red));
   lb_status_->setPalette(pal);
   lb_status_->setText(text);
-  lb_status_->setToolTip(T("Learners whose result was refused were offered it as a file; open such files with "
-                           "the Open button."));
+  lb_status_->setToolTip(detail + T("Learners whose result was refused were offered it as a file; open such files "
+                                    "with the Open button."));
   lb_status_->show();
   sync_indicator_->SetActive(false);
 }

@@ -100,8 +100,7 @@ TEST_F(SyncStoreTest, RefusalsOfAFullStoreAreShownWithWhereToRaiseTheLimit) {
   EXPECT_EQ(Users(), (std::vector<std::string>{"ann"}));
   EXPECT_FALSE(frame.StatusLabel()->isHidden());
   EXPECT_EQ(frame.StatusLabel()->text().toStdString(),
-            "The results store refused 2 results: it is full. Raise the limit in storage/settings.php on your "
-            "server.");
+            "The results store refused 2 results: it is full. Raise the limit in storage/settings.php.");
   // The next round has nothing new to say about them, and does not count them twice.
   Synchronise();
   EXPECT_NE(frame.StatusLabel()->text().toStdString().find("refused 2 results"), std::string::npos);
