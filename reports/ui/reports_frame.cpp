@@ -273,8 +273,10 @@ QWidget* TReportsFrame::BuildHistoryPage() {
   lb_current_revision_->setPalette(grey);
   lb_current_revision_->hide();
   status_layout->addWidget(sync_indicator_);
-  // The status takes the free width: a message about the store is longer than the others.
+  // The status takes the free width (a message about the store is longer than the others); while it
+  // is hidden the spacer does.
   status_layout->addWidget(lb_status_, 1);
+  status_layout->addStretch(0);
   status_layout->addWidget(ck_auto_sync_);
   status_layout->addSpacing(12);
   status_layout->addWidget(lb_current_revision_);
