@@ -398,9 +398,11 @@ TEST_F(DepotServerScripts, PipeTakesResultTwentyThousandAndOneAndReportsRefusals
     const std::string session = *damage ? "T2" : "T1";
     EXPECT_EQ(Store("Q1", session, Result("Q1", session, "passed")).body, *damage ? "status=error&code=full" : "status=ok");
   }
-  // The default limits take far more than 20,000.
-  fs::remove(root_ / "quiz" / "storage" / "settings.php");
+  // The default limits take far more than 20,000, also when an edit broke the settings file.
+  zv::WriteFileAtomic(root_ / "quiz" / "storage" / "settings.php", "<?php\nreturn ['max_results_per_quiz' => 1");
   EXPECT_EQ(Store("Q1", "T3", Result("Q1", "T3", "passed")).body, "status=ok");
+  fs::remove(root_ / "quiz" / "storage" / "settings.php");
+  EXPECT_EQ(Store("Q1", "T3b", Result("Q1", "T3b", "passed")).body, "status=ok");
 
   // Refusals since the author's last round come with the check answer, by reason; a round from after them
   // lists none.

@@ -75,23 +75,36 @@ function zv_key_file(string $quizId): string
     return __DIR__ . '/readkey-' . $quizId . '.php';
 }
 
+// What a PHP file beside the script returns, or null when it is missing or does not run (an author's
+// edit that broke it must not stop every learner's store).
+function zv_include(string $file)
+{
+    if (!is_file($file)) {
+        return null;
+    }
+    try {
+        return include $file;
+    } catch (\Throwable $e) {
+        return null;
+    }
+}
+
 // What the export deployed of the quiz as "quiz-<quiz id>.php" (a PHP file returning
 // ['questions' => [question id, ...]]), or null for a quiz deployed without it.
 function zv_deployed_quiz(string $quizId): ?array
 {
-    $file = __DIR__ . '/quiz-' . $quizId . '.php';
-    $quiz = is_file($file) ? (include $file) : null;
+    $quiz = zv_include(__DIR__ . '/quiz-' . $quizId . '.php');
     if (!is_array($quiz) || !is_array($quiz['questions'] ?? null)) {
         return null;
     }
     return $quiz;
 }
 
-// The limits, each from "settings.php" when it sets a whole number of at least 1 for it.
+// The limits, each from "settings.php" when it sets a whole number of at least 1 for it; the
+// defaults stand for a file that is missing or broken.
 function zv_settings(): array
 {
-    $file = __DIR__ . '/settings.php';
-    $given = is_file($file) ? (include $file) : null;
+    $given = zv_include(__DIR__ . '/settings.php');
     $settings = ZV_DEFAULT_SETTINGS;
     if (is_array($given)) {
         foreach ($settings as $name => $default) {
