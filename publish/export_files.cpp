@@ -133,11 +133,18 @@ bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder) {
       return Fail(host, Msg::FilesNotCopied);
     }
     try {
-      const fs::path key = WriteReadKeyFile(quiz);
-      if (!key.empty() && !deliver(key.string(), "storage/" + key.filename().string())) {
-        return Fail(host, Msg::FilesNotCopied);
+      for (const fs::path& file : {WriteReadKeyFile(quiz), WriteDeployedQuizFile(quiz)}) {
+        if (!file.empty() && !deliver(file.string(), "storage/" + file.filename().string())) {
+          return Fail(host, Msg::FilesNotCopied);
+        }
       }
     } catch (const Error&) {
+      return Fail(host, Msg::FilesNotCopied);
+    }
+    // Kept out of the delivered list, so that no later export removes or replaces it.
+    const fs::path settings = content / "storage" / kStoreSettingsFile;
+    if (!fs::exists(settings, ec) &&
+        !CopyFileAtomic(ResolveDataPath(PhpFolder + "storage/" + kStoreSettingsFile), settings)) {
       return Fail(host, Msg::FilesNotCopied);
     }
   }

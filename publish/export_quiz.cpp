@@ -142,6 +142,18 @@ fs::path WriteReadKeyFile(TQuiz& quiz) {
   return file;
 }
 
+fs::path WriteDeployedQuizFile(const TQuiz& quiz) {
+  if (!IsStoreQuizId(quiz.QuizId)) return {};
+  std::string ids;
+  for (const auto& category : quiz.Categories) {
+    for (const auto& q : category->Questions) ids += (ids.empty() ? "" : ", ") + std::to_string(q->Id);
+  }
+  const fs::path file = EnsureBuildFolder(quiz) / ("quiz-" + quiz.QuizId + ".php");
+  WriteFileAtomic(file, "<?php\n// The quiz as published: the store takes only results of these questions.\nreturn ['questions' => [" +
+                            ids + "]];\n");
+  return file;
+}
+
 std::string ZipSuffix(const TQuiz& quiz) {
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Aicc) return "_aicc.zip";
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorm)
@@ -186,8 +198,12 @@ void CollectQuizMedia(const TQuiz& quiz) {
   if (quiz.AskPassword && quiz.PasswordMethod == 2) AddScript(quiz, "login.php", quiz.PasswordUrl);
   // No hosted service stands behind the save and mail presets: the player then calls the script of the
   // same name beside the quiz, so the export deploys it there.
-  if (quiz.Design.SaveButton) {
-    AddScript(quiz, "savetodisk.php", quiz.Design.SavePreset ? std::string("savetodisk.php") : quiz.Design.SaveUrl);
+  // The results store's learners are offered their result as a file when the store refuses it, through the
+  // same script, so it goes out with the store too.
+  const bool store = quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorevault;
+  if (quiz.Design.SaveButton || store) {
+    AddScript(quiz, "savetodisk.php",
+              quiz.Design.SavePreset || quiz.Design.SaveUrl.empty() ? std::string("savetodisk.php") : quiz.Design.SaveUrl);
   }
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::SendEmail) {
     AddMailScript(quiz, quiz.SendEmailPreset ? std::string("sendemail.php") : quiz.SendEmailUrl);

@@ -30,6 +30,14 @@ void CollectQuizMedia(const TQuiz& quiz);
 // the quiz modified. Throws zv::Error when the file cannot be written.
 std::filesystem::path WriteReadKeyFile(TQuiz& quiz);
 
+// Beside the read key, "quiz-<quiz id>.php": a PHP file returning the ids of the quiz's questions,
+// against which the store checks each result. Empty path and exceptions as WriteReadKeyFile.
+std::filesystem::path WriteDeployedQuizFile(const TQuiz& quiz);
+
+// The store's limits, "storage/settings.php", go out with the first export only: the author may
+// have changed them on the server since.
+inline constexpr const char* kStoreSettingsFile = "settings.php";
+
 // Delivers the file set into `folder` (root files) and its content folder. False after an error box.
 bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const std::filesystem::path& folder);
 

@@ -87,8 +87,11 @@ class Upload {
           if (!TryChangeDir("storage")) return FolderFailed(Msg::FtpNoStorageDir);
         }
         std::vector<std::pair<std::string, std::string>> scripts = {{job_.StorageScript, "pipe.php"}};
-        if (!job_.ReadKeyFile.empty()) {
-          scripts.emplace_back(job_.ReadKeyFile, fs::path(job_.ReadKeyFile).filename().string());
+        for (const std::string& file : {job_.ReadKeyFile, job_.DeployedQuizFile}) {
+          if (!file.empty()) scripts.emplace_back(file, fs::path(file).filename().string());
+        }
+        if (!job_.StoreSettings.empty() && !RemoteFileExists(kStoreSettingsFile)) {
+          scripts.emplace_back(job_.StoreSettings, kStoreSettingsFile);
         }
         for (const auto& [source, name] : scripts) {
           if (!Transfer(source, name, true)) return false;
@@ -144,6 +147,14 @@ class Upload {
     try {
       client_.ChangeDir(path);
       return true;
+    } catch (const FtpError&) {
+      return false;
+    }
+  }
+
+  bool RemoteFileExists(const std::string& name) {
+    try {
+      return client_.Size(name) >= 0;
     } catch (const FtpError&) {
       return false;
     }
@@ -235,6 +246,8 @@ UploadJob MakeUploadJob(TQuiz& quiz, const TExportData& files, ExportHost& host)
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorevault && !quiz.ScorevaultPreset) {
     job.StorageScript = ResolveDataPath(PhpFolder + "storage/pipe.php");
     job.ReadKeyFile = WriteReadKeyFile(quiz).string();
+    job.DeployedQuizFile = WriteDeployedQuizFile(quiz).string();
+    job.StoreSettings = ResolveDataPath(PhpFolder + "storage/" + kStoreSettingsFile);
   }
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::ServerScript) {
     job.UploadRevisions = true;

@@ -23,8 +23,13 @@ struct UploadJob {
   TExportData Files;
   // The results-store script to deliver into "storage/" (empty: none).
   std::string StorageScript;
-  // The quiz's read key file, delivered beside the script under its own name (empty: none).
+  // The quiz's read key file and its question list, delivered beside the script under their own
+  // names (empty: none).
   std::string ReadKeyFile;
+  std::string DeployedQuizFile;
+  // The store's limits, delivered beside the script only when the server has none there yet, so
+  // that limits the author raised on the server stay (empty: none).
+  std::string StoreSettings;
   // Revision files to deliver into "revisions/" in this order as "revision1.xml" ...
   bool UploadRevisions = false;
   std::vector<std::string> RevisionFiles;

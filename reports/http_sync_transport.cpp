@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
+
 #include "document/text_helpers.h"
 #include "platform/percent_encode.h"
 
@@ -70,13 +72,19 @@ struct HttpSyncTransport::Request {
   bool done = false;
   bool ok = false;
   std::string reason;  // why it failed, when known
+  std::chrono::steady_clock::time_point last_byte;  // when the request started or last received
 
   ~Request() {
     if (easy) curl_easy_cleanup(easy);
   }
 
+  static size_t Header(char*, size_t size, size_t count, void* user) {
+    static_cast<Request*>(user)->last_byte = std::chrono::steady_clock::now();
+    return size * count;
+  }
   static size_t Write(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<Request*>(user);
+    self->last_byte = std::chrono::steady_clock::now();
     const size_t n = size * count;
     if (self->body.size() + n > kMaxAnswer) {
       self->too_large = true;
@@ -158,13 +166,15 @@ bool HttpSyncTransport::Launch(const std::string& url) {
   request_->easy = easy;
   request_->url = url;
   request_->body.clear();
+  request_->last_byte = std::chrono::steady_clock::now();
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request_->form.c_str());
   // Redirects are followed here, one by one, after their target is checked.
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout_ms_);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms_);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connect_ms_);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Request::Header);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, request_.get());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(easy, CURLOPT_USERAGENT, "Zentrova");
@@ -218,6 +228,14 @@ void HttpSyncTransport::Poll(int wait_ms) {
       request_->ok = transferred && status == 200;
       request_->done = true;
       break;
+    }
+    if (!request_->done && std::chrono::steady_clock::now() - request_->last_byte > std::chrono::milliseconds(stall_ms_)) {
+      // Nothing came for the stall limit. When the request went out the server was reached: it is
+      // busy, not gone.
+      long sent = 0;
+      curl_easy_getinfo(request_->easy, CURLINFO_REQUEST_SIZE, &sent);
+      if (sent > 0) request_->reason = kFailedSlow;
+      request_->done = true;
     }
   }
   if (!request_->done) return;

@@ -6,8 +6,11 @@
 // form body, so the key stays out of the server's and proxies' address logs. The key goes only to
 // the address the author set: a redirect is followed only within the same origin (or from http to
 // https on the same host), any other is answered "failed" with kFailedRedirect. A connection
-// failure, a time-out, an answer other than HTTP 200 or one larger than the limit is delivered as
-// "failed", with the store's error code when it sent one.
+// failure, an answer other than HTTP 200 or one larger than the limit is delivered as "failed",
+// with the store's error code when it sent one. There is no limit on a whole request, which may
+// be long on a busy server: a connection not made within the connect limit fails as unreachable,
+// one that then receives no byte for the stall limit (checked as Poll is called) fails with
+// kFailedSlow.
 
 #include <memory>
 #include <string>
@@ -36,8 +39,11 @@ class HttpSyncTransport : public SyncTransport {
   // Moves the outstanding request on, waiting at most `wait_ms` on its sockets for network
   // activity (returning as soon as there is some), and delivers its answer when it is complete.
   void Poll(int wait_ms = 0);
-  // Whole-request limit; a request that takes longer is answered "failed".
-  void SetTimeoutMs(long timeout_ms) { timeout_ms_ = timeout_ms; }
+  // How long a connection may take to be made, and how long a request may go without a byte.
+  void SetLimits(long connect_ms, long stall_ms) {
+    connect_ms_ = connect_ms;
+    stall_ms_ = stall_ms;
+  }
 
   // The request address: the pipe address with "?" or "&" and the encoded parameters added.
   static std::string RequestUrl(const std::string& pipe_url, const std::string& action, const std::string& quiz_id,
@@ -52,7 +58,8 @@ class HttpSyncTransport : public SyncTransport {
   // Sends the request on to `url`; false when it cannot be started.
   bool Launch(const std::string& url);
 
-  long timeout_ms_ = 30000;
+  long connect_ms_ = 15000;
+  long stall_ms_ = 30000;
   void* multi_ = nullptr;
   std::unique_ptr<Request> request_;
 };

@@ -1,5 +1,6 @@
 #include "reports/sync_controller.h"
 
+#include <algorithm>
 #include <charconv>
 #include <pugixml.hpp>
 
@@ -35,6 +36,7 @@ void SyncController::Check() {
   pending_.clear();
   in_flight_.clear();
   busy_ = true;
+  rechecked_ = false;
   target_.ShowSyncStatus({SyncStatus::Kind::Checking, 0, {}});
   round_stamp_ = target_.SyncStamp();
   transport_.CheckQuiz(target_.PipeUrl(), target_.QuizId(), target_.ReadKey(), round_stamp_);
@@ -58,6 +60,32 @@ std::vector<SyncController::CheckEntry> SyncController::ParseCheckAnswer(const s
     entries.push_back({std::move(id), stamp, child.attribute("v").value()});
   }
   return entries;
+}
+
+SyncController::CheckExtras SyncController::ParseCheckExtras(const std::string& text) {
+  CheckExtras extras;
+  const std::string trimmed = TrimText(text);
+  if (trimmed.empty() || AsciiLower(trimmed.substr(0, 3)) != "<q>") return extras;
+  pugi::xml_document doc;
+  if (!doc.load_buffer(trimmed.data(), trimmed.size())) return extras;
+  const auto number = [](std::string_view text, std::int64_t& value) {
+    return std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc() && value >= 0;
+  };
+  const pugi::xml_node root = doc.document_element();
+  std::int64_t now = 0;
+  if (number(root.child("now").attribute("t").value(), now)) extras.now = now;
+  for (pugi::xml_node node : root.children("refused")) {
+    Refusal refusal;
+    std::int64_t count = 0;
+    refusal.code = node.attribute("code").value();
+    if (!number(node.attribute("t").value(), refusal.stamp) || !number(node.attribute("n").value(), count) ||
+        refusal.code.empty() || refusal.code.size() > 20 || count > 1000000000) {
+      continue;
+    }
+    refusal.count = static_cast<int>(count);
+    extras.refusals.push_back(std::move(refusal));
+  }
+  return extras;
 }
 
 std::vector<SyncController::BatchEntry> SyncController::ParseBatchAnswer(const std::string& text) {
@@ -96,10 +124,23 @@ void SyncController::OnAnswer(const std::string& command, const std::string& arg
     return;
   }
   if (command == "check") {
+    const CheckExtras extras = ParseCheckExtras(argument);
+    if (extras.now > 0 && round_stamp_ > extras.now && !rechecked_) {
+      // The last round's time lies past the server's own clock (a result stamped in the future set
+      // it): what was stored since would never be listed, so this round asks for everything.
+      rechecked_ = true;
+      round_stamp_ = 0;
+      transport_.CheckQuiz(target_.PipeUrl(), target_.QuizId(), target_.ReadKey(), 0);
+      return;
+    }
+    NoteRefusals(extras.refusals);
     const std::unordered_set<std::string> final_sessions = target_.FinalSessions();
     listed_versions_.clear();
     for (CheckEntry& entry : ParseCheckAnswer(argument)) {
-      round_stamp_ = std::max(round_stamp_, entry.stamp);
+      // The next round starts at the latest time listed, but never past the server's clock: a
+      // result stamped in the future would hide everything stored until then.
+      const std::int64_t stamp = extras.now > 0 ? std::min(entry.stamp, extras.now) : entry.stamp;
+      round_stamp_ = std::max(round_stamp_, stamp);
       if (final_sessions.count(entry.session)) continue;
       // An in-progress result is fetched again only when the store has another one.
       const std::string version = entry.stamp == 0 ? std::string() : std::to_string(entry.stamp) + "/" + entry.version;
@@ -124,8 +165,17 @@ void SyncController::OnAnswer(const std::string& command, const std::string& arg
       return;
     }
     StoreAnswer(entries);
+    batch_limit_ = std::min(kBatchSessions, batch_limit_ * 2);
     RequestNext();
   } else if (command == "failed") {
+    if (in_flight_batch_ && argument == kFailedSlow && in_flight_.size() > 1) {
+      // The server is busy: the same sessions are asked again in smaller batches.
+      batch_limit_ = std::max<std::size_t>(1, in_flight_.size() / 4);
+      pending_.insert(pending_.end(), in_flight_.rbegin(), in_flight_.rend());
+      in_flight_.clear();
+      RequestNext();
+      return;
+    }
     if (in_flight_batch_ && argument == kFailedBadRequest && !in_flight_.empty()) {
       // A store deployed before batches existed: the rest of the round goes one result at a time.
       batches_ = false;
@@ -171,7 +221,7 @@ void SyncController::RequestNext() {
     return;
   }
   target_.ShowSyncStatus({SyncStatus::Kind::Fetching, static_cast<int>(pending_.size()), {}});
-  const std::size_t count = batches_ ? std::min(kBatchSessions, pending_.size()) : 1;
+  const std::size_t count = batches_ ? std::min(batch_limit_, pending_.size()) : 1;
   in_flight_.assign(pending_.rbegin(), pending_.rbegin() + static_cast<std::ptrdiff_t>(count));
   pending_.resize(pending_.size() - count);
   in_flight_batch_ = batches_;
@@ -186,13 +236,35 @@ void SyncController::EndRound(bool complete) {
   busy_ = false;
   pending_.clear();
   if (complete) {
-    // Everything the store listed up to its latest stamp is in: the next check starts there.
-    if (round_stamp_ > target_.SyncStamp()) target_.SetSyncStamp(round_stamp_);
-    target_.ShowSyncStatus({SyncStatus::Kind::Hidden, 0, {}});
+    // Everything the store listed up to its latest stamp is in: the next check starts there (which
+    // is earlier than before after a round that asked again from the start).
+    if (round_stamp_ != target_.SyncStamp()) target_.SetSyncStamp(round_stamp_);
+    if (refused_.empty()) {
+      target_.ShowSyncStatus({SyncStatus::Kind::Hidden, 0, {}});
+    } else {
+      target_.ShowStoreRefusals(refused_);
+    }
   }
   if (unsaved_) {
     unsaved_ = false;
     target_.SaveFetchedResults();
+  }
+}
+
+void SyncController::NoteRefusals(const std::vector<Refusal>& refusals) {
+  // A second is listed again by the next check while it is that check's `since`: only what it
+  // holds beyond what was counted is new.
+  for (const Refusal& refusal : refusals) {
+    int& seen = refusals_seen_[{refusal.stamp, refusal.code}];
+    if (refusal.count <= seen) continue;
+    const int added = refusal.count - seen;
+    seen = refusal.count;
+    auto it = std::find_if(refused_.begin(), refused_.end(), [&](const auto& r) { return r.first == refusal.code; });
+    if (it == refused_.end()) {
+      refused_.emplace_back(refusal.code, added);
+    } else {
+      it->second += added;
+    }
   }
 }
 

@@ -4,12 +4,17 @@
 // final results (and in-progress ones not changed since they were fetched) are then fetched, the
 // last session of the store's list first, many per request, each next request sent when the
 // previous answer has been stored. Every result still reaches the page as one "get", in that
-// order. The project is saved once, when a round ends having stored something new.
+// order. The project is saved once, when a round ends having stored something new. The next round
+// starts at the latest time the store listed, never past the server's own clock; a batch the
+// server stalls on is asked again in smaller ones. Results the store refused are counted and shown
+// when a round ends.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "reports/sync_transport.h"
@@ -52,6 +57,11 @@ class SyncTarget {
   // Marks the quiz modified and saves the project.
   virtual void SaveFetchedResults() = 0;
   virtual void ShowSyncStatus(const SyncStatus& status) = 0;
+  // How many results the store refused since the page was opened, by the store's reason ("full",
+  // "toomany", "refused"), in the order the reasons first came: shown in place of the hidden
+  // status when a round ends with everything fetched.
+  using Refusals = std::vector<std::pair<std::string, int>>;
+  virtual void ShowStoreRefusals(const Refusals& refused) = 0;
 };
 
 class SyncController {
@@ -66,6 +76,21 @@ class SyncController {
     std::string version;     // tells two results stored in the same second apart
 
     bool operator==(const CheckEntry&) const = default;
+  };
+  // A <refused> entry of a check answer: how many results the store refused in one second for one
+  // reason.
+  struct Refusal {
+    std::int64_t stamp = 0;
+    std::string code;
+    int count = 0;
+
+    bool operator==(const Refusal&) const = default;
+  };
+  // What a check answer holds besides the sessions: the server's own time (0 when it did not say),
+  // and the refusals at or after the `since` asked.
+  struct CheckExtras {
+    std::int64_t now = 0;
+    std::vector<Refusal> refusals;
   };
   struct BatchEntry {
     std::string session;
@@ -95,6 +120,7 @@ class SyncController {
   // 0-9, '-', '_') are left out. Empty for a text that is empty, does not begin with "<q>" (any
   // case) after trimming, or cannot be parsed.
   static std::vector<CheckEntry> ParseCheckAnswer(const std::string& text);
+  static CheckExtras ParseCheckExtras(const std::string& text);
   // The entries of a "batch" answer up to the first that is not well formed.
   static std::vector<BatchEntry> ParseBatchAnswer(const std::string& text);
 
@@ -102,6 +128,7 @@ class SyncController {
   void RequestNext();
   void StoreAnswer(const std::vector<BatchEntry>& entries);
   void EndRound(bool complete);
+  void NoteRefusals(const std::vector<Refusal>& refusals);
 
   SyncTransport& transport_;
   SyncTarget& target_;
@@ -111,6 +138,12 @@ class SyncController {
   std::unordered_map<std::string, std::string> listed_versions_;   // this round's check answer
   std::unordered_map<std::string, std::string> fetched_versions_;  // what each fetched result was
   std::int64_t round_stamp_ = 0;
+  bool rechecked_ = false;  // this round asked again from the start after a `since` past the server's time
+  // The most sessions asked in the next batch: smaller after a batch stalled, growing again with
+  // each batch that came.
+  std::size_t batch_limit_ = kBatchSessions;
+  std::map<std::pair<std::int64_t, std::string>, int> refusals_seen_;  // by second and reason
+  SyncTarget::Refusals refused_;                                        // since the page was opened
   bool busy_ = false;
   bool unsaved_ = false;  // results stored since the project was last saved by a round
   bool batches_ = true;   // the store answers batch requests

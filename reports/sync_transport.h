@@ -4,9 +4,9 @@
 //   "check"  the list of stored sessions, an XML text beginning with "<q>";
 //   "get"    one stored result XML;
 //   "batch"  several stored results in the store's batch format (see ParseBatchAnswer);
-//   "failed" the server could not be reached or refused the request; the argument says why when
-//            the server or the transport knows (kFailedKeyRefused, kFailedRedirect, or the store's
-//            own error code), else it is empty.
+//   "failed" the server could not be reached, stalled or refused the request; the argument says
+//            why when the server or the transport knows (kFailedKeyRefused, kFailedRedirect,
+//            kFailedSlow, or the store's own error code), else it is empty.
 // An answer is never delivered from inside the call that asked for it.
 
 #include <cstdint>
@@ -22,6 +22,8 @@ inline constexpr const char* kFailedKeyRefused = "denied";
 inline constexpr const char* kFailedRedirect = "redirect";
 // The store does not know the request (a store deployed before batches existed answers so).
 inline constexpr const char* kFailedBadRequest = "badrequest";
+// The server took the request but sent nothing for the stall limit: it is reachable, but busy.
+inline constexpr const char* kFailedSlow = "slow";
 
 class SyncTransport {
  public:

@@ -277,8 +277,10 @@ QWidget* TReportsFrame::BuildHistoryPage() {
   lb_current_revision_->setPalette(grey);
   lb_current_revision_->hide();
   status_layout->addWidget(sync_indicator_);
-  status_layout->addWidget(lb_status_);
-  status_layout->addStretch(1);
+  // The status takes the free width (a message about the store is longer than the others); while it
+  // is hidden the spacer does.
+  status_layout->addWidget(lb_status_, 1);
+  status_layout->addStretch(0);
   status_layout->addWidget(ck_auto_sync_);
   status_layout->addSpacing(12);
   status_layout->addWidget(lb_current_revision_);
@@ -803,6 +805,11 @@ void TReportsFrame::ShowSyncStatus(const SyncStatus& status) {
             T("The results server redirected the request to another address. The read key is "
               "sent only to the address set in Properties > Reporting, so correct that "
               "address."));
+      } else if (status.reason == kFailedSlow) {
+        lb_status_->setText(T("The server is slow to answer"));
+        lb_status_->setToolTip(
+            T("The server took the request but sent nothing for a long time; it may be busy with "
+              "many learners. The next check tries again."));
       } else {
         lb_status_->setText(T("Cannot connect to server"));
       }
@@ -810,6 +817,37 @@ void TReportsFrame::ShowSyncStatus(const SyncStatus& status) {
   }
   if (status.kind != SyncStatus::Kind::Hidden) lb_status_->show();
   sync_indicator_->SetActive(status.kind == SyncStatus::Kind::Checking || status.kind == SyncStatus::Kind::Fetching);
+}
+
+void TReportsFrame::ShowStoreRefusals(const Refusals& refused) {
+  QString text, detail;
+  for (const auto& [code, count] : refused) {
+    QString why, what;
+    if (code == "full") {
+      why = T("it is full. Raise the limit in storage/settings.php.");
+      what = T("The store holds as many results as storage/settings.php on your server allows: raise "
+               "max_results_per_quiz (or max_bytes_per_quiz) there.");
+    } else if (code == "toomany") {
+      why = T("too many new attempts from one address.");
+      what = T("More learners started from one address than storage/settings.php on your server allows: raise "
+               "new_sessions_burst there.");
+    } else if (code == "refused") {
+      why = T("they were not results of the quiz as last exported.");
+    } else {
+      why = T("the store answered \"%1\".").arg(QString::fromStdString(code));
+    }
+    if (!text.isEmpty()) text += ' ';
+    text += T("The results store refused %1 results: %2").arg(count).arg(why);
+    if (!what.isEmpty()) detail += what + '\n';
+  }
+  QPalette pal = lb_status_->palette();
+  pal.setColor(QPalette::WindowText, QColor(Qt::red));
+  lb_status_->setPalette(pal);
+  lb_status_->setText(text);
+  lb_status_->setToolTip(detail + T("Learners whose result was refused were offered it as a file; open such files "
+                                    "with the Open button."));
+  lb_status_->show();
+  sync_indicator_->SetActive(false);
 }
 
 void TReportsFrame::btRemoveClick() {

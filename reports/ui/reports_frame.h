@@ -120,6 +120,7 @@ class TReportsFrame : public QWidget, private SyncTarget {
   void EndFetchedResults(bool round_done) override;
   void SaveFetchedResults() override;
   void ShowSyncStatus(const SyncStatus& status) override;
+  void ShowStoreRefusals(const Refusals& refused) override;
 
   QWidget* BuildHistoryPage();
   // The test-takers or questions page: a revision box, its export button and the grid.

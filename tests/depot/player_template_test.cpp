@@ -1371,6 +1371,47 @@ await expect("zvplayer:result sent");
   EXPECT_NE(stored.body.find("<status>passed</status>"), std::string::npos) << stored.body;
 }
 
+// A store that refuses the result for good (here: full) is no passing failure: the learner reads why, is offered
+// the result as a file through the save button although the quiz has none of its own, and may go on; no retry.
+TEST_F(PlayerReportingTest, StoreRefusalOffersTheResultAsAFile) {
+  Deploy("storage/pipe.php", "storage/pipe.php");
+  zv::WriteFileAtomic(root_ / "storage" / ("readkey-" + quiz_->QuizId + ".php"), "<?php\nreturn 'k';\n");
+  zv::WriteFileAtomic(root_ / "storage" / "settings.php", "<?php\nreturn ['max_results_per_quiz' => 1];\n");
+  Deploy("savetodisk.php", "savetodisk.php");
+  zv::testing::PhpServer server(ZV_PHP, root_);
+  ASSERT_TRUE(server.Running());
+  // Another learner's result fills the store.
+  ASSERT_EQ(server
+                .Post("/storage/pipe.php", {{"action", "store"},
+                                            {"quizid", quiz_->QuizId},
+                                            {"session", "Other"},
+                                            {"result", "<quiz><general><quizid>" + quiz_->QuizId +
+                                                           "</quizid></general><interactions></interactions></quiz>"}})
+                .body,
+            "status=ok");
+  backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
+  quiz_->ReportingMethod = TReportingMethod::Scorevault;
+  quiz_->ScorevaultPreset = false;
+  quiz_->ScorevaultUrl = "storage/pipe.php";
+  quiz_->AllowContinue = false;
+  quiz_->Design.SaveButton = false;
+  TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  const std::string drive = AwaitQuestion(tf, "tf") + R"(await press("answer:1"); await press("button:submit");
+await expect("zvplayer:result not sent full");
+await expect("zvplayer:sendstate The server cannot store your result. Use Save and give the file to your teacher.");
+await at("button:close");
+for (let k = traces.length - 1; k >= 0 && !traces[k].startsWith("zvplayer:page "); k--)
+  if (traces[k].startsWith("zvplayer:at button:retry ")) throw new Error("a retry that cannot work is offered");
+await press("button:save");
+await expect("zvplayer:save");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  // The store holds nothing of this learner.
+  EXPECT_EQ(server.Get("/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&key=k&session=" + SessionOf(run)).status,
+            404);
+}
+
 // In the preview the save button hands the result to the host, which keeps it as a result file; a preview's
 // result carries revision 0, so the results database never counts its interactions.
 TEST_F(PlayerReportingTest, PreviewSaveHandsTheResultToTheHost) {

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <latch>
+#include <map>
+#include <chrono>
 #include <regex>
 #include <set>
 #include <string>
@@ -29,10 +31,11 @@ namespace {
 
 const fs::path kPhpDir = fs::path(ZV_DEPOT_DIR) / "PHP";
 
-// A check answer's session list without the time and version each session carries.
+// A check answer's session list without the server's time and the time and version each session carries.
 std::string WithoutStamps(const std::string& body) {
   if (body.rfind("<q>", 0) != 0) return body;
-  return std::regex_replace(body, std::regex(R"( [tv]="[^"]*")"), "");
+  return std::regex_replace(std::regex_replace(body, std::regex(R"(<now t="[0-9]+"/>)"), ""),
+                            std::regex(R"( [tv]="[^"]*")"), "");
 }
 
 std::string Result(const std::string& quiz, const std::string& session, const std::string& status) {
@@ -73,6 +76,20 @@ class DepotServerScripts : public ::testing::Test {
   // The quiz's read key as the export deploys it beside the script.
   void DeployReadKey(const std::string& quiz, const std::string& key) const {
     zv::WriteFileAtomic(root_ / "quiz" / "storage" / ("readkey-" + quiz + ".php"), "<?php\nreturn '" + key + "';\n");
+  }
+  // The store's settings file as the author edited it on the server (the rate limits left as deployed).
+  void DeploySettings(long long max_results, std::size_t max_bytes) const {
+    zv::WriteFileAtomic(root_ / "quiz" / "storage" / "settings.php",
+                        "<?php\nreturn ['max_results_per_quiz' => " + std::to_string(max_results) +
+                            ", 'max_bytes_per_quiz' => " + std::to_string(max_bytes) +
+                            ", 'new_sessions_burst' => 600, 'new_sessions_per_minute' => 30];\n");
+  }
+  // The folder in which the store keeps a quiz's results (empty before its first result).
+  fs::path QuizFolder(const std::string& quiz) const {
+    for (const auto& entry : fs::directory_iterator(root_ / "quiz" / "storage")) {
+      if (entry.path().filename().string().rfind("results-", 0) == 0) return entry.path() / quiz;
+    }
+    return {};
   }
   zv::testing::HttpReply Store(const std::string& quiz, const std::string& session, const std::string& xml) const {
     return Pipe({{"action", "store"}, {"quizid", quiz}, {"session", session}, {"result", xml}});
@@ -157,7 +174,7 @@ TEST_F(DepotServerScripts, PipeStoresChecksAndGets) {
   const std::string quiz = "0F1E2D3C4B5A69788796A5B4C3D2E1F0";
   const std::string key = "3a7bd3e2360a3d29eea436fcfb7e44c735d117c42d1c1835420b6b9942dd4f1b";
   DeployReadKey(quiz, key);
-  EXPECT_EQ(Pipe({{"action", "check"}, {"quizid", quiz}, {"key", key}}).body, "<q></q>");
+  EXPECT_EQ(WithoutStamps(Pipe({{"action", "check"}, {"quizid", quiz}, {"key", key}}).body), "<q></q>");
 
   const std::string first = Result(quiz, "S1", "passed");
   const std::string second = Result(quiz, "S2", "failed");
@@ -183,7 +200,7 @@ TEST_F(DepotServerScripts, PipeStoresChecksAndGets) {
 
   // Results of other quizzes stay apart.
   DeployReadKey("OTHER", "other-key");
-  EXPECT_EQ(Pipe({{"action", "check"}, {"quizid", "OTHER"}, {"key", "other-key"}}).body, "<q></q>");
+  EXPECT_EQ(WithoutStamps(Pipe({{"action", "check"}, {"quizid", "OTHER"}, {"key", "other-key"}}).body), "<q></q>");
   reply = Pipe({{"action", "get"}, {"quizid", quiz}, {"session", "S9"}, {"key", key}});
   EXPECT_EQ(reply.status, 404);
   EXPECT_EQ(reply.body, "status=error&code=notfound");
@@ -325,16 +342,10 @@ TEST_F(DepotServerScripts, StoredDataIsNeitherListableNorCleanedUp) {
   EXPECT_EQ(listing.body.find("S1"), std::string::npos);
 }
 
-// A client on the open web can store only for quizzes deployed here, and only up to each quiz's limits.
+// A client on the open web can store only for quizzes deployed here, and only up to each quiz's limits, which
+// the settings file beside the script sets.
 TEST_F(DepotServerScripts, PipeStoresOnlyDeployedQuizzesWithinTheirLimits) {
-  std::string script = zv::ReadFileBytes(root_ / "quiz" / "storage" / "pipe.php");
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{"ZV_MAX_RESULTS_PER_QUIZ = 20000;",
-                                                                     "ZV_MAX_RESULTS_PER_QUIZ = 3;"}}) {
-    ASSERT_NE(script.find(from), std::string::npos) << from;
-    script.replace(script.find(from), from.size(), to);
-  }
-  zv::WriteFileAtomic(root_ / "quiz" / "storage" / "pipe.php", script);
-
+  DeploySettings(3, 268435456);
   const auto files_before = Files();
   auto reply = Store("NOKEY", "S1", Result("NOKEY", "S1", "passed"));
   EXPECT_EQ(reply.status, 403);
@@ -346,8 +357,9 @@ TEST_F(DepotServerScripts, PipeStoresOnlyDeployedQuizzesWithinTheirLimits) {
   EXPECT_EQ(Store("Q1", "S1", Result("Q1", "S1", "In Progress")).body, "status=ok");
   EXPECT_EQ(Store("Q1", "S2", Result("Q1", "S2", "passed")).body, "status=ok");
   EXPECT_EQ(Store("Q1", "S3", Result("Q1", "S3", "passed")).body, "status=ok");
+  // Refused for good, answered so that the player can read why.
   reply = Store("Q1", "S4", Result("Q1", "S4", "passed"));
-  EXPECT_EQ(reply.status, 507);
+  EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, "status=error&code=full");
   // A full quiz still finishes the results it holds in progress; other quizzes have their own room.
   EXPECT_EQ(Store("Q1", "S1", Result("Q1", "S1", "passed")).body, "status=ok");
@@ -357,15 +369,152 @@ TEST_F(DepotServerScripts, PipeStoresOnlyDeployedQuizzesWithinTheirLimits) {
 
 TEST_F(DepotServerScripts, PipeHoldsEachQuizToItsByteLimit) {
   const std::string one = Result("Q1", "S1", "passed");
-  std::string script = zv::ReadFileBytes(root_ / "quiz" / "storage" / "pipe.php");
-  const std::string from = "ZV_MAX_BYTES_PER_QUIZ = 268435456;";
-  ASSERT_NE(script.find(from), std::string::npos);
-  script.replace(script.find(from), from.size(), "ZV_MAX_BYTES_PER_QUIZ = " + std::to_string(2 * one.size()) + ";");
-  zv::WriteFileAtomic(root_ / "quiz" / "storage" / "pipe.php", script);
+  DeploySettings(200000, 2 * one.size());
   DeployReadKey("Q1", "k1");
   EXPECT_EQ(Store("Q1", "S1", one).body, "status=ok");
   EXPECT_EQ(Store("Q1", "S2", Result("Q1", "S2", "passed")).body, "status=ok");
   EXPECT_EQ(Store("Q1", "S3", Result("Q1", "S3", "passed")).body, "status=error&code=full");
+}
+
+// A district reusing one quiz for two terms passes 20,000 results. The quiz's running count is kept apart from
+// the results and counted again from the folder when it is missing or damaged; the refusals the author has to
+// hear of come with the check answer.
+TEST_F(DepotServerScripts, PipeTakesResultTwentyThousandAndOneAndReportsRefusals) {
+  DeployReadKey("Q1", "k1");
+  ASSERT_EQ(Store("Q1", "S00000", Result("Q1", "S00000", "passed")).body, "status=ok");
+  // Two terms of results stored before.
+  const fs::path folder = QuizFolder("Q1");
+  ASSERT_FALSE(folder.empty());
+  const std::string stored = Result("Q1", "X", "passed");
+  for (int i = 1; i < 20000; ++i) {
+    std::ofstream(folder / ("S" + std::to_string(100000 + i) + ".dat"), std::ios::binary) << stored;
+  }
+  for (const char* damage : {"", "twenty\n"}) {
+    SCOPED_TRACE(std::string("totals file: ") + (*damage ? damage : "missing"));
+    fs::remove(folder / ".totals");
+    if (*damage) std::ofstream(folder / ".totals") << damage;
+    // Counted again: 20,000 held, one more is limit-tight.
+    DeploySettings(20001, 268435456);
+    const std::string session = *damage ? "T2" : "T1";
+    EXPECT_EQ(Store("Q1", session, Result("Q1", session, "passed")).body, *damage ? "status=error&code=full" : "status=ok");
+  }
+  // The default limits take far more than 20,000, also when an edit broke the settings file.
+  zv::WriteFileAtomic(root_ / "quiz" / "storage" / "settings.php", "<?php\nreturn ['max_results_per_quiz' => 1");
+  EXPECT_EQ(Store("Q1", "T3", Result("Q1", "T3", "passed")).body, "status=ok");
+  fs::remove(root_ / "quiz" / "storage" / "settings.php");
+  EXPECT_EQ(Store("Q1", "T3b", Result("Q1", "T3b", "passed")).body, "status=ok");
+
+  // Refusals since the author's last round come with the check answer, by reason; a round from after them
+  // lists none.
+  DeploySettings(20002, 268435456);
+  EXPECT_EQ(Store("Q1", "T4", Result("Q1", "T4", "passed")).body, "status=error&code=full");
+  EXPECT_EQ(Store("Q1", "T5", Result("Q1", "T5", "In Progress")).body, "status=error&code=full");
+  const std::string answer = Pipe({{"action", "check"}, {"quizid", "Q1"}, {"key", "k1"}}).body;
+  int full = 0;
+  const std::regex refused(R"re(<refused t="([0-9]+)" code="full" n="([0-9]+)"/>)re");
+  std::int64_t last = 0;
+  for (std::sregex_iterator it(answer.begin(), answer.end(), refused), end; it != end; ++it) {
+    full += std::stoi((*it)[2]);
+    last = std::max<std::int64_t>(last, std::stoll((*it)[1]));
+  }
+  EXPECT_EQ(full, 3);  // T2 above, T4 and T5
+  const std::string later = Pipe({{"action", "check"}, {"quizid", "Q1"}, {"key", "k1"}, {"since", std::to_string(last + 1)}}).body;
+  EXPECT_EQ(later.find("<refused"), std::string::npos) << later;
+}
+
+// A result is taken only when it is one of the deployed quiz: its quiz id and the questions the export listed,
+// each at most once. Junk is refused for good, and counted for the author.
+TEST_F(DepotServerScripts, PipeRefusesResultsThatAreNotOfTheDeployedQuiz) {
+  DeployReadKey("Q1", "k1");
+  zv::WriteFileAtomic(root_ / "quiz" / "storage" / "quiz-Q1.php", "<?php\nreturn ['questions' => [11, 12, 13]];\n");
+  const auto result = [](const std::string& quiz, const std::string& items) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quiz><general><quizid>" + quiz +
+           "</quizid><session>S</session><status>passed</status></general><interactions>" + items +
+           "</interactions></quiz>";
+  };
+  const auto item = [](const std::string& id) {
+    return "<interaction><id>" + id + "</id><type>tf</type><result>correct</result><points>10</points></interaction>";
+  };
+  const struct {
+    const char* name;
+    std::string xml;
+    const char* answer;
+  } cases[] = {
+      {"every question", result("Q1", item("13") + item("11") + item("12")), "status=ok"},
+      {"in progress, one so far", result("Q1", item("12")), "status=ok"},
+      {"a question not deployed", result("Q1", item("11") + item("14")), "status=error&code=refused"},
+      {"a question twice", result("Q1", item("11") + item("11")), "status=error&code=refused"},
+      {"more questions than the quiz", result("Q1", item("11") + item("12") + item("13") + item("11")),
+       "status=error&code=refused"},
+      {"another quiz's id inside", result("Q9", item("11")), "status=error&code=badrequest"},
+      {"an empty quiz id inside", result("", item("11")), "status=error&code=badrequest"},
+      {"other elements among the interactions", result("Q1", "<item><id>11</id></item>"), "status=error&code=refused"},
+      {"not well formed", "<quiz><general><quizid>Q1</quizid></general><interactions>", "status=error&code=refused"},
+      {"junk around a general element", "xx<general>yy", "status=error&code=refused"},
+  };
+  int refused = 0;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string session = "S" + std::to_string(++n);
+    EXPECT_EQ(Store("Q1", session, c.xml).body, c.answer);
+    if (std::string(c.answer) == "status=error&code=refused") ++refused;
+  }
+  const std::string answer = Pipe({{"action", "check"}, {"quizid", "Q1"}, {"key", "k1"}}).body;
+  int counted = 0;
+  const std::regex entry(R"re(<refused t="[0-9]+" code="refused" n="([0-9]+)"/>)re");
+  for (std::sregex_iterator it(answer.begin(), answer.end(), entry), end; it != end; ++it) counted += std::stoi((*it)[1]);
+  EXPECT_EQ(counted, refused) << answer;
+  EXPECT_EQ(WithoutStamps(answer).find("<s>S3</s>"), std::string::npos);
+}
+
+// New sessions from one client address: a class of 500 behind one address starting together is never refused,
+// a flood as fast as one address can send is mostly refused. Updates of a stored session are never limited.
+TEST(DepotPipeFlood, AClassIsStoredAFloodIsNot) {
+  const fs::path root = fs::temp_directory_path() / ("zv-depot-flood-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "storage");
+  fs::copy_file(kPhpDir / "storage" / "pipe.php", root / "storage" / "pipe.php");
+  for (const char* quiz : {"CLASS", "FLOOD"}) {
+    zv::WriteFileAtomic(root / "storage" / ("readkey-" + std::string(quiz) + ".php"), "<?php\nreturn 'k';\n");
+  }
+  PhpServer server(ZV_PHP, root, 4);
+  ASSERT_TRUE(server.Running());
+  // Stores `count` new sessions from four senders at once; the answers by body.
+  const auto send = [&](const std::string& quiz, int count, const std::string& status) {
+    std::vector<std::map<std::string, int>> answers(4);
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 4; ++t) {
+      senders.emplace_back([&, t] {
+        for (int i = t; i < count; i += 4) {
+          const std::string session = "S" + std::to_string(i);
+          const auto reply = server.Post("/storage/pipe.php", {{"action", "store"},
+                                                               {"quizid", quiz},
+                                                               {"session", session},
+                                                               {"result", Result(quiz, session, status)}});
+          ++answers[t][reply.body];
+        }
+      });
+    }
+    for (auto& s : senders) s.join();
+    std::map<std::string, int> all;
+    for (const auto& a : answers) {
+      for (const auto& [body, n] : a) all[body] += n;
+    }
+    return all;
+  };
+  EXPECT_EQ(send("CLASS", 500, "In Progress"), (std::map<std::string, int>{{"status=ok", 500}}));
+  // The same attempts finish: no new sessions.
+  EXPECT_EQ(send("CLASS", 500, "passed"), (std::map<std::string, int>{{"status=ok", 500}}));
+
+  const auto started = std::chrono::steady_clock::now();
+  const auto flood = send("FLOOD", 5000, "passed");
+  const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 60;
+  // The default allowance: a burst of 600 new sessions, then 30 a minute.
+  const int allowed = 600 + static_cast<int>(30 * minutes) + 1;
+  EXPECT_LE(flood.count("status=ok") ? flood.at("status=ok") : 0, allowed);
+  EXPECT_GE(flood.count("status=error&code=toomany") ? flood.at("status=error&code=toomany") : 0, 5000 - allowed);
+  fs::remove_all(root);
 }
 
 TEST_F(DepotServerScripts, LoginRefusesWithoutAccounts) {

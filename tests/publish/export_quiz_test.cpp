@@ -393,6 +393,46 @@ TEST_F(ExportQuizTest, ResultsStoreGoesOutWithTheReadKeyBesideIt) {
   EXPECT_EQ(quiz_->ReadKey.size(), 64u);
 }
 
+// What PHP makes of a deployed PHP file that returns a value, as JSON.
+std::string PhpValue(const fs::path& file) {
+  const std::string command = std::string(ZV_PHP) + " -n -r 'echo json_encode(include $argv[1]);' '" + file.string() + "'";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+// Beside the store go the quiz's question ids, against which it checks each result, and its settings file,
+// which later exports keep: the author may have raised a limit in it on the server.
+TEST_F(ExportQuizTest, ResultsStoreGetsTheQuestionListAndKeepsItsSettings) {
+  quiz_->QuizId = "0123456789ABCDEF0123456789ABCDEF";
+  quiz_->ReportingEnabled = true;
+  quiz_->ReportingMethod = TReportingMethod::Scorevault;
+  quiz_->ScorevaultPreset = false;
+  quiz_->ScorevaultUrl = "https://example.org/Quiz/storage/pipe.php";
+  const TQuestion* first = AddQuestionWithPicture();
+  const TQuestion* second = quiz_->AddCategory()->AddQuestion();
+  ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
+  const fs::path storage = out_ / "Quiz" / "storage";
+  EXPECT_EQ(PhpValue(storage / ("quiz-" + quiz_->QuizId + ".php")),
+            "{\"questions\":[" + std::to_string(first->Id) + "," + std::to_string(second->Id) + "]}");
+  const std::string settings = PhpValue(storage / "settings.php");
+  EXPECT_NE(settings.find("\"max_results_per_quiz\":"), std::string::npos) << settings;
+  // A learner whose result the store refuses saves it through the save script, deployed without a save button.
+  EXPECT_TRUE(fs::exists(out_ / "Quiz" / "savetodisk.php"));
+
+  const std::string raised = "<?php\nreturn ['max_results_per_quiz' => 900000];\n";
+  Write(storage / "settings.php", raised);
+  const TQuestion* third = quiz_->Categories.back()->AddQuestion();
+  ASSERT_TRUE(ExportQuiz(*quiz_, host_));
+  EXPECT_EQ(Read(storage / "settings.php"), raised);
+  EXPECT_NE(PhpValue(storage / ("quiz-" + quiz_->QuizId + ".php")).find("," + std::to_string(third->Id) + "]"),
+            std::string::npos);
+}
+
 TEST_F(ExportQuizTest, PresetResultsStoreAsksForTheAuthorsServer) {
   quiz_->ReportingEnabled = true;
   quiz_->ReportingMethod = TReportingMethod::Scorevault;

@@ -172,6 +172,30 @@ TEST_F(UploadTest, WholeSetArrivesWithScriptsStorageAndRevisions) {
   EXPECT_EQ(Mode(content / "storage"), 0777u);
 }
 
+// The store's settings go up with the first upload only; the question list with every upload.
+TEST_F(UploadTest, StoreSettingsOnTheServerAreKept) {
+  FtpServer server(served_);
+  ASSERT_GT(server.port(), 0);
+  UploadJob job = Job(server.port());
+  job.Files.AddContentFile(Local("main.swf", "movie"));
+  job.StorageScript = Local("pipe.php", "<?php // store\n");
+  job.DeployedQuizFile = Local("quiz-Q1.php", "<?php return ['questions' => [1]];\n");
+  job.StoreSettings = Local("settings.php", "<?php return ['max_results_per_quiz' => 200000];\n");
+  RecordingSink sink;
+  ASSERT_TRUE(Run(job, sink)) << (sink.errors.empty() ? "" : sink.errors[0]);
+  const fs::path storage = served_ / "www" / job.Title / "storage";
+  EXPECT_EQ(Read(storage / "settings.php"), "<?php return ['max_results_per_quiz' => 200000];\n");
+  EXPECT_EQ(Mode(storage / "settings.php"), 0644u);
+
+  // The author raised a limit on the server; the next upload brings a new question list and keeps it.
+  Write(storage / "settings.php", "<?php return ['max_results_per_quiz' => 900000];\n");
+  Write(local_ / "quiz-Q1.php", "<?php return ['questions' => [1, 2]];\n");
+  RecordingSink again;
+  ASSERT_TRUE(Run(job, again)) << (again.errors.empty() ? "" : again.errors[0]);
+  EXPECT_EQ(Read(storage / "settings.php"), "<?php return ['max_results_per_quiz' => 900000];\n");
+  EXPECT_EQ(Read(storage / "quiz-Q1.php"), "<?php return ['questions' => [1, 2]];\n");
+}
+
 TEST_F(UploadTest, RevisionsWithoutContentGoIntoThePath) {
   FtpServer server(served_);
   UploadJob job = Job(server.port());

@@ -106,6 +106,23 @@ TEST_F(SyncControllerTest, RoundsFetchWhatIsNewLastFirstAndSaveOnlyWhenSomething
        1,
        22},
       {"store without stamps", "<q><s>old</s><s>a</s></q>", {"a"}, "", {"Checking...", "1", "hidden"}, {"a"}, 1, 20},
+      {"a result stamped a day ahead of the server",
+       "<q><now t=\"30\"/><s t=\"86430\">a</s><s t=\"30\">b</s></q>",
+       {"b", "a"},
+       "",
+       {"Checking...", "2", "1", "hidden"},
+       {"b", "a"},
+       1,
+       30},
+      {"results the store refused",
+       "<q><now t=\"30\"/><refused t=\"25\" code=\"full\" n=\"2\"/><refused t=\"26\" code=\"toomany\" n=\"1\"/>"
+       "<refused t=\"27\" code=\"full\" n=\"x\"/></q>",
+       {},
+       "",
+       {"Checking...", "refused full:2 toomany:1"},
+       {},
+       0,
+       20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,6 +160,33 @@ TEST_F(SyncControllerTest, RoundsFetchWhatIsNewLastFirstAndSaveOnlyWhenSomething
     EXPECT_EQ(page.stamp, c.stamp_after);
     EXPECT_FALSE(s.Busy());
   }
+}
+
+// A page whose last round ended past the server's clock (an older version took a future-stamped result's time)
+// asks again from the start once, and its next round starts at the server's time.
+TEST_F(SyncControllerTest, SinceAheadOfTheServerIsAskedAgainFromTheStart) {
+  target.stamp = 86430;
+  sync.Check();
+  transport.Answer("check", "<q><now t=\"30\"/><s t=\"86430\">a</s></q>");
+  ASSERT_EQ(transport.requests.size(), 2u);
+  EXPECT_EQ(transport.requests[1], "check http://h/storage/pipe.php Q1 k1 since=0");
+  transport.Answer("check", "<q><now t=\"30\"/><s t=\"86430\">a</s><s t=\"29\">b</s></q>");
+  ASSERT_EQ(transport.requests.size(), 3u);
+  EXPECT_EQ(transport.requests[2], "batch b,a");
+  transport.Answer("batch", BatchOf({"b", "a"}));
+  EXPECT_EQ(target.stamp, 30);
+  EXPECT_FALSE(sync.Busy());
+}
+
+// A refused second is listed again while it is the next round's `since`: counted once, and what came since added.
+TEST_F(SyncControllerTest, RefusalsAreCountedOnceAcrossRounds) {
+  for (const char* answer : {"<q><now t=\"30\"/><refused t=\"30\" code=\"full\" n=\"2\"/></q>",
+                             "<q><now t=\"31\"/><refused t=\"30\" code=\"full\" n=\"3\"/></q>"}) {
+    sync.Check();
+    transport.Answer("check", answer);
+  }
+  EXPECT_EQ(target.StatusTexts(), (std::vector<std::string>{"Checking...", "refused full:2", "Checking...",
+                                                            "refused full:3"}));
 }
 
 TEST_F(SyncControllerTest, AnswerCutShortByTheStoreAsksTheRestNext) {

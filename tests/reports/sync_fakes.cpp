@@ -5,6 +5,10 @@ namespace zv {
 std::vector<std::string> RecordingSyncTarget::StatusTexts() const {
   std::vector<std::string> texts;
   for (const SyncStatus& s : statuses) {
+    if (s.kind == SyncStatus::Kind::Hidden && !s.reason.empty()) {
+      texts.push_back(s.reason);  // the store's refusals, noted by ShowStoreRefusals
+      continue;
+    }
     switch (s.kind) {
       case SyncStatus::Kind::Hidden:
         texts.push_back("hidden");

@@ -38,8 +38,14 @@ class RecordingSyncTarget : public SyncTarget {
   }
   void SaveFetchedResults() override { ++saves; }
   void ShowSyncStatus(const SyncStatus& status) override { statuses.push_back(status); }
+  // Noted among the statuses as "refused <code>:<count>...".
+  void ShowStoreRefusals(const Refusals& refused) override {
+    std::string text = "refused";
+    for (const auto& [code, count] : refused) text += " " + code + ":" + std::to_string(count);
+    statuses.push_back({SyncStatus::Kind::Hidden, 0, text});
+  }
 
-  // "Checking...", the count, "failed" or "hidden" for each status shown.
+  // "Checking...", the count, "failed", "refused <code>:<count>..." or "hidden" for each status shown.
   std::vector<std::string> StatusTexts() const;
 
   ResultsDatabase* db = nullptr;

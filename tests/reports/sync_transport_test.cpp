@@ -188,7 +188,7 @@ TEST_F(SyncTransportTest, StoreAnswersBatchesWithinItsLimits) {
   const auto later = server->Post(
       "/storage/pipe.php",
       {{"action", "check"}, {"quizid", kQuiz}, {"key", kKey}, {"since", std::to_string(time(nullptr) + 5)}});
-  EXPECT_EQ(later.body, "<q></q>");
+  EXPECT_EQ(later.body.find("<s "), std::string::npos) << later.body;
 }
 
 TEST_F(SyncTransportTest, EmptyStoreAndRefusedRequests) {
@@ -230,18 +230,23 @@ TEST_F(SyncTransportTest, ReadingWithoutTheRightKeyFails) {
   EXPECT_EQ(RowCount(), 1);
 }
 
-TEST_F(SyncTransportTest, UnreachableServerFails) {
+// A server that cannot be reached fails as such; one that takes the request and then says nothing is slow.
+TEST_F(SyncTransportTest, UnreachableAndSilentServersFailapart) {
   SilentServer silent;
-  transport.SetTimeoutMs(300);
-  for (const std::string& url : {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/storage/pipe.php",
-                                 "http://127.0.0.1:" + std::to_string(silent.port()) + "/storage/pipe.php",
-                                 std::string("ftp://127.0.0.1/x"), std::string("not an address")}) {
+  transport.SetLimits(300, 500);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/storage/pipe.php", "failed"},
+      {"http://127.0.0.1:" + std::to_string(silent.port()) + "/storage/pipe.php", "failed:slow"},
+      {"ftp://127.0.0.1/x", "failed"},
+      {"not an address", "failed"},
+  };
+  for (const auto& [url, expected] : cases) {
     target.statuses.clear();
     target.url = url;
     sync.Check();
     EXPECT_TRUE(transport.Busy());  // never answered from inside the request
     RunUntilIdle();
-    EXPECT_EQ(target.StatusTexts(), (std::vector<std::string>{"Checking...", "failed"})) << url;
+    EXPECT_EQ(target.StatusTexts(), (std::vector<std::string>{"Checking...", expected})) << url;
   }
 }
 

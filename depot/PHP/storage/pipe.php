@@ -4,10 +4,18 @@
 declare(strict_types=1);
 
 const ZV_MAX_RESULT = 524288;
-// What one quiz may hold: a result over either limit is refused with "full" (HTTP 507) until the author
-// makes room. Raise them here for a quiz that needs more.
-const ZV_MAX_RESULTS_PER_QUIZ = 20000;
-const ZV_MAX_BYTES_PER_QUIZ = 268435456;
+// The store's limits when "settings.php" beside this script does not set them. The export deploys that
+// file once and later exports and uploads keep it, so the author raises a limit there.
+const ZV_DEFAULT_SETTINGS = [
+    // What one quiz may hold: a new result over either limit is refused as "full".
+    'max_results_per_quiz' => 200000,
+    'max_bytes_per_quiz' => 2147483648,
+    // New attempts one client address may start in a quiz: this many at once (a class behind one
+    // address starting together), then this many a minute. Updates of an attempt already stored
+    // are never limited.
+    'new_sessions_burst' => 600,
+    'new_sessions_per_minute' => 30,
+];
 const ZV_QUIZ_ID = '/^[A-Za-z0-9_-]{1,64}$/D';
 const ZV_SESSION_ID = '/^[A-Za-z0-9_-]{1,40}$/D';
 
@@ -65,6 +73,48 @@ function zv_guard(string $dir, bool $deny): bool
 function zv_key_file(string $quizId): string
 {
     return __DIR__ . '/readkey-' . $quizId . '.php';
+}
+
+// What a PHP file beside the script returns, or null when it is missing or does not run (an author's
+// edit that broke it must not stop every learner's store).
+function zv_include(string $file)
+{
+    if (!is_file($file)) {
+        return null;
+    }
+    try {
+        return include $file;
+    } catch (\Throwable $e) {
+        return null;
+    }
+}
+
+// What the export deployed of the quiz as "quiz-<quiz id>.php" (a PHP file returning
+// ['questions' => [question id, ...]]), or null for a quiz deployed without it.
+function zv_deployed_quiz(string $quizId): ?array
+{
+    $quiz = zv_include(__DIR__ . '/quiz-' . $quizId . '.php');
+    if (!is_array($quiz) || !is_array($quiz['questions'] ?? null)) {
+        return null;
+    }
+    return $quiz;
+}
+
+// The limits, each from "settings.php" when it sets a whole number of at least 1 for it; the
+// defaults stand for a file that is missing or broken.
+function zv_settings(): array
+{
+    $given = zv_include(__DIR__ . '/settings.php');
+    $settings = ZV_DEFAULT_SETTINGS;
+    if (is_array($given)) {
+        foreach ($settings as $name => $default) {
+            $value = $given[$name] ?? null;
+            if (is_int($value) && $value >= 1) {
+                $settings[$name] = $value;
+            }
+        }
+    }
+    return $settings;
 }
 
 // Reading results needs the quiz's read key, deployed beside this script by the export as
@@ -138,20 +188,185 @@ function zv_element_text(string $xml, string $name): ?string
     return html_entity_decode(trim($m[1]), ENT_QUOTES | ENT_XML1, 'UTF-8');
 }
 
-// Whether the quiz's folder takes $size more bytes as $file (which replaces a stored "In Progress"
-// result of that name). Called under the folder's lock.
-function zv_has_room(string $dir, string $file, int $size): bool
+// The number and bytes of the results a quiz holds, kept in ".totals" of its folder so that a store
+// costs the same however many results the quiz holds; counted again from the folder when that file
+// is missing or damaged. Called under the folder's lock.
+function zv_totals(string $dir): array
 {
+    $text = @file_get_contents($dir . '/.totals');
+    if (is_string($text) && preg_match('/^([0-9]{12}) ([0-9]{18})\n$/D', $text, $m)) {
+        return [(int) $m[1], (int) $m[2]];
+    }
     $count = 0;
     $bytes = 0;
-    foreach (glob($dir . '/*.dat') ?: [] as $stored) {
-        if ($stored === $file) {
-            continue;
-        }
+    foreach (glob($dir . '/*.dat', GLOB_NOSORT) ?: [] as $stored) {
         $count++;
         $bytes += (int) @filesize($stored);
     }
-    return $count + 1 <= ZV_MAX_RESULTS_PER_QUIZ && $bytes + $size <= ZV_MAX_BYTES_PER_QUIZ;
+    return [$count, $bytes];
+}
+
+// Replaces a small record of fixed width in place. Without truncating the file the file system
+// does not force it to disk on close, which would cost a save several milliseconds.
+function zv_overwrite(string $file, string $text): bool
+{
+    $handle = @fopen($file, 'c');
+    if ($handle === false) {
+        return false;
+    }
+    $ok = @fwrite($handle, $text) === strlen($text);
+    fclose($handle);
+    return $ok;
+}
+
+// Writes the totals in place: under the lock nobody reads them half written, and a write cut short
+// leaves a file that does not read as totals, so the next store counts again.
+function zv_write_totals(string $dir, int $count, int $bytes): void
+{
+    if (!zv_overwrite($dir . '/.totals', sprintf("%012d %018d\n", $count, $bytes))) {
+        @unlink($dir . '/.totals');
+    }
+}
+
+// The client's address as the limit of new sessions counts it: an IPv6 client by its /64 network,
+// which one host usually holds whole.
+function zv_client_key(): string
+{
+    $address = (string) ($_SERVER['REMOTE_ADDR'] ?? '');
+    $packed = @inet_pton($address);
+    if (is_string($packed) && strlen($packed) === 16) {
+        $packed = substr($packed, 0, 8);
+    }
+    return hash('sha256', is_string($packed) ? $packed : $address);
+}
+
+// Whether the client may start one more session in the quiz: a bucket of new_sessions_burst
+// sessions per client address, refilled at new_sessions_per_minute. Called under the folder's lock.
+function zv_take_new_session(string $dir, array $settings): bool
+{
+    $clients = $dir . '/.clients';
+    if (!zv_guard($clients, true)) {
+        return true;  // the limit cannot be kept; a learner is not refused for that
+    }
+    $file = $clients . '/' . zv_client_key();
+    $now = microtime(true);
+    $burst = (float) $settings['new_sessions_burst'];
+    $tokens = $burst;
+    $text = @file_get_contents($file);
+    if (is_string($text) && preg_match('/^([0-9.]+) ([0-9.]+)$/D', $text, $m)) {
+        $elapsed = max(0.0, $now - (float) $m[2]);
+        $tokens = min($burst, (float) $m[1] + $elapsed * $settings['new_sessions_per_minute'] / 60.0);
+    }
+    if ($tokens < 1.0) {
+        return false;
+    }
+    zv_overwrite($file, sprintf('%020.4F %020.4F', $tokens - 1.0, $now));
+    return true;
+}
+
+// Notes a refused result in ".refused" of the quiz's folder, one line "<time> <code> <count>" of
+// fixed width per second and reason, which the check answer reports to the author. A refusal in the
+// second and for the reason of the last line rewrites that line in place, so a flood costs little;
+// when the file grows long its older half is merged into one line per reason. Called under the
+// folder's lock.
+const ZV_REFUSED_LINES = 2000;
+const ZV_REFUSED_LINE = '/^([0-9]+) ([a-z]+) +([0-9]+)$/D';
+
+function zv_refused_line(int $time, string $code, int $count): string
+{
+    return sprintf("%012d %-10s %010d\n", $time, $code, $count);
+}
+
+function zv_note_refusal(string $dir, string $code): void
+{
+    $file = $dir . '/.refused';
+    $handle = @fopen($file, 'c+');
+    if ($handle === false) {
+        return;
+    }
+    $text = (string) stream_get_contents($handle);
+    $lines = $text === '' ? [] : explode("\n", rtrim($text, "\n"));
+    $now = time();
+    $last = count($lines) - 1;
+    if ($last >= 0 && preg_match(ZV_REFUSED_LINE, $lines[$last], $m) && (int) $m[1] === $now && $m[2] === $code) {
+        fseek($handle, strlen($text) - strlen($lines[$last]) - 1);
+        fwrite($handle, zv_refused_line($now, $code, (int) $m[3] + 1));
+        fclose($handle);
+        return;
+    }
+    if (count($lines) < ZV_REFUSED_LINES) {
+        fseek($handle, 0, SEEK_END);
+        fwrite($handle, zv_refused_line($now, $code, 1));
+        fclose($handle);
+        return;
+    }
+    fclose($handle);
+    // The older half becomes one line per reason at the time of the newest line merged.
+    $old = array_splice($lines, 0, intdiv(ZV_REFUSED_LINES, 2));
+    $merged = [];
+    $time = 0;
+    foreach ($old as $line) {
+        if (preg_match(ZV_REFUSED_LINE, $line, $m)) {
+            $time = max($time, (int) $m[1]);
+            $merged[$m[2]] = ($merged[$m[2]] ?? 0) + (int) $m[3];
+        }
+    }
+    $text = '';
+    foreach ($merged as $reason => $n) {
+        $text .= zv_refused_line($time, $reason, $n);
+    }
+    $text .= implode("\n", $lines) . "\n" . zv_refused_line($now, $code, 1);
+    $temp = $file . '.' . bin2hex(random_bytes(6)) . '.tmp';
+    if (@file_put_contents($temp, $text) === strlen($text)) {
+        @rename($temp, $file);
+    } else {
+        @unlink($temp);
+    }
+}
+
+// Refuses a result for good. The player reads only answers with HTTP 200, so the refusal goes with
+// 200 and "status=error": the learner's page tells the learner and offers the result as a file.
+function zv_refuse(string $dir, $lock, string $code): void
+{
+    zv_note_refusal($dir, $code);
+    flock($lock, LOCK_UN);
+    fclose($lock);
+    zv_answer(200, 'status=error&code=' . $code);
+}
+
+// Whether the result is one of the deployed quiz: a "quiz" document whose interactions name each a
+// question of the quiz at most once. A quiz deployed without its question list takes any result.
+function zv_result_of_quiz(string $result, string $quizId, ?array $quiz): bool
+{
+    if (!preg_match('/^\s*(?:<\?xml[^>]*\?>\s*)?<quiz>\s*<general>.*<\/general>\s*<interactions>(.*)<\/interactions>\s*<\/quiz>\s*$/sD',
+                    $result, $m)) {
+        return false;
+    }
+    if ($quiz === null) {
+        return true;
+    }
+    if (zv_element_text($result, 'quizid') !== $quizId) {
+        return false;
+    }
+    // The interactions hold nothing but "interaction" elements, each opening with its question's id.
+    $ids = [];
+    $rest = preg_replace_callback('/<interaction>\s*<id>([^<]*)<\/id>.*?<\/interaction>/s',
+        function (array $item) use (&$ids): string {
+            $ids[] = $item[1];
+            return '';
+        }, $m[1]);
+    $known = array_flip(array_map('strval', $quiz['questions']));
+    if ($rest === null || trim($rest) !== '' || count($ids) > count($known)) {
+        return false;
+    }
+    $seen = [];
+    foreach ($ids as $id) {
+        if (!isset($known[$id]) || isset($seen[$id])) {
+            return false;
+        }
+        $seen[$id] = true;
+    }
+    return true;
 }
 
 function zv_store(): void
@@ -183,6 +398,7 @@ function zv_store(): void
     if (!is_file(zv_key_file($quizId))) {
         zv_fail(403, 'denied');
     }
+    $settings = zv_settings();
 
     $dir = zv_quiz_folder($quizId, true);
     if ($dir === null) {
@@ -193,6 +409,10 @@ function zv_store(): void
     if ($lock === false || !flock($lock, LOCK_EX)) {
         zv_fail(500, 'storage');
     }
+    if (!zv_result_of_quiz($result, $quizId, zv_deployed_quiz($quizId))) {
+        zv_refuse($dir, $lock, 'refused');
+    }
+    $oldSize = null;
     if (is_file($file)) {
         $old = (string) @file_get_contents($file);
         $status = zv_element_text($old, 'status');
@@ -203,15 +423,23 @@ function zv_store(): void
             // answer got lost learns that it arrived (the emulator reports any status but 2xx as a failure).
             zv_answer(200, 'status=exists');
         }
+        $oldSize = strlen($old);
     }
-    if (!zv_has_room($dir, $file, strlen($result))) {
-        flock($lock, LOCK_UN);
-        fclose($lock);
-        zv_fail(507, 'full');
+    [$count, $bytes] = zv_totals($dir);
+    // Replacing a result "In Progress" counts the new size in place of the old.
+    $newCount = $oldSize === null ? $count + 1 : $count;
+    $newBytes = $bytes - ($oldSize ?? 0) + strlen($result);
+    if ($newCount > $settings['max_results_per_quiz'] || $newBytes > $settings['max_bytes_per_quiz']) {
+        zv_refuse($dir, $lock, 'full');
+    }
+    if ($oldSize === null && !zv_take_new_session($dir, $settings)) {
+        zv_refuse($dir, $lock, 'toomany');
     }
     $temp = $dir . '/.' . $session . '.' . bin2hex(random_bytes(6)) . '.tmp';
     $ok = @file_put_contents($temp, $result) === strlen($result) && @rename($temp, $file);
-    if (!$ok) {
+    if ($ok) {
+        zv_write_totals($dir, $newCount, $newBytes);
+    } else {
         @unlink($temp);
     }
     flock($lock, LOCK_UN);
@@ -225,7 +453,9 @@ function zv_store(): void
 // The sessions of a quiz with the time each was last stored (t, in seconds) and a version (v) that
 // tells two results stored in the same second apart; with `since` (the latest t an earlier check
 // listed) only those stored at that second or later, so a check after nothing new is short. That
-// second itself is listed again because more may have been stored in it after that check.
+// second itself is listed again because more may have been stored in it after that check. The answer
+// carries the server's own time (<now>), past which the next `since` must not go however a stored
+// file's time reads, and the results refused at `since` or later, one <refused> per second and reason.
 function zv_check(): void
 {
     $quizId = zv_id('quizid', ZV_QUIZ_ID);
@@ -254,9 +484,16 @@ function zv_check(): void
     uksort($sessions, function (string $a, string $b) use ($sessions): int {
         return [$sessions[$a][0], $a] <=> [$sessions[$b][0], $b];
     });
-    $xml = '<q>';
+    // The answer begins "<q>" as it always did; readers that know no <now> or <refused> pass them by.
+    $xml = '<q><now t="' . time() . '"/>';
     foreach ($sessions as $id => [$stamp, $version]) {
         $xml .= '<s t="' . $stamp . '" v="' . $version . '">' . $id . '</s>';
+    }
+    $refused = $dir === null ? [] : (@file($dir . '/.refused', FILE_IGNORE_NEW_LINES | FILE_SKIP_EMPTY_LINES) ?: []);
+    foreach ($refused as $line) {
+        if (preg_match(ZV_REFUSED_LINE, $line, $m) && (int) $m[1] >= $since) {
+            $xml .= '<refused t="' . (int) $m[1] . '" code="' . $m[2] . '" n="' . (int) $m[3] . '"/>';
+        }
     }
     zv_answer(200, $xml . '</q>', 'text/xml');
 }

@@ -1001,7 +1001,10 @@ function zvSendFinal() {
   zvSendState = "sending";
   zvShowFinish();
   zvSendResult(zvFinalResult, function(ok, why) {
-    zvSendState = ok ? "sent" : "failed";
+    // The results store refused the result for good (full, too many new attempts, not this quiz's): no
+    // retry can help, so the learner is told and offered the result as a file.
+    var refused = zvReportMethod() == 4 && (why == "full" || why == "toomany" || why == "refused");
+    zvSendState = ok ? "sent" : refused ? "refused" : "failed";
     trace("zvplayer:result " + (ok ? "sent" : "not sent " + why));
     if (zvPage == "finish") zvShowFinish();
   });
@@ -1066,11 +1069,15 @@ function zvShowFinish() {
   var audio = zvAttr(node, "audio", "");
   if (audio != "") zvPlaySound(audio);
   // Without "allow continue" the quiz waits here until the result is sent.
-  var mayGoOn = zvSendState == "" || zvSendState == "sent" || zvFlag(zvReporting(), "allowcontinue", false);
-  if (zvSendState == "sending" || zvSendState == "failed") {
+  var mayGoOn = zvSendState == "" || zvSendState == "sent" || zvSendState == "refused" ||
+                zvFlag(zvReporting(), "allowcontinue", false);
+  if (zvSendState == "sending" || zvSendState == "failed" || zvSendState == "refused") {
     var text = zvSendState == "sending" ? zvCaption("results", "sending", "Sending the result...") :
+               zvSendState == "refused" ? zvCaption("results", "refused",
+                   "The server cannot store your result. Use Save and give the file to your teacher.") :
                zvCaption("results", "notsent", "Your result could not be sent.");
     zvLabel(body, "sendstate", 36, zvH - 80, zvW - 72, d.fonts.message, zvEscape(text));
+    trace("zvplayer:sendstate " + text);
   }
   var bar = zvNavBar(body);
   if (d.finish.finishbtn && mayGoOn) {
@@ -1087,7 +1094,9 @@ function zvFinishButtons(bar, r) {
   if (d.finish.reviewbtn && zvTakenQuestions().length > 0) {
     zvNavButton(bar, "review", zvCaption("buttons", "review", "Review"), function() { zvShowReview(); });
   }
-  if (d.finish.savebtn) zvNavButton(bar, "save", zvCaption("buttons", "save", "Save"), function() { zvSaveResult(); });
+  if (d.finish.savebtn || zvSendState == "refused") {
+    zvNavButton(bar, "save", zvCaption("buttons", "save", "Save"), function() { zvSaveResult(); });
+  }
   if (d.finish.printbtn) zvNavButton(bar, "print", zvCaption("buttons", "print", "Print"), function() { zvPrintPage(); });
   if (r.passed && zvFlag(zvChild(zvChild(zvGeneral, "finish"), "onpass"), "certificate", false)) {
     zvNavButton(bar, "certificate", zvCaption("buttons", "certificate", "Certificate"), function() { zvShowCertificate(r); });

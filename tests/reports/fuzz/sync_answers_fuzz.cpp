@@ -1,6 +1,6 @@
 // Any bytes as the results store's answers: NUL bytes separate them. The first is the "check" answer;
 // each later one answers the request the synchronisation makes next ("get" for one session, "batch"
-// for several). The fetched results go into a real results database, as the Reports page stores them.
+// for several, "check" again when the first named a time past the server's clock). The fetched results go into a real results database, as the Reports page stores them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +36,7 @@ class ScriptedTransport : public zv::SyncTransport {
     if (next.empty()) return false;
     const std::string command = next;
     next.clear();
+    if (command == "check") checks.push_back(argument);
     Deliver(command, argument);
     return true;
   }
@@ -46,6 +47,7 @@ class ScriptedTransport : public zv::SyncTransport {
   }
   std::string next;                // the answer the outstanding request expects
   std::vector<std::string> asked;  // sessions asked for, in order
+  std::vector<std::string> checks;  // the answers taken as "check" (a round may check again from the start)
 };
 
 struct Store {
@@ -89,8 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The inputs ran out with a request outstanding: the connection fails, as a server that went away.
   transport.Fail();
 
-  // Only sessions the "check" answer named are ever asked for.
-  const auto named = zv::SyncController::ParseCheckAnswer(answers.empty() ? std::string() : answers[0]);
+  // Only sessions a "check" answer named are ever asked for.
+  std::vector<zv::SyncController::CheckEntry> named;
+  for (const std::string& check : transport.checks) {
+    const auto entries = zv::SyncController::ParseCheckAnswer(check);
+    named.insert(named.end(), entries.begin(), entries.end());
+  }
   for (const std::string& session : transport.asked) {
     if (std::none_of(named.begin(), named.end(), [&](const auto& e) { return e.session == session; })) std::abort();
   }

@@ -1,0 +1,12 @@
+<?php
+// Limits of the results store in this folder (pipe.php). Change the numbers here to raise a limit:
+// later exports and uploads of the quiz keep this file as it is.
+return [
+    // The most results, and bytes of results, one quiz keeps; a new result beyond either is refused.
+    'max_results_per_quiz' => 200000,
+    'max_bytes_per_quiz' => 2147483648,
+    // New attempts one client address may start in a quiz: this many at once (a class behind one
+    // address starting together), then this many a minute.
+    'new_sessions_burst' => 600,
+    'new_sessions_per_minute' => 30,
+];
