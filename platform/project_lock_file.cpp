@@ -110,7 +110,8 @@ bool WriteHolder(int fd, const LockHolder& h) {
 
 // True when `fd` is still the file at `path` (not removed or replaced since it was opened).
 bool SameFile(int fd, const std::string& path) {
-  struct stat a {}, b {};
+  struct stat a = {};
+  struct stat b = {};
   return ::fstat(fd, &a) == 0 && ::lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
@@ -121,8 +122,7 @@ LockHolder LockHolder::Self() {
   return {UserName(), HostName(), pid, ProcessStarted(pid)};
 }
 
-ProjectLockFile::ProjectLockFile(ProjectLockFile&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)) {
+ProjectLockFile::ProjectLockFile(ProjectLockFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
   other.fd_ = -1;
 }
 
@@ -159,7 +159,9 @@ ProjectLockFile::Outcome ProjectLockFile::Take(const std::string& lock_path, boo
     int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     // Another user's lock file is read only: its holder still decides, and a stale one is removed.
     const bool writable = fd >= 0;
-    if (!writable && (errno == EACCES || errno == EPERM)) fd = ::open(lock_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (!writable && (errno == EACCES || errno == EPERM)) {
+      fd = ::open(lock_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    }
     if (fd < 0) return Outcome::Unavailable;
     if (FlockRetry(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
       holder = ReadLiveHolder(fd);

@@ -175,8 +175,9 @@ bool PreparePackageFolder(const TQuiz& quiz, ExportHost& host, const fs::path& f
 }  // namespace
 
 fs::path PackageFolder(const TQuiz& quiz) {
-  const bool course = quiz.ExportFormat == TExportFormat::Flash && quiz.ReportingEnabled &&
-                      (quiz.ReportingMethod == TReportingMethod::Aicc || quiz.ReportingMethod == TReportingMethod::Scorm);
+  const bool course =
+      quiz.ExportFormat == TExportFormat::Flash && quiz.ReportingEnabled &&
+      (quiz.ReportingMethod == TReportingMethod::Aicc || quiz.ReportingMethod == TReportingMethod::Scorm);
   if (!course || quiz.ZipFlash || quiz.ExportOutput != 0) return {};
   const std::string suffix = ZipSuffix(quiz);
   return fs::path(quiz.OutputFolder) / (quiz.FileTitle + suffix.substr(0, suffix.size() - std::string(".zip").size()));

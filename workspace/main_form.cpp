@@ -63,11 +63,10 @@ QString CommandLineProject(const QStringList& arguments) {
 struct QuizNaming {
   std::string folder, extension, file_title, title, scorevault_url;
   std::string course_identifier, course_title, sco_identifier, sco_title;
-  bool modified = false;
 
   static QuizNaming Of(const TQuiz& q) {
-    return {q.Folder,           q.FileExtension,  q.FileTitle,        q.Title,    q.ScorevaultUrl,
-            q.CourseIdentifier, q.CourseTitle,    q.ScoIdentifier,    q.ScoTitle, q.Modified};
+    return {q.Folder,           q.FileExtension, q.FileTitle,     q.Title,   q.ScorevaultUrl,
+            q.CourseIdentifier, q.CourseTitle,   q.ScoIdentifier, q.ScoTitle};
   }
   void RestoreTo(TQuiz& q) const {
     q.Folder = folder;
@@ -448,10 +447,10 @@ bool TMainForm::TakeProjectLock(ProjectLock& lock, const std::string& path, cons
   ProjectLock::Result result = lock.Lock(path, &holder);
   if (result == ProjectLock::Result::OtherComputer) {
     // Whether a copy on another computer still has the project open cannot be told from here.
-    const QString question =
-        tr("The quiz is locked by %1 on the computer %2.").arg(Q(holder.user), Q(holder.host));
-    const QString detail = tr("It may still be open there, and edits made there would be lost. Break the lock only "
-                              "when you know the quiz is no longer open on that computer. Break the lock?");
+    const QString question = tr("The quiz is locked by %1 on the computer %2.").arg(Q(holder.user), Q(holder.host));
+    const QString detail =
+        tr("It may still be open there, and edits made there would be lost. Break the lock only "
+           "when you know the quiz is no longer open on that computer. Break the lock?");
     if (dialogs_->ShowMsg(static_cast<int>(MessageKind::Question), question, detail) != 1) return false;
     result = lock.Lock(path, &holder, true);
   }

@@ -75,7 +75,8 @@ class TMainForm : public QMainWindow, public QuizHost {
   void OpenCommand();
   void SaveCommand();
   void SaveAsCommand();
-  // Renames and saves the open quiz; false when the name is locked elsewhere or the save failed.
+  // Renames and saves the open quiz; false when the name is locked elsewhere or the save failed,
+  // and the quiz then keeps its name, folder and lock.
   bool SaveProjectAs(const QString& path);
   // False when the author cancelled.
   bool CloseProject();

@@ -239,9 +239,10 @@ TEST_F(ExportQuizTest, CoursePackagesWithoutZipNeverOverwriteEachOther) {
     const char* folder;  // for the quiz "Quiz"
     const char* course_file;
   };
-  for (const Kind& kind : {Kind{TReportingMethod::Scorm, zv::TScoVersion::Scorm2004, "Quiz_scorm2004", "imsmanifest.xml"},
-                           Kind{TReportingMethod::Scorm, zv::TScoVersion::Scorm12, "Quiz_scorm12", "imsmanifest.xml"},
-                           Kind{TReportingMethod::Aicc, zv::TScoVersion::Scorm12, "Quiz_aicc", "Quiz.crs"}}) {
+  for (const Kind& kind :
+       {Kind{TReportingMethod::Scorm, zv::TScoVersion::Scorm2004, "Quiz_scorm2004", "imsmanifest.xml"},
+        Kind{TReportingMethod::Scorm, zv::TScoVersion::Scorm12, "Quiz_scorm12", "imsmanifest.xml"},
+        Kind{TReportingMethod::Aicc, zv::TScoVersion::Scorm12, "Quiz_aicc", "Quiz.crs"}}) {
     SCOPED_TRACE(kind.folder);
     fs::remove_all(out_);
     fs::create_directories(out_);
@@ -318,9 +319,10 @@ TEST_F(ExportQuizTest, FailuresStopTheExportWithAMessage) {
   host_ = ScriptedHost();
   quiz_->OutputFolder = (scratch_ / "nowhere").string();
   EXPECT_FALSE(ExportQuiz(*quiz_, host_));
-  EXPECT_EQ(host_.log, (std::vector<std::string>{
-                           "syntax", "error:Cannot export quiz|Location does not exist : \r" + (scratch_ / "nowhere").string(),
-                           "options"}));
+  EXPECT_EQ(host_.log,
+            (std::vector<std::string>{
+                "syntax", "error:Cannot export quiz|Location does not exist : \r" + (scratch_ / "nowhere").string(),
+                "options"}));
   EXPECT_FALSE(fs::exists(MainMovieFile(*quiz_)));
 
   host_ = ScriptedHost();
@@ -558,14 +560,26 @@ TEST_F(ExportQuizTest, CollectedMediaFollowFeedbackAndFinishSettings) {
     std::vector<std::string> shipped;
   };
   const Case cases[] = {
-      {true, 1, true, 0, false,
+      {true,
+       1,
+       true,
+       0,
+       false,
        {"quiz.mp3", id + ".mp3", id + "c.mp3", id + "i.mp3", id + "r.mp3", answer_sound, "results_pass.mp3",
         "results_fail.mp3"}},
       {false, 0, false, 0, false, {id + ".mp3", id + "r.mp3", answer_sound, "results_info.mp3"}},
-      {false, 2, true, 1, true,
+      {false,
+       2,
+       true,
+       1,
+       true,
        {id + ".mp3", id + "c.mp3", id + "i.mp3", id + "r.mp3", answer_sound, "results_pass.mp3", "results_fail.mp3",
         grade_sound, "certificate.jpg", "certificate.xml"}},
-      {false, 0, false, 0, true,
+      {false,
+       0,
+       false,
+       0,
+       true,
        {id + ".mp3", id + "r.mp3", answer_sound, "results_info.mp3", "certificate.jpg", "certificate.xml"}},
   };
   for (const Case& k : cases) {

@@ -279,7 +279,6 @@ TEST_F(MainFormFixture, SaveAsWritesTheProjectFileItConfirmed) {
   f.SaveAsCommand();
   EXPECT_NE(ReadAll(InMyQuizzes("taken.pzv")), taken);
   EXPECT_EQ(f.windowTitle(), "taken");
-
 }
 
 TEST_F(MainFormFixture, FailedSaveAsKeepsTheNameThePlaceAndTheModifiedMark) {
