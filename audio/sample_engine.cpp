@@ -214,12 +214,17 @@ int memImportWav(const std::filesystem::path& file, AudioClip& clip, std::uint16
   if (reader.Format().Rate > 0 && reader.Format().Rate <= 65535)
     source_rate = static_cast<std::uint16_t>(reader.Format().Rate);
   if (st != kStatusOk) return st;
+  const int file_rate = static_cast<int>(reader.Format().Rate);
+  const bool converting = convert && target_rate > 0 && target_rate != file_rate;
+  const double frames0 = double(reader.DataSize()) / std::max(1, reader.FrameBytes());
+  const double incoming = converting ? frames0 * target_rate / file_rate : frames0;
+  // As for raw files: samples the clip cannot hold are refused by the file's size, before a byte is
+  // read, instead of after gigabytes were.
+  if (double(insert ? clip.Count : std::max(0, position)) + incoming > double(kMaxCount)) return kStatusNoMemory;
   SamplePlacer placer(clip, position, insert, false);
   if (placer.Status() != kStatusOk) return placer.Status();
-  const int file_rate = static_cast<int>(reader.Format().Rate);
-  if (convert && target_rate > 0 && target_rate != file_rate) placer.Convert(file_rate, target_rate);
-  const double frames0 = double(reader.DataSize()) / std::max(1, reader.FrameBytes());
-  ReserveFor(clip, placer.Converting() ? frames0 * target_rate / file_rate : frames0);
+  if (converting) placer.Convert(file_rate, target_rate);
+  ReserveFor(clip, incoming);
   std::vector<std::int16_t> block;
   for (;;) {
     block.clear();

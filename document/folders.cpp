@@ -1,5 +1,7 @@
 #include "document/folders.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,22 +68,43 @@ bool TempRootIsOurs() {
   return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
 
-// Deletes everything below `folder` except the entries named in `keep` (directly below it).
-void DeleteBelow(const fs::path& folder, const std::vector<std::string>& keep = {}) {
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path entry = it->path();
-    if (std::find(keep.begin(), keep.end(), entry.filename().string()) != keep.end()) continue;
-    std::error_code sec;
-    const fs::file_status st = fs::symlink_status(entry, sec);
-    if (sec) continue;
-    if (fs::is_directory(st)) {
-      DeleteBelow(entry);
-      fs::remove(entry, sec);
+// Deletes everything below the open folder `dir` except the entries named in `keep` (directly
+// below it). Each entry is looked at and opened relative to its folder without following links, so
+// a link planted anywhere below, or swapped in while this runs, is removed and never entered.
+void DeleteBelow(int dir, const std::vector<std::string>& keep = {}) {
+  const int listing = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+  if (listing < 0) return;
+  DIR* d = ::fdopendir(listing);
+  if (!d) {
+    ::close(listing);
+    return;
+  }
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == ".." || std::find(keep.begin(), keep.end(), name) != keep.end()) continue;
+    names.push_back(name);
+  }
+  ::closedir(d);
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      const int sub = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub < 0) continue;
+      DeleteBelow(sub);
+      ::close(sub);
+      ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
     } else {
-      fs::remove(entry, sec);  // files and links alike; a link's target is left alone
+      ::unlinkat(dir, name.c_str(), 0);  // files and links alike; a link's target is left alone
     }
   }
+}
+
+// A path without trailing "/" (other than the root's), as open() takes a final link after one.
+std::string WithoutSlash(std::string p) {
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
 }
 
 }  // namespace
@@ -169,29 +192,54 @@ std::string CreateQuizTempFolder() {
   throw Error(Msg::CannotCreateTempDir);
 }
 
+int OpenFolderBelow(const fs::path& folder, const fs::path& relative, bool create) {
+  int fd = ::open(WithoutSlash(folder.string()).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  for (const fs::path& part : relative) {
+    if (fd < 0) break;
+    const std::string name = part.string();
+    if (name.empty() || name == "." || name == "/") continue;
+    int next = -1;
+    if (name != "..") {
+      next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (next < 0 && errno == ENOENT && create && ::mkdirat(fd, name.c_str(), 0700) == 0) {
+        next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      }
+    }
+    ::close(fd);
+    fd = next;
+  }
+  return fd;
+}
+
 void DeleteTempTree(std::string_view folder) {
   if (folder.empty() || !TempRootIsOurs()) return;
-  std::error_code ec;
-  const fs::path root = fs::canonical(TempRootFolder, ec);
-  if (ec) return;
-  const fs::path target_in(folder);
-  // The folder itself may not be a link: its real path would lie elsewhere.
-  const fs::file_status st = fs::symlink_status(target_in, ec);
-  if (ec || !fs::is_directory(st)) return;
-  const fs::path target = fs::canonical(target_in, ec);
-  if (ec) return;
-  const std::string root_s = WithSlash(root.string());
-  const std::string target_s = WithSlash(target.string());
-  if (target_s.compare(0, root_s.size(), root_s) != 0) return;
-  if (target_s != root_s) {
-    DeleteBelow(target);
-    fs::remove(target, ec);
+  // Inside the base folder by the parts of the path itself; the walk below follows no link, so
+  // no real path needs to be worked out first.
+  const fs::path root = fs::path(TempRootFolder).lexically_normal();
+  const fs::path relative = fs::path(std::string(folder)).lexically_normal().lexically_relative(root);
+  if (relative.empty() || *relative.begin() == "..") return;
+  if (relative == "." || relative == "./") {
+    const int dir = OpenFolderBelow(root, {}, false);
+    if (dir < 0) return;
+    // The instance lock's files stay: a process holding them must go on meeting later ones there.
+    const std::string lock = InstanceLockPath();
+    DeleteBelow(dir,
+                {fs::path(lock).filename().string(), fs::path(NamedLock::GuardFilePath(lock)).filename().string()});
+    ::close(dir);
     return;
   }
-  // The instance lock's files stay: a process holding them must go on meeting later ones there.
-  const std::string lock = InstanceLockPath();
-  DeleteBelow(target,
-              {fs::path(lock).filename().string(), fs::path(NamedLock::GuardFilePath(lock)).filename().string()});
+  fs::path inner = relative;
+  if (inner.filename().empty()) inner = inner.parent_path();  // "Quiz1/" names the folder "Quiz1"
+  const int parent = OpenFolderBelow(root, inner.parent_path(), false);
+  if (parent < 0) return;
+  const std::string name = inner.filename().string();
+  const int dir = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir >= 0) {
+    DeleteBelow(dir);
+    ::close(dir);
+    ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+  }
+  ::close(parent);
 }
 
 std::string InstanceLockPath() { return TempRootFolder + ".instance.lock"; }

@@ -4,6 +4,7 @@
 // folder path ends in "/". The globals are set once by InitCommonFolders at start-up, except
 // QuizFolder, which each new quiz sets.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -58,10 +59,16 @@ std::string TempRootFolderPath();
 // ours) when no folder could be made.
 std::string CreateQuizTempFolder();
 
-// Deletes everything below `folder` when it lies inside the temporary base folder (by its real
-// path), and the folder itself unless it is the base folder. Links are removed, never followed.
-// The base folder keeps the instance lock's files. Failures are ignored: what cannot be deleted stays.
+// Deletes everything below `folder` when it lies inside the temporary base folder (by the path's
+// own parts), and the folder itself unless it is the base folder. No part of the way is followed
+// when it is a link: a link is removed, never what it points at. The base folder keeps the
+// instance lock's files. Failures are ignored: what cannot be deleted stays.
 void DeleteTempTree(std::string_view folder);
+
+// The folder `relative` below `folder` opened as a descriptor, walked one part at a time and never
+// through a link (nor `folder` itself a link); missing parts are made with `create`. -1 on failure,
+// also for a ".." part. The caller closes it.
+int OpenFolderBelow(const std::filesystem::path& folder, const std::filesystem::path& relative, bool create);
 
 // The file of the program's instance lock, inside the temporary base folder it guards, so two
 // processes of one user meet there whatever their sessions' runtime folders.

@@ -16,6 +16,7 @@
 
 #include "document/database_link.h"
 #include "document/folder_listing.h"
+#include "document/folders.h"
 #include "document/project_archive.h"
 #include "document/quiz.h"
 #include "document/quiz_host.h"
@@ -132,24 +133,19 @@ class ZipReader {
   zip_t* zip_ = nullptr;
 };
 
-// True when `path` lies strictly below `folder`.
-bool InsideFolder(const fs::path& path, const fs::path& folder) {
-  const fs::path relative = path.lexically_relative(folder);
-  return !relative.empty() && relative != "." && *relative.begin() != "..";
-}
-
 // Bytes still allowed while unpacking; an entry or the archive growing past them is refused.
 struct UnpackBudget {
   std::uint64_t entry;
   std::uint64_t total;
 };
 
-// Copies one entry into `path`, never through an existing link. Returns an error text, empty on
-// success; sets `too_large` when the entry inflates past its budget.
-std::string ExtractEntry(zip_t* zip, zip_uint64_t index, const fs::path& path, UnpackBudget& budget, bool& too_large) {
+// Copies one entry into the file `name` of the open folder `dir`, never through a link. Returns an
+// error text, empty on success; sets `too_large` when the entry inflates past its budget.
+std::string ExtractEntry(zip_t* zip, zip_uint64_t index, int dir, const std::string& name, UnpackBudget& budget,
+                         bool& too_large) {
   zip_file_t* entry = zip_fopen_index(zip, index, 0);
   if (!entry) return zip_strerror(zip);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     zip_fclose(entry);
     return std::strerror(errno);
@@ -369,32 +365,44 @@ void TQuiz::OpenProject() {
 
   std::string errors;
   UnpackBudget budget{0, limits.TotalBytes};
-  std::vector<fs::path> unpacked;  // removed again when the archive turns out too large
+  // Entries unpacked so far, relative to the working folder: removed again when the archive turns
+  // out too large. Folders and files are reached part by part without following a link, so a link
+  // in the working folder never leads the unpacking, or its clean-up, elsewhere.
+  std::vector<fs::path> unpacked;
   for (zip_int64_t i = 0; i < count; ++i) {
     const std::string name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
-    const fs::path path = QuizFolder / name;
-    std::error_code ec;
+    const fs::path relative = fs::path(name);
     if (name.back() == '/') {
-      fs::create_directories(path, ec);
-      if (ec) errors = ec.message();
+      const int made = OpenFolderBelow(QuizFolder, relative, true);
+      if (made < 0 && errors.empty()) errors = name + ": " + std::strerror(errno);
+      if (made >= 0) ::close(made);
       continue;
     }
-    fs::create_directories(path.parent_path(), ec);
     bool too_large = false;
     budget.entry = EntryLimit(name, limits);
     std::string error;
-    if (ec) {
-      error = ec.message();
+    const int dir = OpenFolderBelow(QuizFolder, relative.parent_path(), true);
+    if (dir < 0) {
+      error = std::strerror(errno);
     } else {
-      unpacked.push_back(path);
-      error = ExtractEntry(zip, static_cast<zip_uint64_t>(i), path, budget, too_large);
+      unpacked.push_back(relative);
+      error = ExtractEntry(zip, static_cast<zip_uint64_t>(i), dir, relative.filename().string(), budget, too_large);
+      ::close(dir);
     }
     if (too_large) {
-      for (const fs::path& file : unpacked) fs::remove(file, ec);
+      for (const fs::path& file : unpacked) {
+        if (const int parent = OpenFolderBelow(QuizFolder, file.parent_path(), false); parent >= 0) {
+          ::unlinkat(parent, file.filename().c_str(), 0);
+          ::close(parent);
+        }
+      }
       // Folders the archive made: the deepest first, each only when it is empty.
       for (auto it = unpacked.rbegin(); it != unpacked.rend(); ++it) {
-        for (fs::path dir = it->parent_path(); InsideFolder(dir, QuizFolder); dir = dir.parent_path()) {
-          fs::remove(dir, ec);
+        for (fs::path folder = it->parent_path(); !folder.empty(); folder = folder.parent_path()) {
+          if (const int parent = OpenFolderBelow(QuizFolder, folder.parent_path(), false); parent >= 0) {
+            ::unlinkat(parent, folder.filename().c_str(), AT_REMOVEDIR);
+            ::close(parent);
+          }
         }
       }
       throw Error(Msg::QuizFileDamaged);

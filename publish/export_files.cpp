@@ -99,13 +99,17 @@ bool Fail(ExportHost& host, Msg reason) {
 
 }  // namespace
 
+bool CheckExportLocation(ExportHost& host, const fs::path& folder) {
+  std::error_code ec;
+  if (!folder.empty() && fs::is_directory(folder, ec)) return true;
+  host.ShowError(Text(Msg::CannotExportQuiz), TextF(Msg::LocationMissing, {folder.string()}));
+  host.OpenExportOptions();
+  return false;
+}
+
 bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder) {
   std::error_code ec;
-  if (folder.empty() || !fs::is_directory(folder, ec)) {
-    host.ShowError(Text(Msg::CannotExportQuiz), TextF(Msg::LocationMissing, {folder.string()}));
-    host.OpenExportOptions();
-    return false;
-  }
+  if (!CheckExportLocation(host, folder)) return false;
   const TExportData& data = ExportData();
   for (const auto& file : data.Root) {
     if (!CopyFileAtomic(file.Source, folder / DeliveredName(file))) return Fail(host, Msg::FilesNotCopied);

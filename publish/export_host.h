@@ -18,6 +18,8 @@ class ExportHost {
   virtual bool CheckSyntax() = 0;
   // An error box: the first text is the caption line ("Cannot export quiz"), the second the reason.
   virtual void ShowError(const std::string& text, const std::string& detail) = 0;
+  // A question with Yes and No; true for Yes.
+  virtual bool Confirm(const std::string& text) = 0;
   // A notice that does not stop the export.
   virtual void ShowNotice(const std::string& text) = 0;
   // The wait window over the disabled windows while the movies are built; EndWait always follows.

@@ -126,7 +126,62 @@ std::vector<std::string> ContentNames() {
   return names;
 }
 
+// The quiz id named by a package folder's owner file; empty when there is none.
+std::string PackageOwner(const fs::path& folder) {
+  std::error_code ec;
+  const fs::path file = folder / kPackageOwnerFile;
+  if (!fs::is_regular_file(fs::symlink_status(file, ec))) return {};
+  std::string text;
+  try {
+    text = ReadFileBytes(file);
+  } catch (const Error&) {
+    return {};
+  }
+  return TrimText(text.substr(0, text.find('\n')));
+}
+
+// Whether the package may be delivered into `folder`: a new or empty folder, or this quiz's own
+// package when the author agrees to replace it. Another quiz's package, or files of unknown
+// origin, are never replaced. False after a message, or when the author declined.
+bool MayUsePackageFolder(const TQuiz& quiz, ExportHost& host, const fs::path& folder) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(folder, ec);
+  if (!fs::exists(status)) return true;
+  if (!fs::is_directory(status)) return Fail(host, TextF(Msg::PackageFolderNotEmpty, {folder.string()}));
+  const std::string owner = PackageOwner(folder);
+  if (owner.empty()) {
+    if (fs::is_empty(folder, ec) && !ec) return true;
+    return Fail(host, TextF(Msg::PackageFolderNotEmpty, {folder.string()}));
+  }
+  if (owner != quiz.QuizId) return Fail(host, TextF(Msg::PackageOfAnotherQuiz, {folder.string()}));
+  return host.Confirm(TextF(Msg::ReplacePackage, {folder.string()}));
+}
+
+// Makes the package folder and marks it as this quiz's.
+bool PreparePackageFolder(const TQuiz& quiz, ExportHost& host, const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directory(folder, ec);
+  if (!fs::is_directory(fs::symlink_status(folder, ec))) {
+    return Fail(host, TextF(Msg::CannotCreatePackageFolder, {folder.string()}));
+  }
+  try {
+    WriteFileAtomic(folder / kPackageOwnerFile, quiz.QuizId + "\n");
+  } catch (const Error&) {
+    return Fail(host, TextF(Msg::CannotCreatePackageFolder, {folder.string()}));
+  }
+  return true;
+}
+
 }  // namespace
+
+fs::path PackageFolder(const TQuiz& quiz) {
+  const bool course =
+      quiz.ExportFormat == TExportFormat::Flash && quiz.ReportingEnabled &&
+      (quiz.ReportingMethod == TReportingMethod::Aicc || quiz.ReportingMethod == TReportingMethod::Scorm);
+  if (!course || quiz.ZipFlash || quiz.ExportOutput != 0) return {};
+  const std::string suffix = ZipSuffix(quiz);
+  return fs::path(quiz.OutputFolder) / (quiz.FileTitle + suffix.substr(0, suffix.size() - std::string(".zip").size()));
+}
 
 fs::path WriteReadKeyFile(TQuiz& quiz) {
   if (!IsStoreQuizId(quiz.QuizId)) return {};
@@ -227,6 +282,13 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
   const bool flash = quiz.ExportFormat == TExportFormat::Flash;
   const bool standalone = quiz.ExportFormat == TExportFormat::Standalone;
   std::string suffix;
+  const bool disk = quiz.ExportOutput == 0;
+
+  // The output folder is checked before the build, which can take long; a course package that
+  // would replace another one's files is refused, and replacing its own asked about, before it too.
+  if (disk && !CheckExportLocation(host, fs::path(quiz.OutputFolder))) return false;
+  const fs::path package = PackageFolder(quiz);
+  if (!package.empty() && !MayUsePackageFolder(quiz, host, package)) return false;
 
   // There is no hosted results store: a quiz set to use one is pointed at the author's own server,
   // where this export deploys the store, before the movie takes in the address.
@@ -339,12 +401,13 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
     }
   }
 
-  const bool disk = quiz.ExportOutput == 0;
-  const bool delivered = disk ? CopyExportFiles(quiz, host, fs::path(quiz.OutputFolder)) : host.Upload(quiz, data);
+  const fs::path target = package.empty() ? fs::path(quiz.OutputFolder) : package;
+  if (!package.empty() && !PreparePackageFolder(quiz, host, package)) return false;
+  const bool delivered = disk ? CopyExportFiles(quiz, host, target) : host.Upload(quiz, data);
   if (!delivered) return false;
 
   if (disk && (quiz.ViewOutput || quiz.OpenFolder)) {
-    const std::string l = (fs::path(quiz.OutputFolder) / "").string();
+    const std::string l = (target / "").string();
     std::string view, select;
     if (flash) {
       view = select = l + n + ".html";

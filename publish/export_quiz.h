@@ -18,6 +18,9 @@ class TQuiz;
 // removes exactly what this one put there.
 inline constexpr const char* kExportListFile = ".zentrova-export";
 
+// The file in a course package's folder that names the quiz the package belongs to (its quiz id).
+inline constexpr const char* kPackageOwnerFile = ".zentrova-package";
+
 // True when the export ran to its end; every failure has been shown through the host.
 bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context = {});
 
@@ -38,11 +41,20 @@ std::filesystem::path WriteDeployedQuizFile(const TQuiz& quiz);
 // have changed them on the server since.
 inline constexpr const char* kStoreSettingsFile = "settings.php";
 
+// True when the export's output folder `folder` exists; otherwise says so and asks for the export
+// options dialog.
+bool CheckExportLocation(ExportHost& host, const std::filesystem::path& folder);
+
 // Delivers the file set into `folder` (root files) and its content folder. False after an error box.
 bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const std::filesystem::path& folder);
 
 // Packs every file below `staging` into the build folder's file title + `suffix`; false on failure.
 bool ZipExportFolder(const TQuiz& quiz, const std::filesystem::path& staging, const std::string& suffix);
+
+// The folder a course package without zip goes into, inside the output folder: named after the quiz
+// and the package kind ("Quiz_scorm2004"), so that packages of different quizzes never share one.
+// Empty when the export makes no loose course package.
+std::filesystem::path PackageFolder(const TQuiz& quiz);
 
 // The zip suffix of a Flash export: "_aicc.zip", "_scorm12.zip", "_scorm2004.zip" or ".zip".
 std::string ZipSuffix(const TQuiz& quiz);

@@ -59,6 +59,36 @@ QString CommandLineProject(const QStringList& arguments) {
   return info.absoluteFilePath();
 }
 
+// What Save As changes on the quiz before it saves, so that a failed save can give it back.
+struct QuizNaming {
+  std::string folder, extension, file_title, title, scorevault_url;
+  std::string course_identifier, course_title, sco_identifier, sco_title;
+
+  static QuizNaming Of(const TQuiz& q) {
+    return {q.Folder,           q.FileExtension, q.FileTitle,     q.Title,   q.ScorevaultUrl,
+            q.CourseIdentifier, q.CourseTitle,   q.ScoIdentifier, q.ScoTitle};
+  }
+  void RestoreTo(TQuiz& q) const {
+    q.Folder = folder;
+    q.FileExtension = extension;
+    q.FileTitle = file_title;
+    q.Title = title;
+    q.ScorevaultUrl = scorevault_url;
+    q.CourseIdentifier = course_identifier;
+    q.CourseTitle = course_title;
+    q.ScoIdentifier = sco_identifier;
+    q.ScoTitle = sco_title;
+  }
+};
+
+// Who holds a project's lock, for the messages that name them.
+QString HolderText(const LockHolder& holder) {
+  if (holder.host.empty()) return TMainForm::tr("It is open in another copy of Zentrova.");
+  return TMainForm::tr("It is open for %1 on the computer %2 (process %3).")
+      .arg(Q(holder.user), Q(holder.host))
+      .arg(holder.pid);
+}
+
 }  // namespace
 
 TMainForm::TMainForm(Registry& registry, const QStringList& arguments, std::unique_ptr<MainFormDialogs> dialogs,
@@ -327,8 +357,7 @@ bool TMainForm::OpenProjectFile(const QString& path) {
   if (!CloseProject()) return false;
   const QFileInfo info(path);
   const std::string file = info.absoluteFilePath().toStdString();
-  if (!lock_.Lock(file)) {
-    ShowMessage(MessageKind::Error, "The quiz has already been opened by another instance of Zentrova.", "");
+  if (!TakeProjectLock(lock_, file, "The quiz has already been opened by another instance of Zentrova.")) {
     return false;
   }
   ResetWorkspace();
@@ -407,8 +436,27 @@ void TMainForm::SaveAsCommand() {
   const std::string folder = quiz_->Folder.empty() ? SettingsData.LastFolder : quiz_->Folder;
   const QString path = dialogs_->SaveProjectName(this, Q(folder), Q(quiz_->FileTitle));
   if (path.isEmpty()) return;
+  const bool was_modified = quiz_->Modified;
   quiz_->SetModified(true);
-  SaveProjectAs(path);
+  // A Save As that did not happen leaves the quiz as it was, modified or not.
+  if (!SaveProjectAs(path) && quiz_) quiz_->SetModified(was_modified);
+}
+
+bool TMainForm::TakeProjectLock(ProjectLock& lock, const std::string& path, const char* refusal) {
+  LockHolder holder;
+  ProjectLock::Result result = lock.Lock(path, &holder);
+  if (result == ProjectLock::Result::OtherComputer) {
+    // Whether a copy on another computer still has the project open cannot be told from here.
+    const QString question = tr("The quiz is locked by %1 on the computer %2.").arg(Q(holder.user), Q(holder.host));
+    const QString detail =
+        tr("It may still be open there, and edits made there would be lost. Break the lock only "
+           "when you know the quiz is no longer open on that computer. Break the lock?");
+    if (dialogs_->ShowMsg(static_cast<int>(MessageKind::Question), question, detail) != 1) return false;
+    result = lock.Lock(path, &holder, true);
+  }
+  if (result == ProjectLock::Result::Taken) return true;
+  dialogs_->ShowMsg(static_cast<int>(MessageKind::Error), Q(refusal), HolderText(holder));
+  return false;
 }
 
 bool TMainForm::SaveProjectAs(const QString& path) {
@@ -420,18 +468,23 @@ bool TMainForm::SaveProjectAs(const QString& path) {
   if (target != chosen.absoluteFilePath() && QFileInfo::exists(target) && !dialogs_->ConfirmOverwrite(this, target)) {
     return false;
   }
-  // The new name is locked before the old lock goes, so a refusal leaves the project locked.
-  if (!lock_.Lock(target.toStdString())) {
-    ShowMessage(MessageKind::Error,
-                "This file name is already used by another instance of Zentrova. Please choose another name.", "");
+  // The new name is locked beside the lock held so far, which goes only once the save has succeeded:
+  // a refusal or a failed save leaves the project as it was, locked under its own name.
+  const std::string target_file = target.toStdString();
+  ProjectLock target_lock;
+  const bool own_name = lock_.Holds(target_file);
+  if (!own_name && !TakeProjectLock(target_lock, target_file,
+                                    "This file name is already used by another instance of Zentrova. Please choose "
+                                    "another name.")) {
     return false;
   }
+  const QuizNaming before = QuizNaming::Of(*quiz_);
+  const QString application_title = application_title_;
   quiz_->Folder = folder;
   quiz_->FileExtension = ".pzv";
   const std::string new_title = title.toStdString();
   if (quiz_->Title == quiz_->FileTitle) SetTitle(*quiz_, new_title);
   quiz_->SetFileTitle(new_title);
-  AddRecentFile(target.toStdString());
   SetTitles(title);
   SetCaption(quiz_->Modified ? new_title + "*" : new_title);
   bool saved = true;
@@ -441,6 +494,15 @@ bool TMainForm::SaveProjectAs(const QString& path) {
     // The reason goes below the headline, so the author knows what to mend.
     ShowMessage(MessageKind::Error, "Cannot save quiz", e.what());
     saved = false;
+  }
+  if (saved) {
+    if (!own_name) lock_ = std::move(target_lock);
+    AddRecentFile(target_file);
+  } else {
+    // The quiz keeps its name, its place and its lock; the next Save goes where the last one went.
+    before.RestoreTo(*quiz_);
+    SetTitles(application_title);
+    SetCaption(quiz_->Modified ? quiz_->FileTitle + "*" : quiz_->FileTitle);
   }
   // Rebuilt once the save is over: the list shows only files that exist.
   intro_->UpdateRecentList(OpenRecentMenu);

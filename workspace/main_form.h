@@ -75,7 +75,8 @@ class TMainForm : public QMainWindow, public QuizHost {
   void OpenCommand();
   void SaveCommand();
   void SaveAsCommand();
-  // Renames and saves the open quiz; false when the name is locked elsewhere or the save failed.
+  // Renames and saves the open quiz; false when the name is locked elsewhere or the save failed,
+  // and the quiz then keeps its name, folder and lock.
   bool SaveProjectAs(const QString& path);
   // False when the author cancelled.
   bool CloseProject();
@@ -160,6 +161,9 @@ class TMainForm : public QMainWindow, public QuizHost {
   // Switching to the Design page rebuilds its preview unless it already holds every question.
   void PrepareDesignPage();
   void SetTitles(const QString& title);
+  // Takes the lock of the project file `path` into `lock`. A lock held on another computer is
+  // broken only when the author says so; a refusal shows `refusal` with the holder named.
+  bool TakeProjectLock(ProjectLock& lock, const std::string& path, const char* refusal);
   void PressPage(int tag);
   // Puts a path at the head of the recent list and rebuilds the start page's list and the
   // "Open Recent" menu from it.

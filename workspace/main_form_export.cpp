@@ -68,6 +68,8 @@ void MainFormExport::ShowError(const std::string& text, const std::string& detai
   form_.ShowMessage(MessageKind::Error, text, detail);
 }
 
+bool MainFormExport::Confirm(const std::string& text) { return form_.ShowMessage(MessageKind::Question, text, ""); }
+
 void MainFormExport::ShowNotice(const std::string& text) { form_.ShowMessage(MessageKind::Notice, text, ""); }
 
 void MainFormExport::BeginWait(const std::string& text) {

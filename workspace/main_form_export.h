@@ -33,6 +33,7 @@ class MainFormExport : public ExportHost {
   // ExportHost
   bool CheckSyntax() override;
   void ShowError(const std::string& text, const std::string& detail) override;
+  bool Confirm(const std::string& text) override;
   void ShowNotice(const std::string& text) override;
   void BeginWait(const std::string& text) override;
   void EndWait() override;

@@ -5,32 +5,45 @@
 
 namespace zv {
 
-std::string ProjectLockName(const std::string& path) {
+std::string ProjectLockPath(const std::string& path) {
+  namespace fs = std::filesystem;
   std::error_code ec;
   // The file may not exist yet (Save As): the existing part of the path is resolved.
-  std::filesystem::path canonical = std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
-  if (ec) canonical = std::filesystem::path(path).lexically_normal();
+  fs::path canonical = fs::weakly_canonical(fs::path(path), ec);
+  if (ec) canonical = fs::path(path).lexically_normal();
   // Lower case over the whole of Unicode, as the names are file names of any language.
-  std::string name = QString::fromStdString(canonical.string()).toLower().toStdString();
-  for (char& c : name) {
-    if (c == '\\') c = '|';
-  }
-  return "PZV : " + name;
+  const std::string name = QString::fromStdString(canonical.filename().string()).toLower().toStdString();
+  return (canonical.parent_path() / (".~lock." + name + "#")).string();
 }
 
-bool ProjectLock::Lock(const std::string& path) {
-  std::string name = ProjectLockName(path);
-  if (lock_ && name == name_) return true;  // already ours
-  std::optional<NamedLock> taken = NamedLock::TryExclusive(name);
-  if (!taken) return false;
-  lock_ = std::move(taken);
-  name_ = std::move(name);
-  return true;
+ProjectLock::Result ProjectLock::Lock(const std::string& path, LockHolder* holder, bool break_other_computer) {
+  std::string lock_path = ProjectLockPath(path);
+  if (!path_.empty() && lock_path == path_) return Result::Taken;  // already ours
+  std::optional<ProjectLockFile> taken;
+  LockHolder who;
+  switch (ProjectLockFile::Take(lock_path, break_other_computer, taken, who)) {
+    case ProjectLockFile::Outcome::Held:
+      if (holder) *holder = who;
+      return Result::Held;
+    case ProjectLockFile::Outcome::OtherComputer:
+      if (holder) *holder = who;
+      return Result::OtherComputer;
+    case ProjectLockFile::Outcome::Taken:
+    case ProjectLockFile::Outcome::Unavailable:
+      // A folder that cannot hold a lock file (a read-only one) cannot be saved into by anyone
+      // either: the project opens unlocked.
+      break;
+  }
+  file_ = std::move(taken);
+  path_ = std::move(lock_path);
+  return Result::Taken;
 }
 
 void ProjectLock::Release() {
-  lock_.reset();
-  name_.clear();
+  file_.reset();
+  path_.clear();
 }
+
+bool ProjectLock::Holds(const std::string& path) const { return !path_.empty() && ProjectLockPath(path) == path_; }
 
 }  // namespace zv

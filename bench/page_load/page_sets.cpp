@@ -29,6 +29,7 @@ class BenchHost : public zv::ExportHost {
   void ShowError(const std::string& text, const std::string& detail) override {
     std::fprintf(stderr, "%s %s\n", text.c_str(), detail.c_str());
   }
+  bool Confirm(const std::string&) override { return true; }
   void ShowNotice(const std::string&) override {}
   void BeginWait(const std::string&) override {}
   void EndWait() override {}

@@ -71,6 +71,48 @@ TEST(WavImport, DataSizeBeyondTheFileReadsWhatIsThere) {
   EXPECT_EQ(zvtest::Samples(clip), (std::vector<std::int16_t>{1, 2, 3}));
 }
 
+// Sparse WAV files of gigabytes that bring more samples than a clip can hold (as they are, or once
+// converted to the clip's rate): refused from their size, before any reading.
+TEST(WavImport, TooLargeFileIsRefusedBeforeReading) {
+  struct Case {
+    const char* name;
+    std::uint16_t bits;
+    std::uint32_t data_bytes;
+    std::uint16_t target_rate;  // 0: no conversion
+  } cases[] = {
+      {"8-bit, 4 GB", 8, 0xFFFFFF00u, 0},
+      {"16-bit, 3 GB, converted up", 16, 3u << 30, 44100},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto file = dir / "huge.wav";
+    std::string bytes = zvtest::WavBytes(zvtest::Wav([&](zvtest::WavSpec& w) {
+      w.channels = 1;
+      w.rate = 11025;
+      w.bits = c.bits;
+      w.data.clear();
+    }));
+    ASSERT_EQ(bytes.substr(bytes.size() - 8, 4), "data");
+    for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + i] = static_cast<char>((c.data_bytes >> (8 * i)) & 0xFF);
+    zvtest::WriteBytes(file, bytes);
+    std::filesystem::resize_file(file, bytes.size() + c.data_bytes);
+    AudioClip clip;
+    std::uint16_t rate = 0;
+    std::int32_t most = 0;
+    struct ReadTooMuch {};
+    const zv::Progress progress = [&most](std::int32_t done, std::int32_t) {
+      most = std::max(most, done);
+      if (done > (16 << 20)) throw ReadTooMuch{};
+    };
+    int status = 0;
+    EXPECT_NO_THROW(status = zv::memImportWav(file, clip, rate, c.target_rate, c.target_rate != 0, false, 0, progress));
+    EXPECT_EQ(status, zv::kStatusNoMemory);
+    EXPECT_EQ(most, 0);
+    EXPECT_EQ(clip.Count, 0);
+  }
+}
+
 TEST(WavImport, ConvertsTheRateAndPlacesByInsertAndOverwrite) {
   TempDir dir;
   zvtest::WriteBytes(dir / "x.wav", zvtest::WavBytes(zvtest::Wav([&](zvtest::WavSpec& w) {

@@ -126,6 +126,18 @@ TEST(Folders, DeleteTempTreeStaysInsideTheBaseFolder) {
   EXPECT_FALSE(fs::exists(root + "Quiz1"));
   EXPECT_TRUE(fs::exists(outside / "keep.txt"));
 
+  // A working folder swapped for a link to another one's (a running instance's): only the link goes.
+  Touch(root + "Quiz3/theirs.txt");
+  fs::create_directory_symlink(root + "Quiz3", root + "Quiz4");
+  zv::DeleteTempTree(root + "Quiz4/");
+  EXPECT_TRUE(fs::exists(root + "Quiz3/theirs.txt"));
+  // A link on the way into a working folder is not walked through either.
+  fs::create_directories(root + "Nest");
+  fs::create_directory_symlink(outside, root + "Nest/in");
+  Touch(outside / "Quiz1/keep.txt");
+  zv::DeleteTempTree(root + "Nest/in/Quiz1/");
+  EXPECT_TRUE(fs::exists(outside / "Quiz1/keep.txt"));
+
   Touch(root + "Quiz2/a.txt");
   zv::DeleteTempTree(root);  // the base folder is emptied and kept
   EXPECT_TRUE(fs::is_directory(root));

@@ -368,6 +368,42 @@ TEST_F(ProjectFile, OversizedArchivesAreRefusedAndLeaveNothing) {
   TQuiz::OpenLimits = saved;
 }
 
+// A link planted in the working folder, where the archive has a folder of that name, is never
+// written through: not while unpacking, nor while clearing up after an archive found too large.
+TEST_F(ProjectFile, LinksPlantedInTheWorkingFolderAreNeverFollowed) {
+  const TQuiz::ArchiveLimits saved = TQuiz::OpenLimits;
+  const std::string xml =
+      "<quiz><general version=\"2000\"><quizrevision>0</quizrevision><title>T</title></general>"
+      "<categories></categories></quiz>";
+  const fs::path outside = projects.parent_path() / "outside";
+  for (const bool too_large : {false, true}) {
+    SCOPED_TRACE(too_large ? "too large" : "fits");
+    TQuiz::OpenLimits = saved;
+    if (too_large) TQuiz::OpenLimits = {.EntryBytes = 4000, .TotalBytes = 10000, .QuizXmlBytes = 2000};
+    fs::create_directories(outside);
+    WriteFileAtomic(outside / "clip.mp3", "the author's own");
+    MakeZip(projects / "Linked.pzv", {{"media/clip.mp3", "from the archive"},
+                                      {"quiz.xml", xml},
+                                      {"big.mp3", std::string(too_large ? 5000 : 10, 'a')}});
+    auto q = std::make_unique<TQuiz>(&host);
+    Name(*q, "Linked");
+    fs::create_directory_symlink(outside, q->QuizFolder / "media");
+    host.calls.clear();
+    if (too_large) {
+      EXPECT_THROW(q->OpenProject(), Error);
+    } else {
+      q->OpenProject();
+      EXPECT_EQ(q->Title, "T");
+      // The entry that could not go in is reported, with the system's reason after its name.
+      ASSERT_EQ(host.calls.size(), 1u);
+      EXPECT_EQ(host.calls[0].rfind("ShowMessage Zip error raised, with message : media/clip.mp3: ", 0), 0u)
+          << host.calls[0];
+    }
+    EXPECT_EQ(ReadFileBytes(outside / "clip.mp3"), "the author's own");
+  }
+  TQuiz::OpenLimits = saved;
+}
+
 // An honest archive that does not fit on the disk is refused before anything is unpacked, saying why.
 TEST_F(ProjectFile, ArchiveLargerThanTheFreeSpaceIsRefusedUpFront) {
   MakeZip(projects / "Roomy.pzv",

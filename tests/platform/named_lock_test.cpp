@@ -1,5 +1,5 @@
-// Named locks between real processes: the instance lock tells exactly one first instance, also
-// when several start at once, and a project lock is held by one process only, whatever its session.
+// Locks between real processes: the instance lock tells exactly one first instance, also when
+// several start at once, and a project lock file is held by one process only, whatever its session.
 #include "platform/named_lock.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "platform/project_lock_file.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -106,24 +109,85 @@ TEST_F(NamedLockTest, InstancesStartingTogetherGetExactlyOneFirst) {
   EXPECT_EQ(firsts, 1);
 }
 
+// A copy of the program started elsewhere: its own temporary, runtime and home folders.
+void BecomeOtherSession(const std::string& base) {
+  for (const char* name : {"TMPDIR", "XDG_RUNTIME_DIR", "HOME"}) {
+    const std::string folder = base + name;
+    std::filesystem::create_directories(folder);
+    ::setenv(name, folder.c_str(), 1);
+  }
+}
+
 TEST_F(NamedLockTest, ProjectLockIsHeldByOneProcessOnly) {
-  const std::string name = "PZV : |home|user|my quizzes|a.pzv";
-  auto child_gets_it = [&] { return zv::NamedLock::TryExclusive(name).has_value() ? 1 : 0; };
-  // A copy started from another session has a runtime folder of its own and must still meet the lock.
-  zv_test::ScratchFolder other_runtime{"lock-other"};
-  auto other_session_gets_it = [&] {
-    ::setenv("XDG_RUNTIME_DIR", other_runtime.path().c_str(), 1);
-    return zv::NamedLock::TryExclusive(name).has_value() ? 1 : 0;
+  using Outcome = zv::ProjectLockFile::Outcome;
+  const std::string lock_path = runtime_.str() + ".~lock.a.pzv#";
+  const zv::LockHolder self = zv::LockHolder::Self();
+  // 1: the other copy was refused and told who holds the project.
+  auto other_copy_is_refused = [&] {
+    BecomeOtherSession(runtime_.str() + "other/");
+    std::optional<zv::ProjectLockFile> lock;
+    zv::LockHolder holder;
+    const Outcome outcome = zv::ProjectLockFile::Take(lock_path, false, lock, holder);
+    return outcome == Outcome::Held && !lock && holder == self ? 1 : 0;
+  };
+  auto other_copy_takes = [&](const std::string& path) {
+    BecomeOtherSession(runtime_.str() + "other/");
+    std::optional<zv::ProjectLockFile> lock;
+    zv::LockHolder holder;
+    return zv::ProjectLockFile::Take(path, false, lock, holder) == Outcome::Taken ? 1 : 0;
   };
   {
-    auto lock = zv::NamedLock::TryExclusive(name);
-    ASSERT_TRUE(lock.has_value());
-    EXPECT_EQ(InChild(child_gets_it), 0);
-    EXPECT_EQ(InChild(other_session_gets_it), 0);
+    std::optional<zv::ProjectLockFile> lock;
+    zv::LockHolder holder;
+    ASSERT_EQ(zv::ProjectLockFile::Take(lock_path, false, lock, holder), Outcome::Taken);
+    EXPECT_EQ(InChild(other_copy_is_refused), 1);
+    // A second lock in this very process is refused as well.
+    std::optional<zv::ProjectLockFile> again;
+    EXPECT_EQ(zv::ProjectLockFile::Take(lock_path, false, again, holder), Outcome::Held);
     // Another project is independent.
-    EXPECT_EQ(InChild([] { return zv::NamedLock::TryExclusive("PZV : |b.pzv").has_value() ? 1 : 0; }), 1);
+    EXPECT_EQ(InChild([&] { return other_copy_takes(runtime_.str() + ".~lock.b.pzv#"); }), 1);
   }
-  EXPECT_EQ(InChild(child_gets_it), 1);
+  EXPECT_FALSE(std::filesystem::exists(lock_path)) << "a released lock leaves no file behind";
+  EXPECT_EQ(InChild([&] { return other_copy_takes(lock_path); }), 1);
+}
+
+TEST_F(NamedLockTest, StaleProjectLockIsTakenOverAndOneOfAnotherComputerOnlyWhenBroken) {
+  using Outcome = zv::ProjectLockFile::Outcome;
+  const std::string lock_path = runtime_.str() + ".~lock.a.pzv#";
+  // A copy that ended without letting go (killed): its lock file stays behind, naming it.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    BecomeOtherSession(runtime_.str() + "other/");
+    std::optional<zv::ProjectLockFile> lock;
+    zv::LockHolder holder;
+    if (zv::ProjectLockFile::Take(lock_path, false, lock, holder) != Outcome::Taken) ::_exit(1);
+    ::raise(SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(std::filesystem::exists(lock_path));
+  zv::LockHolder holder;
+  {
+    std::optional<zv::ProjectLockFile> lock;
+    EXPECT_EQ(zv::ProjectLockFile::Take(lock_path, false, lock, holder), Outcome::Taken);
+  }
+
+  // Written on another computer: refused with its holder named, taken only when broken.
+  std::ofstream(lock_path) << "user=ann\nhost=far-away\npid=" << ::getpid() << "\nstarted=1\n";
+  std::optional<zv::ProjectLockFile> lock;
+  EXPECT_EQ(zv::ProjectLockFile::Take(lock_path, false, lock, holder), Outcome::OtherComputer);
+  EXPECT_FALSE(lock);
+  EXPECT_EQ(holder.user, "ann");
+  EXPECT_EQ(holder.host, "far-away");
+  EXPECT_EQ(zv::ProjectLockFile::Take(lock_path, true, lock, holder), Outcome::Taken);
+  ASSERT_TRUE(lock);
+  EXPECT_EQ(InChild([&] {
+              std::optional<zv::ProjectLockFile> other;
+              zv::LockHolder who;
+              return zv::ProjectLockFile::Take(lock_path, true, other, who) == Outcome::Held ? 1 : 0;
+            }),
+            1);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ class QuietHost : public ExportHost {
   std::vector<std::string> errors;
   bool CheckSyntax() override { return true; }
   void ShowError(const std::string& text, const std::string& detail) override { errors.push_back(text + detail); }
+  bool Confirm(const std::string&) override { return true; }
   void ShowNotice(const std::string&) override {}
   void BeginWait(const std::string&) override {}
   void EndWait() override {}
@@ -86,7 +87,7 @@ class CoursePagesTest : public PublishTest {
     PublishTest::TearDown();
   }
 
-  // Exports into scratch_/sets/<folder>/ and answers that folder. method -1: no reporting.
+  // Exports into scratch_/sets/<folder>/ and answers the folder that holds the page. method -1: no reporting.
   fs::path Export(const std::string& folder, const std::string& title, const std::string& file_title, int method,
                   int sco_version = 0) {
     const fs::path out = scratch_ / "sets" / folder;
@@ -100,7 +101,9 @@ class CoursePagesTest : public PublishTest {
     quiz_->ScoVersion = static_cast<zv::TScoVersion>(sco_version);
     QuietHost host;
     EXPECT_TRUE(ExportQuiz(*quiz_, host)) << ::testing::PrintToString(host.errors);
-    return out;
+    // A course package lies in a folder of its own there.
+    const fs::path package = PackageFolder(*quiz_);
+    return package.empty() ? out : package;
   }
 
   // Exports an AICC course with the program's real player and one true-or-false question, plays it in the
@@ -134,7 +137,10 @@ TEST_F(CoursePagesTest, ScormPackagesCarryTheirSchemasAndEveryFileTheyName) {
     while (locations >> ns >> file) {
       ++named;
       EXPECT_EQ(files.count(file), 1u) << file;
-      imports += "<xs:import namespace=\"" + ns + "\" schemaLocation=\"file://" + (set / file).string() + "\"/>\n";
+      // A file address: the package folder's name holds the quiz's "#" and spaces.
+      std::string address;
+      for (const char c : (set / file).string()) address += c == '#' ? "%23" : c == ' ' ? "%20" : std::string(1, c);
+      imports += "<xs:import namespace=\"" + ns + "\" schemaLocation=\"file://" + address + "\"/>\n";
     }
     EXPECT_GE(named, version == 0 ? 3 : 5);
     Write(scratch_ / "wrapper.xsd",
@@ -249,10 +255,10 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
   Export("aicc", "Quiz", "AICC #2", 0);
   const std::string config = "{\"tools\":" + Json(TestToolsDir()) +
                              ",\"chromium\":\"/usr/bin/chromium\",\"root\":" + Json((scratch_ / "sets").string()) +
-                             ",\"scorm\":[{\"name\":\"s12\",\"version\":\"1.2\",\"page\":\"s12/Quiz #1.html\"},"
+                             ",\"scorm\":[{\"name\":\"s12\",\"version\":\"1.2\",\"page\":\"s12/Quiz #1_scorm12/Quiz #1.html\"},"
                              "{\"name\":\"s2004\",\"version\":\"2004\",\"page\":" +
-                             Json("s2004/Caf\xC3\xA9 \"2004\".html") +
-                             "}],\"aicc\":{\"page\":\"aicc/AICC #2_main.html\"},\"pages\":[" + page_list + "]}";
+                             Json("s2004/Caf\xC3\xA9 \"2004\"_scorm2004/Caf\xC3\xA9 \"2004\".html") +
+                             "}],\"aicc\":{\"page\":\"aicc/AICC #2_aicc/AICC #2_main.html\"},\"pages\":[" + page_list + "]}";
   Write(scratch_ / "config.json", config);
   auto v = RunDriver(scratch_ / "config.json");
 
@@ -408,7 +414,7 @@ std::map<std::string, std::string> CoursePagesTest::PlayRealCourse(const std::st
   Write(scratch_ / "config.json",
         "{\"tools\":" + Json(TestToolsDir()) +
             ",\"chromium\":\"/usr/bin/chromium\",\"root\":" + Json((scratch_ / "sets").string()) +
-            ",\"player\":{\"page\":\"aicc/Real AICC_main.html\",\"sid\":" + Json(sid) +
+            ",\"player\":{\"page\":\"aicc/Real AICC_aicc/Real AICC_main.html\",\"sid\":" + Json(sid) +
             ",\"start\":[55,448],\"clicks\":[" + clicks + "]}}");
   return RunDriver(scratch_ / "config.json");
 }

@@ -32,6 +32,7 @@ class ScriptedHost : public ExportHost {
   std::string server_answer;
   bool upload_ok = true;
   bool word_ok = true;
+  bool confirm = true;  // the answer to a question
   std::vector<std::string> log;
   std::vector<std::string> uploaded;
 
@@ -41,6 +42,10 @@ class ScriptedHost : public ExportHost {
   }
   void ShowError(const std::string& text, const std::string& detail) override {
     log.push_back("error:" + text + "|" + detail);
+  }
+  bool Confirm(const std::string& text) override {
+    log.push_back("confirm:" + text);
+    return confirm;
   }
   void ShowNotice(const std::string& text) override { log.push_back("notice:" + text); }
   void BeginWait(const std::string& text) override { log.push_back("wait:" + text); }
@@ -216,13 +221,13 @@ TEST_F(ExportQuizTest, ZipSuffixFollowsTheReporting) {
 
 // The author learns at export that the system must share the course's origin or allow its requests; a
 // SCORM export has no such need and says nothing.
-TEST_F(ExportQuizTest, AiccExportDeliversTheCourseFilesAtTheTop) {
+TEST_F(ExportQuizTest, AiccExportDeliversTheCourseFilesAtTheTopOfItsPackageFolder) {
   quiz_->ReportingEnabled = true;
   quiz_->ReportingMethod = TReportingMethod::Aicc;
   ASSERT_TRUE(ExportQuiz(*quiz_, host_));
-  const auto files = FilesBelow(out_);
+  const auto files = FilesBelow(out_ / "Quiz_aicc");
   for (const char* f : {"Quiz.des", "Quiz.cst", "Quiz.crs", "Quiz.au", "Quiz_comm.html", "Quiz_main.html",
-                        "Quiz_results.html", "Quiz.html"}) {
+                        "Quiz_results.html", "Quiz.html", "Quiz/Quiz.swf"}) {
     EXPECT_EQ(files.count(f), 1u) << f;
   }
   EXPECT_EQ(std::count_if(host_.log.begin(), host_.log.end(),
@@ -237,6 +242,82 @@ TEST_F(ExportQuizTest, AiccExportDeliversTheCourseFilesAtTheTop) {
   for (const std::string& e : host_.log) EXPECT_FALSE(e.starts_with("notice:")) << e;
 }
 
+// Without zip, each quiz's course package goes into a folder of its own; a package of another quiz
+// is never replaced, and replacing the quiz's own package is asked first.
+TEST_F(ExportQuizTest, CoursePackagesWithoutZipNeverOverwriteEachOther) {
+  struct Kind {
+    TReportingMethod method;
+    zv::TScoVersion sco;
+    const char* folder;  // for the quiz "Quiz"
+    const char* course_file;
+  };
+  for (const Kind& kind :
+       {Kind{TReportingMethod::Scorm, zv::TScoVersion::Scorm2004, "Quiz_scorm2004", "imsmanifest.xml"},
+        Kind{TReportingMethod::Scorm, zv::TScoVersion::Scorm12, "Quiz_scorm12", "imsmanifest.xml"},
+        Kind{TReportingMethod::Aicc, zv::TScoVersion::Scorm12, "Quiz_aicc", "Quiz.crs"}}) {
+    SCOPED_TRACE(kind.folder);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    quiz_->FileTitle = "Quiz";
+    quiz_->QuizId = "quiz-one";
+    quiz_->ReportingEnabled = true;
+    quiz_->ReportingMethod = kind.method;
+    quiz_->ScoVersion = kind.sco;
+    quiz_->ViewOutput = true;
+    host_ = ScriptedHost();
+    ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
+    const fs::path package = out_ / kind.folder;
+    for (const auto& f : FilesBelow(out_)) EXPECT_EQ(f.rfind(std::string(kind.folder) + "/", 0), 0u) << f;
+    EXPECT_TRUE(fs::exists(package / kind.course_file));
+    EXPECT_TRUE(fs::exists(package / "Quiz" / "Quiz.swf"));
+    EXPECT_TRUE(host_.Logged("open:" + (package / "Quiz.html").string()));
+    const std::string first = Read(package / kind.course_file);
+
+    // Another quiz of the same name: refused before anything is built, and nothing replaced.
+    quiz_->QuizId = "quiz-two";
+    host_ = ScriptedHost();
+    EXPECT_FALSE(ExportQuiz(*quiz_, host_));
+    EXPECT_EQ(host_.log, (std::vector<std::string>{
+                             "syntax", "error:Cannot export quiz|The folder \"" + package.string() +
+                                           "\" holds the course package of another quiz. Nothing was replaced: export "
+                                           "this quiz to another location, or rename it."}));
+    EXPECT_EQ(Read(package / kind.course_file), first);
+
+    // Another quiz of another name lands beside it.
+    quiz_->FileTitle = "Other";
+    host_ = ScriptedHost();
+    ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
+    EXPECT_EQ(Read(package / kind.course_file), first);
+    EXPECT_EQ(FilesBelow(out_).count(std::string(kind.folder).replace(0, 4, "Other") + "/Other.html"), 1u);
+
+    // The quiz's own package: asked first; No keeps it and says nothing more.
+    quiz_->FileTitle = "Quiz";
+    quiz_->QuizId = "quiz-one";
+    Write(package / "Quiz" / "ieupdate.js", "as the earlier export left it");
+    host_ = ScriptedHost();
+    host_.confirm = false;
+    EXPECT_FALSE(ExportQuiz(*quiz_, host_));
+    const std::string question = "confirm:The folder \"" + package.string() +
+                                 "\" holds this quiz's course package from an earlier export. Replace it?";
+    EXPECT_EQ(host_.log, (std::vector<std::string>{"syntax", question}));
+    EXPECT_EQ(Read(package / "Quiz" / "ieupdate.js"), "as the earlier export left it");
+    host_ = ScriptedHost();
+    ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
+    EXPECT_TRUE(host_.Logged(question));
+    EXPECT_NE(Read(package / "Quiz" / "ieupdate.js"), "as the earlier export left it");
+  }
+
+  // A folder of that name holding files of unknown origin is not taken over either.
+  fs::remove_all(out_);
+  Write(out_ / "Quiz_aicc" / "notes.txt", "the author's");
+  host_ = ScriptedHost();
+  EXPECT_FALSE(ExportQuiz(*quiz_, host_));
+  EXPECT_EQ(host_.log.back(), "error:Cannot export quiz|The folder \"" + (out_ / "Quiz_aicc").string() +
+                                  "\" holds files that are not this quiz's course package. Nothing was replaced: "
+                                  "export to another location, or empty that folder.");
+  EXPECT_EQ(FilesBelow(out_), (std::set<std::string>{"Quiz_aicc/notes.txt"}));
+}
+
 TEST_F(ExportQuizTest, FailuresStopTheExportWithAMessage) {
   host_.syntax_ok = false;
   EXPECT_FALSE(ExportQuiz(*quiz_, host_));
@@ -246,11 +327,15 @@ TEST_F(ExportQuizTest, FailuresStopTheExportWithAMessage) {
                                       "window for errors."}));
   EXPECT_FALSE(fs::exists(MainMovieFile(*quiz_)));
 
+  // A missing output folder is found before anything is built.
   host_ = ScriptedHost();
   quiz_->OutputFolder = (scratch_ / "nowhere").string();
   EXPECT_FALSE(ExportQuiz(*quiz_, host_));
-  EXPECT_TRUE(host_.Logged("error:Cannot export quiz|Location does not exist : \r" + (scratch_ / "nowhere").string()));
-  EXPECT_EQ(host_.log.back(), "options");
+  EXPECT_EQ(host_.log,
+            (std::vector<std::string>{
+                "syntax", "error:Cannot export quiz|Location does not exist : \r" + (scratch_ / "nowhere").string(),
+                "options"}));
+  EXPECT_FALSE(fs::exists(MainMovieFile(*quiz_)));
 
   host_ = ScriptedHost();
   quiz_->OutputFolder = out_.string();
@@ -527,14 +612,26 @@ TEST_F(ExportQuizTest, CollectedMediaFollowFeedbackAndFinishSettings) {
     std::vector<std::string> shipped;
   };
   const Case cases[] = {
-      {true, 1, true, 0, false,
+      {true,
+       1,
+       true,
+       0,
+       false,
        {"quiz.mp3", id + ".mp3", id + "c.mp3", id + "i.mp3", id + "r.mp3", answer_sound, "results_pass.mp3",
         "results_fail.mp3"}},
       {false, 0, false, 0, false, {id + ".mp3", id + "r.mp3", answer_sound, "results_info.mp3"}},
-      {false, 2, true, 1, true,
+      {false,
+       2,
+       true,
+       1,
+       true,
        {id + ".mp3", id + "c.mp3", id + "i.mp3", id + "r.mp3", answer_sound, "results_pass.mp3", "results_fail.mp3",
         grade_sound, "certificate.jpg", "certificate.xml"}},
-      {false, 0, false, 0, true,
+      {false,
+       0,
+       false,
+       0,
+       true,
        {id + ".mp3", id + "r.mp3", answer_sound, "results_info.mp3", "certificate.jpg", "certificate.xml"}},
   };
   for (const Case& k : cases) {

@@ -403,10 +403,12 @@ TEST_F(ExportFromMainWindow, MissingFolderLeadsToTheOptionsOnceTheExportHasEnded
   zv::TMainForm& f = NewExportableQuiz();
   const fs::path missing = out / "gone";
   Quiz().OutputFolder = missing.string() + "/";
-  std::size_t messages_when_shown = 0;
+  std::size_t messages_when_shown = 0, builds_when_shown = 1;
   bool waiting_when_shown = true, files_pending_when_shown = true;
+  WaitWindowWatch watch(&f);
   WhenShown<zv::TExportOptionsForm>([&](zv::TExportOptionsForm& options) {
     messages_when_shown = dialogs->messages.size();
+    builds_when_shown = watch.seen.size();
     waiting_when_shown = WaitWindowOpen();
     files_pending_when_shown = !zv::ExportData().Root.empty() || !zv::ExportData().Content.empty();
     EXPECT_EQ(options.edLocation->text().toStdString(), missing.string() + "/");
@@ -420,11 +422,42 @@ TEST_F(ExportFromMainWindow, MissingFolderLeadsToTheOptionsOnceTheExportHasEnded
       << dialogs->messages[0].text2.toStdString();
   EXPECT_TRUE(dialogs->messages[0].text2.contains(QString::fromStdString(missing.string())));
   EXPECT_FALSE(waiting_when_shown);
+  EXPECT_EQ(builds_when_shown, 0u) << "the quiz was built for a folder that does not exist";
   EXPECT_FALSE(files_pending_when_shown) << "the dialog opened inside the export";
   // The second export went into the folder chosen in the dialog.
   EXPECT_EQ(dialogs->messages.size(), 1u);
   EXPECT_EQ(FilesBelow(out).count("Untitled.html"), 1u);
   EXPECT_EQ(Quiz().OutputFolder, out.string() + "/");
+}
+
+// Two quizzes of one name exported as SCORM packages into one folder, each from the menu: the first
+// goes into a folder of its own, the second is refused before it is built and replaces nothing.
+TEST_F(ExportFromMainWindow, ScormPackageOfAnotherQuizIsNeverReplaced) {
+  zv::TMainForm& f = NewExportableQuiz();
+  auto make_scorm = [&] {
+    Quiz().ReportingEnabled = true;
+    Quiz().ReportingMethod = zv::TReportingMethod::Scorm;
+    Quiz().ScoVersion = zv::TScoVersion::Scorm2004;
+  };
+  make_scorm();
+  f.itExport->trigger();
+  ASSERT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text2.toStdString();
+  const fs::path package = out / "Untitled_scorm2004";
+  const std::string manifest = FileText(package / "imsmanifest.xml");
+  ASSERT_FALSE(manifest.empty());
+  EXPECT_FALSE(fs::exists(out / "imsmanifest.xml"));
+
+  dialogs->save_answers.push_back(zv::MainFormDialogs::SaveAnswer::No);
+  NewExportableQuiz();  // another quiz, untitled as well
+  make_scorm();
+  WaitWindowWatch watch(&f);
+  f.itExport->trigger();
+  ASSERT_EQ(dialogs->messages.size(), 1u);
+  EXPECT_EQ(dialogs->messages[0].text1, "Cannot export quiz");
+  EXPECT_TRUE(dialogs->messages[0].text2.contains("holds the course package of another quiz"))
+      << dialogs->messages[0].text2.toStdString();
+  EXPECT_TRUE(watch.seen.empty()) << "built although it could not be delivered";
+  EXPECT_EQ(FileText(package / "imsmanifest.xml"), manifest);
 }
 
 // A quiz that collects results through a server script is stored as a revision on the Reports

@@ -4,6 +4,8 @@
 #include "workspace/main_form.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <QAction>
@@ -16,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -276,16 +279,43 @@ TEST_F(MainFormFixture, SaveAsWritesTheProjectFileItConfirmed) {
   f.SaveAsCommand();
   EXPECT_NE(ReadAll(InMyQuizzes("taken.pzv")), taken);
   EXPECT_EQ(f.windowTitle(), "taken");
+}
 
-  // A file that cannot be written: the message, and the quiz keeps its new name, still modified.
-  Type("?");
-  dialogs->save_names.push_back(InMyQuizzes("taken.pzv/inner.pzv"));
-  f.SaveAsCommand();
-  ASSERT_FALSE(dialogs->messages.empty());
-  EXPECT_EQ(dialogs->messages.back().text1, "Cannot save quiz");
-  EXPECT_FALSE(dialogs->messages.back().text2.isEmpty());
-  EXPECT_EQ(f.windowTitle(), "inner*");
-  EXPECT_TRUE(Quiz().Modified);
+TEST_F(MainFormFixture, FailedSaveAsKeepsTheNameThePlaceAndTheModifiedMark) {
+  zv::TMainForm& f = MakeForm();
+  NewSavedQuiz("kept");
+  const QString kept = InMyQuizzes("kept.pzv");
+  fs::create_directory(InMyQuizzes("blocked.pzv").toStdString());  // a folder where the file would go
+  // Places that cannot be written, whoever runs the program: a folder in the way of the file, and
+  // a folder of the system's where nobody can create files.
+  const QString places[] = {InMyQuizzes("blocked.pzv"), QStringLiteral("/proc/kept-elsewhere.pzv")};
+  for (bool modified : {false, true}) {
+    for (const QString& place : places) {
+      SCOPED_TRACE(place.toStdString() + (modified ? " modified" : " saved"));
+      if (modified) Type("x");
+      dialogs->messages.clear();
+      dialogs->save_names.push_back(place);
+      f.itSaveAs->trigger();
+      ASSERT_EQ(dialogs->messages.size(), 1u);
+      EXPECT_EQ(dialogs->messages[0].text1, "Cannot save quiz");
+      EXPECT_FALSE(dialogs->messages[0].text2.isEmpty());
+      EXPECT_EQ(f.windowTitle(), modified ? "kept*" : "kept");
+      EXPECT_EQ(Quiz().Modified, modified);
+      EXPECT_EQ(Quiz().Title, "kept");
+      EXPECT_EQ(zv::SettingsData.RecentFiles[0], kept.toStdString());
+
+      // The next Save goes where the last good one went.
+      const std::string before = ReadAll(kept);
+      f.itSave->trigger();
+      EXPECT_EQ(dialogs->messages.size(), 1u) << "Save tried the failed path again";
+      EXPECT_EQ(ReadAll(kept) != before, modified);
+      EXPECT_FALSE(Quiz().Modified);
+      EXPECT_EQ(f.windowTitle(), "kept");
+    }
+  }
+  // The project is still locked under its own name.
+  zv::ProjectLock intruder;
+  EXPECT_EQ(intruder.Lock(kept.toStdString()), zv::ProjectLock::Result::Held);
 }
 
 TEST_F(MainFormFixture, SavingAnOldFormatAsksFirst) {
@@ -351,55 +381,153 @@ TEST_F(MainFormFixture, EditMenuFollowsTheFocusedControl) {
   EXPECT_EQ(Quiz().CurrentEdit->Text, "Abc");  // the outline was not touched
 }
 
-// The other instance: a second run of this test program that holds a project's lock.
-TEST(LockHolder, HoldsTheLockUntilToldToStop) {
+// The other copy of the program: a second run of this test program, in folders of its own (home,
+// temporary and runtime folders), that opens a project in its main window, edits it and keeps it
+// open until its input ends.
+class LockHolder : public MainFormFixture {};
+
+TEST_F(LockHolder, KeepsTheProjectOpenUntilToldToStop) {
   const QByteArray path = qgetenv("ZV_HOLD_PROJECT_LOCK");
-  if (path.isEmpty()) GTEST_SKIP() << "started only by the two-instance test";
-  zv::ProjectLock lock;
-  ASSERT_TRUE(lock.Lock(path.toStdString()));
+  if (path.isEmpty()) GTEST_SKIP() << "started only by the two-copy tests";
+  zv::TMainForm& f = MakeForm();
+  ASSERT_TRUE(f.OpenProjectFile(QString::fromUtf8(path)));
+  Type("Edited in the other copy");
   std::printf("held\n");
   std::fflush(stdout);
   std::string line;
   std::getline(std::cin, line);  // until the starter closes the pipe
 }
 
-TEST_F(MainFormFixture, SecondInstanceCannotOpenOrSaveOntoALockedProject) {
+// The other copy, started and waited for until it holds the project.
+class OtherCopy {
+ public:
+  explicit OtherCopy(const QString& project) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZV_HOLD_PROJECT_LOCK", project);
+    process_.setProcessEnvironment(env);
+    process_.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=LockHolder.*")});
+  }
+  ~OtherCopy() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished();
+    }
+  }
+  void WaitUntilItHolds() {
+    ASSERT_TRUE(process_.waitForStarted()) << "the other copy did not start";
+    QByteArray out;
+    while (!out.contains("held")) {
+      ASSERT_TRUE(process_.waitForReadyRead(20000)) << "the other copy never opened the project: " << out.data();
+      out += process_.readAllStandardOutput();
+    }
+  }
+  void Close() {
+    process_.closeWriteChannel();
+    ASSERT_TRUE(process_.waitForFinished(20000)) << "the other copy did not end";
+    EXPECT_EQ(process_.exitCode(), 0);
+  }
+  void Kill() {
+    process_.kill();
+    ASSERT_TRUE(process_.waitForFinished(20000)) << "the other copy did not end when killed";
+  }
+  qint64 Pid() const { return process_.processId(); }
+
+ private:
+  QProcess process_;
+};
+
+// The holder as the other copy writes itself into the lock.
+QString HolderLine(qint64 pid) {
+  return QStringLiteral("It is open for %1 on the computer %2 (process %3).")
+      .arg(QString::fromLocal8Bit(getpwuid(geteuid())->pw_name), QSysInfo::machineHostName())
+      .arg(pid);
+}
+
+TEST_F(MainFormFixture, SecondCopyCannotOpenOrSaveOntoAProjectTheFirstHolds) {
   zv::TMainForm& f = MakeForm();
-  NewSavedQuiz("shared");
+  NewSavedQuiz("gamma");
   f.CloseProject();
-  const QString shared = InMyQuizzes("shared.pzv");
+  const QString gamma = InMyQuizzes("gamma.pzv");
 
-  QProcess other;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   // Another spelling of the same file: the lock follows the file, not the text of its path.
-  env.insert("ZV_HOLD_PROJECT_LOCK", QString::fromStdString(zv::MyQuizzesFolder) + "../My Quizzes/SHARED.pzv");
-  other.setProcessEnvironment(env);
-  other.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=LockHolder.*")});
-  ASSERT_TRUE(other.waitForStarted());
-  while (!other.readAllStandardOutput().contains("held")) ASSERT_TRUE(other.waitForReadyRead(20000));
+  OtherCopy other(QString::fromStdString(zv::MyQuizzesFolder) + "../My Quizzes/gamma.pzv");
+  other.WaitUntilItHolds();
+  if (HasFatalFailure()) return;
 
-  EXPECT_FALSE(f.OpenProjectFile(shared));
-  ASSERT_FALSE(dialogs->messages.empty());
-  EXPECT_EQ(dialogs->messages.back().text1, "The quiz has already been opened by another instance of Zentrova.");
+  dialogs->open_names.push_back(gamma);
+  f.itOpen->trigger();
+  ASSERT_EQ(dialogs->messages.size(), 1u);
+  EXPECT_EQ(dialogs->messages[0].kind, 1);
+  EXPECT_EQ(dialogs->messages[0].text1, "The quiz has already been opened by another instance of Zentrova.");
+  EXPECT_EQ(dialogs->messages[0].text2, HolderLine(other.Pid()));
   EXPECT_TRUE(f.StartPageShown());
   EXPECT_EQ(f.Quiz(), nullptr);
 
-  // Save As onto the locked name is refused, and the open project keeps its own lock.
+  // Save As onto the held name, in any letter case, is refused, and the open project keeps its own
+  // name and lock.
   NewSavedQuiz("mine");
   Type("x");
-  dialogs->save_names.push_back(shared);
-  f.SaveAsCommand();
+  dialogs->save_names.push_back(InMyQuizzes("GAMMA.pzv"));
+  f.itSaveAs->trigger();
   EXPECT_EQ(dialogs->messages.back().text1,
             "This file name is already used by another instance of Zentrova. Please choose another name.");
+  EXPECT_EQ(dialogs->messages.back().text2, HolderLine(other.Pid()));
   EXPECT_EQ(f.windowTitle(), "mine*");
   EXPECT_TRUE(Quiz().Modified);
   zv::ProjectLock intruder;
-  EXPECT_FALSE(intruder.Lock(InMyQuizzes("mine.pzv").toStdString()));
+  EXPECT_EQ(intruder.Lock(InMyQuizzes("mine.pzv").toStdString()), zv::ProjectLock::Result::Held);
 
-  other.closeWriteChannel();
-  ASSERT_TRUE(other.waitForFinished(20000));
-  EXPECT_EQ(other.exitCode(), 0);
-  EXPECT_TRUE(intruder.Lock(shared.toStdString()));  // free again once the other instance ended
+  other.Close();
+  // Free again once the other copy ended.
+  dialogs->save_answers.push_back(Answer::No);
+  dialogs->open_names.push_back(gamma);
+  f.itOpen->trigger();
+  ASSERT_NE(f.Quiz(), nullptr);
+  EXPECT_EQ(f.windowTitle(), "gamma");
+}
+
+TEST_F(MainFormFixture, LockOfAGoneCopyIsTakenOverAndOneOfAnotherComputerBrokenOnlyWhenAsked) {
+  zv::TMainForm& f = MakeForm();
+  NewSavedQuiz("delta");
+  f.CloseProject();
+  const QString delta = InMyQuizzes("delta.pzv");
+  {
+    // A copy that ended without letting go of the project.
+    OtherCopy other(delta);
+    other.WaitUntilItHolds();
+    if (HasFatalFailure()) return;
+    other.Kill();
+  }
+  const std::string lock_file = zv::MyQuizzesFolder + ".~lock.delta.pzv#";
+  ASSERT_TRUE(fs::exists(lock_file)) << "the killed copy left its lock";
+  dialogs->open_names.push_back(delta);
+  f.itOpen->trigger();
+  EXPECT_TRUE(dialogs->messages.empty());
+  ASSERT_NE(f.Quiz(), nullptr);
+  f.CloseProject();
+
+  // A lock written on another computer: the author is asked, with its holder named.
+  std::ofstream(lock_file) << "user=ann\nhost=far-away.example\npid=4242\nstarted=99\n";
+  dialogs->msg_answers = {0};  // No
+  dialogs->open_names.push_back(delta);
+  f.itOpen->trigger();
+  ASSERT_EQ(dialogs->messages.size(), 1u);
+  EXPECT_EQ(dialogs->messages[0].kind, 2);
+  EXPECT_EQ(dialogs->messages[0].text1, "The quiz is locked by ann on the computer far-away.example.");
+  EXPECT_EQ(f.Quiz(), nullptr);
+  EXPECT_NE(ReadAll(QString::fromStdString(lock_file)).find("far-away.example"), std::string::npos);
+
+  dialogs->messages.clear();
+  dialogs->msg_answers = {1};  // Yes: the lock is broken and the project opens here
+  dialogs->open_names.push_back(delta);
+  f.itOpen->trigger();
+  EXPECT_EQ(dialogs->messages.size(), 1u);
+  ASSERT_NE(f.Quiz(), nullptr);
+  EXPECT_EQ(f.windowTitle(), "delta");
+  zv::ProjectLock intruder;
+  zv::LockHolder holder;
+  EXPECT_EQ(intruder.Lock(delta.toStdString(), &holder), zv::ProjectLock::Result::Held);
+  EXPECT_EQ(holder.pid, static_cast<long>(QCoreApplication::applicationPid()));
 }
 
 TEST_F(MainFormFixture, DamagedProjectEndsOnTheStartPageWithNothingOpen) {
@@ -427,7 +555,7 @@ TEST_F(MainFormFixture, DamagedProjectEndsOnTheStartPageWithNothingOpen) {
     EXPECT_EQ(f.windowTitle(), "Korvane Zentrova");
     EXPECT_EQ(WorkingFolders(), 0);
     zv::ProjectLock again;
-    EXPECT_TRUE(again.Lock(path.toStdString()));
+    EXPECT_EQ(again.Lock(path.toStdString()), zv::ProjectLock::Result::Taken);
   }
 }
 
