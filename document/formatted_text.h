@@ -185,6 +185,12 @@ class TQEdit {
   void SaveUndoState(int kind);
   void Undo();
   void Redo();
+  // What a redo of the last undone change needs should the editor's own redo states be gone (the
+  // text was taken away and re-created since): the state now, before the undo.
+  TQEditUndoItem StateForRedo() { return CurrentState(0); }
+  // Redoes the last undone change: from the editor's own redo states, else by going to `state`
+  // after keeping the state now on the undo list, so that an undo takes the change back again.
+  void RedoTo(const TQEditUndoItem& state);
   bool CanUndo() const { return UndoList.Cursor >= 0; }
   bool CanRedo() const { return !UndoList.RedoStates.empty(); }
   void ClearUndo() { UndoList.Clear(); }

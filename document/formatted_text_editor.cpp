@@ -612,6 +612,15 @@ void TQEdit::Redo() {
   RestoreState(state, state.Text);
 }
 
+void TQEdit::RedoTo(const TQEditUndoItem& state) {
+  if (CanRedo()) {
+    Redo();
+    return;
+  }
+  SaveUndoState(state.Kind);
+  RestoreState(state, state.Text);
+}
+
 void TQEdit::SetTextWithUndo(const std::string& text) {
   SaveUndoState(kTextReplace);
   SetText(text);

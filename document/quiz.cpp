@@ -138,6 +138,14 @@ TQuiz::~TQuiz() {
 }
 
 void TQuiz::SetModified(bool value) {
+  // Undo and redo set the mark from the save point when their step is done.
+  if (!UndoList.Suspended) {
+    if (!value) {
+      UndoList.MarkSaved();
+    } else if (!UndoList.TakeRecordedChange()) {
+      UndoList.LoseSavePoint();
+    }
+  }
   if (value == Modified) return;
   Modified = value;
   if (!Host) return;

@@ -286,9 +286,9 @@ class TQuiz {
   void DuplicateItem();
   void UndoEdit();
   bool CanUndo() const { return UndoList.CanUndo(); }
-  // Quiz-level redo is not offered: undone steps are not kept in a form that could be replayed.
-  bool CanRedo() const { return false; }
-  void Redo() {}
+  // Does again what the last undo step took back, entry by entry in the order they were made.
+  bool CanRedo() const { return UndoList.CanRedo(); }
+  void Redo();
   void PaintOutline(OutlinePainter& painter);
   // ---- Row places. Every category, question and answer keeps its top and height (its Place),
   // filled for all rows in one pass and kept between changes, so finding a row's top does not
@@ -366,6 +366,7 @@ class TQuiz {
   void CheckSyntax() const;
 
  private:
+  void FinishUndoStep();
   mutable int layout_snapshots_ = 0;
   // Bumped by InvalidateRowPlaces; the places are current while places_generation_ equals it and
   // the line height is the one they were taken with.
@@ -375,5 +376,8 @@ class TQuiz {
   const FolderListing* working_files_ = nullptr;  // the working folder, while writing
   pugi::xml_node FindCaption(const std::string& group, const std::string& id) const;
 };
+
+// Where the editor sits, as a focus entry records it.
+TUndoFocusRecord FocusRecordOf(const TQEdit& edit);
 
 }  // namespace zv

@@ -120,11 +120,15 @@ TQEdit* PreviousOutlineEdit(TQuiz& quiz, TQEdit* e) {
 
 // ---- Focus
 
+TUndoFocusRecord FocusRecordOf(const TQEdit& edit) {
+  const EditPlace p = PlaceOf(&edit);
+  return TUndoFocusRecord{p.category, p.question, p.answer, p.part, edit.CaretPos};
+}
+
 void TQuiz::SetCurrentEdit(TQEdit* edit) {
   if (edit == CurrentEdit) return;
   if (CurrentEdit) {
-    const EditPlace p = PlaceOf(CurrentEdit);
-    UndoList.Push(TUndoFocusRecord{p.category, p.question, p.answer, p.part, CurrentEdit->CaretPos});
+    UndoList.Push(FocusRecordOf(*CurrentEdit));
     CurrentEdit->SetActive(false);
   }
   CurrentEdit = edit;

@@ -2,9 +2,12 @@
 // The quiz's undo list: one typed record per entry, and a private XML document of snapshots
 // ("quiz/items/item") from which deleted items are re-created.
 
+#include <memory>
 #include <pugixml.hpp>
 #include <variant>
 #include <vector>
+
+#include "document/text_undo_list.h"
 
 namespace zv {
 
@@ -114,6 +117,20 @@ inline TUndoRecord ExpandButtonRecord(bool expanded, int category, int question)
   return TUndoCollapseRecord{category, question};
 }
 
+// What an undone entry needs to be done again that its record does not hold: the text that had
+// the focus when the entry was undone (a focus entry goes back there), for a radio question's
+// mark the answer that was correct, for a text change the text as it was, for an added item the
+// snapshot of the item as the undo took it away.
+struct TRedoNote {
+  bool HadFocus = false;
+  TUndoFocusRecord Focus;
+  int CorrectAnswer = -1;
+  int Snapshot = -1;
+  // A focus entry's undo opened the recorded text's category (1) or question (2) to show it.
+  int Opened = 0;
+  std::shared_ptr<const TQEditUndoItem> TextState;
+};
+
 class TUndoList {
  public:
   TUndoList();
@@ -124,11 +141,24 @@ class TUndoList {
   // Drops every entry after the cursor, appends this one and returns its index.
   int Push(TUndoRecord record);
   bool CanUndo() const { return Cursor >= 0; }
-  bool CanRedo() const { return Cursor >= 0 && Cursor < static_cast<int>(Entries.size()) - 1; }
+  // An undone step can be done again until the next push drops it.
+  bool CanRedo() const { return !RedoGroups.empty(); }
   // The kind of the entry at the cursor, 0 when there is none.
   int CurrentKind() const;
   // The record at the cursor (nullptr when none); the cursor moves back by one.
   const TUndoRecord* StepBack();
+  // The record after the cursor (nullptr when none); the cursor moves on to it.
+  const TUndoRecord* StepForward();
+
+  // The save point: the cursor when the quiz was last saved, opened or started. The quiz matches
+  // its file while the cursor is there (focus entries between change nothing) and no change the
+  // list does not record was made since.
+  void MarkSaved();
+  void LoseSavePoint() { SavePoint = kNoSavePoint; }
+  bool AtSavePoint() const;
+  // A pushed change that marks the quiz modified: the next "modified" is that entry's, not a
+  // change outside the list.
+  bool TakeRecordedChange();
 
   // A new snapshot element and its index.
   pugi::xml_node AddSnapshot(int& index);
@@ -136,12 +166,19 @@ class TUndoList {
   pugi::xml_node Items() const;
 
   std::vector<TUndoRecord> Entries;
+  // Filled for each entry as it is undone.
+  std::vector<TRedoNote> Notes;
+  // How many entries each undo step took back, the latest last; redo does them again in order.
+  std::vector<int> RedoGroups;
   int Cursor = -1;
+  static constexpr int kNoSavePoint = -2;
+  int SavePoint = -1;
   // While set (an undo step is running), Push records nothing and returns -1.
   bool Suspended = false;
 
  private:
   pugi::xml_document snapshots_;
+  bool recorded_change_ = false;
 };
 
 }  // namespace zv

@@ -46,13 +46,16 @@ TMsgForm::TMsgForm(int kind, const QString& text1, const QString& text2, QWidget
   lbInfo1->setTextFormat(Qt::PlainText);
   lbInfo2 = new QLabel(text2, this);
   lbInfo2->setWordWrap(true);
-  lbInfo2->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+  lbInfo2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   lbInfo2->setTextFormat(Qt::PlainText);
-  lbInfo2->setMinimumHeight(60);
+  lbInfo2->setVisible(!text2.isEmpty());
 
+  // The detail follows its text; the room the window has beyond them stays below both.
   auto* texts = new QVBoxLayout;
-  texts->addWidget(lbInfo1, 1);
+  texts->setSpacing(8);
+  texts->addWidget(lbInfo1);
   texts->addWidget(lbInfo2);
+  texts->addStretch(1);
   auto* top = new QHBoxLayout;
   top->setContentsMargins(12, 12, 12, 8);
   top->addWidget(Image32, 0, Qt::AlignTop);

@@ -1,6 +1,8 @@
 #include "workspace/click_map_form.h"
 
+#include <QDialogButtonBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -135,10 +137,16 @@ THotspotForm::THotspotForm(const QString& caption, const std::filesystem::path& 
   StatusBar = new QStatusBar(this);
   StatusBar->showMessage(tr("Draw a rectangle over the correct area."));
   StatusBar->setSizeGripEnabled(false);
+  // OK keeps the rectangle drawn; Cancel, Escape and the close box leave the area as it was.
+  Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  Buttons->setContentsMargins(8, 6, 8, 0);
+  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(Scroller, 1);
+  layout->addWidget(Buttons);
   layout->addWidget(StatusBar);
   resize(583, 488);
 }
@@ -160,8 +168,7 @@ TClickArea THotspotForm::Result(const TClickArea& area) const {
 void THotspotForm::Execute(const QString& caption, const std::filesystem::path& picture, TClickArea& area,
                            QWidget* parent) {
   THotspotForm form(caption, picture, area, parent);
-  form.exec();
-  area = form.Result(area);
+  if (form.exec() == QDialog::Accepted) area = form.Result(area);
 }
 
 }  // namespace zv

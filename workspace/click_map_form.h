@@ -10,6 +10,7 @@
 #include "document/outline_painter.h"
 #include "document/question.h"
 
+class QDialogButtonBox;
 class QScrollArea;
 class QStatusBar;
 
@@ -63,8 +64,8 @@ class THotspotForm : public QDialog {
   THotspotForm(const QString& caption, const std::filesystem::path& picture, const TClickArea& area,
                QWidget* parent = nullptr);
 
-  // Edits the click area in place: afterwards it is the hotspot drawn, or (0, 0, 0, 0) when there
-  // is none. The scaled flag is left alone.
+  // Edits the click area in place: after OK it is the hotspot drawn, or (0, 0, 0, 0) when there
+  // is none; after Cancel or Escape it is unchanged. The scaled flag is left alone.
   static void Execute(const QString& caption, const std::filesystem::path& picture, TClickArea& area,
                       QWidget* parent = nullptr);
 
@@ -74,6 +75,7 @@ class THotspotForm : public QDialog {
   THotspotView* View = nullptr;
   QScrollArea* Scroller = nullptr;
   QStatusBar* StatusBar = nullptr;
+  QDialogButtonBox* Buttons = nullptr;
 };
 
 }  // namespace zv

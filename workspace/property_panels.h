@@ -79,7 +79,7 @@ class TPropertyPanels : public QWidget {
   // The apply-to-all menu captions, in menu order.
   static QStringList CategoryMenuCaptions(const TCategory& category);
   static QStringList QuestionMenuCaptions(const TQuestion& question);
-  // "%2d:%2d:%2d"
+  // "%02d:%02d:%02d": hours, minutes and seconds, two digits each
   static QString TimeText(int hours, int minutes, int seconds);
 
   // Shown item ids (-1 none) and the remembered open tabs.

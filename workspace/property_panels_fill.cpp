@@ -101,7 +101,7 @@ int TPropertyPanels::TabPage(const QStringList& tabs, int index) {
 }
 
 QString TPropertyPanels::TimeText(int hours, int minutes, int seconds) {
-  return QString::asprintf("%2d:%2d:%2d", hours, minutes, seconds);
+  return QString::asprintf("%02d:%02d:%02d", hours, minutes, seconds);
 }
 
 QStringList TPropertyPanels::CategoryMenuCaptions(const TCategory& c) {

@@ -56,7 +56,7 @@ std::string ToA(const QString& text) { return Utf8ToCp1252(text.toStdString()); 
 const char* const kHelpTopics[] = {"quiz_general.html", "quiz_security.html", "quiz_introduction.html",
                                    "quiz_results.html", "quiz_reporting.html"};
 
-QString TimeText(int h, int m, int s) { return QString::asprintf("%2d:%2d:%2d", h, m, s); }
+QString TimeText(int h, int m, int s) { return QString::asprintf("%02d:%02d:%02d", h, m, s); }
 
 struct FinishAction {
   std::uint8_t* kind;

@@ -308,8 +308,6 @@ void TTextPage::BuildMenus() {
   itUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
   itRedo = edit_menu_->addAction(tr("Redo"));
   itRedo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-  // Quiz-level redo is not offered.
-  itRedo->setVisible(false);
   edit_menu_->addSeparator();
   itCut = edit_menu_->addAction(tr("Cut"));
   itCopy = edit_menu_->addAction(tr("Copy"));
@@ -522,7 +520,7 @@ void TTextPage::UpdateFormatButtons() {
 }
 
 void TTextPage::EnableEditShortcuts() {
-  for (QAction* a : {itUndo, itCut, itCopy, itPaste, itDelete, itDuplicate, itSelectAll}) a->setEnabled(true);
+  for (QAction* a : {itUndo, itRedo, itCut, itCopy, itPaste, itDelete, itDuplicate, itSelectAll}) a->setEnabled(true);
 }
 
 void TTextPage::UpdateEditMenu() {
@@ -578,7 +576,10 @@ void TTextPage::RunEditItem(QAction* item) {
       return;
     }
     if (item == itRedo) {
-      if (quiz_->CanRedo()) quiz_->Redo();
+      quiz_->Redo();
+      ShowPropertyPanel();
+      UpdateEditButtons();
+      quiz_->Redraw();
       return;
     }
     if (item == itDuplicate) {

@@ -109,6 +109,12 @@ TSilenceFrame::TSilenceFrame(TPopupForm* popup, bool selection_exists, QWidget* 
   edTime->setAlignment(Qt::AlignLeft);
   row->addWidget(edTime, 1);
   lay->addLayout(row);
+  lbRange = new QLabel(tr("Enter from %1 to %2 seconds.").arg(edTime->minimum()).arg(edTime->maximum()), this);
+  lbRange->setStyleSheet(QStringLiteral("color: #c00000;"));
+  lbRange->setContentsMargins(16, 0, 0, 0);
+  lbRange->setWordWrap(true);
+  lbRange->hide();
+  lay->addWidget(lbRange);
   rbOverwrite = new TDRadioButton(tr("Null signal"), this);
   rbOverwrite->setEnabled(selection_exists);
   lay->addWidget(rbOverwrite);
@@ -139,7 +145,16 @@ double TSilenceFrame::Seconds() const {
 }
 
 void TSilenceFrame::Apply() {
-  // A typed value above the maximum is taken as the maximum; a blank field as 0, which inserts nothing.
+  // A value above the maximum is not cut down without a word: the frame stays open and says the range.
+  // A blank field is 0, which inserts nothing.
+  double typed = 0;
+  if (rbInsert->Checked() && SecondsBox::Parse(edTime->locale(), edTime->text(), typed) &&
+      (typed > edTime->maximum() || typed < edTime->minimum())) {
+    lbRange->show();
+    edTime->setFocus();
+    edTime->selectAll();
+    return;
+  }
   edTime->setValue(Seconds());
   Tag = 2;
   popup_->CloseDropDown();

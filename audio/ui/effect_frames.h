@@ -8,6 +8,8 @@
 class QDoubleSpinBox;
 class QToolButton;
 
+class QLabel;
+
 namespace zv {
 
 class TDRadioButton;
@@ -28,6 +30,8 @@ class TSilenceFrame : public QWidget {
   QDoubleSpinBox* edTime;
   QToolButton* btOK;
   QToolButton* btCancel;
+  // Says the allowed range when the typed seconds lie outside it.
+  QLabel* lbRange;
 
   // The typed seconds, limited to 0..30; a blank field is 0.
   double Seconds() const;

@@ -3,6 +3,11 @@
 // See CONTRACT.md for what a movie registers so the program can reach its variables.
 "use strict";
 
+// Requests of the page's scheme on their way: a movie waiting for a file it loads must not be put to
+// rest, since a suspended emulator would never take the file in.
+var zvLoadsInFlight = 0;
+var zvLastLoadEnded = 0;
+
 // This browser's fetch() does not serve the page's own scheme, but XMLHttpRequest does: requests
 // for the page's scheme go through it, so the emulator can load its module, the movie and the
 // files the movie loads.
@@ -14,17 +19,26 @@
     if (url.protocol !== location.protocol) {
       return nativeFetch ? nativeFetch(resource, init) : Promise.reject(new TypeError("fetch refused"));
     }
+    zvLoadsInFlight++;
+    var ended = false;
+    function end() {
+      if (ended) return;
+      ended = true;
+      zvLoadsInFlight--;
+      zvLastLoadEnded++;
+    }
     return new Promise(function (resolve, reject) {
       var xhr = new XMLHttpRequest();
       xhr.open((init && init.method) || "GET", url.href);
       xhr.responseType = "arraybuffer";
       xhr.onload = function () {
+        end();
         var ext = url.pathname.split(".").pop().toLowerCase();
         var type = types[ext] || xhr.getResponseHeader("Content-Type") || "application/octet-stream";
         var status = xhr.status === 0 ? 200 : xhr.status;
         resolve(new Response(xhr.response, { status: status, headers: { "Content-Type": type } }));
       };
-      xhr.onerror = function () { reject(new TypeError("Failed to fetch " + url.href)); };
+      xhr.onerror = function () { end(); reject(new TypeError("Failed to fetch " + url.href)); };
       xhr.send();
     });
   };
@@ -125,7 +139,16 @@ var zvHost = (function () {
     rest.previous = null;
     rest.same = 0;
     if (!restWhenStill || player === null || stoppedByHost) return;
+    var loadsSeen = zvLastLoadEnded;
     rest.timer = setInterval(function () {
+      // A stage that stands still while a file is on its way (the player's "Loading..." page waiting for
+      // its data) is not at rest: the movie changes it once the file has arrived and been taken in.
+      if (zvLoadsInFlight > 0 || zvLastLoadEnded !== loadsSeen) {
+        loadsSeen = zvLastLoadEnded;
+        rest.previous = null;
+        rest.same = 0;
+        return;
+      }
       var sample = stageSample();
       var blank = sample === null;
       if (!blank) {

@@ -22,6 +22,11 @@ TMngPrev::TMngPrev(QWidget* parent, PreviewHost& host, FlashControlFactory facto
   body_->setPalette(pal);
   label_ = new QLabel(this);
   label_->hide();
+  failure_ = new QLabel(this);
+  failure_->setAlignment(Qt::AlignCenter);
+  failure_->setWordWrap(true);
+  failure_->setMargin(12);
+  failure_->hide();
   hbar_ = new QScrollBar(Qt::Horizontal, this);
   vbar_ = new QScrollBar(Qt::Vertical, this);
   spacer_ = new QWidget(this);
@@ -30,6 +35,11 @@ TMngPrev::TMngPrev(QWidget* parent, PreviewHost& host, FlashControlFactory facto
   retry_.setSingleShot(true);
   retry_.setInterval(50);
   connect(&retry_, &QTimer::timeout, this, &TMngPrev::TryDesign);
+  start_watch_.setSingleShot(true);
+  start_watch_.setInterval(kStartTimeoutMs);
+  connect(&start_watch_, &QTimer::timeout, this, [this] {
+    StartFailed(tr("the quiz did not start within %1 seconds").arg(start_watch_.interval() / 1000));
+  });
   clock_.start();
   now_ms_ = [this] { return clock_.elapsed(); };
 }
@@ -55,6 +65,12 @@ void TMngPrev::CreatePlayer() {
   connect(player_, &FlashControl::OnMouseMove, this,
           [this](Qt::KeyboardModifiers, int x, int y) { HandleMouseMove(x, y); });
   connect(player_, &FlashControl::OnMouseDown, this, [this] { HandleMouseDown(); });
+  // The player movie reports that its quiz is shown (or that its data cannot be read, which it
+  // shows itself); a movie the page could not load says why.
+  connect(player_, &FlashControl::Trace, this, [this](const QString& text) {
+    if (text.startsWith(u"zvplayer:ready") || text.startsWith(u"zvplayer:damaged")) start_watch_.stop();
+  });
+  connect(player_, &FlashControl::LoadFailed, this, &TMngPrev::StartFailed);
   player_->show();
 }
 
@@ -63,6 +79,7 @@ void TMngPrev::DestroyPlayer() {
   retry_.stop();
   pending_design_ = QString();
   design_in_flight_ = false;
+  start_watch_.stop();
   if (!player_) return;
   player_->Stop();
   delete player_.data();
@@ -80,15 +97,42 @@ void TMngPrev::LoadMovie(const QString& file, int width, int height) {
   const QString copy =
       info.absolutePath() + u'/' + QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".swf");
   QFile::remove(copy);
+  failure_->hide();
+  start_attempts_ = 0;
   if (!QFile::copy(file, copy)) {
     player_->SetMovie(QString());
+    StartFailed(tr("the movie could not be copied to %1").arg(QDir::toNativeSeparators(copy)));
     return;
   }
   player_->SetMovie(copy);
   player_->SetVariable(QStringLiteral("varw"), QStringLiteral("2.00"));
   player_->RecreateWindow();
+  WatchStart();
   UpdateLayout();
 }
+
+void TMngPrev::WatchStart() {
+  ++start_attempts_;
+  start_watch_.start();
+}
+
+// A movie that does not start is loaded once more (a busy machine, a page that lost its way);
+// when that fails too, the preview says so instead of waiting for ever.
+void TMngPrev::StartFailed(const QString& reason) {
+  start_watch_.stop();
+  if (!player_) return;
+  if (start_attempts_ == 1 && !player_->Movie().isEmpty()) {
+    player_->RecreateWindow();
+    WatchStart();
+    return;
+  }
+  failure_->setText(tr("The preview could not be shown: %1.\nPress Refresh (F5) to try again.").arg(reason));
+  failure_->show();
+  failure_->raise();
+  UpdateLayout();
+}
+
+QString TMngPrev::FailureText() const { return failure_->isHidden() ? QString() : failure_->text(); }
 
 void TMngPrev::ApplyDesign(const QString& xml) {
   if (!player_) return;
@@ -168,6 +212,7 @@ void TMngPrev::UpdateLayout() {
     y = -vbar_->value();
   }
   if (need_h && need_v) spacer_->setGeometry(body_w, body_h, bar_w, bar_h);
+  failure_->setGeometry(0, 0, body_w, body_h);
   if (player_) player_->move(x, y);
 }
 

@@ -23,6 +23,9 @@ class TMngPrev : public QWidget {
  public:
   // How long ApplyDesign keeps trying while the movie has not registered "customize" yet.
   static constexpr qint64 kDesignTimeoutMs = 10000;
+  // How long a loaded movie has to show its quiz before it is loaded again, once; after a second
+  // failure the preview says what went wrong.
+  static constexpr int kStartTimeoutMs = 30000;
 
   TMngPrev(QWidget* parent, PreviewHost& host, FlashControlFactory factory);
   ~TMngPrev() override;
@@ -47,6 +50,9 @@ class TMngPrev : public QWidget {
   // For tests: the retry interval and the clock the time-out is measured with.
   void SetRetryInterval(int ms) { retry_.setInterval(ms); }
   void SetClock(std::function<qint64()> now_ms) { now_ms_ = std::move(now_ms); }
+  void SetStartTimeout(int ms) { start_watch_.setInterval(ms); }
+  // The text shown when the movie could not be started; empty while there is none.
+  QString FailureText() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -56,11 +62,14 @@ class TMngPrev : public QWidget {
   void HandleCommand(const QString& command, const QString& args);
   void HandleMouseMove(int x, int y);
   void HandleMouseDown();
+  void WatchStart();
+  void StartFailed(const QString& reason);
 
   PreviewHost& host_;
   FlashControlFactory factory_;
   QWidget* body_ = nullptr;
   QLabel* label_ = nullptr;
+  QLabel* failure_ = nullptr;
   QScrollBar* hbar_ = nullptr;
   QScrollBar* vbar_ = nullptr;
   QWidget* spacer_ = nullptr;
@@ -72,6 +81,8 @@ class TMngPrev : public QWidget {
   std::function<qint64()> now_ms_;
   QElapsedTimer clock_;
   bool picking_ = false;
+  QTimer start_watch_;
+  int start_attempts_ = 0;
 };
 
 }  // namespace zv

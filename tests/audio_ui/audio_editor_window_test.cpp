@@ -165,16 +165,32 @@ TEST_F(EditorWindow, VolumeAndSilencePopupsApplyTheirFrames) {
   EXPECT_EQ(ed().Clip.Count, 1000 + 11025);
 }
 
-// The seconds box takes what is typed: a value above 30 is applied as 30 seconds, a blank field inserts
-// nothing, and Enter in the box applies.
-TEST_F(EditorWindow, SilenceSecondsAreTypedFreelyAndLimitedOnApply) {
+// The seconds box takes what is typed: a value above 30 is refused with the range said and the box
+// left open, a blank field inserts nothing, and Enter in the box applies.
+TEST_F(EditorWindow, SilenceSecondsAreTypedFreelyAndCheckedOnApply) {
   Open(Tone(1000), dir / "a.wav");
   struct Case {
     const char* typed;
     bool enter;
     std::int32_t inserted;  // SampleRate x milliseconds div 1000
   };
-  for (const Case& c : {Case{"45", false, 22050 * 30}, Case{"", false, 0}, Case{"2.25", true, 22050 * 9 / 4}}) {
+  {
+    auto* silence = DropDown<zv::TSilenceFrame>(form->pfSilence);
+    ASSERT_NE(silence, nullptr);
+    const std::int32_t before = ed().Clip.Count;
+    QTest::keyClick(silence->edTime, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(silence->edTime, "45");
+    ClickOn(silence->btOK);
+    zvtest::Settle();
+    EXPECT_EQ(ed().Clip.Count, before);
+    ASSERT_TRUE(form->pfSilence->Down());
+    EXPECT_TRUE(silence->lbRange->isVisible());
+    EXPECT_EQ(silence->lbRange->text(), "Enter from 0 to 30 seconds.");
+    ClickOn(silence->btCancel);
+    zvtest::Settle();
+    EXPECT_EQ(ed().Clip.Count, before);
+  }
+  for (const Case& c : {Case{"30", false, 22050 * 30}, Case{"", false, 0}, Case{"2.25", true, 22050 * 9 / 4}}) {
     SCOPED_TRACE(c.typed);
     const std::int32_t before = ed().Clip.Count;
     auto* silence = DropDown<zv::TSilenceFrame>(form->pfSilence);

@@ -387,7 +387,10 @@ TEST_F(Outline, UndoMarksExpandAndTyping) {
   EXPECT_EQ(first->Text, "xab");
   quiz->UndoEdit();
   EXPECT_EQ(first->Text, "xa");
-  EXPECT_FALSE(quiz->CanRedo());
+  // Redo goes forward again the same way.
+  ASSERT_TRUE(quiz->CanRedo());
+  quiz->Redo();
+  EXPECT_EQ(first->Text, "xab");
 }
 
 TEST_F(Outline, StaleRecordsAreSkipped) {

@@ -263,6 +263,40 @@ TEST_F(DesignPreviewTest, EachLoadIsAFreshCopyAndThePreviousOneGoes) {
   EXPECT_TRUE(QFile::exists(source));
 }
 
+// A loaded movie that never shows its quiz is loaded once more, and then the preview says what
+// failed; a movie that reports its quiz shown is left alone, and the next load starts afresh.
+TEST_F(DesignPreviewTest, MovieThatDoesNotStartIsReloadedOnceThenNamed) {
+  QTemporaryDir dir;
+  const QString source = dir.filePath(QStringLiteral("Quiz.swf"));
+  QFile f(source);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("FWS");
+  f.close();
+  frame_->SetStartTimeout(0);
+  auto reloads = [this] { return player_->log.count(QStringLiteral("Recreate")); };
+
+  frame_->LoadMovie(source, 300, 200);
+  EXPECT_EQ(reloads(), 1);
+  emit player_->Trace(QStringLiteral("zvplayer:ready 1"));
+  Drain();
+  EXPECT_EQ(reloads(), 1);
+  EXPECT_TRUE(frame_->FailureText().isEmpty());
+
+  frame_->LoadMovie(source, 300, 200);
+  Drain();
+  EXPECT_EQ(reloads(), 3);  // the load and one more
+  EXPECT_EQ(frame_->FailureText(), QStringLiteral("The preview could not be shown: the quiz did not start within 0 "
+                                                  "seconds.\nPress Refresh (F5) to try again."));
+
+  // A page that reports its load failed goes the same way, with its reason.
+  frame_->LoadMovie(source, 300, 200);
+  EXPECT_TRUE(frame_->FailureText().isEmpty());
+  emit player_->LoadFailed(QStringLiteral("the SWF emulator is missing"));
+  EXPECT_EQ(reloads(), 5);
+  emit player_->LoadFailed(QStringLiteral("the SWF emulator is missing"));
+  EXPECT_TRUE(frame_->FailureText().contains(QStringLiteral("shown: the SWF emulator is missing.")));
+}
+
 TEST_F(DesignPreviewTest, CommandsAndPicking) {
   player_->Command(QStringLiteral("action"), QStringLiteral("3,"));
   player_->Command(QStringLiteral("mc"), QString());

@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QImage>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 #include <filesystem>
 
 #include "qt_test_app.h"
@@ -57,6 +63,40 @@ TEST_F(ClickMapForm, MissingPictureGivesAnEmptyView) {
   EXPECT_EQ(form.View->PictureWidth(), 0);
   form.View->PressAt(10, 10);  // outside the empty picture: ignored
   EXPECT_EQ(form.Result(area), area);
+}
+
+// The dialog as the author meets it: a rectangle dragged with the mouse, then OK keeps it, while
+// Escape or Cancel leaves the area as it was.
+TEST_F(ClickMapForm, OkKeepsTheDrawnAreaEscapeAndCancelDoNot) {
+  struct Case {
+    const char* leave;
+    zv::TClickArea expected;
+  };
+  const zv::TClickArea before{10, 10, 40, 30, true};
+  for (const Case& c : {Case{"ok", {50, 40, 100, 80, true}}, Case{"escape", before}, Case{"cancel", before}}) {
+    SCOPED_TRACE(c.leave);
+    zv::TClickArea area = before;
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+      auto* form = qobject_cast<zv::THotspotForm*>(QApplication::activeModalWidget());
+      ASSERT_NE(form, nullptr);
+      QWidget* view = form->View;
+      const QPoint margin(zv::THotspotView::kMargin, zv::THotspotView::kMargin);
+      QTest::mousePress(view, Qt::LeftButton, {}, margin + QPoint(50, 40));  // outside the old area
+      QTest::mouseMove(view, margin + QPoint(100, 80));
+      QTest::mouseRelease(view, Qt::LeftButton, {}, margin + QPoint(100, 80));
+      QPushButton* ok = form->Buttons->button(QDialogButtonBox::Ok);
+      QPushButton* cancel = form->Buttons->button(QDialogButtonBox::Cancel);
+      ASSERT_TRUE(ok && ok->isVisible() && cancel && cancel->isVisible());
+      answered = true;
+      if (std::string(c.leave) == "ok") QTest::mouseClick(ok, Qt::LeftButton);
+      if (std::string(c.leave) == "escape") QTest::keyClick(form, Qt::Key_Escape);
+      if (std::string(c.leave) == "cancel") QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    zv::THotspotForm::Execute("Question 3 - Click map", picture, area);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(area, c.expected);
+  }
 }
 
 }  // namespace

@@ -73,6 +73,30 @@ TEST(MsgForm, ButtonsCaptionsAndResults) {
   }
 }
 
+// The detail stands right under the text, short or long, and nothing of either is cut off.
+TEST(MsgForm, DetailFollowsTheTextWithoutAGap) {
+  const QString long_text = QStringLiteral("The quiz could not be published to the folder you chose. ").repeated(4);
+  for (const QString& text : {QStringLiteral("Cannot preview quiz."), long_text}) {
+    for (const QString& detail : {QStringLiteral("Disk full."), long_text}) {
+      SCOPED_TRACE(testing::Message() << text.size() << " " << detail.size());
+      AnswerModal<zv::TMsgForm>([](zv::TMsgForm* form) {
+        QLabel* info1 = form->lbInfo1;
+        QLabel* info2 = form->lbInfo2;
+        const int text_end = info1->y() + info1->heightForWidth(info1->width());
+        const int detail_height = info2->heightForWidth(info2->width());
+        const int detail_top = (info2->alignment() & Qt::AlignBottom) ? info2->y() + info2->height() - detail_height
+                                                                       : info2->y();
+        EXPECT_LE(detail_top - text_end, info1->fontMetrics().height());
+        EXPECT_GE(info1->height(), info1->heightForWidth(info1->width()));
+        EXPECT_GE(info2->height(), detail_height);
+        EXPECT_LE(info2->y() + detail_height, form->btOK->parentWidget()->y());
+        form->btOK->click();
+      });
+      EXPECT_EQ(zv::TMsgForm::ShowMsg(0, text, detail), 1);
+    }
+  }
+}
+
 TEST(CompatibilityForm, ButtonsGiveTheirValuesAndTheCloseBoxCancels) {
   const std::pair<int, int> cases[] = {{0, 1}, {1, 2}, {2, 0}, {3, 0}};  // button (3 = close box), result
   for (auto [button, result] : cases) {

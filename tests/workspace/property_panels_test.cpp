@@ -167,7 +167,7 @@ TEST_F(PropertyPanels, ShowingItemsWritesNothingAndMarksNothing) {
   EXPECT_TRUE(panels->pQAttempts->isHidden());
   EXPECT_TRUE(panels->btQTimeLimit->Down());
   EXPECT_FALSE(panels->edQTime->isHidden());
-  EXPECT_EQ(panels->edQTime->displayText(), " 1: 2: 3");
+  EXPECT_EQ(panels->edQTime->displayText(), "01:02:03");
   check();
   Focus(C);
   EXPECT_TRUE(panels->btQUnlimitedAttempts->isHidden());  // no feedback: no attempts either
@@ -344,7 +344,7 @@ TEST_F(PropertyPanels, ApplyToAllMenusAskFirstAndShowTheSetting) {
   captions.clear();
   for (QAction* a : panels->ppmQuestions->actions()) captions << a->text();
   EXPECT_EQ(captions, QStringList({"Shuffle (On)", "Score By Answer (Off)", "Feedback By Question (On)",
-                                   "Feedback By Answer (Off)", "Attempts (Unlimited)", "Time Limit ( 1: 2: 3)"}));
+                                   "Feedback By Answer (Off)", "Attempts (Unlimited)", "Time Limit (01:02:03)"}));
   EXPECT_FALSE(panels->ppmQuestions->actions()[3]->isEnabled());  // not for multiple answers
 
   QAction* attempts = panels->ppmQuestions->actions()[4];

@@ -277,7 +277,7 @@ TEST_F(QuizProperties, ControlRules) {
     f.ckTimeLimited->setChecked(true);
     QTest::keyClick(f.edTimeLimited, Qt::Key_Home);
     QTest::keyClicks(f.edTimeLimited, " 17");
-    EXPECT_EQ(f.edTimeLimited->displayText(), " 1: 5: 0");  // the 7 was refused
+    EXPECT_EQ(f.edTimeLimited->displayText(), " 1:05:00");  // the 7 was refused
     QTest::keyClick(f.edTimeLimited, Qt::Key_Home);
     QTest::keyClicks(f.edTimeLimited, " 15959");
     EXPECT_EQ(f.edTimeLimited->displayText(), " 1:59:59");

@@ -83,6 +83,9 @@ class FlashControl : public QWidget {
   void OnMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
   void OnMouseMove(Qt::KeyboardModifiers shift, int x, int y);
   void OnClick();
+  // The movie's trace output, and a movie that could not be loaded.
+  void Trace(const QString& text);
+  void LoadFailed(const QString& reason);
 
  protected:
   // The player hands changed options to its movie.

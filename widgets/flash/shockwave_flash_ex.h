@@ -44,11 +44,6 @@ class TShockwaveFlashEx : public FlashControl {
   // The page, null before the first movie and while a still picture stands in for it.
   QWebEnginePage* Page() const;
 
- signals:
-  // The movie's trace output, and a movie that could not be loaded.
-  void Trace(const QString& text);
-  void LoadFailed(const QString& reason);
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void OptionsChanged() override { ApplyOptions(); }

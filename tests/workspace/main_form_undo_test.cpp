@@ -1,0 +1,150 @@
+// Undo and Redo of the Edit menu on the outline, through the keyboard shortcuts, and the modified
+// mark in the window title as they move away from and back to the last save.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "document/answers.h"
+#include "document/category.h"
+#include "document/question.h"
+#include "main_form_fixture.h"
+#include "qt_test_app.h"
+#include "widgets/new_tab_set.h"
+#include "workspace/property_panels.h"
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
+
+using zv_test::MainFormFixture;
+
+// The outline as the author reads it: every text, the correct marks, which questions are open,
+// and where the caret is.
+std::string Outline(const zv::TQuiz& quiz) {
+  std::string out;
+  for (const auto& category : quiz.Categories) {
+    out += "[" + category->NameEdit->Text + "]";
+    for (const auto& question : category->Questions) {
+      out += " Q:" + question->QuestionEdit->Text + (question->Expanded ? "" : "(closed)");
+      for (const auto& answer : question->Answers) {
+        out += " A:" + answer->Edits()[0]->Text;
+        if (auto* choice = dynamic_cast<zv::TAnswerChoice*>(answer.get()); choice && choice->Correct) out += "+";
+      }
+    }
+  }
+  if (const zv::TQEdit* e = quiz.CurrentEdit) out += " | caret in \"" + e->Text + "\" at " + std::to_string(e->CaretPos);
+  return out;
+}
+
+class UndoRedoTest : public MainFormFixture {
+ protected:
+  void Press(Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(Surface(), key, modifiers); }
+  void Undo() { Press(Qt::Key_Z, Qt::ControlModifier); }
+  void Redo() { Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }
+};
+
+// Redo retraces, in the opposite direction, every state the undo steps passed through: texts typed,
+// answers added, a correct mark, a move, a deletion and a collapsed question, with the caret where
+// it was each time.
+TEST_F(UndoRedoTest, RedoRetracesEveryUndoStep) {
+  zv::TMainForm& f = MakeForm();
+  f.activateWindow();
+  f.NewProject();
+  ASSERT_TRUE(Surface()->hasFocus());
+  Type("Capital of France?");
+  Press(Qt::Key_A, Qt::ControlModifier);  // an answer
+  Type("Lyon");
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Type("Paris");
+  Press(Qt::Key_Space, Qt::ControlModifier);  // Paris is the correct one
+  Press(Qt::Key_Up, Qt::ControlModifier);     // and goes first
+  Press(Qt::Key_Down, Qt::NoModifier);
+  Press(Qt::Key_Delete, Qt::ControlModifier);  // Lyon goes
+  Press(Qt::Key_Q, Qt::ControlModifier);       // a second question
+  Type("Capital of Spain?");
+  Press(Qt::Key_Up, Qt::NoModifier);
+  Press(Qt::Key_Left, Qt::ControlModifier);  // the first question closed
+  const std::string edited = Outline(Quiz());
+  ASSERT_EQ(edited, "[Category 1] Q:Capital of France?(closed) A:Paris+ Q:Capital of Spain? | caret in \"Capital of "
+                    "France?\" at 19");
+
+  std::vector<std::string> undone{edited};
+  while (Quiz().CanUndo()) {
+    Undo();
+    undone.push_back(Outline(Quiz()));
+  }
+  ASSERT_EQ(Quiz().Categories[0]->Questions.size(), 1u);
+  EXPECT_EQ(Quiz().Categories[0]->Questions[0]->QuestionEdit->Text, "");
+
+  ASSERT_TRUE(f.TextPage()->itRedo->isVisible());
+  for (auto state = undone.rbegin() + 1; state != undone.rend(); ++state) {
+    ASSERT_TRUE(Quiz().CanRedo()) << "redo stopped before " << *state;
+    Redo();
+    EXPECT_EQ(Outline(Quiz()), *state);
+  }
+  EXPECT_FALSE(Quiz().CanRedo());
+
+  // A new change after an undo drops what could be redone: Redo then changes nothing.
+  Undo();
+  Type("!");
+  EXPECT_FALSE(Quiz().CanRedo());
+  const std::string typed = Outline(Quiz());
+  Redo();
+  EXPECT_EQ(Outline(Quiz()), typed);
+}
+
+// The title's mark says whether the quiz differs from its file: undo past the save marks it, undo
+// or redo back to the save clears it, and a change that undo does not take back keeps it.
+TEST_F(UndoRedoTest, ModifiedMarkFollowsTheSavePoint) {
+  zv::TMainForm& f = MakeForm();
+  f.activateWindow();
+  NewSavedQuiz("marks");
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Type("Yes");
+  f.itSave->trigger();
+  ASSERT_EQ(f.windowTitle(), "marks");
+
+  Type("!");
+  EXPECT_EQ(f.windowTitle(), "marks*");
+  Undo();
+  EXPECT_EQ(f.windowTitle(), "marks");
+  Redo();
+  EXPECT_EQ(f.windowTitle(), "marks*");
+  Undo();
+  EXPECT_EQ(f.windowTitle(), "marks");
+
+  // Undo past the save: the deleted answer comes back, which the file does not hold.
+  Press(Qt::Key_Delete, Qt::ControlModifier);
+  ASSERT_TRUE(Quiz().Categories[0]->Questions[0]->Answers.empty());
+  f.itSave->trigger();
+  ASSERT_EQ(f.windowTitle(), "marks");
+  Undo();
+  ASSERT_EQ(Quiz().Categories[0]->Questions[0]->Answers.size(), 1u);
+  EXPECT_EQ(f.windowTitle(), "marks*");
+  Redo();
+  EXPECT_TRUE(Quiz().Categories[0]->Questions[0]->Answers.empty());
+  EXPECT_EQ(f.windowTitle(), "marks");
+
+  // A change the undo list does not hold: coming back to the save point's entries is not enough.
+  zv::TQuestion& question = *Quiz().Categories[0]->Questions[0];
+  ClickText(question.QuestionEdit.get());
+  zv::TNewTabSet* tabs = f.TextPage()->Panels->tsQProperties;
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->TabRect(int(tabs->Tabs().indexOf(QStringLiteral("Review")))).center());
+  QPlainTextEdit* review = f.TextPage()->Panels->rchQReview;
+  ASSERT_TRUE(review->isVisible());
+  QTest::mouseClick(review->viewport(), Qt::LeftButton);
+  QTest::keyClicks(review, "See page 4");
+  ASSERT_EQ(question.ReviewText, "See page 4");
+  ClickText(question.QuestionEdit.get());
+  Type("?");
+  Undo();
+  EXPECT_EQ(f.windowTitle(), "marks*");
+  EXPECT_TRUE(Quiz().Modified);
+}
+
+}  // namespace
