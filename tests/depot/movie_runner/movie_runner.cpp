@@ -8,9 +8,13 @@
 // zv_movie_runner --ruffle <folder> --movie <file.swf> [--size WxH] [--timeout ms] [--until text]
 //                 [--param name=value]... [--drive script.js] [--shot file.png] [--backend http://host:port]
 // With a backend, requests for ".php" files beside the movie go to that server (on 127.0.0.1).
-// The run ends when a trace equals the --until text, when the drive script's promise settles, or at the
-// timeout. A drive script is the body of an async function with these helpers in scope:
+// The run ends when a trace equals the --until text, when the drive script's promise settles, or at a
+// limit. Two limits apply, each measured from the event before it: the emulator must load the movie within
+// a generous start limit (or the timeout, if longer), and then the run must end within the timeout. All
+// limits, also waitTrace's, scale with ZV_TEST_TIME_SCALE. A run that reaches a limit prints a console line
+// saying what it waited for before "exit timeout". A drive script is the body of an async function with these helpers in scope:
 //   await waitTrace(text[, ms])  resolves with the first trace (old or new) that contains text
+//   scaled(ms)                   ms under the machine's time scale
 //   click(x, y)                  a mouse click at stage pixels x, y (through real input events)
 //   type(text)                   typing the text into what has the keyboard focus
 //   shot(file)                   a PNG of the view now
@@ -41,7 +45,10 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <algorithm>
 #include <cstdio>
+
+#include "test_time.h"
 
 namespace {
 
@@ -157,6 +164,19 @@ class Page : public QWebEnginePage {
   QString until;
   QWidget* input = nullptr;
 
+  // Waits for the movie to load, then for the run to end.
+  void StartLimits(int start_ms, int run_ms, bool drive) {
+    run_ms_ = run_ms;
+    drive_ = drive;
+    limit_.setSingleShot(true);
+    connect(&limit_, &QTimer::timeout, this, [this] {
+      Emit("console", "error timed out after " + QString::number(limit_.interval()) + " ms waiting for " + waiting_);
+      Finish("timeout");
+    });
+    waiting_ = "the emulator to start and load the movie";
+    limit_.start(start_ms);
+  }
+
  protected:
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int,
                                 const QString&) override {
@@ -187,6 +207,13 @@ class Page : public QWebEnginePage {
     }
     if (kind == "exit") {
       Finish(rest);
+      return;
+    }
+    if (kind == "loaded") {
+      waiting_ = !until.isEmpty() ? "the trace \"" + until + "\""
+                 : drive_         ? QStringLiteral("the drive script to finish")
+                                  : QStringLiteral("the end of the run");
+      limit_.start(run_ms_);
       return;
     }
     Emit(kind, rest);
@@ -251,6 +278,10 @@ class Page : public QWebEnginePage {
 
   QWidget* view_ = nullptr;
   QString shot_;
+  QTimer limit_;
+  QString waiting_;
+  int run_ms_ = 0;
+  bool drive_ = false;
 };
 
 QString PageHtml(const QString& ruffle, const QString& movie, int width, int height, const QJsonObject& params,
@@ -258,6 +289,8 @@ QString PageHtml(const QString& ruffle, const QString& movie, int width, int hei
   const QString script =
       QStringLiteral(R"(
 const M = "\x01zv:";
+const zvTimeScale = %8;
+function scaled(ms) { return ms * zvTimeScale; }
 const traces = [];
 const waiters = [];
 function post(kind, text) { console.log(M + kind + " " + text); }
@@ -269,7 +302,8 @@ function waitTrace(text, ms) {
     const w = {text, resolve};
     waiters.push(w);
     setTimeout(() => { const i = waiters.indexOf(w); if (i >= 0) { waiters.splice(i, 1);
-      reject(new Error("no trace containing " + JSON.stringify(text))); } }, ms || 5000);
+      reject(new Error("no trace containing " + JSON.stringify(text) + " within " + scaled(ms || 5000) + " ms")); } },
+      scaled(ms || 5000));
   });
 }
 function click(x, y) { post("click", x + " " + y); return sleep(120); }
@@ -285,7 +319,8 @@ window.addEventListener("load", async () => {
   document.body.appendChild(player);
   try {
     await player.load({url: %2, allowScriptAccess: true, parameters: %5});
-  } catch (e) { post("exit", "error"); return; }
+  } catch (e) { console.error("the emulator could not load the movie: " + e); post("exit", "error"); return; }
+  post("loaded", "");
   player.ruffle().traceObserver = (text) => {
     traces.push(String(text));
     post("trace", String(text));
@@ -303,7 +338,8 @@ window.addEventListener("load", async () => {
           .arg(height)
           .arg(QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact)))
           .arg(drive)
-          .arg(drive.isEmpty() ? "false" : "true");
+          .arg(drive.isEmpty() ? "false" : "true")
+          .arg(zv_test::TimeScale());
   // The emulator reads its configuration when its script loads, so it comes first.
   const QString config =
       QStringLiteral(R"(
@@ -393,7 +429,9 @@ int main(int argc, char** argv) {
   view.activateWindow();
   view.setFocus();
   page->SetShot(&view, shot);
+  // The emulator alone can take most of a minute to start on a loaded machine.
+  constexpr int kStartLimit = 120000;
+  page->StartLimits(std::max(zv_test::ScaledMs(kStartLimit), timeout), timeout, !drive.isEmpty());
   view.load(QUrl(origin + "/movie/zv_runner_page.html"));
-  QTimer::singleShot(timeout, page, [page] { page->Finish("timeout"); });
   return app.exec();
 }
