@@ -146,7 +146,10 @@ TEST_F(BrowserPreview, TheOpenedAddressPlaysInChromiumAndServesNothingElse) {
       {QString::fromUtf8(ZV_FIXTURES) + QStringLiteral("../publish_ui/browser_preview_driver.js"),
        QString::fromStdString(ToolsDir()), QStringLiteral("/usr/bin/chromium"), QString::fromStdString(address)});
   ASSERT_TRUE(driver.waitForStarted());
-  ASSERT_TRUE(zv_test::PumpUntil([&] { return driver.state() == QProcess::NotRunning; }, 90000));
+  // The driver's own waits (the page's load, the emulator's start) end before this one.
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return driver.state() == QProcess::NotRunning; }, 240000,
+                                 "the browser driver to finish"))
+      << QString::fromUtf8(driver.readAll()).toStdString();
   const QString output = QString::fromUtf8(driver.readAll());
   std::map<QString, QString> values;
   for (const QString& line : output.split(u'\n')) {

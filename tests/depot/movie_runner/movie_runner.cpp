@@ -14,6 +14,8 @@
 // limits, also waitTrace's, scale with ZV_TEST_TIME_SCALE. A run that reaches a limit prints a console line
 // saying what it waited for before "exit timeout". A drive script is the body of an async function with these helpers in scope:
 //   await waitTrace(text[, ms])  resolves with the first trace (old or new) that contains text
+//   await waitFsCommand(command[, ms])  resolves with the arguments of the first FSCommand (old or new) of
+//                                that name
 //   scaled(ms)                   ms under the machine's time scale
 //   click(x, y)                  a mouse click at stage pixels x, y (through real input events)
 //   type(text)                   typing the text into what has the keyboard focus
@@ -295,6 +297,19 @@ const traces = [];
 const waiters = [];
 function post(kind, text) { console.log(M + kind + " " + text); }
 function sleep(ms) { return new Promise(r => setTimeout(r, ms)); }
+const fscommands = [];
+const fsWaiters = [];
+function waitFsCommand(command, ms) {
+  const found = fscommands.find(c => c.command === command);
+  if (found !== undefined) return Promise.resolve(found.args);
+  return new Promise((resolve, reject) => {
+    const w = {command, resolve};
+    fsWaiters.push(w);
+    setTimeout(() => { const i = fsWaiters.indexOf(w); if (i >= 0) { fsWaiters.splice(i, 1);
+      reject(new Error("no FSCommand " + JSON.stringify(command) + " within " + scaled(ms || 5000) + " ms")); } },
+      scaled(ms || 5000));
+  });
+}
 function waitTrace(text, ms) {
   const found = traces.find(t => t.includes(text));
   if (found !== undefined) return Promise.resolve(found);
@@ -326,7 +341,12 @@ window.addEventListener("load", async () => {
     post("trace", String(text));
     for (const w of waiters.splice(0)) { if (String(text).includes(w.text)) w.resolve(String(text)); else waiters.push(w); }
   };
-  player.ruffle().addFSCommandHandler((command, args) => { post("fscommand", command + " " + args); return true; });
+  player.ruffle().addFSCommandHandler((command, args) => {
+    post("fscommand", command + " " + args);
+    fscommands.push({command: String(command), args: String(args)});
+    for (const w of fsWaiters.splice(0)) { if (w.command === String(command)) w.resolve(String(args)); else fsWaiters.push(w); }
+    return true;
+  });
   const drive = async () => { %6 };
   if (%7) {
     drive().then(() => post("exit", "done"), e => { console.error(String(e && e.stack || e)); post("exit", "error"); });
