@@ -27,8 +27,9 @@ class FlashTestApp : public ::testing::Environment {
 };
 
 // Runs the event loop until `done` holds or `ms` milliseconds (under the machine's time scale) pass; returns
-// `done()`. A wait that runs out names `what` it waited for on the error output.
-bool WaitUntil(const std::function<bool()>& done, int ms = 30000, const std::string& what = {},
+// `done()`. A wait that runs out names `what` it waited for on the error output. The default is long enough for
+// the emulator to start on a loaded machine.
+bool WaitUntil(const std::function<bool()>& done, int ms = 120000, const std::string& what = {},
                std::source_location where = std::source_location::current());
 
 }  // namespace zv_test

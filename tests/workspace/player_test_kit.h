@@ -52,8 +52,9 @@ inline bool EmulatorInstalled(QString* missing) {
 }
 
 // Turns the event loop until `done` holds or `ms` milliseconds (under the machine's time scale) have passed;
-// says whether it holds. A wait that runs out names `what` it waited for on the error output.
-inline bool PumpUntil(const std::function<bool()>& done, int ms = 60000, const std::string& what = {},
+// says whether it holds. The default is long enough for the emulator to start on a loaded machine. A wait that
+// runs out names `what` it waited for on the error output.
+inline bool PumpUntil(const std::function<bool()>& done, int ms = 120000, const std::string& what = {},
                       const std::source_location where = std::source_location::current()) {
   const int limit = ScaledMs(ms);
   QDeadlineTimer deadline(limit);

@@ -77,11 +77,13 @@ TEST_F(RestingPlayers, TheBannersPageFreezesWhileHiddenAndGoesOnceItsMovieStands
   start_page.show();
   EXPECT_TRUE(zv_test::PumpUntil(
       [&] { return page && page->lifecycleState() == QWebEnginePage::LifecycleState::Active; }, 5000));
-  ASSERT_TRUE(zv_test::PumpUntil([&] { return page && page->renderProcessPid() > 0; }, 20000));
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return page && page->renderProcessPid() > 0; }, 60000, "the banner's renderer"));
   const qint64 renderer = page->renderProcessPid();
 
   // The banner stands on its one frame: a picture of it stays, the page and its renderer go.
-  EXPECT_TRUE(zv_test::PumpUntil([&] { return page.isNull(); }, 30000)) << "the banner's page is still there";
+  // The emulator starts and plays the banner's frame first, which takes most of a minute on a loaded machine.
+  EXPECT_TRUE(zv_test::PumpUntil([&] { return page.isNull(); }, 120000, "the banner's page to go"))
+      << "the banner's page is still there";
   EXPECT_EQ(player->Page(), nullptr);
   const auto* picture = player->findChild<QLabel*>();
   ASSERT_NE(picture, nullptr);
