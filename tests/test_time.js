@@ -22,4 +22,13 @@ async function waitingFor(what, promise) {
   }
 }
 
-module.exports = { scale, scaled, waitingFor };
+// Ends this driver, and with it the browser it launched, once the test that started it has gone (ctest ends a
+// test at its time limit): a driver left behind would keep loading the machine the next tests run on.
+function endWithTest() {
+  const test = process.ppid;
+  setInterval(() => {
+    if (process.ppid !== test) process.exit(3);
+  }, 500).unref();
+}
+
+module.exports = { scale, scaled, waitingFor, endWithTest };

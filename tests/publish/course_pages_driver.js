@@ -16,7 +16,9 @@ const fs = require("fs");
 const http = require("http");
 const path = require("path");
 const { EventEmitter } = require("events");
-const { scaled, waitingFor } = require(path.join(__dirname, "..", "test_time.js"));
+const { endWithTest, scaled, waitingFor } = require(path.join(__dirname, "..", "test_time.js"));
+
+endWithTest();
 
 const config = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
 const { chromium } = require(path.join(config.tools, "node_modules", "playwright-core"));

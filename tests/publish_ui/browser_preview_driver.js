@@ -8,7 +8,9 @@
 const fs = require("fs");
 const http = require("http");
 const path = require("path");
-const { scaled } = require(path.join(__dirname, "..", "test_time.js"));
+const { endWithTest, scaled } = require(path.join(__dirname, "..", "test_time.js"));
+
+endWithTest();
 
 const [tools, executable, address] = process.argv.slice(2);
 const { chromium } = require(path.join(tools, "node_modules", "playwright-core"));

@@ -6,7 +6,9 @@
 
 const fs = require("fs");
 const path = require("path");
-const { scaled, waitingFor } = require(path.join(__dirname, "..", "test_time.js"));
+const { endWithTest, scaled, waitingFor } = require(path.join(__dirname, "..", "test_time.js"));
+
+endWithTest();
 
 const [tools, executablePath, archive] = process.argv.slice(2);
 const { chromium } = require(path.join(tools, "node_modules", "playwright-core"));
