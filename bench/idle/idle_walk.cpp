@@ -11,8 +11,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
-#include <string>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "document/answers.h"

@@ -495,7 +495,8 @@ TEST_F(PlayerTemplateTest, ExpiryAndDomainLockRefuse) {
     quiz_->DomainLock = !quiz_->Expires;
     quiz_->Domain = "example.test";
     quiz_->DomainText = "Not here.";
-    const auto run = Play(std::string(R"(await expect("zvplayer:refused )") + rule + R"("); await expect("zvplayer:message ");)");
+    const auto run =
+        Play(std::string(R"(await expect("zvplayer:refused )") + rule + R"("); await expect("zvplayer:message ");)");
     ASSERT_EQ(run.exit, "done") << run.output;
     for (const auto& t : run.traces) EXPECT_EQ(t.find("zvplayer:page question"), std::string::npos);
   }

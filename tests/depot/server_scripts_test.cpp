@@ -51,7 +51,8 @@ std::string Result(const std::string& quiz, const std::string& session, const st
 std::vector<fs::path> ReportsFolders(const fs::path& dir) {
   std::vector<fs::path> folders;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.is_directory() && entry.path().filename().string().starts_with("reports-")) folders.push_back(entry.path());
+    if (entry.is_directory() && entry.path().filename().string().starts_with("reports-"))
+      folders.push_back(entry.path());
   }
   return folders;
 }

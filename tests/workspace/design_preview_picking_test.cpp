@@ -175,9 +175,8 @@ TEST_F(DesignPreviewPicking, APreviewAtRestWakesUnderTheMouse) {
   ASSERT_GE(at.x(), 0) << traces_.join(u'\n').toStdString();
   QWebEnginePage* page = player_->Page();
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(
-      zv_test::PumpUntil([&] { return page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen; }, 120000,
-                         "the preview to come to rest"))
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen; },
+                                 120000, "the preview to come to rest"))
       << "the design preview never came to rest";
   auto* picture = player_->findChild<QLabel*>();
   ASSERT_NE(picture, nullptr);

@@ -12,7 +12,8 @@
 // limit. Two limits apply, each measured from the event before it: the emulator must load the movie within
 // a generous start limit (or the timeout, if longer), and then the run must end within the timeout. All
 // limits, also waitTrace's, scale with ZV_TEST_TIME_SCALE. A run that reaches a limit prints a console line
-// saying what it waited for before "exit timeout". A drive script is the body of an async function with these helpers in scope:
+// saying what it waited for before "exit timeout". A drive script is the body of an async function with these helpers
+// in scope:
 //   await waitTrace(text[, ms])  resolves with the first trace (old or new) that contains text
 //   await waitFsCommand(command[, ms])  resolves with the arguments of the first FSCommand (old or new) of
 //                                that name
