@@ -64,6 +64,10 @@ TEST_F(RestingPlayers, TheBannersPageFreezesWhileHiddenAndGoesOnceItsMovieStands
   zv::TBanner banner(panel);
   start_page.resize(600, 200);
   start_page.show();
+  // The banner reuses the movie it made in the temporary folder, which outlives a test run (the program's
+  // first instance clears it, this test does not): one made by an earlier run, from another build's data
+  // tree, must not stand in for this build's.
+  fs::remove(zv::TempRootFolder + "intro.swf");
   banner.LoadBanner(false);
   auto* player = qobject_cast<zv::TShockwaveFlashEx*>(banner.Control());
   ASSERT_NE(player, nullptr);
