@@ -9,6 +9,21 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   exit 1
 fi
 ./scripts/install-deps.sh
-cmake -S . -B build -G Ninja --log-level=WARNING
-cmake --build build -j "$(nproc)" --target zentrova
+# cmake's and ninja's status lines stay out of sight: a build with nothing to do prints nothing, one with work
+# to do shows its progress, and a failed configuration shows all it printed.
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+if ! cmake -S . -B build -G Ninja --log-level=WARNING > "$log" 2>&1; then
+  cat "$log" >&2
+  echo "run.sh: configuring the build failed (see above)." >&2
+  exit 1
+fi
+if ! cmake --build build -j "$(nproc)" --target zentrova 2>&1 |
+     sed -u -e '/^-- /d' -e '/^ninja: no work to do/d' -e '/^\[[0-9]*\/[0-9]*\] Re-checking globbed directories/d' \
+            -e '/^\[[0-9]*\/[0-9]*\] Re-running CMake/d'; then
+  echo "run.sh: building Zentrova failed (see above)." >&2
+  exit 1
+fi
+rm -f "$log"
+trap - EXIT
 exec ./build/app/zentrova "$@"

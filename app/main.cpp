@@ -59,9 +59,22 @@ void QuietWebEngineUnlessAsked() {
   }
 }
 
+QtMessageHandler qt_message_handler = nullptr;
+
+// Drops two lines Qt prints at start that say nothing an author can act on: that the session names no runtime
+// folder (Qt then makes a private one itself), and that the web engine runs without its sandbox (as it must for
+// root). Everything else goes to Qt's handler.
+void DropStartNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")) ||
+      text == QLatin1String("Sandboxing disabled by user."))
+    return;
+  qt_message_handler(type, context, text);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES")) qt_message_handler = qInstallMessageHandler(DropStartNotes);
   if (!DisplayReachable(argc, argv)) return 1;
   QuietWebEngineUnlessAsked();
   zv::InitCommonFolders();

@@ -47,8 +47,8 @@ PACKAGES=(
 TEST_PACKAGES=(
   # running the server scripts in tests
   php-cli
-  # a loopback FTP server and an RTF-to-text reader for the publishing tests
-  python3-pyftpdlib unrtf
+  # a loopback FTP server (its TLS needs pyOpenSSL) and an RTF-to-text reader for the publishing tests
+  python3-pyftpdlib python3-openssl unrtf
   # validating course manifests against their schemas in tests
   libxml2-utils
   # a browser that runs the published pages in tests (driven headless), and a markup checker for them

@@ -1,14 +1,18 @@
 // The idle bench's walk through the program: the main window started as the program starts it, then left
-// alone on each stage for a while. Before each stage it prints "stage <name>" and, once the stage has
-// settled, "measure <name>"; idle_bench.py measures between "measure" and the next line. Stages: the start
-// page, the Text page of a sample project (saved into FOLDER first), the Design page, an open preview (F9),
-// after the preview closed.
+// alone on each stage as long as idle_bench.py wants. On entering a stage it prints "stage <name>"; a line
+// "next" on its input takes it to the next stage, and after the last it prints "done" and ends. Stages: the
+// start page, the Text page of a sample project (saved into FOLDER first), the Design page, an open preview
+// (F9), after the preview closed.
 //
-// zv_idle_walk FOLDER [SECONDS]
+// zv_idle_walk FOLDER
+#include <unistd.h>
+
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "document/answers.h"
@@ -66,11 +70,9 @@ QString WriteSample(const std::string& folder) {
 
 int main(int argc, char* argv[]) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: zv_idle_walk FOLDER [SECONDS]\n");
+    std::fprintf(stderr, "usage: zv_idle_walk FOLDER\n");
     return 2;
   }
-  const int seconds = argc > 2 ? std::atoi(argv[2]) : 15;
-  constexpr int kSettleMs = 8000;  // the web engine starting, movies loading and coming to rest
   zv::InitCommonFolders();
   int rc = 0;
   {
@@ -110,11 +112,26 @@ int main(int argc, char* argv[]) {
       const Stage& s = stages[next++];
       Say("stage", s.name);
       s.enter();
-      QTimer::singleShot(kSettleMs, [&, name = s.name] {
-        Say("measure", name);
-        QTimer::singleShot(seconds * 1000 + 1000, step);
-      });
     };
+    // The bench says when a stage has been measured; the modal preview's own loop hears it too.
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    std::string line;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+      char c;
+      const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+      if (n <= 0) {  // the bench is gone: the walk ends as after its last stage
+        input.setEnabled(false);
+        next = stages.size();
+        step();
+        return;
+      }
+      if (c != '\n') {
+        line += c;
+        return;
+      }
+      if (line == "next") QTimer::singleShot(0, step);
+      line.clear();
+    });
     QTimer::singleShot(0, step);
     rc = QApplication::exec();
   }

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "test_time.h"
+
 extern char** environ;
 
 namespace zv::testing {
@@ -63,7 +65,7 @@ MovieRunResult RunOnce(const MovieRunOptions& options) {
                                    "--size",
                                    std::to_string(options.width) + "x" + std::to_string(options.height),
                                    "--timeout",
-                                   std::to_string(options.timeout_ms)};
+                                   std::to_string(zv_test::ScaledMs(options.timeout_ms))};
   if (!options.until.empty()) args.insert(args.end(), {"--until", options.until});
   for (const auto& [name, value] : options.params) args.insert(args.end(), {"--param", name + "=" + value});
   std::filesystem::path drive_file;

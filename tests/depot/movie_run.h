@@ -13,7 +13,7 @@ namespace zv::testing {
 struct MovieRunOptions {
   std::filesystem::path movie;
   int width = 640, height = 480;
-  int timeout_ms = 20000;
+  int timeout_ms = 20000;                                   // from the movie's load, under the time scale
   std::string until;                                        // stop at a trace equal to this
   std::vector<std::pair<std::string, std::string>> params;  // root variables given at load time
   std::string drive;                                        // body of an async page function (see the runner)

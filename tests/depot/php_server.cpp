@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/percent_encode.h"
+#include "test_time.h"
 
 namespace zv::testing {
 namespace {
@@ -65,7 +66,10 @@ std::string EncodeForm(const FormFields& fields) {
 
 PhpServer::PhpServer(const std::string& php, const std::filesystem::path& root, int workers) {
   port_ = FreePort();
-  if (port_ == 0) return;
+  if (port_ == 0) {
+    std::fprintf(stderr, "PHP test server: no free port on 127.0.0.1\n");
+    return;
+  }
   const std::string listen = "127.0.0.1:" + std::to_string(port_);
   const std::string doc_root = root.string();
   std::fflush(nullptr);  // the child must not write out what is buffered here
@@ -82,16 +86,34 @@ PhpServer::PhpServer(const std::string& php, const std::filesystem::path& root, 
     execl(php.c_str(), php.c_str(), "-n", "-S", listen.c_str(), "-t", doc_root.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  if (pid_ < 0) return;
+  if (pid_ < 0) {
+    std::perror("PHP test server: fork");
+    return;
+  }
   setpgid(pid_, pid_);
-  for (int i = 0; i < 100 && !ready_; ++i) {
+  const int limit = zv_test::ScaledMs(30000);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
+  while (!ready_) {
     int fd = Connect(port_);
     if (fd >= 0) {
       close(fd);
       ready_ = true;
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      break;
     }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      std::fprintf(stderr, "PHP test server: %s ended (%s %d) before listening on 127.0.0.1:%d\n", php.c_str(),
+                   WIFEXITED(status) ? "exit status" : "signal",
+                   WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status), port_);
+      pid_ = -1;
+      return;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      std::fprintf(stderr, "PHP test server: gave up after %d ms waiting for %s to listen on 127.0.0.1:%d\n", limit,
+                   php.c_str(), port_);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
 

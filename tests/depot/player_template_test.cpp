@@ -40,12 +40,13 @@ using zv::TAnswerPair;
 using zv::TQuestion;
 using zv::TReportingMethod;
 
-// Helpers for the drive scripts: expect(text) waits for a trace after the last one matched; at(name) is the
-// stage position an element of the current page reported; press(name) clicks it.
+// Helpers for the drive scripts: expect(text) waits for a trace after the last one matched; at(name) waits for
+// the stage position an element of the current page reports once the page's layout is final; press(name) clicks
+// it. The limits are measured from the call and follow the machine's time scale.
 const char* const kPrelude = R"(
 let mark = 0;
 async function expect(text, ms) {
-  const end = Date.now() + (ms || 25000);
+  const end = Date.now() + scaled(ms || 25000);
   while (Date.now() < end) {
     for (let i = mark; i < traces.length; i++) {
       if (traces[i].includes(text)) { mark = i + 1; return traces[i]; }
@@ -55,7 +56,8 @@ async function expect(text, ms) {
   throw new Error("no trace " + JSON.stringify(text) + "; last: " + traces.slice(-4).join(" | "));
 }
 async function at(name) {
-  for (let tries = 0; tries < 60; tries++) {
+  const end = Date.now() + scaled(25000);
+  while (Date.now() < end) {
     for (let k = traces.length - 1; k >= 0; k--) {
       const t = traces[k];
       if (t.startsWith("zvplayer:page ")) break;
@@ -63,13 +65,12 @@ async function at(name) {
     }
     await sleep(50);
   }
-  throw new Error("no element " + name);
+  throw new Error("no position of the element " + name + " on this page");
 }
 // A question page, once its panel and answers have come to rest.
 async function question(text) {
   const t = await expect("zvplayer:question " + text);
   await expect("zvplayer:settled");
-  await sleep(100);
   return t;
 }
 async function press(name) { const p = await at(name); await click(p.x, p.y); await sleep(80); }
@@ -245,7 +246,7 @@ TEST_F(PlayerTemplateTest, EveryQuestionTypeJudgedAndScored) {
   const std::string drive =
       R"(
 await expect("zvplayer:page intro");
-await sleep(300); await shot(")" +
+await at("button:start"); await shot(")" +
       (play_ / "intro.png").string() + R"(");
 await press("button:start");
 )" + AwaitQuestion(tf, "tf") +
@@ -325,9 +326,9 @@ await press("button:next");
 )" + AwaitQuestion(last, "tf") +
                             PressAnswer(last, 0) + R"( await press("button:submit");
 await expect("zvplayer:finish 10 30 33 failed");
-await expect("zvplayer:page finish"); await sleep(200);
+await expect("zvplayer:page finish");
 await press("button:close");
-await sleep(300);
+await waitFsCommand("action");
 )";
   // As the preview window plays it: a preview build, with "varw" set right after the movie is named,
   // which the player control hands over with the load.
@@ -383,10 +384,10 @@ TEST_F(PlayerTemplateTest, LoginRefusedThenAccepted) {
     quiz_->PasswordValue = "secret";
     std::ofstream(quiz_->QuizFolder / "ua.txt") << "ann,pw1\nbob,pw2\n";
     const std::string drive = std::string(R"(
-await expect("zvplayer:page login"); await sleep(200);
+await expect("zvplayer:page login");
 )") + SendLogin({{"userid", c.user}, {"password", "pw2"}}) +
                               R"(await expect("zvplayer:login refused");
-await expect("zvplayer:page login"); await sleep(200);
+await expect("zvplayer:page login");
 )" + SendLogin({{"userid", c.user}, {"password", c.good}}) +
                               R"(await expect("zvplayer:login accepted");
 )" + AwaitQuestion(q, "tf");
@@ -439,7 +440,7 @@ post("trace", "under question: " + callMovie("getcurrentobject", text.x, text.y)
 await click(text.x, text.y);
 callMovie("zvSetVariable", "nodedesign", '<design><design version="2000"><zvdisplay title="0"/></design></design>');
 post("trace", "customized: " + callMovie("customize"));
-await expect("zvplayer:page question"); await sleep(300);
+await expect("zvplayer:page question"); await expect("zvplayer:settled");
 post("trace", "after: " + callMovie("getcurrentobject", 60, 30));
 )";
   const auto run = Play(drive, {{"varw", "2.00"}, {"previewoneq", "0"}}, true);
@@ -497,7 +498,8 @@ TEST_F(PlayerTemplateTest, ExpiryAndDomainLockRefuse) {
     quiz_->DomainLock = !quiz_->Expires;
     quiz_->Domain = "example.test";
     quiz_->DomainText = "Not here.";
-    const auto run = Play(std::string(R"(await expect("zvplayer:refused )") + rule + R"("); await sleep(300);)");
+    const auto run =
+        Play(std::string(R"(await expect("zvplayer:refused )") + rule + R"("); await expect("zvplayer:message ");)");
     ASSERT_EQ(run.exit, "done") << run.output;
     for (const auto& t : run.traces) EXPECT_EQ(t.find("zvplayer:page question"), std::string::npos);
   }
@@ -513,7 +515,7 @@ TEST_F(PlayerTemplateTest, BreakTakenAfterAQuestion) {
 )" + AwaitQuestion(first, "tf") +
                             R"(await press("check:takebreak");
 )" + PressAnswer(first, 0) + R"( await press("button:submit");
-await expect("zvplayer:page break"); await sleep(200);
+await expect("zvplayer:page break");
 await press("button:resume");
 )" + AwaitQuestion(second, "tf");
   const auto run = Play(drive);
@@ -617,7 +619,7 @@ TEST_F(PlayerTemplateTest, LongReviewScrolls) {
   for (int i = 1; i <= 30; ++i)
     questions.push_back(Add(0, "Statement number " + std::to_string(i) + ".", {"True", "False"}, 1));
   const auto run = Play(AwaitQuestion(questions[0], "tf") + R"(await press("button:finish");
-await expect("zvplayer:page finish"); await sleep(200);
+await expect("zvplayer:page finish");
 await press("button:review");
 await expect("zvplayer:page review");
 const down = await at("button:scrolldown");
@@ -626,7 +628,7 @@ await wheel(down.x - 60, down.y - 20, -1);
 await expect("zvplayer:scroll review 4 ");
 let last = "";
 for (let i = 0; i < 60 && !/ (\d+) \1$/.test(last); i++) {
-  await click(down.x, down.y); await sleep(60);
+  await click(down.x, down.y);
   last = await expect("zvplayer:scroll review ");
 }
 if (!/ (\d+) \1$/.test(last)) throw new Error("never reached the end: " + last);
@@ -655,7 +657,7 @@ TEST_F(PlayerTemplateTest, FinishWithCloseActionSaysTheQuizIsOver) {
   quiz_->PassAction = 3;
   TQuestion* q = Add(0, "Water is wet.", {"True", "False"}, 1);
   const auto run = Play(AwaitQuestion(q, "tf") + R"(await press("answer:1"); await press("button:submit");
-await expect("zvplayer:page finish"); await sleep(200);
+await expect("zvplayer:page finish");
 await press("button:close");
 await expect("zvplayer:message The quiz is over. You can close this page now.");
 )");
@@ -1025,10 +1027,10 @@ TEST_F(PlayerTemplateTest, OnlineLoginAsksTheServerScript) {
   quiz_->PasswordMethod = 2;
   quiz_->PasswordUrl = "login.php";
   const std::string drive = R"(
-await expect("zvplayer:page login"); await sleep(200);
+await expect("zvplayer:page login");
 )" + SendLogin({{"userid", "ann"}, {"password", "pa$"}}) +
                             R"(await expect("zvplayer:login refused");
-await expect("zvplayer:page login"); await sleep(200);
+await expect("zvplayer:page login");
 )" + SendLogin({{"userid", "ann"}, {"password", "pa$$"}}) +
                             R"(await expect("zvplayer:login accepted");
 )" + AwaitQuestion(q, "tf");
@@ -1044,10 +1046,10 @@ TEST_F(PlayerTemplateTest, RequiredCustomField) {
   quiz_->AskCustomField = true;
   quiz_->CustomFieldRequired = true;
   const std::string drive = R"(
-await expect("zvplayer:page login"); await sleep(200);
+await expect("zvplayer:page login");
 )" + SendLogin({{"userid", "ann"}}) +
                             R"(await expect("zvplayer:page login");
-await expect("zvplayer:message Please fill in all the fields."); await sleep(200);
+await expect("zvplayer:message Please fill in all the fields.");
 )" + SendLogin({{"userid", "ann"}, {"custom", "Group 7"}}) +
                             R"(await expect("zvplayer:login accepted");
 )" + AwaitQuestion(q, "tf");
@@ -1061,7 +1063,7 @@ TEST_F(PlayerTemplateTest, DamagedQuizDataShowsAMessage) {
   for (const char* data : {"<quiz><general>", "no XML at all", "<other/>"}) {
     SCOPED_TRACE(data);
     data_override_ = data;
-    const auto run = Play(R"(await expect("zvplayer:page message"); await sleep(200);)");
+    const auto run = Play(R"(await expect("zvplayer:page message");)");
     ASSERT_EQ(run.exit, "done") << run.output;
   }
 }
@@ -1170,7 +1172,7 @@ TEST_F(PlayerReportingTest, StoredResultImportsWithEveryInteraction) {
   const std::string get =
       "'/movie/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&key=" + key + "&session=' + session";
   const std::string drive = R"(
-await expect("zvplayer:page login"); await sleep(200);
+await expect("zvplayer:page login");
 )" + SendLogin({{"userid", "ann o'neil"}, {"custom", "Group <7>"}}) +
                             R"(const session = (await expect("zvplayer:session ")).substring(17);
 )" + AwaitQuestion(tf, "tf") +
@@ -1247,7 +1249,7 @@ TEST_F(PlayerReportingTest, ScoreScriptReceivesTheResult) {
   quiz_->AskUserId = true;
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
   const std::string drive = R"(
-await expect("zvplayer:page login"); await sleep(200);
+await expect("zvplayer:page login");
 )" + SendLogin({{"userid", "bob"}}) +
                             AwaitQuestion(tf, "tf") +
                             R"(await press("answer:1"); await press("button:submit");
@@ -1332,6 +1334,8 @@ require __DIR__ . '/storage/pipe.php';
   const std::string drive = AwaitQuestion(tf, "tf") + R"(await press("answer:1"); await press("button:submit");
 await expect("zvplayer:result not sent");
 await expect("zvplayer:page finish");
+// A retry that made the document anew would carry a later elapsed time, but only once the clock has moved on
+// by whole seconds: here time itself is what the test waits for.
 await sleep(2200);
 await press("button:retry");
 await expect("zvplayer:result sent");
@@ -1421,10 +1425,10 @@ TEST_F(PlayerReportingTest, PreviewSaveHandsTheResultToTheHost) {
   const std::string drive = R"(
 )" + AwaitQuestion(tf, "tf") +
                             R"(await press("answer:2"); await press("button:submit");
-await expect("zvplayer:page finish"); await sleep(200);
+await expect("zvplayer:page finish");
 await press("button:save");
 await expect("zvplayer:save");
-await sleep(300);
+await waitFsCommand("save");
 )";
   // "varw" travels with the load, as the preview window sets it right after naming the movie.
   const auto run = Play(drive, {{"varw", "2.00"}}, true);
@@ -1526,7 +1530,7 @@ window.zvLmsSet = (n, v) => String(zvScorm.set(n, v));
 window.zvLmsCommit = () => String(zvScorm.commit());
 window.zvLmsFinish = () => String(zvScorm.finish());
 window.zvLmsError = () => zvScorm.error();
-await expect("zvplayer:page intro"); await sleep(300);
+await expect("zvplayer:page intro");
 await press("button:start");
 await question(")" + t + R"( tf");
 await press("answer:1"); await press("button:submit");
@@ -1583,20 +1587,23 @@ TEST_F(PlayerReportingTest, FinishPageReviewAndCertificate) {
   zv::WriteFileAtomic(site / "certificate.xml", zv::WriteCertificateXml(fields));
   Picture(site / "certificate.jpg", 400, 300);
   const std::string drive = R"(
-await expect("zvplayer:page login"); await sleep(200);
+await expect("zvplayer:page login");
 )" + SendLogin({{"userid", "ann"}}) +
                             AwaitQuestion(tf, "tf") +
                             R"(await press("answer:1"); await press("button:submit");
 )" + AwaitQuestion(mc, "mc") +
                             R"(await press("answer:1"); await press("button:submit");
-await expect("zvplayer:page finish"); await sleep(200);
+await expect("zvplayer:page finish");
 await press("button:review");
-await expect("zvplayer:page review"); await sleep(200);
+await expect("zvplayer:page review");
 await press("button:back");
-await expect("zvplayer:page finish"); await sleep(200);
+await expect("zvplayer:page finish");
 await press("button:certificate");
-await expect("zvplayer:certificate ");
-await sleep(300);
+await waitTrace("zvplayer:certificate QuizTitle "); await waitTrace("zvplayer:certificate UserID ");
+await waitTrace("zvplayer:certificate UserScore ");
+// The certificate's fields are all written before the next page can come.
+await press("button:back");
+await expect("zvplayer:page finish");
 )";
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "depot/fake_smtp.h"
 #include "depot/php_server.h"
@@ -47,6 +48,16 @@ std::string Result(const std::string& quiz, const std::string& session, const st
          "<userscore>70</userscore><timeelapsed>00:03:10</timeelapsed><timestamp>2026-12-12 10:00</timestamp>"
          "</general><interactions><item><id>1</id><result>correct</result></item>"
          "<item><id>2</id><result>wrong</result></item></interactions></quiz>";
+}
+
+// The results store's data folders ("reports-" and a random part) in `dir`.
+std::vector<fs::path> ReportsFolders(const fs::path& dir) {
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.is_directory() && entry.path().filename().string().starts_with("reports-"))
+      folders.push_back(entry.path());
+  }
+  return folders;
 }
 
 // A fresh document root with the scripts laid out as an export delivers them.
@@ -647,11 +658,9 @@ TEST_F(DepotServerScripts, ReportScoreKeepsFinishedResults) {
   forged.replace(forged.find("<userscore>70"), 13, "<userscore>100");
   const auto reply = server_->Post("/quiz/reportscore.php", {{"result", forged}});
   EXPECT_EQ(reply.body, "status=exists");
-  for (const auto& entry : fs::directory_iterator(root_ / "quiz")) {
-    if (entry.path().filename().string().rfind("reports-", 0) == 0) {
-      EXPECT_EQ(zv::ReadFileBytes(entry.path() / "Q1_S1.dat"), Result("Q1", "S1", "passed"));
-    }
-  }
+  const auto folders = ReportsFolders(root_ / "quiz");
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(zv::ReadFileBytes(folders[0] / "Q1_S1.dat"), Result("Q1", "S1", "passed"));
 }
 
 // First results arriving together on a server with several workers share one data folder.
@@ -699,11 +708,9 @@ TEST_F(DepotServerScripts, ReportScoreKeepsEachResult) {
   EXPECT_EQ(server_->Get("/quiz/reportscore.php?result=" + zv::testing::UrlEncode(Result("Q1", "S2", "passed"))).body,
             "status=ok");
 
-  fs::path data;
-  for (const auto& entry : fs::directory_iterator(root_ / "quiz")) {
-    if (entry.is_directory() && entry.path().filename().string().rfind("reports-", 0) == 0) data = entry.path();
-  }
-  ASSERT_FALSE(data.empty());
+  const auto folders = ReportsFolders(root_ / "quiz");
+  ASSERT_EQ(folders.size(), 1u);
+  const fs::path data = folders[0];
   EXPECT_TRUE(fs::exists(data / "index.html"));
   EXPECT_TRUE(fs::exists(data / ".htaccess"));
   EXPECT_EQ(zv::ReadFileBytes(data / "Q1_S1.dat"), Result("Q1", "S1", "passed"));

@@ -1,6 +1,7 @@
 // Folder globals, working folders, the guarded temporary clean-up and new project names.
 #include "document/folders.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -146,9 +147,7 @@ TEST(Folders, DeleteTempTreeStaysInsideTheBaseFolder) {
   zv::DeleteTempTree("");
 }
 
-TEST(Folders, DeleteTempTreeKeepsWhatItCannotDelete) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root deletes from read-only folders";
-  zv_test::FoldersSandbox box;
+void DeleteTempTreeKeepsWhatItCannotDelete() {
   zv::InitCommonFolders();
   Touch(zv::TempRootFolder + "Quiz1/locked/a.txt");
   Touch(zv::TempRootFolder + "Quiz1/b.txt");
@@ -157,6 +156,33 @@ TEST(Folders, DeleteTempTreeKeepsWhatItCannotDelete) {
   EXPECT_TRUE(fs::exists(zv::TempRootFolder + "Quiz1/locked/a.txt"));
   EXPECT_FALSE(fs::exists(zv::TempRootFolder + "Quiz1/b.txt"));
   fs::permissions(zv::TempRootFolder + "Quiz1/locked", fs::perms::owner_all);
+}
+
+// Root deletes from read-only folders: under root the case runs in a child that has handed the sandbox to
+// the unprivileged user "nobody" and become that user.
+TEST(Folders, DeleteTempTreeKeepsWhatItCannotDelete) {
+  zv_test::FoldersSandbox box;
+  if (::geteuid() != 0) {
+    DeleteTempTreeKeepsWhatItCannotDelete();
+    return;
+  }
+  constexpr uid_t kNobody = 65534;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::error_code ec;
+    bool handed = ::chown(box.str().c_str(), kNobody, kNobody) == 0;
+    for (const auto& entry : fs::recursive_directory_iterator(box.path(), ec))
+      handed = handed && ::lchown(entry.path().c_str(), kNobody, kNobody) == 0;
+    if (ec || !handed || ::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+    DeleteTempTreeKeepsWhatItCannotDelete();
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "the unprivileged run ended by a signal";
+  ASSERT_NE(WEXITSTATUS(status), 2) << "could not hand the sandbox to an unprivileged user";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged run failed (its messages are above)";
 }
 
 // Two processes of one user, the second started from another session (its own runtime folder, as

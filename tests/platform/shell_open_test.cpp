@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "scratch_folder.h"
+#include "test_time.h"
 
 namespace {
 
@@ -31,20 +32,25 @@ class ShellOpenRun : public ::testing::Test {
   void SetUp() override {
     old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     const std::string script = bin_.str() + "xdg-open";
-    // A stand-in opener that records how many arguments it got and what they were.
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << out() << ".tmp'\nmv '" << out()
-                          << ".tmp' '" << out() << "'\n";
+    // A stand-in opener that records how many arguments it got and what they were, and adds its first
+    // argument to the list of every run.
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << runs() << "'\nprintf '%s\\n' \"$#\" \"$@\" > '"
+                          << out() << ".tmp'\nmv '" << out() << ".tmp' '" << out() << "'\n";
     ::chmod(script.c_str(), 0755);
     ::setenv("PATH", (bin_.str() + ":/usr/bin:/bin").c_str(), 1);
   }
   void TearDown() override { ::setenv("PATH", old_path_.c_str(), 1); }
 
   std::string out() const { return bin_.str() + "args.txt"; }
+  std::string runs() const { return bin_.str() + "runs.txt"; }
 
   std::string WaitForOutput() {
-    for (int i = 0; i < 200 && !std::filesystem::exists(out()); ++i) {
+    const int limit = zv_test::ScaledMs(30000);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
+    while (!std::filesystem::exists(out()) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    if (!std::filesystem::exists(out())) ADD_FAILURE() << "no run of the opener within " << limit << " ms";
     std::ifstream in(out());
     std::stringstream ss;
     ss << in.rdbuf();
@@ -70,8 +76,14 @@ TEST_F(ShellOpenRun, TargetIsOneArgumentWithoutShell) {
 
 TEST_F(ShellOpenRun, RefusedSchemeRunsNothing) {
   EXPECT_FALSE(zv::OpenWithShell("javascript:alert(1)"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(std::filesystem::exists(out()));
+  // An accepted target opened after it: once its run is recorded, a run of the refused one, started
+  // first, would be too.
+  ASSERT_TRUE(zv::OpenWithShell("https://example.com/after"));
+  EXPECT_EQ(WaitForOutput(), "1\nhttps://example.com/after\n");
+  std::ifstream in(runs());
+  std::stringstream ran;
+  ran << in.rdbuf();
+  EXPECT_EQ(ran.str(), "https://example.com/after\n");
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // as lines "key=JSON value". The pages are served from one loopback port; the SCORM pages sit in a frame of a
 // page that provides a real SCORM run-time (scorm-again); the AICC pages talk to a small HACP server of this
 // script on a second port, so course and system are of different origins. Instead of a movie, the script
-// calls the page functions a movie calls.
+// calls the page functions a movie calls. At most two pages are open at once: each starts a Chromium renderer and
+// most start the emulator, which is slow to come up on a loaded machine. Every wait has one limit (under
+// ZV_TEST_TIME_SCALE, see test_time.js) measured from the step before it, and a wait that runs out is printed
+// as the case's failure, naming what it waited for.
 //
 // Usage: node course_pages_driver.js CONFIG.json
 // CONFIG: { tools, chromium, root, scorm: [{name, version, page}], aicc: {page},
@@ -12,18 +15,16 @@
 const fs = require("fs");
 const http = require("http");
 const path = require("path");
+const { EventEmitter } = require("events");
+const { endWithTest, scaled, waitingFor } = require(path.join(__dirname, "..", "test_time.js"));
+
+endWithTest();
 
 const config = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
 const { chromium } = require(path.join(config.tools, "node_modules", "playwright-core"));
-// One limit for every wait: generous, since the emulator starts slowly on a busy machine.
-const WAIT = 60000;
-
-// A new page whose navigations and waits all take the one limit.
-async function newPage(browser) {
-  const page = await browser.newPage();
-  page.setDefaultTimeout(WAIT);
-  return page;
-}
+// The emulator alone can take most of a minute to start on a loaded machine.
+const WAIT = scaled(90000);
+const PAGES_AT_ONCE = 2;
 
 function print(key, value) {
   process.stdout.write(key + "=" + JSON.stringify(value) + "\n");
@@ -89,6 +90,35 @@ function startCourseServer() {
 // A HACP server: GetParam answers depend on the session id; every request is logged in arrival order, and
 // the moment each answer leaves too, so the order of requests and answers can be checked.
 const hacpLog = [];
+const hacpEvents = new EventEmitter();
+function logHacp(entry) {
+  hacpLog.push(entry);
+  hacpEvents.emit("entry", entry);
+}
+
+// Resolves when the system has sent the answer to `command` for session `sid` (at once if it has).
+function hacpAnswered(sid, command) {
+  const done = (e) => e.sid === sid && e.answered === command;
+  if (hacpLog.some(done)) return Promise.resolve();
+  return within(new Promise((resolve) => {
+    const listener = (e) => {
+      if (done(e)) {
+        hacpEvents.off("entry", listener);
+        resolve();
+      }
+    };
+    hacpEvents.on("entry", listener);
+  }), "answer to " + command + " from the system");
+}
+
+// `promise`, or a failure after WAIT milliseconds.
+function within(promise, what) {
+  let timer;
+  const limit = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error("no " + what + " within " + WAIT + " ms")), WAIT);
+  });
+  return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
+}
 const getParamAnswers = {
   // "aicc_data=" alone on its line, the data on the lines after it
   split: "error=0\r\nerror_text=Successful\r\nversion=4.0\r\naicc_data=\r\n[Core]\r\nStudent_ID=S1\r\n" +
@@ -116,13 +146,13 @@ function startHacpServer() {
       const form = new URLSearchParams(body);
       const command = String(form.get("command") || "").toLowerCase();
       const sid = form.get("session_id") || "";
-      hacpLog.push({ sid, command, version: form.get("version"), data: form.get("AICC_Data") || "" });
+      logHacp({ sid, command, version: form.get("version"), data: form.get("AICC_Data") || "" });
       const answer = command === "getparam" ? (getParamAnswers[sid] || getParamAnswers.refused)
                                             : "error=0\r\nerror_text=Successful\r\n";
       // The PutParam answer takes a while, so a request sent without waiting for it would overtake it.
       const delay = command === "putparam" ? 300 : 0;
       setTimeout(() => {
-        hacpLog.push({ sid, answered: command });
+        logHacp({ sid, answered: command });
         // A system that does not let pages of other origins read its answers.
         if (sid === "nocors") delete cors["Access-Control-Allow-Origin"];
         res.writeHead(200, cors);
@@ -137,10 +167,19 @@ function encodePath(relative) {
   return "/" + relative.split("/").map(encodeURIComponent).join("/");
 }
 
+// A page whose every wait (navigation included) has the one limit.
+async function newPage(browser) {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(WAIT);
+  page.setDefaultNavigationTimeout(WAIT);
+  return page;
+}
+
 async function bridgeFrame(page, name) {
-  const handle = await page.waitForSelector("iframe[name=\"" + name + "\"]", { timeout: WAIT });
+  const handle = await waitingFor("the frame " + name, page.waitForSelector("iframe[name=\"" + name + "\"]"));
   const frame = await handle.contentFrame();
-  await frame.waitForFunction(() => typeof zvLmsStart === "function", null, { timeout: WAIT });
+  await waitingFor("the page's bridge functions in " + name,
+                   frame.waitForFunction(() => typeof zvLmsStart === "function"));
   return frame;
 }
 
@@ -188,7 +227,8 @@ const aiccCalls = [
 async function runScorm(browser, origin, s) {
   const page = await newPage(browser);
   try {
-    await page.goto(origin + "/_lms/harness.html?v=" + s.version + "&page=" + encodeURIComponent(encodePath(s.page)));
+    await waitingFor("the run-time's page to load", page.goto(origin + "/_lms/harness.html?v=" + s.version + "&page=" +
+                                                              encodeURIComponent(encodePath(s.page))));
     const frame = await bridgeFrame(page, "course");
     print(s.name + ".results", await callAll(frame, scormCalls[s.version]));
     print(s.name + ".calls", await page.evaluate(() => window.zvLog));
@@ -210,8 +250,8 @@ async function runScorm(browser, origin, s) {
 async function runAicc(browser, origin, lms, sid) {
   const page = await newPage(browser);
   try {
-    await page.goto(origin + encodePath(config.aicc.page) + "?aicc_sid=" + sid + "&aicc_url=" +
-                    encodeURIComponent(lms));
+    await waitingFor("the course page to load", page.goto(origin + encodePath(config.aicc.page) + "?aicc_sid=" + sid +
+                                                          "&aicc_url=" + encodeURIComponent(lms)));
     const frame = await bridgeFrame(page, "zvquiz");
     const calls = sid === "refused" || sid === "nocors"
         ? [["zvLmsStart"], ["zvLmsError"], ["zvLmsSet", "cmi.core.score.raw", "1"], ["zvLmsCommit"], ["zvLmsFinish"]]
@@ -236,44 +276,50 @@ async function runPlayer(browser, origin, lms, p) {
   const page = await newPage(browser);
   const sid = p.sid || "split";
   try {
-    await page.goto(origin + encodePath(p.page) + "?aicc_sid=" + sid + "&aicc_url=" + encodeURIComponent(lms));
+    await waitingFor("the course page to load",
+                     page.goto(origin + encodePath(p.page) + "?aicc_sid=" + sid + "&aicc_url=" + encodeURIComponent(lms)));
     await page.bringToFront();
     const frame = await bridgeFrame(page, "zvquiz");
     const selector = "ruffle-object, ruffle-embed, ruffle-player";
-    await frame.waitForFunction((sel) => {
+    await waitingFor("the emulator to take the movie over", frame.waitForFunction((sel) => {
       const e = document.querySelector(sel);
       return !!(e && e.ruffle && e.ruffle());
-    }, selector, { timeout: WAIT });
+    }, selector));
     await frame.evaluate((sel) => {
       window.zvTraces = [];
       document.querySelector(sel).ruffle().traceObserver = (t) => window.zvTraces.push(String(t));
     }, selector);
     const box = await (await frame.$(selector)).boundingBox();
+    // Whether the emulator shows the hand cursor, as it does once it has seen the pointer over a button.
+    const hand = (want) => frame.waitForFunction(([sel, want]) => {
+      const e = document.querySelector(sel);
+      const shown = [e, ...e.shadowRoot.querySelectorAll("*")].some((n) => n.style && n.style.cursor === "pointer");
+      return shown === want;
+    }, [selector, want], { polling: 50 });
     const click = async (x, y) => {
-      // The emulator sees the pointer arrive over a button on one frame and the press on a later one.
+      // A press counts only once the emulator has seen the pointer arrive over the button on an earlier frame:
+      // the pointer leaves for the page's corner first, so the hand seen is that of this button.
+      await page.mouse.move(box.x + 1, box.y + 1);
+      await waitingFor("the emulator to see the pointer leave the buttons", hand(false));
       await page.mouse.move(box.x + x, box.y + y);
-      await page.waitForTimeout(150);
+      await waitingFor("the emulator to see the pointer over the button at " + x + ", " + y, hand(true));
       await page.mouse.down();
-      await page.waitForTimeout(80);
       await page.mouse.up();
-      await page.waitForTimeout(200);
     };
-    const trace = async (text) => (await frame.waitForFunction(
-        (t) => window.zvTraces.find((x) => x.includes(t)) || null, text, { timeout: WAIT, polling: 100 })).jsonValue();
+    const trace = async (text) => (await waitingFor("the trace " + JSON.stringify(text), frame.waitForFunction(
+        (t) => window.zvTraces.find((x) => x.includes(t)) || null, text, { polling: 100 }))).jsonValue();
     // The introduction shows until Start is pressed; one press starts the quiz.
-    await frame.waitForFunction((sel) => {
+    await waitingFor("the introduction page", frame.waitForFunction((sel) => {
       const e = document.querySelector(sel);
       try {
         return typeof e.zvGetVariable === "function" && e.zvGetVariable("zvPage") === "intro";
       } catch (x) {
         return false;
       }
-    }, selector, { timeout: WAIT, polling: 100 });
-    await page.waitForTimeout(500);
+    }, selector, { polling: 100 }));
     await click(p.start[0], p.start[1]);
     await trace("zvplayer:page question");
     await trace("zvplayer:settled");
-    await page.waitForTimeout(500);
     // The notice the page lays over the movie, as the learner sees it on the first question.
     print("player.notice", await frame.evaluate(() => {
       const notice = document.getElementById("zvnotice");
@@ -286,7 +332,7 @@ async function runPlayer(browser, origin, lms, p) {
     if (p.clicks.length) {
       await trace("zvplayer:result ");
       // ExitAU follows the result's last PutParam.
-      await page.waitForTimeout(1500);
+      await waitingFor("ExitAU", hacpAnswered(sid, "exitau"));
     }
   } catch (e) {
     print("player.failure", String(e));
@@ -314,20 +360,29 @@ async function runPage(browser, origin, p) {
   page.on("requestfailed", (r) => failed.push("failed " + r.url()));
   // A browser without the WebAssembly extensions: every feature probe of the emulator answers no.
   if (p.noExtensions) await page.addInitScript(() => { WebAssembly.validate = () => false; });
+  // The emulator takes the movie over, fetches its module and then the movie.
+  let movieFetched;
+  const movie = new Promise((resolve) => { movieFetched = resolve; });
+  page.on("response", (r) => { if (/\.swf$/.test(new URL(r.url()).pathname)) movieFetched(); });
   try {
-    // The emulator takes the movie over, fetches its module and then the movie.
-    const movie = page.waitForResponse((r) => /\.swf$/.test(new URL(r.url()).pathname), { timeout: WAIT })
-        .catch(() => null);
-    await page.goto(origin + encodePath(p.page) + (p.charset ? "?charset=" + encodeURIComponent(p.charset) : ""),
-                    { waitUntil: "networkidle" });
-    await page.waitForFunction(() => document.querySelector("ruffle-object, ruffle-embed, ruffle-player"), null,
-                               { timeout: WAIT });
-    await movie;
+    await waitingFor("the page to load and its network to fall quiet",
+                     page.goto(origin + encodePath(p.page) + (p.charset ? "?charset=" + encodeURIComponent(p.charset) : ""),
+                                { waitUntil: "networkidle" }));
+    await waitingFor("the emulator to take the movie element over", page.waitForFunction(
+        () => document.querySelector("ruffle-object, ruffle-embed, ruffle-player")));
+    await waitingFor("the emulator to fetch the movie", within(movie, "request for the movie"));
     print("page." + p.name + ".title", await page.title());
     print("page." + p.name + ".player", await page.evaluate(() =>
         document.querySelectorAll("ruffle-object, ruffle-embed, ruffle-player").length));
     // The movie starts by itself, as in a player, and the page finds it under its id.
-    print("page." + p.name + ".playing", await page.evaluate(() => !!zvMovie("zvquiz").isPlaying));
+    await waitingFor("the movie to play", page.waitForFunction(() => {
+      try {
+        return !!zvMovie("zvquiz").isPlaying;
+      } catch (e) {
+        return false;
+      }
+    }));
+    print("page." + p.name + ".playing", true);
   } catch (e) {
     print("page." + p.name + ".failure", String(e));
   }
@@ -346,12 +401,16 @@ async function main() {
   const browser = await chromium.launch({ executablePath: config.chromium, headless: true, args: ["--no-sandbox"],
                                           env: Object.assign({}, process.env, { TMPDIR: temporary }) });
   try {
-    // Every case in a page of its own, all at once.
-    await Promise.all([].concat(
-        (config.scorm || []).map((s) => runScorm(browser, origin, s)),
-        (config.aicc ? ["split", "inline", "refused", "nocors"] : []).map((sid) => runAicc(browser, origin, lms, sid)),
-        (config.pages || []).map((p) => runPage(browser, origin, p)),
-        config.player ? [runPlayer(browser, origin, lms, config.player)] : []));
+    // Every case in a page of its own, a few at a time.
+    const cases = [].concat(
+        (config.scorm || []).map((s) => () => runScorm(browser, origin, s)),
+        (config.aicc ? ["split", "inline", "refused", "nocors"] : []).map((sid) => () => runAicc(browser, origin, lms, sid)),
+        (config.pages || []).map((p) => () => runPage(browser, origin, p)),
+        config.player ? [() => runPlayer(browser, origin, lms, config.player)] : []);
+    const lanes = Array.from({ length: PAGES_AT_ONCE }, async () => {
+      while (cases.length) await cases.shift()();
+    });
+    await Promise.all(lanes);
   } finally {
     await browser.close();
     fs.rmSync(temporary, { recursive: true, force: true });

@@ -177,13 +177,16 @@ TEST_F(CoursePagesTest, PublishedPagesPassAMarkupCheck) {
   };
   for (const Case& c : {Case{"plain", -1, 0}, Case{"s12", 1, 0}, Case{"s2004", 1, 1}, Case{"aicc", 0, 0}}) {
     const fs::path set = Export(c.folder, "Quiz \"1\" & <b>more</b>", "Quiz #1", c.method, c.sco);
+    int checked = 0;
     for (const auto& e : fs::directory_iterator(set)) {
       if (e.path().extension() != ".html") continue;
+      ++checked;
       std::string output;
       EXPECT_EQ(RunProgram({"tidy", "-q", "-e", e.path().string()}, output), 0)
           << c.folder << "/" << e.path().filename().string() << "\n"
           << output;
     }
+    EXPECT_GT(checked, 0) << c.folder << ": the export wrote no page";
   }
 }
 

@@ -8,12 +8,23 @@ Prints the port it listens on, then serves until it is terminated.
 import os
 import sys
 
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler, TLS_FTPHandler
-from pyftpdlib.servers import FTPServer
-
 root, user, password, rate, connection_log = sys.argv[1:6]
 tls = len(sys.argv) > 6 and sys.argv[6] == "tls"
+
+# Without its modules the server cannot start; the test shows why, and where to get them.
+try:
+    from pyftpdlib.authorizers import DummyAuthorizer
+    from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+    from pyftpdlib.servers import FTPServer
+
+    if tls:
+        # pyftpdlib offers its TLS handler only when pyOpenSSL is there.
+        from OpenSSL import crypto
+        from pyftpdlib.handlers import TLS_FTPHandler
+except ImportError as e:
+    print("ftp_server.py: cannot start: %s. The test FTP server needs Debian's python3-pyftpdlib and, for TLS, "
+          "python3-openssl (scripts/install-deps.sh --tests installs both)." % e, file=sys.stderr, flush=True)
+    sys.exit(3)
 # Files arrive as 0666, so the modes the upload sets can be seen.
 os.umask(0)
 authorizer = DummyAuthorizer()
@@ -28,8 +39,6 @@ class Handler(TLS_FTPHandler if tls else FTPHandler):
 
 Handler.authorizer = authorizer
 if tls:
-    from OpenSSL import crypto
-
     key = crypto.PKey()
     key.generate_key(crypto.TYPE_RSA, 2048)
     cert = crypto.X509()

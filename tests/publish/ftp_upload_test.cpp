@@ -39,7 +39,7 @@ struct RecordingSink : UploadSink {
 class FtpServer {
  public:
   FtpServer(const fs::path& root, int bytes_per_second = 0, bool tls = false)
-      : log_(root.parent_path() / "connections.log") {
+      : log_(root.parent_path() / "connections.log"), errors_(root.parent_path() / "ftp_server.err") {
     fs::create_directories(root);
     int out[2];
     EXPECT_EQ(pipe(out), 0);
@@ -47,8 +47,9 @@ class FtpServer {
     if (pid_ == 0) {
       dup2(out[1], 1);
       close(out[0]);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 2);
+      // What the server says on its error output tells why it did not start.
+      const int errors = open(errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(errors, 2);
       const std::string script = std::string(ZV_FIXTURES) + "../publish/ftp_server.py";
       const std::string rate = std::to_string(bytes_per_second);
       execl("/usr/bin/python3", "python3", script.c_str(), root.c_str(), "author", "s3cret", rate.c_str(), log_.c_str(),
@@ -61,6 +62,7 @@ class FtpServer {
     while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
     close(out[0]);
     port_ = line.empty() ? 0 : std::stoi(line);
+    if (port_ == 0) ADD_FAILURE() << "The test FTP server did not start:\n" << PublishTest::Read(errors_);
   }
   ~FtpServer() {
     if (pid_ > 0) {
@@ -76,7 +78,7 @@ class FtpServer {
   }
 
  private:
-  fs::path log_;
+  fs::path log_, errors_;
   pid_t pid_ = -1;
   int port_ = 0;
 };

@@ -11,6 +11,9 @@
 const fs = require("fs");
 const http = require("http");
 const path = require("path");
+const { endWithTest, scaled } = require(path.join(__dirname, "..", "test_time.js"));
+
+endWithTest();
 
 const [tools, executable, address, ...probes] = process.argv.slice(2);
 const { chromium } = require(path.join(tools, "node_modules", "playwright-core"));
@@ -44,12 +47,17 @@ function request(origin, rawPath, { method = "GET", cookie } = {}) {
     const errors = [];
     page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
     page.on("pageerror", (e) => errors.push(String(e)));
-    await page.goto(address);
+    // The emulator alone can take most of a minute to start on a loaded machine.
+    const wait = scaled(90000);
+    await page.goto(address, { timeout: wait });
     // The emulator replaces the page's movie element with its player, which loads the movie.
     const state = await page.waitForFunction(() => {
       const p = document.querySelector("ruffle-player, ruffle-object, ruffle-embed");
       return p && p.readyState === 2 && p.metadata ? { width: p.metadata.width, height: p.metadata.height } : null;
-    }, null, { timeout: 30000 }).then((h) => h.jsonValue(), () => null);
+    }, null, { timeout: wait }).then((h) => h.jsonValue(), (e) => {
+      print("movie_failure", "gave up after " + wait + " ms waiting for the emulator to load the movie: " + e.message);
+      return null;
+    });
     print("movie", state);
     print("landed", page.url());
     // A picture of the page for a person to look at, when asked for.

@@ -252,7 +252,10 @@ TEST_F(BrowserPreview, TheOpenedAddressPlaysInChromiumAndServesNothingElse) {
   for (const auto& probe : probes) arguments << QString::fromStdString(probe.first);
   driver.start(QStringLiteral("node"), arguments);
   ASSERT_TRUE(driver.waitForStarted());
-  ASSERT_TRUE(zv_test::PumpUntil([&] { return driver.state() == QProcess::NotRunning; }, 90000));
+  // The driver's own waits (the page's load, the emulator's start) end before this one.
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return driver.state() == QProcess::NotRunning; }, 240000,
+                                 "the browser driver to finish"))
+      << QString::fromUtf8(driver.readAll()).toStdString();
   const QString output = QString::fromUtf8(driver.readAll());
   std::map<QString, QString> values;
   for (const QString& line : output.split(u'\n')) {

@@ -6,6 +6,9 @@
 
 const fs = require("fs");
 const path = require("path");
+const { endWithTest, scaled, waitingFor } = require(path.join(__dirname, "..", "test_time.js"));
+
+endWithTest();
 
 const [tools, executablePath, archive] = process.argv.slice(2);
 const { chromium } = require(path.join(tools, "node_modules", "playwright-core"));
@@ -17,7 +20,8 @@ const { chromium } = require(path.join(tools, "node_modules", "playwright-core")
                                           env: Object.assign({}, process.env, { TMPDIR: temporary }) });
   try {
     const page = await browser.newPage();
-    await page.goto("file://" + path.resolve(archive), { waitUntil: "load", timeout: 15000 });
+    await waitingFor("the archive to load",
+                     page.goto("file://" + path.resolve(archive), { waitUntil: "load", timeout: scaled(60000) }));
     const pictures = await page.evaluate(() => Array.from(document.images).map((i) => ({
       src: i.getAttribute("src"), complete: i.complete, width: i.naturalWidth, height: i.naturalHeight
     })));

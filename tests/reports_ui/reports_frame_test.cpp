@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "depot/php_server.h"
 #include "platform/atomic_file.h"
@@ -15,6 +17,7 @@
 #include "platform/data_tree.h"
 #include "reports/reports_fakes.h"
 #include "reports_ui_fakes.h"
+#include "test_time.h"
 #include "workspace/qt_test_app.h"
 
 namespace zv {
@@ -295,9 +298,11 @@ TEST_F(ReportsFrameTest, AutoSynchronizeRunsTheTimer) {
   EXPECT_FALSE(frame.SyncTimer()->isActive());
 }
 
-// Runs the event loop until the page is done talking to the server (bounded).
+// Runs the event loop until the page is done talking to the server.
 void WaitForSync(TReportsFrame& frame) {
-  for (int i = 0; i < 500 && frame.Transport().Busy(); ++i) QTest::qWait(20);
+  const int limit = zv_test::ScaledMs(30000);
+  if (!QTest::qWaitFor([&] { return !frame.Transport().Busy(); }, limit))
+    ADD_FAILURE() << "the page was still talking to the server after " << limit << " ms";
   QApplication::processEvents();
 }
 
@@ -447,12 +452,15 @@ TEST_F(ReportsFrameTest, TimerNeverCutsARoundShort) {
   QTest::mouseClick(frame.AutoSyncBox(), Qt::LeftButton);
   ASSERT_TRUE(frame.SyncTimer()->isActive());
   QTest::mouseClick(frame.SyncButton(), Qt::LeftButton);
-  for (int i = 0; i < 100 && frame.StatusLabel()->text() != "1"; ++i) QTest::qWait(10);
-  ASSERT_EQ(frame.StatusLabel()->text(), "1");
-  // The automatic check comes due while the result is on its way: the round goes on.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frame.StatusLabel()->text() == "1"; }, zv_test::ScaledMs(30000)))
+      << "the listed session was never counted: " << frame.StatusLabel()->text().toStdString();
+  // The automatic check comes due twice while the result is on its way: the round goes on.
+  QSignalSpy due(frame.SyncTimer(), &QTimer::timeout);
   frame.SyncTimer()->setInterval(20);
   frame.SyncTimer()->start();
-  QTest::qWait(150);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return due.count() >= 2; }, zv_test::ScaledMs(30000)))
+      << "the automatic check never came due";
+  ASSERT_TRUE(frame.Transport().Busy()) << "the result arrived before the check came due: nothing was tried";
   EXPECT_EQ(frame.StatusLabel()->text(), "1");
   frame.SyncTimer()->stop();
   WaitForSync(frame);

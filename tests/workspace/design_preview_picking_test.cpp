@@ -112,7 +112,8 @@ class DesignPreviewPicking : public ::testing::Test {
       return false;
     });
     // The page settles (panels sliding in) before it takes clicks where it reported them.
-    zv_test::PumpUntil([&] { return traces_.mid(from).contains(QStringLiteral("zvplayer:settled")); }, 10000);
+    zv_test::PumpUntil([&] { return traces_.mid(from).contains(QStringLiteral("zvplayer:settled")); }, 120000,
+                       "the question page to settle");
     return at;
   }
 
@@ -154,7 +155,7 @@ TEST_F(DesignPreviewPicking, AClickOnAnAnswerNamesItAfterEveryRefresh) {
     ASSERT_GE(at.x(), 0) << traces_.join(u'\n').toStdString();
     ClickStage(at);
     // The multiple-choice answer's code, and the tabs of that kind of element.
-    ASSERT_TRUE(zv_test::PumpUntil([&] { return !host_.elements.empty(); }, 10000))
+    ASSERT_TRUE(zv_test::PumpUntil([&] { return !host_.elements.empty(); }, 120000, "the clicked element's name"))
         << traces_.join(u'\n').toStdString();
     EXPECT_EQ(host_.elements.front(), "mc");
     EXPECT_TRUE(frame_->TabSetQuestionsDesign->Tabs().contains(QStringLiteral("Radio Button Style")));
@@ -174,8 +175,8 @@ TEST_F(DesignPreviewPicking, APreviewAtRestWakesUnderTheMouse) {
   ASSERT_GE(at.x(), 0) << traces_.join(u'\n').toStdString();
   QWebEnginePage* page = player_->Page();
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(
-      zv_test::PumpUntil([&] { return page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen; }, 20000))
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen; },
+                                 120000, "the preview to come to rest"))
       << "the design preview never came to rest";
   auto* picture = player_->findChild<QLabel*>();
   ASSERT_NE(picture, nullptr);
@@ -189,7 +190,7 @@ TEST_F(DesignPreviewPicking, APreviewAtRestWakesUnderTheMouse) {
   host_.elements.clear();
   zv_test::PumpUntil([] { return false; }, 300);  // the author's hand between pointing and clicking
   ClickStage(at);
-  ASSERT_TRUE(zv_test::PumpUntil([&] { return !host_.elements.empty(); }, 10000));
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return !host_.elements.empty(); }, 120000, "the clicked element's name"));
   EXPECT_EQ(host_.elements.front(), "mc");
 }
 

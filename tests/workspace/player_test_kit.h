@@ -7,9 +7,11 @@
 #include <QThread>
 #include <filesystem>
 #include <functional>
+#include <source_location>
 #include <string>
 
 #include "document/folders.h"
+#include "test_time.h"
 #include "widgets/flash/flash_runtime.h"
 #include "workspace/qt_test_app.h"
 
@@ -49,14 +51,20 @@ inline bool EmulatorInstalled(QString* missing) {
   return !zv::FlashRuntimeFolder(missing).empty() || std::filesystem::exists(BuildDepot() + "Flash/ruffle/ruffle.js");
 }
 
-// Turns the event loop until `done` holds or `ms` milliseconds have passed; says whether it holds.
-inline bool PumpUntil(const std::function<bool()>& done, int ms = 60000) {
-  QDeadlineTimer deadline(ms);
+// Turns the event loop until `done` holds or `ms` milliseconds (under the machine's time scale) have passed;
+// says whether it holds. The default is long enough for the emulator to start on a loaded machine. A wait that
+// runs out names `what` it waited for on the error output.
+inline bool PumpUntil(const std::function<bool()>& done, int ms = 120000, const std::string& what = {},
+                      const std::source_location where = std::source_location::current()) {
+  const int limit = ScaledMs(ms);
+  QDeadlineTimer deadline(limit);
   while (!done() && !deadline.hasExpired()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(2);
   }
-  return done();
+  if (done()) return true;
+  ReportTimeout(what, limit, where);
+  return false;
 }
 
 }  // namespace zv_test

@@ -64,6 +64,10 @@ TEST_F(RestingPlayers, TheBannersPageFreezesWhileHiddenAndGoesOnceItsMovieStands
   zv::TBanner banner(panel);
   start_page.resize(600, 200);
   start_page.show();
+  // The banner reuses the movie it made in the temporary folder, which outlives a test run (the program's
+  // first instance clears it, this test does not): one made by an earlier run, from another build's data
+  // tree, must not stand in for this build's.
+  fs::remove(zv::TempRootFolder + "intro.swf");
   banner.LoadBanner(false);
   auto* player = qobject_cast<zv::TShockwaveFlashEx*>(banner.Control());
   ASSERT_NE(player, nullptr);
@@ -77,11 +81,13 @@ TEST_F(RestingPlayers, TheBannersPageFreezesWhileHiddenAndGoesOnceItsMovieStands
   start_page.show();
   EXPECT_TRUE(zv_test::PumpUntil(
       [&] { return page && page->lifecycleState() == QWebEnginePage::LifecycleState::Active; }, 5000));
-  ASSERT_TRUE(zv_test::PumpUntil([&] { return page && page->renderProcessPid() > 0; }, 20000));
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return page && page->renderProcessPid() > 0; }, 60000, "the banner's renderer"));
   const qint64 renderer = page->renderProcessPid();
 
   // The banner stands on its one frame: a picture of it stays, the page and its renderer go.
-  EXPECT_TRUE(zv_test::PumpUntil([&] { return page.isNull(); }, 30000)) << "the banner's page is still there";
+  // The emulator starts and plays the banner's frame first, which takes most of a minute on a loaded machine.
+  EXPECT_TRUE(zv_test::PumpUntil([&] { return page.isNull(); }, 120000, "the banner's page to go"))
+      << "the banner's page is still there";
   EXPECT_EQ(player->Page(), nullptr);
   const auto* picture = player->findChild<QLabel*>();
   ASSERT_NE(picture, nullptr);

@@ -8,9 +8,16 @@
 // zv_movie_runner --ruffle <folder> --movie <file.swf> [--size WxH] [--timeout ms] [--until text]
 //                 [--param name=value]... [--drive script.js] [--shot file.png] [--backend http://host:port]
 // With a backend, requests for ".php" files beside the movie go to that server (on 127.0.0.1).
-// The run ends when a trace equals the --until text, when the drive script's promise settles, or at the
-// timeout. A drive script is the body of an async function with these helpers in scope:
+// The run ends when a trace equals the --until text, when the drive script's promise settles, or at a
+// limit. Two limits apply, each measured from the event before it: the emulator must load the movie within
+// a generous start limit (or the timeout, if longer), and then the run must end within the timeout. All
+// limits, also waitTrace's, scale with ZV_TEST_TIME_SCALE. A run that reaches a limit prints a console line
+// saying what it waited for before "exit timeout". A drive script is the body of an async function with these helpers
+// in scope:
 //   await waitTrace(text[, ms])  resolves with the first trace (old or new) that contains text
+//   await waitFsCommand(command[, ms])  resolves with the arguments of the first FSCommand (old or new) of
+//                                that name
+//   scaled(ms)                   ms under the machine's time scale
 //   click(x, y)                  a mouse click at stage pixels x, y (through real input events)
 //   type(text)                   typing the text into what has the keyboard focus
 //   shot(file)                   a PNG of the view now
@@ -43,7 +50,10 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdio>
+
+#include "test_time.h"
 
 namespace {
 
@@ -159,6 +169,19 @@ class Page : public QWebEnginePage {
   QString until;
   QWidget* input = nullptr;
 
+  // Waits for the movie to load, then for the run to end.
+  void StartLimits(int start_ms, int run_ms, bool drive) {
+    run_ms_ = run_ms;
+    drive_ = drive;
+    limit_.setSingleShot(true);
+    connect(&limit_, &QTimer::timeout, this, [this] {
+      Emit("console", "error timed out after " + QString::number(limit_.interval()) + " ms waiting for " + waiting_);
+      Finish("timeout");
+    });
+    waiting_ = "the emulator to start and load the movie";
+    limit_.start(start_ms);
+  }
+
  protected:
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int,
                                 const QString&) override {
@@ -194,6 +217,13 @@ class Page : public QWebEnginePage {
     }
     if (kind == "exit") {
       Finish(rest);
+      return;
+    }
+    if (kind == "loaded") {
+      waiting_ = !until.isEmpty() ? "the trace \"" + until + "\""
+                 : drive_         ? QStringLiteral("the drive script to finish")
+                                  : QStringLiteral("the end of the run");
+      limit_.start(run_ms_);
       return;
     }
     Emit(kind, rest);
@@ -268,6 +298,10 @@ class Page : public QWebEnginePage {
 
   QWidget* view_ = nullptr;
   QString shot_;
+  QTimer limit_;
+  QString waiting_;
+  int run_ms_ = 0;
+  bool drive_ = false;
 };
 
 QString PageHtml(const QString& ruffle, const QString& movie, int width, int height, const QJsonObject& params,
@@ -275,10 +309,25 @@ QString PageHtml(const QString& ruffle, const QString& movie, int width, int hei
   const QString script =
       QStringLiteral(R"(
 const M = "\x01zv:";
+const zvTimeScale = %8;
+function scaled(ms) { return ms * zvTimeScale; }
 const traces = [];
 const waiters = [];
 function post(kind, text) { console.log(M + kind + " " + text); }
 function sleep(ms) { return new Promise(r => setTimeout(r, ms)); }
+const fscommands = [];
+const fsWaiters = [];
+function waitFsCommand(command, ms) {
+  const found = fscommands.find(c => c.command === command);
+  if (found !== undefined) return Promise.resolve(found.args);
+  return new Promise((resolve, reject) => {
+    const w = {command, resolve};
+    fsWaiters.push(w);
+    setTimeout(() => { const i = fsWaiters.indexOf(w); if (i >= 0) { fsWaiters.splice(i, 1);
+      reject(new Error("no FSCommand " + JSON.stringify(command) + " within " + scaled(ms || 5000) + " ms")); } },
+      scaled(ms || 5000));
+  });
+}
 function waitTrace(text, ms) {
   const found = traces.find(t => t.includes(text));
   if (found !== undefined) return Promise.resolve(found);
@@ -286,7 +335,8 @@ function waitTrace(text, ms) {
     const w = {text, resolve};
     waiters.push(w);
     setTimeout(() => { const i = waiters.indexOf(w); if (i >= 0) { waiters.splice(i, 1);
-      reject(new Error("no trace containing " + JSON.stringify(text))); } }, ms || 5000);
+      reject(new Error("no trace containing " + JSON.stringify(text) + " within " + scaled(ms || 5000) + " ms")); } },
+      scaled(ms || 5000));
   });
 }
 function click(x, y) { post("click", x + " " + y); return sleep(120); }
@@ -303,13 +353,19 @@ window.addEventListener("load", async () => {
   document.body.appendChild(player);
   try {
     await player.load({url: %2, allowScriptAccess: true, parameters: %5});
-  } catch (e) { post("exit", "error"); return; }
+  } catch (e) { console.error("the emulator could not load the movie: " + e); post("exit", "error"); return; }
+  post("loaded", "");
   player.ruffle().traceObserver = (text) => {
     traces.push(String(text));
     post("trace", String(text));
     for (const w of waiters.splice(0)) { if (String(text).includes(w.text)) w.resolve(String(text)); else waiters.push(w); }
   };
-  player.ruffle().addFSCommandHandler((command, args) => { post("fscommand", command + " " + args); return true; });
+  player.ruffle().addFSCommandHandler((command, args) => {
+    post("fscommand", command + " " + args);
+    fscommands.push({command: String(command), args: String(args)});
+    for (const w of fsWaiters.splice(0)) { if (w.command === String(command)) w.resolve(String(args)); else fsWaiters.push(w); }
+    return true;
+  });
   const drive = async () => { %6 };
   if (%7) {
     drive().then(() => post("exit", "done"), e => { console.error(String(e && e.stack || e)); post("exit", "error"); });
@@ -321,7 +377,8 @@ window.addEventListener("load", async () => {
           .arg(height)
           .arg(QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact)))
           .arg(drive)
-          .arg(drive.isEmpty() ? "false" : "true");
+          .arg(drive.isEmpty() ? "false" : "true")
+          .arg(zv_test::TimeScale());
   // The emulator reads its configuration when its script loads, so it comes first. The stage keeps its size at
   // the view's top left: a view larger than the stage shows what a movie draws beyond its right and bottom edges.
   const QString config =
@@ -412,7 +469,9 @@ int main(int argc, char** argv) {
   view.activateWindow();
   view.setFocus();
   page->SetShot(&view, shot);
+  // The emulator alone can take most of a minute to start on a loaded machine.
+  constexpr int kStartLimit = 120000;
+  page->StartLimits(std::max(zv_test::ScaledMs(kStartLimit), timeout), timeout, !drive.isEmpty());
   view.load(QUrl(origin + "/movie/zv_runner_page.html"));
-  QTimer::singleShot(timeout, page, [page] { page->Finish("timeout"); });
   return app.exec();
 }

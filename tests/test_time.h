@@ -1,0 +1,36 @@
+#pragma once
+// How long tests wait. Every limit a test or a shared helper gives is one generous enough for an idle machine;
+// ZV_TEST_TIME_SCALE (a positive number, 1 when unset) multiplies them all for slow or loaded machines. Each wait
+// is measured from the event before it, and one that runs out says what it waited for and where.
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <source_location>
+#include <string>
+
+namespace zv_test {
+
+inline double TimeScale() {
+  static const double scale = [] {
+    const char* text = std::getenv("ZV_TEST_TIME_SCALE");
+    const double value = text ? std::strtod(text, nullptr) : 0.0;
+    return value > 0.0 ? value : 1.0;
+  }();
+  return scale;
+}
+
+// `ms` milliseconds under the machine's scale.
+inline int ScaledMs(int ms) {
+  const double scaled = ms * TimeScale();
+  return scaled >= INT_MAX ? INT_MAX : static_cast<int>(scaled);
+}
+
+// Tells on the test's error output that a wait ran out: for what, for how long, and from where it was asked.
+inline void ReportTimeout(const std::string& what, int ms, const std::source_location& where) {
+  std::fprintf(stderr, "%s:%u: gave up after %d ms waiting for %s\n", where.file_name(),
+               static_cast<unsigned>(where.line()), ms, what.empty() ? "the condition given here" : what.c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace zv_test
