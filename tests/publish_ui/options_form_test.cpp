@@ -54,6 +54,18 @@ void Click(QWidget* button) { zv_test::Click(button); }
 
 class OptionsFormTest : public PublishUiTest {
  protected:
+  // Runs `act` on Export Options once ShowOptions shows it; `act` ends with a click on a closing button,
+  // and a window it leaves open fails the test and is closed.
+  void Use(const std::function<void(TExportOptionsForm&)>& act) {
+    WhenShown<TExportOptionsForm>([this, act](TExportOptionsForm& form) {
+      shown_ = true;
+      act(form);
+      if (form.isVisible()) {
+        ADD_FAILURE() << "Export Options stayed open";
+        form.done(0);
+      }
+    });
+  }
   void SetEverything() {
     zv::TQuiz& q = *quiz_;
     q.ExportFormat = zv::TExportFormat::Document;
@@ -70,14 +82,14 @@ class OptionsFormTest : public PublishUiTest {
     q.ViewOutput = false;
     zv::SetQuizFtpRecord(q, {"ftp.example.org", 2121, "/www", true, "author", "pw", "proxy", 3128, zv::FtpTls::Required});
   }
+
+  bool shown_ = false;
 };
 
 TEST_F(OptionsFormTest, EveryFieldRoundTrips) {
   SetEverything();
   quiz_->Modified = false;
-  bool shown = false;
-  WhenShown<TExportOptionsForm>([&shown](TExportOptionsForm& form) {
-    shown = true;
+  Use([](TExportOptionsForm& form) {
     EXPECT_EQ(form.cbFormat->currentIndex(), 2);
     EXPECT_EQ(form.pgFormat->currentIndex(), 2);
     EXPECT_TRUE(form.ckFlashZip->isChecked());
@@ -128,7 +140,7 @@ TEST_F(OptionsFormTest, EveryFieldRoundTrips) {
     Click(form.btOK);
   });
   EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 1);
-  ASSERT_TRUE(shown) << "Export Options did not show";
+  ASSERT_TRUE(shown_) << "Export Options did not show";
   const zv::TQuiz& q = *quiz_;
   EXPECT_EQ(q.ExportFormat, zv::TExportFormat::Standalone);
   EXPECT_FALSE(q.ZipFlash);
@@ -155,9 +167,7 @@ TEST_F(OptionsFormTest, ControlRules) {
   quiz_->StandalonePlatform = 0;
   quiz_->DocAudience = 1;
   quiz_->ExportOutput = 0;
-  bool shown = false;
-  WhenShown<TExportOptionsForm>([&shown](TExportOptionsForm& form) {
-    shown = true;
+  Use([](TExportOptionsForm& form) {
     EXPECT_TRUE(form.ckViewOutput->isEnabled());
     Tick(form.ckFlashZip);
     EXPECT_FALSE(form.ckViewOutput->isEnabled());
@@ -181,7 +191,7 @@ TEST_F(OptionsFormTest, ControlRules) {
     Click(form.btCancel);
   });
   EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 0);
-  EXPECT_TRUE(shown) << "Export Options did not show";
+  EXPECT_TRUE(shown_) << "Export Options did not show";
 }
 
 // "..." opens the folder picker at the location; the folder chosen there becomes the location.
@@ -232,9 +242,7 @@ TEST_F(OptionsFormTest, ChooseLocationTakesTheFolderPickedThere) {
 TEST_F(OptionsFormTest, ProfilesLoadAndErase) {
   FtpProfiles(*registry_).Save({"saved.org", 990, "/pub", true, "me", "secret", "", 0, zv::FtpTls::Never});
   quiz_->ExportOutput = 1;
-  bool shown = false;
-  WhenShown<TExportOptionsForm>([&shown](TExportOptionsForm& form) {
-    shown = true;
+  Use([](TExportOptionsForm& form) {
     ASSERT_EQ(form.cbFTPServer->count(), 1);
     // The profile picked from the server list with the keyboard: F4 opens the list, Enter takes the entry.
     if (Reachable(form.cbFTPServer)) {
@@ -260,7 +268,7 @@ TEST_F(OptionsFormTest, ProfilesLoadAndErase) {
     Click(form.btCancel);
   });
   EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 0);
-  EXPECT_TRUE(shown) << "Export Options did not show";
+  EXPECT_TRUE(shown_) << "Export Options did not show";
   EXPECT_TRUE(FtpProfiles(*registry_).Names().empty());
 }
 
@@ -268,19 +276,19 @@ TEST_F(OptionsFormTest, ButtonsDecideWhatIsKept) {
   SetEverything();
   quiz_->Modified = false;
   const auto before = zv::EncodeFtpRecord(zv::QuizFtpRecord(*quiz_));
-  WhenShown<TExportOptionsForm>([](TExportOptionsForm& f) { f.btCancel->click(); });
+  Use([](TExportOptionsForm& f) { Click(f.btCancel); });
   EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 0);
   EXPECT_TRUE(FtpProfiles(*registry_).Names().empty());
   EXPECT_FALSE(quiz_->Modified);
 
   // Unchanged settings under OK: the profile is written, the quiz stays unmodified.
-  WhenShown<TExportOptionsForm>([](TExportOptionsForm& f) { f.btOK->click(); });
+  Use([](TExportOptionsForm& f) { Click(f.btOK); });
   EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 1);
   EXPECT_EQ(FtpProfiles(*registry_).Names(), std::vector<std::string>{"ftp.example.org"});
   EXPECT_EQ(zv::EncodeFtpRecord(zv::QuizFtpRecord(*quiz_)), before);
   EXPECT_FALSE(quiz_->Modified);
 
-  WhenShown<TExportOptionsForm>([](TExportOptionsForm& f) { f.btExport->click(); });
+  Use([](TExportOptionsForm& f) { Click(f.btExport); });
   EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 2);
 }
 
@@ -293,9 +301,9 @@ TEST_F(OptionsFormTest, OkKeepsEveryStoredPlatform) {
     quiz_->StandalonePlatform = platform;
     quiz_->Modified = false;
     QString seen;
-    WhenShown<TExportOptionsForm>([&seen](TExportOptionsForm& f) {
+    Use([&seen](TExportOptionsForm& f) {
       seen = f.cbProjPlatform->currentText();
-      f.btOK->click();
+      Click(f.btOK);
     });
     EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 1);
     EXPECT_EQ(seen.toStdString(), shown.toStdString()) << int(platform);
