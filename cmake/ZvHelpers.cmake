@@ -79,6 +79,11 @@ function(zv_plain_test_homes)
   endif()
 endfunction()
 
+# The tests' own code (test programs, their kits, seed replays) builds with light optimisation: the
+# libraries under test keep the build's level, while test code, mostly assertion macros, compiles a good
+# deal faster than at -O2. Appended after the build type's flags, so this level is the one used.
+set(ZV_TEST_CODE_OPTIONS -Og)
+
 # zv_test_folder(FOLDER LIBS...): one test program per *_test.cpp in tests/FOLDER, each linked with the
 # given libraries, the folder's shared test helpers (every other .cpp there) and GoogleTest. Each program
 # runs with a home and a temporary folder of its own in the build tree (zv_test_home_env).
@@ -97,6 +102,7 @@ function(zv_test_folder folder)
     add_library(zv_testkit_${_tag} STATIC ${_helpers})
     target_link_libraries(zv_testkit_${_tag} PUBLIC ${_libs} GTest::gtest GTest::gmock)
     target_include_directories(zv_testkit_${_tag} PUBLIC "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
+    target_compile_options(zv_testkit_${_tag} PRIVATE ${ZV_TEST_CODE_OPTIONS})
     set(_libs zv_testkit_${_tag} ${_libs})
   endif()
   foreach(_t ${_tests})
@@ -105,6 +111,7 @@ function(zv_test_folder folder)
     add_executable(${_exe} "${_t}")
     target_link_libraries(${_exe} PRIVATE ${_libs} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${_exe} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
+    target_compile_options(${_exe} PRIVATE ${ZV_TEST_CODE_OPTIONS})
     target_compile_definitions(${_exe} PRIVATE ZV_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/"
                                               ZV_TEST_BIN="$<TARGET_FILE_DIR:${_exe}>/")
     # The tests are listed when ctest runs; a script of ours, read after that list, gives them their
@@ -146,6 +153,7 @@ function(zv_fuzz_target tag name corpus)
   else()
     set(_exe ${tag}_replay_${name})
     add_executable(${_exe} "${_src}" "${CMAKE_SOURCE_DIR}/tests/document/fuzz/replay_main.cpp")
+    target_compile_options(${_exe} PRIVATE ${ZV_TEST_CODE_OPTIONS})
     add_test(NAME ${tag}.fuzz_seeds.${name} COMMAND ${_exe} "${corpus}")
   endif()
   target_link_libraries(${_exe} PRIVATE ${ARGN})

@@ -3,6 +3,7 @@
 
 #include "publish/ui/options_form.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <filesystem>
 
 #include "publish_ui_fixture.h"
+#include "workspace/user_input.h"
 
 namespace zv_test {
 namespace {
@@ -26,8 +28,44 @@ using zv::FtpProfiles;
 using zv::FtpRecord;
 using zv::TExportOptionsForm;
 
+// A control the author can reach: a hidden or disabled one fails the test instead of taking input.
+bool Reachable(QWidget* w) {
+  if (w->isVisible() && w->isEnabled()) return true;
+  ADD_FAILURE() << w->metaObject()->className() << " \"" << w->objectName().toStdString()
+                << w->toolTip().toStdString() << "\" is hidden or disabled";
+  return false;
+}
+// Keys that select all of the box's text and type `text` over it.
+void Type(QWidget* box, const QString& text) {
+  if (Reachable(box)) zv_test::Retype(box, text);
+}
+// A click on a check box or radio button's mark.
+void Tick(QAbstractButton* button) {
+  if (Reachable(button)) zv_test::ClickMark(button);
+}
+// A list's entry `index` chosen with the keys: Home, then Down as often as needed.
+void Choose(QComboBox* list, int index) {
+  if (!Reachable(list)) return;
+  QTest::keyClick(list, Qt::Key_Home);
+  for (int i = 0; i < index; ++i) QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(list->currentIndex(), index);
+}
+void Click(QWidget* button) { zv_test::Click(button); }
+
 class OptionsFormTest : public PublishUiTest {
  protected:
+  // Runs `act` on Export Options once ShowOptions shows it; `act` ends with a click on a closing button,
+  // and a window it leaves open fails the test and is closed.
+  void Use(const std::function<void(TExportOptionsForm&)>& act) {
+    WhenShown<TExportOptionsForm>([this, act](TExportOptionsForm& form) {
+      shown_ = true;
+      act(form);
+      if (form.isVisible()) {
+        ADD_FAILURE() << "Export Options stayed open";
+        form.done(0);
+      }
+    });
+  }
   void SetEverything() {
     zv::TQuiz& q = *quiz_;
     q.ExportFormat = zv::TExportFormat::Document;
@@ -44,62 +82,65 @@ class OptionsFormTest : public PublishUiTest {
     q.ViewOutput = false;
     zv::SetQuizFtpRecord(q, {"ftp.example.org", 2121, "/www", true, "author", "pw", "proxy", 3128, zv::FtpTls::Required});
   }
+
+  bool shown_ = false;
 };
 
 TEST_F(OptionsFormTest, EveryFieldRoundTrips) {
   SetEverything();
-  TExportOptionsForm form(*quiz_, *registry_);
-  form.LoadSettings();
-  EXPECT_EQ(form.cbFormat->currentIndex(), 2);
-  EXPECT_EQ(form.pgFormat->currentIndex(), 2);
-  EXPECT_TRUE(form.ckFlashZip->isChecked());
-  EXPECT_EQ(form.cbProjPlatform->currentIndex(), 1);
-  EXPECT_EQ(form.edProjTitle->text(), QString::fromUtf8("My \xC3\xA9 title"));
-  EXPECT_TRUE(form.ckFullScreen->isChecked());
-  EXPECT_TRUE(form.ckAutorun->isChecked());
-  EXPECT_TRUE(form.rbDOCStudent->isChecked());
-  EXPECT_FALSE(form.ckHelpColumn->isChecked());
-  EXPECT_EQ(form.pgOutput->currentIndex(), 1);
-  EXPECT_EQ(form.edLocation->text(), "/home/a/out/");
-  EXPECT_TRUE(form.ckOpenFolder->isChecked());
-  EXPECT_FALSE(form.ckViewOutput->isChecked());
-  EXPECT_EQ(form.cbFTPServer->currentText(), "ftp.example.org");
-  EXPECT_EQ(form.edFTPPort->text(), "2121");
-  EXPECT_EQ(form.edFTPPath->text(), "/www");
-  EXPECT_TRUE(form.ckFTPPassive->isChecked());
-  EXPECT_EQ(form.cbFTPTls->currentText(), "Required");
-  EXPECT_EQ(form.edFTPUser->text(), "author");
-  EXPECT_EQ(form.edFTPPassword->text(), "pw");
-  EXPECT_EQ(form.edFTPPassword->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(form.edFTPProxy->text(), "proxy");
-  EXPECT_EQ(form.edFTPProxyPort->text(), "3128");
-
-  // Every control changed and saved.
-  form.cbFormat->setCurrentIndex(1);
-  form.ckFlashZip->setChecked(false);
-  form.cbProjPlatform->setCurrentIndex(0);
-  form.edProjTitle->setText("T");
-  form.ckFullScreen->setChecked(false);
-  form.ckAutorun->setChecked(false);
-  form.rbDOCTeacher->setChecked(true);
-  form.ckHelpColumn->setChecked(true);
-  form.cbOutput->setCurrentIndex(0);
-  form.edLocation->setText("  /tmp/out ");
-  form.ckOpenFolder->setChecked(false);
-  form.ckViewOutput->setChecked(true);
-  form.cbFTPServer->setEditText("other.org");
-  // The port box takes digits only: a blank port is what can be typed that is not a port.
-  QTest::keyClick(form.edFTPPort, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(form.edFTPPort, Qt::Key_Backspace);
-  form.edFTPPath->setText("/");
-  form.ckFTPPassive->setChecked(false);
-  QTest::keyClick(form.cbFTPTls, Qt::Key_End);  // the last choice, "Never"
-  form.edFTPUser->setText("u");
-  form.edFTPPassword->setText("p");
-  form.edFTPProxy->setText("");
-  form.edFTPProxyPort->setText("");
   quiz_->Modified = false;
-  form.SaveSettings();
+  Use([](TExportOptionsForm& form) {
+    EXPECT_EQ(form.cbFormat->currentIndex(), 2);
+    EXPECT_EQ(form.pgFormat->currentIndex(), 2);
+    EXPECT_TRUE(form.ckFlashZip->isChecked());
+    EXPECT_EQ(form.cbProjPlatform->currentIndex(), 1);
+    EXPECT_EQ(form.edProjTitle->text(), QString::fromUtf8("My \xC3\xA9 title"));
+    EXPECT_TRUE(form.ckFullScreen->isChecked());
+    EXPECT_TRUE(form.ckAutorun->isChecked());
+    EXPECT_TRUE(form.rbDOCStudent->isChecked());
+    EXPECT_FALSE(form.ckHelpColumn->isChecked());
+    EXPECT_EQ(form.pgOutput->currentIndex(), 1);
+    EXPECT_EQ(form.edLocation->text(), "/home/a/out/");
+    EXPECT_TRUE(form.ckOpenFolder->isChecked());
+    EXPECT_FALSE(form.ckViewOutput->isChecked());
+    EXPECT_EQ(form.cbFTPServer->currentText(), "ftp.example.org");
+    EXPECT_EQ(form.edFTPPort->text(), "2121");
+    EXPECT_EQ(form.edFTPPath->text(), "/www");
+    EXPECT_TRUE(form.ckFTPPassive->isChecked());
+    EXPECT_EQ(form.cbFTPTls->currentText(), "Required");
+    EXPECT_EQ(form.edFTPUser->text(), "author");
+    EXPECT_EQ(form.edFTPPassword->text(), "pw");
+    EXPECT_EQ(form.edFTPPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(form.edFTPProxy->text(), "proxy");
+    EXPECT_EQ(form.edFTPProxyPort->text(), "3128");
+
+    // Every control changed where the author finds it, page by page, then OK.
+    Type(form.cbFTPServer->lineEdit(), "other.org");
+    Type(form.edFTPPort, "");  // the port box takes digits only: a blank port is what is not a port
+    Type(form.edFTPPath, "/");
+    Tick(form.ckFTPPassive);
+    if (Reachable(form.cbFTPTls)) QTest::keyClick(form.cbFTPTls, Qt::Key_End);  // the last choice, "Never"
+    Type(form.edFTPUser, "u");
+    Type(form.edFTPPassword, "p");
+    Type(form.edFTPProxy, "");
+    Type(form.edFTPProxyPort, "");
+    Choose(form.cbOutput, 0);
+    Type(form.edLocation, "  /tmp/out ");
+    Tick(form.ckOpenFolder);
+    Tick(form.ckViewOutput);
+    Tick(form.ckHelpColumn);
+    Tick(form.rbDOCTeacher);
+    Choose(form.cbFormat, 0);
+    Tick(form.ckFlashZip);
+    Choose(form.cbFormat, 1);
+    Choose(form.cbProjPlatform, 0);
+    Type(form.edProjTitle, "T");
+    Tick(form.ckFullScreen);
+    Tick(form.ckAutorun);
+    Click(form.btOK);
+  });
+  EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 1);
+  ASSERT_TRUE(shown_) << "Export Options did not show";
   const zv::TQuiz& q = *quiz_;
   EXPECT_EQ(q.ExportFormat, zv::TExportFormat::Standalone);
   EXPECT_FALSE(q.ZipFlash);
@@ -121,25 +162,36 @@ TEST_F(OptionsFormTest, EveryFieldRoundTrips) {
 }
 
 TEST_F(OptionsFormTest, ControlRules) {
-  TExportOptionsForm form(*quiz_, *registry_);
-  form.LoadSettings();
-  form.cbFormat->setCurrentIndex(0);
-  form.ckFlashZip->setChecked(true);
-  EXPECT_FALSE(form.ckViewOutput->isEnabled());
-  form.cbFormat->setCurrentIndex(2);
-  EXPECT_TRUE(form.ckViewOutput->isEnabled());
-  form.cbProjPlatform->setCurrentIndex(1);
-  EXPECT_FALSE(form.ckAutorun->isEnabled());
-  form.rbDOCStudent->setChecked(true);
-  EXPECT_TRUE(form.ckHelpColumn->isVisibleTo(&form));
-  form.rbDOCTeacher->setChecked(true);
-  EXPECT_FALSE(form.ckHelpColumn->isVisibleTo(&form));
-  // Ports take five digits and nothing else.
-  QTest::keyClick(form.edFTPPort, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(form.edFTPPort, "21a-8");
-  EXPECT_EQ(form.edFTPPort->text(), "218");
-  QTest::keyClicks(form.edFTPPort, "0123");
-  EXPECT_EQ(form.edFTPPort->text(), "21801");
+  quiz_->ExportFormat = zv::TExportFormat::Flash;
+  quiz_->ZipFlash = false;
+  quiz_->StandalonePlatform = 0;
+  quiz_->DocAudience = 1;
+  quiz_->ExportOutput = 0;
+  Use([](TExportOptionsForm& form) {
+    EXPECT_TRUE(form.ckViewOutput->isEnabled());
+    Tick(form.ckFlashZip);
+    EXPECT_FALSE(form.ckViewOutput->isEnabled());
+    Choose(form.cbFormat, 2);
+    EXPECT_TRUE(form.ckViewOutput->isEnabled());
+    EXPECT_FALSE(form.ckHelpColumn->isVisible());
+    Tick(form.rbDOCStudent);
+    EXPECT_TRUE(form.ckHelpColumn->isVisible());
+    Tick(form.rbDOCTeacher);
+    EXPECT_FALSE(form.ckHelpColumn->isVisible());
+    Choose(form.cbFormat, 1);
+    EXPECT_TRUE(form.ckAutorun->isEnabled());
+    Choose(form.cbProjPlatform, 1);
+    EXPECT_FALSE(form.ckAutorun->isEnabled());
+    // Ports take five digits and nothing else.
+    Choose(form.cbOutput, 1);
+    Type(form.edFTPPort, "21a-8");
+    EXPECT_EQ(form.edFTPPort->text(), "218");
+    QTest::keyClicks(form.edFTPPort, "0123");
+    EXPECT_EQ(form.edFTPPort->text(), "21801");
+    Click(form.btCancel);
+  });
+  EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 0);
+  EXPECT_TRUE(shown_) << "Export Options did not show";
 }
 
 // "..." opens the folder picker at the location; the folder chosen there becomes the location.
@@ -189,24 +241,34 @@ TEST_F(OptionsFormTest, ChooseLocationTakesTheFolderPickedThere) {
 
 TEST_F(OptionsFormTest, ProfilesLoadAndErase) {
   FtpProfiles(*registry_).Save({"saved.org", 990, "/pub", true, "me", "secret", "", 0, zv::FtpTls::Never});
-  TExportOptionsForm form(*quiz_, *registry_);
-  form.LoadSettings();
-  ASSERT_EQ(form.cbFTPServer->count(), 1);
-  form.LoadProfile("saved.org");
-  EXPECT_EQ(form.cbFTPServer->currentText(), "saved.org");
-  EXPECT_EQ(form.edFTPPort->text(), "990");
-  EXPECT_EQ(form.edFTPPassword->text(), "secret");
-  EXPECT_TRUE(form.ckFTPPassive->isChecked());
-  EXPECT_EQ(form.cbFTPTls->currentText(), "Never");
+  quiz_->ExportOutput = 1;
+  Use([](TExportOptionsForm& form) {
+    ASSERT_EQ(form.cbFTPServer->count(), 1);
+    // The profile picked from the server list with the keyboard: F4 opens the list, Enter takes the entry.
+    if (Reachable(form.cbFTPServer)) {
+      QTest::keyClick(form.cbFTPServer, Qt::Key_F4);
+      QAbstractItemView* list = form.cbFTPServer->view();
+      EXPECT_TRUE(list->isVisible()) << "F4 did not open the server list";
+      QTest::keyClick(list, Qt::Key_Return);
+    }
+    EXPECT_EQ(form.cbFTPServer->currentText(), "saved.org");
+    EXPECT_EQ(form.edFTPPort->text(), "990");
+    EXPECT_EQ(form.edFTPPassword->text(), "secret");
+    EXPECT_TRUE(form.ckFTPPassive->isChecked());
+    EXPECT_EQ(form.cbFTPTls->currentText(), "Never");
 
-  form.btFTPErase->click();
-  EXPECT_EQ(form.cbFTPServer->count(), 0);
-  EXPECT_EQ(form.cbFTPServer->currentText(), "");
-  EXPECT_EQ(form.edFTPPort->text(), "21");
-  EXPECT_EQ(form.edFTPPath->text(), "/");
-  EXPECT_FALSE(form.ckFTPPassive->isChecked());
-  EXPECT_EQ(form.cbFTPTls->currentText(), "When offered");
-  EXPECT_EQ(form.edFTPPassword->text(), "");
+    Click(form.btFTPErase);
+    EXPECT_EQ(form.cbFTPServer->count(), 0);
+    EXPECT_EQ(form.cbFTPServer->currentText(), "");
+    EXPECT_EQ(form.edFTPPort->text(), "21");
+    EXPECT_EQ(form.edFTPPath->text(), "/");
+    EXPECT_FALSE(form.ckFTPPassive->isChecked());
+    EXPECT_EQ(form.cbFTPTls->currentText(), "When offered");
+    EXPECT_EQ(form.edFTPPassword->text(), "");
+    Click(form.btCancel);
+  });
+  EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 0);
+  EXPECT_TRUE(shown_) << "Export Options did not show";
   EXPECT_TRUE(FtpProfiles(*registry_).Names().empty());
 }
 
@@ -214,19 +276,19 @@ TEST_F(OptionsFormTest, ButtonsDecideWhatIsKept) {
   SetEverything();
   quiz_->Modified = false;
   const auto before = zv::EncodeFtpRecord(zv::QuizFtpRecord(*quiz_));
-  WhenShown<TExportOptionsForm>([](TExportOptionsForm& f) { f.btCancel->click(); });
+  Use([](TExportOptionsForm& f) { Click(f.btCancel); });
   EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 0);
   EXPECT_TRUE(FtpProfiles(*registry_).Names().empty());
   EXPECT_FALSE(quiz_->Modified);
 
   // Unchanged settings under OK: the profile is written, the quiz stays unmodified.
-  WhenShown<TExportOptionsForm>([](TExportOptionsForm& f) { f.btOK->click(); });
+  Use([](TExportOptionsForm& f) { Click(f.btOK); });
   EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 1);
   EXPECT_EQ(FtpProfiles(*registry_).Names(), std::vector<std::string>{"ftp.example.org"});
   EXPECT_EQ(zv::EncodeFtpRecord(zv::QuizFtpRecord(*quiz_)), before);
   EXPECT_FALSE(quiz_->Modified);
 
-  WhenShown<TExportOptionsForm>([](TExportOptionsForm& f) { f.btExport->click(); });
+  Use([](TExportOptionsForm& f) { Click(f.btExport); });
   EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 2);
 }
 
@@ -239,9 +301,9 @@ TEST_F(OptionsFormTest, OkKeepsEveryStoredPlatform) {
     quiz_->StandalonePlatform = platform;
     quiz_->Modified = false;
     QString seen;
-    WhenShown<TExportOptionsForm>([&seen](TExportOptionsForm& f) {
+    Use([&seen](TExportOptionsForm& f) {
       seen = f.cbProjPlatform->currentText();
-      f.btOK->click();
+      Click(f.btOK);
     });
     EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 1);
     EXPECT_EQ(seen.toStdString(), shown.toStdString()) << int(platform);

@@ -1,6 +1,7 @@
 // The captions dialog over a quiz with the program's default captions: groups and items, what OK,
 // Cancel and Apply write back (only changed cells, in Unicode), the remembered group, restoring
-// the defaults and storing the current captions as the user's default.
+// the defaults and storing the current captions as the user's default (both chosen from the
+// "Default" button's menu).
 #include "workspace/captions_form.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <fstream>
+#include <utility>
 
 #include "design_test_kit.h"
 #include "document/folders.h"
@@ -30,6 +34,19 @@ namespace {
 [[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
 using zv::TCaptionsForm;
+
+// Runs `act` once after `menu` next shows: the menu runs its own event loop from the press that opens it.
+class WhenMenuShows : public QObject {
+ public:
+  WhenMenuShows(QMenu* menu, std::function<void()> act) : act_(std::move(act)) { menu->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show && act_) QTimer::singleShot(0, this, std::exchange(act_, nullptr));
+    return false;
+  }
+
+ private:
+  std::function<void()> act_;
+};
 
 class CaptionsFormTest : public zv_test::DesignFixture {
  protected:
@@ -76,8 +93,40 @@ class CaptionsFormTest : public zv_test::DesignFixture {
     QApplication::processEvents();  // the grid takes the text back from its box once events run
   }
 
+  // Opens the "Default" button's menu with a click and clicks its entry `caption`, as the author
+  // does. Gives the menu's entries in their order.
+  static QStringList ChooseDefault(TCaptionsForm& form, const QString& caption) {
+    QStringList entries;
+    QMenu* menu = form.btDefault->menu();
+    EXPECT_NE(menu, nullptr) << "the Default button has no menu";
+    if (!menu) return entries;
+    WhenMenuShows chooser(menu, [&] {
+      QAction* chosen = nullptr;
+      for (QAction* a : menu->actions()) {
+        entries << a->text();
+        if (a->text() == caption) chosen = a;
+      }
+      if (!chosen) {
+        ADD_FAILURE() << "the menu has no entry " << caption.toStdString();
+        menu->close();
+        return;
+      }
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+      if (menu->isVisible()) {
+        ADD_FAILURE() << "the click on " << caption.toStdString() << " left the menu open";
+        menu->close();
+      }
+    });
+    QTest::mouseClick(form.btDefault, Qt::LeftButton, {}, form.btDefault->rect().center());
+    EXPECT_FALSE(entries.isEmpty()) << "the Default button's menu did not show";
+    return entries;
+  }
+
   int refreshes = 0;
 };
+
+const QStringList kDefaultMenu = {QStringLiteral("Restore default captions"),
+                                  QStringLiteral("Set current captions as default")};
 
 TEST_F(CaptionsFormTest, TreeOfGroupsAndGridOfItems) {
   TCaptionsForm form(*quiz, {});
@@ -165,9 +214,14 @@ TEST_F(CaptionsFormTest, RestoreDefaultsShowsTheRootAndForgetsTheGroup) {
   quiz->Captions.document_element().child("buttons").first_child().text().set("Changed");
   Run(
       [&](TCaptionsForm& f) {
-        f.Ask = [](int, const QString&, const QString&) { return 1; };
+        QStringList asked;
+        f.Ask = [&asked](int, const QString& t, const QString&) {
+          asked << t;
+          return 1;
+        };
         SelectGroup(f, QStringLiteral("Buttons"));
-        f.RestoreDefaults();
+        EXPECT_EQ(ChooseDefault(f, QStringLiteral("Restore default captions")), kDefaultMenu);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Do you want to restore the default captions ?")});
         EXPECT_EQ(f.TreeView->currentItem()->text(0), QStringLiteral("Quiz"));
         EXPECT_FALSE(f.btApply->isEnabled());
       },
@@ -189,7 +243,7 @@ TEST_F(CaptionsFormTest, SetAsDefaultGoesToTheUserFolderAndIsUsedByTheNextQuiz) 
     asked << t;
     return 1;
   };
-  form.SetAsDefault();
+  EXPECT_EQ(ChooseDefault(form, QStringLiteral("Set current captions as default")), kDefaultMenu);
   EXPECT_EQ(asked, QStringList{QStringLiteral("Do you want to set as default ?")});
   std::ifstream again(installed, std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before);
