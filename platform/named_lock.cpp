@@ -14,6 +14,8 @@ int OpenLockPath(const std::string& path) {
   return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
+}  // namespace
+
 int FlockRetry(int fd, int op) {
   int r;
   do {
@@ -21,8 +23,6 @@ int FlockRetry(int fd, int op) {
   } while (r != 0 && errno == EINTR);
   return r;
 }
-
-}  // namespace
 
 NamedLock::NamedLock(NamedLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
 

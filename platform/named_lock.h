@@ -7,6 +7,9 @@
 
 namespace zv {
 
+// flock(2) on `fd`, retried when a signal interrupts the wait; returns what flock returns.
+int FlockRetry(int fd, int op);
+
 class NamedLock {
  public:
   NamedLock(NamedLock&& other) noexcept;

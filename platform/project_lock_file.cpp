@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/named_lock.h"
+
 namespace zv {
 
 namespace {
@@ -55,14 +57,6 @@ bool ProcessLives(const LockHolder& holder) {
   if (holder.pid <= 0) return false;
   if (::kill(static_cast<pid_t>(holder.pid), 0) != 0 && errno != EPERM) return false;
   return holder.started == 0 || ProcessStarted(holder.pid) == holder.started;
-}
-
-int FlockRetry(int fd, int op) {
-  int r;
-  do {
-    r = ::flock(fd, op);
-  } while (r != 0 && errno == EINTR);
-  return r;
 }
 
 std::string Serialise(const LockHolder& h) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -116,7 +117,7 @@ TEST(DRadioButton, CheckingOneClearsItsSiblingsOnly) {
   EXPECT_EQ(clicks, 1);
 }
 
-TEST(SilenceFrame, ApplyTakesTypedSecondsUpToThirtyAndCancelAppliesNothing) {
+TEST(SilenceFrame, ApplyRefusesSecondsPastThirtyAndCancelAppliesNothing) {
   QWidget host;
   TPopupForm popup("Silence", &host);
   zv::TSilenceFrame* f = nullptr;
@@ -127,6 +128,14 @@ TEST(SilenceFrame, ApplyTakesTypedSecondsUpToThirtyAndCancelAppliesNothing) {
   QTest::keyClick(f->edTime, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(f->edTime, "45");  // typed, past the limit
   EXPECT_EQ(f->edTime->text(), "45");
+  QTest::mouseClick(f->btOK, Qt::LeftButton);
+  // Refused with the range said, the frame still open for another value.
+  EXPECT_EQ(f->Tag, 0);
+  EXPECT_TRUE(popup.Down());
+  EXPECT_TRUE(f->lbRange->isVisible());
+  EXPECT_EQ(f->lbRange->text(), "Enter from 0 to 30 seconds.");
+  QTest::keyClick(f->edTime, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(f->edTime, "30");
   QTest::mouseClick(f->btOK, Qt::LeftButton);
   EXPECT_EQ(f->Tag, 2);
   EXPECT_DOUBLE_EQ(f->Seconds(), 30.0);

@@ -187,6 +187,12 @@ TEST_F(PreviewFormTest, ScrollBarsOnlyWhenTheWindowIsSmallerThanTheMovie) {
   form.CloseNormally();
 }
 
+// A file that starts like a movie, for the fake player to load.
+bool WriteMovieStub(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write("FWS") == 3;
+}
+
 class DesignPreviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -243,10 +249,7 @@ TEST_F(DesignPreviewTest, DestroyingThePlayerCancelsAWaitingDesign) {
 TEST_F(DesignPreviewTest, EachLoadIsAFreshCopyAndThePreviousOneGoes) {
   QTemporaryDir dir;
   const QString source = dir.filePath(QStringLiteral("Quiz.swf"));
-  QFile f(source);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("FWS");
-  f.close();
+  ASSERT_TRUE(WriteMovieStub(source));
   frame_->LoadMovie(source, 300, 200);
   const QString first = player_->movie;
   EXPECT_NE(first, source);
@@ -268,10 +271,7 @@ TEST_F(DesignPreviewTest, EachLoadIsAFreshCopyAndThePreviousOneGoes) {
 TEST_F(DesignPreviewTest, MovieThatDoesNotStartIsReloadedOnceThenNamed) {
   QTemporaryDir dir;
   const QString source = dir.filePath(QStringLiteral("Quiz.swf"));
-  QFile f(source);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("FWS");
-  f.close();
+  ASSERT_TRUE(WriteMovieStub(source));
   frame_->SetStartTimeout(0);
   auto reloads = [this] { return player_->log.count(QStringLiteral("Recreate")); };
 
