@@ -1,6 +1,7 @@
 // Category and question rows on the outline: geometry, hit tests, mouse routing, expanding and
 // painting. Row tops and heights come from the places the quiz keeps, filled in one pass from the
 // expand states and text heights and run again after anything that moves rows.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,7 +29,38 @@ constexpr std::uint32_t kCurrentLabel = 0x0000FF;
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
+// The question and scenario label boxes span 23 to at least 108, their text starting 20 pixels in;
+// the texts beside them start 5 pixels after the box.
+constexpr int kLabelLeft = 23;
+constexpr int kLabelTextIndent = 20;
+constexpr int kLabelRightMin = 108;
+constexpr int kLabelGap = 5;
+
+int MeasuredWidth(const std::string& text) {
+  int width = 0;
+  for (char ch : text) width += CharMetric(static_cast<unsigned char>(ch), CharStyle::kPlain).width;
+  return width;
+}
+
+// The right edge of every question label box of the quiz: wide enough for the longest number any
+// category reaches, measured with the outline's character table, so "Question 10" and above are
+// not cut off by the text beside them. One edge for the whole quiz keeps the text columns aligned.
+int QuestionLabelRight(const TQuiz& quiz) {
+  std::size_t most = 1;
+  for (const auto& c : quiz.Categories) most = std::max(most, c->Questions.size());
+  // Every number of that many digits fits when each digit is the widest one.
+  char widest = '0';
+  for (char d = '1'; d <= '9'; ++d) {
+    if (MeasuredWidth(std::string(1, d)) > MeasuredWidth(std::string(1, widest))) widest = d;
+  }
+  const std::string number(std::to_string(most).size(), widest);
+  const int text = MeasuredWidth(TextF(Msg::OutlineQuestionLabel, {number}));
+  return std::max(kLabelRightMin, kLabelLeft + kLabelTextIndent + text);
+}
+
 }  // namespace
+
+int TQuestion::TextLeft() const { return QuestionLabelRight(*GetQuiz()) + kLabelGap; }
 
 bool KeptPlace(const TQuiz& quiz, const TRowPlace& place) {
   quiz.UpdateRowPlaces();
@@ -232,10 +264,12 @@ TRect TQuestion::GetBounds() const {
 
 TRect TQuestion::GetQuestionLabelRect() const {
   const int off = ScenarioShown() ? ScenarioEdit->GetHeight() : 0;
-  return {23, off, 108, off + QuestionEdit->GetHeight()};
+  return {kLabelLeft, off, QuestionLabelRight(*GetQuiz()), off + QuestionEdit->GetHeight()};
 }
 
-TRect TQuestion::GetScenarioLabelRect() const { return {23, 0, 108, ScenarioEdit->GetHeight()}; }
+TRect TQuestion::GetScenarioLabelRect() const {
+  return {kLabelLeft, 0, QuestionLabelRight(*GetQuiz()), ScenarioEdit->GetHeight()};
+}
 
 int TQuestion::ScenarioEditTop() const { return GetTop() - GetQuiz()->GetScrollPos(); }
 int TQuestion::QuestionEditTop() const { return ScenarioEditTop() + (ScenarioShown() ? ScenarioEdit->GetHeight() : 0); }
@@ -255,12 +289,13 @@ QuestionPart TQuestion::HitTest(int x, int y) const {
   const TRect q = GetQuestionLabelRect();
   const bool on_question_row = dy >= q.Top && dy < q.Bottom;
   const bool on_scenario_row = ScenarioShown() && dy >= 0 && dy < ScenarioEdit->GetHeight();
-  if (on_question_row && InRange(x, 113, 113 + QuestionEdit->WrapWidth)) return QuestionPart::QuestionText;
-  if (on_scenario_row && InRange(x, 113, 113 + ScenarioEdit->WrapWidth)) return QuestionPart::ScenarioText;
+  const int text_left = TextLeft();
+  if (on_question_row && InRange(x, text_left, text_left + QuestionEdit->WrapWidth)) return QuestionPart::QuestionText;
+  if (on_scenario_row && InRange(x, text_left, text_left + ScenarioEdit->WrapWidth)) return QuestionPart::ScenarioText;
   const int button_top = (LineHeight - 10) / 2;
   if (InRange(x, 25, 35) && dy >= button_top && dy < button_top + 10) return QuestionPart::ExpandButton;
   if (on_question_row && InRange(x, q.Left, q.Right)) return QuestionPart::QuestionLabel;
-  if (on_scenario_row && InRange(x, 23, 108)) return QuestionPart::ScenarioLabel;
+  if (on_scenario_row && InRange(x, q.Left, q.Right)) return QuestionPart::ScenarioLabel;
   if (on_question_row && InRange(x, w - 140, w - 100)) return QuestionPart::PointsColumn;
   if (on_question_row && InRange(x, w - 85, w)) return QuestionPart::TypeColumn;
   return QuestionPart::Elsewhere;
@@ -276,9 +311,9 @@ int TQuestion::AnswerAt(int x, int y) const {
 }
 
 void TQuestion::ApplyAppearance() {
-  QuestionEdit->OnGetLeft = [] { return 113; };
+  QuestionEdit->OnGetLeft = [this] { return TextLeft(); };
   QuestionEdit->OnGetTop = [this] { return QuestionEditTop(); };
-  ScenarioEdit->OnGetLeft = [] { return 113; };
+  ScenarioEdit->OnGetLeft = [this] { return TextLeft(); };
   ScenarioEdit->OnGetTop = [this] { return ScenarioEditTop(); };
   ExpandButton.OnGetLeft = [] { return 25; };
   ExpandButton.OnGetTop = [this] { return ButtonTop(); };
@@ -286,7 +321,7 @@ void TQuestion::ApplyAppearance() {
   ExpandButton.ImageIndex = Expanded ? kImageExpanded : kImageCollapsed;
   UpdateExpandButton();
   TQuiz* quiz = GetQuiz();
-  const int width = quiz->GetSurfaceWidth() - (quiz->ShowPoints ? 140 : 0) - 113;
+  const int width = quiz->GetSurfaceWidth() - (quiz->ShowPoints ? 140 : 0) - TextLeft();
   ApplyFont(*QuestionEdit, AppearanceScheme.QuestionColor, width);
   ApplyFont(*ScenarioEdit, AppearanceScheme.ScenarioColor, width);
   for (auto& a : Answers) a->ApplyAppearance();

@@ -181,6 +181,9 @@ class TQuestion {
   TRect GetBounds() const;
   TRect GetQuestionLabelRect() const;  // relative to the question top
   TRect GetScenarioLabelRect() const;
+  // Where the question and scenario texts start: after the label boxes, which grow with the
+  // widest "Question N" label of the quiz.
+  int TextLeft() const;
   int QuestionEditTop() const;  // screen
   int ScenarioEditTop() const;  // screen
   int ButtonTop() const;        // screen

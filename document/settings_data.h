@@ -1,6 +1,7 @@
 #pragma once
 // The main window's preferences: one fixed 3092-byte record kept as the registry value
-// "\Software\Zentrova\Configuration" "Data", read once at start and written once at close.
+// "\Software\Zentrova\Configuration" "Data", read once at start, written at close and each time
+// the recent list changes.
 
 #include <array>
 #include <cstddef>

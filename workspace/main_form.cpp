@@ -498,6 +498,7 @@ bool TMainForm::SaveProjectAs(const QString& path) {
   if (saved) {
     if (!own_name) lock_ = std::move(target_lock);
     AddRecentFile(target_file);
+    SaveSettings(registry_);
   } else {
     // The quiz keeps its name, its place and its lock; the next Save goes where the last one went.
     before.RestoreTo(*quiz_);
@@ -540,6 +541,8 @@ bool TMainForm::CloseProject() {
 
 void TMainForm::RememberRecentFile(const std::string& path) {
   AddRecentFile(path);
+  // Stored at once, so another copy of the program started now lists the file too.
+  SaveSettings(registry_);
   // The buttons and menu items carry slot numbers: they must follow every shift of the list.
   intro_->UpdateRecentList(OpenRecentMenu);
 }

@@ -165,8 +165,8 @@ class TMainForm : public QMainWindow, public QuizHost {
   // broken only when the author says so; a refusal shows `refusal` with the holder named.
   bool TakeProjectLock(ProjectLock& lock, const std::string& path, const char* refusal);
   void PressPage(int tag);
-  // Puts a path at the head of the recent list and rebuilds the start page's list and the
-  // "Open Recent" menu from it.
+  // Puts a path at the head of the recent list, stores the settings record and rebuilds the start
+  // page's list and the "Open Recent" menu from it.
   void RememberRecentFile(const std::string& path);
 
   Registry& registry_;

@@ -504,6 +504,32 @@ TEST_F(Outline, PaintsRowsWhereTheLayoutPutsThem) {
   EXPECT_EQ(p.Of("glyph").size(), 5u + 5u);  // five radio glyphs, five enabled expand buttons
 }
 
+// From the tenth question on the label needs two digits: its box, and with it the question text
+// beside it, must make room for the whole label as the character table measures it.
+TEST_F(Outline, TwoDigitQuestionLabelsFitTheirBox) {
+  AddCategoryWith(10, zv::kSingleAnswer);
+  Q(0, 9).QuestionEdit->SetText("tenth");
+  quiz->UpdateLayout();
+  view.height = 2000;
+  zv_test::RecordingPainter p;
+  frame->Paint(p);
+  const auto* label = p.Text("label", "Question 10");
+  ASSERT_NE(label, nullptr);
+  const int label_right = label->rect.Left + 11 * 6;  // eleven characters of 6 pixels
+  const zv_test::RecordingPainter::Call* box = nullptr;
+  for (const auto& c : p.Of("fill")) {
+    if (c.rect.Left == 23 && c.rect.Top == label->rect.Top && c.color == 0xC08000) box = &c;
+  }
+  ASSERT_NE(box, nullptr);
+  EXPECT_GE(box->rect.Right, label_right);
+  const auto* text = p.Text("chars", "tenth");
+  ASSERT_NE(text, nullptr);
+  EXPECT_GT(text->rect.Left, box->rect.Right);
+  // Every question's text starts in the same column, and a press there reaches the text.
+  EXPECT_EQ(Q(0, 0).QuestionEdit->Left(), text->rect.Left);
+  EXPECT_EQ(Q(0, 9).HitTest(text->rect.Left + 1, Q(0, 9).GetTop() + 1), zv::QuestionPart::QuestionText);
+}
+
 // Painting reads row places from one pass over the outline: they must be where walking the rows
 // puts them, with collapsed rows, scenarios, pairs and wrapped texts in the mix.
 TEST_F(Outline, LayoutSnapshotKeepsEveryRowWhereTheWalkPutsIt) {

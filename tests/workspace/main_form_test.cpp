@@ -682,6 +682,38 @@ TEST_F(MainFormFixture, RecentEntryWhoseFileWentAwayShowsTheMessage) {
   EXPECT_TRUE(f.StartPageShown());
 }
 
+// A second copy of the program started while this one runs reads the recent list from the settings
+// store, so Save As and Open must store it when they change it, not only at close.
+TEST_F(MainFormFixture, RecentListIsStoredWhenItChanges) {
+  zv::TMainForm& f = MakeForm();
+  const auto stored_recent = [&] {
+    zv::TSettingsData copy;
+    EXPECT_TRUE(zv::LoadSettings(zv::Registry(registry->root()), copy));
+    return copy.RecentFiles;
+  };
+  const std::string first = InMyQuizzes("first.pzv").toStdString();
+  const std::string second = InMyQuizzes("second.pzv").toStdString();
+
+  f.itNew->trigger();
+  Type(QStringLiteral("Question one"));
+  dialogs->save_names.push_back(InMyQuizzes("first"));
+  f.itSaveAs->trigger();
+  EXPECT_EQ(stored_recent()[0], first);
+
+  dialogs->save_names.push_back(InMyQuizzes("second"));
+  f.itSaveAs->trigger();
+  EXPECT_EQ(stored_recent()[0], second);
+  EXPECT_EQ(stored_recent()[1], first);
+
+  dialogs->open_names.push_back(InMyQuizzes("first.pzv"));
+  f.itOpen->trigger();
+  ASSERT_EQ(f.windowTitle(), "first");
+  const auto after_open = stored_recent();
+  EXPECT_EQ(after_open[0], first);
+  EXPECT_EQ(after_open[1], second);
+  EXPECT_TRUE(f.isVisible());  // all of it read before the window closes
+}
+
 // The start page's buttons and the "Open Recent" menu name their entries by slot, so both must
 // follow the list each time an Open or Save As moves its entries.
 TEST_F(MainFormFixture, OpenRecentOpensTheEntryItNamesAfterTheListMoved) {
