@@ -516,15 +516,15 @@ TEST_F(Outline, TwoDigitQuestionLabelsFitTheirBox) {
   const auto* label = p.Text("label", "Question 10");
   ASSERT_NE(label, nullptr);
   const int label_right = label->rect.Left + 11 * 6;  // eleven characters of 6 pixels
-  const zv_test::RecordingPainter::Call* box = nullptr;
+  int box_right = -1;
   for (const auto& c : p.Of("fill")) {
-    if (c.rect.Left == 23 && c.rect.Top == label->rect.Top && c.color == 0xC08000) box = &c;
+    if (c.rect.Left == 23 && c.rect.Top == label->rect.Top && c.color == 0xC08000) box_right = c.rect.Right;
   }
-  ASSERT_NE(box, nullptr);
-  EXPECT_GE(box->rect.Right, label_right);
+  ASSERT_NE(box_right, -1) << "no label box on the row of \"Question 10\"";
+  EXPECT_GE(box_right, label_right);
   const auto* text = p.Text("chars", "tenth");
   ASSERT_NE(text, nullptr);
-  EXPECT_GT(text->rect.Left, box->rect.Right);
+  EXPECT_GT(text->rect.Left, box_right);
   // Every question's text starts in the same column, and a press there reaches the text.
   EXPECT_EQ(Q(0, 0).QuestionEdit->Left(), text->rect.Left);
   EXPECT_EQ(Q(0, 9).HitTest(text->rect.Left + 1, Q(0, 9).GetTop() + 1), zv::QuestionPart::QuestionText);
