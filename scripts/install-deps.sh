@@ -29,7 +29,7 @@ PACKAGES=(
   # windows and controls; libxcb to try the display before Qt opens it
   qt6-base-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev libqscintilla2-qt6-dev libxcb1-dev
   # the movie player: an emulator running inside a web view
-  qt6-webengine-dev qt6-webchannel-dev qt6-httpserver-dev qt6-websockets-dev
+  qt6-webengine-dev qt6-webchannel-dev
   # documents, archives, database, network
   libpugixml-dev libzip-dev libsqlite3-dev libcurl4-openssl-dev
   # pictures and fonts
