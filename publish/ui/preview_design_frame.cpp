@@ -69,6 +69,8 @@ void TMngPrev::CreatePlayer() {
   // shows itself); a movie the page could not load says why.
   connect(player_, &FlashControl::Trace, this, [this](const QString& text) {
     if (text.startsWith(u"zvplayer:ready") || text.startsWith(u"zvplayer:damaged")) start_watch_.stop();
+    // Clicks made while the movie was loading reach it once its page stands where the author saw it.
+    if (text == u"zvplayer:settled" || text.startsWith(u"zvplayer:damaged")) player_->HoldClicks(false);
   });
   connect(player_, &FlashControl::LoadFailed, this, &TMngPrev::StartFailed);
   player_->show();
@@ -99,6 +101,8 @@ void TMngPrev::LoadMovie(const QString& file, int width, int height) {
   QFile::remove(copy);
   failure_->hide();
   start_attempts_ = 0;
+  // The author may click where an element stood before the Refresh: the click waits for the new page.
+  player_->HoldClicks(true);
   if (!QFile::copy(file, copy)) {
     player_->SetMovie(QString());
     StartFailed(tr("the movie could not be copied to %1").arg(QDir::toNativeSeparators(copy)));
@@ -126,6 +130,7 @@ void TMngPrev::StartFailed(const QString& reason) {
     WatchStart();
     return;
   }
+  player_->HoldClicks(false);
   failure_->setText(tr("The preview could not be shown: %1.\nPress Refresh (F5) to try again.").arg(reason));
   failure_->show();
   failure_->raise();

@@ -167,6 +167,27 @@ TEST_F(DesignPreviewPicking, AClickOnAnAnswerNamesItAfterEveryRefresh) {
   }
 }
 
+// The author clicks where the answer stood the moment Refresh was pressed: the preview is being rebuilt, and the
+// click waits for the new page instead of being lost, in every round.
+TEST_F(DesignPreviewPicking, AClickRightAfterARefreshIsNotLost) {
+  Click(frame_->btRefresh, frame_->btRefresh->rect().center());
+  const QPoint at = AnswerPosition(0);
+  ASSERT_GE(at.x(), 0) << traces_.join(u'\n').toStdString();
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const qsizetype from = traces_.size();
+    host_.elements.clear();
+    Click(frame_->btRefresh, frame_->btRefresh->rect().center());
+    ClickStage(at);
+    ASSERT_TRUE(zv_test::PumpUntil([&] { return !host_.elements.empty(); }, 120000, "the clicked element's name"))
+        << traces_.mid(from).join(u'\n').toStdString();
+    EXPECT_EQ(host_.elements.front(), "mc");
+    // The name came from the rebuilt page, after it had settled.
+    EXPECT_TRUE(traces_.mid(from).contains(QStringLiteral("zvplayer:settled")));
+  }
+  for (const QString& t : traces_) EXPECT_FALSE(t.startsWith(QStringLiteral("zvplayer:answered"))) << t.toStdString();
+}
+
 // Nothing moves in design mode: the preview comes to rest (its page frozen behind a picture of the stage),
 // and the mouse over it brings the movie back, which still names what is clicked.
 TEST_F(DesignPreviewPicking, APreviewAtRestWakesUnderTheMouse) {
@@ -190,6 +211,24 @@ TEST_F(DesignPreviewPicking, APreviewAtRestWakesUnderTheMouse) {
   host_.elements.clear();
   zv_test::PumpUntil([] { return false; }, 300);  // the author's hand between pointing and clicking
   ClickStage(at);
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return !host_.elements.empty(); }, 120000, "the clicked element's name"));
+  EXPECT_EQ(host_.elements.front(), "mc");
+}
+
+// A click that lands on the resting picture (the hand faster than the page waking up) reaches the movie once it
+// is awake, at the same place.
+TEST_F(DesignPreviewPicking, AClickOnTheRestingPictureReachesTheMovie) {
+  Click(frame_->btRefresh, frame_->btRefresh->rect().center());
+  const QPoint at = AnswerPosition(0);
+  ASSERT_GE(at.x(), 0) << traces_.join(u'\n').toStdString();
+  QWebEnginePage* page = player_->Page();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen; },
+                                 120000, "the preview to come to rest"));
+  auto* picture = player_->findChild<QLabel*>();
+  ASSERT_NE(picture, nullptr);
+  host_.elements.clear();
+  Click(picture, at);
   ASSERT_TRUE(zv_test::PumpUntil([&] { return !host_.elements.empty(); }, 120000, "the clicked element's name"));
   EXPECT_EQ(host_.elements.front(), "mc");
 }

@@ -71,6 +71,12 @@ class FlashControl : public QWidget {
     picture_when_still_ = on;
     if (on) SetRestWhenStill(true);
   }
+  // While on, clicks (button presses and releases) on the control are kept and reach the movie, in order and
+  // at the same stage positions, once it is turned off: for a movie that is still being loaded and laid out.
+  void HoldClicks(bool on) {
+    hold_clicks_ = on;
+    ClicksHeldChanged();
+  }
   // Shown on a right click instead of the player's menu; not owned.
   void SetPopupMenu(QMenu* menu) { popup_ = menu; }
   QMenu* PopupMenu() const { return popup_; }
@@ -90,12 +96,15 @@ class FlashControl : public QWidget {
  protected:
   // The player hands changed options to its movie.
   virtual void OptionsChanged() {}
+  // Held clicks may go to the movie now.
+  virtual void ClicksHeldChanged() {}
 
   bool process_mouse_ = true;
   bool lock_click_ = false;
   bool serve_folder_ = false;
   bool rest_when_still_ = false;
   bool picture_when_still_ = false;
+  bool hold_clicks_ = false;
   QMenu* popup_ = nullptr;
 };
 

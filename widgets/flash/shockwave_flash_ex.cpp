@@ -1,5 +1,6 @@
 #include "widgets/flash/shockwave_flash_ex.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <filesystem>
+#include <utility>
 
 #include "widgets/flash/external_interface.h"
 #include "widgets/flash/flash_runtime.h"
@@ -178,7 +180,57 @@ void TShockwaveFlashEx::Wake() {
   view_->show();
   if (page_) {
     page_->setLifecycleState(QWebEnginePage::LifecycleState::Active);
-    if (page_ready_) page_->runJavaScript(QStringLiteral("zvHost.wake();"));
+    if (page_ready_) {
+      // Clicks that arrive before the page has resumed its emulator wait for it: a suspended emulator drops them.
+      waking_ = true;
+      QPointer<TShockwaveFlashEx> self(this);
+      page_->runJavaScript(QStringLiteral("zvHost.wake();"), [self](const QVariant&) {
+        if (!self) return;
+        self->waking_ = false;
+        self->DeliverHeldClicks();
+      });
+    }
+  }
+}
+
+bool TShockwaveFlashEx::HoldClick(QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick) {
+    return false;
+  }
+  if (!hold_clicks_ && !waking_ && held_clicks_.isEmpty()) return false;
+  KeepClick(static_cast<QMouseEvent*>(event));
+  return true;
+}
+
+void TShockwaveFlashEx::KeepClick(const QMouseEvent* me) {
+  const QEvent::Type type = me->type();
+  // A second press of a double click is a press like any other for the movie.
+  held_clicks_.append({type == QEvent::MouseButtonDblClick ? QEvent::MouseButtonPress : type, me->position(),
+                       me->button(), me->buttons(), me->modifiers()});
+}
+
+void TShockwaveFlashEx::DeliverHeldClicks() {
+  if (hold_clicks_ || waking_ || held_clicks_.isEmpty()) return;
+  // A movie that came to rest meanwhile is woken first; the clicks follow its wake-up.
+  if (resting_) Wake();
+  if (waking_) return;
+  QWidget* surface = view_ ? view_->focusProxy() : nullptr;
+  if (!surface || !page_ready_ || movie_.isEmpty()) {
+    held_clicks_.clear();  // no movie left to take them
+    return;
+  }
+  const QList<HeldClick> clicks = std::exchange(held_clicks_, {});
+  QPointer<QWidget> target(surface);
+  for (const HeldClick& c : clicks) {
+    if (!target) return;
+    const QPointF global = target->mapToGlobal(c.pos);
+    // The pointer first comes to where the click was, as the movie would have seen it.
+    QMouseEvent move(QEvent::MouseMove, c.pos, global, Qt::NoButton,
+                     c.type == QEvent::MouseButtonPress ? Qt::MouseButtons() : c.buttons | c.button, c.modifiers);
+    QApplication::sendEvent(target, &move);
+    QMouseEvent click(c.type, c.pos, global, c.button, c.buttons, c.modifiers);
+    QApplication::sendEvent(target, &click);
   }
 }
 
@@ -412,15 +464,22 @@ bool TShockwaveFlashEx::eventFilter(QObject* watched, QEvent* event) {
         QMetaObject::invokeMethod(this, [this] { RecreateWindow(); }, Qt::QueuedConnection);
         return true;
       }
-    } else if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove ||
-               event->type() == QEvent::MouseButtonPress) {
+    } else if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
       // The mouse over a resting movie brings the movie back before it clicks.
       Wake();
-      return event->type() == QEvent::MouseButtonPress;
+    } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+               event->type() == QEvent::MouseButtonDblClick) {
+      // A click on the picture (the picture keeps the mouse from a press to its release) goes to the movie at
+      // the same place, once the movie is awake.
+      Wake();
+      KeepClick(static_cast<QMouseEvent*>(event));
+      DeliverHeldClicks();
+      return true;
     }
     return false;
   }
   if (resting_ && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)) Wake();
+  if (HoldClick(event)) return true;
   FlashMouseInput input;
   auto* me = dynamic_cast<QMouseEvent*>(event);
   switch (event->type()) {

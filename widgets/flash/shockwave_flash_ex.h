@@ -2,6 +2,9 @@
 // The player control: a web view running the SWF emulator on the host page, with the host's mouse
 // handling (picking mode, locked clicks, the host's popup menu) in front of it.
 
+#include <QEvent>
+#include <QList>
+#include <QPointF>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -9,6 +12,7 @@
 #include "widgets/flash/flash_mouse_filter.h"
 
 class QLabel;
+class QMouseEvent;
 class QWebEngineView;
 class QWebEnginePage;
 class QWebChannel;
@@ -47,6 +51,7 @@ class TShockwaveFlashEx : public FlashControl {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void OptionsChanged() override { ApplyOptions(); }
+  void ClicksHeldChanged() override { DeliverHeldClicks(); }
 
  private:
   friend class FlashBridge;
@@ -64,12 +69,27 @@ class TShockwaveFlashEx : public FlashControl {
   // The page reports a stage at rest; with the picture option the page goes and its picture stays.
   void Rested();
   void ReleaseView();
-  // The live view back in place of a resting picture.
+  // The live view back in place of a resting picture; the movie takes input again once the page has run
+  // its wake-up.
   void Wake();
+  // A click that arrives while the movie cannot take it (held, or waking from rest) is kept.
+  bool HoldClick(QEvent* event);
+  void KeepClick(const QMouseEvent* event);
+  // The kept clicks go to the view's surface once nothing holds them.
+  void DeliverHeldClicks();
 
   QWebEngineView* view_ = nullptr;  // null until the first movie
   QLabel* picture_ = nullptr;       // the still stage while the page rests or after it was let go
   bool resting_ = false;            // the picture stands in for a hidden, frozen page
+  bool waking_ = false;             // the page has been asked to wake and has not answered yet
+  struct HeldClick {
+    QEvent::Type type;
+    QPointF pos;
+    Qt::MouseButton button;
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers modifiers;
+  };
+  QList<HeldClick> held_clicks_;  // clicks waiting for the movie, oldest first
   FlashPage* page_ = nullptr;
   QWebChannel* channel_ = nullptr;
   FlashBridge* bridge_ = nullptr;
