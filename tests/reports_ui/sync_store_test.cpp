@@ -16,6 +16,7 @@
 #include "reports/reports_fakes.h"
 #include "reports/ui/reports_frame.h"
 #include "reports_ui_fakes.h"
+#include "test_time.h"
 #include "workspace/qt_test_app.h"
 
 namespace zv {
@@ -60,8 +61,10 @@ class SyncStoreTest : public ::testing::Test {
     for (QToolButton* b : frame.findChildren<QToolButton*>()) {
       if (b->toolTip() == "SCOREVAULT - Check for new reports" && b->isVisible()) {
         QTest::mouseClick(b, Qt::LeftButton);
-        for (int i = 0; i < 1500 && frame.Transport().Busy(); ++i) QTest::qWait(20);
-        ASSERT_FALSE(frame.Transport().Busy()) << "the round did not end";
+        // The round's requests are answered through the event loop: turn it until the transport is idle.
+        const int limit = zv_test::ScaledMs(60000);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !frame.Transport().Busy(); }, limit))
+            << "gave up after " << limit << " ms waiting for the synchronisation round to end";
         QApplication::processEvents();
         return;
       }
