@@ -117,6 +117,20 @@ class DesignPreviewPicking : public ::testing::Test {
     return at;
   }
 
+  // Refreshes the preview by mouse and waits until it has come to rest: gives the answer's position, the page
+  // and the picture that stands in for the page at rest.
+  void RefreshAndRest(QPoint& at, QWebEnginePage*& page, QLabel*& picture) {
+    Click(frame_->btRefresh, frame_->btRefresh->rect().center());
+    at = AnswerPosition(0);
+    ASSERT_GE(at.x(), 0) << traces_.join(u'\n').toStdString();
+    page = player_->Page();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(zv_test::PumpUntil([&] { return page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen; },
+                                   120000, "the preview to come to rest"));
+    picture = player_->findChild<QLabel*>();
+    ASSERT_NE(picture, nullptr);
+  }
+
   // A click through real input events on the surface the view draws on, at stage pixels.
   void ClickStage(QPoint at) {
     QWidget* surface = player_->findChild<QWebEngineView*>()->focusProxy();
@@ -191,16 +205,10 @@ TEST_F(DesignPreviewPicking, AClickRightAfterARefreshIsNotLost) {
 // Nothing moves in design mode: the preview comes to rest (its page frozen behind a picture of the stage),
 // and the mouse over it brings the movie back, which still names what is clicked.
 TEST_F(DesignPreviewPicking, APreviewAtRestWakesUnderTheMouse) {
-  Click(frame_->btRefresh, frame_->btRefresh->rect().center());
-  const QPoint at = AnswerPosition(0);
-  ASSERT_GE(at.x(), 0) << traces_.join(u'\n').toStdString();
-  QWebEnginePage* page = player_->Page();
-  ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(zv_test::PumpUntil([&] { return page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen; },
-                                 120000, "the preview to come to rest"))
-      << "the design preview never came to rest";
-  auto* picture = player_->findChild<QLabel*>();
-  ASSERT_NE(picture, nullptr);
+  QPoint at;
+  QWebEnginePage* page = nullptr;
+  QLabel* picture = nullptr;
+  ASSERT_NO_FATAL_FAILURE(RefreshAndRest(at, page, picture));
   EXPECT_TRUE(picture->isVisible());
 
   QMouseEvent move(QEvent::MouseMove, QPointF(at), picture->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
@@ -218,15 +226,10 @@ TEST_F(DesignPreviewPicking, APreviewAtRestWakesUnderTheMouse) {
 // A click that lands on the resting picture (the hand faster than the page waking up) reaches the movie once it
 // is awake, at the same place.
 TEST_F(DesignPreviewPicking, AClickOnTheRestingPictureReachesTheMovie) {
-  Click(frame_->btRefresh, frame_->btRefresh->rect().center());
-  const QPoint at = AnswerPosition(0);
-  ASSERT_GE(at.x(), 0) << traces_.join(u'\n').toStdString();
-  QWebEnginePage* page = player_->Page();
-  ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(zv_test::PumpUntil([&] { return page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen; },
-                                 120000, "the preview to come to rest"));
-  auto* picture = player_->findChild<QLabel*>();
-  ASSERT_NE(picture, nullptr);
+  QPoint at;
+  QWebEnginePage* page = nullptr;
+  QLabel* picture = nullptr;
+  ASSERT_NO_FATAL_FAILURE(RefreshAndRest(at, page, picture));
   host_.elements.clear();
   Click(picture, at);
   ASSERT_TRUE(zv_test::PumpUntil([&] { return !host_.elements.empty(); }, 120000, "the clicked element's name"));
