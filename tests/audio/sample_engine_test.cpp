@@ -11,6 +11,17 @@
 using zv::AudioClip;
 using zvtest::TempDir;
 
+
+// What a reader reports reading goes into `most`; one that reads past 16 M samples is stopped there, so a
+// test of a refused file never reads the whole of it.
+struct ReadTooMuch {};
+zv::Progress RecordReading(std::int32_t& most) {
+  return [&most](std::int32_t done, std::int32_t) {
+    most = std::max(most, done);
+    if (done > (16 << 20)) throw ReadTooMuch{};
+  };
+}
+
 TEST(WavImport, StatusOfEveryFixture) {
   TempDir dir;
   for (const auto& f : zvtest::WavFixtures()) {
@@ -100,11 +111,7 @@ TEST(WavImport, TooLargeFileIsRefusedBeforeReading) {
     AudioClip clip;
     std::uint16_t rate = 0;
     std::int32_t most = 0;
-    struct ReadTooMuch {};
-    const zv::Progress progress = [&most](std::int32_t done, std::int32_t) {
-      most = std::max(most, done);
-      if (done > (16 << 20)) throw ReadTooMuch{};
-    };
+    const zv::Progress progress = RecordReading(most);
     int status = 0;
     EXPECT_NO_THROW(status = zv::memImportWav(file, clip, rate, c.target_rate, c.target_rate != 0, false, 0, progress));
     EXPECT_EQ(status, zv::kStatusNoMemory);
@@ -347,11 +354,7 @@ TEST(RawClip, TooLargeFileIsRefusedBeforeReading) {
   AudioClip clip;
   std::uint16_t rate = 0;
   std::int32_t most = 0;
-  struct ReadTooMuch {};
-  const zv::Progress progress = [&most](std::int32_t done, std::int32_t) {
-    most = std::max(most, done);
-    if (done > (16 << 20)) throw ReadTooMuch{};
-  };
+  const zv::Progress progress = RecordReading(most);
   int status = 0;
   EXPECT_NO_THROW(status = zv::memImportRaw(file, clip, rate, 0, false, false, 0, progress));
   EXPECT_EQ(status, zv::kStatusNoMemory);
