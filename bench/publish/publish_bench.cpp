@@ -1,18 +1,21 @@
 // Publishing a 2,000-question quiz with 200 click-map pictures as a zipped Flash set, against the
 // parts of that work that cannot be avoided, measured in the same run: zlib at level 9 over the
-// two movie bodies, decoding and re-encoding the pictures at quality 80, and zipping the same files.
-// Prints the ratio (goal: at most 1.5).
+// two movie bodies, each picture as the movie carries it (read as it is when the movie holds the
+// file's own bytes, else decoded and re-encoded at quality 80), and zipping the same files.
+// Half the pictures are the program's own (quality 100), half come from elsewhere at quality 75.
+// Five runs; prints the medians of wall and CPU time and their ratios (goal: at most 1.3).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
-#include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "bench/cpu_span.h"
 #include "document/category.h"
 #include "document/folders.h"
 #include "document/question.h"
@@ -26,7 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kQuestions = 2000;
 constexpr int kPictures = 200;
@@ -138,7 +140,8 @@ struct Setup {
       if (i % (kQuestions / kPictures) == 0) {
         q->SetType(8);
         q->MediaType = 0;
-        const auto bytes = zv::EncodeJpeg(Picture(400, 300, static_cast<unsigned>(i)), 90);
+        const int quality = pictures.size() % 2 == 0 ? 100 : 75;
+        const auto bytes = zv::EncodeJpeg(Picture(400, 300, static_cast<unsigned>(i)), quality);
         WriteAll(q->GetMediaFileName(), std::string(bytes.begin(), bytes.end()));
         pictures.push_back(q->GetMediaFileName());
       } else {
@@ -163,32 +166,42 @@ std::string Inflated(const std::string& swf) {
   return body;
 }
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
 
 void BM_ZippedFlashExportRatio(benchmark::State& state) {
   Setup s;
   QuietHost host;
-  double exported = 0, unavoidable = 0;
+  std::vector<double> export_wall, export_cpu, anchor_wall, anchor_cpu;
   for (auto _ : state) {
-    auto t0 = Clock::now();
+    zv::bench::Span exporting;
     if (!zv::ExportQuiz(*s.quiz, host)) state.SkipWithError("export failed");
-    auto t1 = Clock::now();
-    exported += Seconds(t0, t1);
+    export_wall.push_back(exporting.Wall());
+    export_cpu.push_back(exporting.Cpu());
 
-    // The same work done directly: deflate of the movie bodies, the pictures' JPEG round trip, the zip.
+    // The same work done directly: deflate of the movie bodies, each picture as the movie holds it,
+    // the zip. Which pictures the movie carries unchanged is read from the movie, outside the timing.
     const fs::path build = s.quiz->QuizFolder / "build";
     const fs::path main_movie = zv::MainMovieFile(*s.quiz), data_movie = zv::DataMovieFile(*s.quiz);
     std::vector<std::string> bodies = {Inflated(ReadAll(main_movie)), Inflated(ReadAll(data_movie))};
-    auto u0 = Clock::now();
+    std::vector<bool> carried_as_is;
+    for (const auto& p : s.pictures) carried_as_is.push_back(bodies[0].find(ReadAll(p)) != std::string::npos);
+    zv::bench::Span anchor;
     for (const auto& body : bodies) {
       uLongf size = compressBound(body.size());
       std::string z(size, '\0');
       compress2(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(body.data()), body.size(), 9);
       benchmark::DoNotOptimize(z);
     }
-    for (const auto& p : s.pictures) {
+    for (std::size_t i = 0; i < s.pictures.size(); ++i) {
+      if (carried_as_is[i]) {
+        benchmark::DoNotOptimize(ReadAll(s.pictures[i]));
+        continue;
+      }
       zv::Bitmap32 b;
-      zv::LoadJpegIntoBitmap(b, p.string());
+      zv::LoadJpegIntoBitmap(b, s.pictures[i].string());
       benchmark::DoNotOptimize(zv::EncodeJpeg(b, 80));
     }
     const fs::path zip_path = s.scratch / "same.zip";
@@ -202,14 +215,21 @@ void BM_ZippedFlashExportRatio(benchmark::State& state) {
                    ZIP_FL_OVERWRITE);
     }
     zip_close(z);
-    auto u1 = Clock::now();
-    unavoidable += Seconds(u0, u1);
+    anchor_wall.push_back(anchor.Wall());
+    anchor_cpu.push_back(anchor.Cpu());
+    state.counters["pictures_as_is"] =
+        static_cast<double>(std::count(carried_as_is.begin(), carried_as_is.end(), true));
   }
-  state.counters["export_s"] = exported / state.iterations();
-  state.counters["unavoidable_s"] = unavoidable / state.iterations();
-  state.counters["ratio"] = exported / unavoidable;
+  const double ew = Median(export_wall), ec = Median(export_cpu), aw = Median(anchor_wall), ac = Median(anchor_cpu);
+  state.counters["export_s"] = ew;
+  state.counters["unavoidable_s"] = aw;
+  state.counters["ratio"] = ew / aw;
+  state.counters["cpu_ratio"] = ec / ac;
+  std::printf("export %.3f s wall %.3f s CPU, unavoidable %.3f s wall %.3f s CPU: ratio %.2f wall, %.2f CPU "
+              "(medians of %zu runs)\n",
+              ew, ec, aw, ac, ew / aw, ec / ac, export_wall.size());
 }
-BENCHMARK(BM_ZippedFlashExportRatio)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZippedFlashExportRatio)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
