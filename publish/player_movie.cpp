@@ -32,6 +32,7 @@ constexpr std::uint16_t kInfoOverlayDepth = 60002;
 constexpr int kFrameRate = 30;
 constexpr int kClickMapType = 8;
 constexpr int kDefineFont2 = 48;
+constexpr int kClickMapJpegQuality = 80;
 const char* const kInfoOverlayFile = "zvinfo.swf";
 
 // Answers the document's question about the preview from the build context while the quiz XML is
@@ -321,8 +322,9 @@ std::vector<std::string_view> SplitQuizXmlChunks(std::string_view xml) {
   return chunks;
 }
 
-std::string BuildQuizDataMovie(std::string_view xml) {
-  FObjCollection movie;
+namespace {
+// The one action that fills "varXML" with the quiz XML, and the frame that runs it.
+void FillQuizDataMovie(FObjCollection& movie, std::string_view xml) {
   movie.Version = 6;
   auto action = std::make_unique<FCTDoAction>();
   PushString(*action, "varXML");
@@ -338,6 +340,12 @@ std::string BuildQuizDataMovie(std::string_view xml) {
   }
   movie.Add(std::move(action));
   movie.Add(std::make_unique<FCTShowFrame>());
+}
+}  // namespace
+
+std::string BuildQuizDataMovie(std::string_view xml) {
+  FObjCollection movie;
+  FillQuizDataMovie(movie, xml);
   return movie.BuildFile(kTwipsPerPixel, kTwipsPerPixel, kFrameRate, true);
 }
 
@@ -392,9 +400,8 @@ std::uint16_t AddImageBitmap(FObjCollection& movie, const TQuiz& quiz, const std
 
 std::uint16_t AddJpegClip(FObjCollection& movie, const std::string& file, const std::string& export_name) {
   auto clip = std::make_unique<FDTSprite>();
-  Bitmap32 picture;
-  if (!LoadJpegIntoBitmap(picture, file)) throw Error(Msg::PictureNotLoaded, TextF(Msg::PictureNotLoaded, {file}));
-  auto jpeg = std::make_unique<FDTDefineBitsJPEG2>(EncodeJpeg(picture, 80));
+  MovieJpeg picture = LoadJpegForMovie(file, kClickMapJpegQuality);
+  auto jpeg = std::make_unique<FDTDefineBitsJPEG2>(std::move(picture.bytes));
   const std::uint16_t jpeg_id = jpeg->CharacterId();
   movie.AddObject(std::move(jpeg));
   const std::uint16_t shape_id = AddBitmapShape(movie, 0, 0, picture.width, picture.height, jpeg_id, false);
@@ -406,7 +413,11 @@ void BuildPlayerMovie(TQuiz& quiz, const BuildContext& context, bool current_que
   EnsureBuildFolder(quiz);
 
   const std::string xml = PlayerXml(quiz, preview, current_question_only);
-  WriteFileAtomic(DataMovieFile(quiz), BuildQuizDataMovie(xml));
+  {
+    FObjCollection data;
+    FillQuizDataMovie(data, xml);
+    data.SaveToFile(DataMovieFile(quiz), kTwipsPerPixel, kTwipsPerPixel, kFrameRate, true);
+  }
 
   FObjCollection movie;
   movie.Version = 8;

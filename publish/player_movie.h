@@ -43,7 +43,8 @@ std::vector<std::uint8_t> PremultipliedPixels(const Bitmap32& picture, int width
 // size when asked. Returns the exported character's id.
 std::uint16_t AddImageBitmap(FObjCollection& movie, const TQuiz& quiz, const std::string& file,
                              const std::string& export_name, bool wrap_in_clip, bool clip_to_stage);
-// A JPEG picture re-encoded at quality 80 in a one-frame clip.
+// A JPEG picture in a one-frame clip: as it is when a movie can carry it unchanged and it is no finer
+// than quality 80, else re-encoded at quality 80.
 std::uint16_t AddJpegClip(FObjCollection& movie, const std::string& file, const std::string& export_name);
 // A rectangle filled with the bitmap (DefineShape, or DefineShape3 for the "3" form); its id.
 std::uint16_t AddBitmapShape(FObjCollection& movie, int x, int y, int w, int h, std::uint16_t bitmap_id,

@@ -7,6 +7,8 @@ void WriteActions(FSWFStream& stream, const FActionList& actions) {
   for (const auto& a : actions) a->WriteToStream(stream);
 }
 
+constexpr std::size_t kChunkedTextLength = 256;
+
 void CheckLength(std::uint64_t length) {
   if (length > 65535) SwfValueError("action length");
 }
@@ -49,7 +51,14 @@ void FActionPush::WriteToStream(FSWFStream& stream) const {
     case 0:
       stream.WriteUI16(static_cast<std::int64_t>(text_.Length() + 2));
       stream.WriteUI8(0);
-      text_.Write(stream, true);
+      // Long texts (the quiz data travels in pushes of 32000 bytes) go out from this action's own
+      // string rather than being copied through every stream the tag passes.
+      if (text_.Length() >= kChunkedTextLength && stream.IsAligned()) {
+        stream.AddChunk(reinterpret_cast<const std::uint8_t*>(text_.Str().data()), text_.Length());
+        stream.WriteUI8(0);
+      } else {
+        text_.Write(stream, true);
+      }
       break;
     case 5:
       stream.WriteUI16(2);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,7 +56,9 @@ class FObjCollection {
 
   // The whole file in memory. Width and height are in twips (pixels times 20).
   std::string BuildFile(std::int32_t width_twips, std::int32_t height_twips, int frame_rate, bool compressed);
-  // Builds the file in memory and writes it atomically; throws zv::Error when it cannot be written.
+  // Streams the file into a part file beside the target, tag by tag (through the compressor when
+  // compressed), and renames it into place; throws zv::Error when it cannot be written, leaving
+  // the old file as it was.
   void SaveToFile(const std::filesystem::path& file_name, std::int32_t width_twips, std::int32_t height_twips,
                   int frame_rate, bool compressed);
 
@@ -68,6 +71,13 @@ class FObjCollection {
   std::uint8_t Version = 6;
 
  private:
+  using ByteSink = std::function<void(const std::uint8_t*, std::size_t)>;
+  // Hands the file from offset 8 on (the body, deflated when compressed) to `sink` in order and
+  // returns the whole file's uncompressed length, which the 8-byte file header carries.
+  std::uint32_t WriteBody(std::int32_t width_twips, std::int32_t height_twips, int frame_rate, bool compressed,
+                          const ByteSink& sink);
+  std::string FileHeader(bool compressed, std::uint32_t length) const;
+
   std::vector<std::unique_ptr<FObj>> objects_;
 };
 

@@ -87,6 +87,12 @@ std::uint64_t FSWFStream::GetSize() const {
   return size;
 }
 
+void FSWFStream::Clear() {
+  if (!IsAligned()) SwfOrderError("a stream cleared inside a bit field");
+  bytes_.clear();
+  chunks_.clear();
+}
+
 void FSWFStream::AppendStream(FSWFStream& other) {
   if (!IsAligned()) SwfOrderError("a stream appended inside a bit field");
   std::size_t pos = 0;

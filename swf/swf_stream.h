@@ -48,6 +48,8 @@ class FSWFStream {
   std::uint64_t GetSize() const;
   bool IsAligned() const { return bits_free_ == 8; }
 
+  // Empties the stream for reuse, keeping its buffer's capacity; a pending bit field is an error.
+  void Clear();
   // Appends the other stream's logical content; its chunks move here still by reference.
   void AppendStream(FSWFStream& other);
   // Copies the logical content (GetSize bytes) to dest and consumes the chunk list.

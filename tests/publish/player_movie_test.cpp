@@ -14,6 +14,7 @@
 #include "document/category.h"
 #include "document/question.h"
 #include "document/quiz.h"
+#include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/text_codec.h"
 #include "publish/picture_io.h"
@@ -53,12 +54,12 @@ void WritePng(const std::filesystem::path& file, int w, int h, std::uint32_t arg
   ASSERT_TRUE(png_image_write_to_file(&image, file.c_str(), 0, pixels.data(), 0, nullptr));
 }
 
-void WriteJpeg(const std::filesystem::path& file, int w, int h) {
+void WriteJpeg(const std::filesystem::path& file, int w, int h, int quality = 90) {
   Bitmap32 b;
   b.width = w;
   b.height = h;
   b.pixels.assign(std::size_t(w) * h, 0xFF336699u);
-  const auto bytes = EncodeJpeg(b, 90);
+  const auto bytes = EncodeJpeg(b, quality);
   PublishTest::Write(file, std::string(bytes.begin(), bytes.end()));
 }
 
@@ -490,6 +491,35 @@ TEST_F(PlayerMovieTest, BackgroundsAreClippedToTheStageAndClickMapsFollowTheCurr
   EXPECT_EQ(names.back(), "img" + std::to_string(second->Id));
   EXPECT_EQ(std::count(names.begin(), names.end(), "img" + std::to_string(first->Id)), 0);
   quiz_->CurrentEdit = nullptr;
+}
+
+// A click-map picture no finer than quality 80 travels as its own file; the program's own pictures,
+// saved at quality 100, are re-encoded. The DefineBitsJPEG2 body is the id, FF D9 FF D8, the JPEG
+// file, FF D9.
+TEST_F(PlayerMovieTest, ClickMapJpegTravelsAsItsOwnFileUnlessFinerThanQuality80) {
+  TCategory* category = quiz_->AddCategory();
+  TQuestion* coarse = category->AddQuestion();
+  TQuestion* fine = category->AddQuestion();
+  for (TQuestion* q : {coarse, fine}) {
+    q->Type = 8;
+    q->MediaType = 0;
+    WriteJpeg(q->GetMediaFileName(), 40, 30, q == coarse ? 75 : 100);
+  }
+  BuildPlayerMovie(*quiz_, {}, false);
+  std::vector<std::string> carried;
+  for (const auto& t : Main().tags) {
+    if (t.code == kDefineBitsJpeg2) {
+      ASSERT_GE(t.body.size(), 8u);
+      EXPECT_EQ(t.body.substr(2, 4), "\xFF\xD9\xFF\xD8");
+      EXPECT_EQ(t.body.substr(t.body.size() - 2), "\xFF\xD9");
+      carried.push_back(t.body.substr(6, t.body.size() - 8));
+    }
+  }
+  ASSERT_EQ(carried.size(), 2u);
+  EXPECT_EQ(carried[0], ReadFileBytes(coarse->GetMediaFileName()));
+  EXPECT_NE(carried[1], ReadFileBytes(fine->GetMediaFileName()));
+  EXPECT_LT(carried[1].size(), ReadFileBytes(fine->GetMediaFileName()).size());
+  ExpectIndependentParse(MainMovieFile(*quiz_));
 }
 
 TEST_F(PlayerMovieTest, UnreadablePictureEndsTheBuild) {

@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "platform/atomic_file.h"
 #include "platform/error.h"
+#include "swf/swf_actions.h"
+#include "swf/swf_bitmaps.h"
 #include "swf/swf_control.h"
 #include "swf/swf_movie.h"
 #include "swf/swf_shapes.h"
@@ -156,6 +161,70 @@ TEST(SwfMovie, CompressedMovieInflatesToThePlainBody) {
   EXPECT_EQ(body, Bytes(plain.begin() + 8, plain.end()));
   const std::string listing = ZV_EXPECT_INDEPENDENT_PARSE(packed);
   EXPECT_NE(listing.find("FileAttributes"), std::string::npos);
+}
+
+// A movie larger than any buffer of the writer: a 700 KB JPEG payload, a push of a 40 KB text and a
+// frame, against the body laid out by hand from the file format. The compressed file is zlib's
+// one-call level-9 stream over that body, whether built in memory or saved to a file.
+TEST(SwfMovie, LargeMovieIsTheFormatsBodyPlainOrDeflatedWhole) {
+  std::mt19937 rng(7);
+  Bytes jpeg(700'000);
+  for (auto& b : jpeg) b = static_cast<std::uint8_t>(rng());
+  std::string text(40'000, '\0');
+  for (auto& c : text) c = static_cast<char>('a' + rng() % 26);
+
+  FObjCollection movie;
+  movie.Add(std::make_unique<FDTDefineBitsJPEG2>(jpeg));  // id 10001
+  auto action = std::make_unique<FCTDoAction>();
+  action->AddAction(FActionPush::CreateString(text));
+  action->AddAction(std::make_unique<FActionStop>());
+  movie.Add(std::move(action));
+  movie.Add(std::make_unique<FCTShowFrame>());
+
+  auto le = [](Bytes& out, std::uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  // RECT (0, 20, 0, 20) in 18-bit fields, 30 frames per second, one frame.
+  Bytes body = Hex("90 00 00 00 0A 00 00 00 00 A0 00 1E 01 00");
+  le(body, 21 * 64 + 63, 2);  // DefineBitsJPEG2, long form
+  le(body, 2 + 4 + jpeg.size() + 2, 4);
+  le(body, 10001, 2);
+  for (std::uint8_t b : Hex("FF D9 FF D8")) body.push_back(b);
+  body.insert(body.end(), jpeg.begin(), jpeg.end());
+  for (std::uint8_t b : Hex("FF D9")) body.push_back(b);
+  le(body, 12 * 64 + 63, 2);  // DoAction: Push (0x96, length, type 0, text, 0), Stop, End
+  le(body, 1 + 2 + 1 + text.size() + 1 + 1 + 1, 4);
+  body.push_back(0x96);
+  le(body, text.size() + 2, 2);
+  body.push_back(0);
+  body.insert(body.end(), text.begin(), text.end());
+  for (std::uint8_t b : Hex("00 07 00 40 00 00 00")) body.push_back(b);  // string end, Stop, End; ShowFrame; End
+
+  auto file_of = [&](bool compressed) {
+    Bytes file = {static_cast<std::uint8_t>(compressed ? 'C' : 'F'), 'W', 'S', 6};
+    le(file, 8 + body.size(), 4);
+    if (!compressed) {
+      file.insert(file.end(), body.begin(), body.end());
+      return file;
+    }
+    uLongf size = compressBound(body.size());
+    Bytes packed(size);
+    EXPECT_EQ(compress2(packed.data(), &size, body.data(), body.size(), 9), Z_OK);
+    file.insert(file.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(size));
+    return file;
+  };
+  const std::filesystem::path saved =
+      std::filesystem::temp_directory_path() / ("zv_swf_large_" + std::to_string(::getpid()) + ".swf");
+  for (const bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed ? "compressed" : "plain");
+    const Bytes expected = file_of(compressed);
+    const std::string built = movie.BuildFile(20, 20, 30, compressed);
+    EXPECT_TRUE(Bytes(built.begin(), built.end()) == expected) << "built in memory";
+    movie.SaveToFile(saved, 20, 20, 30, compressed);
+    const std::string written = zv::ReadFileBytes(saved);
+    EXPECT_TRUE(Bytes(written.begin(), written.end()) == expected) << "saved to a file";
+  }
+  std::filesystem::remove(saved);
 }
 
 TEST(SwfMovie, FrameCountCountsTopLevelShowFramesOnly) {

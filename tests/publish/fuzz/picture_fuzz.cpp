@@ -1,7 +1,9 @@
 // Any bytes as a picture file (PNG by its signature, else JPEG): loaded with as many pixels as its
-// size says, or refused as a picture that cannot be loaded.
+// size says, or refused as a picture that cannot be loaded. As a movie's JPEG, it is the file itself
+// or a re-encoded picture of a real size, or refused the same way.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const zv::Bitmap32 bitmap = zv::LoadPictureArgb(file.string());
     if (bitmap.width <= 0 || bitmap.height <= 0 ||
         bitmap.pixels.size() != static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height)) {
+      std::abort();
+    }
+  } catch (const zv::Error&) {
+  }
+  try {
+    const zv::MovieJpeg jpeg = zv::LoadJpegForMovie(file.string(), 80);
+    if (jpeg.width <= 0 || jpeg.height <= 0 || jpeg.bytes.empty() ||
+        (jpeg.as_is && (jpeg.bytes.size() != size || !std::equal(jpeg.bytes.begin(), jpeg.bytes.end(), data)))) {
       std::abort();
     }
   } catch (const zv::Error&) {
