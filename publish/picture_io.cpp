@@ -65,6 +65,7 @@ bool LoadPng(const std::string& bytes, Bitmap32& bitmap) {
 
 // The quantisation tables of the JPEG standard's example (luminance, chrominance) in zigzag order,
 // the order in which a file's DQT segment lists them.
+// clang-format off
 constexpr std::array<std::array<std::uint8_t, 64>, 2> kBaseTables = {{
     {16, 11, 12, 14, 12, 10, 16, 14, 13, 14, 18, 17, 16, 19, 24, 40, 26, 24, 22, 22, 24, 49,
      35, 37, 29, 40, 58, 51, 61, 60, 57, 51, 56, 55, 64, 72, 92, 78, 64, 68, 87, 69, 55, 56,
@@ -73,6 +74,7 @@ constexpr std::array<std::array<std::uint8_t, 64>, 2> kBaseTables = {{
      99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
      99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99},
 }};
+// clang-format on
 
 // A table entry as an encoder at `quality` (1..100) writes it for a baseline file.
 int ScaledEntry(int base, int quality) {

@@ -115,7 +115,8 @@ class PartFile {
 
  private:
   [[noreturn]] void Fail(int err) const {
-    throw Error(Msg::CannotWriteFile, TextF(Msg::CannotWriteFile, {target_.string()}) + " (" + std::strerror(err) + ")");
+    throw Error(Msg::CannotWriteFile,
+                TextF(Msg::CannotWriteFile, {target_.string()}) + " (" + std::strerror(err) + ")");
   }
   const std::filesystem::path& target_;
   int fd_ = -1;
@@ -171,10 +172,9 @@ std::string FObjCollection::FileHeader(bool compressed, std::uint32_t length) co
 std::string FObjCollection::BuildFile(std::int32_t width_twips, std::int32_t height_twips, int frame_rate,
                                       bool compressed) {
   std::string file(8, '\0');
-  const std::uint32_t length =
-      WriteBody(width_twips, height_twips, frame_rate, compressed, [&file](const std::uint8_t* data, std::size_t n) {
-        file.append(reinterpret_cast<const char*>(data), n);
-      });
+  const std::uint32_t length = WriteBody(
+      width_twips, height_twips, frame_rate, compressed,
+      [&file](const std::uint8_t* data, std::size_t n) { file.append(reinterpret_cast<const char*>(data), n); });
   file.replace(0, 8, FileHeader(compressed, length));
   return file;
 }
@@ -194,8 +194,7 @@ void FObjCollection::SaveToFile(const std::filesystem::path& file_name, std::int
     part.Close();
   }
   if (const std::error_code ec = replacement.Commit()) {
-    throw Error(Msg::CannotWriteFile,
-                TextF(Msg::CannotWriteFile, {file_name.string()}) + " (" + ec.message() + ")");
+    throw Error(Msg::CannotWriteFile, TextF(Msg::CannotWriteFile, {file_name.string()}) + " (" + ec.message() + ")");
   }
 }
 

@@ -225,9 +225,10 @@ void BM_ZippedFlashExportRatio(benchmark::State& state) {
   state.counters["unavoidable_s"] = aw;
   state.counters["ratio"] = ew / aw;
   state.counters["cpu_ratio"] = ec / ac;
-  std::printf("export %.3f s wall %.3f s CPU, unavoidable %.3f s wall %.3f s CPU: ratio %.2f wall, %.2f CPU "
-              "(medians of %zu runs)\n",
-              ew, ec, aw, ac, ew / aw, ec / ac, export_wall.size());
+  std::printf(
+      "export %.3f s wall %.3f s CPU, unavoidable %.3f s wall %.3f s CPU: ratio %.2f wall, %.2f CPU "
+      "(medians of %zu runs)\n",
+      ew, ec, aw, ac, ew / aw, ec / ac, export_wall.size());
 }
 BENCHMARK(BM_ZippedFlashExportRatio)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -112,7 +112,8 @@ std::string EncodeWithLibjpeg(int width, int height, const JpegKind& kind) {
   if (kind.progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
-    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<unsigned char>((i * 7 + cinfo.next_scanline * 5) & 0xFF);
+    for (std::size_t i = 0; i < row.size(); ++i)
+      row[i] = static_cast<unsigned char>((i * 7 + cinfo.next_scanline * 5) & 0xFF);
     JSAMPROW r = row.data();
     jpeg_write_scanlines(&cinfo, &r, 1);
   }

@@ -1,7 +1,6 @@
 // The bit writer, tag headers, chunks and the movie container.
 #include <gtest/gtest.h>
 #include <unistd.h>
-
 #include <zlib.h>
 
 #include <filesystem>
