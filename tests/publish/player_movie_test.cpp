@@ -63,6 +63,15 @@ void WriteJpeg(const std::filesystem::path& file, int w, int h, int quality = 90
   PublishTest::Write(file, std::string(bytes.begin(), bytes.end()));
 }
 
+// A click-map question with a 40 x 30 picture saved at `quality`.
+TQuestion* AddClickMap(TCategory* category, int quality) {
+  TQuestion* q = category->AddQuestion();
+  q->Type = 8;
+  q->MediaType = 0;
+  WriteJpeg(q->GetMediaFileName(), 40, 30, quality);
+  return q;
+}
+
 // The independent parser of the SWF tests (npm swf-parser) must read every tag of the movie.
 void ExpectIndependentParse(const std::filesystem::path& movie) {
   std::string output;
@@ -454,13 +463,8 @@ TEST_F(PlayerMovieTest, BackgroundsAreClippedToTheStageAndClickMapsFollowTheCurr
   quiz_->Design.PlayerPatternFile = "Custom";
   quiz_->Design.PlayerFillType = 2;
   TCategory* category = quiz_->AddCategory();
-  TQuestion* first = category->AddQuestion();
-  TQuestion* second = category->AddQuestion();
-  for (TQuestion* q : {first, second}) {
-    q->Type = 8;
-    q->MediaType = 0;
-    WriteJpeg(q->GetMediaFileName(), 40, 30);
-  }
+  TQuestion* first = AddClickMap(category, 90);
+  TQuestion* second = AddClickMap(category, 90);
   BuildPlayerMovie(*quiz_, {}, false);
   SwfFile f = Main();
   int clipped = 0;
@@ -498,13 +502,8 @@ TEST_F(PlayerMovieTest, BackgroundsAreClippedToTheStageAndClickMapsFollowTheCurr
 // file, FF D9.
 TEST_F(PlayerMovieTest, ClickMapJpegTravelsAsItsOwnFileUnlessFinerThanQuality80) {
   TCategory* category = quiz_->AddCategory();
-  TQuestion* coarse = category->AddQuestion();
-  TQuestion* fine = category->AddQuestion();
-  for (TQuestion* q : {coarse, fine}) {
-    q->Type = 8;
-    q->MediaType = 0;
-    WriteJpeg(q->GetMediaFileName(), 40, 30, q == coarse ? 75 : 100);
-  }
+  TQuestion* coarse = AddClickMap(category, 75);
+  TQuestion* fine = AddClickMap(category, 100);
   BuildPlayerMovie(*quiz_, {}, false);
   std::vector<std::string> carried;
   for (const auto& t : Main().tags) {
