@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "document/answers.h"
 #include "document/category.h"
@@ -228,6 +229,7 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
   // server sends, Latin-1): the tab shows each title as written.
   struct PageCase {
     std::string title, file_title, shown, charset;
+    bool font_movie = false;  // letters the shipped faces lack: the font movie goes in their place
   };
   const PageCase pages[] = {
       {"Quiz #1", "Quiz #1", "Quiz #1", ""},
@@ -236,7 +238,7 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
       {"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xD0\x9C\xD0\xB8\xD1\x80 \xC5\x81\xC3\xB3" "d\xC5\xBA "
        "\xE6\x97\xA5\xE6\x9C\xAC \xE4\xB8\xAD\xE6\x96\x87",
        "Letters", "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xD0\x9C\xD0\xB8\xD1\x80 \xC5\x81\xC3\xB3" "d\xC5\xBA "
-       "\xE6\x97\xA5\xE6\x9C\xAC \xE4\xB8\xAD\xE6\x96\x87", "ISO-8859-1"},
+       "\xE6\x97\xA5\xE6\x9C\xAC \xE4\xB8\xAD\xE6\x96\x87", "ISO-8859-1", true},
   };
   std::string page_list;
   for (std::size_t i = 0; i < std::size(pages); ++i) {
@@ -276,10 +278,16 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
     EXPECT_EQ(v[p + ".player"], "1");
     EXPECT_EQ(v[p + ".playing"], "true");
     const std::string content = "/page" + std::to_string(i) + "/" + pages[i].file_title + "/";
-    for (const std::string& f : {content + "ruffle.js", content + "ieupdate.js", content + pages[i].file_title + ".swf",
-                                 content + "DejaVuSans-Bold.ttf", content + "DejaVuSans-BoldOblique.ttf"}) {
+    std::vector<std::string> wanted = {content + "ruffle.js", content + "ieupdate.js",
+                                       content + pages[i].file_title + ".swf"};
+    if (pages[i].font_movie)
+      wanted.push_back(content + "devicefonts.swf");
+    else
+      wanted.insert(wanted.end(), {content + "DejaVuSans-Bold.ttf", content + "DejaVuSans-BoldOblique.ttf"});
+    for (const std::string& f : wanted) {
       EXPECT_NE(v[p + ".loaded"].find(Json(f)), std::string::npos) << f << " in " << v[p + ".loaded"];
     }
+    if (pages[i].font_movie) EXPECT_EQ(v[p + ".loaded"].find(".ttf"), std::string::npos) << v[p + ".loaded"];
     EXPECT_NE(v[p + ".loaded"].find(".wasm\""), std::string::npos) << v[p + ".loaded"];
   }
 
