@@ -22,7 +22,6 @@
 #include "platform/bitmap_jpeg.h"
 #include "platform/data_tree.h"
 #include "publish/build_context.h"
-#include "publish/export_host.h"
 #include "publish/export_quiz.h"
 #include "publish/picture_io.h"
 #include "publish/player_movie.h"
@@ -33,6 +32,7 @@
 #include "tests/depot/fake_smtp.h"
 #include "tests/depot/movie_run.h"
 #include "tests/depot/php_server.h"
+#include "tests/publish/publish_fixture.h"
 #include "tests/swf/swf_test_support.h"
 
 namespace {
@@ -77,26 +77,6 @@ async function question(text) {
 }
 async function press(name) { const p = await at(name); await click(p.x, p.y); await sleep(80); }
 )";
-
-// An export host that answers yes, opens nothing and keeps the errors shown.
-class QuietExportHost : public zv::ExportHost {
- public:
-  std::string errors;
-  bool CheckSyntax() override { return true; }
-  void ShowError(const std::string& text, const std::string& detail) override { errors += text + " " + detail + "\n"; }
-  bool Confirm(const std::string&) override { return true; }
-  void ShowNotice(const std::string&) override {}
-  void BeginWait(const std::string&) override {}
-  void EndWait() override {}
-  void OpenExportOptions() override {}
-  bool AskResultsServer(std::string&) override { return false; }
-  bool Upload(zv::TQuiz&, const zv::TExportData&) override { return false; }
-  bool ExportToWord(zv::TQuiz&, const std::filesystem::path&) override { return false; }
-  void OpenOutput(const std::string&) override {}
-  void RevealOutput(const std::string&) override {}
-  void StoreQuizRevision() override {}
-  void SaveRevisionFiles(const std::filesystem::path&) override {}
-};
 
 class PlayerTemplateTest : public ::testing::Test {
  protected:
@@ -165,8 +145,8 @@ class PlayerTemplateTest : public ::testing::Test {
       quiz_->OutputFolder = dir.string() + "/";
       quiz_->ViewOutput = false;
       quiz_->OpenFolder = false;
-      QuietExportHost host;
-      EXPECT_TRUE(zv::ExportQuiz(*quiz_, host, context)) << host.errors;
+      zv::testing::QuietExportHost host;
+      EXPECT_TRUE(zv::ExportQuiz(*quiz_, host, context)) << ::testing::PrintToString(host.errors);
       options.movie = dir / quiz_->FileTitle / (quiz_->FileTitle + ".swf");
       options.page_script = "ieupdate.js";
     } else {

@@ -29,25 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QuietHost : public ExportHost {
- public:
-  std::vector<std::string> errors;
-  bool CheckSyntax() override { return true; }
-  void ShowError(const std::string& text, const std::string& detail) override { errors.push_back(text + detail); }
-  bool Confirm(const std::string&) override { return true; }
-  void ShowNotice(const std::string&) override {}
-  void BeginWait(const std::string&) override {}
-  void EndWait() override {}
-  void OpenExportOptions() override {}
-  bool AskResultsServer(std::string&) override { return false; }
-  bool Upload(TQuiz&, const TExportData&) override { return false; }
-  bool ExportToWord(TQuiz&, const fs::path&) override { return false; }
-  void OpenOutput(const std::string&) override {}
-  void RevealOutput(const std::string&) override {}
-  void StoreQuizRevision() override {}
-  void SaveRevisionFiles(const fs::path&) override {}
-};
-
 // "%41" -> "A": the file a relative URL of the package names.
 std::string UrlDecode(const std::string& text) {
   std::string out;
@@ -100,7 +81,7 @@ class CoursePagesTest : public PublishTest {
     quiz_->OutputFolder = out.string() + "/";
     SetManifestDefaults(*quiz_);
     quiz_->ScoVersion = static_cast<zv::TScoVersion>(sco_version);
-    QuietHost host;
+    QuietExportHost host;
     EXPECT_TRUE(ExportQuiz(*quiz_, host)) << ::testing::PrintToString(host.errors);
     // A course package lies in a folder of its own there.
     const fs::path package = PackageFolder(*quiz_);
