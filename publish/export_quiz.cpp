@@ -334,8 +334,8 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
       try {
         std::string script = ReadFileBytes(ResolveDataPath(HtmlFolder + "ieupdate.js"));
         if (!faces) {
-          script = WithDeviceFonts(script, device_text ? std::vector<std::string>{kDeviceFontMovieName}
-                                                       : std::vector<std::string>{});
+          script = WithDeviceFonts(
+              script, device_text ? std::vector<std::string>{kDeviceFontMovieName} : std::vector<std::string>{});
         }
         WriteFileAtomic(ieupdate, script);
       } catch (const std::exception&) {

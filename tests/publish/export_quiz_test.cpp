@@ -373,8 +373,8 @@ TEST_F(ExportQuizTest, DeviceFontsCoverTheLettersOfTheQuizsTexts) {
   Write(depot_ / "Flash" / "ruffle" / "LICENSE_DEJAVU", "licence");
   // The program's own page script, with its list of the faces.
   Write(depot_ / "Html" / "ieupdate.js", Read(std::string(ZV_FIXTURES) + "../../depot/Html/ieupdate.js"));
-  const std::string the_faces = "\"DejaVuSans.ttf\", \"DejaVuSans-Bold.ttf\", \"DejaVuSans-Oblique.ttf\", "
-                                "\"DejaVuSans-BoldOblique.ttf\"";
+  const std::string the_faces =
+      "\"DejaVuSans.ttf\", \"DejaVuSans-Bold.ttf\", \"DejaVuSans-Oblique.ttf\", \"DejaVuSans-BoldOblique.ttf\"";
   struct Case {
     const char* what;
     std::string title;
@@ -384,13 +384,18 @@ TEST_F(ExportQuizTest, DeviceFontsCoverTheLettersOfTheQuizsTexts) {
   };
   const Case cases[] = {
       // U+0141 U+00F3 U+0064 U+017A, U+03A9 U+0436
-      {"Polish, Greek, Cyrillic", "\xC5\x81\xC3\xB3" "d\xC5\xBA \xCE\xA9\xD0\xB6", false,
+      {"Polish, Greek, Cyrillic",
+       "\xC5\x81\xC3\xB3\x64\xC5\xBA \xCE\xA9\xD0\xB6",
+       false,
        {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf",
         "LICENSE_DEJAVU"},
        the_faces},
       // ... and U+65E5 U+672C
-      {"Polish and Japanese", "\xC5\x81\xC3\xB3" "d\xC5\xBA \xE6\x97\xA5\xE6\x9C\xAC", false,
-       {"devicefonts.swf", "LICENSE_DEJAVU"}, "\"devicefonts.swf\""},
+      {"Polish and Japanese",
+       "\xC5\x81\xC3\xB3\x64\xC5\xBA \xE6\x97\xA5\xE6\x9C\xAC",
+       false,
+       {"devicefonts.swf", "LICENSE_DEJAVU"},
+       "\"devicefonts.swf\""},
       {"Japanese, embedded font", "\xE6\x97\xA5\xE6\x9C\xAC", true, {}, ""},
   };
   for (const Case& c : cases) {

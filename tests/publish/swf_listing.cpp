@@ -135,8 +135,9 @@ std::vector<std::uint16_t> FontCodes(const std::string& body) {
   const std::size_t glyphs = u16(count_at);
   const std::size_t table = count_at + 2;
   const std::size_t code_offset_at = table + glyphs * (wide_offsets ? 4 : 2);
-  const std::size_t code_offset =
-      wide_offsets ? u16(code_offset_at) | static_cast<std::size_t>(u16(code_offset_at + 2)) << 16 : u16(code_offset_at);
+  const std::size_t code_offset = wide_offsets
+                                      ? u16(code_offset_at) | static_cast<std::size_t>(u16(code_offset_at + 2)) << 16
+                                      : u16(code_offset_at);
   std::vector<std::uint16_t> codes;
   for (std::size_t i = 0; i < glyphs; ++i) codes.push_back(u16(table + code_offset + 2 * i));
   return codes;
