@@ -323,17 +323,17 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
       // screen). A quiz whose letters the faces lack gets the build's font movie in their place.
       const bool device_text = ShowsDeviceText(quiz);
       const fs::path font_movie = DeviceFontMovieFile(quiz);
-      const bool faces = device_text && !RegularFileExists(font_movie);
+      const bool ship_faces = device_text && !RegularFileExists(font_movie);
       for (const fs::path& f : EmulatorFiles()) {
         const bool face = f.extension() == ".ttf";
-        if (!IsDeviceFontFile(f) || (face ? faces : device_text)) data.AddContentFile(f.string());
+        if (!IsDeviceFontFile(f) || (face ? ship_faces : device_text)) data.AddContentFile(f.string());
       }
-      if (device_text && !faces) data.AddContentFile(font_movie.string());
+      if (device_text && !ship_faces) data.AddContentFile(font_movie.string());
       // The page script is delivered with the movies.
       const fs::path ieupdate = w / "ieupdate.js";
       try {
         std::string script = ReadFileBytes(ResolveDataPath(HtmlFolder + "ieupdate.js"));
-        if (!faces) {
+        if (!ship_faces) {
           script = WithDeviceFonts(
               script, device_text ? std::vector<std::string>{kDeviceFontMovieName} : std::vector<std::string>{});
         }
