@@ -3,6 +3,7 @@
 #include <cctype>
 #include <set>
 #include <system_error>
+#include <vector>
 
 #include "document/category.h"
 #include "document/file_helpers.h"
@@ -16,6 +17,7 @@
 #include "platform/error.h"
 #include "platform/quiz_id.h"
 #include "publish/course_files.h"
+#include "publish/device_fonts.h"
 #include "publish/player_movie.h"
 
 namespace zv {
@@ -111,12 +113,15 @@ bool IsDeviceFontFile(const fs::path& file) {
   return file.extension() == ".ttf" || name == "LICENSE_DEJAVU";
 }
 
-// The page script with an empty list of device fonts, so that the emulator fetches none.
-std::string WithoutDeviceFonts(std::string script) {
+// The page script with its list of device fonts replaced by the given file names (none: the emulator fetches no
+// font).
+std::string WithDeviceFonts(std::string script, const std::vector<std::string>& files) {
   const std::string list = "var zvDeviceFonts = [";
   const std::size_t at = script.find(list);
   const std::size_t end = at == std::string::npos ? at : script.find("];", at);
-  if (end != std::string::npos) script.replace(at + list.size(), end - at - list.size(), "");
+  std::string names;
+  for (const std::string& f : files) names += (names.empty() ? "\"" : ", \"") + f + "\"";
+  if (end != std::string::npos) script.replace(at + list.size(), end - at - list.size(), names);
   return script;
 }
 
@@ -315,16 +320,23 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
       CollectQuizMedia(quiz);
       // The SWF emulator beside the movie: browsers without a Flash player play the quiz through it. Its device
       // fonts go out only for a quiz that shows device text (a browser fetches them all before the first
-      // screen): one whose default font is not embedded, or whose certificate writes its fields in device fonts.
-      const bool device_text = !quiz.Design.EmbedFont || quiz.Certificate;
+      // screen). A quiz whose letters the faces lack gets the build's font movie in their place.
+      const bool device_text = ShowsDeviceText(quiz);
+      const fs::path font_movie = DeviceFontMovieFile(quiz);
+      const bool ship_faces = device_text && !RegularFileExists(font_movie);
       for (const fs::path& f : EmulatorFiles()) {
-        if (device_text || !IsDeviceFontFile(f)) data.AddContentFile(f.string());
+        const bool face = f.extension() == ".ttf";
+        if (!IsDeviceFontFile(f) || (face ? ship_faces : device_text)) data.AddContentFile(f.string());
       }
+      if (device_text && !ship_faces) data.AddContentFile(font_movie.string());
       // The page script is delivered with the movies.
       const fs::path ieupdate = w / "ieupdate.js";
       try {
         std::string script = ReadFileBytes(ResolveDataPath(HtmlFolder + "ieupdate.js"));
-        if (!device_text) script = WithoutDeviceFonts(script);
+        if (!ship_faces) {
+          script = WithDeviceFonts(
+              script, device_text ? std::vector<std::string>{kDeviceFontMovieName} : std::vector<std::string>{});
+        }
         WriteFileAtomic(ieupdate, script);
       } catch (const std::exception&) {
         return Fail(host, Text(Msg::FilesNotCopied));

@@ -17,6 +17,7 @@
 #include "platform/error.h"
 #include "platform/rounding.h"
 #include "platform/text_codec.h"
+#include "publish/device_fonts.h"
 #include "publish/picture_io.h"
 #include "swf/swf_bitmaps.h"
 #include "swf/swf_control.h"
@@ -418,6 +419,8 @@ void BuildPlayerMovie(TQuiz& quiz, const BuildContext& context, bool current_que
     FillQuizDataMovie(data, xml);
     data.SaveToFile(DataMovieFile(quiz), kTwipsPerPixel, kTwipsPerPixel, kFrameRate, true);
   }
+  // The published page's device fonts, before the main movie starts drawing character ids.
+  if (!preview) WriteDeviceFontMovie(quiz, CharactersBeyondLatin1(xml));
 
   FObjCollection movie;
   movie.Version = 8;

@@ -804,21 +804,26 @@ std::optional<FontFaceMatch> FallbackFaceFor(const std::string& name, bool bold,
   return FontconfigResolver().ResolveFor(name, bold, italic, code);
 }
 
+std::unique_ptr<GlyphSource> OpenWithSystemFallback(const FontFaceMatch& face, const std::string& name, bool bold,
+                                                    bool italic, int em_size) {
+  return WithFallbackFaces(OpenFreeTypeGlyphSource(face, em_size),
+                           [name, bold, italic, em_size](char16_t code) -> std::unique_ptr<GlyphSource> {
+                             const auto fallback = FallbackFaceFor(name, bold, italic, code);
+                             if (!fallback) return nullptr;
+                             try {
+                               return OpenFreeTypeGlyphSource(*fallback, em_size);
+                             } catch (const Error&) {
+                               return nullptr;  // a face that cannot be read lends no glyphs
+                             }
+                           });
+}
+
 GlyphSourceFactory SystemGlyphSourceFactory() {
   return [](const std::string& name, bool bold, bool italic, int em_size) -> std::unique_ptr<GlyphSource> {
     const std::string utf8 = Cp1252ToUtf8(name);
     const auto match = Matches().Resolve(utf8, bold, italic);
     if (!match) throw Error(Msg::SwfFontNotFound, TextF(Msg::SwfFontNotFound, {utf8}));
-    return WithFallbackFaces(OpenFreeTypeGlyphSource(*match, em_size),
-                             [utf8, bold, italic, em_size](char16_t code) -> std::unique_ptr<GlyphSource> {
-                               const auto face = FallbackFaceFor(utf8, bold, italic, code);
-                               if (!face) return nullptr;
-                               try {
-                                 return OpenFreeTypeGlyphSource(*face, em_size);
-                               } catch (const Error&) {
-                                 return nullptr;  // a face that cannot be read lends no glyphs
-                               }
-                             });
+    return OpenWithSystemFallback(*match, utf8, bold, italic, em_size);
   };
 }
 

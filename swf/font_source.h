@@ -152,6 +152,11 @@ std::unique_ptr<GlyphSource> WithFallbackFaces(std::unique_ptr<GlyphSource> prim
 // fontconfig's face for a character the named face (UTF-8) lacks, in the same style.
 std::optional<FontFaceMatch> FallbackFaceFor(const std::string& name, bool bold, bool italic, char16_t code);
 
+// The face's glyph source, drawing each character the face lacks from fontconfig's face for it as for the named
+// face (UTF-8) and style. Throws zv::Error as OpenFreeTypeGlyphSource.
+std::unique_ptr<GlyphSource> OpenWithSystemFallback(const FontFaceMatch& face, const std::string& name, bool bold,
+                                                    bool italic, int em_size);
+
 // Makes the glyph source for a face name (8-bit, Windows-1252), style and em size; characters the face lacks
 // are drawn from fontconfig's choice of face for them.
 using GlyphSourceFactory =

@@ -4,7 +4,8 @@
 // takes the markup over; these settings make it start the movie as a player would.
 // The four faces of DejaVu Sans for the movie's device text, lying beside this script as the emulator does. The
 // emulator fetches every face listed before it shows the movie; the export empties the list (and leaves the
-// files out) for a quiz that shows no device text.
+// files out) for a quiz that shows no device text, and lists its font movie in their place for a quiz whose
+// letters the faces lack (the emulator draws each style from one face only).
 var zvDeviceFonts = ["DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"];
 window.RufflePlayer = window.RufflePlayer || {};
 window.RufflePlayer.config = {

@@ -76,6 +76,7 @@ MovieRunResult RunOnce(const MovieRunOptions& options) {
   }
   if (!options.shot.empty()) args.insert(args.end(), {"--shot", options.shot.string()});
   if (!options.backend.empty()) args.insert(args.end(), {"--backend", options.backend});
+  if (!options.page_script.empty()) args.insert(args.end(), {"--page-script", options.page_script});
 
   MovieRunResult result;
   int pipe_fds[2];

@@ -18,7 +18,8 @@ struct MovieRunOptions {
   std::vector<std::pair<std::string, std::string>> params;  // root variables given at load time
   std::string drive;                                        // body of an async page function (see the runner)
   std::filesystem::path shot;                               // a PNG of the view at the end
-  std::string backend;  // "http://127.0.0.1:<port>": answers the ".php" requests beside the movie
+  std::string backend;      // "http://127.0.0.1:<port>": answers the ".php" requests beside the movie
+  std::string page_script;  // a script beside the movie run before the emulator loads: its device fonts count
 };
 
 struct MovieRunResult {

@@ -22,6 +22,7 @@
 #include "platform/bitmap_jpeg.h"
 #include "platform/data_tree.h"
 #include "publish/build_context.h"
+#include "publish/export_quiz.h"
 #include "publish/picture_io.h"
 #include "publish/player_movie.h"
 #include "reports/results_database.h"
@@ -31,6 +32,7 @@
 #include "tests/depot/fake_smtp.h"
 #include "tests/depot/movie_run.h"
 #include "tests/depot/php_server.h"
+#include "tests/publish/publish_fixture.h"
 #include "tests/swf/swf_test_support.h"
 
 namespace {
@@ -129,35 +131,49 @@ class PlayerTemplateTest : public ::testing::Test {
     return q;
   }
 
-  // Publishes the quiz and plays it with the drive script; the movie and "data.swf" lie side by side.
+  // Publishes the quiz and plays it with the drive script; the movie and "data.swf" lie side by side. With
+  // `exported_`, the quiz goes through the export and plays from its content folder, with the device fonts its
+  // page script hands the emulator.
   zv::testing::MovieRunResult Play(const std::string& drive,
                                    std::vector<std::pair<std::string, std::string>> params = {}, bool preview = false) {
     zv::BuildContext context;
     context.PreviewBuild = preview;
-    zv::BuildPlayerMovie(*quiz_, context, current_only_);
+    const auto dir = play_ / "site";
+    std::filesystem::create_directories(dir);
+    zv::testing::MovieRunOptions options;
+    if (exported_) {
+      quiz_->OutputFolder = dir.string() + "/";
+      quiz_->ViewOutput = false;
+      quiz_->OpenFolder = false;
+      zv::testing::QuietExportHost host;
+      EXPECT_TRUE(zv::ExportQuiz(*quiz_, host, context)) << ::testing::PrintToString(host.errors);
+      options.movie = dir / quiz_->FileTitle / (quiz_->FileTitle + ".swf");
+      options.page_script = "ieupdate.js";
+    } else {
+      zv::BuildPlayerMovie(*quiz_, context, current_only_);
+    }
     // The published movie reads back whole, through our reader and an independent parser.
     const std::string bytes = zv::ReadFileBytes(zv::MainMovieFile(*quiz_));
     zv::Zix_Parser reader;
     EXPECT_NO_THROW(reader.LoadFromMemory(bytes, "published"));
     EXPECT_EQ(reader.ShowFrameCount, reader.FrameCount);
     ZV_EXPECT_INDEPENDENT_PARSE(bytes);
-    const auto dir = play_ / "site";
-    std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(zv::MainMovieFile(*quiz_), dir / "Sample.swf",
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(zv::DataMovieFile(*quiz_), dir / "data.swf",
-                               std::filesystem::copy_options::overwrite_existing);
-    if (!data_override_.empty()) zv::WriteFileAtomic(dir / "data.swf", zv::BuildQuizDataMovie(data_override_));
-    // The questions' media lie beside the movie, as the export copies them.
-    for (const auto& entry : std::filesystem::directory_iterator(quiz_->QuizFolder)) {
-      const std::string ext = entry.path().extension().string();
-      if (ext == ".jpg" || ext == ".flv" || ext == ".swf") {
-        std::filesystem::copy_file(entry.path(), dir / entry.path().filename(),
-                                   std::filesystem::copy_options::overwrite_existing);
+    if (!exported_) {
+      std::filesystem::copy_file(zv::MainMovieFile(*quiz_), dir / "Sample.swf",
+                                 std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(zv::DataMovieFile(*quiz_), dir / "data.swf",
+                                 std::filesystem::copy_options::overwrite_existing);
+      if (!data_override_.empty()) zv::WriteFileAtomic(dir / "data.swf", zv::BuildQuizDataMovie(data_override_));
+      // The questions' media lie beside the movie, as the export copies them.
+      for (const auto& entry : std::filesystem::directory_iterator(quiz_->QuizFolder)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext == ".jpg" || ext == ".flv" || ext == ".swf") {
+          std::filesystem::copy_file(entry.path(), dir / entry.path().filename(),
+                                     std::filesystem::copy_options::overwrite_existing);
+        }
       }
+      options.movie = dir / "Sample.swf";
     }
-    zv::testing::MovieRunOptions options;
-    options.movie = dir / "Sample.swf";
     options.width = quiz_->Width + view_margin_;
     options.height = quiz_->Height + view_margin_;
     options.timeout_ms = run_limit_ms_;
@@ -213,6 +229,7 @@ class PlayerTemplateTest : public ::testing::Test {
   std::string backend_;
   std::string data_override_;  // quiz data to play instead of the quiz's own
   bool current_only_ = false;  // the build of the design preview's one question
+  bool exported_ = false;      // played as exported, from the content folder beside the page
   int view_margin_ = 0;        // view wider and taller than the stage: what is drawn beyond it shows there
   int run_limit_ms_ = 120000;  // the longest a run may take
   std::unique_ptr<zv::TQuiz> quiz_;
@@ -680,18 +697,19 @@ TEST_F(PlayerTemplateTest, FillInAnswerHoldingATagIsJudgedAsWritten) {
   ASSERT_EQ(run.exit, "done") << run.output;
 }
 
-// Letters of other alphabets in the quiz's title are drawn in the embedded font: the title's band above the
-// question shows ink in the title's colour (glyphs missing from the font leave it blank). The quiz's font has
-// no CJK letters: those come from a face that has them. Each CJK title is a light letter four times, then a
-// heavy one four times, all of one width: the heavy half of the title carries far more ink than the light one,
-// where the missing-glyph box of the quiz's font would draw both halves alike.
-TEST_F(PlayerTemplateTest, EmbeddedFontShowsLettersOfOtherAlphabets) {
+// Letters of other alphabets in the quiz's title are drawn, as exported, in the embedded font and in device
+// fonts alike: the title's band above the question shows ink in the title's colour (glyphs missing from the
+// font leave it blank). The quiz's font and the device fonts have no CJK letters: those come from a face that
+// has them. Each CJK title is a light letter four times, then a heavy one four times, all of one width: the
+// heavy half of the title carries far more ink than the light one, where the missing-glyph box of the quiz's
+// font would draw both halves alike.
+TEST_F(PlayerTemplateTest, TitleShowsLettersOfOtherAlphabetsInEveryFont) {
   struct Letters {
     const char* alphabet;
     std::string title;
     bool light_then_heavy;
   };
-  const Letters cases[] = {
+  const Letters letters[] = {
       {"Greek, Cyrillic, Polish", "\xCE\xA9\xCE\xA9 \xD0\xB6\xD0\xB6 \xC4\x85\xC4\x85", false},
       // U+30FC (the long vowel mark) and U+66F8 (to write)
       {"Japanese", "\xE3\x83\xBC\xE3\x83\xBC\xE3\x83\xBC\xE3\x83\xBC\xE6\x9B\xB8\xE6\x9B\xB8\xE6\x9B\xB8\xE6\x9B\xB8",
@@ -700,13 +718,23 @@ TEST_F(PlayerTemplateTest, EmbeddedFontShowsLettersOfOtherAlphabets) {
       {"Chinese", "\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80\xE5\x9B\x8A\xE5\x9B\x8A\xE5\x9B\x8A\xE5\x9B\x8A",
        true},
   };
+  struct Case {
+    const Letters& letters;
+    bool embedded;
+  };
+  std::vector<Case> cases;
+  for (const bool embedded : {true, false}) {
+    for (const Letters& l : letters) cases.push_back({l, embedded});
+  }
+  exported_ = true;
   quiz_->ShowIntroduction = false;
-  quiz_->Design.EmbedFont = true;
   TQuestion* q = Add(0, "Water is wet.", {"True", "False"}, 1);
-  for (const Letters& c : cases) {
-    SCOPED_TRACE(c.alphabet);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Letters& c = cases[i].letters;
+    SCOPED_TRACE(std::string(c.alphabet) + (cases[i].embedded ? ", embedded font" : ", device fonts"));
+    quiz_->Design.EmbedFont = cases[i].embedded;
     quiz_->Title = c.title;
-    const auto shot = play_ / ("letters" + std::to_string(&c - cases) + ".png");
+    const auto shot = play_ / ("letters" + std::to_string(i) + ".png");
     const auto run = Play(AwaitQuestion(q, "tf") + "await shot(\"" + shot.string() + "\");\n");
     ASSERT_EQ(run.exit, "done") << run.output;
     const zv::Bitmap32 page = zv::LoadPictureArgb(shot.string());

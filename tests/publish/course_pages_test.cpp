@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "document/answers.h"
 #include "document/category.h"
@@ -27,25 +28,6 @@ namespace zv::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-class QuietHost : public ExportHost {
- public:
-  std::vector<std::string> errors;
-  bool CheckSyntax() override { return true; }
-  void ShowError(const std::string& text, const std::string& detail) override { errors.push_back(text + detail); }
-  bool Confirm(const std::string&) override { return true; }
-  void ShowNotice(const std::string&) override {}
-  void BeginWait(const std::string&) override {}
-  void EndWait() override {}
-  void OpenExportOptions() override {}
-  bool AskResultsServer(std::string&) override { return false; }
-  bool Upload(TQuiz&, const TExportData&) override { return false; }
-  bool ExportToWord(TQuiz&, const fs::path&) override { return false; }
-  void OpenOutput(const std::string&) override {}
-  void RevealOutput(const std::string&) override {}
-  void StoreQuizRevision() override {}
-  void SaveRevisionFiles(const fs::path&) override {}
-};
 
 // "%41" -> "A": the file a relative URL of the package names.
 std::string UrlDecode(const std::string& text) {
@@ -99,7 +81,7 @@ class CoursePagesTest : public PublishTest {
     quiz_->OutputFolder = out.string() + "/";
     SetManifestDefaults(*quiz_);
     quiz_->ScoVersion = static_cast<zv::TScoVersion>(sco_version);
-    QuietHost host;
+    QuietExportHost host;
     EXPECT_TRUE(ExportQuiz(*quiz_, host)) << ::testing::PrintToString(host.errors);
     // A course package lies in a folder of its own there.
     const fs::path package = PackageFolder(*quiz_);
@@ -228,6 +210,7 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
   // server sends, Latin-1): the tab shows each title as written.
   struct PageCase {
     std::string title, file_title, shown, charset;
+    bool font_movie = false;  // letters the shipped faces lack: the font movie goes in their place
   };
   const PageCase pages[] = {
       {"Quiz #1", "Quiz #1", "Quiz #1", ""},
@@ -236,7 +219,7 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
       {"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xD0\x9C\xD0\xB8\xD1\x80 \xC5\x81\xC3\xB3" "d\xC5\xBA "
        "\xE6\x97\xA5\xE6\x9C\xAC \xE4\xB8\xAD\xE6\x96\x87",
        "Letters", "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xD0\x9C\xD0\xB8\xD1\x80 \xC5\x81\xC3\xB3" "d\xC5\xBA "
-       "\xE6\x97\xA5\xE6\x9C\xAC \xE4\xB8\xAD\xE6\x96\x87", "ISO-8859-1"},
+       "\xE6\x97\xA5\xE6\x9C\xAC \xE4\xB8\xAD\xE6\x96\x87", "ISO-8859-1", true},
   };
   std::string page_list;
   for (std::size_t i = 0; i < std::size(pages); ++i) {
@@ -276,10 +259,16 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
     EXPECT_EQ(v[p + ".player"], "1");
     EXPECT_EQ(v[p + ".playing"], "true");
     const std::string content = "/page" + std::to_string(i) + "/" + pages[i].file_title + "/";
-    for (const std::string& f : {content + "ruffle.js", content + "ieupdate.js", content + pages[i].file_title + ".swf",
-                                 content + "DejaVuSans-Bold.ttf", content + "DejaVuSans-BoldOblique.ttf"}) {
+    std::vector<std::string> wanted = {content + "ruffle.js", content + "ieupdate.js",
+                                       content + pages[i].file_title + ".swf"};
+    if (pages[i].font_movie)
+      wanted.push_back(content + "devicefonts.swf");
+    else
+      wanted.insert(wanted.end(), {content + "DejaVuSans-Bold.ttf", content + "DejaVuSans-BoldOblique.ttf"});
+    for (const std::string& f : wanted) {
       EXPECT_NE(v[p + ".loaded"].find(Json(f)), std::string::npos) << f << " in " << v[p + ".loaded"];
     }
+    if (pages[i].font_movie) EXPECT_EQ(v[p + ".loaded"].find(".ttf"), std::string::npos) << v[p + ".loaded"];
     EXPECT_NE(v[p + ".loaded"].find(".wasm\""), std::string::npos) << v[p + ".loaded"];
   }
 

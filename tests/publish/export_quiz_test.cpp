@@ -14,6 +14,7 @@
 #include "document/question.h"
 #include "document/quiz.h"
 #include "platform/error.h"
+#include "platform/text_codec.h"
 #include "publish_fixture.h"
 #include "swf/swf_control.h"
 #include "swf/swf_messages.h"
@@ -355,6 +356,85 @@ TEST_F(ExportQuizTest, QuizNamedLikeItsDataMovieIsBuiltButNotDeliveredBroken) {
   EXPECT_EQ(ParseSwf(Read(DataMovieFile(*quiz_))).version, 6);
   EXPECT_EQ(ParseSwf(Read(MainMovieFile(*quiz_))).version, 8);
   EXPECT_TRUE(FilesBelow(out_).empty());
+}
+
+// The emulator draws each style of device text from one face, so the letters the DejaVu faces beside it lack
+// would stay blank. A quiz whose texts use such letters gets a font movie in their place: DejaVu Sans in the
+// four styles, each with codes 32 to 255 and the quiz's letters beyond them. A quiz whose letters the faces have
+// keeps them; a quiz without device text gets no fonts.
+TEST_F(ExportQuizTest, DeviceFontsCoverTheLettersOfTheQuizsTexts) {
+  const char* const faces[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+                               "DejaVuSans-BoldOblique.ttf"};
+  for (const char* face : faces) {
+    const fs::path system = fs::path("/usr/share/fonts/truetype/dejavu") / face;
+    ASSERT_TRUE(fs::exists(system)) << "Install Debian's fonts-dejavu-core (scripts/install-deps.sh).";
+    Write(depot_ / "Flash" / "ruffle" / face, Read(system));
+  }
+  Write(depot_ / "Flash" / "ruffle" / "LICENSE_DEJAVU", "licence");
+  // The program's own page script, with its list of the faces.
+  Write(depot_ / "Html" / "ieupdate.js", Read(std::string(ZV_FIXTURES) + "../../depot/Html/ieupdate.js"));
+  const std::string the_faces =
+      "\"DejaVuSans.ttf\", \"DejaVuSans-Bold.ttf\", \"DejaVuSans-Oblique.ttf\", \"DejaVuSans-BoldOblique.ttf\"";
+  struct Case {
+    const char* what;
+    std::string title;
+    bool embed;
+    std::set<std::string> fonts;  // the font files and licences delivered
+    std::string listed;           // the page script's list
+  };
+  const Case cases[] = {
+      // U+0141 U+00F3 U+0064 U+017A, U+03A9 U+0436
+      {"Polish, Greek, Cyrillic",
+       "\xC5\x81\xC3\xB3\x64\xC5\xBA \xCE\xA9\xD0\xB6",
+       false,
+       {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf",
+        "LICENSE_DEJAVU"},
+       the_faces},
+      // ... and U+65E5 U+672C
+      {"Polish and Japanese",
+       "\xC5\x81\xC3\xB3\x64\xC5\xBA \xE6\x97\xA5\xE6\x9C\xAC",
+       false,
+       {"devicefonts.swf", "LICENSE_DEJAVU"},
+       "\"devicefonts.swf\""},
+      {"Japanese, embedded font", "\xE6\x97\xA5\xE6\x9C\xAC", true, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    quiz_->Title = c.title;
+    quiz_->Design.EmbedFont = c.embed;
+    ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
+    std::set<std::string> fonts;
+    for (const std::string& f : FilesBelow(out_ / "Quiz")) {
+      if (f.ends_with(".ttf") || f.starts_with("LICENSE") || f == "devicefonts.swf") fonts.insert(f);
+    }
+    EXPECT_EQ(fonts, c.fonts);
+    const std::string script = Read(out_ / "Quiz" / "ieupdate.js");
+    EXPECT_NE(script.find("var zvDeviceFonts = [" + c.listed + "];"), std::string::npos) << script;
+  }
+
+  // The last movie: each style once, named as the page's default font.
+  fs::remove_all(out_);
+  fs::create_directories(out_);
+  quiz_->Title = cases[1].title;
+  quiz_->Design.EmbedFont = false;
+  ASSERT_TRUE(ExportQuiz(*quiz_, host_));
+  const SwfFile movie = ParseSwf(Read(out_ / "Quiz" / "devicefonts.swf"));
+  std::vector<int> styles;
+  std::vector<std::uint16_t> expected;
+  for (int c = 32; c <= 255; ++c) expected.push_back(Cp1252ToUnicode(static_cast<unsigned char>(c)));
+  for (std::uint16_t c : {0x141, 0x17A, 0x65E5, 0x672C}) expected.push_back(c);
+  std::sort(expected.begin(), expected.end());
+  for (const SwfTag& t : movie.tags) {
+    if (t.code != 75) continue;  // DefineFont3
+    const int flags = static_cast<unsigned char>(t.body[2]);
+    styles.push_back(flags & 3);  // italic 2, bold 1
+    EXPECT_EQ(t.body.substr(5, static_cast<unsigned char>(t.body[4])), "DejaVu Sans");
+    EXPECT_EQ(FontCodes(t.body), expected);
+  }
+  std::sort(styles.begin(), styles.end());
+  EXPECT_EQ(styles, (std::vector<int>{0, 1, 2, 3}));
 }
 
 TEST_F(ExportQuizTest, DocumentExportReportsAFailedDocument) {

@@ -368,22 +368,6 @@ TEST_F(PlayerMovieTest, EmbeddedFontsAreExportedUnderTheirStyleNames) {
   ExpectIndependentParse(MainMovieFile(*quiz_));
 }
 
-// The character codes a DefineFont3 body carries, from its code table.
-std::vector<std::uint16_t> FontCodes(const std::string& body) {
-  const auto u8 = [&](std::size_t at) { return static_cast<unsigned char>(body.at(at)); };
-  const auto u16 = [&](std::size_t at) { return static_cast<std::uint16_t>(u8(at) | u8(at + 1) << 8); };
-  const bool wide_offsets = (u8(2) & 0x08) != 0;
-  const std::size_t count_at = 5 + u8(4);
-  const std::size_t glyphs = u16(count_at);
-  const std::size_t table = count_at + 2;
-  const std::size_t code_offset_at = table + glyphs * (wide_offsets ? 4 : 2);
-  const std::size_t code_offset =
-      wide_offsets ? u16(code_offset_at) | static_cast<std::size_t>(u16(code_offset_at + 2)) << 16 : u16(code_offset_at);
-  std::vector<std::uint16_t> codes;
-  for (std::size_t i = 0; i < glyphs; ++i) codes.push_back(u16(table + code_offset + 2 * i));
-  return codes;
-}
-
 // Each embedded face carries codes 32 to 255 and, once each, every letter beyond them that the quiz's texts
 // use: Greek, Cyrillic, Polish and Japanese alike. (Question and answer texts are Windows-1252 texts; the quiz's
 // wide texts carry the other alphabets.)

@@ -132,3 +132,7 @@ std::string TestToolsDir() {
 }
 
 }  // namespace zv::testing
+
+// The export embeds system fonts; fontconfig keeps its configuration for the life of the process and the leak
+// checker should not count it. Weak, so a test that also links the SWF test kit (which says the same) links.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/quiz.h"
+#include "publish/export_host.h"
 
 namespace zv::testing {
 
@@ -37,6 +38,26 @@ class PublishTest : public ::testing::Test {
 }  // namespace zv::testing
 
 namespace zv::testing {
+// An export host that answers yes to every question, opens nothing and keeps each error it was shown.
+class QuietExportHost : public ExportHost {
+ public:
+  std::vector<std::string> errors;
+  bool CheckSyntax() override { return true; }
+  void ShowError(const std::string& text, const std::string& detail) override { errors.push_back(text + detail); }
+  bool Confirm(const std::string&) override { return true; }
+  void ShowNotice(const std::string&) override {}
+  void BeginWait(const std::string&) override {}
+  void EndWait() override {}
+  void OpenExportOptions() override {}
+  bool AskResultsServer(std::string&) override { return false; }
+  bool Upload(TQuiz&, const TExportData&) override { return false; }
+  bool ExportToWord(TQuiz&, const std::filesystem::path&) override { return false; }
+  void OpenOutput(const std::string&) override {}
+  void RevealOutput(const std::string&) override {}
+  void StoreQuizRevision() override {}
+  void SaveRevisionFiles(const std::filesystem::path&) override {}
+};
+
 // Runs a program with its arguments (no shell); its exit status, with standard output and error in `output`.
 int RunProgram(const std::vector<std::string>& args, std::string& output);
 // The test-tools folder of the npm packages used by tests.

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace zv::testing {
 
@@ -124,6 +125,22 @@ std::string ExportName(const std::string& body, std::uint16_t* id) {
   if (Ui16(body, 0) != 1) throw std::runtime_error("more than one asset");
   if (id) *id = Ui16(body, 2);
   return body.substr(4, body.find('\0', 4) - 4);
+}
+
+std::vector<std::uint16_t> FontCodes(const std::string& body) {
+  const auto u8 = [&](std::size_t at) { return static_cast<unsigned char>(body.at(at)); };
+  const auto u16 = [&](std::size_t at) { return static_cast<std::uint16_t>(u8(at) | u8(at + 1) << 8); };
+  const bool wide_offsets = (u8(2) & 0x08) != 0;
+  const std::size_t count_at = 5 + u8(4);
+  const std::size_t glyphs = u16(count_at);
+  const std::size_t table = count_at + 2;
+  const std::size_t code_offset_at = table + glyphs * (wide_offsets ? 4 : 2);
+  const std::size_t code_offset = wide_offsets
+                                      ? u16(code_offset_at) | static_cast<std::size_t>(u16(code_offset_at + 2)) << 16
+                                      : u16(code_offset_at);
+  std::vector<std::uint16_t> codes;
+  for (std::size_t i = 0; i < glyphs; ++i) codes.push_back(u16(table + code_offset + 2 * i));
+  return codes;
 }
 
 }  // namespace zv::testing

@@ -36,6 +36,8 @@ std::vector<SwfAction> ParseActions(const std::string& do_action_body);
 std::uint16_t Ui16(const std::string& body, std::size_t at);
 // The exported name and id of an ExportAssets body with one asset.
 std::string ExportName(const std::string& body, std::uint16_t* id = nullptr);
+// The character codes a DefineFont2 or DefineFont3 body carries, from its code table (wide codes).
+std::vector<std::uint16_t> FontCodes(const std::string& body);
 // PlaceObject2: its depth.
 inline std::uint16_t PlaceDepth(const std::string& body) { return Ui16(body, 1); }
 

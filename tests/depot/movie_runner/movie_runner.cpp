@@ -7,7 +7,10 @@
 //
 // zv_movie_runner --ruffle <folder> --movie <file.swf> [--size WxH] [--timeout ms] [--until text]
 //                 [--param name=value]... [--drive script.js] [--shot file.png] [--backend http://host:port]
-// With a backend, requests for ".php" files beside the movie go to that server (on 127.0.0.1).
+//                 [--page-script name.js]
+// With a backend, requests for ".php" files beside the movie go to that server (on 127.0.0.1). A page script
+// (a file beside the movie, as a published page loads its own) runs before the emulator loads; the device
+// fonts it hands the emulator replace the runner's.
 // The run ends when a trace equals the --until text, when the drive script's promise settles, or at a
 // limit. Two limits apply, each measured from the event before it: the emulator must load the movie within
 // a generous start limit (or the timeout, if longer), and then the run must end within the timeout. All
@@ -305,7 +308,7 @@ class Page : public QWebEnginePage {
 };
 
 QString PageHtml(const QString& ruffle, const QString& movie, int width, int height, const QJsonObject& params,
-                 const QString& drive) {
+                 const QString& drive, const QString& page_script) {
   const QString script =
       QStringLiteral(R"(
 const M = "\x01zv:";
@@ -383,19 +386,25 @@ window.addEventListener("load", async () => {
   // the view's top left: a view larger than the stage shows what a movie draws beyond its right and bottom edges.
   const QString config =
       QStringLiteral(R"(
+const zvPageConfig = window.RufflePlayer && window.RufflePlayer.config;
 window.RufflePlayer = {config: {allowScriptAccess: true, autoplay: "on", unmuteOverlay: "hidden",
   splashScreen: false, contextMenu: "off", letterbox: "off", scale: "noScale", salign: "TL", openUrlMode: "deny",
   logLevel: "warn", warnOnUnsupportedContent: false, publicPath: %1,
   fontSources: ["DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"]
     .map(f => "/fonts/" + f),
   defaultFonts: {sans: ["DejaVu Sans"], serif: ["DejaVu Sans"], typewriter: ["DejaVu Sans Mono"]}}};
+if (zvPageConfig) {
+  window.RufflePlayer.config.fontSources = zvPageConfig.fontSources || [];
+  window.RufflePlayer.config.defaultFonts = zvPageConfig.defaultFonts || {};
+}
 )")
           .arg(QString::fromUtf8(QJsonDocument(QJsonArray{ruffle + "/"}).toJson(QJsonDocument::Compact))
                    .mid(1)
                    .chopped(1));
   return "<!DOCTYPE html><html><head><meta "
          "charset=\"utf-8\"><style>body{margin:0;background:#fff;overflow:hidden}ruffle-player{display:block}</"
-         "style><script>" +
+         "style>" +
+         (page_script.isEmpty() ? QString() : "<script src=\"/movie/" + page_script + "\"></script>") + "<script>" +
          config + "</script><script src=\"" + ruffle + "/ruffle.js" + "\"></script><script>" + script +
          "</script></head><body></body></html>";
 }
@@ -407,7 +416,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--autoplay-policy=no-user-gesture-required --disable-gpu");
   QApplication app(argc, argv);
-  QString ruffle, movie, until, drive_file, shot, backend;
+  QString ruffle, movie, until, drive_file, shot, backend, page_script;
   int width = 640, height = 480, timeout = 20000;
   QJsonObject params;
   const QStringList args = app.arguments();
@@ -426,6 +435,8 @@ int main(int argc, char** argv) {
       shot = v;
     else if (k == "--backend")
       backend = v;
+    else if (k == "--page-script")
+      page_script = v;
     else if (k == "--timeout")
       timeout = v.toInt();
     else if (k == "--size") {
@@ -456,7 +467,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QString origin = "http://127.0.0.1:" + QString::number(files.serverPort());
-  files.page = PageHtml(origin + "/ruffle", info.fileName(), width, height, params, drive);
+  files.page = PageHtml(origin + "/ruffle", info.fileName(), width, height, params, drive, page_script);
   QWebEngineView view;
   auto* page = new Page;
   page->setParent(&view);
