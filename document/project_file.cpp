@@ -186,6 +186,44 @@ std::string ExtractEntry(zip_t* zip, zip_uint64_t index, int dir, const std::str
   return error;
 }
 
+// Reads one entry into `bytes` (what was read stays there on failure). Returns an error text, empty
+// on success; sets `too_large` when the entry inflates past its budget.
+std::string ReadEntry(zip_t* zip, zip_uint64_t index, std::string& bytes, UnpackBudget& budget, bool& too_large) {
+  bytes.clear();
+  zip_file_t* entry = zip_fopen_index(zip, index, 0);
+  if (!entry) return zip_strerror(zip);
+  // Sized from what the archive declares (within the budget), one byte more so that the end is
+  // found without growing the text; an entry that holds more than it declares grows it.
+  zip_stat_t st;
+  zip_stat_init(&st);
+  std::uint64_t declared = 0;
+  if (zip_stat_index(zip, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) declared = st.size;
+  bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>({declared, budget.entry, budget.total})) + 1);
+  std::string error;
+  std::size_t done = 0;
+  for (;;) {
+    if (done == bytes.size()) bytes.resize(std::max<std::size_t>(bytes.size() * 2, 1 << 16));
+    const zip_int64_t n = zip_fread(entry, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      error = zip_file_strerror(entry);
+      break;
+    }
+    if (n == 0) break;
+    const auto got = static_cast<std::uint64_t>(n);
+    if (got > budget.entry || got > budget.total) {
+      too_large = true;
+      error = "too large";
+      break;
+    }
+    budget.entry -= got;
+    budget.total -= got;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  zip_fclose(entry);
+  return error;
+}
+
 // The entry's own limit: "quiz.xml" is read whole into memory, so it gets the smaller one.
 std::uint64_t EntryLimit(const std::string& name, const TQuiz::ArchiveLimits& limits) {
   return name == "quiz.xml" ? std::min(limits.QuizXmlBytes, limits.EntryBytes) : limits.EntryBytes;
@@ -369,6 +407,7 @@ void TQuiz::OpenProject() {
   // out too large. Folders and files are reached part by part without following a link, so a link
   // in the working folder never leads the unpacking, or its clean-up, elsewhere.
   std::vector<fs::path> unpacked;
+  std::string xml_bytes;
   for (zip_int64_t i = 0; i < count; ++i) {
     const std::string name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
     const fs::path relative = fs::path(name);
@@ -381,8 +420,10 @@ void TQuiz::OpenProject() {
     bool too_large = false;
     budget.entry = EntryLimit(name, limits);
     std::string error;
-    const int dir = OpenFolderBelow(QuizFolder, relative.parent_path(), true);
-    if (dir < 0) {
+    if (name == "quiz.xml") {
+      // Read straight into memory: it is parsed once and never kept in the working folder.
+      error = ReadEntry(zip, static_cast<zip_uint64_t>(i), xml_bytes, budget, too_large);
+    } else if (const int dir = OpenFolderBelow(QuizFolder, relative.parent_path(), true); dir < 0) {
       error = std::strerror(errno);
     } else {
       unpacked.push_back(relative);
@@ -414,23 +455,7 @@ void TQuiz::OpenProject() {
     Host->ShowMessage(MessageKind::Error, TextF(Msg::UnzipErrorRaised, {"Zip", errors}), "");
   }
 
-  const fs::path xml = QuizFolder / "quiz.xml";
-  std::string bytes;
-  if (RegularFileExists(xml)) {
-    try {
-      bytes = ReadFileBytes(xml);
-    } catch (const Error&) {
-      bytes.clear();
-    }
-  }
-  std::error_code ec;
-  try {
-    ReadQuizXml(bytes);
-  } catch (...) {
-    fs::remove(xml, ec);
-    throw;
-  }
-  fs::remove(xml, ec);
+  ReadQuizXmlInPlace(xml_bytes);
   IntroImageInProject = HasIntroImage();
   SetModified(false);
 }
