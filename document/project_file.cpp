@@ -59,8 +59,10 @@ class DatabaseSuspension {
   throw Error(Msg::ProjectNotWritten, TextF(Msg::ProjectNotWritten, {target.string(), why}));
 }
 
-// Writes the archive at `archive`; any failure removes what was written and throws.
-void BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, const fs::path& target) {
+// Writes the archive at `archive`; any failure removes what was written and throws. `host` hears
+// how far the packing is, as the second half of a save.
+void BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, const fs::path& target,
+                  QuizHost* host) {
   int code = 0;
   zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (!zip) {
@@ -69,6 +71,14 @@ void BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, c
     const std::string why = zip_error_strerror(&error);
     zip_error_fini(&error);
     SaveFailed(target, why);
+  }
+  if (host) {
+    zip_register_progress_callback_with_state(
+        zip, 0.01,
+        [](zip_t*, double done, void* to) {
+          static_cast<QuizHost*>(to)->ShowProgress(50 + static_cast<int>(done * 50), 100);
+        },
+        nullptr, host);
   }
   for (const fs::path& file : files) {
     // A listed picture that the author never supplied is simply not archived.
@@ -336,7 +346,10 @@ void TQuiz::SaveProject() {
   const std::string base = target.stem().string();
   const fs::path backup = folder / (base + ".~pzv");
   const std::string part_prefix = "." + base + ".pzv.";
-  if (Host) Host->ShowSavingLabel(true);
+  if (Host) {
+    Host->ShowSavingLabel(true);
+    Host->ShowProgress(0, 100);
+  }
   struct HideLabel {
     QuizHost* host;
     ~HideLabel() {
@@ -356,7 +369,7 @@ void TQuiz::SaveProject() {
     DatabaseSuspension release(Database);
     RemoveLeftoverParts(folder, part_prefix);
     FileReplacement replacement(target, part_prefix + std::to_string(::getpid()) + ".part");
-    BuildArchive(replacement.PartPath(), files, target);
+    BuildArchive(replacement.PartPath(), files, target, Host);
     // The old file stays under its name until the finished archive replaces it in one rename;
     // ".~pzv" is a second name for it meanwhile (a copy where the file system has no links).
     fs::remove(backup, ec);
@@ -401,6 +414,7 @@ void TQuiz::OpenProject() {
                 TextF(Msg::ProjectNoSpace, {needed, QuizFolder.string(), std::to_string(space.available >> 20)}));
   }
 
+  if (Host) Host->ShowProgress(0, 100);
   std::string errors;
   UnpackBudget budget{0, limits.TotalBytes};
   // Entries unpacked so far, relative to the working folder: removed again when the archive turns
@@ -455,6 +469,7 @@ void TQuiz::OpenProject() {
     Host->ShowMessage(MessageKind::Error, TextF(Msg::UnzipErrorRaised, {"Zip", errors}), "");
   }
 
+  if (Host) Host->ShowProgress(10, 100);
   ReadQuizXmlInPlace(xml_bytes);
   IntroImageInProject = HasIntroImage();
   SetModified(false);

@@ -110,7 +110,7 @@ class XmlFileOutput : public pugi::xml_writer {
 // Prints the document whose category list holds one empty placeholder, putting in the placeholder's
 // place each category as the writers build it: the same bytes as the whole tree saved at once.
 void WriteXmlPieces(const pugi::xml_document& doc, const std::vector<std::function<void(pugi::xml_node)>>& categories,
-                    pugi::xml_writer& out) {
+                    pugi::xml_writer& out, const std::function<void(std::size_t)>& written) {
   constexpr unsigned kFormat = pugi::format_indent | pugi::format_no_empty_element_tags;
   if (categories.empty()) {
     doc.save(out, "\t", kFormat | pugi::format_write_bom, pugi::encoding_utf8);
@@ -125,11 +125,12 @@ void WriteXmlPieces(const pugi::xml_document& doc, const std::vector<std::functi
   if (at == std::string::npos) throw Error(Msg::QuizXmlNotWritten, TextF(Msg::QuizXmlNotWritten, {"layout"}));
   out.write(frame.data(), at);
   pugi::xml_document piece;
-  for (const auto& write_category : categories) {
+  for (std::size_t i = 0; i < categories.size(); ++i) {
     piece.reset();
     pugi::xml_node category = piece.append_child("category");
-    write_category(category);
+    categories[i](category);
     category.print(out, "\t", kFormat, pugi::encoding_utf8, 2);
+    if (written) written(i + 1);
   }
   out.write(frame.data() + at + kPlaceholder.size(), frame.size() - at - kPlaceholder.size());
 }
@@ -484,12 +485,16 @@ void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream
       std::string bytes;
       bytes.reserve(last_size + last_size / 8);
       StringWriter writer(bytes);
-      WriteXmlPieces(doc, category_writers, writer);
+      WriteXmlPieces(doc, category_writers, writer, {});
       last_size = bytes.size();
       *stream = std::move(bytes);
     } else {
       XmlFileOutput file(QuizFolder / "quiz.xml");
-      WriteXmlPieces(doc, category_writers, file);
+      // The project's own document is the first part of a save: the first half of its progress.
+      const int count = static_cast<int>(category_writers.size());
+      WriteXmlPieces(doc, category_writers, file, [this, count, for_player](std::size_t written) {
+        if (Host && !for_player) Host->ShowProgress(static_cast<int>(written) * 50 / count, 100);
+      });
       file.Commit();
     }
   } catch (const Error&) {
@@ -685,11 +690,16 @@ void TQuiz::ReadQuizXmlInPlace(std::string& bytes) {
       if (general) ReadGeneral2000(general, *this);
       pugi::xml_node categories = FindDescendant(root, "categories", true);
       if (!categories) throw Error(Msg::QuizFileDamaged);
+      const auto count = static_cast<int>(std::distance(categories.begin(), categories.end()));
+      int done = 0;
       for (pugi::xml_node element : categories.children()) {
+        ++done;
         if (element.type() != pugi::node_element) continue;
         TCategory* category = AddCategory();
         category->ReadXml(element);
         LastCategoryId = std::max(LastCategoryId, category->Id);
+        // The document is parsed: the rest of an open is building the outline from it.
+        if (Host) Host->ShowProgress(20 + done * 80 / count, 100);
       }
     } else {
       ReadLegacyQuizXml(*this, root, general);
