@@ -645,6 +645,20 @@ void ReadGeneral2000(pugi::xml_node general, TQuiz& q) {
   ReadFtpCredential(q);
 }
 
+// Removes `node` and everything below it, the deepest nodes first: the library's own removal
+// recurses once per level, which a deeply nested (damaged) file would carry past the stack.
+void RemoveSubtree(pugi::xml_node node) {
+  pugi::xml_node current = node;
+  for (;;) {
+    while (current.first_child()) current = current.first_child();
+    if (current == node) break;
+    pugi::xml_node parent = current.parent();
+    parent.remove_child(current);
+    current = parent;
+  }
+  node.parent().remove_child(node);
+}
+
 // Restores the item readers' version gate however the read ends.
 class ReadVersionScope {
  public:
@@ -692,14 +706,20 @@ void TQuiz::ReadQuizXmlInPlace(std::string& bytes) {
       if (!categories) throw Error(Msg::QuizFileDamaged);
       const auto count = static_cast<int>(std::distance(categories.begin(), categories.end()));
       int done = 0;
-      for (pugi::xml_node element : categories.children()) {
+      for (pugi::xml_node element = categories.first_child(); element;) {
+        const pugi::xml_node next = element.next_sibling();
         ++done;
-        if (element.type() != pugi::node_element) continue;
-        TCategory* category = AddCategory();
-        category->ReadXml(element);
-        LastCategoryId = std::max(LastCategoryId, category->Id);
-        // The document is parsed: the rest of an open is building the outline from it.
-        if (Host) Host->ShowProgress(20 + done * 80 / count, 100);
+        if (element.type() == pugi::node_element) {
+          TCategory* category = AddCategory();
+          category->ReadXml(element);
+          LastCategoryId = std::max(LastCategoryId, category->Id);
+          // The document is parsed: the rest of an open is building the outline from it.
+          if (Host) Host->ShowProgress(20 + done * 80 / count, 100);
+        }
+        // A category read gives its part of the tree back, so the next categories' questions are
+        // built in memory already in use instead of new memory.
+        RemoveSubtree(element);
+        element = next;
       }
     } else {
       ReadLegacyQuizXml(*this, root, general);
