@@ -59,8 +59,10 @@ class DatabaseSuspension {
   throw Error(Msg::ProjectNotWritten, TextF(Msg::ProjectNotWritten, {target.string(), why}));
 }
 
-// Writes the archive at `archive`; any failure removes what was written and throws.
-void BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, const fs::path& target) {
+// Writes the archive at `archive`; any failure removes what was written and throws. `host` hears
+// how far the packing is, as the second half of a save.
+void BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, const fs::path& target,
+                  QuizHost* host) {
   int code = 0;
   zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (!zip) {
@@ -69,6 +71,14 @@ void BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, c
     const std::string why = zip_error_strerror(&error);
     zip_error_fini(&error);
     SaveFailed(target, why);
+  }
+  if (host) {
+    zip_register_progress_callback_with_state(
+        zip, 0.01,
+        [](zip_t*, double done, void* to) {
+          static_cast<QuizHost*>(to)->ShowProgress(50 + static_cast<int>(done * 50), 100);
+        },
+        nullptr, host);
   }
   for (const fs::path& file : files) {
     // A listed picture that the author never supplied is simply not archived.
@@ -186,6 +196,44 @@ std::string ExtractEntry(zip_t* zip, zip_uint64_t index, int dir, const std::str
   return error;
 }
 
+// Reads one entry into `bytes` (what was read stays there on failure). Returns an error text, empty
+// on success; sets `too_large` when the entry inflates past its budget.
+std::string ReadEntry(zip_t* zip, zip_uint64_t index, std::string& bytes, UnpackBudget& budget, bool& too_large) {
+  bytes.clear();
+  zip_file_t* entry = zip_fopen_index(zip, index, 0);
+  if (!entry) return zip_strerror(zip);
+  // Sized from what the archive declares (within the budget), one byte more so that the end is
+  // found without growing the text; an entry that holds more than it declares grows it.
+  zip_stat_t st;
+  zip_stat_init(&st);
+  std::uint64_t declared = 0;
+  if (zip_stat_index(zip, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) declared = st.size;
+  bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>({declared, budget.entry, budget.total})) + 1);
+  std::string error;
+  std::size_t done = 0;
+  for (;;) {
+    if (done == bytes.size()) bytes.resize(std::max<std::size_t>(bytes.size() * 2, 1 << 16));
+    const zip_int64_t n = zip_fread(entry, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      error = zip_file_strerror(entry);
+      break;
+    }
+    if (n == 0) break;
+    const auto got = static_cast<std::uint64_t>(n);
+    if (got > budget.entry || got > budget.total) {
+      too_large = true;
+      error = "too large";
+      break;
+    }
+    budget.entry -= got;
+    budget.total -= got;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  zip_fclose(entry);
+  return error;
+}
+
 // The entry's own limit: "quiz.xml" is read whole into memory, so it gets the smaller one.
 std::uint64_t EntryLimit(const std::string& name, const TQuiz::ArchiveLimits& limits) {
   return name == "quiz.xml" ? std::min(limits.QuizXmlBytes, limits.EntryBytes) : limits.EntryBytes;
@@ -298,7 +346,10 @@ void TQuiz::SaveProject() {
   const std::string base = target.stem().string();
   const fs::path backup = folder / (base + ".~pzv");
   const std::string part_prefix = "." + base + ".pzv.";
-  if (Host) Host->ShowSavingLabel(true);
+  if (Host) {
+    Host->ShowSavingLabel(true);
+    Host->ShowProgress(0, 100);
+  }
   struct HideLabel {
     QuizHost* host;
     ~HideLabel() {
@@ -318,7 +369,7 @@ void TQuiz::SaveProject() {
     DatabaseSuspension release(Database);
     RemoveLeftoverParts(folder, part_prefix);
     FileReplacement replacement(target, part_prefix + std::to_string(::getpid()) + ".part");
-    BuildArchive(replacement.PartPath(), files, target);
+    BuildArchive(replacement.PartPath(), files, target, Host);
     // The old file stays under its name until the finished archive replaces it in one rename;
     // ".~pzv" is a second name for it meanwhile (a copy where the file system has no links).
     fs::remove(backup, ec);
@@ -363,12 +414,14 @@ void TQuiz::OpenProject() {
                 TextF(Msg::ProjectNoSpace, {needed, QuizFolder.string(), std::to_string(space.available >> 20)}));
   }
 
+  if (Host) Host->ShowProgress(0, 100);
   std::string errors;
   UnpackBudget budget{0, limits.TotalBytes};
   // Entries unpacked so far, relative to the working folder: removed again when the archive turns
   // out too large. Folders and files are reached part by part without following a link, so a link
   // in the working folder never leads the unpacking, or its clean-up, elsewhere.
   std::vector<fs::path> unpacked;
+  std::string xml_bytes;
   for (zip_int64_t i = 0; i < count; ++i) {
     const std::string name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
     const fs::path relative = fs::path(name);
@@ -381,8 +434,10 @@ void TQuiz::OpenProject() {
     bool too_large = false;
     budget.entry = EntryLimit(name, limits);
     std::string error;
-    const int dir = OpenFolderBelow(QuizFolder, relative.parent_path(), true);
-    if (dir < 0) {
+    if (name == "quiz.xml") {
+      // Read straight into memory: it is parsed once and never kept in the working folder.
+      error = ReadEntry(zip, static_cast<zip_uint64_t>(i), xml_bytes, budget, too_large);
+    } else if (const int dir = OpenFolderBelow(QuizFolder, relative.parent_path(), true); dir < 0) {
       error = std::strerror(errno);
     } else {
       unpacked.push_back(relative);
@@ -414,23 +469,8 @@ void TQuiz::OpenProject() {
     Host->ShowMessage(MessageKind::Error, TextF(Msg::UnzipErrorRaised, {"Zip", errors}), "");
   }
 
-  const fs::path xml = QuizFolder / "quiz.xml";
-  std::string bytes;
-  if (RegularFileExists(xml)) {
-    try {
-      bytes = ReadFileBytes(xml);
-    } catch (const Error&) {
-      bytes.clear();
-    }
-  }
-  std::error_code ec;
-  try {
-    ReadQuizXml(bytes);
-  } catch (...) {
-    fs::remove(xml, ec);
-    throw;
-  }
-  fs::remove(xml, ec);
+  if (Host) Host->ShowProgress(10, 100);
+  ReadQuizXmlInPlace(xml_bytes);
   IntroImageInProject = HasIntroImage();
   SetModified(false);
 }

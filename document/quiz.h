@@ -342,6 +342,8 @@ class TQuiz {
   void WriteQuizXml(bool for_player, bool current_only, std::string* stream = nullptr);
   // Reads a whole "quiz.xml" into this new quiz. Throws zv::Error (Msg::QuizFileDamaged).
   void ReadQuizXml(std::string_view bytes);
+  // The same, parsing the text where it lies: `bytes` is changed and left unusable.
+  void ReadQuizXmlInPlace(std::string& bytes);
   // Reconciles a captions element of an old file with the default captions now in Captions.
   void MergeLegacyCaptions(pugi::xml_node language);
   // The working-folder files that go into the project file, in archive order.

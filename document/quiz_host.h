@@ -32,6 +32,12 @@ class QuizHost {
   virtual bool PreviewBuild() const = 0;
   // The main window's "Saving ...   " label, shown while the project file is written.
   virtual void ShowSavingLabel(bool visible) { (void)visible; }
+  // How far a long piece of work on the project file (opening, saving) has come: `done` of
+  // `total` steps. The main window shows it when the work takes a while and keeps painting.
+  virtual void ShowProgress(int done, int total) {
+    (void)done;
+    (void)total;
+  }
   // The message box; true when OK or Yes was pressed.
   virtual bool ShowMessage(MessageKind kind, const std::string& text, const std::string& detail) = 0;
 };

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QSessionManager>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -361,18 +362,23 @@ bool TMainForm::OpenProjectFile(const QString& path) {
     return false;
   }
   ResetWorkspace();
+  // The window paints while a large project is read; the quiz becomes the window's only once it is
+  // whole, so nothing that runs meanwhile meets half of it.
+  ProgressScope progress(*this, tr("Opening %1...").arg(info.fileName()));
+  std::unique_ptr<TQuiz> quiz;
   try {
-    quiz_ = std::make_unique<TQuiz>(this);
-    quiz_->Folder = FolderOf(info.absoluteFilePath());
-    quiz_->SetFileTitle(info.completeBaseName().toStdString());
+    quiz = std::make_unique<TQuiz>(this);
+    quiz->Folder = FolderOf(info.absoluteFilePath());
+    quiz->SetFileTitle(info.completeBaseName().toStdString());
     // A file named "Quiz.PZV" is read, and later saved, under its own name.
     if (const QString suffix = info.suffix(); suffix.compare(QStringLiteral("pzv"), Qt::CaseInsensitive) == 0) {
-      quiz_->FileExtension = "." + suffix.toStdString();
+      quiz->FileExtension = "." + suffix.toStdString();
     }
-    SetTitles(Q(quiz_->FileTitle));
-    quiz_->OpenProject();
+    SetTitles(Q(quiz->FileTitle));
+    quiz->OpenProject();
   } catch (const std::exception& e) {
-    quiz_.reset();
+    quiz.reset();
+    EndProgress();
     lock_.Release();
     SetTitles(kProgramCaption);
     // A full disk is said as such; every other failure reads as a damaged file.
@@ -381,6 +387,7 @@ bool TMainForm::OpenProjectFile(const QString& path) {
                 "");
     return false;
   }
+  quiz_ = std::move(quiz);
   RememberRecentFile(file);
   setUpdatesEnabled(false);
   ShowStartPage(false);
@@ -403,6 +410,7 @@ bool TMainForm::OpenProjectFile(const QString& path) {
   quiz_->UpdateLayout();
   RunSyntaxCheck();
   ApplyEditingLock();
+  EndProgress();
   setUpdatesEnabled(true);
   if (!quiz_->Categories.empty()) quiz_->FocusSurface();
   update();
@@ -424,11 +432,16 @@ void TMainForm::SaveCommand() {
     }
   }
   try {
-    quiz_->SaveProject();
+    SaveWithProgress();
   } catch (const std::exception& e) {
     // The reason goes below the headline, so the author knows what to mend.
     ShowMessage(MessageKind::Error, "Cannot save quiz", e.what());
   }
+}
+
+void TMainForm::SaveWithProgress() {
+  ProgressScope progress(*this, tr("Saving %1...").arg(Q(quiz_->FileTitle + quiz_->FileExtension)));
+  quiz_->SaveProject();
 }
 
 void TMainForm::SaveAsCommand() {
@@ -489,7 +502,7 @@ bool TMainForm::SaveProjectAs(const QString& path) {
   SetCaption(quiz_->Modified ? new_title + "*" : new_title);
   bool saved = true;
   try {
-    quiz_->SaveProject();
+    SaveWithProgress();
   } catch (const std::exception& e) {
     // The reason goes below the headline, so the author knows what to mend.
     ShowMessage(MessageKind::Error, "Cannot save quiz", e.what());
@@ -629,6 +642,28 @@ void TMainForm::ShowSavingLabel(bool visible) {
   // A widget on a toolbar shows and hides through its action.
   saving_->setVisible(visible);
   if (visible) lbSaving->repaint();
+}
+
+void TMainForm::BeginProgress(const QString& label) {
+  progress_ = std::make_unique<QProgressDialog>(label, QString(), 0, 100, this);
+  progress_->setWindowTitle(kProgramCaption);
+  // Neither an open nor a save can stop half-way: no Cancel. Window-modal, so while the dialog lets
+  // the window paint nothing reaches the project being read or written.
+  progress_->setCancelButton(nullptr);
+  progress_->setWindowModality(Qt::WindowModal);
+  progress_->setAutoReset(false);
+  progress_->setAutoClose(false);
+  progress_->setMinimumDuration(ProgressDelayMs);
+  progress_->setMinimumWidth(320);
+}
+
+void TMainForm::EndProgress() { progress_.reset(); }
+
+void TMainForm::ShowProgress(int done, int total) {
+  if (!progress_) return;
+  if (progress_->maximum() != total) progress_->setMaximum(total);
+  // Once shown, the dialog lets pending events through at each step: the window repaints.
+  progress_->setValue(done);
 }
 
 bool TMainForm::ShowMessage(MessageKind kind, const std::string& text, const std::string& detail) {

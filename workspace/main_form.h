@@ -18,6 +18,7 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
+class QProgressDialog;
 class QStackedWidget;
 class QToolBar;
 
@@ -118,6 +119,7 @@ class TMainForm : public QMainWindow, public QuizHost {
   bool PreviewBuild() const override { return preview_build_; }
   void SetPreviewBuild(bool on) { preview_build_ = on; }
   void ShowSavingLabel(bool visible) override;
+  void ShowProgress(int done, int total) override;
   bool ShowMessage(MessageKind kind, const std::string& text, const std::string& detail) override;
 
   // Menus and toolbars.
@@ -141,6 +143,8 @@ class TMainForm : public QMainWindow, public QuizHost {
   QAction* btQuizReports = nullptr;
   QAction* btQuizPreview = nullptr;
   QLabel* lbSaving = nullptr;
+  // How long opening or saving a project runs before its progress window shows.
+  int ProgressDelayMs = 500;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -168,6 +172,19 @@ class TMainForm : public QMainWindow, public QuizHost {
   // Puts a path at the head of the recent list, stores the settings record and rebuilds the start
   // page's list and the "Open Recent" menu from it.
   void RememberRecentFile(const std::string& path);
+  // Runs quiz_->SaveProject() with its progress window.
+  void SaveWithProgress();
+
+  // The progress window of an open or a save, from BeginProgress until EndProgress.
+  void BeginProgress(const QString& label);
+  void EndProgress();
+  struct ProgressScope {
+    TMainForm& form;
+    ProgressScope(TMainForm& f, const QString& label) : form(f) { form.BeginProgress(label); }
+    ~ProgressScope() { form.EndProgress(); }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+  };
 
   Registry& registry_;
   std::unique_ptr<MainFormDialogs> dialogs_;
@@ -193,6 +210,7 @@ class TMainForm : public QMainWindow, public QuizHost {
   TTextPage* text_page_ = nullptr;
   QActionGroup* page_group_ = nullptr;
   QAction* saving_ = nullptr;  // the toolbar's place of lbSaving
+  std::unique_ptr<QProgressDialog> progress_;
 };
 
 }  // namespace zv

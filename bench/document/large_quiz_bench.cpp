@@ -1,8 +1,10 @@
 // Opening and saving a large quiz through the program's own main window: the project of N questions
 // (the test kit's large-quiz builder, 50 to a category) is written once into FOLDER, then opened with
 // the window's open command until the outline is shown and the title names the project, marked
-// changed and saved with the window's save command. Wall time and the process's CPU time of each,
-// the median of the runs.
+// changed and saved with the window's save command. Wall time, the process's CPU time and the
+// memory pages touched for the first time (minor page faults) of each: the first run, which meets a
+// fresh process as an author's first open does, and the median of the runs. Then the document's own
+// share, read and written without the window.
 //
 //   zv_bench_large_quiz FOLDER [--questions N] [--runs R]       (defaults 20000 and 3)
 #include <QApplication>
@@ -27,19 +29,25 @@ namespace {
 
 using zv::bench::Span;
 
+void PrintSpan(const char* what, const char* which, double wall, double cpu, double faults) {
+  std::printf("%-32s %-6s %7.3f s wall %7.3f s CPU %8.0f page faults\n", what, which, wall, cpu, faults);
+}
+
 struct Figures {
-  std::vector<double> wall, cpu;
+  std::vector<double> wall, cpu, faults;
   void Add(const Span& span) {
     wall.push_back(span.Wall());
     cpu.push_back(span.Cpu());
+    faults.push_back(static_cast<double>(span.Faults()));
   }
   static double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
   }
   void Print(const char* what) const {
-    std::printf("%-34s median %7.3f s wall %7.3f s CPU (slowest %7.3f s wall)\n", what, Median(wall), Median(cpu),
-                wall.empty() ? 0 : *std::max_element(wall.begin(), wall.end()));
+    if (wall.empty()) return;
+    PrintSpan(what, "first", wall.front(), cpu.front(), faults.front());
+    PrintSpan(what, "median", Median(wall), Median(cpu), Median(faults));
   }
 };
 
@@ -47,6 +55,7 @@ QString WriteProject(const std::string& folder, int questions) {
   const std::string title = "Large" + std::to_string(questions);
   const QString path = QString::fromStdString(folder + "/" + title + ".pzv");
   if (std::filesystem::exists(path.toStdString())) return path;
+  std::printf("writing the project first: this run's first figures meet a process that built a quiz\n");
   zv::TQuiz quiz;
   quiz.Folder = folder + "/";
   quiz.FileTitle = title;
@@ -78,19 +87,6 @@ int main(int argc, char* argv[]) {
     const QString project = WriteProject(std::filesystem::absolute(argv[1]).string(), questions);
     std::printf("quiz of %d questions, project file %.1f MB\n", questions,
                 static_cast<double>(std::filesystem::file_size(project.toStdString())) / 1e6);
-    {
-      // The document's own share: the project read and written without the window.
-      zv::TQuiz quiz;
-      quiz.Folder = std::filesystem::path(project.toStdString()).parent_path().string() + "/";
-      quiz.FileTitle = std::filesystem::path(project.toStdString()).stem().string();
-      Span reading;
-      quiz.OpenProject();
-      std::printf("%-34s        %7.3f s wall %7.3f s CPU\n", "document alone: open", reading.Wall(), reading.Cpu());
-      quiz.SetModified(true);
-      Span writing;
-      quiz.SaveProject();
-      std::printf("%-34s        %7.3f s wall %7.3f s CPU\n", "document alone: save", writing.Wall(), writing.Cpu());
-    }
     zv::Registry registry;
     zv::TMainForm main_form(registry);
     main_form.resize(1000, 700);
@@ -113,6 +109,20 @@ int main(int argc, char* argv[]) {
     open.Print("open to the outline and title:");
     save.Print("save:");
     main_form.Quiz()->SetModified(false);
+    main_form.CloseProject();
+    {
+      // The document's own share: the project read and written without the window.
+      zv::TQuiz quiz;
+      quiz.Folder = std::filesystem::path(project.toStdString()).parent_path().string() + "/";
+      quiz.FileTitle = std::filesystem::path(project.toStdString()).stem().string();
+      Span reading;
+      quiz.OpenProject();
+      PrintSpan("document alone: open", "", reading.Wall(), reading.Cpu(), static_cast<double>(reading.Faults()));
+      quiz.SetModified(true);
+      Span writing;
+      quiz.SaveProject();
+      PrintSpan("document alone: save", "", writing.Wall(), writing.Cpu(), static_cast<double>(writing.Faults()));
+    }
   }
   zv::SetSystemColorResolver(nullptr);
   zv::FinalizeCommonFolders();

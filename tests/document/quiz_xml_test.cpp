@@ -106,6 +106,31 @@ TEST_F(QuizXml, ProjectDocumentSurvivesWriteAndRead) {
   EXPECT_EQ(back->UndoList.Entries.size(), 0u);
 }
 
+// Categories are written one at a time into the document around them; every mode still gives the
+// document the XML library itself writes for the same tree (tab per level, full end tags, one BOM).
+TEST_F(QuizXml, CategoriesWrittenOneByOneKeepTheDocumentLayout) {
+  zv_test::BuildSampleQuiz(*quiz);
+  quiz->SetCurrentEdit(quiz->Categories[1]->Questions[0]->QuestionEdit.get());
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {{"project", ProjectXml(*quiz)},
+                        {"player", PlayerXml(*quiz)},
+                        {"current question", PlayerXml(*quiz, true)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(c.bytes.data(), c.bytes.size(),
+                                (pugi::parse_default | pugi::parse_declaration) & ~pugi::parse_eol));
+    ASSERT_GE(doc.child("quiz").child("categories").select_nodes("category").size(), 1u);
+    std::ostringstream whole;
+    doc.save(whole, "\t", pugi::format_indent | pugi::format_write_bom | pugi::format_no_empty_element_tags,
+             pugi::encoding_utf8);
+    EXPECT_EQ(c.bytes, whole.str());
+  }
+}
+
 TEST_F(QuizXml, PasswordOfAnOlderProjectIsStillRead) {
   zv_test::BuildSampleQuiz(*quiz, {.media_files = false});
   std::string bytes = ProjectXml(*quiz);
