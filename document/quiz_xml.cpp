@@ -1,8 +1,7 @@
 // The quiz as one XML document ("quiz.xml"): the writer in project, player and current-question
 // mode, and the reader for documents of format version 2000. Older documents go through
-// quiz_xml_legacy.cpp.
+// quiz_xml_legacy.cpp; the settings of both go through the settings table (quiz_settings_xml.cpp).
 #include <algorithm>
-#include <chrono>
 #include <pugixml.hpp>
 
 #include "document/database_link.h"
@@ -14,10 +13,7 @@
 #include "document/xml_nodes.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"
-#include "platform/quiz_id.h"
 #include "platform/registry.h"
-#include "platform/text_codec.h"
-#include "platform/user_folders.h"
 
 namespace zv {
 
