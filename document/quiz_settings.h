@@ -145,12 +145,12 @@ enum class TSettingScope : std::uint8_t {
 
 // How a read value is taken (bits of TSettingReading::Rules).
 enum TSettingRule : std::uint8_t {
-  kStrictNumber = 1,   // an element text that is not a number damages the file
-  kMissingIsZero = 2,  // an element without the attribute sets 0 (false)
-  kKeepIfEmpty = 4,    // an empty value leaves the setting as it is
-  kCut255 = 8,         // a text is cut to 255 bytes
-  kClamp = 16,         // a number is held to Min..Max
-  kOutsideIsZero = 32, // a number outside Min..Max reads as 0
+  kStrictNumber = 1,    // an element text that is not a number damages the file
+  kMissingIsZero = 2,   // an element without the attribute sets 0 (false)
+  kKeepIfEmpty = 4,     // an empty value leaves the setting as it is
+  kCut255 = 8,          // a text is cut to 255 bytes
+  kClamp = 16,          // a number is held to Min..Max
+  kOutsideIsZero = 32,  // a number outside Min..Max reads as 0
 };
 
 // Marks a setting that older files keep where current files do.
@@ -201,8 +201,8 @@ void Set(TQuizSettings& s, std::int64_t value) {
 
 // A row for the member: any member type the codings know (text, date, bool, integer, enum).
 template <auto Member>
-TQuizSetting SettingRow(const char* element, const char* attribute, TSettingCoding coding,
-                        TSettingScope scope, TSettingReading reading = {}) {
+TQuizSetting SettingRow(const char* element, const char* attribute, TSettingCoding coding, TSettingScope scope,
+                        TSettingReading reading = {}) {
   using T = std::remove_cvref_t<decltype(std::declval<TQuizSettings&>().*Member)>;
   TQuizSetting row{element, attribute, coding, scope, reading};
   if constexpr (std::is_same_v<T, std::string>) {

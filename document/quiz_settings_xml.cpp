@@ -144,8 +144,8 @@ void ReadSetting(pugi::xml_node element, const char* attribute, const TQuizSetti
   std::string value;
   if (attribute) {
     // The read key is looked up by its exact name; every other attribute in any letter case.
-    const pugi::xml_attribute a = row.Coding == TSettingCoding::ReadKey ? element.attribute(attribute)
-                                                                        : AttrIgnoreCase(element, attribute);
+    const pugi::xml_attribute a =
+        row.Coding == TSettingCoding::ReadKey ? element.attribute(attribute) : AttrIgnoreCase(element, attribute);
     if (!a) {
       if ((rules & kMissingIsZero) && row.SetNumber) row.SetNumber(s, 0);
       return;
