@@ -65,8 +65,6 @@ TQuiz::TQuiz(QuizHost* host) : Host(host) {
 
   FileTitle = Text(Msg::UntitledName);
   Folder.clear();
-  Width = 650;
-  Height = 480;
   Version = 2000;
   QuizId = NewQuizId();
   ReadKey = NewReadKey();

@@ -1,5 +1,5 @@
 #pragma once
-// The open quiz: every quiz-wide setting with its default, the ordered categories, the grades, the
+// The open quiz: every quiz-wide setting (quiz_settings.h), the ordered categories, the grades, the
 // player design, the player captions and the undo list, and the working folder that holds the
 // quiz's media and sounds under fixed names. One quiz is open at a time.
 
@@ -17,6 +17,7 @@
 #include "document/grades.h"
 #include "document/item_ids.h"
 #include "document/quiz_codes.h"
+#include "document/quiz_settings.h"
 #include "document/undo_list.h"
 
 namespace zv {
@@ -28,8 +29,6 @@ class FolderListing;
 class OutlineView;
 enum class SurfaceCursor;
 
-// A date and time as days since 1899-12-30 with the time as the fraction, as the quiz stores it.
-using TDateTime = double;
 TDateTime DateTimeNow();
 TDateTime EncodeDate(int year, int month, int day);
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
@@ -56,7 +55,8 @@ enum class TEditCommand : std::uint8_t {
   LastQuestion = 18,
 };
 
-class TQuiz {
+// The settings are the quiz's own members (TQuizSettings), so code reads quiz.AllowBreak directly.
+class TQuiz : public TQuizSettings {
  public:
   // Builds a new quiz with its defaults in a fresh working folder (zv::Error when none can be made).
   // The host may be null.
@@ -77,114 +77,14 @@ class TQuiz {
   std::int32_t LastCategoryId = 0;
   std::int32_t LastQuestionId = 0;
 
-  // General and navigation. W: wide texts in UTF-8; A: 8-bit texts.
-  std::string QuizId;  // W
-  std::string Title;   // W
-  bool SubmitOneAtATime = true;
-  bool AllowFinishWithoutAnswering = false;
-  bool AllowBreak = false;
-  std::uint16_t Width = 650;
-  std::uint16_t Height = 480;
-
-  // Access control.
-  bool DomainLock = false;
-  std::string Domain;  // A
-  std::uint8_t DomainAction = 0;
-  std::string DomainText;  // W
-  std::string DomainUrl;   // W
-  bool Expires = false;
-  TDateTime ExpirationDate = 0;
-  std::uint8_t ExpirationAction = 0;
-  std::string ExpirationText;  // W
-  std::string ExpirationUrl;   // W
-  bool AskUserId = false;
-  bool AskPassword = false;
-  std::uint8_t PasswordMethod = 0;  // 0 pre-set, 1 user accounts, 2 online check
-  std::string PasswordValue;        // A
-  std::string PasswordUrl;          // W
-  bool PasswordGetMethod = false;
-  bool AskCustomField = false;
-  bool CustomFieldRequired = false;
-
-  // Introduction and finish.
-  bool ShowIntroduction = true;
-  std::string IntroductionText;  // W
-  bool ShowResult = true;
-  std::uint8_t ResultType = 0;  // 0 passing score, 1 grade level
-  bool TimeLimited = false;
-  std::uint8_t TimeHours = 0;
-  std::uint8_t TimeMinutes = 5;
-  std::uint8_t TimeSeconds = 0;
-  bool ShowTime = true;
-  std::uint8_t PassingScore = 60;
-  std::string PassMessage;  // W
-  std::uint8_t PassAction = 3;
-  std::string PassSwf, PassUrl, PassExe;  // W
-  bool Certificate = false;
-  std::string FailMessage;  // W
-  std::uint8_t FailAction = 3;
-  std::string FailSwf, FailUrl, FailExe;  // W
-  std::string InfoMessage;                // W
-  std::uint8_t InfoAction = 3;
-  std::string InfoSwf, InfoUrl, InfoExe;  // W
   TGrades Grades;
-
-  // Reporting and course manifest.
-  // Off for a new quiz: the hosted results store that method 4 with the preset names does not exist,
-  // so a quiz starting with it would stop its first export to ask for a store address.
-  bool ReportingEnabled = false;
-  std::uint8_t ReportingLevel = 0;
-  TReportingMethod ReportingMethod = TReportingMethod::Scorevault;
-  bool ScorevaultPreset = true;
-  std::string ScorevaultUrl;  // W
-  // The secret the results store asks for before it hands out results; kept in the project file
-  // only, never in the published quiz, and deployed beside the store by the export.
-  std::string ReadKey;
-  // The key was made in this session and is in no saved project yet: an export that deploys it
-  // marks the quiz modified, so the author does not lose the key the server now expects.
+  // The read key was made in this session and is in no saved project yet: an export that deploys
+  // it marks the quiz modified, so the author does not lose the key the server now expects.
   bool ReadKeyUnsaved = true;
-  std::string Emails;  // W
-  bool SendEmailPreset = true;
-  std::string SendEmailUrl;  // W
-  bool AllowContinue = true;
-  std::string CourseIdentifier, CourseTitle, CourseDescription;  // W
-  bool CourseVersionIncluded = true;
-  std::string CourseVersion;  // W
-  bool CourseSubjectIncluded = true;
-  std::string CourseSubject;  // W
-  TScoVersion ScoVersion = TScoVersion::Scorm12;
-  std::string ScoIdentifier;  // W
-  std::string ScoTitle;       // W
-  bool MasteryScoreIncluded = false;
-  std::string ScriptScoreUrl;  // W
-  bool ScriptScoreGet = false;
-
-  // Export settings.
-  TExportFormat ExportFormat = TExportFormat::Flash;
-  bool ZipFlash = false;
-  std::string PlayerStyle;  // A
-  std::uint8_t StandalonePlatform = 0;
-  std::string StandaloneTitle;  // W
-  bool FullScreen = false;
-  bool AutorunCd = false;
-  std::uint8_t DocAudience = 0;
-  bool DocHelpColumn = true;
-  std::uint8_t ExportOutput = 0;  // 0 disk, 1 FTP
-  std::string OutputFolder;       // A
-  bool OpenFolder = false;
-  bool ViewOutput = true;
-  std::string FtpServer;  // 8-bit, at most 255 characters
-  std::int32_t FtpPort = 21;
-  std::string FtpPath;
-  bool FtpPassive = false;
-  std::uint8_t FtpTls = 0;  // 0 TLS when the server offers it, 1 required, 2 never
-  std::string FtpUserName, FtpPassword, FtpProxyServer;
-  std::int32_t FtpProxyPort = 0;
 
   // Design, captions, outline and file.
   TQDesign Design;
   pugi::xml_document Captions;
-  bool Locked = false;
   std::vector<std::unique_ptr<TCategory>> Categories;
   std::string Folder;     // folder of the project file; empty until the quiz has a file
   std::string FileTitle;  // project file name without ".pzv"

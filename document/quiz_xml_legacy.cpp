@@ -21,64 +21,26 @@ struct LegacyOptions {
   bool randomize = false;
 };
 
-void ReadLegacyFinish(pugi::xml_node finish, TQuiz& q) {
-  for (pugi::xml_node c : finish.children()) {
-    const std::string_view name = c.name();
-    if (name == "score") {
-      q.PassingScore = static_cast<std::uint8_t>(IntAttr(c, "value", 0));
-    } else if (name == "time") {
-      ReadTimeLimit(c, q);
-    } else if (name == "actionpass") {
-      ReadActionParams(c, q.PassSwf, q.PassUrl, q.PassExe);
-      q.PassAction = static_cast<std::uint8_t>(ReadActionKind(c));
-    } else if (name == "actionfail") {
-      ReadActionParams(c, q.FailSwf, q.FailUrl, q.FailExe);
-      q.FailAction = static_cast<std::uint8_t>(ReadActionKind(c));
-    }
-  }
-}
-
 void ReadLegacyGeneral(pugi::xml_node general, TQuiz& q, LegacyOptions& options) {
   bool any = false;
+  TSettingsRead read;
   for (pugi::xml_node c : general.children()) {
     if (c.type() != pugi::node_element) continue;
     any = true;
+    ReadQuizSettings(c, q, true, read);
     const std::string_view name = c.name();
-    if (name == "title") {
-      q.Title = WideFromXml(c.child_value());
-    } else if (name == "size") {
-      ReadQuizSize(c, q);
-    } else if (name == "qoptions") {
+    if (name == "qoptions") {
       if (pugi::xml_node all = c.child("all")) {
         options.include_all = SafeStrToInt(TrimText(all.child_value()), 0) != 0;
         options.include_count = IntAttr(all, "nrquestions", 0);
         options.randomize = IntAttr(all, "randomize", 0) != 0;
       }
-      if (pugi::xml_node s = c.child("submitone")) ReadSubmitOne(s, q);
     } else if (name == "login") {
-      ReadBool(c, "userid", q.AskUserId);
-      ReadBool(c, "password", q.AskPassword);
+      // Older files only say whether the password is pre-set (else it was checked online).
       if (HasAttr(c, "presetpassword")) q.PasswordMethod = IntAttr(c, "presetpassword", 0) != 0 ? 0 : 2;
-      ReadAnsi(c, "passwordvalue", q.PasswordValue);
-      ReadWide(c, "passwordurl", q.PasswordUrl);
-      ReadBool(c, "getmethod", q.PasswordGetMethod);
-    } else if (name == "introduction") {
-      q.IntroductionText = WideFromXml(c.child_value());
-      ReadBool(c, "show", q.ShowIntroduction);
-    } else if (name == "finish") {
-      ReadLegacyFinish(c, q);
-    } else if (name == "reporting") {
-      ReadBool(c, "enable", q.ReportingEnabled);
-      ReadByte(c, "method", q.ReportingMethod);
-      ReadByte(c, "level", q.ReportingLevel);
-      ReadWide(c, "scriptscoreurl", q.ScriptScoreUrl);
-      ReadBool(c, "scriptscoreget", q.ScriptScoreGet);
-    } else if (name == "manifest") {
-      ReadManifest(c, q);
     } else if (name == "exportformat") {
-      ReadExportFormat(c, q, true);
-    } else if (name == "exportoutput") {
-      ReadExportOutput(c, q, true);
+      // Quizzes of older files always start on the first platform.
+      q.StandalonePlatform = 0;
     } else if (name == "language") {
       q.MergeLegacyCaptions(c);
     }

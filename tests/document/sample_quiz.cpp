@@ -356,105 +356,16 @@ void ExpectSameQuestion(const TQuestion& a, const TQuestion& b, const std::strin
 }
 
 void ExpectSameQuiz(const TQuiz& a, const TQuiz& b) {
-#define ZV_SAME(field) EXPECT_EQ(a.field, b.field) << #field
-  ZV_SAME(QuizId);
-  ZV_SAME(Title);
-  ZV_SAME(SubmitOneAtATime);
-  ZV_SAME(AllowFinishWithoutAnswering);
-  ZV_SAME(AllowBreak);
-  ZV_SAME(Width);
-  ZV_SAME(Height);
-  ZV_SAME(DomainLock);
-  ZV_SAME(Domain);
-  ZV_SAME(DomainAction);
-  ZV_SAME(DomainText);
-  ZV_SAME(DomainUrl);
-  ZV_SAME(Expires);
-  ZV_SAME(ExpirationDate);
-  ZV_SAME(ExpirationAction);
-  ZV_SAME(ExpirationText);
-  ZV_SAME(ExpirationUrl);
-  ZV_SAME(AskUserId);
-  ZV_SAME(AskPassword);
-  ZV_SAME(PasswordMethod);
-  ZV_SAME(PasswordValue);
-  ZV_SAME(PasswordUrl);
-  ZV_SAME(PasswordGetMethod);
-  ZV_SAME(AskCustomField);
-  ZV_SAME(CustomFieldRequired);
-  ZV_SAME(ShowIntroduction);
-  ZV_SAME(IntroductionText);
-  ZV_SAME(ShowResult);
-  ZV_SAME(ResultType);
-  ZV_SAME(TimeLimited);
-  ZV_SAME(TimeHours);
-  ZV_SAME(TimeMinutes);
-  ZV_SAME(TimeSeconds);
-  ZV_SAME(ShowTime);
-  ZV_SAME(PassingScore);
-  ZV_SAME(PassMessage);
-  ZV_SAME(PassAction);
-  ZV_SAME(PassSwf);
-  ZV_SAME(PassUrl);
-  ZV_SAME(PassExe);
-  ZV_SAME(Certificate);
-  ZV_SAME(FailMessage);
-  ZV_SAME(FailAction);
-  ZV_SAME(FailSwf);
-  ZV_SAME(FailUrl);
-  ZV_SAME(FailExe);
-  ZV_SAME(InfoMessage);
-  ZV_SAME(InfoAction);
-  ZV_SAME(InfoSwf);
-  ZV_SAME(InfoUrl);
-  ZV_SAME(InfoExe);
-  ZV_SAME(ReportingEnabled);
-  ZV_SAME(ReportingLevel);
-  ZV_SAME(ReportingMethod);
-  ZV_SAME(ScorevaultPreset);
-  ZV_SAME(ScorevaultUrl);
-  ZV_SAME(ReadKey);
-  ZV_SAME(Emails);
-  ZV_SAME(SendEmailPreset);
-  ZV_SAME(SendEmailUrl);
-  ZV_SAME(AllowContinue);
-  ZV_SAME(CourseIdentifier);
-  ZV_SAME(CourseTitle);
-  ZV_SAME(CourseDescription);
-  ZV_SAME(CourseVersionIncluded);
-  ZV_SAME(CourseVersion);
-  ZV_SAME(CourseSubjectIncluded);
-  ZV_SAME(CourseSubject);
-  ZV_SAME(ScoVersion);
-  ZV_SAME(ScoIdentifier);
-  ZV_SAME(ScoTitle);
-  ZV_SAME(MasteryScoreIncluded);
-  ZV_SAME(ScriptScoreUrl);
-  ZV_SAME(ScriptScoreGet);
-  ZV_SAME(ExportFormat);
-  ZV_SAME(ZipFlash);
-  ZV_SAME(PlayerStyle);
-  ZV_SAME(StandalonePlatform);
-  ZV_SAME(StandaloneTitle);
-  ZV_SAME(FullScreen);
-  ZV_SAME(AutorunCd);
-  ZV_SAME(DocAudience);
-  ZV_SAME(DocHelpColumn);
-  ZV_SAME(ExportOutput);
-  ZV_SAME(OutputFolder);
-  ZV_SAME(OpenFolder);
-  ZV_SAME(ViewOutput);
-  ZV_SAME(FtpServer);
-  ZV_SAME(FtpPort);
-  ZV_SAME(FtpPath);
-  ZV_SAME(FtpPassive);
-  ZV_SAME(FtpTls);
-  ZV_SAME(FtpUserName);
-  ZV_SAME(FtpPassword);
-  ZV_SAME(FtpProxyServer);
-  ZV_SAME(FtpProxyPort);
-  ZV_SAME(Locked);
-#undef ZV_SAME
+  for (const TQuizSetting& row : QuizSettingRows()) {
+    const std::string where = std::string(row.Element) + "@" + (row.Attribute ? row.Attribute : "text");
+    if (row.Text) {
+      EXPECT_EQ(a.*row.Text, b.*row.Text) << where;
+    } else if (row.Date) {
+      EXPECT_EQ(a.*row.Date, b.*row.Date) << where;
+    } else {
+      EXPECT_EQ(row.GetNumber(a), row.GetNumber(b)) << where;
+    }
+  }
   // The design record alone: which pictures exist depends on each quiz's working folder.
   EXPECT_EQ(GetDesignXml(a.Design, TDesignPictures{}), GetDesignXml(b.Design, TDesignPictures{}));
   std::ostringstream ca, cb;

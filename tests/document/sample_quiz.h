@@ -41,8 +41,9 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 // back as Single Answer with the same answer texts, ids and points, and True/False does not shuffle.
 void ExpectSameQuestion(const zv::TQuestion& a, const zv::TQuestion& b, const std::string& where, bool player_types);
 
-// Compares two quizzes field by field with GoogleTest expectations. A Numerical question of `a`
-// is expected back as a Single Answer question with the same answer texts, ids and points.
+// Compares two quizzes with GoogleTest expectations: every setting of the settings table, the design,
+// captions, grades and outline, field by field. A Numerical question of `a` is expected back as a
+// Single Answer question with the same answer texts, ids and points.
 void ExpectSameQuiz(const zv::TQuiz& a, const zv::TQuiz& b);
 
 }  // namespace zv_test
