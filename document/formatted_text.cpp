@@ -61,15 +61,16 @@ std::string THyperlinkData::WindowFeatures() const {
     if (!f.empty()) f += ',';
     f += item;
   };
-  if (WindowSize == 1) {
+  if (WindowSize == TLinkWindowSize::FullScreen) {
     add("fullscreen=yes");
-  } else if (WindowSize == 2) {
+  } else if (WindowSize == TLinkWindowSize::Custom) {
     add("width=" + std::to_string(WindowWidth));
     add("height=" + std::to_string(WindowHeight));
   }
   add("center=yes");
-  add(BrowserControls == 1 || BrowserControls == 2 ? "location=no" : "location=yes");
-  const char* bars = BrowserControls == 2 ? "no" : "yes";
+  const bool no_bars = BrowserControls == TBrowserControls::None;
+  add(BrowserControls == TBrowserControls::NoAddressBar || no_bars ? "location=no" : "location=yes");
+  const char* bars = no_bars ? "no" : "yes";
   for (const char* key : {"menubar=", "scrollbars=", "status=", "toolbar=", "resizable="}) add(std::string(key) + bars);
   return f;
 }
@@ -378,8 +379,8 @@ void TQEdit::WriteFormatXml(pugi::xml_node element) {
       AddAttr(lnk, "from", link.From);
       AddAttr(lnk, "to", link.To);
       AddAttr(lnk, "newbrw", link.NewWindow ? 1 : 0);
-      AddAttr(lnk, "brwctrls", link.BrowserControls);
-      AddAttr(lnk, "brwsize", link.WindowSize);
+      AddAttr(lnk, "brwctrls", static_cast<std::int64_t>(link.BrowserControls));
+      AddAttr(lnk, "brwsize", static_cast<std::int64_t>(link.WindowSize));
       AddAttr(lnk, "brwwidth", link.WindowWidth);
       AddAttr(lnk, "brwheight", link.WindowHeight);
     }
@@ -427,8 +428,8 @@ void TQEdit::ReadFormatXml(pugi::xml_node element) {
     link.To = v[1];
     if (link.To < link.From) continue;
     link.NewWindow = v[2] != 0 ? 1 : 0;
-    link.BrowserControls = static_cast<std::uint8_t>(v[3]);
-    link.WindowSize = static_cast<std::uint8_t>(v[4]);
+    link.BrowserControls = static_cast<TBrowserControls>(static_cast<std::uint8_t>(v[3]));
+    link.WindowSize = static_cast<TLinkWindowSize>(static_cast<std::uint8_t>(v[4]));
     link.WindowWidth = v[5];
     link.WindowHeight = v[6];
     link.Url = TextFromXml(item.child_value());

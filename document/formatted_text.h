@@ -68,11 +68,25 @@ struct TTextFormatData {
   void Shift(int p, int c);
 };
 
+// The browser bars of a window a link opens; the values are the "brwctrls" numbers stored in the XML.
+enum class TBrowserControls : std::uint8_t {
+  All = 0,
+  NoAddressBar = 1,
+  None = 2,  // no bars, and the window cannot be resized
+};
+
+// The size of a window a link opens; the values are the "brwsize" numbers stored in the XML.
+enum class TLinkWindowSize : std::uint8_t {
+  BrowserDefault = 0,
+  FullScreen = 1,
+  Custom = 2,  // WindowWidth x WindowHeight
+};
+
 struct THyperlinkData : TTextFormatData {
   std::string Url = "http://";  // 8-bit
   std::uint8_t NewWindow = 1;
-  std::uint8_t BrowserControls = 0;  // 0 all bars, 1 no location bar, 2 no bars and not resizable
-  std::uint8_t WindowSize = 0;       // 0 browser default, 1 full screen, 2 WindowWidth x WindowHeight
+  TBrowserControls BrowserControls = TBrowserControls::All;
+  TLinkWindowSize WindowSize = TLinkWindowSize::BrowserDefault;
   std::int32_t WindowWidth = 800;
   std::int32_t WindowHeight = 600;
 

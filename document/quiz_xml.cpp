@@ -35,9 +35,9 @@ pugi::xml_node TextChild(pugi::xml_node parent, const char* name, std::string_vi
   return node;
 }
 
-void WriteAction(pugi::xml_node parent, int kind, const std::string& swf, const std::string& url,
+void WriteAction(pugi::xml_node parent, TFinishAction kind, const std::string& swf, const std::string& url,
                  const std::string& exe) {
-  pugi::xml_node action = TextChild(parent, "action", std::to_string(kind));
+  pugi::xml_node action = TextChild(parent, "action", std::to_string(static_cast<int>(kind)));
   AddAttr(action, "swf", swf);
   AddAttr(action, "url", url);
   AddAttr(action, "exe", exe);
@@ -89,7 +89,9 @@ void ReadRaw(pugi::xml_node node, std::string_view name, std::string& field, std
   if (pugi::xml_attribute a = AttrIgnoreCase(node, name)) field = std::string(a.value()).substr(0, limit);
 }
 
-int ReadActionKind(pugi::xml_node action) { return StrictInt(TrimText(action.child_value())); }
+TFinishAction ReadActionKind(pugi::xml_node action) {
+  return static_cast<TFinishAction>(static_cast<std::uint8_t>(StrictInt(TrimText(action.child_value()))));
+}
 
 void ReadActionParams(pugi::xml_node action, std::string& swf, std::string& url, std::string& exe) {
   ReadWide(action, "swf", swf);
@@ -166,14 +168,15 @@ void ReadExportFormat(pugi::xml_node format, TQuiz& q, bool legacy) {
       if (pugi::xml_node student = c.child("student")) ReadBool(student, "includehelpcolumn", q.DocHelpColumn);
     }
   }
-  if (legacy) q.StandalonePlatform = 0;
+  if (legacy) q.StandalonePlatform = TStandalonePlatform::Windows;
 }
 
 void ReadExportOutput(pugi::xml_node output, TQuiz& q, bool legacy) {
   for (pugi::xml_node c : output.children()) {
     const std::string_view name = c.name();
     if (name == "type") {
-      q.ExportOutput = static_cast<std::uint8_t>(SafeStrToInt(c.child_value(), q.ExportOutput));
+      q.ExportOutput = static_cast<TExportOutput>(
+          static_cast<std::uint8_t>(SafeStrToInt(c.child_value(), static_cast<int>(q.ExportOutput))));
     } else if (name == "disk") {
       if (pugi::xml_attribute a = AttrIgnoreCase(c, "location")) {
         q.OutputFolder = a.value();
@@ -186,9 +189,9 @@ void ReadExportOutput(pugi::xml_node output, TQuiz& q, bool legacy) {
       ReadInt(c, "port", q.FtpPort);
       ReadRaw(c, "path", q.FtpPath, 255);
       ReadBool(c, "passive", q.FtpPassive);
-      std::int32_t tls = q.FtpTls;
+      std::int32_t tls = static_cast<std::int32_t>(q.FtpTls);
       ReadInt(c, "tls", tls);
-      q.FtpTls = tls >= 0 && tls <= 2 ? static_cast<std::uint8_t>(tls) : 0;
+      q.FtpTls = tls >= 0 && tls <= 2 ? static_cast<TFtpTls>(tls) : TFtpTls::WhenOffered;
       ReadRaw(c, "username", q.FtpUserName, 255);
       // Projects of older versions carry the password in clear; newer ones leave it empty.
       ReadRaw(c, "password", q.FtpPassword, 255);
@@ -259,7 +262,7 @@ void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream
       pugi::xml_node domain = Child(general, "domainlock");
       AddAttr(domain, "lock", Flag(DomainLock));
       AddAttr(domain, "domain", TextToXml(Domain));
-      AddAttr(domain, "action", DomainAction);
+      AddAttr(domain, "action", static_cast<std::int64_t>(DomainAction));
       AddAttr(domain, "text", DomainText);
       AddAttr(domain, "url", DomainUrl);
 
@@ -270,7 +273,7 @@ void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream
       AddAttr(expiry, "yy", yy);
       AddAttr(expiry, "mm", mm);
       AddAttr(expiry, "dd", dd);
-      AddAttr(expiry, "action", ExpirationAction);
+      AddAttr(expiry, "action", static_cast<std::int64_t>(ExpirationAction));
       AddAttr(expiry, "text", ExpirationText);
       AddAttr(expiry, "url", ExpirationUrl);
 
@@ -278,7 +281,7 @@ void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream
       pugi::xml_node login = Child(general, "login");
       AddAttr(login, "userid", Flag(AskUserId));
       AddAttr(login, "password", Flag(AskPassword));
-      AddAttr(login, "passwordmethod", PasswordMethod);
+      AddAttr(login, "passwordmethod", static_cast<std::int64_t>(PasswordMethod));
       AddAttr(login, "passwordvalue", TextToXml(PasswordValue));
       AddAttr(login, "passwordurl", PasswordUrl);
       AddAttr(login, "getmethod", Flag(PasswordGetMethod));
@@ -294,7 +297,7 @@ void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream
 
     pugi::xml_node finish = Child(general, "finish");
     AddAttr(finish, "showresult", Flag(ShowResult));
-    AddAttr(finish, "resulttype", ResultType);
+    AddAttr(finish, "resulttype", static_cast<std::int64_t>(ResultType));
     pugi::xml_node time = Child(finish, "time");
     AddAttr(time, "limited", Flag(TimeLimited));
     AddAttr(time, "hh", TimeHours);
@@ -320,7 +323,7 @@ void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream
     pugi::xml_node reporting = Child(general, "reporting");
     AddAttr(reporting, "enable", Flag(ReportingEnabled));
     AddAttr(reporting, "method", static_cast<std::int64_t>(ReportingMethod));
-    AddAttr(reporting, "level", ReportingLevel);
+    AddAttr(reporting, "level", static_cast<std::int64_t>(ReportingLevel));
     AddAttr(reporting, "allowcontinue", Flag(AllowContinue));
     AddAttr(reporting, "scorevaultpreset", Flag(ScorevaultPreset));
     AddAttr(reporting, "scorevaulturl", ScorevaultUrl);
@@ -349,16 +352,16 @@ void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream
       AddAttr(flash, "zip", Flag(ZipFlash));
       AddAttr(flash, "style", PlayerStyle);
       pugi::xml_node standalone = TextChild(format, "standalone", StandaloneTitle);
-      AddAttr(standalone, "os", StandalonePlatform);
+      AddAttr(standalone, "os", static_cast<std::int64_t>(StandalonePlatform));
       AddAttr(standalone, "fullscreen", Flag(FullScreen));
       AddAttr(standalone, "autoruncd", Flag(AutorunCd));
       pugi::xml_node docs = Child(format, "doc");
-      AddAttr(docs, "target", DocAudience);
+      AddAttr(docs, "target", static_cast<std::int64_t>(DocAudience));
       AddAttr(Child(docs, "student"), "includehelpcolumn", Flag(DocHelpColumn));
       Child(docs, "teacher");
 
       pugi::xml_node output = Child(general, "exportoutput");
-      TextChild(output, "type", std::to_string(ExportOutput));
+      TextChild(output, "type", std::to_string(static_cast<int>(ExportOutput)));
       pugi::xml_node disk = Child(output, "disk");
       AddAttr(disk, "location", OutputFolder);
       AddAttr(disk, "openfolder", Flag(OpenFolder));
@@ -420,7 +423,7 @@ void ReadFinish2000(pugi::xml_node finish, TQuiz& q) {
   struct Result {
     const char* element;
     std::string* message;
-    std::uint8_t* kind;
+    TFinishAction* kind;
     std::string *swf, *url, *exe;
   };
   const Result results[] = {
@@ -448,7 +451,7 @@ void ReadFinish2000(pugi::xml_node finish, TQuiz& q) {
         const std::string_view part_name = part.name();
         if (part_name == "message") *r.message = WideFromXml(part.child_value());
         if (part_name == "action") {
-          *r.kind = static_cast<std::uint8_t>(ReadActionKind(part));
+          *r.kind = ReadActionKind(part);
           ReadActionParams(part, *r.swf, *r.url, *r.exe);
         }
       }

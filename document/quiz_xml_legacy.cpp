@@ -30,10 +30,10 @@ void ReadLegacyFinish(pugi::xml_node finish, TQuiz& q) {
       ReadTimeLimit(c, q);
     } else if (name == "actionpass") {
       ReadActionParams(c, q.PassSwf, q.PassUrl, q.PassExe);
-      q.PassAction = static_cast<std::uint8_t>(ReadActionKind(c));
+      q.PassAction = ReadActionKind(c);
     } else if (name == "actionfail") {
       ReadActionParams(c, q.FailSwf, q.FailUrl, q.FailExe);
-      q.FailAction = static_cast<std::uint8_t>(ReadActionKind(c));
+      q.FailAction = ReadActionKind(c);
     }
   }
 }
@@ -58,7 +58,8 @@ void ReadLegacyGeneral(pugi::xml_node general, TQuiz& q, LegacyOptions& options)
     } else if (name == "login") {
       ReadBool(c, "userid", q.AskUserId);
       ReadBool(c, "password", q.AskPassword);
-      if (HasAttr(c, "presetpassword")) q.PasswordMethod = IntAttr(c, "presetpassword", 0) != 0 ? 0 : 2;
+      if (HasAttr(c, "presetpassword")) q.PasswordMethod =
+            IntAttr(c, "presetpassword", 0) != 0 ? TPasswordMethod::Preset : TPasswordMethod::OnlineCheck;
       ReadAnsi(c, "passwordvalue", q.PasswordValue);
       ReadWide(c, "passwordurl", q.PasswordUrl);
       ReadBool(c, "getmethod", q.PasswordGetMethod);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "document/quiz_codes.h"
+
 namespace zv {
 
 class TQuiz;
@@ -31,7 +33,8 @@ void ReadAnsi(pugi::xml_node node, std::string_view name, std::string& field);
 void ReadRaw(pugi::xml_node node, std::string_view name, std::string& field, std::size_t limit = std::string::npos);
 
 // An "action" element's kind; a value that is not a number fails the read (zv::Error).
-int ReadActionKind(pugi::xml_node action);
+// The number is kept as it stands, cut to a byte.
+TFinishAction ReadActionKind(pugi::xml_node action);
 void ReadActionParams(pugi::xml_node action, std::string& swf, std::string& url, std::string& exe);
 void ReadTimeLimit(pugi::xml_node time, TQuiz& quiz);
 // "size": width and height held to the player's range 200..1600 (a stored -1 must not become 65535).

@@ -222,8 +222,8 @@ TEST(FormattedTextXml, WritesRunsInOrder) {
   e.AddItalic(1, 1);
   THyperlinkData* link = e.AddLink(8, 9);
   link->Url = "http://x.example/?a=1&b=2";
-  link->BrowserControls = 2;
-  link->WindowSize = 1;
+  link->BrowserControls = zv::TBrowserControls::None;
+  link->WindowSize = zv::TLinkWindowSize::FullScreen;
   pugi::xml_document doc;
   pugi::xml_node fmt = doc.append_child("question_fmt");
   e.WriteFormatXml(fmt);
@@ -239,8 +239,8 @@ TEST(FormattedTextXml, WritesRunsInOrder) {
   EXPECT_EQ(Of(back.UnderlineRanges), (Ranges{{2, 2}}));
   ASSERT_EQ(Of(back.LinkRanges), (Ranges{{8, 9}}));
   EXPECT_EQ(back.LinkRanges[0].Url, link->Url);
-  EXPECT_EQ(back.LinkRanges[0].BrowserControls, 2);
-  EXPECT_EQ(back.LinkRanges[0].WindowSize, 1);
+  EXPECT_EQ(back.LinkRanges[0].BrowserControls, zv::TBrowserControls::None);
+  EXPECT_EQ(back.LinkRanges[0].WindowSize, zv::TLinkWindowSize::FullScreen);
 }
 
 TEST(FormattedTextXml, ReadsTolerantly) {
@@ -326,8 +326,8 @@ TEST(FormattedTextHtml, NewWindowLinksCarryTheirFeatures) {
     TQEdit e = MakeEdit("z");
     THyperlinkData* link = e.AddLink(1, 1);
     link->Url = "http://u";
-    link->BrowserControls = static_cast<std::uint8_t>(c.controls);
-    link->WindowSize = static_cast<std::uint8_t>(c.size);
+    link->BrowserControls = static_cast<zv::TBrowserControls>(c.controls);
+    link->WindowSize = static_cast<zv::TLinkWindowSize>(c.size);
     link->WindowWidth = c.w;
     link->WindowHeight = c.h;
     EXPECT_EQ(e.GetFlashHtml(), std::string("<a href=\"asfunction:OpenUrl,http://u,") + c.features + "\">z</a>");
