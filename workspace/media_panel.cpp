@@ -377,7 +377,7 @@ void TMediaPanel::UpdateMediaButtons() {
   btQMediaPlay->setVisible(question_ && (type == TMediaType::Video || type == TMediaType::FlashMovie));
   btQMediaRemove->setVisible(has);
   pgcQMedia->setVisible(has);
-  pgcQMedia->setCurrentIndex(std::clamp(type, 0, 2));
+  pgcQMedia->setCurrentIndex(std::clamp(static_cast<int>(type), 0, 2));
 }
 
 QString TMediaPanel::VideoInfoText(int width, int height, int duration) {

@@ -137,7 +137,7 @@ struct Setup {
       zv::TQuestion* q = category->AddQuestion();
       if (i % (kQuestions / kPictures) == 0) {
         q->SetType(8);
-        q->MediaType = TMediaType::Picture;
+        q->MediaType = zv::TMediaType::Picture;
         const auto bytes = zv::EncodeJpeg(Picture(400, 300, static_cast<unsigned>(i)), 90);
         WriteAll(q->GetMediaFileName(), std::string(bytes.begin(), bytes.end()));
         pictures.push_back(q->GetMediaFileName());

@@ -226,9 +226,9 @@ TEST(MediaPanelRules, VideoInfoAndPreviewPlace) {
   EXPECT_EQ(zv::TMediaPanel::VideoInfoText(1, 2, 3599), "1x2 59:59");
   EXPECT_EQ(zv::TMediaPanel::PreviewImageRect({100, 80}, {140, 128}), QRect(4, 4, 100, 80));
   EXPECT_EQ(zv::TMediaPanel::PreviewImageRect({133, 20}, {140, 128}), QRect(4, 4, 132, 120));
-  EXPECT_EQ(zv::TMediaPanel::MediaTypeForFile("a/b.FLV"), 1);
-  EXPECT_EQ(zv::TMediaPanel::MediaTypeForFile("b.swf"), 2);
-  EXPECT_EQ(zv::TMediaPanel::MediaTypeForFile("b.flv.jpg"), 0);
+  EXPECT_EQ(zv::TMediaPanel::MediaTypeForFile("a/b.FLV"), zv::TMediaType::Video);
+  EXPECT_EQ(zv::TMediaPanel::MediaTypeForFile("b.swf"), zv::TMediaType::FlashMovie);
+  EXPECT_EQ(zv::TMediaPanel::MediaTypeForFile("b.flv.jpg"), zv::TMediaType::Picture);
 }
 
 }  // namespace
