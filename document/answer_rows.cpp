@@ -44,7 +44,7 @@ void PaintLabel(OutlinePainter& p, int left, int right, int top, int height, con
 
 void PaintPoints(OutlinePainter& p, const TAnswer& a, int top) {
   const TQuestion& q = *a.Question;
-  if (!q.AllowsScoreByAnswer() || q.ScoreMode != 1) return;
+  if (!q.AllowsScoreByAnswer() || q.ScoreMode != TScoreMode::ByAnswer) return;
   TLabelFont font;
   font.Size = 7;
   p.DrawLabel(q.GetQuiz()->GetSurfaceWidth() - 100, top + 1, TextF(Msg::OutlinePoints, {std::to_string(a.Points)}),
@@ -127,7 +127,7 @@ void TAnswer::MouseDown(int button, int shift, int x, int y) {
     quiz->SetCurrentEdit(edit);
     edit->MouseDown(button, shift, x, ys);
   } else if (part == AnswerPart::PointsColumn) {
-    if (Question->AllowsScoreByAnswer() && Question->ScoreMode == 1 && quiz->View) {
+    if (Question->AllowsScoreByAnswer() && Question->ScoreMode == TScoreMode::ByAnswer && quiz->View) {
       quiz->View->ShowPointsPopup(quiz->GetSurfaceWidth() - 115, edits[0]->Top() + 7, nullptr, this);
     }
   }
@@ -143,7 +143,7 @@ void TAnswer::MouseMove(int, int x, int y) {
   const AnswerPart part = HitTest(x, y);
   SurfaceCursor cursor = SurfaceCursor::Arrow;
   if (part == AnswerPart::Text || part == AnswerPart::MatchText) cursor = SurfaceCursor::IBeam;
-  if (part == AnswerPart::PointsColumn && Question->AllowsScoreByAnswer() && Question->ScoreMode == 1) {
+  if (part == AnswerPart::PointsColumn && Question->AllowsScoreByAnswer() && Question->ScoreMode == TScoreMode::ByAnswer) {
     cursor = SurfaceCursor::Hand;
   }
   quiz->SetSurfaceCursor(cursor);

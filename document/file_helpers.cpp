@@ -66,17 +66,6 @@ std::vector<std::string> ListCheckedImageStyles(std::string_view folder, ListMod
   return styles;
 }
 
-std::string LoadStringFromFile(const std::string& file) { return ReadFileBytes(file); }
-
-bool SaveStringToFile(std::string_view text, const std::string& file) {
-  try {
-    WriteFileAtomic(file, text);
-    return true;
-  } catch (const Error&) {
-    return false;
-  }
-}
-
 bool WriteAutorunInf(std::string_view file_name, std::string& folder) {
   const std::string source = ResolveDataPath(MiscFolder + "autorun.inf");
   std::error_code ec;
@@ -99,7 +88,8 @@ bool WriteAutorunInf(std::string_view file_name, std::string& folder) {
     i = end + 1;
   }
   folder += "autorun.inf";
-  return SaveStringToFile(out, folder);
+  WriteFileAtomic(folder, out);
+  return true;
 }
 
 }  // namespace zv

@@ -1,5 +1,6 @@
 #pragma once
-// Folder listings of the data tree and whole-file reads and writes.
+// Folder listings of the data tree and the CD start file. Whole files are read and written by
+// ReadFileBytes and WriteFileAtomic (platform/atomic_file.h).
 
 #include <string>
 #include <string_view>
@@ -20,15 +21,9 @@ std::vector<std::string> ListFolderNames(std::string_view folder, ListMode mode,
 std::vector<std::string> ListCheckedImageStyles(std::string_view folder, ListMode mode, std::string_view extension,
                                                 bool capitalize);
 
-// The whole file as bytes; throws zv::Error when it cannot be read.
-std::string LoadStringFromFile(const std::string& file);
-
-// Writes the bytes atomically; false on any error (the old file then stays as it was).
-bool SaveStringToFile(std::string_view text, const std::string& file);
-
 // Writes "autorun.inf" into `folder` from the data tree's template with "<%FILENAME%>" replaced by
-// `file_name`; `folder` then names the written file. False when the template is missing or the
-// file cannot be written.
+// `file_name`; `folder` then names the written file. False, writing nothing, when the template is
+// missing; throws zv::Error when the file cannot be written.
 bool WriteAutorunInf(std::string_view file_name, std::string& folder);
 
 }  // namespace zv

@@ -61,15 +61,16 @@ std::string THyperlinkData::WindowFeatures() const {
     if (!f.empty()) f += ',';
     f += item;
   };
-  if (WindowSize == 1) {
+  if (WindowSize == TLinkWindowSize::FullScreen) {
     add("fullscreen=yes");
-  } else if (WindowSize == 2) {
+  } else if (WindowSize == TLinkWindowSize::Custom) {
     add("width=" + std::to_string(WindowWidth));
     add("height=" + std::to_string(WindowHeight));
   }
   add("center=yes");
-  add(BrowserControls == 1 || BrowserControls == 2 ? "location=no" : "location=yes");
-  const char* bars = BrowserControls == 2 ? "no" : "yes";
+  const bool no_bars = BrowserControls == TBrowserControls::None;
+  add(BrowserControls == TBrowserControls::NoAddressBar || no_bars ? "location=no" : "location=yes");
+  const char* bars = no_bars ? "no" : "yes";
   for (const char* key : {"menubar=", "scrollbars=", "status=", "toolbar=", "resizable="}) add(std::string(key) + bars);
   return f;
 }
@@ -244,11 +245,11 @@ void TQEdit::ClipList(std::vector<R>& list, int from, int to, bool deleted) {
   list = std::move(out);
 }
 
-void TQEdit::ClipFormatRanges(int from, int to, bool deleted, bool link, bool underline, bool italic, bool bold) {
-  if (link) ClipList(LinkRanges, from, to, deleted);
-  if (underline) ClipList(UnderlineRanges, from, to, deleted);
-  if (italic) ClipList(ItalicRanges, from, to, deleted);
-  if (bold) ClipList(BoldRanges, from, to, deleted);
+void TQEdit::ClipFormatRanges(int from, int to, bool deleted, int styles) {
+  if (styles & kStyleLink) ClipList(LinkRanges, from, to, deleted);
+  if (styles & kStyleUnderline) ClipList(UnderlineRanges, from, to, deleted);
+  if (styles & kStyleItalic) ClipList(ItalicRanges, from, to, deleted);
+  if (styles & kStyleBold) ClipList(BoldRanges, from, to, deleted);
 }
 
 void TQEdit::ShiftFormatRanges(int position, int count) {
@@ -277,15 +278,15 @@ void TQEdit::NormalizeList(std::vector<R>& list) {
   }
 }
 
-void TQEdit::NormalizeRanges(bool bold, bool italic, bool link, bool underline) {
-  if (bold) NormalizeList(BoldRanges);
-  if (italic) NormalizeList(ItalicRanges);
-  if (link) NormalizeList(LinkRanges);
-  if (underline) NormalizeList(UnderlineRanges);
+void TQEdit::NormalizeRanges(int styles) {
+  if (styles & kStyleBold) NormalizeList(BoldRanges);
+  if (styles & kStyleItalic) NormalizeList(ItalicRanges);
+  if (styles & kStyleLink) NormalizeList(LinkRanges);
+  if (styles & kStyleUnderline) NormalizeList(UnderlineRanges);
 }
 
 bool TQEdit::HasFormatting() {
-  NormalizeRanges(true, true, true, true);
+  NormalizeRanges(kAllStyles);
   return !BoldRanges.empty() || !ItalicRanges.empty() || !UnderlineRanges.empty() || !LinkRanges.empty();
 }
 
@@ -329,15 +330,16 @@ int TQEdit::GetStyleAtCaret() const {
   return GetStyleAt(p);
 }
 
-void TQEdit::ToggleFormat(int from, int to, bool link, bool underline, bool italic, bool bold) {
+void TQEdit::ToggleFormat(int from, int to, int styles) {
   if (!AllowFormatting) return;
-  const int s = GetStyleAtCaret();
-  ClipFormatRanges(from, to, false, link, underline, italic, bold);
-  if (bold && !(s & kStyleBold)) AddBold(from, to);
-  if (italic && !(s & kStyleItalic)) AddItalic(from, to);
-  if (underline && !(s & kStyleUnderline)) AddUnderline(from, to);
-  if (link && !(s & kStyleLink)) AddLink(from, to);
-  NormalizeRanges(bold, italic, link, underline);
+  // The styles the caret's character lacks are added over the span; those it has are cleared.
+  const int adding = styles & ~GetStyleAtCaret();
+  ClipFormatRanges(from, to, false, styles);
+  if (adding & kStyleBold) AddBold(from, to);
+  if (adding & kStyleItalic) AddItalic(from, to);
+  if (adding & kStyleUnderline) AddUnderline(from, to);
+  if (adding & kStyleLink) AddLink(from, to);
+  NormalizeRanges(styles);
   MarkModified();
 }
 
@@ -354,7 +356,7 @@ THyperlinkData* TQEdit::GetHyperlinkAtCaret() {
 }
 
 void TQEdit::WriteFormatXml(pugi::xml_node element) {
-  NormalizeRanges(true, true, true, true);
+  NormalizeRanges(kAllStyles);
   auto write_plain = [&element](const std::vector<TTextFormatData>& list, const char* name, const char* item) {
     if (list.empty()) return;
     pugi::xml_node child = element.append_child(name);
@@ -377,8 +379,8 @@ void TQEdit::WriteFormatXml(pugi::xml_node element) {
       AddAttr(lnk, "from", link.From);
       AddAttr(lnk, "to", link.To);
       AddAttr(lnk, "newbrw", link.NewWindow ? 1 : 0);
-      AddAttr(lnk, "brwctrls", link.BrowserControls);
-      AddAttr(lnk, "brwsize", link.WindowSize);
+      AddAttr(lnk, "brwctrls", static_cast<std::int64_t>(link.BrowserControls));
+      AddAttr(lnk, "brwsize", static_cast<std::int64_t>(link.WindowSize));
       AddAttr(lnk, "brwwidth", link.WindowWidth);
       AddAttr(lnk, "brwheight", link.WindowHeight);
     }
@@ -426,8 +428,8 @@ void TQEdit::ReadFormatXml(pugi::xml_node element) {
     link.To = v[1];
     if (link.To < link.From) continue;
     link.NewWindow = v[2] != 0 ? 1 : 0;
-    link.BrowserControls = static_cast<std::uint8_t>(v[3]);
-    link.WindowSize = static_cast<std::uint8_t>(v[4]);
+    link.BrowserControls = static_cast<TBrowserControls>(static_cast<std::uint8_t>(v[3]));
+    link.WindowSize = static_cast<TLinkWindowSize>(static_cast<std::uint8_t>(v[4]));
     link.WindowWidth = v[5];
     link.WindowHeight = v[6];
     link.Url = TextFromXml(item.child_value());

@@ -21,8 +21,39 @@ class TCategory;
 class TQuestion;
 class TAnswer;
 
-// Style bits reported for a character.
-enum StyleBits : int { kStyleBold = 1, kStyleItalic = 2, kStyleUnderline = 4, kStyleLink = 8 };
+// Style bits reported for a character, and the set of styles a range operation works on.
+enum StyleBits : int {
+  kStyleBold = 1,
+  kStyleItalic = 2,
+  kStyleUnderline = 4,
+  kStyleLink = 8,
+  kAllStyles = kStyleBold | kStyleItalic | kStyleUnderline | kStyleLink,
+};
+
+// The outline text editor's commands (TQEdit::ExecuteCommand).
+enum class TTextCommand : std::uint8_t {
+  ToggleBold = 0,
+  ToggleItalic = 1,
+  ToggleUnderline = 2,
+  ToggleLink = 3,
+  InsertChar = 4,  // the command's character before the caret
+  Backspace = 5,
+  Delete = 6,
+  Left = 7,
+  Right = 8,
+  Up = 9,
+  Down = 10,
+  Home = 11,
+  End = 12,
+  Cut = 13,
+  SelectAll = 14,
+  ExtendSelection = 15,  // the selection follows the caret
+  Copy = 16,
+  Paste = 17,
+  DeleteSelection = 18,
+  Undo = 19,
+  Redo = 20,
+};
 
 // Result of TTextFormatData::Clip.
 enum ClipResult : int { kClipKeep = 0, kClipRemove = 1, kClipSplit = 2 };
@@ -37,11 +68,25 @@ struct TTextFormatData {
   void Shift(int p, int c);
 };
 
+// The browser bars of a window a link opens; the values are the "brwctrls" numbers stored in the XML.
+enum class TBrowserControls : std::uint8_t {
+  All = 0,
+  NoAddressBar = 1,
+  None = 2,  // no bars, and the window cannot be resized
+};
+
+// The size of a window a link opens; the values are the "brwsize" numbers stored in the XML.
+enum class TLinkWindowSize : std::uint8_t {
+  BrowserDefault = 0,
+  FullScreen = 1,
+  Custom = 2,  // WindowWidth x WindowHeight
+};
+
 struct THyperlinkData : TTextFormatData {
   std::string Url = "http://";  // 8-bit
   std::uint8_t NewWindow = 1;
-  std::uint8_t BrowserControls = 0;  // 0 all bars, 1 no location bar, 2 no bars and not resizable
-  std::uint8_t WindowSize = 0;       // 0 browser default, 1 full screen, 2 WindowWidth x WindowHeight
+  TBrowserControls BrowserControls = TBrowserControls::All;
+  TLinkWindowSize WindowSize = TLinkWindowSize::BrowserDefault;
   std::int32_t WindowWidth = 800;
   std::int32_t WindowHeight = 600;
 
@@ -91,15 +136,16 @@ class TQEdit {
 
   void DeleteRange(RangeList list, int index);
   void SplitRange(RangeList list, int index, int from, int to);
-  void ClipFormatRanges(int from, int to, bool deleted, bool link, bool underline, bool italic, bool bold);
+  // `styles` is a set of StyleBits.
+  void ClipFormatRanges(int from, int to, bool deleted, int styles);
   void ShiftFormatRanges(int position, int count);
-  void NormalizeRanges(bool bold, bool italic, bool link, bool underline);
+  void NormalizeRanges(int styles);
   bool HasFormatting();
   void ClearFormatting();
 
   bool GetSelectionOrWord(int& from, int& to) const;
   int GetStyleAtCaret() const;
-  void ToggleFormat(int from, int to, bool link, bool underline, bool italic, bool bold);
+  void ToggleFormat(int from, int to, int styles);
   THyperlinkData* GetHyperlinkAtCaret();
 
   void WriteFormatXml(pugi::xml_node element);
@@ -170,16 +216,16 @@ class TQEdit {
   void MouseMove(int shift, int x, int y);
   void SelectWordAtCaret();
 
-  void ExecuteCommand(int command, char character = 0);
-  void ToggleBold() { ExecuteCommand(0); }
-  void ToggleItalic() { ExecuteCommand(1); }
-  void ToggleUnderline() { ExecuteCommand(2); }
-  void ToggleHyperlink() { ExecuteCommand(3); }
-  void CutSelection() { ExecuteCommand(13); }
-  void SelectAll() { ExecuteCommand(14); }
-  void CopySelection() { ExecuteCommand(16); }
-  void PasteText() { ExecuteCommand(17); }
-  void DeleteSelection() { ExecuteCommand(18); }
+  void ExecuteCommand(TTextCommand command, char character = 0);
+  void ToggleBold() { ExecuteCommand(TTextCommand::ToggleBold); }
+  void ToggleItalic() { ExecuteCommand(TTextCommand::ToggleItalic); }
+  void ToggleUnderline() { ExecuteCommand(TTextCommand::ToggleUnderline); }
+  void ToggleHyperlink() { ExecuteCommand(TTextCommand::ToggleLink); }
+  void CutSelection() { ExecuteCommand(TTextCommand::Cut); }
+  void SelectAll() { ExecuteCommand(TTextCommand::SelectAll); }
+  void CopySelection() { ExecuteCommand(TTextCommand::Copy); }
+  void PasteText() { ExecuteCommand(TTextCommand::Paste); }
+  void DeleteSelection() { ExecuteCommand(TTextCommand::DeleteSelection); }
   bool HasSelection() const { return SelAnchor >= 0 && SelLength != 0; }
 
   void SaveUndoState(int kind);

@@ -25,6 +25,20 @@ CharStyle StyleOfBits(int bits) {
 
 bool IsBreakChar(char c) { return c == ' ' || c == '-'; }
 
+// The style a toggle command switches.
+int StyleOf(TTextCommand toggle) {
+  switch (toggle) {
+    case TTextCommand::ToggleBold:
+      return kStyleBold;
+    case TTextCommand::ToggleItalic:
+      return kStyleItalic;
+    case TTextCommand::ToggleUnderline:
+      return kStyleUnderline;
+    default:
+      return kStyleLink;
+  }
+}
+
 }  // namespace
 
 void SetOutlineClipboard(OutlineClipboard* clipboard) { g_clipboard = clipboard; }
@@ -240,45 +254,47 @@ void TQEdit::KeyDown(int& key, int shift) {
   const int k = key;
   bool consumed = true;
   if (k == kKeyInsert && ShiftDown && !CtrlDown) {
-    ExecuteCommand(17);
+    ExecuteCommand(TTextCommand::Paste);
   } else if (CtrlDown && k == kKeyReturn) {
-    ExecuteCommand(4, '\r');
+    ExecuteCommand(TTextCommand::InsertChar, '\r');
   } else if (CtrlDown && (k == kKeyInsert || k == 'C')) {
-    ExecuteCommand(16);
+    ExecuteCommand(TTextCommand::Copy);
   } else if (CtrlDown && (k == 'B' || k == 'I' || k == 'U')) {
-    ExecuteCommand(k == 'B' ? 0 : k == 'I' ? 1 : 2);
+    ExecuteCommand(k == 'B'   ? TTextCommand::ToggleBold
+                   : k == 'I' ? TTextCommand::ToggleItalic
+                              : TTextCommand::ToggleUnderline);
   } else if (CtrlDown && k == 'K') {
-    ExecuteCommand(3);
+    ExecuteCommand(TTextCommand::ToggleLink);
   } else if (CtrlDown && k == 'V') {
-    ExecuteCommand(17);
+    ExecuteCommand(TTextCommand::Paste);
   } else if (CtrlDown && k == 'X') {
-    ExecuteCommand(16);
-    ExecuteCommand(18);
+    ExecuteCommand(TTextCommand::Copy);
+    ExecuteCommand(TTextCommand::DeleteSelection);
   } else if (CtrlDown && k == 'Z') {
-    ExecuteCommand(ShiftDown ? 20 : 19);
+    ExecuteCommand(ShiftDown ? TTextCommand::Redo : TTextCommand::Undo);
   } else {
     consumed = false;
     switch (k) {
       case kKeyEnd:
-        ExecuteCommand(12);
+        ExecuteCommand(TTextCommand::End);
         break;
       case kKeyHome:
-        ExecuteCommand(11);
+        ExecuteCommand(TTextCommand::Home);
         break;
       case kKeyLeft:
-        ExecuteCommand(7);
+        ExecuteCommand(TTextCommand::Left);
         break;
       case kKeyRight:
-        ExecuteCommand(8);
+        ExecuteCommand(TTextCommand::Right);
         break;
       case kKeyUp:
-        ExecuteCommand(9);
+        ExecuteCommand(TTextCommand::Up);
         break;
       case kKeyDown:
-        ExecuteCommand(10);
+        ExecuteCommand(TTextCommand::Down);
         break;
       case kKeyDelete:
-        ExecuteCommand(6);
+        ExecuteCommand(TTextCommand::Delete);
         break;
       default:
         break;
@@ -292,11 +308,11 @@ void TQEdit::KeyDown(int& key, int shift) {
 void TQEdit::KeyPress(char& key) {
   const auto c = static_cast<unsigned char>(key);
   if (c == kKeyBack) {
-    ExecuteCommand(5);
+    ExecuteCommand(TTextCommand::Backspace);
   } else if (c < 32 || c == 127 || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) {
     // CR, Tab, Escape, the other control characters and the code page's unassigned bytes
   } else {
-    ExecuteCommand(4, key);
+    ExecuteCommand(TTextCommand::InsertChar, key);
   }
 }
 
@@ -312,7 +328,7 @@ void TQEdit::MouseDown(int button, int shift, int x, int y) {
 void TQEdit::MouseMove(int shift, int x, int y) {
   if (!(shift & kLeftButton)) return;
   PosFromPoint(x, y, CaretPos, CaretColumn, CaretLine);
-  ExecuteCommand(15);
+  ExecuteCommand(TTextCommand::ExtendSelection);
 }
 
 void TQEdit::SelectWordAtCaret() {
@@ -353,7 +369,7 @@ void TQEdit::DeleteChars(int from, int to) {
   to = std::min(to, n);
   if (to < from) return;
   Text.erase(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1));
-  ClipFormatRanges(from, to, true, true, true, true, true);
+  ClipFormatRanges(from, to, true, kAllStyles);
 }
 
 void TQEdit::DeleteSelectionRaw() {
@@ -378,25 +394,25 @@ void TQEdit::InsertText(const std::string& text) {
 }
 
 // One author action leaves one undo entry, and none when nothing changes.
-void TQEdit::ExecuteCommand(int command, char c) {
+void TQEdit::ExecuteCommand(TTextCommand command, char c) {
   TQuiz* quiz = GetQuiz();
   const int n = static_cast<int>(Text.size());
   switch (command) {
-    case 0:
-    case 1:
-    case 2:
-    case 3: {
+    case TTextCommand::ToggleBold:
+    case TTextCommand::ToggleItalic:
+    case TTextCommand::ToggleUnderline:
+    case TTextCommand::ToggleLink: {
       int from = 0;
       int to = 0;
       if (!AllowFormatting || !GetSelectionOrWord(from, to)) return;
       SaveUndoState(kTextFormat);
-      ToggleFormat(from, to, command == 3, command == 2, command == 1, command == 0);
+      ToggleFormat(from, to, StyleOf(command));
       WrapLines();
       PlaceCaret();
       if (quiz) quiz->Redraw();
       break;
     }
-    case 4: {
+    case TTextCommand::InsertChar: {
       SaveUndoState(kTextTyping);
       DeleteSelectionRaw();
       TQuestion* question = GetQuestion();
@@ -413,7 +429,7 @@ void TQEdit::ExecuteCommand(int command, char c) {
       MarkModified();
       break;
     }
-    case 5:
+    case TTextCommand::Backspace:
       if (Text.empty()) {
         if (quiz) quiz->ExecuteEditCommand(TEditCommand::Delete);
         return;
@@ -430,7 +446,7 @@ void TQEdit::ExecuteCommand(int command, char c) {
         MarkModified();
       }
       break;
-    case 6:
+    case TTextCommand::Delete:
       if (HasSelection()) {
         SaveUndoState(kTextDelete);
         DeleteSelectionRaw();
@@ -445,7 +461,7 @@ void TQEdit::ExecuteCommand(int command, char c) {
         MarkModified();
       }
       break;
-    case 7:
+    case TTextCommand::Left:
       ExtendOrDrop();
       if (--CaretColumn < 0) {
         if (CaretLine > 0) {
@@ -457,7 +473,7 @@ void TQEdit::ExecuteCommand(int command, char c) {
       }
       FinishMove();
       break;
-    case 8:
+    case TTextCommand::Right:
       ExtendOrDrop();
       if (++CaretColumn > MaxColumn(CaretLine)) {
         if (CaretLine < static_cast<int>(Lines.size()) - 1) {
@@ -469,7 +485,7 @@ void TQEdit::ExecuteCommand(int command, char c) {
       }
       FinishMove();
       break;
-    case 9:
+    case TTextCommand::Up:
       if (CaretLine > 0) {
         ExtendOrDrop();
         --CaretLine;
@@ -479,7 +495,7 @@ void TQEdit::ExecuteCommand(int command, char c) {
         quiz->ExecuteEditCommand(TEditCommand::PreviousItem);
       }
       break;
-    case 10:
+    case TTextCommand::Down:
       if (CaretLine < static_cast<int>(Lines.size()) - 1) {
         ExtendOrDrop();
         ++CaretLine;
@@ -489,7 +505,7 @@ void TQEdit::ExecuteCommand(int command, char c) {
         quiz->ExecuteEditCommand(TEditCommand::NextItem);
       }
       break;
-    case 11:
+    case TTextCommand::Home:
       ExtendOrDrop();
       if (CaretColumn > 0) {
         CaretColumn = 0;
@@ -498,7 +514,7 @@ void TQEdit::ExecuteCommand(int command, char c) {
       }
       FinishMove();
       break;
-    case 12:
+    case TTextCommand::End:
       ExtendOrDrop();
       if (CaretColumn < MaxColumn(CaretLine)) {
         CaretColumn = MaxColumn(CaretLine);
@@ -508,28 +524,28 @@ void TQEdit::ExecuteCommand(int command, char c) {
       }
       FinishMove();
       break;
-    case 13:
-      ExecuteCommand(16);
-      ExecuteCommand(18);
+    case TTextCommand::Cut:
+      ExecuteCommand(TTextCommand::Copy);
+      ExecuteCommand(TTextCommand::DeleteSelection);
       break;
-    case 14:
+    case TTextCommand::SelectAll:
       if (n == 0) return;
       SelAnchor = 1;
       SelLength = n;
       CaretPos = n + 1;
       PlaceCaret();
       break;
-    case 15:
+    case TTextCommand::ExtendSelection:
       if (SelAnchor >= 0) SelLength = CaretPos - SelAnchor;
       PlaceCaret();
       break;
-    case 16:
+    case TTextCommand::Copy:
       if (HasSelection() && g_clipboard) {
         const int from = std::min(SelAnchor, SelAnchor + SelLength);
         g_clipboard->SetText(Text.substr(static_cast<std::size_t>(from - 1), std::abs(SelLength)));
       }
       break;
-    case 17: {
+    case TTextCommand::Paste: {
       if (!g_clipboard) return;
       std::string clean;
       for (char ch : g_clipboard->Text()) {
@@ -547,16 +563,16 @@ void TQEdit::ExecuteCommand(int command, char c) {
       MarkModified();
       break;
     }
-    case 18:
+    case TTextCommand::DeleteSelection:
       if (!HasSelection()) return;
       SaveUndoState(kTextDelete);
       DeleteSelectionRaw();
       MarkModified();
       break;
-    case 19:
+    case TTextCommand::Undo:
       Undo();
       break;
-    case 20:
+    case TTextCommand::Redo:
       Redo();
       break;
     default:

@@ -370,7 +370,7 @@ void TQuestion::MouseDown(int button, int shift, int x, int y) {
       if (button == static_cast<int>(MouseButton::Left)) ExpandButton.MouseDown();
       break;
     case QuestionPart::PointsColumn:
-      if (ScoreMode == 0 && quiz->View) quiz->View->ShowPointsPopup(w - 140 + 25, QuestionEditTop() + 7, this, nullptr);
+      if (ScoreMode == TScoreMode::ByQuestion && quiz->View) quiz->View->ShowPointsPopup(w - 140 + 25, QuestionEditTop() + 7, this, nullptr);
       break;
     case QuestionPart::TypeColumn:
       if (quiz->View) quiz->View->ShowQuestionTypeMenu(w - 10, QuestionEditTop() + 15, Id);
@@ -390,7 +390,7 @@ void TQuestion::MouseMove(int shift, int x, int y) {
   const QuestionPart part = HitTest(x, y);
   SurfaceCursor cursor = SurfaceCursor::Arrow;
   if (part == QuestionPart::QuestionText || part == QuestionPart::ScenarioText) cursor = SurfaceCursor::IBeam;
-  if (part == QuestionPart::TypeColumn || (part == QuestionPart::PointsColumn && ScoreMode == 0)) {
+  if (part == QuestionPart::TypeColumn || (part == QuestionPart::PointsColumn && ScoreMode == TScoreMode::ByQuestion)) {
     cursor = SurfaceCursor::Hand;
   }
   quiz->SetSurfaceCursor(cursor);
@@ -559,7 +559,7 @@ void TQuestion::Paint(OutlinePainter& p) {
     if (current && s.ActiveTextColor != kColorNone) color = s.ActiveTextColor;
     TLabelFont small;
     small.Size = 7;
-    const std::string points = AllowsScoreByAnswer() && ScoreMode == 1
+    const std::string points = AllowsScoreByAnswer() && ScoreMode == TScoreMode::ByAnswer
                                    ? std::string("-  ")
                                    : TextF(Msg::OutlinePoints, {std::to_string(Points)});
     p.DrawLabel(sw - 100, QuestionEditTop() + 1, points, small, color, kAlignRight);

@@ -286,7 +286,7 @@ std::vector<fs::path> TQuiz::GetProjectFileList() const {
       add_if_present(list, q->GetReviewAudioFileName());
       for (const auto& answer : q->Answers) add_if_present(list, answer->GetAudioFileName());
       add_if_present(list, q->GetMediaFileName());
-      if (q->MediaType == 1) add_if_present(list, QuizFolder / (std::to_string(q->Id) + "_thumb.jpg"));
+      if (q->MediaType == TMediaType::Video) add_if_present(list, QuizFolder / (std::to_string(q->Id) + "_thumb.jpg"));
     }
   }
   add_if_present(list, GetPassAudioFileName());
@@ -376,9 +376,11 @@ void TQuiz::SaveProject() {
     if (RegularFileExists(target) && ::link(target.c_str(), backup.c_str()) != 0) {
       fs::copy_file(target, backup, fs::copy_options::overwrite_existing, ec);
     }
-    if (const std::error_code failed = replacement.Commit(ModeForReplacing(target))) {
+    try {
+      replacement.Commit(ModeForReplacing(target));
+    } catch (const Error& e) {
       fs::remove(backup, ec);
-      SaveFailed(target, failed.message());
+      SaveFailed(target, e.what());
     }
     fs::remove(backup, ec);
   }

@@ -265,7 +265,9 @@ std::filesystem::path TQuestion::FolderFile(const std::string& suffix) const {
 }
 
 std::filesystem::path TQuestion::GetMediaFileName() const {
-  return FolderFile(MediaType == 1 ? ".flv" : MediaType == 2 ? ".swf" : ".jpg");
+  return FolderFile(MediaType == TMediaType::Video        ? ".flv"
+                    : MediaType == TMediaType::FlashMovie ? ".swf"
+                                                          : ".jpg");
 }
 
 bool TQuestion::HasMedia() const { return RegularFileExists(GetMediaFileName()); }
@@ -273,8 +275,8 @@ bool TQuestion::HasMedia() const { return RegularFileExists(GetMediaFileName());
 void TQuestion::DeleteMedia() {
   std::error_code ec;
   std::filesystem::remove(GetMediaFileName(), ec);
-  if (MediaType == 1) std::filesystem::remove(FolderFile("_thumb.jpg"), ec);
-  MediaType = 0;
+  if (MediaType == TMediaType::Video) std::filesystem::remove(FolderFile("_thumb.jpg"), ec);
+  MediaType = TMediaType::Picture;
 }
 
 bool TQuestion::HasAudio() const { return RegularFileExists(GetAudioFileName()); }
@@ -289,10 +291,12 @@ void TQuestion::WriteXml(pugi::xml_node item, bool for_player) {
   SetNodeValue(q, TextToXml(for_player ? GetQuestionHtml() : QuestionEdit->Text));
   AddAttr(q, "id", Id);
   AddAttr(q, "shuffle", YesNo(Shuffle && Type != kTrueFalse));
-  AddAttr(q, "scorelevel", ScoreMode);
+  AddAttr(q, "scorelevel", static_cast<std::int64_t>(ScoreMode));
   AddAttr(q, "points", Points);
   if (MustInclude) AddAttr(q, "include", "y");
-  AddAttr(q, "feedback", FeedbackMode == 1 ? "y" : FeedbackMode == 2 ? "a" : "n");
+  AddAttr(q, "feedback", FeedbackMode == TFeedbackMode::ByQuestion ? "y"
+                         : FeedbackMode == TFeedbackMode::ByAnswer ? "a"
+                                                                   : "n");
   AddAttr(q, "feedbackok", CorrectFeedback);
   if (quiz->WorkingFileExists(GetCorrectAudioFileName())) AddAttr(q, "audiook", "y");
   AddAttr(q, "actionok", CorrectAction);
@@ -301,7 +305,7 @@ void TQuestion::WriteXml(pugi::xml_node item, bool for_player) {
   AddAttr(q, "actionwrong", WrongAction);
   AddAttr(q, "attempts", Attempts == -1 ? 9999 : Attempts);
   if (quiz->WorkingFileExists(GetMediaFileName())) {
-    AddAttr(q, "mediatype", MediaType);
+    AddAttr(q, "mediatype", static_cast<std::int64_t>(MediaType));
     AddAttr(q, "medianewwindow", MediaNewWindow ? 1 : 0);
     AddAttr(q, "mediaautoplay", MediaAutoPlay ? 1 : 0);
     AddAttr(q, "mediashowcontrols", MediaShowControls ? 1 : 0);
@@ -426,7 +430,9 @@ void TQuestion::ReadXml(pugi::xml_node item) {
     Shuffle = YesAttr(q, "shuffle");
     Points = IntAttr(q, "points", 0);
     const std::string feedback = AttrIgnoreCase(q, "feedback").value();
-    FeedbackMode = feedback == "y" ? 1 : feedback == "a" ? 2 : 0;
+    FeedbackMode = feedback == "y"   ? TFeedbackMode::ByQuestion
+                   : feedback == "a" ? TFeedbackMode::ByAnswer
+                                     : TFeedbackMode::None;
     if (pugi::xml_attribute a = AttrIgnoreCase(q, "feedbackok")) CorrectFeedback = WideFromXml(a.value());
     CorrectAction = IntAttr(q, "actionok", CorrectAction);
     if (pugi::xml_attribute a = AttrIgnoreCase(q, "feedbackwrong")) WrongFeedback = WideFromXml(a.value());
@@ -435,11 +441,10 @@ void TQuestion::ReadXml(pugi::xml_node item) {
     if (Attempts == 9999) Attempts = -1;
     Expanded = IntAttr(q, "expanded", 0) != 0;  // no edit side effects while reading
     quiz->InvalidateRowPlaces();
-    ScoreMode = ByteAttr(q, "scorelevel", 0);
+    ScoreMode = static_cast<TScoreMode>(ByteAttr(q, "scorelevel", 0));
     MustInclude = YesAttr(q, "include");
     if (quiz->ReadVersion >= 2000) {
-      MediaType = 0;
-      MediaType = ByteAttr(q, "mediatype", MediaType);
+      MediaType = static_cast<TMediaType>(ByteAttr(q, "mediatype", 0));
       MediaNewWindow = IntAttr(q, "medianewwindow", MediaNewWindow) != 0;
       MediaAutoPlay = IntAttr(q, "mediaautoplay", MediaAutoPlay) != 0;
       MediaShowControls = IntAttr(q, "mediashowcontrols", MediaShowControls) != 0;

@@ -15,6 +15,7 @@
 #include "document/glyph_controls.h"
 #include "document/item_ids.h"
 #include "document/outline_geometry.h"
+#include "document/quiz_codes.h"
 
 namespace zv {
 
@@ -80,8 +81,8 @@ class TQuestion {
   std::string WrongFeedback;    // wide
   bool ScenarioIncluded = false;
   bool Expanded = true;
-  std::uint8_t ScoreMode = 0;     // 0 by question, 1 by answer
-  std::uint8_t FeedbackMode = 0;  // 0 none, 1 by question, 2 by answer
+  TScoreMode ScoreMode = TScoreMode::ByQuestion;
+  TFeedbackMode FeedbackMode = TFeedbackMode::None;
   bool MustInclude = false;
   std::int32_t CorrectAction = 0;  // 0 default course, -1 finish, else a question id
   std::int32_t WrongAction = 0;
@@ -91,7 +92,7 @@ class TQuestion {
   std::uint8_t TimeSeconds = 5;
   bool ShowTime = true;
   std::string ReviewText;      // 8-bit
-  std::uint8_t MediaType = 0;  // 0 picture, 1 video, 2 Flash movie
+  TMediaType MediaType = TMediaType::Picture;
   bool MediaNewWindow = false;
   bool MediaAutoPlay = true;
   bool MediaShowControls = true;

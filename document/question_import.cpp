@@ -173,7 +173,15 @@ struct TQuestionImport::Archive {
     zip_fclose(file);
     if (fd >= 0 && ::close(fd) != 0) got = Got::Failed;
     total_left -= std::min(total_left, written);
-    if (got == Got::Read && replacement.Commit()) got = Got::Failed;
+    if (got == Got::Read) {
+      // A file that cannot be put in place is a failed copy like one that cannot be written; the
+      // caller reports both, and the part file is already gone.
+      try {
+        replacement.Commit();
+      } catch (const Error&) {
+        got = Got::Failed;
+      }
+    }
     return got;
   }
   // The bytes of the safe entry `name`, at most `limit` of them. Missing when the archive has no

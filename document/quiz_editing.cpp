@@ -457,7 +457,7 @@ void TQuiz::DuplicateItem() {
     const int id = copy->Id;
     copy->ReadXml(item);
     copy->Id = id;
-    if (question->MediaType == 0) {
+    if (question->MediaType == TMediaType::Picture) {
       std::error_code ec;
       std::filesystem::copy_file(question->GetMediaFileName(), copy->GetMediaFileName(),
                                  std::filesystem::copy_options::overwrite_existing, ec);

@@ -119,12 +119,12 @@ void TQuizParser::ReplaceWord(const std::string& replacement) {
   // the replacement brings both back together.
   e.ClearUndo();
   e.SaveUndoState(kTextReplace);
-  if (count > 0) e.ClipFormatRanges(from, from + count - 1, false, true, true, true, true);
+  if (count > 0) e.ClipFormatRanges(from, from + count - 1, false, kAllStyles);
   e.ShiftFormatRanges(from + count, delta);
   std::string text = e.Text;
   text.replace(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(count), replacement);
   e.SetText(text);
-  e.NormalizeRanges(true, true, true, true);
+  e.NormalizeRanges(kAllStyles);
   position_ = from + static_cast<int>(replacement.size());
   word_length_ = static_cast<int>(replacement.size());
   e.SelAnchor = -1;

@@ -32,17 +32,17 @@ struct TQuizSettings {
   // Access control.
   bool DomainLock = false;
   std::string Domain;  // A
-  std::uint8_t DomainAction = 0;
+  TAccessAction DomainAction = TAccessAction::ShowText;
   std::string DomainText;  // W
   std::string DomainUrl;   // W
   bool Expires = false;
   TDateTime ExpirationDate = 0;
-  std::uint8_t ExpirationAction = 0;
+  TAccessAction ExpirationAction = TAccessAction::ShowText;
   std::string ExpirationText;  // W
   std::string ExpirationUrl;   // W
   bool AskUserId = false;
   bool AskPassword = false;
-  std::uint8_t PasswordMethod = 0;  // 0 pre-set, 1 user accounts, 2 online check
+  TPasswordMethod PasswordMethod = TPasswordMethod::Preset;
   std::string PasswordValue;        // A
   std::string PasswordUrl;          // W
   bool PasswordGetMethod = false;
@@ -53,7 +53,7 @@ struct TQuizSettings {
   bool ShowIntroduction = true;
   std::string IntroductionText;  // W
   bool ShowResult = true;
-  std::uint8_t ResultType = 0;  // 0 passing score, 1 grade level
+  TResultType ResultType = TResultType::PassingScore;
   bool TimeLimited = false;
   std::uint8_t TimeHours = 0;
   std::uint8_t TimeMinutes = 5;
@@ -61,21 +61,21 @@ struct TQuizSettings {
   bool ShowTime = true;
   std::uint8_t PassingScore = 60;
   std::string PassMessage;  // W
-  std::uint8_t PassAction = 3;
+  TFinishAction PassAction = TFinishAction::Close;
   std::string PassSwf, PassUrl, PassExe;  // W
   bool Certificate = false;
   std::string FailMessage;  // W
-  std::uint8_t FailAction = 3;
+  TFinishAction FailAction = TFinishAction::Close;
   std::string FailSwf, FailUrl, FailExe;  // W
   std::string InfoMessage;                // W
-  std::uint8_t InfoAction = 3;
+  TFinishAction InfoAction = TFinishAction::Close;
   std::string InfoSwf, InfoUrl, InfoExe;  // W
 
   // Reporting and course manifest.
   // Off for a new quiz: the hosted results store that method 4 with the preset names does not exist,
   // so a quiz starting with it would stop its first export to ask for a store address.
   bool ReportingEnabled = false;
-  std::uint8_t ReportingLevel = 0;
+  TReportingLevel ReportingLevel = TReportingLevel::Score;
   TReportingMethod ReportingMethod = TReportingMethod::Scorevault;
   bool ScorevaultPreset = true;
   std::string ScorevaultUrl;  // W
@@ -102,13 +102,13 @@ struct TQuizSettings {
   TExportFormat ExportFormat = TExportFormat::Flash;
   bool ZipFlash = false;
   std::string PlayerStyle;  // A
-  std::uint8_t StandalonePlatform = 0;
+  TStandalonePlatform StandalonePlatform = TStandalonePlatform::Windows;
   std::string StandaloneTitle;  // W
   bool FullScreen = false;
   bool AutorunCd = false;
-  std::uint8_t DocAudience = 0;
+  TDocAudience DocAudience = TDocAudience::Student;
   bool DocHelpColumn = true;
-  std::uint8_t ExportOutput = 0;  // 0 disk, 1 FTP
+  TExportOutput ExportOutput = TExportOutput::Disk;
   std::string OutputFolder;       // A
   bool OpenFolder = false;
   bool ViewOutput = true;
@@ -116,7 +116,7 @@ struct TQuizSettings {
   std::int32_t FtpPort = 21;
   std::string FtpPath;
   bool FtpPassive = false;
-  std::uint8_t FtpTls = 0;  // 0 TLS when the server offers it, 1 required, 2 never
+  TFtpTls FtpTls = TFtpTls::WhenOffered;
   std::string FtpUserName, FtpPassword, FtpProxyServer;
   std::int32_t FtpProxyPort = 0;
 };

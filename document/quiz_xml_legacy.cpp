@@ -37,10 +37,10 @@ void ReadLegacyGeneral(pugi::xml_node general, TQuiz& q, LegacyOptions& options)
       }
     } else if (name == "login") {
       // Older files only say whether the password is pre-set (else it was checked online).
-      if (HasAttr(c, "presetpassword")) q.PasswordMethod = IntAttr(c, "presetpassword", 0) != 0 ? 0 : 2;
+      if (HasAttr(c, "presetpassword")) q.PasswordMethod = IntAttr(c, "presetpassword", 0) != 0 ? TPasswordMethod::Preset : TPasswordMethod::OnlineCheck;
     } else if (name == "exportformat") {
       // Quizzes of older files always start on the first platform.
-      q.StandalonePlatform = 0;
+      q.StandalonePlatform = TStandalonePlatform::Windows;
     } else if (name == "language") {
       q.MergeLegacyCaptions(c);
     }

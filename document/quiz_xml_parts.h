@@ -4,6 +4,8 @@
 
 #include <pugixml.hpp>
 
+#include "document/quiz_codes.h"
+
 namespace zv {
 
 class TQuiz;

@@ -90,7 +90,7 @@ bool DecodeSettings(std::string_view in, TSettingsData& data) {
   data.WindowBounds.Top = GetInt32(in, kOffBounds + 4);
   data.WindowBounds.Right = GetInt32(in, kOffBounds + 8);
   data.WindowBounds.Bottom = GetInt32(in, kOffBounds + 12);
-  data.WindowState = static_cast<std::uint8_t>(in[kOffState]);
+  data.WindowState = static_cast<TWindowState>(in[kOffState]);
   data.CapitalizeFirstLetter = in[kOffCapitalize] != 0;
   for (int i = 0; i < kRecentFileCount; ++i) data.RecentFiles[i] = GetShortString(in, kOffRecent + i * kShortString);
   data.LastFolder = GetShortString(in, kOffLastFolder);
@@ -114,7 +114,7 @@ bool LoadSettings(const Registry& registry, TSettingsData& data) {
 
 void SetDefaultSettings(int screen_width, TSettingsData& data) {
   data.LastFolder = MyQuizzesFolder;
-  data.WindowState = 0;
+  data.WindowState = TWindowState::Normal;
   data.WindowBounds.Left = (screen_width - 850) / 2;
   data.WindowBounds.Top = 30;
   data.WindowBounds.Right = data.WindowBounds.Left + 850;

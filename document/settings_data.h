@@ -18,6 +18,9 @@ inline constexpr int kRecentFileCount = 10;
 inline constexpr const char* kSettingsKey = "\\Software\\Zentrova\\Configuration";
 inline constexpr const char* kSettingsValue = "Data";
 
+// How the main window was left; the values are the numbers of the settings record.
+enum class TWindowState : std::uint8_t { Normal = 0, Maximized = 2 };
+
 struct TSettingsData {
   struct Bounds {
     std::int32_t Left = 0;
@@ -26,7 +29,7 @@ struct TSettingsData {
     std::int32_t Bottom = 0;
   };
   Bounds WindowBounds;
-  std::uint8_t WindowState = 0;  // 0 normal, 2 maximised
+  TWindowState WindowState = TWindowState::Normal;
   bool CapitalizeFirstLetter = false;
   // Full project paths, most recent first; an empty entry ends the used part.
   std::array<std::string, kRecentFileCount> RecentFiles;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <system_error>
 
 #include "platform/error.h"
 
@@ -65,7 +66,7 @@ FileReplacement::~FileReplacement() {
   std::filesystem::remove(part_, ec);
 }
 
-std::error_code FileReplacement::Commit(std::optional<unsigned> mode) {
+void FileReplacement::Commit(std::optional<unsigned> mode) {
   std::error_code ec = SyncPath(part_, 0);
   // The new file keeps the old one's group (a project shared in a group's folder stays shared);
   // where the user may not give it that group, it keeps the user's own. Before the mode: a change
@@ -82,12 +83,12 @@ std::error_code FileReplacement::Commit(std::optional<unsigned> mode) {
   if (ec) {
     std::error_code ignored;
     std::filesystem::remove(part_, ignored);
-    return ec;
+    Fail(Msg::CannotWriteFile, target_, ec.value());
   }
   committed_ = true;
-  // The rename itself reaches the disk only with its folder; the new file is in place either way.
+  // The rename itself reaches the disk only with its folder; the new file is in place either way,
+  // so a folder that cannot be flushed fails nothing.
   SyncPath(target_.parent_path().empty() ? "." : target_.parent_path(), O_DIRECTORY);
-  return {};
 }
 
 unsigned ModeForReplacing(const std::filesystem::path& target) {
@@ -113,7 +114,7 @@ void WriteFileAtomic(const std::filesystem::path& path, std::string_view data, u
     done += static_cast<std::size_t>(n);
   }
   if (::close(fd) != 0) Fail(Msg::CannotWriteFile, path, errno);
-  if (const std::error_code ec = replacement.Commit()) Fail(Msg::CannotWriteFile, path, ec.value());
+  replacement.Commit();
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {

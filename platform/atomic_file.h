@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 namespace zv {
 
@@ -27,8 +26,8 @@ class FileReplacement {
 
   // Flushes the part file, gives it the old target's group where allowed, sets `mode` when
   // given, renames it over the target and flushes the folder. On failure the part file is
-  // removed, the target is untouched and the error returned.
-  std::error_code Commit(std::optional<unsigned> mode = std::nullopt);
+  // removed, the target is untouched and zv::Error (Msg::CannotWriteFile with the target) thrown.
+  void Commit(std::optional<unsigned> mode = std::nullopt);
 
  private:
   std::filesystem::path target_;

@@ -183,7 +183,7 @@ fs::path PackageFolder(const TQuiz& quiz) {
   const bool course =
       quiz.ExportFormat == TExportFormat::Flash && quiz.ReportingEnabled &&
       (quiz.ReportingMethod == TReportingMethod::Aicc || quiz.ReportingMethod == TReportingMethod::Scorm);
-  if (!course || quiz.ZipFlash || quiz.ExportOutput != 0) return {};
+  if (!course || quiz.ZipFlash || quiz.ExportOutput != TExportOutput::Disk) return {};
   const std::string suffix = ZipSuffix(quiz);
   return fs::path(quiz.OutputFolder) / (quiz.FileTitle + suffix.substr(0, suffix.size() - std::string(".zip").size()));
 }
@@ -230,7 +230,7 @@ void CollectQuizMedia(const TQuiz& quiz) {
     for (const auto& q : category->Questions) {
       AddContentWhenPresent(q->GetAudioFileName());
       // The player plays the right and wrong recordings with feedback by question and by answer alike.
-      if (q->FeedbackMode != 0) {
+      if (q->FeedbackMode != TFeedbackMode::None) {
         AddContentWhenPresent(q->GetCorrectAudioFileName());
         AddContentWhenPresent(q->GetWrongAudioFileName());
       }
@@ -246,7 +246,7 @@ void CollectQuizMedia(const TQuiz& quiz) {
     // With grades, a score that falls in no grade's range takes the pass or fail sound.
     AddContentWhenPresent(quiz.GetPassAudioFileName());
     AddContentWhenPresent(quiz.GetFailAudioFileName());
-    if (quiz.ResultType == 1) {
+    if (quiz.ResultType == TResultType::GradeLevel) {
       for (const auto& grade : quiz.Grades.Items) AddContentWhenPresent(grade->GetAudioFileName(quiz.QuizFolder));
     }
   }
@@ -255,7 +255,7 @@ void CollectQuizMedia(const TQuiz& quiz) {
     AddContentWhenPresent(quiz.QuizFolder / "certificate.jpg");
     AddContentWhenPresent(quiz.QuizFolder / "certificate.xml");
   }
-  if (quiz.AskPassword && quiz.PasswordMethod == 2) AddScript(quiz, "login.php", quiz.PasswordUrl);
+  if (quiz.AskPassword && quiz.PasswordMethod == TPasswordMethod::OnlineCheck) AddScript(quiz, "login.php", quiz.PasswordUrl);
   // No hosted service stands behind the save and mail presets: the player then calls the script of the
   // same name beside the quiz, so the export deploys it there.
   // The results store's learners are offered their result as a file when the store refuses it, through the
@@ -287,7 +287,7 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
   const bool flash = quiz.ExportFormat == TExportFormat::Flash;
   const bool standalone = quiz.ExportFormat == TExportFormat::Standalone;
   std::string suffix;
-  const bool disk = quiz.ExportOutput == 0;
+  const bool disk = quiz.ExportOutput == TExportOutput::Disk;
 
   // The output folder is checked before the build, which can take long; a course package that
   // would replace another one's files is refused, and replacing its own asked about, before it too.
@@ -386,9 +386,9 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
       CollectQuizMedia(quiz);
       // The Windows player program is not part of this version's set; the rest is delivered.
       const fs::path config = w / "standalone.xml";
-      if (!WritePlayerConfig(quiz, config)) return Fail(host, TextF(Msg::CannotWriteFile, {config.string()}));
+      WritePlayerConfig(quiz, config);
       data.AddContentFile(config.string());
-      if (quiz.StandalonePlatform == 0 && quiz.AutorunCd) {
+      if (quiz.StandalonePlatform == TStandalonePlatform::Windows && quiz.AutorunCd) {
         std::string folder = w.string() + "/";
         if (!WriteAutorunInf(n + ".exe", folder)) return Fail(host, Text(Msg::AutorunNotWritten));
         data.AddRootFile((w / "autorun.inf").string());

@@ -150,8 +150,8 @@ class CurlFtpClient : public FtpClient {
     curl_easy_setopt(h, CURLOPT_FTP_RESPONSE_TIMEOUT, 60L);
     // "Required" asks for TLS on the control and the data connections and fails when the server does
     // not offer it: never a fall-back to plain FTP.
-    const long tls = connection_.Tls == FtpTls::Required ? CURLUSESSL_ALL
-                     : connection_.Tls == FtpTls::Never  ? CURLUSESSL_NONE
+    const long tls = connection_.Tls == TFtpTls::Required ? CURLUSESSL_ALL
+                     : connection_.Tls == TFtpTls::Never  ? CURLUSESSL_NONE
                                                          : CURLUSESSL_TRY;
     curl_easy_setopt(h, CURLOPT_USE_SSL, tls);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "document/quiz_codes.h"
+
 namespace zv {
 
 class FtpError : public std::runtime_error {
@@ -15,9 +17,6 @@ class FtpError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Whether the connection is encrypted: TLS when the server offers it (the certificate is checked),
-// TLS or nothing, or plain FTP.
-enum class FtpTls : std::uint8_t { WhenOffered = 0, Required = 1, Never = 2 };
 
 struct FtpConnection {
   std::string Host;
@@ -27,7 +26,7 @@ struct FtpConnection {
   std::string Password;
   std::string ProxyHost;  // empty: no proxy
   std::int32_t ProxyPort = 0;
-  FtpTls Tls = FtpTls::WhenOffered;
+  TFtpTls Tls = TFtpTls::WhenOffered;  // the certificate is checked whenever TLS is used
 };
 
 class FtpClient {

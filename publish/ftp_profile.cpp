@@ -73,13 +73,13 @@ std::optional<FtpRecord> DecodeFtpRecord(std::string_view data) {
   return r;
 }
 
-FtpTls FtpTlsFromInt(std::int64_t value) {
-  return value == 1 ? FtpTls::Required : value == 2 ? FtpTls::Never : FtpTls::WhenOffered;
+TFtpTls FtpTlsFromInt(std::int64_t value) {
+  return value == 1 ? TFtpTls::Required : value == 2 ? TFtpTls::Never : TFtpTls::WhenOffered;
 }
 
 FtpRecord QuizFtpRecord(const TQuiz& q) {
   return {q.FtpServer,   q.FtpPort,     q.FtpPath,        q.FtpPassive,          q.FtpUserName,
-          q.FtpPassword, q.FtpProxyServer, q.FtpProxyPort, FtpTlsFromInt(q.FtpTls)};
+          q.FtpPassword, q.FtpProxyServer, q.FtpProxyPort, FtpTlsFromInt(static_cast<std::int64_t>(q.FtpTls))};
 }
 
 void SetQuizFtpRecord(TQuiz& q, const FtpRecord& r) {
@@ -93,7 +93,7 @@ void SetQuizFtpRecord(TQuiz& q, const FtpRecord& r) {
   q.FtpPassword = cut.Password;
   q.FtpProxyServer = cut.ProxyServer;
   q.FtpProxyPort = cut.ProxyPort;
-  q.FtpTls = static_cast<std::uint8_t>(r.Tls);
+  q.FtpTls = r.Tls;
 }
 
 std::int32_t ParsePort(std::string_view text, std::int32_t fallback) {

@@ -30,7 +30,7 @@ struct FtpRecord {
   std::string Password;
   std::string ProxyServer;
   std::int32_t ProxyPort = 0;
-  FtpTls Tls = FtpTls::WhenOffered;  // kept beside the record, which has no room for it
+  TFtpTls Tls = TFtpTls::WhenOffered;  // kept beside the record, which has no room for it
   bool operator==(const FtpRecord&) const = default;
 };
 
@@ -44,7 +44,7 @@ FtpRecord QuizFtpRecord(const TQuiz& quiz);
 void SetQuizFtpRecord(TQuiz& quiz, const FtpRecord& record);
 
 // A stored TLS choice (0 when offered, 1 required, 2 never); anything else is WhenOffered.
-FtpTls FtpTlsFromInt(std::int64_t value);
+TFtpTls FtpTlsFromInt(std::int64_t value);
 
 // A port typed by the author: 1 to 65535 in decimal digits, else `fallback`.
 std::int32_t ParsePort(std::string_view text, std::int32_t fallback);

@@ -80,16 +80,18 @@ class BuildHost : public QuizHost {
 
 std::string PlayerXml(TQuiz& quiz, bool preview, bool current_only) {
   BuildHost host(quiz.Host, preview);
-  QuizHost* const saved = quiz.Host;
-  quiz.Host = &host;
+  // The quiz answers to the build host while its XML is written, and to its own host again
+  // however the writing ends.
+  struct HostSwap {
+    TQuiz& quiz;
+    QuizHost* const saved;
+    HostSwap(TQuiz& q, QuizHost* replacement) : quiz(q), saved(q.Host) { quiz.Host = replacement; }
+    ~HostSwap() { quiz.Host = saved; }
+    HostSwap(const HostSwap&) = delete;
+    HostSwap& operator=(const HostSwap&) = delete;
+  } swap(quiz, &host);
   std::string xml;
-  try {
-    quiz.WriteQuizXml(true, current_only, &xml);
-  } catch (...) {
-    quiz.Host = saved;
-    throw;
-  }
-  quiz.Host = saved;
+  quiz.WriteQuizXml(true, current_only, &xml);
   if (xml.size() >= 3 && xml.compare(0, 3, "\xEF\xBB\xBF") == 0) xml.erase(0, 3);
   return xml;
 }
@@ -166,7 +168,8 @@ void AddPreloader(FObjCollection& movie, const TQuiz& quiz) {
     movie.Add(std::move(play));
     movie.Add(std::make_unique<FCTShowFrame>());
   } catch (const std::exception&) {
-    // The movie plays without (part of) its preloader.
+    // Safe to drop: the preloader only shows progress while the movie loads. Each tag added before
+    // the failure is whole, so the movie plays without (the rest of) its preloader.
   }
 }
 
@@ -485,12 +488,12 @@ void BuildPlayerMovie(TQuiz& quiz, const BuildContext& context, bool current_que
   movie.AddObject(std::move(player));
 
   const bool compressed =
-      !(preview || (quiz.ExportFormat == TExportFormat::Standalone && quiz.StandalonePlatform == 2));
+      !(preview || (quiz.ExportFormat == TExportFormat::Standalone && quiz.StandalonePlatform == TStandalonePlatform::Macintosh));
   movie.SaveToFile(MainMovieFile(quiz), quiz.Width * kTwipsPerPixel, quiz.Height * kTwipsPerPixel, kFrameRate,
                    compressed);
 }
 
-bool WritePlayerConfig(const TQuiz& quiz, const std::filesystem::path& file) {
+void WritePlayerConfig(const TQuiz& quiz, const std::filesystem::path& file) {
   pugi::xml_document doc;
   pugi::xml_node config = doc.append_child("config");
   config.append_child("caption").text().set(quiz.StandaloneTitle.c_str());
@@ -501,12 +504,7 @@ bool WritePlayerConfig(const TQuiz& quiz, const std::filesystem::path& file) {
   config.append_child("LocalWithNetworking").text().set("yes");
   std::ostringstream out;
   doc.save(out, "\t", pugi::format_indent, pugi::encoding_utf8);
-  try {
-    WriteFileAtomic(file, out.str());
-  } catch (const Error&) {
-    return false;
-  }
-  return true;
+  WriteFileAtomic(file, out.str());
 }
 
 }  // namespace zv

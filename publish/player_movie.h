@@ -31,8 +31,8 @@ std::string BuildQuizDataMovie(std::string_view xml);
 // cannot be loaded or a movie cannot be written.
 void BuildPlayerMovie(TQuiz& quiz, const BuildContext& context, bool current_question_only);
 
-// "standalone.xml" of the standalone player; false when it cannot be written.
-bool WritePlayerConfig(const TQuiz& quiz, const std::filesystem::path& file);
+// "standalone.xml" of the standalone player; throws zv::Error when it cannot be written.
+void WritePlayerConfig(const TQuiz& quiz, const std::filesystem::path& file);
 
 // The pixels of the top-left width x height part of a picture as premultiplied SWF ARGB bytes
 // (alpha, red, green, blue per pixel), each colour scaled by alpha / 256 and rounded half to even.

@@ -61,7 +61,7 @@ RtfRun PictureRun(std::shared_ptr<RtfPicture> picture) {
   return r;
 }
 
-bool HasPicture(const TQuestion& q) { return q.MediaType == 0 && q.HasMedia(); }
+bool HasPicture(const TQuestion& q) { return q.MediaType == TMediaType::Picture && q.HasMedia(); }
 
 std::string Plain(const std::string& cp1252) { return Cp1252ToUtf8(cp1252); }
 
@@ -73,7 +73,7 @@ std::string TwoDigits(int v) {
 
 class Builder {
  public:
-  Builder(const TQuiz& quiz, std::mt19937& rng) : quiz_(quiz), rng_(rng), teacher_(quiz.DocAudience == 1) {}
+  Builder(const TQuiz& quiz, std::mt19937& rng) : quiz_(quiz), rng_(rng), teacher_(quiz.DocAudience == TDocAudience::Teacher) {}
 
   RtfDocument Build() {
     RtfDocument doc;
@@ -109,7 +109,7 @@ class Builder {
     if (teacher_) {
       const int total = quiz_.GetTotalPoints();
       blocks.push_back(small(TextF(Msg::WordTotalPoints, {std::to_string(total)})));
-      if (quiz_.ResultType == 0) {
+      if (quiz_.ResultType == TResultType::PassingScore) {
         blocks.push_back(small(TextF(Msg::WordPassingScore, {std::to_string(quiz_.PassingScore),
                                                              std::to_string(total * quiz_.PassingScore / 100)})));
       }
@@ -157,7 +157,7 @@ class Builder {
         }
       }
       if (teacher_) {
-        const std::string points = q.ScoreMode == 1 ? "-" : std::to_string(q.Points) + " pts";
+        const std::string points = q.ScoreMode == TScoreMode::ByAnswer ? "-" : std::to_string(q.Points) + " pts";
         t->Cell(row, col++).Blocks.push_back(Para(TextRun(points, 8, kRtfBlack, false)));
       }
       if (help) t->Cell(row, col++).Blocks.push_back(Para(TextRun(q.GetTypeCaption(), 8, kRtfDarkGrey, false)));
@@ -209,7 +209,7 @@ class Builder {
         mark = radio ? (shown ? "(x)" : "(\xC2\xA0\xC2\xA0)") : (shown ? "[x]" : "[\xC2\xA0\xC2\xA0]");
         if (shown) color = kRtfGreen;
       }
-      const std::string points = teacher_ && q.ScoreMode == 1 ? std::to_string(a.Points) + " pts" : " ";
+      const std::string points = teacher_ && q.ScoreMode == TScoreMode::ByAnswer ? std::to_string(a.Points) + " pts" : " ";
       FillWordTableRow(*t, static_cast<int>(j), mark, a.GetText(), color, points);
     }
     blocks.push_back(t);

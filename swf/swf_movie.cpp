@@ -193,9 +193,7 @@ void FObjCollection::SaveToFile(const std::filesystem::path& file_name, std::int
     part.WriteAt(header.data(), header.size(), 0);
     part.Close();
   }
-  if (const std::error_code ec = replacement.Commit()) {
-    throw Error(Msg::CannotWriteFile, TextF(Msg::CannotWriteFile, {file_name.string()}) + " (" + ec.message() + ")");
-  }
+  replacement.Commit();
 }
 
 }  // namespace zv

@@ -77,9 +77,9 @@ void TURLWindowForm::Fill(const THyperlinkData& link) {
   setWindowTitle(QStringLiteral(" ") + QString::fromStdString(Cp1252ToUtf8(link.Url)));
   (link.NewWindow ? rbNewWindow : rbCurrentWindow)->setChecked(true);
   QRadioButton* controls[] = {rbDefaultBrowserControls, rbNoAddressBar, rbNoBrowserControls};
-  controls[std::min<int>(link.BrowserControls, 2)]->setChecked(true);
+  controls[std::min(static_cast<int>(link.BrowserControls), 2)]->setChecked(true);
   QRadioButton* sizes[] = {rbDefaultWindowSize, rbFullScreen, rbCustom};
-  sizes[std::min<int>(link.WindowSize, 2)]->setChecked(true);
+  sizes[std::min(static_cast<int>(link.WindowSize), 2)]->setChecked(true);
   edWidth->setText(QString::number(link.WindowWidth));
   edHeight->setText(QString::number(link.WindowHeight));
   UpdateControls();
@@ -102,8 +102,12 @@ void TURLWindowForm::UpdateControls() {
 
 void TURLWindowForm::Store(THyperlinkData& link) const {
   link.NewWindow = rbNewWindow->isChecked() ? 1 : 0;
-  link.BrowserControls = rbNoBrowserControls->isChecked() ? 2 : rbNoAddressBar->isChecked() ? 1 : 0;
-  link.WindowSize = rbCustom->isChecked() ? 2 : rbFullScreen->isChecked() ? 1 : 0;
+  link.BrowserControls = rbNoBrowserControls->isChecked() ? TBrowserControls::None
+                         : rbNoAddressBar->isChecked()    ? TBrowserControls::NoAddressBar
+                                                          : TBrowserControls::All;
+  link.WindowSize = rbCustom->isChecked()       ? TLinkWindowSize::Custom
+                    : rbFullScreen->isChecked() ? TLinkWindowSize::FullScreen
+                                                : TLinkWindowSize::BrowserDefault;
   link.WindowWidth = SafeStrToInt(edWidth->text().toStdString(), 800);
   link.WindowHeight = SafeStrToInt(edHeight->text().toStdString(), 600);
 }

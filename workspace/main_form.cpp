@@ -219,14 +219,19 @@ void TMainForm::BuildMenus() {
   // The main toolbar of the work page; its commands are the File menu's own actions.
   page_group_ = new QActionGroup(this);
   page_group_->setExclusive(true);
-  const char* pages[] = {"Text", "Design", "Reports"};
-  QAction** buttons[] = {&btQuizCode, &btQuizDesign, &btQuizReports};
-  for (int tag = 0; tag < 3; ++tag) {
-    QAction* a = pMainToolbar->addAction(tr(pages[tag]));
+  const struct {
+    const char* caption;
+    TWorkPage page;
+    QAction** button;
+  } pages[] = {{"Text", TWorkPage::Text, &btQuizCode},
+               {"Design", TWorkPage::Design, &btQuizDesign},
+               {"Reports", TWorkPage::Reports, &btQuizReports}};
+  for (const auto& p : pages) {
+    QAction* a = pMainToolbar->addAction(tr(p.caption));
     a->setCheckable(true);
     page_group_->addAction(a);
-    connect(a, &QAction::triggered, this, [this, tag] { SwitchPage(tag); });
-    *buttons[tag] = a;
+    connect(a, &QAction::triggered, this, [this, page = p.page] { SwitchPage(page); });
+    *p.button = a;
   }
   pMainToolbar->addSeparator();
   btQuizPreview = pMainToolbar->addAction(tr("Preview"), this, &TMainForm::Preview);
@@ -250,7 +255,7 @@ void TMainForm::BuildMenus() {
 // ---- Pages and captions
 
 bool TMainForm::StartPageShown() const { return master_->currentIndex() == 0; }
-int TMainForm::CurrentPage() const { return notebook_->currentIndex(); }
+TWorkPage TMainForm::CurrentPage() const { return static_cast<TWorkPage>(notebook_->currentIndex()); }
 TReportsFrame* TMainForm::ReportsFrame() const { return reports_->Frame(); }
 
 void TMainForm::SetTitles(const QString& title) {
@@ -258,10 +263,11 @@ void TMainForm::SetTitles(const QString& title) {
   application_title_ = title;
 }
 
-void TMainForm::PressPage(int tag) {
+void TMainForm::PressPage(TWorkPage page) {
   QAction* buttons[] = {btQuizCode, btQuizDesign, btQuizReports};
-  buttons[tag]->setChecked(true);
-  notebook_->setCurrentIndex(tag);
+  const int index = static_cast<int>(page);
+  buttons[index]->setChecked(true);
+  notebook_->setCurrentIndex(index);
 }
 
 void TMainForm::ShowStartPage(bool show) {
@@ -275,7 +281,7 @@ void TMainForm::ShowStartPage(bool show) {
     master_->setCurrentIndex(0);
   } else {
     master_->setCurrentIndex(1);
-    PressPage(0);
+    PressPage(TWorkPage::Text);
     text_page_->ShowSyntaxLog(false);
   }
 }
@@ -291,22 +297,22 @@ void TMainForm::ApplyEditingLock() {
   // A locked project opens on its results, with the editing commands out of reach until the
   // Reports page's lock button is released; the button shows or hides the toolbar.
   const bool locked = quiz_->Locked;
-  PressPage(locked ? 2 : 0);
+  PressPage(locked ? TWorkPage::Reports : TWorkPage::Text);
   text_page_->EditMenu()->menuAction()->setVisible(!locked);
   reports_->Frame()->SetEditingLocked(locked);
 }
 
-void TMainForm::SwitchPage(int tag) {
+void TMainForm::SwitchPage(TWorkPage page) {
   if (!quiz_) return;
-  if (tag == 1 && !RunSyntaxCheck()) {
+  if (page == TWorkPage::Design && !RunSyntaxCheck()) {
     ShowMessage(MessageKind::Error, "Cannot preview quiz.", Text(Msg::ExportSyntaxErrors));
-    PressPage(text_page_->EditMenu()->menuAction()->isVisible() ? 0 : 2);
+    PressPage(text_page_->EditMenu()->menuAction()->isVisible() ? TWorkPage::Text : TWorkPage::Reports);
     return;
   }
-  if (tag == 1) PrepareDesignPage();
-  text_page_->EditMenu()->menuAction()->setVisible(tag == 0);
-  PressPage(tag);
-  if (tag == 0 && !quiz_->Categories.empty()) quiz_->FocusSurface();
+  if (page == TWorkPage::Design) PrepareDesignPage();
+  text_page_->EditMenu()->menuAction()->setVisible(page == TWorkPage::Text);
+  PressPage(page);
+  if (page == TWorkPage::Text && !quiz_->Categories.empty()) quiz_->FocusSurface();
 }
 
 // ---- Project life

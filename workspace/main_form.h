@@ -38,6 +38,9 @@ class TTextPage;
 
 class MainPreviewHost;
 
+// The pages of an open project, in the order of the toolbar buttons and the notebook.
+enum class TWorkPage : int { Text = 0, Design = 1, Reports = 2 };
+
 class TMainForm : public QMainWindow, public QuizHost {
   Q_OBJECT
 
@@ -66,8 +69,7 @@ class TMainForm : public QMainWindow, public QuizHost {
   // The command-line file still to be opened (empty once it was).
   const QString& CommandLineFile() const { return command_line_file_; }
   bool StartPageShown() const;
-  // 0 Text, 1 Design, 2 Reports.
-  int CurrentPage() const;
+  TWorkPage CurrentPage() const;
 
   // The project's life.
   void NewProject();
@@ -85,8 +87,8 @@ class TMainForm : public QMainWindow, public QuizHost {
   void ShowStartPage(bool show);
   void ResetWorkspace();
   void ApplyEditingLock();
-  // The toolbar's Text, Design and Reports buttons (tag 0, 1, 2).
-  void SwitchPage(int tag);
+  // The toolbar's Text, Design and Reports buttons.
+  void SwitchPage(TWorkPage page);
 
   // The Syntax Check list: empties it, runs the check, opens the list with findings; true when clean.
   bool RunSyntaxCheck();
@@ -168,7 +170,7 @@ class TMainForm : public QMainWindow, public QuizHost {
   // Takes the lock of the project file `path` into `lock`. A lock held on another computer is
   // broken only when the author says so; a refusal shows `refusal` with the holder named.
   bool TakeProjectLock(ProjectLock& lock, const std::string& path, const char* refusal);
-  void PressPage(int tag);
+  void PressPage(TWorkPage page);
   // Puts a path at the head of the recent list, stores the settings record and rebuilds the start
   // page's list and the "Open Recent" menu from it.
   void RememberRecentFile(const std::string& path);

@@ -47,7 +47,7 @@ void TMainForm::PrepareDesignPage() {
 }
 
 void TMainForm::DesignRefresh() {
-  if (!quiz_ || StartPageShown() || CurrentPage() != 1) return;
+  if (!quiz_ || StartPageShown() || CurrentPage() != TWorkPage::Design) return;
   design_->Refresh();
 }
 

@@ -200,9 +200,11 @@ void TMediaPanel::ShowQuestion(TQuiz* quiz, TQuestion* question) {
   UpdateMediaButtons();
 }
 
-int TMediaPanel::MediaTypeForFile(const QString& file) {
+TMediaType TMediaPanel::MediaTypeForFile(const QString& file) {
   const QString ext = QFileInfo(file).suffix().toLower();
-  return ext == QStringLiteral("flv") ? 1 : ext == QStringLiteral("swf") ? 2 : 0;
+  return ext == QStringLiteral("flv")   ? TMediaType::Video
+         : ext == QStringLiteral("swf") ? TMediaType::FlashMovie
+                                        : TMediaType::Picture;
 }
 
 void TMediaPanel::ResetClickArea() {
@@ -218,16 +220,16 @@ void TMediaPanel::OpenMediaFile(const QString& file) {
   SetVideoPlaying(false);
   question_->DeleteMedia();
   const std::filesystem::path source = file.toStdString();
-  const int type = question_->Type == kClickMap ? 0 : MediaTypeForFile(file);
-  question_->MediaType = static_cast<std::uint8_t>(type);
+  const TMediaType type = question_->Type == kClickMap ? TMediaType::Picture : MediaTypeForFile(file);
+  question_->MediaType = type;
   const std::filesystem::path target = question_->GetMediaFileName();
   bool opened_video = false;
-  if (type == 0) {
+  if (type == TMediaType::Picture) {
     ConvertPictureToJpeg(source, target);
   } else {
     std::error_code ec;
     std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
-    if (!ec && type == 1) {
+    if (!ec && type == TMediaType::Video) {
       int width = 320, height = 240, duration = 0;
       QueryVideo(target.string(), width, height, duration);
       question_->MediaWidth = width;
@@ -274,7 +276,7 @@ void TMediaPanel::btQImageShotClick() {
   QImage shot;
   if (TakeShot(shot)) {
     question_->DeleteMedia();
-    question_->MediaType = 0;
+    question_->MediaType = TMediaType::Picture;
     SaveImageAsJpeg(shot, question_->GetMediaFileName());
     ResetClickArea();
   }
@@ -285,7 +287,7 @@ void TMediaPanel::btQImageShotClick() {
 }
 
 void TMediaPanel::btQImageHotspotClick() {
-  if (!question_ || question_->Type != kClickMap || question_->MediaType != 0) return;
+  if (!question_ || question_->Type != kClickMap || question_->MediaType != TMediaType::Picture) return;
   TClickArea area = question_->ClickArea.value_or(TClickArea{});
   const TClickArea before = area;
   EditClickMap(QuestionCaption("Click map"), question_->GetMediaFileName(), area);
@@ -303,7 +305,7 @@ void TMediaPanel::btQImageScaleClick() {
 }
 
 void TMediaPanel::imgQImageDblClick() {
-  if (!question_ || question_->MediaType != 0 || !question_->HasMedia()) return;
+  if (!question_ || question_->MediaType != TMediaType::Picture || !question_->HasMedia()) return;
   if (question_->Type == kClickMap) {
     btQImageHotspotClick();
   } else {
@@ -337,7 +339,7 @@ void TMediaPanel::ShowMediaPreview() {
   if (!question_) return;
   const std::filesystem::path file = question_->GetMediaFileName();
   if (!RegularFileExists(file)) return;
-  if (question_->MediaType == 0) {
+  if (question_->MediaType == TMediaType::Picture) {
     QImage picture = LoadPicture(file);
     if (picture.isNull()) return;
     if (question_->Type == kClickMap && question_->ClickArea) picture = DrawClickArea(picture, *question_->ClickArea);
@@ -347,7 +349,7 @@ void TMediaPanel::ShowMediaPreview() {
         place.size() == picture.size() ? picture
                                        : picture.scaled(place.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     imgQImage->show();
-  } else if (question_->MediaType == 1) {
+  } else if (question_->MediaType == TMediaType::Video) {
     const std::filesystem::path thumb = ThumbFileName();
     QImage picture = RegularFileExists(thumb) ? LoadPicture(thumb) : QImage();
     if (picture.isNull()) {
@@ -364,18 +366,18 @@ void TMediaPanel::ShowMediaPreview() {
 
 void TMediaPanel::UpdateMediaButtons() {
   const bool has = question_ && question_->HasMedia();
-  const int type = question_ ? question_->MediaType : 0;
-  const bool picture = question_ && type == 0;
+  const TMediaType type = question_ ? question_->MediaType : TMediaType::Picture;
+  const bool picture = question_ && type == TMediaType::Picture;
   btQMediaLoad->setVisible(picture);
   btQImageShot->setVisible(picture);
   const bool click_map = picture && question_->Type == kClickMap && has;
   btQImageHotspot->setVisible(click_map);
   btQImageScale->setVisible(click_map);
   btQImageScale->setChecked(click_map && question_->ClickArea && question_->ClickArea->Scaled);
-  btQMediaPlay->setVisible(question_ && (type == 1 || type == 2));
+  btQMediaPlay->setVisible(question_ && (type == TMediaType::Video || type == TMediaType::FlashMovie));
   btQMediaRemove->setVisible(has);
   pgcQMedia->setVisible(has);
-  pgcQMedia->setCurrentIndex(std::clamp(type, 0, 2));
+  pgcQMedia->setCurrentIndex(std::clamp(static_cast<int>(type), 0, 2));
 }
 
 QString TMediaPanel::VideoInfoText(int width, int height, int duration) {
@@ -411,7 +413,7 @@ void TMediaPanel::SetVideoPlaying(bool on) {
     if (!question_) return;
     const std::filesystem::path media = question_->GetMediaFileName();
     // A Flash movie question plays its movie itself; the video player could not play it.
-    const bool own_movie = question_->MediaType == 2;
+    const bool own_movie = question_->MediaType == TMediaType::FlashMovie;
     // The video player lives in the data tree and the video in the quiz's folder: the video alone is
     // made reachable to it, by an address of its own.
     video_url_ = !own_movie && RegularFileExists(media) ? MountFlashFile(media) : QString();

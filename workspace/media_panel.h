@@ -75,7 +75,7 @@ class TMediaPanel : public QWidget {
   // fits the panel less 8 pixels, else the panel less 8 pixels (the picture then scaled into it).
   static QRect PreviewImageRect(QSize picture, QSize panel);
   // 1 for ".flv", 2 for ".swf" (any letter case), else 0 (a picture).
-  static int MediaTypeForFile(const QString& file);
+  static TMediaType MediaTypeForFile(const QString& file);
   // The picture with the click area drawn on it: translucent green inside a stippled red frame.
   static QImage DrawClickArea(QImage picture, const TClickArea& area);
 

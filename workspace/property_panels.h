@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "document/quiz_codes.h"
+
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -73,7 +75,7 @@ class TPropertyPanels : public QWidget {
   // question of the quiz except `current`, in outline order.
   static std::vector<std::pair<QString, int>> ActionEntries(const TQuiz& quiz, const TQuestion* current);
   // The question tabs of a feedback mode: Correct and Wrong only for feedback by question.
-  static QStringList QuestionTabs(int feedback_mode);
+  static QStringList QuestionTabs(TFeedbackMode feedback_mode);
   // The page a tab opens: its index, except that with only Media and Review the second is Review.
   static int TabPage(const QStringList& tabs, int index);
   // The apply-to-all menu captions, in menu order.
@@ -169,7 +171,7 @@ class TPropertyPanels : public QWidget {
   void QuestionTabClicked();
   void AnswerTabClicked();
   void ShowQuestionPage(int page);
-  int ButtonFeedbackMode() const;
+  TFeedbackMode ButtonFeedbackMode() const;
   // The notebook takes the height of the page it shows, not of its tallest page.
   void FitHeight();
 

@@ -71,7 +71,7 @@ int TPropertyPanels::ChoosePage(const TQuiz& quiz) {
   if (!quiz.GetCurrentCategory()) return -1;
   const TQuestion* q = quiz.GetCurrentQuestion();
   if (!q) return 0;
-  if (quiz.GetCurrentAnswer() && q->AllowsFeedbackByAnswer() && q->FeedbackMode == 2) return 2;
+  if (quiz.GetCurrentAnswer() && q->AllowsFeedbackByAnswer() && q->FeedbackMode == TFeedbackMode::ByAnswer) return 2;
   return 1;
 }
 
@@ -88,9 +88,9 @@ std::vector<std::pair<QString, int>> TPropertyPanels::ActionEntries(const TQuiz&
   return entries;
 }
 
-QStringList TPropertyPanels::QuestionTabs(int feedback_mode) {
+QStringList TPropertyPanels::QuestionTabs(TFeedbackMode feedback_mode) {
   QStringList tabs = {tr("Media")};
-  if (feedback_mode == 1) tabs << tr("Correct") << tr("Wrong");
+  if (feedback_mode == TFeedbackMode::ByQuestion) tabs << tr("Correct") << tr("Wrong");
   tabs << tr("Review");
   return tabs;
 }
@@ -112,9 +112,9 @@ QStringList TPropertyPanels::CategoryMenuCaptions(const TCategory& c) {
 
 QStringList TPropertyPanels::QuestionMenuCaptions(const TQuestion& q) {
   return {tr("Shuffle (%1)").arg(OnOff(q.Shuffle)),
-          tr("Score By Answer (%1)").arg(OnOff(q.AllowsScoreByAnswer() && q.ScoreMode == 1)),
-          tr("Feedback By Question (%1)").arg(OnOff(q.FeedbackMode == 1)),
-          tr("Feedback By Answer (%1)").arg(OnOff(q.AllowsFeedbackByAnswer() && q.FeedbackMode == 2)),
+          tr("Score By Answer (%1)").arg(OnOff(q.AllowsScoreByAnswer() && q.ScoreMode == TScoreMode::ByAnswer)),
+          tr("Feedback By Question (%1)").arg(OnOff(q.FeedbackMode == TFeedbackMode::ByQuestion)),
+          tr("Feedback By Answer (%1)").arg(OnOff(q.AllowsFeedbackByAnswer() && q.FeedbackMode == TFeedbackMode::ByAnswer)),
           tr("Attempts (%1)").arg(q.Attempts == -1 ? tr("Unlimited") : QString::number(q.Attempts)),
           tr("Time Limit (%1)").arg(q.TimeLimited ? TimeText(q.TimeHours, q.TimeMinutes, q.TimeSeconds) : tr("Off"))};
 }
@@ -188,10 +188,10 @@ void TPropertyPanels::FillQuestionPanel(TQuestion& q) {
   btQShuffle->setEnabled(q.AllowsShuffle());
   btQShuffle->SetDown(q.Shuffle);
   btQScoreByAnswer->setEnabled(q.AllowsScoreByAnswer());
-  btQScoreByAnswer->SetDown(q.ScoreMode == 1);
+  btQScoreByAnswer->SetDown(q.ScoreMode == TScoreMode::ByAnswer);
   btQFeedbackByAnswer->setEnabled(q.AllowsFeedbackByAnswer());
-  btQFeedbackByQuestion->SetDown(q.FeedbackMode == 1);
-  btQFeedbackByAnswer->SetDown(q.FeedbackMode == 2);
+  btQFeedbackByQuestion->SetDown(q.FeedbackMode == TFeedbackMode::ByQuestion);
+  btQFeedbackByAnswer->SetDown(q.FeedbackMode == TFeedbackMode::ByAnswer);
   btQUnlimitedAttempts->SetDown(q.Attempts == -1);
   tkQAttempts->setValue(q.Attempts == -1 ? 10 : q.Attempts);
   lbQAttempts->setText(tr("%1 attemps").arg(tkQAttempts->value()));
@@ -242,10 +242,10 @@ int TPropertyPanels::FillActionList(TComboBoxLight* list, int action, const TQue
   return index;
 }
 
-int TPropertyPanels::ButtonFeedbackMode() const {
-  if (btQFeedbackByQuestion->Down()) return 1;
-  if (btQFeedbackByAnswer->Down()) return 2;
-  return 0;
+TFeedbackMode TPropertyPanels::ButtonFeedbackMode() const {
+  if (btQFeedbackByQuestion->Down()) return TFeedbackMode::ByQuestion;
+  if (btQFeedbackByAnswer->Down()) return TFeedbackMode::ByAnswer;
+  return TFeedbackMode::None;
 }
 
 void TPropertyPanels::BuildQuestionTabs() {
@@ -261,8 +261,8 @@ void TPropertyPanels::BuildQuestionTabs() {
   } else {
     pPropQuestion->hide();
   }
-  btQUnlimitedAttempts->setVisible(ButtonFeedbackMode() != 0);
-  pQAttempts->setVisible(ButtonFeedbackMode() != 0 && !btQUnlimitedAttempts->Down());
+  btQUnlimitedAttempts->setVisible(ButtonFeedbackMode() != TFeedbackMode::None);
+  pQAttempts->setVisible(ButtonFeedbackMode() != TFeedbackMode::None && !btQUnlimitedAttempts->Down());
   edQTime->setVisible(btQTimeLimit->Down());
   FitHeight();
 }
@@ -369,7 +369,8 @@ void TPropertyPanels::ConnectHandlers() {
   });
   connect(btQScoreByAnswer, &QAbstractButton::clicked, this, [this] {
     if (TQuestion* q = CurrentQuestion()) {
-      q->ScoreMode = btQScoreByAnswer->isEnabled() && btQScoreByAnswer->Down() ? 1 : 0;
+      q->ScoreMode =
+          btQScoreByAnswer->isEnabled() && btQScoreByAnswer->Down() ? TScoreMode::ByAnswer : TScoreMode::ByQuestion;
       Changed(true);
     }
   });
@@ -378,10 +379,10 @@ void TPropertyPanels::ConnectHandlers() {
       TQuestion* q = CurrentQuestion();
       if (!q) return;
       BuildQuestionTabs();
-      q->FeedbackMode = static_cast<std::uint8_t>(ButtonFeedbackMode());
+      q->FeedbackMode = ButtonFeedbackMode();
       Changed(true);
       // Feedback by answer may bring up the answer panel for a focused answer.
-      if (q->FeedbackMode == 2) ShowPropertyPanel(quiz_);
+      if (q->FeedbackMode == TFeedbackMode::ByAnswer) ShowPropertyPanel(quiz_);
     });
   }
   connect(btQUnlimitedAttempts, &QAbstractButton::clicked, this, [this] {

@@ -59,7 +59,7 @@ const char* const kHelpTopics[] = {"quiz_general.html", "quiz_security.html", "q
 QString TimeText(int h, int m, int s) { return QString::asprintf("%02d:%02d:%02d", h, m, s); }
 
 struct FinishAction {
-  std::uint8_t* kind;
+  TFinishAction* kind;
   std::string* swf;
   std::string* url;
   std::string* exe;
@@ -359,7 +359,7 @@ void TPropertiesForm::LoadFromQuiz() {
   // General.
   edTitle->setText(FromW(q.Title));
   edID->setText(FromW(q.QuizId));
-  (q.ResultType == 1 ? rbGradeLevel : rbPassingScore)->setChecked(true);
+  (q.ResultType == TResultType::GradeLevel ? rbGradeLevel : rbPassingScore)->setChecked(true);
   tkPassingScore->setValue(std::min<int>(q.PassingScore, 100));
   edPassingScore->setText(QString::number(tkPassingScore->value()));
   (q.SubmitOneAtATime ? rbSubmitOneQuestion : rbSubmitAllQuestions)->setChecked(true);
@@ -374,7 +374,7 @@ void TPropertiesForm::LoadFromQuiz() {
   // Security.
   ckDomainLock->setChecked(q.DomainLock);
   edDomain->setText(FromA(q.Domain));
-  cbDomainAction->setCurrentIndex(std::min<int>(q.DomainAction, 1));
+  cbDomainAction->setCurrentIndex(std::min(static_cast<int>(q.DomainAction), 1));
   edDomainDisplayText->setText(FromW(q.DomainText));
   edDomainRedirect->setText(FromW(q.DomainUrl));
   DomainChanged();
@@ -382,13 +382,13 @@ void TPropertiesForm::LoadFromQuiz() {
   int y = 0, m = 0, d = 0;
   DecodeDate(q.ExpirationDate, y, m, d);
   edExpirationDate->setDate(QDate(y, m, d));
-  cbExpirationAction->setCurrentIndex(std::min<int>(q.ExpirationAction, 1));
+  cbExpirationAction->setCurrentIndex(std::min(static_cast<int>(q.ExpirationAction), 1));
   edExpirationDisplayText->setText(FromW(q.ExpirationText));
   edExpirationRedirect->setText(FromW(q.ExpirationUrl));
   ExpirationChanged();
   ckAskUserID->setChecked(q.AskUserId);
   edUserIDCaption->setText(FromA(q.GetCaption("login", "loginlabel")));
-  cbPassword->setCurrentIndex(std::min<int>(q.PasswordMethod, 2));
+  cbPassword->setCurrentIndex(std::min(static_cast<int>(q.PasswordMethod), 2));
   ckAskPassword->setChecked(q.AskPassword);
   edPasswordValue->setText(FromA(q.PasswordValue));
   edPasswordURL->setText(FromW(q.PasswordUrl));
@@ -410,17 +410,17 @@ void TPropertiesForm::LoadFromQuiz() {
   ckShowResults->setChecked(q.ShowResult);
   rchResultsInfo->setPlainText(FromW(q.InfoMessage));
   info_sound_->SetAudioFile(q.GetInfoAudioFileName());
-  cbActionOnInfo->setCurrentIndex(std::min<int>(q.InfoAction, 3));
+  cbActionOnInfo->setCurrentIndex(std::min(static_cast<int>(q.InfoAction), 3));
   FinishActionChanged(cbActionOnInfo, edActionOnInfo, 0);
   rchOnPassFeedback->setPlainText(FromW(q.PassMessage));
   pass_sound_->SetAudioFile(q.GetPassAudioFileName());
-  cbActionOnPass->setCurrentIndex(std::min<int>(q.PassAction, 3));
+  cbActionOnPass->setCurrentIndex(std::min(static_cast<int>(q.PassAction), 3));
   FinishActionChanged(cbActionOnPass, edActionOnPass, 1);
   ckCertificate->setChecked(q.Certificate);
   btCertificate->setEnabled(q.Certificate);
   rchOnFailureFeedback->setPlainText(FromW(q.FailMessage));
   fail_sound_->SetAudioFile(q.GetFailAudioFileName());
-  cbActionOnFail->setCurrentIndex(std::min<int>(q.FailAction, 3));
+  cbActionOnFail->setCurrentIndex(std::min(static_cast<int>(q.FailAction), 3));
   FinishActionChanged(cbActionOnFail, edActionOnFail, 2);
   SelectResultsPage();
 
@@ -457,7 +457,7 @@ void TPropertiesForm::LoadFromQuiz() {
   (q.SendEmailPreset ? rbSendEmailPreset : rbSendEmailCustom)->setChecked(true);
   edSendEmailURL->setText(FromW(q.SendEmailUrl));
   edServerScriptURL->setText(FromW(q.ScriptScoreUrl));
-  cbLMSLevel->setCurrentIndex(std::min<int>(q.ReportingLevel, 1));
+  cbLMSLevel->setCurrentIndex(std::min(static_cast<int>(q.ReportingLevel), 1));
   PresetChanged();
   loading_ = false;
 }
@@ -467,7 +467,7 @@ void TPropertiesForm::SaveToQuiz() {
   TQuiz& q = quiz_;
   // The course package's title and identifiers that still follow the title change with it.
   SetTitle(q, ToW(edTitle->text()));
-  q.ResultType = rbGradeLevel->isChecked() ? 1 : 0;
+  q.ResultType = rbGradeLevel->isChecked() ? TResultType::GradeLevel : TResultType::PassingScore;
   q.PassingScore = static_cast<std::uint8_t>(std::clamp(SafeStrToInt(edPassingScore->text().toStdString(), 0), 0, 100));
   q.SubmitOneAtATime = rbSubmitOneQuestion->isChecked();
   q.AllowBreak = ckTakePause->isChecked();
@@ -480,7 +480,7 @@ void TPropertiesForm::SaveToQuiz() {
 
   q.DomainLock = ckDomainLock->isChecked();
   q.Domain = ToA(edDomain->text());
-  q.DomainAction = static_cast<std::uint8_t>(cbDomainAction->currentIndex());
+  q.DomainAction = static_cast<TAccessAction>(cbDomainAction->currentIndex());
   q.DomainText = ToW(edDomainDisplayText->text());
   q.DomainUrl = ToW(edDomainRedirect->text());
   q.Expires = ckExpiration->isChecked();
@@ -489,13 +489,13 @@ void TPropertiesForm::SaveToQuiz() {
   const QDate date = edExpirationDate->date();
   // The time of day of a stored date stays unless the date itself was changed.
   if (date != QDate(y, m, d)) q.ExpirationDate = EncodeDate(date.year(), date.month(), date.day());
-  q.ExpirationAction = static_cast<std::uint8_t>(cbExpirationAction->currentIndex());
+  q.ExpirationAction = static_cast<TAccessAction>(cbExpirationAction->currentIndex());
   q.ExpirationText = ToW(edExpirationDisplayText->text());
   q.ExpirationUrl = ToW(edExpirationRedirect->text());
   q.AskUserId = ckAskUserID->isChecked();
   q.SetCaption("login", "loginlabel", ToA(edUserIDCaption->text()));
   q.AskPassword = ckAskPassword->isChecked();
-  q.PasswordMethod = static_cast<std::uint8_t>(std::max(0, cbPassword->currentIndex()));
+  q.PasswordMethod = static_cast<TPasswordMethod>(std::max(0, cbPassword->currentIndex()));
   q.PasswordValue = ToA(edPasswordValue->text());
   q.PasswordUrl = ToW(edPasswordURL->text());
   q.PasswordGetMethod = rbPasswordGet->isChecked();
@@ -516,7 +516,7 @@ void TPropertiesForm::SaveToQuiz() {
   for (int which = 0; which < 3; ++which) {
     const FinishAction action = QuizAction(q, which);
     const int kind = std::max(0, actions[which].first->currentIndex());
-    *action.kind = static_cast<std::uint8_t>(kind);
+    *action.kind = static_cast<TFinishAction>(kind);
     if (std::string* param = action.Param(kind)) *param = ToW(actions[which].second->text());
   }
 
@@ -532,7 +532,7 @@ void TPropertiesForm::SaveToQuiz() {
   q.SendEmailPreset = rbSendEmailPreset->isChecked();
   q.SendEmailUrl = ToW(edSendEmailURL->text());
   q.ScriptScoreUrl = ToW(edServerScriptURL->text());
-  q.ReportingLevel = static_cast<std::uint8_t>(std::max(0, cbLMSLevel->currentIndex()));
+  q.ReportingLevel = static_cast<TReportingLevel>(std::max(0, cbLMSLevel->currentIndex()));
 }
 
 void TPropertiesForm::NoteSoundChanges() {

@@ -32,7 +32,7 @@ void QuizReportsLink::SetScorevaultUrl(const std::string& url) {
 
 std::string QuizReportsLink::ReadKey() const { return quiz_.ReadKey; }
 
-bool QuizReportsLink::GradeLevelResults() const { return quiz_.ResultType == 1; }
+bool QuizReportsLink::GradeLevelResults() const { return quiz_.ResultType == TResultType::GradeLevel; }
 bool QuizReportsLink::AskCustomField() const { return quiz_.AskCustomField; }
 
 std::string QuizReportsLink::CustomFieldCaption() const {

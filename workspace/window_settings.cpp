@@ -17,17 +17,17 @@ void ApplyWindowSettings(QWidget& window, const TSettingsData& data) {
   const int width = b.Right - b.Left;
   const int height = b.Bottom - b.Top;
   if (width > 0 && height > 0) window.setGeometry(b.Left, b.Top, width, height);
-  if (data.WindowState == 2) window.setWindowState(window.windowState() | Qt::WindowMaximized);
+  if (data.WindowState == TWindowState::Maximized) window.setWindowState(window.windowState() | Qt::WindowMaximized);
 }
 
 void StoreWindowSettings(const QWidget& window, TSettingsData& data) {
   const Qt::WindowStates state = window.windowState();
   if (state & Qt::WindowMinimized) return;
   if (state & Qt::WindowMaximized) {
-    data.WindowState = 2;
+    data.WindowState = TWindowState::Maximized;
     return;
   }
-  data.WindowState = 0;
+  data.WindowState = TWindowState::Normal;
   const QRect g = window.geometry();
   data.WindowBounds = {g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
 }

@@ -92,7 +92,7 @@ int main(int argc, char* argv[]) {
     std::vector<Stage> stages = {
         {"start", [] {}},
         {"text", [&] { main_form.OpenProjectFile(project); }},
-        {"design", [&] { main_form.SwitchPage(1); }},
+        {"design", [&] { main_form.SwitchPage(zv::TWorkPage::Design); }},
         {"preview", [&] { QTimer::singleShot(0, &main_form, [&] { main_form.Preview(); }); }},
         {"closed",
          [&] {

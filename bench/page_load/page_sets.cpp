@@ -51,7 +51,7 @@ bool Publish(zv::TQuiz& quiz, const fs::path& folder, const std::string& name) {
   quiz.FileTitle = name;
   quiz.ExportFormat = zv::TExportFormat::Flash;
   quiz.ZipFlash = false;
-  quiz.ExportOutput = 0;
+  quiz.ExportOutput = zv::TExportOutput::Disk;
   quiz.OutputFolder = (folder / name).string() + "/";
   quiz.ViewOutput = false;
   quiz.OpenFolder = false;

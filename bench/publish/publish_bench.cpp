@@ -139,7 +139,7 @@ struct Setup {
       zv::TQuestion* q = category->AddQuestion();
       if (i % (kQuestions / kPictures) == 0) {
         q->SetType(8);
-        q->MediaType = 0;
+        q->MediaType = zv::TMediaType::Picture;
         const int quality = pictures.size() % 2 == 0 ? 100 : 75;
         const auto bytes = zv::EncodeJpeg(Picture(400, 300, static_cast<unsigned>(i)), quality);
         WriteAll(q->GetMediaFileName(), std::string(bytes.begin(), bytes.end()));

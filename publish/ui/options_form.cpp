@@ -39,11 +39,12 @@ std::string S(const QString& text) { return text.toStdString(); }
 
 // Everything the dialog edits, to tell whether OK changed the quiz.
 std::string SettingsOf(const TQuiz& q) {
-  return std::to_string(static_cast<int>(q.ExportFormat)) + '|' + std::to_string(q.ZipFlash) + '|' +
-         std::to_string(q.StandalonePlatform) + '|' + q.StandaloneTitle + '|' + std::to_string(q.FullScreen) + '|' +
-         std::to_string(q.AutorunCd) + '|' + std::to_string(q.DocAudience) + '|' + std::to_string(q.DocHelpColumn) +
-         '|' + std::to_string(q.ExportOutput) + '|' + q.OutputFolder + '|' + std::to_string(q.OpenFolder) + '|' +
-         std::to_string(q.ViewOutput) + '|' + EncodeFtpRecord(QuizFtpRecord(q)) + '|' + std::to_string(q.FtpTls);
+  auto code = [](auto value) { return std::to_string(static_cast<int>(value)); };
+  return code(q.ExportFormat) + '|' + std::to_string(q.ZipFlash) + '|' + code(q.StandalonePlatform) + '|' +
+         q.StandaloneTitle + '|' + std::to_string(q.FullScreen) + '|' + std::to_string(q.AutorunCd) + '|' +
+         code(q.DocAudience) + '|' + std::to_string(q.DocHelpColumn) + '|' + code(q.ExportOutput) + '|' +
+         q.OutputFolder + '|' + std::to_string(q.OpenFolder) + '|' + std::to_string(q.ViewOutput) + '|' +
+         EncodeFtpRecord(QuizFtpRecord(q)) + '|' + code(q.FtpTls);
 }
 
 QLineEdit* PortEdit(QWidget* parent) { return DigitsEdit(parent, 5, 80); }
@@ -216,14 +217,16 @@ void TExportOptionsForm::LoadSettings() {
   ckFlashZip->setChecked(q.ZipFlash);
   // Macintosh is not offered for new settings, but a quiz that chose it keeps it: the list shows it,
   // and OK stores it back unchanged.
-  if (q.StandalonePlatform == 2 && cbProjPlatform->count() == 2) cbProjPlatform->addItem(tr("Macintosh (.hqx)"));
-  cbProjPlatform->setCurrentIndex(std::min<int>(q.StandalonePlatform, cbProjPlatform->count() - 1));
+  if (q.StandalonePlatform == TStandalonePlatform::Macintosh && cbProjPlatform->count() == 2) {
+    cbProjPlatform->addItem(tr("Macintosh (.hqx)"));
+  }
+  cbProjPlatform->setCurrentIndex(std::min(static_cast<int>(q.StandalonePlatform), cbProjPlatform->count() - 1));
   edProjTitle->setText(Q(q.StandaloneTitle));
   ckFullScreen->setChecked(q.FullScreen);
   ckAutorun->setChecked(q.AutorunCd);
-  (q.DocAudience == 1 ? rbDOCTeacher : rbDOCStudent)->setChecked(true);
+  (q.DocAudience == TDocAudience::Teacher ? rbDOCTeacher : rbDOCStudent)->setChecked(true);
   ckHelpColumn->setChecked(q.DocHelpColumn);
-  cbOutput->setCurrentIndex(std::min<int>(q.ExportOutput, 1));
+  cbOutput->setCurrentIndex(std::min(static_cast<int>(q.ExportOutput), 1));
   pgOutput->setCurrentIndex(cbOutput->currentIndex());
   edLocation->setText(Q(q.OutputFolder));
   ckOpenFolder->setChecked(q.OpenFolder);
@@ -240,13 +243,13 @@ void TExportOptionsForm::SaveSettings() {
   TQuiz& q = quiz_;
   q.ExportFormat = static_cast<TExportFormat>(std::max(cbFormat->currentIndex(), 0));
   q.ZipFlash = ckFlashZip->isChecked();
-  q.StandalonePlatform = static_cast<std::uint8_t>(std::max(cbProjPlatform->currentIndex(), 0));
+  q.StandalonePlatform = static_cast<TStandalonePlatform>(std::max(cbProjPlatform->currentIndex(), 0));
   q.StandaloneTitle = S(edProjTitle->text());
   q.FullScreen = ckFullScreen->isChecked();
   q.AutorunCd = ckAutorun->isChecked();
-  q.DocAudience = rbDOCStudent->isChecked() ? 0 : 1;
+  q.DocAudience = rbDOCStudent->isChecked() ? TDocAudience::Student : TDocAudience::Teacher;
   q.DocHelpColumn = ckHelpColumn->isChecked();
-  q.ExportOutput = static_cast<std::uint8_t>(std::max(cbOutput->currentIndex(), 0));
+  q.ExportOutput = static_cast<TExportOutput>(std::max(cbOutput->currentIndex(), 0));
   q.OutputFolder = NormalizeLocation(S(edLocation->text()));
   q.OpenFolder = ckOpenFolder->isChecked();
   q.ViewOutput = ckViewOutput->isChecked();

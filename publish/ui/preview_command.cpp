@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <system_error>
 
-#include "document/file_helpers.h"
 #include "document/quiz.h"
 #include "document/text_helpers.h"
+#include "platform/atomic_file.h"
 #include "platform/base64.h"
 #include "platform/data_tree.h"
 #include "platform/error.h"
@@ -191,7 +191,9 @@ bool SaveResultFile(QWidget* parent, const TQuiz* quiz, const std::string& resul
   }
   if (chosen.isEmpty()) return true;
   const QString file = ResultFileName(chosen);
-  if (!SaveStringToFile(encoded, file.toStdString())) {
+  try {
+    WriteFileAtomic(file.toStdString(), encoded);
+  } catch (const Error&) {
     host.ShowError(Text(Msg::CannotSaveResultFile), std::string());
     return false;
   }

@@ -240,8 +240,8 @@ TEST_F(PlayerTemplateTest, EveryQuestionTypeJudgedAndScored) {
   TQuestion* tf = Add(0, "The sky is <b>blue</b>.", {"True", "False"}, 1);
   TQuestion* mc = Add(1, "2 + 2 = ?", {"3", "4", "5"}, 2);
   mc->Attempts = 2;
-  mc->FeedbackMode = 1;
-  mc->MediaType = 0;
+  mc->FeedbackMode = zv::TFeedbackMode::ByQuestion;
+  mc->MediaType = zv::TMediaType::Picture;
   Picture(quiz_->QuizFolder / (std::to_string(mc->Id) + ".jpg"), 160, 120);
   mc->ReviewText = "Two and two make four.";
   TQuestion* mr = Add(2, "Pick the even numbers.", {"2", "3", "4"}, 5);
@@ -326,13 +326,13 @@ TEST_F(PlayerTemplateTest, FeedbackByAnswerAndBranches) {
   TQuestion* first = Add(1, "Pick one.", {"right", "wrong"}, 1);
   TQuestion* skipped = Add(1, "Never asked.", {"a", "b"}, 1);
   TQuestion* last = Add(0, "Last.", {"True", "False"}, 1);
-  first->FeedbackMode = 2;
+  first->FeedbackMode = zv::TFeedbackMode::ByAnswer;
   first->Attempts = 1;
   auto* wrong = dynamic_cast<zv::TAnswerChoice*>(first->Answers[1].get());
   wrong->Feedback = "Not <that> one";
   wrong->Action = last->Id;
   last->CorrectAction = -1;
-  quiz_->FailAction = 1;
+  quiz_->FailAction = zv::TFinishAction::GoToUrl;
   quiz_->FailUrl = "http://example.test/again";
   const std::string drive = R"(
 )" + AwaitQuestion(first, "mc") +
@@ -397,7 +397,7 @@ TEST_F(PlayerTemplateTest, LoginRefusedThenAccepted) {
   };
   for (const Case& c : {Case{0, "anyone", "secret"}, Case{1, "ann", "pw1"}}) {
     SCOPED_TRACE(c.method);
-    quiz_->PasswordMethod = static_cast<std::uint8_t>(c.method);
+    quiz_->PasswordMethod = static_cast<zv::TPasswordMethod>(c.method);
     quiz_->PasswordValue = "secret";
     std::ofstream(quiz_->QuizFolder / "ua.txt") << "ann,pw1\nbob,pw2\n";
     const std::string drive = std::string(R"(
@@ -671,7 +671,7 @@ await expect("zvplayer:scroll review ");
 // says it is over and the page can be closed, rather than doing nothing.
 TEST_F(PlayerTemplateTest, FinishWithCloseActionSaysTheQuizIsOver) {
   quiz_->ShowIntroduction = false;
-  quiz_->PassAction = 3;
+  quiz_->PassAction = zv::TFinishAction::Close;
   TQuestion* q = Add(0, "Water is wet.", {"True", "False"}, 1);
   const auto run = Play(AwaitQuestion(q, "tf") + R"(await press("answer:1"); await press("button:submit");
 await expect("zvplayer:page finish");
@@ -907,7 +907,7 @@ TEST_F(PlayerTemplateTest, PointsByAnswerAndFinishingEarly) {
   TQuestion* single = Add(1, "Single.", {"best", "some", "none"}, 1);
   TQuestion* multiple = Add(2, "Multiple.", {"three", "minus one", "four"}, 5);
   TQuestion* never = Add(0, "Not reached.", {"True", "False"}, 1);
-  for (TQuestion* q : {single, multiple}) q->ScoreMode = 1;
+  for (TQuestion* q : {single, multiple}) q->ScoreMode = zv::TScoreMode::ByAnswer;
   const int points[2][3] = {{5, 2, 0}, {3, -1, 4}};
   for (int i = 0; i < 3; ++i) {
     single->Answers[i]->Points = points[0][i];
@@ -915,7 +915,7 @@ TEST_F(PlayerTemplateTest, PointsByAnswerAndFinishingEarly) {
   }
   // Most: 5 (best single answer) + 7 (positive sum) + 10 = 22; taken: 2 + (3 - 1) = 4, 18 %, which falls into
   // one of the quiz's grades.
-  quiz_->ResultType = 1;
+  quiz_->ResultType = zv::TResultType::GradeLevel;
   const zv::TGrade* grade = nullptr;
   for (const auto& g : quiz_->Grades.Items) {
     if (g->From <= 18 && 18 <= g->To) grade = g.get();
@@ -1025,7 +1025,7 @@ await expect("zvplayer:page finish"); await expect("zvplayer:line Your Score: 50
   // The default grades: Good runs from 50 to 74.
   for (const Case& c : {Case{0, "Passing Score: 50%", "Grade"}, Case{1, "Grade: Good (50-74%)", "Passing Score"}}) {
     SCOPED_TRACE(c.shown);
-    quiz_->ResultType = c.result_type;
+    quiz_->ResultType = static_cast<zv::TResultType>(c.result_type);
     const auto run = Play(drive);
     ASSERT_EQ(run.exit, "done") << run.output;
     EXPECT_TRUE(Traced(run, "zvplayer:line " + c.shown)) << run.output;
@@ -1052,7 +1052,7 @@ TEST_F(PlayerTemplateTest, OnlineLoginAsksTheServerScript) {
   TQuestion* q = Add(0, "Logged in.", {"True", "False"}, 1);
   quiz_->AskUserId = true;
   quiz_->AskPassword = true;
-  quiz_->PasswordMethod = 2;
+  quiz_->PasswordMethod = zv::TPasswordMethod::OnlineCheck;
   quiz_->PasswordUrl = "login.php";
   const std::string drive = R"(
 await expect("zvplayer:page login");
@@ -1492,7 +1492,7 @@ TEST_F(PlayerReportingTest, ScormRunTimeGetsScoreStatusAndInteractions) {
   const auto again = TestTools() / "node_modules/scorm-again/dist/scorm-again.js";
   if (!std::filesystem::exists(again)) GTEST_SKIP() << "scorm-again is not installed (scripts/install-deps.sh)";
   quiz_->ReportingMethod = TReportingMethod::Scorm;
-  quiz_->ReportingLevel = 1;
+  quiz_->ReportingLevel = zv::TReportingLevel::InteractionsAndScore;
   quiz_->ShowIntroduction = true;  // the page's run-time is set up while the introduction shows
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
   TQuestion* mr = Add(2, "Pick the rivers.", {"Nile", "Alps", "Rhine"}, 0b101);

@@ -8,6 +8,7 @@
 
 #include "document/folders.h"
 #include "folders_sandbox.h"
+#include "platform/atomic_file.h"
 #include "platform/data_tree.h"
 
 namespace fs = std::filesystem;
@@ -60,16 +61,6 @@ TEST(FileHelpers, CheckedImageStyles) {
             (Names{"round", "square"}));
 }
 
-TEST(FileHelpers, SaveAndLoadWholeFiles) {
-  zv_test::FoldersSandbox box;
-  const std::string file = box.str() + "a.txt";
-  const std::string bytes("line\r\nwith\0zero", 15);
-  EXPECT_TRUE(zv::SaveStringToFile(bytes, file));
-  EXPECT_EQ(zv::LoadStringFromFile(file), bytes);
-  EXPECT_FALSE(zv::SaveStringToFile("x", box.str() + "no/such/folder/a.txt"));
-  EXPECT_THROW(zv::LoadStringFromFile(box.str() + "none.txt"), std::exception);
-}
-
 TEST(FileHelpers, AutorunFileFromTheTemplate) {
   zv_test::FoldersSandbox box;
   zv::MiscFolder = box.str() + "Misc/";
@@ -82,7 +73,7 @@ TEST(FileHelpers, AutorunFileFromTheTemplate) {
   Write(box.path() / "Misc/autorun.inf", "[autorun]\nopen=<%FileName%>\nicon=<%FILENAME%>,0");
   ASSERT_TRUE(zv::WriteAutorunInf("My Quiz.exe", folder));
   EXPECT_EQ(folder, box.str() + "out/autorun.inf");
-  EXPECT_EQ(zv::LoadStringFromFile(folder), "[autorun]\r\nopen=My Quiz.exe\r\nicon=My Quiz.exe,0\r\n");
+  EXPECT_EQ(zv::ReadFileBytes(folder), "[autorun]\r\nopen=My Quiz.exe\r\nicon=My Quiz.exe,0\r\n");
 }
 
 }  // namespace

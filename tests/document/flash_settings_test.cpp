@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "document/file_helpers.h"
 #include "document/folders.h"
 #include "folders_sandbox.h"
+#include "platform/atomic_file.h"
 
 namespace fs = std::filesystem;
 
@@ -22,26 +22,26 @@ TEST(FlashSettings, TrustFileHoldsEachFolderOnce) {
   zv::TrustFolderForFlash("/home/b/");
   zv::TrustFolderForFlash("/home/a/");
   zv::TrustFolderForFlash("/HOME/A/");  // compared with its case
-  EXPECT_EQ(zv::LoadStringFromFile(file), "/home/a/\n/home/b/\n/HOME/A/\n");
+  EXPECT_EQ(zv::ReadFileBytes(file), "/home/a/\n/home/b/\n/HOME/A/\n");
 }
 
 TEST(FlashSettings, SwapKeepsThePlayersFileAndPutsItBack) {
   zv_test::FoldersSandbox box;
   zv::FlashFolder = box.str() + "Flash/";
   fs::create_directories(zv::FlashFolder);
-  zv::SaveStringToFile("ours", zv::FlashFolder + "settings.sol");
+  zv::WriteFileAtomic(zv::FlashFolder + "settings.sol", "ours");
   const std::string player = zv::FlashPlayerSettingsFolder();
   fs::create_directories(player);
-  zv::SaveStringToFile("theirs", player + "settings.sol");
+  zv::WriteFileAtomic(player + "settings.sol", "theirs");
 
   zv::SwapFlashSettings(true);
-  EXPECT_EQ(zv::LoadStringFromFile(player + "settings.sol"), "ours");
-  EXPECT_EQ(zv::LoadStringFromFile(player + "settings.old"), "theirs");
+  EXPECT_EQ(zv::ReadFileBytes(player + "settings.sol"), "ours");
+  EXPECT_EQ(zv::ReadFileBytes(player + "settings.old"), "theirs");
   zv::SwapFlashSettings(true);  // a second swap must not lose the player's own file
-  EXPECT_EQ(zv::LoadStringFromFile(player + "settings.old"), "theirs");
+  EXPECT_EQ(zv::ReadFileBytes(player + "settings.old"), "theirs");
 
   zv::SwapFlashSettings(false);
-  EXPECT_EQ(zv::LoadStringFromFile(player + "settings.sol"), "theirs");
+  EXPECT_EQ(zv::ReadFileBytes(player + "settings.sol"), "theirs");
   EXPECT_FALSE(fs::exists(player + "settings.old"));
 }
 

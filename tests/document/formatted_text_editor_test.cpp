@@ -181,7 +181,7 @@ TEST_F(Editor, ClipboardCommandsCleanWhatTheyPaste) {
   EXPECT_EQ(clipboard.text, "");
   EXPECT_TRUE(e.UndoList.Items.empty());
 
-  e.ExecuteCommand(14);
+  e.ExecuteCommand(zv::TTextCommand::SelectAll);
   EXPECT_EQ(e.SelLength, 7);
   EXPECT_EQ(e.CaretPos, 8);
   key = 'C';

@@ -55,7 +55,7 @@ TEST(FormattedTextRanges, ClipBoldThreeToSeven) {
   for (const auto& c : cases) {
     TQEdit e = MakeEdit("abcdefghij");
     e.AddBold(3, 7);
-    e.ClipFormatRanges(c.a, c.b, c.deleted, false, false, false, true);
+    e.ClipFormatRanges(c.a, c.b, c.deleted, kStyleBold);
     EXPECT_EQ(Of(e.BoldRanges), c.expected) << c.what;
   }
 }
@@ -94,7 +94,7 @@ TEST(FormattedTextRanges, ClipVisitsEveryRangeOnceWithEqualStarts) {
   TQEdit e = MakeEdit("abcdefghij");
   e.AddBold(2, 8);
   e.AddBold(2, 6);
-  e.ClipFormatRanges(4, 4, false, false, false, false, true);
+  e.ClipFormatRanges(4, 4, false, kStyleBold);
   Ranges got = Of(e.BoldRanges);
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (Ranges{{2, 3}, {2, 3}, {5, 6}, {5, 8}}));
@@ -105,7 +105,7 @@ TEST(FormattedTextRanges, SplitLinkKeepsItsAddress) {
   THyperlinkData* link = e.AddLink(2, 8);
   link->Url = "http://a.example/";
   link->NewWindow = 0;
-  e.ClipFormatRanges(5, 5, false, true, false, false, false);
+  e.ClipFormatRanges(5, 5, false, kStyleLink);
   ASSERT_EQ(Of(e.LinkRanges), (Ranges{{2, 4}, {6, 8}}));
   for (const auto& part : e.LinkRanges) {
     EXPECT_EQ(part.Url, "http://a.example/");
@@ -125,7 +125,7 @@ TEST(FormattedTextRanges, Normalize) {
   THyperlinkData* first = e.AddLink(1, 2);
   first->Url = "first";
   e.AddLink(3, 5)->Url = "second";
-  e.NormalizeRanges(true, true, true, true);
+  e.NormalizeRanges(kAllStyles);
   EXPECT_EQ(Of(e.BoldRanges), (Ranges{{1, 6}}));
   EXPECT_EQ(Of(e.ItalicRanges), (Ranges{{1, 3}, {3, 6}}));
   EXPECT_TRUE(e.UnderlineRanges.empty());
@@ -141,7 +141,7 @@ TEST(FormattedTextRanges, ExtremeRangesFromAFileStayHarmless) {
   TQEdit e = MakeEdit("abc");
   e.ReadFormatXml(doc.document_element());
   e.ShiftFormatRanges(1, 5);
-  e.ClipFormatRanges(1, 3, true, true, true, true, true);
+  e.ClipFormatRanges(1, 3, true, kAllStyles);
   EXPECT_EQ(e.GetFlashHtml(), "abc");
   EXPECT_FALSE(e.HasFormatting());  // nothing of them lies on the text
 }
@@ -181,12 +181,12 @@ TEST(FormattedTextToggle, SelectionBackwardsAndToggleOnThenOff) {
   ASSERT_TRUE(e.GetSelectionOrWord(from, to));
   EXPECT_EQ(from, 5);
   EXPECT_EQ(to, 7);
-  e.ToggleFormat(from, to, false, false, false, true);
+  e.ToggleFormat(from, to, kStyleBold);
   EXPECT_EQ(Of(e.BoldRanges), (Ranges{{5, 7}}));
   // The character at the caret is bold now, so the same toggle over a wider span removes bold.
   e.SelAnchor = -1;
   e.SelLength = 0;
-  e.ToggleFormat(1, 13, false, false, false, true);
+  e.ToggleFormat(1, 13, kStyleBold);
   EXPECT_TRUE(e.BoldRanges.empty());
 }
 
@@ -194,7 +194,7 @@ TEST(FormattedTextToggle, NothingWhenFormattingIsOff) {
   TQEdit e = MakeEdit("word");
   e.AllowFormatting = false;
   e.CaretPos = 2;
-  e.ToggleFormat(1, 4, false, false, false, true);
+  e.ToggleFormat(1, 4, kStyleBold);
   EXPECT_TRUE(e.BoldRanges.empty());
 }
 
@@ -222,8 +222,8 @@ TEST(FormattedTextXml, WritesRunsInOrder) {
   e.AddItalic(1, 1);
   THyperlinkData* link = e.AddLink(8, 9);
   link->Url = "http://x.example/?a=1&b=2";
-  link->BrowserControls = 2;
-  link->WindowSize = 1;
+  link->BrowserControls = zv::TBrowserControls::None;
+  link->WindowSize = zv::TLinkWindowSize::FullScreen;
   pugi::xml_document doc;
   pugi::xml_node fmt = doc.append_child("question_fmt");
   e.WriteFormatXml(fmt);
@@ -239,8 +239,8 @@ TEST(FormattedTextXml, WritesRunsInOrder) {
   EXPECT_EQ(Of(back.UnderlineRanges), (Ranges{{2, 2}}));
   ASSERT_EQ(Of(back.LinkRanges), (Ranges{{8, 9}}));
   EXPECT_EQ(back.LinkRanges[0].Url, link->Url);
-  EXPECT_EQ(back.LinkRanges[0].BrowserControls, 2);
-  EXPECT_EQ(back.LinkRanges[0].WindowSize, 1);
+  EXPECT_EQ(back.LinkRanges[0].BrowserControls, zv::TBrowserControls::None);
+  EXPECT_EQ(back.LinkRanges[0].WindowSize, zv::TLinkWindowSize::FullScreen);
 }
 
 TEST(FormattedTextXml, ReadsTolerantly) {
@@ -326,8 +326,8 @@ TEST(FormattedTextHtml, NewWindowLinksCarryTheirFeatures) {
     TQEdit e = MakeEdit("z");
     THyperlinkData* link = e.AddLink(1, 1);
     link->Url = "http://u";
-    link->BrowserControls = static_cast<std::uint8_t>(c.controls);
-    link->WindowSize = static_cast<std::uint8_t>(c.size);
+    link->BrowserControls = static_cast<zv::TBrowserControls>(c.controls);
+    link->WindowSize = static_cast<zv::TLinkWindowSize>(c.size);
     link->WindowWidth = c.w;
     link->WindowHeight = c.h;
     EXPECT_EQ(e.GetFlashHtml(), std::string("<a href=\"asfunction:OpenUrl,http://u,") + c.features + "\">z</a>");

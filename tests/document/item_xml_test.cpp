@@ -29,8 +29,8 @@ void FillQuestion(TQuestion& q, int type) {
   q.WrongFeedback = "No <no>\rtwo lines";
   q.ScenarioIncluded = true;
   q.Expanded = false;
-  q.ScoreMode = 1;
-  q.FeedbackMode = 2;
+  q.ScoreMode = zv::TScoreMode::ByAnswer;
+  q.FeedbackMode = zv::TFeedbackMode::ByAnswer;
   q.MustInclude = true;
   q.CorrectAction = -1;
   q.WrongAction = 2;

@@ -610,7 +610,7 @@ TEST_F(Outline, PairsAndThePointsColumns) {
   frame->MouseDown(kLeft, 0, 680, text_y);
   ASSERT_EQ(view.popups.size(), 1u);
   EXPECT_EQ(view.popups[0], "points 685," + std::to_string(q.QuestionEditTop() + 7));
-  q.ScoreMode = 1;
+  q.ScoreMode = zv::TScoreMode::ByAnswer;
   frame->MouseDown(kLeft, 0, 680, text_y);
   frame->MouseMove(0, 680, text_y);
   EXPECT_EQ(view.popups.size(), 1u);

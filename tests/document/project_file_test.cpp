@@ -155,7 +155,7 @@ TEST_F(ProjectFile, SavedProjectOpensUnchanged) {
     EXPECT_EQ(ReadFileBytes(back->QuizFolder / name), ReadFileBytes(quiz->QuizFolder / name)) << name;
   }
   const TQuestion& video = *back->Categories[0]->Questions[2];
-  EXPECT_EQ(video.MediaType, 1);
+  EXPECT_EQ(video.MediaType, zv::TMediaType::Video);
   EXPECT_EQ(ReadFileBytes(video.GetMediaFileName()), "video");
 }
 

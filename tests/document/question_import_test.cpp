@@ -148,7 +148,7 @@ TEST_F(QuestionImport, CopiesGetFreshIdsTheirFilesAndBranchesAmongThemselves) {
   finish->Action = -1;
   q1->CorrectAction = q3->Id;
   q1->WrongAction = q2->Id;
-  q3->MediaType = 1;
+  q3->MediaType = zv::TMediaType::Video;
   q3->WrongAction = -1;
   const std::string s1 = std::to_string(q1->Id), s2 = std::to_string(q2->Id), s3 = std::to_string(q3->Id);
   const std::string answer_sound = s1 + "_" + std::to_string(to_q3->Id) + ".mp3";

@@ -165,11 +165,11 @@ TEST_F(Questions, ApplySettingToCategory) {
   multiple->SetType(kMultipleAnswers);
   TQuestion* order = c->AddQuestion();
   order->SetType(kOrder);
-  source->FeedbackMode = 2;
+  source->FeedbackMode = zv::TFeedbackMode::ByAnswer;
   source->ApplySettingToCategory(4);
-  EXPECT_EQ(multiple->FeedbackMode, 0);
+  EXPECT_EQ(multiple->FeedbackMode, zv::TFeedbackMode::None);
   source->ApplySettingToCategory(3);
-  EXPECT_EQ(multiple->FeedbackMode, 2);
+  EXPECT_EQ(multiple->FeedbackMode, zv::TFeedbackMode::ByAnswer);
   source->Shuffle = false;
   order->Shuffle = true;
   source->ApplySettingToCategory(1);
@@ -191,7 +191,7 @@ TEST_F(Questions, MediaAndSoundNames) {
   TCategory* c = AddCategoryWith(1, kSingleAnswer);
   TQuestion* q = c->Questions[0].get();
   q->Id = 12;
-  q->MediaType = 1;
+  q->MediaType = zv::TMediaType::Video;
   EXPECT_EQ(q->GetMediaFileName(), quiz->QuizFolder / "12.flv");
   EXPECT_EQ(q->GetCorrectAudioFileName(), quiz->QuizFolder / "12c.mp3");
   EXPECT_EQ(q->GetWrongAudioFileName(), quiz->QuizFolder / "12i.mp3");
@@ -202,7 +202,7 @@ TEST_F(Questions, MediaAndSoundNames) {
   q->DeleteMedia();
   EXPECT_FALSE(std::filesystem::exists(quiz->QuizFolder / "12.flv"));
   EXPECT_FALSE(std::filesystem::exists(quiz->QuizFolder / "12_thumb.jpg"));
-  EXPECT_EQ(q->MediaType, 0);
+  EXPECT_EQ(q->MediaType, zv::TMediaType::Picture);
 }
 
 TEST_F(Questions, SpeechText) {

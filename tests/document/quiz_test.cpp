@@ -44,7 +44,7 @@ TEST_F(NewQuiz, Defaults) {
   EXPECT_FALSE(quiz->Modified);
   EXPECT_EQ(quiz->Version, 2000);
   EXPECT_EQ(quiz->QuizId.size(), 32u);
-  EXPECT_EQ(quiz->PassAction, 3);
+  EXPECT_EQ(quiz->PassAction, zv::TFinishAction::Close);
   EXPECT_EQ(quiz->PassUrl, "http://");
   EXPECT_EQ(quiz->PasswordUrl, "login.php");
   EXPECT_EQ(quiz->DomainText, "Invalid Domain");

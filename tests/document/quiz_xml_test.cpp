@@ -241,11 +241,11 @@ TEST_F(QuizXml, ValueEncodings) {
   tf->ChangeType(kTrueFalse);
   tf->Shuffle = true;
   tf->Attempts = -1;
-  tf->FeedbackMode = 2;
+  tf->FeedbackMode = zv::TFeedbackMode::ByAnswer;
   TQuestion* mc = category->AddQuestion();
   mc->Attempts = 3;
-  mc->FeedbackMode = 1;
-  mc->MediaType = 0;
+  mc->FeedbackMode = zv::TFeedbackMode::ByQuestion;
+  mc->MediaType = zv::TMediaType::Picture;
   mc->MediaWidth = 500;  // no picture file: not written
   pugi::xml_document doc;
   pugi::xml_node items = Parse(doc, ProjectXml(*quiz)).child("categories").child("category");
@@ -435,10 +435,10 @@ TEST_F(QuizXml, HandWrittenDocumentReadsAndWritesBack) {
   EXPECT_EQ(q->Width, 780);
   EXPECT_EQ(q->Height, 560);
   EXPECT_TRUE(q->Locked);
-  EXPECT_EQ(q->PassAction, 1);
+  EXPECT_EQ(q->PassAction, zv::TFinishAction::GoToUrl);
   EXPECT_EQ(q->ReportingMethod, TReportingMethod::ServerScript);
   EXPECT_EQ(q->FtpPort, 2121);
-  EXPECT_EQ(q->FtpTls, 2);
+  EXPECT_EQ(q->FtpTls, zv::TFtpTls::Never);
   EXPECT_EQ(q->ScoVersion, zv::TScoVersion::Scorm2004);
   EXPECT_EQ(q->CourseTitle, "Geography course");
   ASSERT_EQ(q->Grades.Items.size(), 2u);
@@ -455,8 +455,8 @@ TEST_F(QuizXml, HandWrittenDocumentReadsAndWritesBack) {
   EXPECT_EQ(choice.Type, kSingleAnswer);
   EXPECT_EQ(choice.Id, 12);
   EXPECT_EQ(choice.Points, 15);
-  EXPECT_EQ(choice.ScoreMode, 1);
-  EXPECT_EQ(choice.FeedbackMode, 2);
+  EXPECT_EQ(choice.ScoreMode, zv::TScoreMode::ByAnswer);
+  EXPECT_EQ(choice.FeedbackMode, zv::TFeedbackMode::ByAnswer);
   EXPECT_EQ(choice.CorrectAction, 13);
   EXPECT_EQ(choice.WrongAction, -1);
   EXPECT_EQ(choice.Attempts, 3);
@@ -516,7 +516,7 @@ TEST_F(QuizXml, OlderFileThroughTheLegacyReader) {
   EXPECT_FALSE(q.SubmitOneAtATime);
   EXPECT_TRUE(q.AllowFinishWithoutAnswering);
   EXPECT_TRUE(q.AskUserId && q.AskPassword && q.PasswordGetMethod);
-  EXPECT_EQ(q.PasswordMethod, 2);  // presetpassword 0: online check
+  EXPECT_EQ(q.PasswordMethod, zv::TPasswordMethod::OnlineCheck);  // presetpassword 0: online check
   EXPECT_EQ(q.PasswordValue, "pw");
   EXPECT_EQ(q.PasswordUrl, "auth.php");
   EXPECT_FALSE(std::filesystem::exists(q.QuizFolder / "ua.txt"));
@@ -526,16 +526,16 @@ TEST_F(QuizXml, OlderFileThroughTheLegacyReader) {
   EXPECT_TRUE(q.TimeLimited);
   EXPECT_EQ(q.TimeMinutes, 10);
   EXPECT_FALSE(q.ShowTime);
-  EXPECT_EQ(q.PassAction, 1);
+  EXPECT_EQ(q.PassAction, zv::TFinishAction::GoToUrl);
   EXPECT_EQ(q.PassUrl, "http://x.example/");
-  EXPECT_EQ(q.FailAction, 2);
+  EXPECT_EQ(q.FailAction, zv::TFinishAction::RunExe);
   EXPECT_EQ(q.FailExe, "run.exe");
   EXPECT_FALSE(q.ReportingEnabled);
   EXPECT_EQ(q.ReportingMethod, TReportingMethod::ServerScript);
   EXPECT_EQ(q.ScriptScoreUrl, "old.php");
   EXPECT_TRUE(q.AllowContinue);  // not read from old files
   EXPECT_EQ(q.ExportFormat, zv::TExportFormat::Standalone);
-  EXPECT_EQ(q.StandalonePlatform, 0);
+  EXPECT_EQ(q.StandalonePlatform, zv::TStandalonePlatform::Windows);
   EXPECT_TRUE(q.FullScreen);
   EXPECT_EQ(q.StandaloneTitle, "Old standalone");
   EXPECT_EQ(q.OutputFolder, "");
@@ -554,7 +554,7 @@ TEST_F(QuizXml, OlderFileThroughTheLegacyReader) {
   const TQuestion& mc = *c.Questions[0];
   EXPECT_EQ(mc.Id, 3);
   EXPECT_EQ(mc.Points, 5);
-  EXPECT_EQ(mc.MediaType, 0);  // newer attributes are not taken from old files
+  EXPECT_EQ(mc.MediaType, zv::TMediaType::Picture);  // newer attributes are not taken from old files
   EXPECT_EQ(mc.ReviewText, "");
   EXPECT_FALSE(mc.TimeLimited);
   auto* a = dynamic_cast<const TAnswerChoice*>(mc.Answers[0].get());

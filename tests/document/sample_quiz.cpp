@@ -30,17 +30,17 @@ void SetEverySetting(TQuiz& q) {
   q.Height = 600;
   q.DomainLock = true;
   q.Domain = "quizzes.example.org";
-  q.DomainAction = 1;
+  q.DomainAction = zv::TAccessAction::Redirect;
   q.DomainText = "Wrong domain \xE2\x82\xAC";
   q.DomainUrl = "http://example.org/?a=1&b=2";
   q.Expires = true;
   q.ExpirationDate = EncodeDate(2031, 7, 15);
-  q.ExpirationAction = 1;
+  q.ExpirationAction = zv::TAccessAction::Redirect;
   q.ExpirationText = "Gone\rfor good";
   q.ExpirationUrl = "http://example.org/gone";
   q.AskUserId = true;
   q.AskPassword = true;
-  q.PasswordMethod = 1;
+  q.PasswordMethod = zv::TPasswordMethod::UserAccounts;
   q.PasswordValue = "s\xE9same";
   q.PasswordUrl = "check.php";
   q.PasswordGetMethod = true;
@@ -49,7 +49,7 @@ void SetEverySetting(TQuiz& q) {
   q.ShowIntroduction = false;
   q.IntroductionText = "Welcome \xE6\x97\xA5\xE6\x9C\xAC\rSecond paragraph 'quoted'";
   q.ShowResult = false;
-  q.ResultType = 1;
+  q.ResultType = zv::TResultType::GradeLevel;
   q.TimeLimited = true;
   q.TimeHours = 1;
   q.TimeMinutes = 2;
@@ -57,18 +57,18 @@ void SetEverySetting(TQuiz& q) {
   q.ShowTime = false;
   q.PassingScore = 77;
   q.PassMessage = "Passed \xC3\xA9";
-  q.PassAction = 1;
+  q.PassAction = zv::TFinishAction::GoToUrl;
   q.PassSwf = "pass.swf";
   q.PassUrl = "http://example.org/pass";
   q.PassExe = "pass.exe";
   q.Certificate = true;
   q.FailMessage = "Failed";
-  q.FailAction = 0;
+  q.FailAction = zv::TFinishAction::LoadSwf;
   q.FailSwf = "fail.swf";
   q.FailUrl = "http://example.org/fail";
   q.FailExe = "fail.exe";
   q.InfoMessage = "Info";
-  q.InfoAction = 2;
+  q.InfoAction = zv::TFinishAction::RunExe;
   q.InfoSwf = "info.swf";
   q.InfoUrl = "http://example.org/info";
   q.InfoExe = "info.exe";
@@ -78,7 +78,7 @@ void SetEverySetting(TQuiz& q) {
     g->Url = "http://example.org/fair";
   }
   q.ReportingEnabled = false;
-  q.ReportingLevel = 1;
+  q.ReportingLevel = zv::TReportingLevel::InteractionsAndScore;
   q.ReportingMethod = TReportingMethod::ServerScript;
   q.ScorevaultPreset = false;
   q.ScorevaultUrl = "http://example.org/storage/pipe.php";
@@ -102,13 +102,13 @@ void SetEverySetting(TQuiz& q) {
   q.ExportFormat = zv::TExportFormat::Standalone;
   q.ZipFlash = true;
   q.PlayerStyle = "modern";
-  q.StandalonePlatform = 1;
+  q.StandalonePlatform = zv::TStandalonePlatform::Linux;
   q.StandaloneTitle = "Standalone \xC3\xA9";
   q.FullScreen = true;
   q.AutorunCd = true;
-  q.DocAudience = 1;
+  q.DocAudience = zv::TDocAudience::Teacher;
   q.DocHelpColumn = false;
-  q.ExportOutput = 1;
+  q.ExportOutput = zv::TExportOutput::Ftp;
   q.OutputFolder = "/home/author/Out \xC3\xA9/";
   q.OpenFolder = true;
   q.ViewOutput = false;
@@ -116,7 +116,7 @@ void SetEverySetting(TQuiz& q) {
   q.FtpPort = 2121;
   q.FtpPath = "/www/quiz";
   q.FtpPassive = true;
-  q.FtpTls = 1;
+  q.FtpTls = zv::TFtpTls::Required;
   q.FtpUserName = "author";
   q.FtpPassword = "p&ss\"word";
   q.FtpProxyServer = "proxy.example.org";
@@ -140,8 +140,8 @@ void FormatText(TQEdit& edit, int seed) {
   THyperlinkData* link = edit.AddLink(n - 1, n);
   link->Url = "http://example.org/l?x=1&y=2";
   link->NewWindow = 0;
-  link->BrowserControls = 2;
-  link->WindowSize = 2;
+  link->BrowserControls = zv::TBrowserControls::None;
+  link->WindowSize = zv::TLinkWindowSize::Custom;
   link->WindowWidth = 640;
   link->WindowHeight = 400 + seed;
 }
@@ -156,8 +156,8 @@ TQuestion* AddSampleQuestion(TCategory& category, int type, int answers, int see
   q->Points = 5 + seed % 7;
   q->Attempts = seed % 2 ? 3 : -1;
   q->Shuffle = type == kTrueFalse ? false : seed % 2 == 0;
-  q->FeedbackMode = static_cast<std::uint8_t>(seed % 3);
-  q->ScoreMode = q->AllowsScoreByAnswer() ? 1 : 0;
+  q->FeedbackMode = static_cast<TFeedbackMode>(seed % 3);
+  q->ScoreMode = q->AllowsScoreByAnswer() ? TScoreMode::ByAnswer : TScoreMode::ByQuestion;
   q->CorrectFeedback = "Right \xC3\xA9 " + std::to_string(seed);
   q->WrongFeedback = "Wrong\rtry again";
   q->MustInclude = seed % 3 == 0;
@@ -226,7 +226,7 @@ void BuildSampleQuiz(TQuiz& quiz, const SampleQuizOptions& options) {
   TQuestion* single = first->Questions[1].get();  // Single Answer
   TQuestion* multiple = first->Questions[2].get();
   TQuestion* click = second->Questions.back().get();
-  single->MediaType = 0;
+  single->MediaType = zv::TMediaType::Picture;
   single->MediaWidth = 400;
   single->MediaHeight = 300;
   WriteFile(single->GetMediaFileName(), "picture");
@@ -235,7 +235,7 @@ void BuildSampleQuiz(TQuiz& quiz, const SampleQuizOptions& options) {
   WriteFile(single->GetWrongAudioFileName(), "wrong sound");
   WriteFile(single->GetReviewAudioFileName(), "review sound");
   WriteFile(single->Answers[0]->GetAudioFileName(), "answer sound");
-  multiple->MediaType = 1;
+  multiple->MediaType = zv::TMediaType::Video;
   multiple->MediaAutoPlay = false;
   multiple->MediaVolume = 40;
   multiple->MediaDuration = 12;

@@ -21,7 +21,7 @@ std::string ShortStringAt(const std::string& rec, std::size_t at) {
 zv::TSettingsData Distinct() {
   zv::TSettingsData d;
   d.WindowBounds = {-25, 30, 825, 730};
-  d.WindowState = 2;
+  d.WindowState = zv::TWindowState::Maximized;
   d.CapitalizeFirstLetter = true;
   for (int i = 0; i < 10; ++i) d.RecentFiles[i] = "/q/recent" + std::to_string(i) + ".pzv";
   d.LastFolder = "/home/u/My Quizzes/";
@@ -105,7 +105,7 @@ TEST_F(SettingsStore, WrongSizeOrMissingValueGivesDefaults) {
 
   zv::SetDefaultSettings(1024, d);
   EXPECT_EQ(d.LastFolder, zv::MyQuizzesFolder);
-  EXPECT_EQ(d.WindowState, 0);
+  EXPECT_EQ(d.WindowState, zv::TWindowState::Normal);
   EXPECT_EQ(d.WindowBounds.Left, 87);
   EXPECT_EQ(d.WindowBounds.Top, 30);
   EXPECT_EQ(d.WindowBounds.Right, 937);

@@ -121,7 +121,7 @@ TEST_F(AtomicFile, ReplacementCommitsWithTheOldModeOrLeavesNothing) {
   EXPECT_EQ(zv::ModeForReplacing(target), 0640u);
   zv::FileReplacement replacement(target, ".p.bin.part");
   std::ofstream(replacement.PartPath()) << "new";
-  EXPECT_FALSE(replacement.Commit(zv::ModeForReplacing(target)));
+  EXPECT_NO_THROW(replacement.Commit(zv::ModeForReplacing(target)));
   EXPECT_EQ(zv::ReadFileBytes(target), "new");
   EXPECT_EQ(static_cast<unsigned>(fs::status(target).permissions()) & 0777u, 0640u);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
@@ -151,7 +151,7 @@ TEST_F(AtomicFile, ReplacementKeepsTheOldFilesGroup) {
 
   zv::FileReplacement replacement(target);
   std::ofstream(replacement.PartPath()) << "new";
-  EXPECT_FALSE(replacement.Commit(zv::ModeForReplacing(target)));
+  EXPECT_NO_THROW(replacement.Commit(zv::ModeForReplacing(target)));
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(zv::ReadFileBytes(target), "new");

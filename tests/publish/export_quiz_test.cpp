@@ -454,7 +454,7 @@ TEST_F(ExportQuizTest, DocumentExportReportsAFailedDocument) {
 
 TEST_F(ExportQuizTest, StandaloneSetWithoutThePlayerProgram) {
   quiz_->ExportFormat = zv::TExportFormat::Standalone;
-  quiz_->StandalonePlatform = 0;
+  quiz_->StandalonePlatform = zv::TStandalonePlatform::Windows;
   quiz_->AutorunCd = true;
   ASSERT_TRUE(ExportQuiz(*quiz_, host_));
   EXPECT_EQ(FilesBelow(out_), (std::set<std::string>{"autorun.inf", "Quiz/Quiz.swf", "Quiz/data.swf",
@@ -463,14 +463,14 @@ TEST_F(ExportQuizTest, StandaloneSetWithoutThePlayerProgram) {
   EXPECT_EQ(host_.log.back().rfind("notice:", 0), 0u);
 
   host_ = ScriptedHost();
-  quiz_->StandalonePlatform = 1;
+  quiz_->StandalonePlatform = zv::TStandalonePlatform::Linux;
   fs::remove(out_ / "autorun.inf");
   ASSERT_TRUE(ExportQuiz(*quiz_, host_));
   EXPECT_FALSE(fs::exists(out_ / "autorun.inf"));
 }
 
 TEST_F(ExportQuizTest, UploadReceivesTheFileSet) {
-  quiz_->ExportOutput = 1;
+  quiz_->ExportOutput = zv::TExportOutput::Ftp;
   ASSERT_TRUE(ExportQuiz(*quiz_, host_));
   EXPECT_EQ(host_.uploaded,
             (std::vector<std::string>{"Quiz.html", "content/Quiz.swf", "content/data.swf", "content/ieupdate.js"}));
@@ -482,7 +482,7 @@ TEST_F(ExportQuizTest, UploadReceivesTheFileSet) {
 
 TEST_F(ExportQuizTest, ServerScriptsAndResultsStoreFollowTheReporting) {
   quiz_->AskPassword = true;
-  quiz_->PasswordMethod = 2;
+  quiz_->PasswordMethod = zv::TPasswordMethod::OnlineCheck;
   quiz_->PasswordUrl = "http://example.org/check/other.php";
   Write(quiz_->QuizFolder / "login.php", "<?php // edited");
   quiz_->Design.SaveButton = true;
@@ -718,9 +718,9 @@ TEST_F(ExportQuizTest, CollectedMediaFollowFeedbackAndFinishSettings) {
     SCOPED_TRACE("feedback " + std::to_string(k.feedback) + ", result shown " + std::to_string(k.show_result) +
                  ", type " + std::to_string(k.result_type) + ", certificate " + std::to_string(k.certificate));
     quiz_->ShowIntroduction = k.intro;
-    q->FeedbackMode = k.feedback;
+    q->FeedbackMode = static_cast<zv::TFeedbackMode>(k.feedback);
     quiz_->ShowResult = k.show_result;
-    quiz_->ResultType = k.result_type;
+    quiz_->ResultType = static_cast<zv::TResultType>(k.result_type);
     quiz_->Certificate = k.certificate;
     ExportData().Clear();
     CollectQuizMedia(*quiz_);

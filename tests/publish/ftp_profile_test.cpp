@@ -71,7 +71,7 @@ class FtpProfilesTest : public ::testing::Test {
 TEST_F(FtpProfilesTest, SaveReplacesAndKeepsThePasswordOutOfTheRecord) {
   FtpProfiles profiles(*registry_);
   profiles.Save({" host.org ", 21, "/", false, "a", "first", "", 0});
-  profiles.Save({"host.org", 2121, "/www", true, "b", "second", "", 0, FtpTls::Never});
+  profiles.Save({"host.org", 2121, "/www", true, "b", "second", "", 0, TFtpTls::Never});
   profiles.Save({"   ", 21, "/", false, "", "", "", 0});
   EXPECT_EQ(profiles.Names(), std::vector<std::string>{"host.org"});
 
@@ -81,7 +81,7 @@ TEST_F(FtpProfilesTest, SaveReplacesAndKeepsThePasswordOutOfTheRecord) {
   EXPECT_EQ(stored->find("second"), std::string::npos);
   const auto loaded = profiles.Load("host.org");
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(*loaded, (FtpRecord{"host.org", 2121, "/www", true, "b", "second", "", 0, FtpTls::Never}));
+  EXPECT_EQ(*loaded, (FtpRecord{"host.org", 2121, "/www", true, "b", "second", "", 0, TFtpTls::Never}));
 
   EXPECT_TRUE(profiles.Delete("host.org"));
   EXPECT_TRUE(profiles.Names().empty());
@@ -94,7 +94,7 @@ TEST_F(FtpProfilesTest, OlderRecordsAreReadAndDamagedOnesIgnored) {
   FtpProfiles profiles(*registry_);
   ASSERT_TRUE(profiles.Load("old"));
   EXPECT_EQ(profiles.Load("old")->Password, "kept");
-  EXPECT_EQ(profiles.Load("old")->Tls, FtpTls::WhenOffered);
+  EXPECT_EQ(profiles.Load("old")->Tls, TFtpTls::WhenOffered);
   EXPECT_FALSE(profiles.Load("short"));
   EXPECT_FALSE(profiles.Load("missing"));
 }

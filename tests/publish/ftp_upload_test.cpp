@@ -252,16 +252,16 @@ TEST_F(UploadTest, TlsChoiceAgainstSelfSignedAndPlainServers) {
   struct Case {
     const char* name;
     bool tls_server;
-    FtpTls choice;
+    TFtpTls choice;
     bool uploaded;
     std::string error_start;
   } cases[] = {
-      {"checked certificate refused", true, FtpTls::WhenOffered, false, "The server's TLS certificate was refused ("},
-      {"required, certificate refused", true, FtpTls::Required, false, "The server's TLS certificate was refused ("},
-      {"never: plain FTP", true, FtpTls::Never, true, ""},
-      {"required, server without TLS", false, FtpTls::Required, false,
+      {"checked certificate refused", true, TFtpTls::WhenOffered, false, "The server's TLS certificate was refused ("},
+      {"required, certificate refused", true, TFtpTls::Required, false, "The server's TLS certificate was refused ("},
+      {"never: plain FTP", true, TFtpTls::Never, true, ""},
+      {"required, server without TLS", false, TFtpTls::Required, false,
        "The server does not offer TLS, and the FTP settings require it: nothing was sent."},
-      {"offered, server without TLS", false, FtpTls::WhenOffered, true, ""},
+      {"offered, server without TLS", false, TFtpTls::WhenOffered, true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -67,7 +67,7 @@ void WriteJpeg(const std::filesystem::path& file, int w, int h, int quality = 90
 TQuestion* AddClickMap(TCategory* category, int quality) {
   TQuestion* q = category->AddQuestion();
   q->Type = 8;
-  q->MediaType = 0;
+  q->MediaType = zv::TMediaType::Picture;
   WriteJpeg(q->GetMediaFileName(), 40, 30, quality);
   return q;
 }
@@ -319,7 +319,7 @@ TEST_F(PlayerMovieTest, OverlayAndCompressionFollowTheSettings) {
                         Case{false, 1, 1, false, "CWS"}}) {
     quiz_->Design.DisplayInfo = c.info;
     quiz_->ExportFormat = static_cast<zv::TExportFormat>(c.format);
-    quiz_->StandalonePlatform = static_cast<std::uint8_t>(c.os);
+    quiz_->StandalonePlatform = static_cast<zv::TStandalonePlatform>(c.os);
     BuildPlayerMovie(*quiz_, {}, false);
     const SwfFile f = Main();
     EXPECT_EQ(f.signature, c.signature) << c.info << c.format << c.os;
@@ -380,7 +380,7 @@ TEST_F(PlayerMovieTest, EmbeddedFontsCarryTheQuizsOwnLetters) {
   q->SetType(1);
   q->SetQuestionText("Which?");
   dynamic_cast<TAnswerEx*>(q->AddAnswer())->TextEdit->SetText("One");
-  q->FeedbackMode = 1;
+  q->FeedbackMode = zv::TFeedbackMode::ByQuestion;
   q->CorrectFeedback = "\xE6\x97\xA5\xE6\x9C\xAC";  // U+65E5 U+672C
   q->WrongFeedback = "\xD0\xB6";                      // U+0436
   BuildContext context;
@@ -547,7 +547,7 @@ TEST_F(PublishTest, StandaloneSettingsFile) {
   quiz_->Design.PageColor = 0xAB0CDE;
   quiz_->FullScreen = true;
   const auto file = scratch_ / "standalone.xml";
-  ASSERT_TRUE(WritePlayerConfig(*quiz_, file));
+  WritePlayerConfig(*quiz_, file);
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_file(file.c_str()));
   pugi::xml_node c = doc.child("config");
@@ -561,7 +561,7 @@ TEST_F(PublishTest, StandaloneSettingsFile) {
   for (pugi::xml_node n : c.children()) order.push_back(n.name());
   EXPECT_EQ(order,
             (std::vector<std::string>{"caption", "width", "height", "color", "fullscreen", "LocalWithNetworking"}));
-  EXPECT_FALSE(WritePlayerConfig(*quiz_, scratch_ / "no" / "such" / "standalone.xml"));
+  EXPECT_THROW(WritePlayerConfig(*quiz_, scratch_ / "no" / "such" / "standalone.xml"), Error);
 }
 
 }  // namespace

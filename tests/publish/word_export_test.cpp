@@ -128,7 +128,7 @@ class WordExportTest : public PublishTest {
 
   // The document as plain text by unrtf.
   std::string Export(int audience, std::string& rtf) {
-    quiz_->DocAudience = static_cast<std::uint8_t>(audience);
+    quiz_->DocAudience = static_cast<zv::TDocAudience>(audience);
     const fs::path file = scratch_ / (audience ? "teacher.doc" : "student.doc");
     std::string error;
     EXPECT_TRUE(ExportToWord(*quiz_, file, error)) << error;
@@ -189,7 +189,7 @@ TEST_F(WordExportTest, ColumnsFollowAudienceHelpAndPictures) {
       {1, false, false, {{"No", 6}, {"Questions", 84}, {"Points", 10}}},
   };
   for (const auto& c : cases) {
-    quiz_->DocAudience = static_cast<std::uint8_t>(c.audience);
+    quiz_->DocAudience = static_cast<zv::TDocAudience>(c.audience);
     quiz_->DocHelpColumn = c.help;
     if (!c.picture) fs::remove(quiz_->Categories[0]->Questions[1]->GetMediaFileName());
     std::mt19937 rng(1);

@@ -70,17 +70,17 @@ class OptionsFormTest : public PublishUiTest {
     zv::TQuiz& q = *quiz_;
     q.ExportFormat = zv::TExportFormat::Document;
     q.ZipFlash = true;
-    q.StandalonePlatform = 1;
+    q.StandalonePlatform = zv::TStandalonePlatform::Linux;
     q.StandaloneTitle = "My \xC3\xA9 title";
     q.FullScreen = true;
     q.AutorunCd = true;
-    q.DocAudience = 0;
+    q.DocAudience = zv::TDocAudience::Student;
     q.DocHelpColumn = false;
-    q.ExportOutput = 1;
+    q.ExportOutput = zv::TExportOutput::Ftp;
     q.OutputFolder = "/home/a/out/";
     q.OpenFolder = true;
     q.ViewOutput = false;
-    zv::SetQuizFtpRecord(q, {"ftp.example.org", 2121, "/www", true, "author", "pw", "proxy", 3128, zv::FtpTls::Required});
+    zv::SetQuizFtpRecord(q, {"ftp.example.org", 2121, "/www", true, "author", "pw", "proxy", 3128, zv::TFtpTls::Required});
   }
 
   bool shown_ = false;
@@ -144,29 +144,29 @@ TEST_F(OptionsFormTest, EveryFieldRoundTrips) {
   const zv::TQuiz& q = *quiz_;
   EXPECT_EQ(q.ExportFormat, zv::TExportFormat::Standalone);
   EXPECT_FALSE(q.ZipFlash);
-  EXPECT_EQ(q.StandalonePlatform, 0);
+  EXPECT_EQ(q.StandalonePlatform, zv::TStandalonePlatform::Windows);
   EXPECT_EQ(q.StandaloneTitle, "T");
   EXPECT_FALSE(q.FullScreen);
   EXPECT_FALSE(q.AutorunCd);
-  EXPECT_EQ(q.DocAudience, 1);
+  EXPECT_EQ(q.DocAudience, zv::TDocAudience::Teacher);
   EXPECT_TRUE(q.DocHelpColumn);
-  EXPECT_EQ(q.ExportOutput, 0);
+  EXPECT_EQ(q.ExportOutput, zv::TExportOutput::Disk);
   EXPECT_EQ(q.OutputFolder, "/tmp/out/");
   EXPECT_FALSE(q.OpenFolder);
   EXPECT_TRUE(q.ViewOutput);
   // A blank port is 0 in the quiz but 21 in the profile.
-  EXPECT_EQ(zv::QuizFtpRecord(q), (FtpRecord{"other.org", 0, "/", false, "u", "p", "", 0, zv::FtpTls::Never}));
+  EXPECT_EQ(zv::QuizFtpRecord(q), (FtpRecord{"other.org", 0, "/", false, "u", "p", "", 0, zv::TFtpTls::Never}));
   EXPECT_EQ(FtpProfiles(*registry_).Load("other.org"),
-            (FtpRecord{"other.org", 21, "/", false, "u", "p", "", 0, zv::FtpTls::Never}));
+            (FtpRecord{"other.org", 21, "/", false, "u", "p", "", 0, zv::TFtpTls::Never}));
   EXPECT_TRUE(q.Modified);
 }
 
 TEST_F(OptionsFormTest, ControlRules) {
   quiz_->ExportFormat = zv::TExportFormat::Flash;
   quiz_->ZipFlash = false;
-  quiz_->StandalonePlatform = 0;
-  quiz_->DocAudience = 1;
-  quiz_->ExportOutput = 0;
+  quiz_->StandalonePlatform = zv::TStandalonePlatform::Windows;
+  quiz_->DocAudience = zv::TDocAudience::Teacher;
+  quiz_->ExportOutput = zv::TExportOutput::Disk;
   Use([](TExportOptionsForm& form) {
     EXPECT_TRUE(form.ckViewOutput->isEnabled());
     Tick(form.ckFlashZip);
@@ -240,8 +240,8 @@ TEST_F(OptionsFormTest, ChooseLocationTakesTheFolderPickedThere) {
 }
 
 TEST_F(OptionsFormTest, ProfilesLoadAndErase) {
-  FtpProfiles(*registry_).Save({"saved.org", 990, "/pub", true, "me", "secret", "", 0, zv::FtpTls::Never});
-  quiz_->ExportOutput = 1;
+  FtpProfiles(*registry_).Save({"saved.org", 990, "/pub", true, "me", "secret", "", 0, zv::TFtpTls::Never});
+  quiz_->ExportOutput = zv::TExportOutput::Ftp;
   Use([](TExportOptionsForm& form) {
     ASSERT_EQ(form.cbFTPServer->count(), 1);
     // The profile picked from the server list with the keyboard: F4 opens the list, Enter takes the entry.
@@ -294,7 +294,9 @@ TEST_F(OptionsFormTest, ButtonsDecideWhatIsKept) {
 
 TEST_F(OptionsFormTest, OkKeepsEveryStoredPlatform) {
   // Stored platform values (0 Windows, 1 Linux, 2 Macintosh) and the list entry each shows.
-  const std::pair<std::uint8_t, QString> cases[] = {{0, "Windows (.exe)"}, {1, "Linux"}, {2, "Macintosh (.hqx)"}};
+  const std::pair<zv::TStandalonePlatform, QString> cases[] = {{zv::TStandalonePlatform::Windows, "Windows (.exe)"},
+                                                                {zv::TStandalonePlatform::Linux, "Linux"},
+                                                                {zv::TStandalonePlatform::Macintosh, "Macintosh (.hqx)"}};
   for (const auto& [platform, shown] : cases) {
     SetEverything();
     quiz_->ExportFormat = zv::TExportFormat::Standalone;

@@ -97,7 +97,7 @@ TEST_F(PreviewCommandTest, PreviewFolderHoldsWhatTheMovieLoadsAndTheBrowserPage)
   auto category = std::make_unique<TCategory>(quiz_.get());
   auto question = std::make_unique<TQuestion>(category.get());
   question->Id = 7;
-  question->MediaType = 0;
+  question->MediaType = zv::TMediaType::Picture;
   const fs::path picture = question->GetMediaFileName();
   category->Questions.push_back(std::move(question));
   quiz_->Categories.push_back(std::move(category));

@@ -43,8 +43,8 @@ TEST(HyperlinkForm, CurrentWindowDisablesTheRestButKeepsTheirValues) {
   zv::THyperlinkData link;
   link.Url = "http://example.com/caf\xE9";
   link.NewWindow = 0;
-  link.BrowserControls = 2;
-  link.WindowSize = 2;
+  link.BrowserControls = zv::TBrowserControls::None;
+  link.WindowSize = zv::TLinkWindowSize::Custom;
   link.WindowWidth = 1024;
   link.WindowHeight = 700;
   EXPECT_TRUE(Edit(link, [](TURLWindowForm& form) {
@@ -56,8 +56,8 @@ TEST(HyperlinkForm, CurrentWindowDisablesTheRestButKeepsTheirValues) {
     zv_test::Click(form.btOK);
   }));
   EXPECT_EQ(link.NewWindow, 0);
-  EXPECT_EQ(link.BrowserControls, 2);
-  EXPECT_EQ(link.WindowSize, 2);
+  EXPECT_EQ(link.BrowserControls, zv::TBrowserControls::None);
+  EXPECT_EQ(link.WindowSize, zv::TLinkWindowSize::Custom);
   EXPECT_EQ(link.WindowWidth, 1024);
   EXPECT_EQ(link.WindowHeight, 700);
 
@@ -72,13 +72,13 @@ TEST(HyperlinkForm, CurrentWindowDisablesTheRestButKeepsTheirValues) {
     zv_test::Click(form.btCancel);
   }));
   EXPECT_EQ(link.NewWindow, 0);
-  EXPECT_EQ(link.WindowSize, 2);
+  EXPECT_EQ(link.WindowSize, zv::TLinkWindowSize::Custom);
 }
 
 TEST(HyperlinkForm, OkStoresTheChoicesAndEmptySizesAsTheDefaultSize) {
   zv::THyperlinkData link;
   link.NewWindow = 0;
-  link.WindowSize = 2;
+  link.WindowSize = zv::TLinkWindowSize::Custom;
   link.WindowWidth = link.WindowHeight = 1;
   EXPECT_TRUE(Edit(link, [](TURLWindowForm& form) {
     zv_test::ClickMark(form.rbNewWindow);
@@ -88,8 +88,8 @@ TEST(HyperlinkForm, OkStoresTheChoicesAndEmptySizesAsTheDefaultSize) {
     zv_test::Click(form.btOK);
   }));
   EXPECT_EQ(link.NewWindow, 1);
-  EXPECT_EQ(link.BrowserControls, 1);
-  EXPECT_EQ(link.WindowSize, 2);
+  EXPECT_EQ(link.BrowserControls, zv::TBrowserControls::NoAddressBar);
+  EXPECT_EQ(link.WindowSize, zv::TLinkWindowSize::Custom);
   EXPECT_EQ(link.WindowWidth, 800);
   EXPECT_EQ(link.WindowHeight, 600);
 }

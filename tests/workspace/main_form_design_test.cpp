@@ -93,7 +93,7 @@ TEST_F(DesignFromMainWindow, SwitchingBuildsThePreviewOnceAndF5RebuildsOnThePage
 
   f.btQuizDesign->trigger();
   ASSERT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text2.toStdString();
-  EXPECT_EQ(f.CurrentPage(), 1);
+  EXPECT_EQ(f.CurrentPage(), zv::TWorkPage::Design);
   EXPECT_TRUE(f.btQuizDesign->isChecked());
   EXPECT_FALSE(f.TextPage()->EditMenu()->menuAction()->isVisible());
   ASSERT_EQ(Loads(*player), 1);

@@ -498,7 +498,7 @@ TEST_F(ExportFromMainWindow, DocumentThatCannotBeWrittenIsReportedOnce) {
 // The FTP output hands the file set to the upload window, which reports what stops it.
 TEST_F(ExportFromMainWindow, UploadWindowReportsAServerThatIsNotSet) {
   zv::TMainForm& f = NewExportableQuiz();
-  Quiz().ExportOutput = 1;
+  Quiz().ExportOutput = zv::TExportOutput::Ftp;
   QStringList errors;
   WhenShown<zv::TUploadForm>([&](zv::TUploadForm& upload) {
     auto finish = std::make_shared<std::function<void()>>();

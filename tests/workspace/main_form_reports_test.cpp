@@ -78,7 +78,7 @@ TEST_F(ReportsPageInMainForm, PageHoldsTheProjectsDatabaseUntilClose) {
   EXPECT_TRUE(fs::exists(Quiz().QuizFolder / zv::kResultsDatabaseFile));
   EXPECT_TRUE(HistoryUsers().empty());
   f.btQuizReports->trigger();
-  EXPECT_EQ(f.CurrentPage(), 2);
+  EXPECT_EQ(f.CurrentPage(), zv::TWorkPage::Reports);
   EXPECT_TRUE(frame.isVisible());
   EXPECT_FALSE(frame.InfoLabel(ReportView::History)->isHidden());  // "No Reports"
 
@@ -145,7 +145,7 @@ TEST_F(ReportsPageInMainForm, LockedProjectOpensOnItsResultsAndIsUnlockedThere) 
   EXPECT_TRUE(f.StartPageShown());
 
   ASSERT_TRUE(f.OpenProjectFile(InMyQuizzes("locked.pzv")));
-  EXPECT_EQ(f.CurrentPage(), 2);
+  EXPECT_EQ(f.CurrentPage(), zv::TWorkPage::Reports);
   EXPECT_TRUE(f.btQuizReports->isChecked());
   EXPECT_TRUE(f.pMainToolbar->isHidden());
   EXPECT_FALSE(f.TextPage()->EditMenu()->menuAction()->isVisible());
@@ -158,14 +158,14 @@ TEST_F(ReportsPageInMainForm, LockedProjectOpensOnItsResultsAndIsUnlockedThere) 
   EXPECT_TRUE(Quiz().Modified);
   EXPECT_FALSE(f.pMainToolbar->isHidden());
   f.btQuizCode->trigger();
-  EXPECT_EQ(f.CurrentPage(), 0);
+  EXPECT_EQ(f.CurrentPage(), zv::TWorkPage::Text);
   EXPECT_TRUE(f.TextPage()->EditMenu()->menuAction()->isVisible());
 
   // Saved unlocked, the project opens on its Text page with the toolbar.
   f.itSave->trigger();
   f.itClose->trigger();
   ASSERT_TRUE(f.OpenProjectFile(InMyQuizzes("locked.pzv")));
-  EXPECT_EQ(f.CurrentPage(), 0);
+  EXPECT_EQ(f.CurrentPage(), zv::TWorkPage::Text);
   EXPECT_FALSE(f.pMainToolbar->isHidden());
   EXPECT_FALSE(Frame().LockButton()->isChecked());
 }
@@ -188,9 +188,9 @@ TEST_F(ReportsPageInMainForm, PageSeesTheQuizSettings) {
   EXPECT_EQ(history->model()->headerData(9, Qt::Horizontal, Qt::DisplayRole).toString(),
             QString::fromUtf8("Classe d\u00e9j\u00e0 vue"));
 
-  quiz.ResultType = 1;
+  quiz.ResultType = zv::TResultType::GradeLevel;
   EXPECT_TRUE(link.GradeLevelResults());
-  quiz.ResultType = 0;
+  quiz.ResultType = zv::TResultType::PassingScore;
   EXPECT_FALSE(link.GradeLevelResults());
 
   // The author's own results store replaces the preset and is kept with the project.

@@ -172,7 +172,7 @@ TEST_F(MainFormFixture, AuthorsRoadFromStartPageToReopenedQuiz) {
   EXPECT_EQ(f.windowTitle(), "road");
   EXPECT_FALSE(Quiz().Modified);  // showing the panel of the focused question wrote nothing
   const zv::TQuestion& reread = *Quiz().Categories[1]->Questions[0];
-  EXPECT_EQ(reread.FeedbackMode, 1);
+  EXPECT_EQ(reread.FeedbackMode, zv::TFeedbackMode::ByQuestion);
   EXPECT_EQ(reread.CorrectFeedback, "Right: the Seine.");
   Type("!");
   EXPECT_EQ(f.windowTitle(), "road*");
@@ -609,13 +609,13 @@ TEST_F(MainFormFixture, DesignPageNeedsACleanCheck) {
   zv::TMainForm& f = MakeForm();
   f.NewProject();
   f.btQuizDesign->trigger();
-  EXPECT_EQ(f.CurrentPage(), 0);
+  EXPECT_EQ(f.CurrentPage(), zv::TWorkPage::Text);
   EXPECT_TRUE(f.btQuizCode->isChecked());
   ASSERT_EQ(dialogs->messages.size(), 1u);
   EXPECT_EQ(dialogs->messages[0].text1, "Cannot preview quiz.");
   EXPECT_EQ(dialogs->messages[0].text2, "There are syntax errors, please see 'Syntax Check' window for errors.");
   f.btQuizReports->trigger();
-  EXPECT_EQ(f.CurrentPage(), 2);
+  EXPECT_EQ(f.CurrentPage(), zv::TWorkPage::Reports);
   EXPECT_FALSE(f.TextPage()->EditMenu()->menuAction()->isVisible());
 }
 
@@ -633,7 +633,7 @@ TEST_F(MainFormFixture, WindowPlacementIsStoredAtCloseAndRestored) {
     EXPECT_EQ(stored->size(), zv::kSettingsRecordSize);
     zv::TSettingsData data;
     ASSERT_TRUE(zv::DecodeSettings(*stored, data));
-    EXPECT_EQ(data.WindowState, 0);
+    EXPECT_EQ(data.WindowState, zv::TWindowState::Normal);
     EXPECT_EQ(data.WindowBounds.Right - data.WindowBounds.Left, 700);
     EXPECT_EQ(data.WindowBounds.Bottom - data.WindowBounds.Top, 520);
   }
@@ -646,7 +646,7 @@ TEST_F(MainFormFixture, WindowPlacementIsStoredAtCloseAndRestored) {
     f.close();
     zv::TSettingsData data;
     ASSERT_TRUE(zv::DecodeSettings(*registry->ReadValue(zv::kSettingsKey, zv::kSettingsValue), data));
-    EXPECT_EQ(data.WindowState, 2);
+    EXPECT_EQ(data.WindowState, zv::TWindowState::Maximized);
     EXPECT_EQ(data.WindowBounds.Right - data.WindowBounds.Left, 700);  // the normal bounds stay
   }
 }

@@ -133,7 +133,7 @@ TEST_F(MainFormFixture, MediaTabFollowsTheQuestionAndAPictureMarksTheQuiz) {
   media.btQMediaLoad->click();
   zv::TQuestion& first = *Quiz().Categories[0]->Questions[0];
   EXPECT_TRUE(Quiz().Modified);
-  EXPECT_EQ(first.MediaType, 0);
+  EXPECT_EQ(first.MediaType, zv::TMediaType::Picture);
   EXPECT_TRUE(fs::is_regular_file(first.GetMediaFileName()));
   EXPECT_FALSE(media.imgQImage->isHidden());
   EXPECT_EQ(media.imgQImage->size(), QSize(100, 80));  // small enough to show at its own size
@@ -186,8 +186,8 @@ TEST_F(MainFormFixture, BrowserWindowButtonEditsTheLinkAtTheCaret) {
                                          true));
   EXPECT_TRUE(Quiz().Modified);
   EXPECT_EQ(link.NewWindow, 1);
-  EXPECT_EQ(link.BrowserControls, 1);
-  EXPECT_EQ(link.WindowSize, 2);
+  EXPECT_EQ(link.BrowserControls, zv::TBrowserControls::NoAddressBar);
+  EXPECT_EQ(link.WindowSize, zv::TLinkWindowSize::Custom);
   EXPECT_EQ(link.WindowWidth, 1024);
   EXPECT_EQ(link.WindowHeight, 600);
 }

@@ -90,21 +90,21 @@ class MediaPanel : public zv_test::QuizFixture {
 
 TEST_F(MediaPanel, AttachedMediaGoUnderTheQuestionsNamesAndTheNextSaveCarriesThem) {
   panel->OpenMediaFile(Picture("photo.PNG", 100, 80));
-  EXPECT_EQ(question->MediaType, 0);
+  EXPECT_EQ(question->MediaType, zv::TMediaType::Picture);
   EXPECT_EQ(QImage(QString::fromStdString(Named(".jpg").string())).size(), QSize(100, 80));
   EXPECT_TRUE(quiz->Modified);
   EXPECT_EQ(panel->imgQImage->geometry(), QRect(4, 4, 100, 80));
 
   // A new medium replaces the old one.
   panel->OpenMediaFile(File("intro.SWF", "FWS\x06 movie"));
-  EXPECT_EQ(question->MediaType, 2);
+  EXPECT_EQ(question->MediaType, zv::TMediaType::FlashMovie);
   EXPECT_FALSE(fs::exists(Named(".jpg")));
   EXPECT_EQ(zv::ReadFileBytes(Named(".swf")), "FWS\x06 movie");
 
   zv::TQuestion* second = category->AddQuestion();
   panel->ShowQuestion(quiz.get(), second);
   panel->OpenMediaFile(File("clip.flv", SmallFlv()));
-  EXPECT_EQ(second->MediaType, 1);
+  EXPECT_EQ(second->MediaType, zv::TMediaType::Video);
   EXPECT_EQ(second->MediaWidth, 320);
   EXPECT_EQ(second->MediaHeight, 180);
   EXPECT_EQ(second->MediaDuration, 205);
@@ -122,9 +122,9 @@ TEST_F(MediaPanel, AttachedMediaGoUnderTheQuestionsNamesAndTheNextSaveCarriesThe
   ASSERT_EQ(reopened.Categories.size(), 1u);
   const auto& questions = reopened.Categories[0]->Questions;
   ASSERT_EQ(questions.size(), 2u);
-  EXPECT_EQ(questions[0]->MediaType, 2);
+  EXPECT_EQ(questions[0]->MediaType, zv::TMediaType::FlashMovie);
   EXPECT_EQ(zv::ReadFileBytes(questions[0]->GetMediaFileName()), "FWS\x06 movie");
-  EXPECT_EQ(questions[1]->MediaType, 1);
+  EXPECT_EQ(questions[1]->MediaType, zv::TMediaType::Video);
   EXPECT_EQ(questions[1]->MediaDuration, 205);
   EXPECT_EQ(zv::ReadFileBytes(questions[1]->GetMediaFileName()), SmallFlv());
 }
@@ -135,7 +135,7 @@ TEST_F(MediaPanel, OpeningAVideoReplacesItsThumbnailToo) {
   panel->OpenMediaFile(Picture("photo.bmp", 500, 400));
   EXPECT_FALSE(fs::exists(Named(".flv")));
   EXPECT_FALSE(fs::exists(Named("_thumb.jpg")));
-  EXPECT_EQ(question->MediaType, 0);
+  EXPECT_EQ(question->MediaType, zv::TMediaType::Picture);
   EXPECT_EQ(panel->imgQImage->geometry(), QRect(4, 4, 132, 120));
 }
 
@@ -145,7 +145,7 @@ TEST_F(MediaPanel, ClickMapQuestionsTakePicturesOnlyAndStartWithAnEmptyArea) {
   panel->ShowQuestion(quiz.get(), question);
   EXPECT_FALSE(panel->btQImageHotspot->isVisibleTo(panel.get()));
   panel->OpenMediaFile(Picture("map.png", 120, 90));
-  EXPECT_EQ(question->MediaType, 0);
+  EXPECT_EQ(question->MediaType, zv::TMediaType::Picture);
   EXPECT_EQ(question->ClickArea, (zv::TClickArea{0, 0, 0, 0, true}));
   EXPECT_TRUE(panel->btQImageHotspot->isVisibleTo(panel.get()));
   EXPECT_TRUE(panel->btQImageScale->isChecked());
@@ -161,7 +161,7 @@ TEST_F(MediaPanel, ClickMapQuestionsTakePicturesOnlyAndStartWithAnEmptyArea) {
 
   // A video chosen anyway is not taken as a video.
   panel->OpenMediaFile(File("clip.flv", SmallFlv()));
-  EXPECT_EQ(question->MediaType, 0);
+  EXPECT_EQ(question->MediaType, zv::TMediaType::Picture);
   EXPECT_FALSE(question->HasMedia());
 }
 
@@ -216,7 +216,7 @@ TEST_F(MediaPanel, RemoveAsksFirstAndVideoOptionsAreKept) {
   panel->Ask = [](const QString&) { return true; };
   zv_test::Click(panel->btQMediaRemove);
   EXPECT_FALSE(question->HasMedia());
-  EXPECT_EQ(question->MediaType, 0);
+  EXPECT_EQ(question->MediaType, zv::TMediaType::Picture);
   EXPECT_FALSE(panel->btQMediaRemove->isVisibleTo(panel.get()));
 }
 
@@ -226,9 +226,9 @@ TEST(MediaPanelRules, VideoInfoAndPreviewPlace) {
   EXPECT_EQ(zv::TMediaPanel::VideoInfoText(1, 2, 3599), "1x2 59:59");
   EXPECT_EQ(zv::TMediaPanel::PreviewImageRect({100, 80}, {140, 128}), QRect(4, 4, 100, 80));
   EXPECT_EQ(zv::TMediaPanel::PreviewImageRect({133, 20}, {140, 128}), QRect(4, 4, 132, 120));
-  EXPECT_EQ(zv::TMediaPanel::MediaTypeForFile("a/b.FLV"), 1);
-  EXPECT_EQ(zv::TMediaPanel::MediaTypeForFile("b.swf"), 2);
-  EXPECT_EQ(zv::TMediaPanel::MediaTypeForFile("b.flv.jpg"), 0);
+  EXPECT_EQ(zv::TMediaPanel::MediaTypeForFile("a/b.FLV"), zv::TMediaType::Video);
+  EXPECT_EQ(zv::TMediaPanel::MediaTypeForFile("b.swf"), zv::TMediaType::FlashMovie);
+  EXPECT_EQ(zv::TMediaPanel::MediaTypeForFile("b.flv.jpg"), zv::TMediaType::Picture);
 }
 
 }  // namespace

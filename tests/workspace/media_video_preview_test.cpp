@@ -220,7 +220,7 @@ TEST_F(VideoPreview, PlayShowsTheMovieOverTheVideoThatAloneItCanReach) {
 // A Flash movie question's Play shows that movie itself, with nothing mounted for it.
 TEST_F(VideoPreview, PlayOnAFlashMovieQuestionShowsThatMovie) {
   panel->OpenMediaFile(Video("anim.swf", "FWS"));
-  ASSERT_EQ(question->MediaType, 2);
+  ASSERT_EQ(question->MediaType, zv::TMediaType::FlashMovie);
   EXPECT_TRUE(panel->btQMediaPlay->isVisibleTo(panel.get()));
   EXPECT_FALSE(panel->IsVideoPlaying());
   panel->btQMediaPlay->click();

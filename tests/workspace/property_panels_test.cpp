@@ -36,8 +36,8 @@ namespace {
 [[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
 // Every field a panel shows, to see that showing changes none of them.
-using QuestionState =
-    std::tuple<int, int, int, int, bool, bool, int, int, bool, int, int, int, std::string, std::string, std::string>;
+using QuestionState = std::tuple<int, zv::TFeedbackMode, zv::TScoreMode, int, bool, bool, int, int, bool, int, int, int,
+                                 std::string, std::string, std::string>;
 QuestionState StateOf(const zv::TQuestion& q) {
   return {q.Attempts,    q.FeedbackMode,  q.ScoreMode,       q.Type,          q.Shuffle,
           q.MustInclude, q.CorrectAction, q.WrongAction,     q.TimeLimited,   q.TimeHours,
@@ -76,22 +76,22 @@ class PropertyPanels : public zv_test::QuizFixture {
     geo->SetName("Geography");
     A = AddQuestion(geo, zv::kSingleAnswer);
     A->Attempts = 3;
-    A->FeedbackMode = 1;
-    A->ScoreMode = 0;
+    A->FeedbackMode = zv::TFeedbackMode::ByQuestion;
+    A->ScoreMode = zv::TScoreMode::ByQuestion;
     B = AddQuestion(geo, zv::kMultipleAnswers);
     B->Attempts = -1;
-    B->FeedbackMode = 1;
+    B->FeedbackMode = zv::TFeedbackMode::ByQuestion;
     B->TimeLimited = true;
     B->TimeHours = 1;
     B->TimeMinutes = 2;
     B->TimeSeconds = 3;
     C = AddQuestion(geo, zv::kTrueFalse);
     C->Attempts = 2;
-    C->FeedbackMode = 0;
+    C->FeedbackMode = zv::TFeedbackMode::None;
     history = quiz->AddCategory();
     history->SetName("History");
     D = AddQuestion(history, zv::kWordBank);
-    D->FeedbackMode = 2;
+    D->FeedbackMode = zv::TFeedbackMode::ByAnswer;
     quiz->Modified = false;
     panels = std::make_unique<zv::TPropertyPanels>(nullptr, [this] { ++edit_button_updates; });
     panels->resize(820, 200);
@@ -133,12 +133,12 @@ TEST_F(PropertyPanels, PanelFollowsTheFocusedItem) {
   EXPECT_EQ(Page(), 1);
   FocusAnswer(A, 0);  // single answer, feedback by question
   EXPECT_EQ(Page(), 1);
-  B->FeedbackMode = 2;  // multiple answers never have feedback by answer
+  B->FeedbackMode = zv::TFeedbackMode::ByAnswer;  // multiple answers never have feedback by answer
   FocusAnswer(B, 0);
   EXPECT_EQ(Page(), 1);
   FocusAnswer(D, 1);  // word bank, feedback by answer
   EXPECT_EQ(Page(), 2);
-  A->FeedbackMode = 2;
+  A->FeedbackMode = zv::TFeedbackMode::ByAnswer;
   FocusAnswer(A, 1);
   EXPECT_EQ(Page(), 2);
   EXPECT_EQ(edit_button_updates, 6);
@@ -202,12 +202,12 @@ TEST_F(PropertyPanels, EveryChangeIsWrittenAndMarksTheQuizModified) {
       {"must include", [&] { Focus(A); }, [&] { zv_test::Click(panels->btQInclude); }, [&] { return A->MustInclude; }},
       {"shuffle", [&] { Focus(A); }, [&] { zv_test::Click(panels->btQShuffle); }, [&] { return !A->Shuffle; }},
       {"score by answer", [&] { Focus(A); }, [&] { zv_test::Click(panels->btQScoreByAnswer); },
-       [&] { return A->ScoreMode == 1; }},
+       [&] { return A->ScoreMode == zv::TScoreMode::ByAnswer; }},
       // Each row starts where the one before left the quiz.
       {"no feedback", [&] { Focus(A); }, [&] { zv_test::Click(panels->btQFeedbackByQuestion); },
-       [&] { return A->FeedbackMode == 0 && panels->btQUnlimitedAttempts->isHidden(); }},
+       [&] { return A->FeedbackMode == zv::TFeedbackMode::None && panels->btQUnlimitedAttempts->isHidden(); }},
       {"feedback by answer", [&] { Focus(A); }, [&] { zv_test::Click(panels->btQFeedbackByAnswer); },
-       [&] { return A->FeedbackMode == 2 && !panels->btQUnlimitedAttempts->isHidden(); }},
+       [&] { return A->FeedbackMode == zv::TFeedbackMode::ByAnswer && !panels->btQUnlimitedAttempts->isHidden(); }},
       {"attempts", [&] { Focus(A); }, [&] { panels->tkQAttempts->setValue(7); }, [&] { return A->Attempts == 7; }},
       {"unlimited", [&] { Focus(A); }, [&] { zv_test::Click(panels->btQUnlimitedAttempts); },
        [&] { return A->Attempts == -1 && panels->pQAttempts->isHidden(); }},

@@ -113,19 +113,19 @@ T Other(T v) {
         [](TQuiz& q) { q.member = Other(q.member); }                                         \
   }
 
-Field Action(const char* label, std::uint8_t TQuiz::*kind, std::string TQuiz::*swf, std::string TQuiz::*url,
+Field Action(const char* label, zv::TFinishAction TQuiz::*kind, std::string TQuiz::*swf, std::string TQuiz::*url,
              std::string TQuiz::*exe, int k) {
   return {label,
           [=](TQuiz& q) {
-            q.*kind = static_cast<std::uint8_t>(k);
+            q.*kind = static_cast<zv::TFinishAction>(k);
             q.*swf = std::string(label) + ".swf";
             q.*url = std::string("http://") + label;
             q.*exe = std::string(label) + ".exe";
           },
-          [=](const TQuiz& q) { return std::to_string(q.*kind) + "|" + q.*swf + "|" + q.*url + "|" + q.*exe; },
+          [=](const TQuiz& q) { return Str(q.*kind) + "|" + q.*swf + "|" + q.*url + "|" + q.*exe; },
           // The dialog writes the kind and the parameter of that kind only.
           [=](TQuiz& q) {
-            q.*kind = 3;
+            q.*kind = zv::TFinishAction::Close;
             q.*(k == 0 ? swf : k == 1 ? url : exe) = "";
           }};
 }
@@ -139,7 +139,7 @@ Field Caption(const char* label, const char* id, const char* value) {
 std::vector<Field> AllFields() {
   return {
       FIELD("title", Title, "Capitals \xE2\x85\x93 <b>quiz</b>"),
-      FIELD("result type", ResultType, 1),
+      FIELD("result type", ResultType, zv::TResultType::GradeLevel),
       FIELD("passing score", PassingScore, 75),
       FIELD("submit one", SubmitOneAtATime, false),
       FIELD("finish without answering", AllowFinishWithoutAnswering, true),
@@ -152,19 +152,19 @@ std::vector<Field> AllFields() {
       FIELD("domain", Domain,
             "\xE9"
             "cole.example"),
-      FIELD("domain action", DomainAction, 1),
+      FIELD("domain action", DomainAction, zv::TAccessAction::Redirect),
       FIELD("domain text", DomainText, "Wrong place \xE2\x9C\x97"),
       FIELD("domain url", DomainUrl, "https://x.example/?a=1&b=2"),
       FIELD("expires", Expires, true),
       {"expiration date", [](TQuiz& q) { q.ExpirationDate = zv::EncodeDate(2031, 4, 5) + 0.25; },
        [](const TQuiz& q) { return std::to_string(q.ExpirationDate); }, nullptr},
-      FIELD("expiration action", ExpirationAction, 1),
+      FIELD("expiration action", ExpirationAction, zv::TAccessAction::Redirect),
       FIELD("expiration text", ExpirationText, "Gone"),
       FIELD("expiration url", ExpirationUrl, "https://y.example/"),
       FIELD("ask user id", AskUserId, true),
       Caption("user id label", "loginlabel", "Matrikel-Nr. \xFC"),
       FIELD("ask password", AskPassword, true),
-      FIELD("password method", PasswordMethod, 2),
+      FIELD("password method", PasswordMethod, zv::TPasswordMethod::OnlineCheck),
       FIELD("password value", PasswordValue, "s3cr\xE8t"),
       FIELD("password url", PasswordUrl, "https://z.example/login.php"),
       FIELD("password get", PasswordGetMethod, true),
@@ -183,7 +183,7 @@ std::vector<Field> AllFields() {
       Action("fail", &TQuiz::FailAction, &TQuiz::FailSwf, &TQuiz::FailUrl, &TQuiz::FailExe, 2),
       FIELD("reporting on", ReportingEnabled, true),
       FIELD("reporting method", ReportingMethod, TReportingMethod::Scorm),
-      FIELD("reporting level", ReportingLevel, 1),
+      FIELD("reporting level", ReportingLevel, zv::TReportingLevel::InteractionsAndScore),
       FIELD("service preset", ScorevaultPreset, false),
       FIELD("service url", ScorevaultUrl, "https://s.example/pipe.php"),
       FIELD("emails", Emails, "a@example.com;b@example.com"),
@@ -235,7 +235,7 @@ TEST_F(QuizProperties, SettingsReachTheQuizOnlyOnOk) {
 
 TEST_F(QuizProperties, ControlRules) {
   quiz->ReportingMethod = TReportingMethod::ServerScript;
-  quiz->PassAction = 1;
+  quiz->PassAction = zv::TFinishAction::GoToUrl;
   quiz->PassUrl = "http://earlier";
   quiz->PassSwf = "stored.swf";
   RunDialog(*quiz, true, [](TPropertiesForm& f) {
@@ -295,7 +295,7 @@ TEST_F(QuizProperties, ControlRules) {
   EXPECT_EQ(quiz->TimeHours, 2);
   EXPECT_EQ(quiz->TimeMinutes, 50);
   EXPECT_EQ(quiz->TimeSeconds, 7);
-  EXPECT_EQ(quiz->PassAction, 0);
+  EXPECT_EQ(quiz->PassAction, zv::TFinishAction::LoadSwf);
   EXPECT_EQ(quiz->PassSwf, "other.swf");
   EXPECT_EQ(quiz->PassUrl, "http://earlier");
   EXPECT_FALSE(quiz->ReportingEnabled);
@@ -312,7 +312,7 @@ TEST_F(QuizProperties, ControlRules) {
 TEST_F(QuizProperties, GradeChangesStayAfterCancelAndMarkTheQuizModified) {
   ASSERT_EQ(quiz->Grades.Count(), 4);  // 0-24, 25-49, 50-74, 75-100
   // A quiz that shows its result as a grade level, so the Results tab shows the grades.
-  quiz->ResultType = 1;
+  quiz->ResultType = zv::TResultType::GradeLevel;
   quiz->ShowResult = true;
   RunDialog(*quiz, false, [](TPropertiesForm& f) {
     QTest::mouseClick(f.TabSet, Qt::LeftButton, {}, f.TabSet->TabRect(3).center());  // "Results"

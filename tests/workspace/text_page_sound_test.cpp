@@ -71,9 +71,9 @@ TEST_F(TextPageSound, SoundPanelsFollowTheFocusedQuestionOnTheirTabs) {
   form->NewProject();
   zv::TCategory& c = *Quiz().Categories[0];
   zv::TQuestion* q1 = c.Questions[0].get();
-  q1->FeedbackMode = 1;
+  q1->FeedbackMode = zv::TFeedbackMode::ByQuestion;
   zv::TQuestion* q2 = c.AddQuestion();
-  q2->FeedbackMode = 1;
+  q2->FeedbackMode = zv::TFeedbackMode::ByQuestion;
   // q2 already has a correct-feedback sound.
   ASSERT_EQ(zv::WaveToMp3(MakeWav("c.wav"), q2->GetCorrectAudioFileName(), 64, true, 22050), 0);
   Quiz().SetModified(false);
@@ -126,7 +126,7 @@ TEST_F(TextPageSound, AnswerSoundShowsWithFeedbackByAnswerAndSpeaksTheAnswersFee
   EXPECT_EQ(p.NotebookProperties->ActivePageIndex(), 1);
   Focus(q);
   p.btQFeedbackByAnswer->click();
-  ASSERT_EQ(q->FeedbackMode, 2);
+  ASSERT_EQ(q->FeedbackMode, zv::TFeedbackMode::ByAnswer);
   FocusAnswer(q, 1);
   ASSERT_EQ(p.NotebookProperties->ActivePageIndex(), 2);
   EXPECT_FALSE(p.pAnswerSound->isVisible());
