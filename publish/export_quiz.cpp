@@ -31,7 +31,7 @@ void AddContentWhenPresent(const fs::path& file, const std::string& destination 
 // A server script: the quiz's own edited copy in the working folder, else the data tree's.
 void AddScript(const TQuiz& quiz, const std::string& name, const std::string& url) {
   const fs::path own = quiz.QuizFolder / name;
-  const fs::path file = RegularFileExists(own) ? own : fs::path(ResolveDataPath(PhpFolder + name));
+  const fs::path file = RegularFileExists(own) ? own : fs::path(ResolveDataPath(AppFolders().PhpFolder + name));
   AddContentWhenPresent(file, UrlToFileName(url));
 }
 
@@ -60,7 +60,7 @@ std::string PhpAddressList(const std::string& emails) {
 void AddMailScript(const TQuiz& quiz, const std::string& url) {
   const std::string name = "sendemail.php";
   const fs::path own = quiz.QuizFolder / name;
-  const fs::path source = RegularFileExists(own) ? own : fs::path(ResolveDataPath(PhpFolder + name));
+  const fs::path source = RegularFileExists(own) ? own : fs::path(ResolveDataPath(AppFolders().PhpFolder + name));
   if (!RegularFileExists(source)) return;
   std::string script = ReadFileBytes(source);
   const std::string empty_list = "$ZV_ALLOWED_RECIPIENTS = [];";
@@ -81,7 +81,7 @@ bool IsStoreQuizId(const std::string& id) {
   return true;
 }
 
-void AddLibrary(const std::string& name) { AddContentWhenPresent(ResolveDataPath(PhpFolder + name)); }
+void AddLibrary(const std::string& name) { AddContentWhenPresent(ResolveDataPath(AppFolders().PhpFolder + name)); }
 
 // Closes the wait window whatever way the build ends.
 class WaitScope {
@@ -323,7 +323,7 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
       // The page script is delivered with the movies.
       const fs::path ieupdate = w / "ieupdate.js";
       try {
-        std::string script = ReadFileBytes(ResolveDataPath(HtmlFolder + "ieupdate.js"));
+        std::string script = ReadFileBytes(ResolveDataPath(AppFolders().HtmlFolder + "ieupdate.js"));
         if (!device_text) script = WithoutDeviceFonts(script);
         WriteFileAtomic(ieupdate, script);
       } catch (const std::exception&) {
@@ -343,7 +343,7 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
         if (!WriteScormManifest(quiz, content)) return Fail(host, Text(Msg::ManifestNotWritten));
         data.AddRootFile((w / "imsmanifest.xml").string());
         // One run-time wrapper serves both versions; the page names its own.
-        data.AddRootFile(ResolveDataPath(HtmlFolder + "APIWrapper.js"));
+        data.AddRootFile(ResolveDataPath(AppFolders().HtmlFolder + "APIWrapper.js"));
         // The schema files the manifest names, beside it as the package format expects.
         for (const fs::path& f : ScormSchemaFiles(quiz.ScoVersion)) data.AddRootFile(f.string());
       }

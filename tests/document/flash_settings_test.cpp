@@ -27,9 +27,9 @@ TEST(FlashSettings, TrustFileHoldsEachFolderOnce) {
 
 TEST(FlashSettings, SwapKeepsThePlayersFileAndPutsItBack) {
   zv_test::FoldersSandbox box;
-  zv::FlashFolder = box.str() + "Flash/";
-  fs::create_directories(zv::FlashFolder);
-  zv::SaveStringToFile("ours", zv::FlashFolder + "settings.sol");
+  zv::AppFolders().FlashFolder = box.str() + "Flash/";
+  fs::create_directories(zv::AppFolders().FlashFolder);
+  zv::SaveStringToFile("ours", zv::AppFolders().FlashFolder + "settings.sol");
   const std::string player = zv::FlashPlayerSettingsFolder();
   fs::create_directories(player);
   zv::SaveStringToFile("theirs", player + "settings.sol");

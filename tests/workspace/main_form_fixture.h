@@ -129,7 +129,7 @@ class MainFormFixture : public ::testing::Test {
     return text;
   }
   // A path in the author's "My Quizzes" folder.
-  QString InMyQuizzes(const QString& name) { return QString::fromStdString(zv::MyQuizzesFolder) + name; }
+  QString InMyQuizzes(const QString& name) { return QString::fromStdString(zv::AppFolders().MyQuizzesFolder) + name; }
   // New quiz, a question text typed, saved as `name` and left open.
   void NewSavedQuiz(const QString& name, const QString& text = QStringLiteral("Question one")) {
     form->NewProject();
