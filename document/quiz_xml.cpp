@@ -388,13 +388,11 @@ void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream
       for (auto& category : Categories) category->WriteXml(categories.append_child("category"), for_player);
     }
 
-    // Sized like the last document, so a large quiz is not copied over and over while it grows.
-    static std::size_t last_size = 0;
-    bytes.reserve(last_size + last_size / 8);
+    bytes.reserve(last_xml_size_ + last_xml_size_ / 8);
     StringWriter writer(bytes);
     doc.save(writer, "\t", pugi::format_indent | pugi::format_write_bom | pugi::format_no_empty_element_tags,
              pugi::encoding_utf8);
-    last_size = bytes.size();
+    last_xml_size_ = bytes.size();
   } catch (const Error&) {
     throw;
   } catch (const std::exception& e) {
