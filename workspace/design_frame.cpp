@@ -256,12 +256,6 @@ void TDesignFrame::SendDesign() {
   if (quiz_) preview_->ApplyDesign(Q(quiz_->GetDesignXml()));
 }
 
-void TDesignFrame::FlushDesign() {
-  if (!design_timer_.isActive()) return;
-  design_timer_.stop();
-  SendDesign();
-}
-
 void TDesignFrame::UpdatePageLogic() {
   const int layout_row = cklGeneralLayout->currentRow();
   layout_options_->setCurrentIndex(layout_row == 1 ? 1 : layout_row == 5 ? 2 : 0);
