@@ -49,7 +49,6 @@ class TLameCoder {
   int InitStream();
   // Samples per chunk (per channel) and the largest output of one chunk in bytes.
   int ChunkSize() const { return chunk_size_; }
-  std::size_t OutputBufferSize() const { return out_size_; }
   // Encodes up to ChunkSize() mono samples (a final chunk may be shorter) and appends the MP3 bytes.
   int EncodeChunk(std::span<const std::int16_t> samples, std::string& out);
   // Flushes the encoder and appends its last bytes.

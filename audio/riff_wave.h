@@ -48,7 +48,6 @@ class WavReader {
   int FrameBytes() const { return format_.Channels * (format_.Bits / 8); }
   // Bytes of sample data, limited to what the file really holds.
   std::uint32_t DataSize() const { return data_size_; }
-  std::int64_t DataStart() const { return data_start_; }
   // Read position in bytes from the first sample.
   std::uint32_t Position() const { return position_; }
   // Moves to a byte offset in the samples (rounded down to a whole frame, at most the data size).

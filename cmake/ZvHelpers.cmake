@@ -1,11 +1,6 @@
 # zv_library(NAME DIR): a static library of every .cpp in the folder (not its sub-folders).
 function(zv_library name)
   file(GLOB _srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  if(NOT _srcs)
-    # A folder whose first code has not landed yet still gives a target others can name.
-    set(_srcs "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")
-    file(WRITE "${_srcs}" "")
-  endif()
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
 endfunction()

@@ -124,7 +124,7 @@ std::filesystem::path CertificateSourceFile(const std::filesystem::path& quiz_fo
   std::error_code ec;
   const std::filesystem::path own = quiz_folder / name;
   if (std::filesystem::is_regular_file(own, ec)) return own;
-  return ResolveDataPath(CertificatesFolder + name);
+  return ResolveDataPath(AppFolders().CertificatesFolder + name);
 }
 
 CertificateFieldBox RenderCertificateField(double left, double top, double right, int text_width, int text_height) {

@@ -67,9 +67,9 @@ std::vector<std::string> ListCheckedImageStyles(std::string_view folder, ListMod
 }
 
 bool WriteAutorunInf(std::string_view file_name, std::string& folder) {
-  const std::string source = ResolveDataPath(MiscFolder + "autorun.inf");
+  const std::string source = ResolveDataPath(AppFolders().MiscFolder + "autorun.inf");
   std::error_code ec;
-  if (MiscFolder.empty() || !fs::is_regular_file(source, ec)) return false;
+  if (AppFolders().MiscFolder.empty() || !fs::is_regular_file(source, ec)) return false;
   std::string text;
   try {
     text = ReadFileBytes(source);

@@ -74,7 +74,7 @@ void SwapFlashSettings(bool on) {
   if (on) {
     if (fs::exists(sol, ec) && !fs::exists(old, ec)) fs::rename(sol, old, ec);
     try {
-      WriteFileAtomic(sol, ReadFileBytes(ResolveDataPath(FlashFolder + "settings.sol")));
+      WriteFileAtomic(sol, ReadFileBytes(ResolveDataPath(AppFolders().FlashFolder + "settings.sol")));
     } catch (const Error&) {
     }
   } else if (fs::exists(old, ec)) {

@@ -22,34 +22,10 @@ namespace zv {
 
 namespace fs = std::filesystem;
 
-std::string ProgramVersion;
-std::string TempRootFolder;
-std::string ProgramFolder;
-std::string DepotFolder;
-std::string SamplesFolder;
-std::string TemplatesFolder;
-std::string SoundsFolder;
-std::string CaptionsFolder;
-std::string ObjectsFolder;
-std::string RadioButtonsFolder;
-std::string CheckBoxesFolder;
-std::string HtmlFolder;
-std::string DesignFolder;
-std::string FlashFolder;
-std::string MiscFolder;
-std::string AiccFolder;
-std::string Scorm12Folder;
-std::string Scorm13Folder;
-std::string HelpFolder;
-std::string IntroFolder;
-std::string PhpFolder;
-std::string CertificatesFolder;
-std::string PatternsFolder;
-std::string TexturesFolder;
-std::string ReportFolder;
-std::string FontsFolder;
-std::string MyQuizzesFolder;
-std::string QuizFolder;
+TAppFolders& AppFolders() {
+  static TAppFolders folders;
+  return folders;
+}
 
 namespace {
 
@@ -61,8 +37,9 @@ std::string WithSlash(std::string p) {
 // The base folder must be a real folder of ours before anything below it is deleted: a link
 // planted in its place would otherwise lead the deletion elsewhere.
 bool TempRootIsOurs() {
-  if (TempRootFolder.empty()) return false;
-  std::string path = TempRootFolder;
+  const std::string& root = AppFolders().TempRootFolder;
+  if (root.empty()) return false;
+  std::string path = root;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
@@ -134,59 +111,52 @@ std::string ChooseTempRoot() {
 }  // namespace
 
 void InitCommonFolders() {
-  ProgramVersion = ProgramVersionString();
-  TempRootFolder = ChooseTempRoot();
-  ProgramFolder = RunningProgramFolder();
+  TAppFolders& f = AppFolders();
+  f.ProgramVersion = ProgramVersionString();
+  f.TempRootFolder = ChooseTempRoot();
+  f.ProgramFolder = RunningProgramFolder();
   std::error_code ec;
-  DepotFolder = ProgramFolder + "Depot/";
-  if (!fs::is_directory(DepotFolder, ec) && !SourceDepotFolder().empty()) DepotFolder = SourceDepotFolder();
-  SamplesFolder = ProgramFolder + "Samples/";
-  TemplatesFolder = DepotFolder + "Templates/";
-  SoundsFolder = DepotFolder + "Sounds/";
-  CaptionsFolder = DepotFolder + "Captions/";
-  ObjectsFolder = DepotFolder + "Objects/";
-  RadioButtonsFolder = ObjectsFolder + "Radio Buttons/";
-  CheckBoxesFolder = ObjectsFolder + "Check Boxes/";
-  HtmlFolder = DepotFolder + "Html/";
-  DesignFolder = DepotFolder + "Design/";
-  FlashFolder = DepotFolder + "Flash/";
-  MiscFolder = DepotFolder + "Misc/";
-  AiccFolder = HtmlFolder + "AICC/";
-  Scorm12Folder = HtmlFolder + "Scorm12/";
-  Scorm13Folder = HtmlFolder + "Scorm13/";
-  HelpFolder = ProgramFolder + "Help/";
-  IntroFolder = DepotFolder + "Intro/";
-  PhpFolder = DepotFolder + "PHP/";
-  CertificatesFolder = DepotFolder + "Certificates/";
-  PatternsFolder = DepotFolder + "Patterns/";
-  TexturesFolder = DepotFolder + "Textures/";
-  ReportFolder = DepotFolder + "Report/";
-  FontsFolder = DepotFolder + "Fonts/";
-  SetDataTreeRoots(DepotFolder, DefaultDataOverlayRoot());
+  f.DepotFolder = f.ProgramFolder + "Depot/";
+  if (!fs::is_directory(f.DepotFolder, ec) && !SourceDepotFolder().empty()) f.DepotFolder = SourceDepotFolder();
+  f.SamplesFolder = f.ProgramFolder + "Samples/";
+  f.TemplatesFolder = f.DepotFolder + "Templates/";
+  f.SoundsFolder = f.DepotFolder + "Sounds/";
+  f.CaptionsFolder = f.DepotFolder + "Captions/";
+  f.ObjectsFolder = f.DepotFolder + "Objects/";
+  f.RadioButtonsFolder = f.ObjectsFolder + "Radio Buttons/";
+  f.CheckBoxesFolder = f.ObjectsFolder + "Check Boxes/";
+  f.HtmlFolder = f.DepotFolder + "Html/";
+  f.DesignFolder = f.DepotFolder + "Design/";
+  f.FlashFolder = f.DepotFolder + "Flash/";
+  f.MiscFolder = f.DepotFolder + "Misc/";
+  f.AiccFolder = f.HtmlFolder + "AICC/";
+  f.Scorm12Folder = f.HtmlFolder + "Scorm12/";
+  f.Scorm13Folder = f.HtmlFolder + "Scorm13/";
+  f.HelpFolder = f.ProgramFolder + "Help/";
+  f.IntroFolder = f.DepotFolder + "Intro/";
+  f.PhpFolder = f.DepotFolder + "PHP/";
+  f.CertificatesFolder = f.DepotFolder + "Certificates/";
+  f.PatternsFolder = f.DepotFolder + "Patterns/";
+  f.TexturesFolder = f.DepotFolder + "Textures/";
+  f.ReportFolder = f.DepotFolder + "Report/";
+  f.FontsFolder = f.DepotFolder + "Fonts/";
+  SetDataTreeRoots(f.DepotFolder, DefaultDataOverlayRoot());
 
   TrustFolderForFlash(GetSpecialFolder(ShellFolder::kProfile));
 
-  MyQuizzesFolder = GetSpecialFolder(ShellFolder::kDocuments) + Text(Msg::MyQuizzesName) + "/";
-  fs::create_directories(MyQuizzesFolder, ec);
+  f.MyQuizzesFolder = GetSpecialFolder(ShellFolder::kDocuments) + Text(Msg::MyQuizzesName) + "/";
+  fs::create_directories(f.MyQuizzesFolder, ec);
 }
 
-void FinalizeCommonFolders() {
-  for (std::string* s :
-       {&ProgramVersion, &TempRootFolder, &ProgramFolder,   &DepotFolder,        &SamplesFolder,    &TemplatesFolder,
-        &SoundsFolder,   &CaptionsFolder, &ObjectsFolder,   &RadioButtonsFolder, &CheckBoxesFolder, &HtmlFolder,
-        &DesignFolder,   &FlashFolder,    &MiscFolder,      &AiccFolder,         &Scorm12Folder,    &Scorm13Folder,
-        &HelpFolder,     &IntroFolder,    &PhpFolder,       &CertificatesFolder, &PatternsFolder,   &TexturesFolder,
-        &ReportFolder,   &FontsFolder,    &MyQuizzesFolder, &QuizFolder}) {
-    s->clear();
-  }
-}
+void FinalizeCommonFolders() { AppFolders() = TAppFolders{}; }
 
 std::string CreateQuizTempFolder() {
-  if (TempRootFolder.empty()) TempRootFolder = ChooseTempRoot();
-  EnsurePrivateFolder(TempRootFolder);
+  TAppFolders& f = AppFolders();
+  if (f.TempRootFolder.empty()) f.TempRootFolder = ChooseTempRoot();
+  EnsurePrivateFolder(f.TempRootFolder);
   for (int n = 1; n < 1000000; ++n) {
-    const std::string path = TempRootFolder + "Quiz" + std::to_string(n) + "/";
-    if (::mkdir(path.c_str(), 0700) == 0) return path;
+    const std::string path = f.TempRootFolder + "Quiz" + std::to_string(n) + "/";
+    if (::mkdir(path.c_str(), 0700) == 0) return f.OpenQuizFolder = path;
     if (errno != EEXIST) break;
   }
   throw Error(Msg::CannotCreateTempDir);
@@ -212,10 +182,11 @@ int OpenFolderBelow(const fs::path& folder, const fs::path& relative, bool creat
 }
 
 void DeleteTempTree(std::string_view folder) {
+  if (!folder.empty() && folder == AppFolders().OpenQuizFolder) AppFolders().OpenQuizFolder.clear();
   if (folder.empty() || !TempRootIsOurs()) return;
   // Inside the base folder by the parts of the path itself; the walk below follows no link, so
   // no real path needs to be worked out first.
-  const fs::path root = fs::path(TempRootFolder).lexically_normal();
+  const fs::path root = fs::path(AppFolders().TempRootFolder).lexically_normal();
   const fs::path relative = fs::path(std::string(folder)).lexically_normal().lexically_relative(root);
   if (relative.empty() || *relative.begin() == "..") return;
   if (relative == "." || relative == "./") {
@@ -242,10 +213,10 @@ void DeleteTempTree(std::string_view folder) {
   ::close(parent);
 }
 
-std::string InstanceLockPath() { return TempRootFolder + ".instance.lock"; }
+std::string InstanceLockPath() { return AppFolders().TempRootFolder + ".instance.lock"; }
 
 NamedLock AcquireInstanceLock(bool& first) {
-  return NamedLock::AcquireInstance(InstanceLockPath(), first, [] { DeleteTempTree(TempRootFolder); });
+  return NamedLock::AcquireInstance(InstanceLockPath(), first, [] { DeleteTempTree(AppFolders().TempRootFolder); });
 }
 
 void CreateFolderChain(std::string_view base, std::string_view relative) {

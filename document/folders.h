@@ -1,8 +1,7 @@
 #pragma once
 // The program's folders: the installed data tree and its sub-folders, the per-user temporary base
 // folder with the working folder of the open quiz, and the author's "My Quizzes" folder. Every
-// folder path ends in "/". The globals are set once by InitCommonFolders at start-up, except
-// QuizFolder, which each new quiz sets.
+// folder path ends in "/".
 
 #include <filesystem>
 #include <string>
@@ -12,49 +11,59 @@
 
 namespace zv {
 
-extern std::string ProgramVersion;
-extern std::string TempRootFolder;
-extern std::string ProgramFolder;
-extern std::string DepotFolder;
-extern std::string SamplesFolder;
-extern std::string TemplatesFolder;
-extern std::string SoundsFolder;
-extern std::string CaptionsFolder;
-extern std::string ObjectsFolder;
-extern std::string RadioButtonsFolder;
-extern std::string CheckBoxesFolder;
-extern std::string HtmlFolder;
-extern std::string DesignFolder;
-extern std::string FlashFolder;
-extern std::string MiscFolder;
-extern std::string AiccFolder;
-extern std::string Scorm12Folder;
-extern std::string Scorm13Folder;
-extern std::string HelpFolder;
-extern std::string IntroFolder;
-extern std::string PhpFolder;
-extern std::string CertificatesFolder;
-extern std::string PatternsFolder;
-extern std::string TexturesFolder;
-extern std::string ReportFolder;
-extern std::string FontsFolder;
-extern std::string MyQuizzesFolder;
-extern std::string QuizFolder;
+// The folders of the program run, in the order InitCommonFolders sets them. One object holds them all,
+// reached through AppFolders(); only start-up (and tests pointing the program at a sandbox) write it.
+struct TAppFolders {
+  std::string ProgramVersion;  // the program's version text (not a folder)
+  std::string TempRootFolder;
+  std::string ProgramFolder;
+  std::string DepotFolder;
+  std::string SamplesFolder;
+  std::string TemplatesFolder;
+  std::string SoundsFolder;
+  std::string CaptionsFolder;
+  std::string ObjectsFolder;
+  std::string RadioButtonsFolder;
+  std::string CheckBoxesFolder;
+  std::string HtmlFolder;
+  std::string DesignFolder;
+  std::string FlashFolder;
+  std::string MiscFolder;
+  std::string AiccFolder;
+  std::string Scorm12Folder;
+  std::string Scorm13Folder;
+  std::string HelpFolder;
+  std::string IntroFolder;
+  std::string PhpFolder;
+  std::string CertificatesFolder;
+  std::string PatternsFolder;
+  std::string TexturesFolder;
+  std::string ReportFolder;
+  std::string FontsFolder;
+  std::string MyQuizzesFolder;
+  // The working folder of the open quiz: set when CreateQuizTempFolder makes it and cleared when
+  // DeleteTempTree removes it; empty while no quiz is open.
+  std::string OpenQuizFolder;
+};
 
-// Sets every global in order and creates the temporary base folder and "My Quizzes" when missing.
+// The program's one folders object.
+TAppFolders& AppFolders();
+
+// Sets every folder in order and creates the temporary base folder and "My Quizzes" when missing.
 // The data tree is ProgramFolder + "Depot/" when it exists, otherwise the source tree's (a program
 // run from its build tree). Called explicitly by main() and by tests, never from a static
 // initialiser, because it touches the file system.
 void InitCommonFolders();
-// Clears every global again.
+// Clears every folder again.
 void FinalizeCommonFolders();
 
 // The per-user temporary base folder: "ZentrovaTemp-<uid>/" in the system temporary folder. When
 // another user holds that name, InitCommonFolders takes "ZentrovaTemp/" in the user's runtime folder.
 std::string TempRootFolderPath();
 
-// Creates the next free working folder TempRootFolder + "Quiz<N>/" (N from 1) and returns it. The
-// creation itself is the test for "free", so two instances never share one. Throws zv::Error
+// Creates the next free working folder TempRootFolder + "Quiz<N>/" (N from 1), makes it the open
+// quiz's (OpenQuizFolder) and returns it. The creation itself is the test for "free", so two
+// instances never share one. Throws zv::Error
 // (Msg::CannotCreateTempDir, or Msg::UnsafeTempFolder for a base folder that is a link or not
 // ours) when no folder could be made.
 std::string CreateQuizTempFolder();
@@ -62,7 +71,8 @@ std::string CreateQuizTempFolder();
 // Deletes everything below `folder` when it lies inside the temporary base folder (by the path's
 // own parts), and the folder itself unless it is the base folder. No part of the way is followed
 // when it is a link: a link is removed, never what it points at. The base folder keeps the
-// instance lock's files. Failures are ignored: what cannot be deleted stays.
+// instance lock's files. Failures are ignored: what cannot be deleted stays. Deleting the open
+// quiz's folder clears OpenQuizFolder.
 void DeleteTempTree(std::string_view folder);
 
 // The folder `relative` below `folder` opened as a descriptor, walked one part at a time and never

@@ -160,26 +160,6 @@ THyperlinkData* TQEdit::AddLink(int from, int to) {
   return AddSorted(LinkRanges, std::move(link));
 }
 
-void TQEdit::DeleteRange(RangeList list, int index) {
-  auto erase = [index](auto& v) {
-    if (index >= 0 && index < static_cast<int>(v.size())) v.erase(v.begin() + index);
-  };
-  switch (list) {
-    case RangeList::Bold:
-      erase(BoldRanges);
-      break;
-    case RangeList::Italic:
-      erase(ItalicRanges);
-      break;
-    case RangeList::Underline:
-      erase(UnderlineRanges);
-      break;
-    case RangeList::Link:
-      erase(LinkRanges);
-      break;
-  }
-}
-
 namespace {
 
 // Cuts the span from..to out of one range: the parts before and after it, each when not empty.
@@ -200,31 +180,6 @@ void AddSplitParts(std::vector<R>& out, const R& range, int from, int to) {
 }
 
 }  // namespace
-
-void TQEdit::SplitRange(RangeList list, int index, int from, int to) {
-  auto split = [&](auto& v) {
-    if (index < 0 || index >= static_cast<int>(v.size())) return;
-    auto range = v[index];
-    if (!(range.From <= from && to <= range.To)) return;
-    v.erase(v.begin() + index);
-    AddSplitParts(v, range, from, to);
-    SortByFrom(v);
-  };
-  switch (list) {
-    case RangeList::Bold:
-      split(BoldRanges);
-      break;
-    case RangeList::Italic:
-      split(ItalicRanges);
-      break;
-    case RangeList::Underline:
-      split(UnderlineRanges);
-      break;
-    case RangeList::Link:
-      split(LinkRanges);
-      break;
-  }
-}
 
 // Every range of the list is clipped exactly once: the parts a split produces are collected apart
 // and sorted in afterwards, so re-sorting cannot move an unvisited range past the walk.

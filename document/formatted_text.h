@@ -97,8 +97,6 @@ struct THyperlinkData : TTextFormatData {
 // A link address the player may open: http, https, mailto, ftp, or a relative address (no scheme).
 bool IsAllowedLinkUrl(const std::string& url);
 
-enum class RangeList { Bold, Italic, Underline, Link };
-
 class TQEdit {
  public:
   explicit TQEdit(TCategory* owner);
@@ -134,8 +132,6 @@ class TQEdit {
   void AddUnderline(int from, int to);
   THyperlinkData* AddLink(int from, int to);
 
-  void DeleteRange(RangeList list, int index);
-  void SplitRange(RangeList list, int index, int from, int to);
   // `styles` is a set of StyleBits.
   void ClipFormatRanges(int from, int to, bool deleted, int styles);
   void ShiftFormatRanges(int position, int count);

@@ -11,9 +11,9 @@ namespace zv {
 bool ShowHelpTopic(std::string_view topic) {
   const std::size_t hash = topic.find('#');
   const std::string_view page = topic.substr(0, hash);
-  if (HelpFolder.empty() || page.empty()) return false;
+  if (AppFolders().HelpFolder.empty() || page.empty()) return false;
   // FindIgnoringCase refuses "." and ".." parts, so the page stays inside the help folder.
-  const std::string file = FindIgnoringCase(HelpFolder, page);
+  const std::string file = FindIgnoringCase(AppFolders().HelpFolder, page);
   if (file.empty()) return false;
   return OpenWithShell(file);
 }

@@ -60,8 +60,7 @@ TDateTime DateTimeNow() {
 TQuiz::TQuiz(QuizHost* host) : Host(host) {
   LastCategoryId = 0;
   LastQuestionId = 0;
-  zv::QuizFolder = CreateQuizTempFolder();
-  QuizFolder = zv::QuizFolder;
+  QuizFolder = CreateQuizTempFolder();
 
   FileTitle = Text(Msg::UntitledName);
   Folder.clear();
@@ -81,7 +80,7 @@ TQuiz::TQuiz(QuizHost* host) : Host(host) {
   for (const char* name : {"certificate.jpg", "certificate.xml"}) {
     const std::filesystem::path target = QuizFolder / name;
     if (RegularFileExists(target)) continue;
-    const std::string source = ResolveDataPath(CertificatesFolder + name);
+    const std::string source = ResolveDataPath(AppFolders().CertificatesFolder + name);
     std::error_code ec;
     if (RegularFileExists(source)) std::filesystem::copy_file(source, target, ec);
   }
@@ -99,7 +98,7 @@ TQuiz::TQuiz(QuizHost* host) : Host(host) {
 
   PlayerStyle = "classic";
   StandaloneTitle = Text(Msg::DefaultStandaloneTitle);
-  OutputFolder = MyQuizzesFolder;
+  OutputFolder = AppFolders().MyQuizzesFolder;
   FtpPath = "/";
 
   TDesignQuizTexts texts;
@@ -109,7 +108,7 @@ TQuiz::TQuiz(QuizHost* host) : Host(host) {
   InfoMessage = texts.InfoMessage;
   // A damaged preset leaves what was read before the damage; the rest keeps the defaults.
   texts.Emails = Emails;
-  LoadDesignPreset(ResolveDataPath(DesignFolder + "default.zvdesign"), Design, texts);
+  LoadDesignPreset(ResolveDataPath(AppFolders().DesignFolder + "default.zvdesign"), Design, texts);
   PassMessage = texts.PassMessage;
   FailMessage = texts.FailMessage;
   Emails = texts.Emails;
@@ -130,9 +129,7 @@ TQuiz::~TQuiz() {
     Categories.pop_back();
     InvalidateRowPlaces();
   }
-  const std::string folder = QuizFolder.string();
-  DeleteTempTree(folder);
-  if (zv::QuizFolder == folder) zv::QuizFolder.clear();
+  DeleteTempTree(QuizFolder.string());
 }
 
 void TQuiz::SetModified(bool value) {
@@ -283,16 +280,16 @@ std::filesystem::path DesignPicture(const std::filesystem::path& quiz_folder, co
 }  // namespace
 
 std::filesystem::path TQuiz::GetBackgroundPatternFileName() const {
-  return DesignPicture(QuizFolder, Design.PlayerPatternFile, "pattern.jpg", PatternsFolder);
+  return DesignPicture(QuizFolder, Design.PlayerPatternFile, "pattern.jpg", AppFolders().PatternsFolder);
 }
 std::filesystem::path TQuiz::GetBackgroundTextureFileName() const {
-  return DesignPicture(QuizFolder, Design.PlayerTextureFile, "texture.jpg", TexturesFolder);
+  return DesignPicture(QuizFolder, Design.PlayerTextureFile, "texture.jpg", AppFolders().TexturesFolder);
 }
 std::filesystem::path TQuiz::GetPanelPatternFileName() const {
-  return DesignPicture(QuizFolder, Design.SlidePatternFile, "panel_pattern.jpg", PatternsFolder);
+  return DesignPicture(QuizFolder, Design.SlidePatternFile, "panel_pattern.jpg", AppFolders().PatternsFolder);
 }
 std::filesystem::path TQuiz::GetPanelTextureFileName() const {
-  return DesignPicture(QuizFolder, Design.SlideTextureFile, "panel_texture.jpg", TexturesFolder);
+  return DesignPicture(QuizFolder, Design.SlideTextureFile, "panel_texture.jpg", AppFolders().TexturesFolder);
 }
 bool TQuiz::HasBackgroundPattern() const { return RegularFileExists(GetBackgroundPatternFileName()); }
 bool TQuiz::HasBackgroundTexture() const { return RegularFileExists(GetBackgroundTextureFileName()); }
@@ -313,7 +310,7 @@ void TQuiz::DeletePanelTexture() {
   if (IsCustom(Design.SlideTextureFile)) RemoveFile(GetPanelTextureFileName());
 }
 
-void TQuiz::LoadDefaultCaptions() { LoadCaptions(ResolveDataPath(CaptionsFolder + "default.xml")); }
+void TQuiz::LoadDefaultCaptions() { LoadCaptions(ResolveDataPath(AppFolders().CaptionsFolder + "default.xml")); }
 
 bool TQuiz::LoadCaptions(const std::filesystem::path& file) {
   try {

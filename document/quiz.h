@@ -276,6 +276,9 @@ class TQuiz : public TQuizSettings {
   mutable std::uint64_t places_generation_ = 0;
   mutable int places_line_height_ = 0;
   const FolderListing* working_files_ = nullptr;  // the working folder, while writing
+  // The size of the last quiz XML this quiz wrote: the next one's buffer is reserved from it, so a
+  // large quiz is not copied over and over while its document grows.
+  std::size_t last_xml_size_ = 0;
   pugi::xml_node FindCaption(const std::string& group, const std::string& id) const;
 };
 

@@ -84,12 +84,6 @@ bool TQuizParser::MoveNext() {
   return false;
 }
 
-bool TQuizParser::MovePrevious() {
-  if (position_ <= 1) return false;
-  --position_;
-  return true;
-}
-
 void TQuizParser::SetPosition(int position, int kind) {
   if (kind == 0) {
     position_ = std::max(position, 1);
@@ -103,8 +97,6 @@ void TQuizParser::SelectWord(int length) {
   word_length_ = length;
   position_ = std::max(position_ - length, 1);
 }
-
-void TQuizParser::SkipWord() { position_ += word_length_; }
 
 void TQuizParser::ReplaceWord(const std::string& replacement) {
   if (!edit_) return;
@@ -148,11 +140,6 @@ void TQuizParser::ShowWord() {
   edit_->SelLength = word_length_;
   edit_->ScrollIntoView();
   quiz_.Redraw();
-}
-
-void TQuizParser::GetEditBounds(int& left, int& top, int& right, int& bottom) const {
-  left = top = right = bottom = 0;
-  if (edit_) edit_->GetBounds(left, top, right, bottom);
 }
 
 bool TQuizParser::Revalidate() {

@@ -31,24 +31,17 @@ class TQuizParser {
   // Advances one character; past the end of a text (or of the end limit) the next text of the walk
   // starts at position 1. False when there is none: the focused text then loses its selection.
   bool MoveNext();
-  // Steps back one character within the text; false at position 1.
-  bool MovePrevious();
   // Kind 0 sets the position (at least 1); kind 1 switches the end limit on at that position.
   void SetPosition(int position, int kind);
   int GetPosition() const { return position_; }
   // Remembers the word's length and moves the position back by it, to the word's start.
   void SelectWord(int length);
-  int WordLength() const { return word_length_; }
   // Replaces the word at the position with `replacement` in the current text, as one step of that
   // text's undo list; the position moves past the replacement and the quiz is marked modified.
   void ReplaceWord(const std::string& replacement);
-  // Moves the position past the current word.
-  void SkipWord();
   // Focuses the current text on the outline, expands its item, selects the word and scrolls it
   // into view.
   void ShowWord();
-  // The current text's rectangle on the outline surface.
-  void GetEditBounds(int& left, int& top, int& right, int& bottom) const;
 
   TQEdit* CurrentEdit() const { return edit_; }
   bool EndLimitOn() const { return limit_on_; }

@@ -206,12 +206,11 @@ void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream
 
     if (for_player && stream) {
       // Sized like the last document, so a large quiz is not copied over and over while it grows.
-      static std::size_t last_size = 0;
       std::string bytes;
-      bytes.reserve(last_size + last_size / 8);
+      bytes.reserve(last_xml_size_ + last_xml_size_ / 8);
       StringWriter writer(bytes);
       WriteXmlPieces(doc, category_writers, writer, {});
-      last_size = bytes.size();
+      last_xml_size_ = bytes.size();
       *stream = std::move(bytes);
     } else {
       XmlFileOutput file(QuizFolder / "quiz.xml");

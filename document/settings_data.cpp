@@ -108,12 +108,12 @@ bool LoadSettings(const Registry& registry, TSettingsData& data) {
   } catch (const Error&) {
     ok = false;
   }
-  if (!IsFolder(data.LastFolder)) data.LastFolder = MyQuizzesFolder;
+  if (!IsFolder(data.LastFolder)) data.LastFolder = AppFolders().MyQuizzesFolder;
   return ok;
 }
 
 void SetDefaultSettings(int screen_width, TSettingsData& data) {
-  data.LastFolder = MyQuizzesFolder;
+  data.LastFolder = AppFolders().MyQuizzesFolder;
   data.WindowState = TWindowState::Normal;
   data.WindowBounds.Left = (screen_width - 850) / 2;
   data.WindowBounds.Top = 30;
@@ -152,14 +152,14 @@ void FillRecentFromSamples(TSettingsData& data) {
   for (std::string& s : data.RecentFiles) s.clear();
   std::vector<std::string> names;
   std::error_code ec;
-  for (fs::directory_iterator it(SamplesFolder, ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(AppFolders().SamplesFolder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (AsciiLower(it->path().extension().string()) == ".pzv") names.push_back(name);
   }
   // Directory order is arbitrary here; name order makes the list the same on every machine.
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return AsciiLower(a) < AsciiLower(b); });
-  for (const std::string& name : names) AddRecentFile(SamplesFolder + name, data);
+  for (const std::string& name : names) AddRecentFile(AppFolders().SamplesFolder + name, data);
 }
 
 }  // namespace zv

@@ -27,7 +27,7 @@ std::string CreateOverlayFolder(const std::string& installed_folder) {
 
 }  // namespace
 
-std::string UserDesignFolder() { return CreateOverlayFolder(DesignFolder); }
+std::string UserDesignFolder() { return CreateOverlayFolder(AppFolders().DesignFolder); }
 
 std::string DefaultDesignPresetTarget() { return UserDesignFolder() + "default.zvdesign"; }
 
@@ -39,7 +39,7 @@ void SaveDefaultCaptions(const pugi::xml_document& captions) {
   if (pugi::xml_node root = captions.document_element()) doc.append_copy(root);
   std::ostringstream out;
   doc.save(out, "\t", pugi::format_indent | pugi::format_no_empty_element_tags, pugi::encoding_utf8);
-  WriteFileAtomic(CreateOverlayFolder(CaptionsFolder) + "default.xml", out.str());
+  WriteFileAtomic(CreateOverlayFolder(AppFolders().CaptionsFolder) + "default.xml", out.str());
 }
 
 std::string CaptionGroupCaption(std::string_view element_name) {

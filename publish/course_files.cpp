@@ -41,10 +41,10 @@ void SaveAsLines(const std::filesystem::path& file, const std::string& text) { W
 std::string FileTitle8(const TQuiz& quiz) { return Utf8ToCp1252(quiz.FileTitle); }
 
 std::string HtmlTemplateFolder(const TQuiz& quiz) {
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Aicc) return AiccFolder;
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Aicc) return AppFolders().AiccFolder;
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorm)
-    return quiz.ScoVersion == TScoVersion::Scorm12 ? Scorm12Folder : Scorm13Folder;
-  return HtmlFolder;
+    return quiz.ScoVersion == TScoVersion::Scorm12 ? AppFolders().Scorm12Folder : AppFolders().Scorm13Folder;
+  return AppFolders().HtmlFolder;
 }
 
 // One CSV field of the AICC files: in double quotes, an embedded quote doubled.
@@ -233,8 +233,9 @@ bool WriteScormManifest(const TQuiz& quiz, const std::vector<std::string>& conte
   std::filesystem::remove(target, ec);  // a failed write must not leave an earlier manifest behind
   try {
     EnsureBuildFolder(quiz);
-    const std::string source = ReadFileBytes(
-        ResolveDataPath((quiz.ScoVersion != TScoVersion::Scorm12 ? Scorm13Folder : Scorm12Folder) + "imsmanifest.xml"));
+    const std::string source = ReadFileBytes(ResolveDataPath(
+        (quiz.ScoVersion != TScoVersion::Scorm12 ? AppFolders().Scorm13Folder : AppFolders().Scorm12Folder) +
+        "imsmanifest.xml"));
     pugi::xml_document doc;
     if (!doc.load_buffer(source.data(), source.size(), pugi::parse_default | pugi::parse_declaration,
                          pugi::encoding_utf8)) {
@@ -312,17 +313,19 @@ void WriteAiccFiles(const TQuiz& quiz) {
                   CsvLine({"System_ID", "type", "command_line", "Max_Time_Allowed", "time_limit_action", "Max_Score",
                            "Core_Vendor", "System_Vendor", "File_name", "Mastery_Score", "Web_Launch", "AU_Password"}) +
                       CsvLine({i, "Quiz", "", "", "", "100", "", "HTML", n + "_main.html", s, "", ""}));
-  WriteFileAtomic(w / (base + "_comm.html"), ReadTemplateLines(AiccFolder + "comm.html"));
-  WriteFileAtomic(w / (base + "_results.html"), ReadTemplateLines(AiccFolder + "results.html"));
-  WriteFileAtomic(w / (base + "_main.html"), ReplaceAllIgnoreCase(ReadTemplateLines(AiccFolder + "main.html"),
-                                                                  "<%QUIZ SWF FILENAME%>", UriPath(quiz.FileTitle)));
+  WriteFileAtomic(w / (base + "_comm.html"), ReadTemplateLines(AppFolders().AiccFolder + "comm.html"));
+  WriteFileAtomic(w / (base + "_results.html"), ReadTemplateLines(AppFolders().AiccFolder + "results.html"));
+  WriteFileAtomic(w / (base + "_main.html"),
+                  ReplaceAllIgnoreCase(ReadTemplateLines(AppFolders().AiccFolder + "main.html"),
+                                       "<%QUIZ SWF FILENAME%>", UriPath(quiz.FileTitle)));
 }
 
 // Where the in-program player finds it too.
 std::vector<std::filesystem::path> EmulatorFiles() { return FilesOfDataFolder("Flash/ruffle/"); }
 
 std::vector<std::filesystem::path> ScormSchemaFiles(TScoVersion sco_version) {
-  return FilesOfDataFolder((sco_version == TScoVersion::Scorm12 ? Scorm12Folder : Scorm13Folder) + "Schemas/");
+  return FilesOfDataFolder(
+      (sco_version == TScoVersion::Scorm12 ? AppFolders().Scorm12Folder : AppFolders().Scorm13Folder) + "Schemas/");
 }
 
 void SetManifestDefaults(TQuiz& quiz) {

@@ -30,7 +30,9 @@ class TExportData {
   }
 };
 
-// The one file set of the program run; empty between exports.
+// The file set of the export in progress: filled by ExportQuiz and delivered by CopyExportFiles or
+// the upload window; empty between exports. Nothing else fills it (a preview gathers its media into
+// a list of its own).
 TExportData& ExportData();
 
 // The name an entry is delivered under: its destination, or the source's file name when the

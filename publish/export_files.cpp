@@ -133,7 +133,7 @@ bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder) {
   }
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorevault && !quiz.ScorevaultPreset) {
     if (!EnsureFolder(content / "storage")) return Fail(host, Msg::CannotCreateStorageFolder);
-    if (!deliver(ResolveDataPath(PhpFolder + "storage/pipe.php"), "storage/pipe.php")) {
+    if (!deliver(ResolveDataPath(AppFolders().PhpFolder + "storage/pipe.php"), "storage/pipe.php")) {
       return Fail(host, Msg::FilesNotCopied);
     }
     try {
@@ -148,7 +148,7 @@ bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder) {
     // Kept out of the delivered list, so that no later export removes or replaces it.
     const fs::path settings = content / "storage" / kStoreSettingsFile;
     if (!fs::exists(settings, ec) &&
-        !CopyFileAtomic(ResolveDataPath(PhpFolder + "storage/" + kStoreSettingsFile), settings)) {
+        !CopyFileAtomic(ResolveDataPath(AppFolders().PhpFolder + "storage/" + kStoreSettingsFile), settings)) {
       return Fail(host, Msg::FilesNotCopied);
     }
   }

@@ -26,15 +26,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void AddContentWhenPresent(const fs::path& file, const std::string& destination = {}) {
-  if (RegularFileExists(file)) ExportData().AddContentFile(file.string(), destination);
+void AddContentWhenPresent(TExportData& data, const fs::path& file, const std::string& destination = {}) {
+  if (RegularFileExists(file)) data.AddContentFile(file.string(), destination);
 }
 
 // A server script: the quiz's own edited copy in the working folder, else the data tree's.
-void AddScript(const TQuiz& quiz, const std::string& name, const std::string& url) {
+void AddScript(TExportData& data, const TQuiz& quiz, const std::string& name, const std::string& url) {
   const fs::path own = quiz.QuizFolder / name;
-  const fs::path file = RegularFileExists(own) ? own : fs::path(ResolveDataPath(PhpFolder + name));
-  AddContentWhenPresent(file, UrlToFileName(url));
+  const fs::path file = RegularFileExists(own) ? own : fs::path(ResolveDataPath(AppFolders().PhpFolder + name));
+  AddContentWhenPresent(data, file, UrlToFileName(url));
 }
 
 // The quiz's result addresses as the PHP array of the mail script's allow-list.
@@ -59,10 +59,10 @@ std::string PhpAddressList(const std::string& emails) {
 }
 
 // The mail script goes out with the quiz's own result addresses as the only ones it mails to.
-void AddMailScript(const TQuiz& quiz, const std::string& url) {
+void AddMailScript(TExportData& data, const TQuiz& quiz, const std::string& url) {
   const std::string name = "sendemail.php";
   const fs::path own = quiz.QuizFolder / name;
-  const fs::path source = RegularFileExists(own) ? own : fs::path(ResolveDataPath(PhpFolder + name));
+  const fs::path source = RegularFileExists(own) ? own : fs::path(ResolveDataPath(AppFolders().PhpFolder + name));
   if (!RegularFileExists(source)) return;
   std::string script = ReadFileBytes(source);
   const std::string empty_list = "$ZV_ALLOWED_RECIPIENTS = [];";
@@ -71,7 +71,7 @@ void AddMailScript(const TQuiz& quiz, const std::string& url) {
   }
   const fs::path deployed = BuildFolder(quiz) / name;
   WriteFileAtomic(deployed, script);
-  AddContentWhenPresent(deployed, UrlToFileName(url));
+  AddContentWhenPresent(data, deployed, UrlToFileName(url));
 }
 
 // The store's own rule for a quiz id: the key file is named after it.
@@ -83,7 +83,9 @@ bool IsStoreQuizId(const std::string& id) {
   return true;
 }
 
-void AddLibrary(const std::string& name) { AddContentWhenPresent(ResolveDataPath(PhpFolder + name)); }
+void AddLibrary(TExportData& data, const std::string& name) {
+  AddContentWhenPresent(data, ResolveDataPath(AppFolders().PhpFolder + name));
+}
 
 // Closes the wait window whatever way the build ends.
 class WaitScope {
@@ -125,9 +127,9 @@ std::string WithDeviceFonts(std::string script, const std::vector<std::string>& 
   return script;
 }
 
-std::vector<std::string> ContentNames() {
+std::vector<std::string> ContentNames(const TExportData& data) {
   std::vector<std::string> names;
-  for (const auto& f : ExportData().Content) names.push_back(DeliveredName(f));
+  for (const auto& f : data.Content) names.push_back(DeliveredName(f));
   return names;
 }
 
@@ -221,58 +223,59 @@ std::string ZipSuffix(const TQuiz& quiz) {
   return ".zip";
 }
 
-void CollectQuizMedia(const TQuiz& quiz) {
+void CollectQuizMedia(const TQuiz& quiz, TExportData& data) {
   if (quiz.ShowIntroduction) {
-    AddContentWhenPresent(quiz.GetIntroAudioFileName());
-    AddContentWhenPresent(quiz.GetIntroImageFileName());
+    AddContentWhenPresent(data, quiz.GetIntroAudioFileName());
+    AddContentWhenPresent(data, quiz.GetIntroImageFileName());
   }
   for (const auto& category : quiz.Categories) {
     for (const auto& q : category->Questions) {
-      AddContentWhenPresent(q->GetAudioFileName());
+      AddContentWhenPresent(data, q->GetAudioFileName());
       // The player plays the right and wrong recordings with feedback by question and by answer alike.
       if (q->FeedbackMode != TFeedbackMode::None) {
-        AddContentWhenPresent(q->GetCorrectAudioFileName());
-        AddContentWhenPresent(q->GetWrongAudioFileName());
+        AddContentWhenPresent(data, q->GetCorrectAudioFileName());
+        AddContentWhenPresent(data, q->GetWrongAudioFileName());
       }
-      AddContentWhenPresent(q->GetReviewAudioFileName());
+      AddContentWhenPresent(data, q->GetReviewAudioFileName());
       // An answer's own recording plays when the answer is chosen, whatever the feedback.
-      for (const auto& a : q->Answers) AddContentWhenPresent(a->GetAudioFileName());
-      AddContentWhenPresent(q->GetMediaFileName());
+      for (const auto& a : q->Answers) AddContentWhenPresent(data, a->GetAudioFileName());
+      AddContentWhenPresent(data, q->GetMediaFileName());
     }
   }
   if (!quiz.ShowResult) {
-    AddContentWhenPresent(quiz.GetInfoAudioFileName());
+    AddContentWhenPresent(data, quiz.GetInfoAudioFileName());
   } else {
     // With grades, a score that falls in no grade's range takes the pass or fail sound.
-    AddContentWhenPresent(quiz.GetPassAudioFileName());
-    AddContentWhenPresent(quiz.GetFailAudioFileName());
+    AddContentWhenPresent(data, quiz.GetPassAudioFileName());
+    AddContentWhenPresent(data, quiz.GetFailAudioFileName());
     if (quiz.ResultType == TResultType::GradeLevel) {
-      for (const auto& grade : quiz.Grades.Items) AddContentWhenPresent(grade->GetAudioFileName(quiz.QuizFolder));
+      for (const auto& grade : quiz.Grades.Items) AddContentWhenPresent(data, grade->GetAudioFileName(quiz.QuizFolder));
     }
   }
   // The player offers the certificate on every pass when it is on, with grades and without a result shown too.
   if (quiz.Certificate) {
-    AddContentWhenPresent(quiz.QuizFolder / "certificate.jpg");
-    AddContentWhenPresent(quiz.QuizFolder / "certificate.xml");
+    AddContentWhenPresent(data, quiz.QuizFolder / "certificate.jpg");
+    AddContentWhenPresent(data, quiz.QuizFolder / "certificate.xml");
   }
-  if (quiz.AskPassword && quiz.PasswordMethod == TPasswordMethod::OnlineCheck) AddScript(quiz, "login.php", quiz.PasswordUrl);
+  if (quiz.AskPassword && quiz.PasswordMethod == TPasswordMethod::OnlineCheck) AddScript(data, quiz, "login.php", quiz.PasswordUrl);
   // No hosted service stands behind the save and mail presets: the player then calls the script of the
   // same name beside the quiz, so the export deploys it there.
   // The results store's learners are offered their result as a file when the store refuses it, through the
   // same script, so it goes out with the store too.
   const bool store = quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorevault;
   if (quiz.Design.SaveButton || store) {
-    AddScript(quiz, "savetodisk.php",
-              quiz.Design.SavePreset || quiz.Design.SaveUrl.empty() ? std::string("savetodisk.php") : quiz.Design.SaveUrl);
+    AddScript(
+        data, quiz, "savetodisk.php",
+        quiz.Design.SavePreset || quiz.Design.SaveUrl.empty() ? std::string("savetodisk.php") : quiz.Design.SaveUrl);
   }
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::SendEmail) {
-    AddMailScript(quiz, quiz.SendEmailPreset ? std::string("sendemail.php") : quiz.SendEmailUrl);
-    AddLibrary("class.phpmailer.php");
-    AddLibrary("class.smtp.php");
+    AddMailScript(data, quiz, quiz.SendEmailPreset ? std::string("sendemail.php") : quiz.SendEmailUrl);
+    AddLibrary(data, "class.phpmailer.php");
+    AddLibrary(data, "class.smtp.php");
   }
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::ServerScript) {
-    AddScript(quiz, "reportscore.php", quiz.ScriptScoreUrl);
-    AddLibrary("class.xml2array.php");
+    AddScript(data, quiz, "reportscore.php", quiz.ScriptScoreUrl);
+    AddLibrary(data, "class.xml2array.php");
   }
 }
 
@@ -317,7 +320,7 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
     if (flash) {
       data.AddContentFile(MainMovieFile(quiz).string());
       data.AddContentFile(DataMovieFile(quiz).string());
-      CollectQuizMedia(quiz);
+      CollectQuizMedia(quiz, data);
       // The SWF emulator beside the movie: browsers without a Flash player play the quiz through it. Its device
       // fonts go out only for a quiz that shows device text (a browser fetches them all before the first
       // screen). A quiz whose letters the faces lack gets the build's font movie in their place.
@@ -332,7 +335,7 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
       // The page script is delivered with the movies.
       const fs::path ieupdate = w / "ieupdate.js";
       try {
-        std::string script = ReadFileBytes(ResolveDataPath(HtmlFolder + "ieupdate.js"));
+        std::string script = ReadFileBytes(ResolveDataPath(AppFolders().HtmlFolder + "ieupdate.js"));
         if (!ship_faces) {
           script = WithDeviceFonts(
               script, device_text ? std::vector<std::string>{kDeviceFontMovieName} : std::vector<std::string>{});
@@ -350,12 +353,12 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
           data.AddRootFile((w / (n + ext)).string());
         }
       } else if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorm) {
-        std::vector<std::string> content = ContentNames();
+        std::vector<std::string> content = ContentNames(data);
         content.push_back("ieupdate.js");
         if (!WriteScormManifest(quiz, content)) return Fail(host, Text(Msg::ManifestNotWritten));
         data.AddRootFile((w / "imsmanifest.xml").string());
         // One run-time wrapper serves both versions; the page names its own.
-        data.AddRootFile(ResolveDataPath(HtmlFolder + "APIWrapper.js"));
+        data.AddRootFile(ResolveDataPath(AppFolders().HtmlFolder + "APIWrapper.js"));
         // The schema files the manifest names, beside it as the package format expects.
         for (const fs::path& f : ScormSchemaFiles(quiz.ScoVersion)) data.AddRootFile(f.string());
       }
@@ -383,7 +386,7 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
     } else if (standalone) {
       data.AddContentFile(MainMovieFile(quiz).string());
       data.AddContentFile(DataMovieFile(quiz).string());
-      CollectQuizMedia(quiz);
+      CollectQuizMedia(quiz, data);
       // The Windows player program is not part of this version's set; the rest is delivered.
       const fs::path config = w / "standalone.xml";
       WritePlayerConfig(quiz, config);

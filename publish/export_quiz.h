@@ -24,8 +24,8 @@ inline constexpr const char* kPackageOwnerFile = ".zentrova-package";
 // True when the export ran to its end; every failure has been shown through the host.
 bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context = {});
 
-// Appends the quiz's media, certificate and server scripts to the content list.
-void CollectQuizMedia(const TQuiz& quiz);
+// Appends the quiz's media, certificate and server scripts to the content list of `data`.
+void CollectQuizMedia(const TQuiz& quiz, TExportData& data);
 
 // The results store of method 4 reporting goes out with the quiz's read key beside it: writes
 // "readkey-<quiz id>.php" (a PHP file returning the key) into the build folder and returns it, or

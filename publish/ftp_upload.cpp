@@ -244,10 +244,10 @@ UploadJob MakeUploadJob(TQuiz& quiz, const TExportData& files, ExportHost& host)
   job.Title = quiz.FileTitle;
   job.Files = files;
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorevault && !quiz.ScorevaultPreset) {
-    job.StorageScript = ResolveDataPath(PhpFolder + "storage/pipe.php");
+    job.StorageScript = ResolveDataPath(AppFolders().PhpFolder + "storage/pipe.php");
     job.ReadKeyFile = WriteReadKeyFile(quiz).string();
     job.DeployedQuizFile = WriteDeployedQuizFile(quiz).string();
-    job.StoreSettings = ResolveDataPath(PhpFolder + "storage/" + kStoreSettingsFile);
+    job.StoreSettings = ResolveDataPath(AppFolders().PhpFolder + "storage/" + kStoreSettingsFile);
   }
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::ServerScript) {
     job.UploadRevisions = true;

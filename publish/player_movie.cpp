@@ -151,7 +151,7 @@ void AddPreloader(FObjCollection& movie, const TQuiz& quiz) {
     movie.Add(std::move(action));
 
     auto sprite = std::make_unique<Zix_TagDefineSprite>();
-    if (sprite->LoadFromFile(DataFile(TemplatesFolder, "preloader.swf"))) {
+    if (sprite->LoadFromFile(DataFile(AppFolders().TemplatesFolder, "preloader.swf"))) {
       SwitchOffFonts(*sprite->NestedParser);
       TConversionArray pairs;
       sprite->RemapIds(pairs);
@@ -227,7 +227,7 @@ void EmbedGeneratedFonts(FObjCollection& movie, const BuildContext& context, con
 
 void AddPlayerFonts(FObjCollection& movie, const TQuiz& quiz, const BuildContext& context, Zix_Parser& reader,
                     std::string_view player_xml) {
-  const std::string prepared = DataFile(FontsFolder, quiz.Design.FontName + ".swf");
+  const std::string prepared = DataFile(AppFolders().FontsFolder, quiz.Design.FontName + ".swf");
   if (RegularFileExists(prepared)) {
     MergeFontMovie(movie, reader, prepared);
   } else {
@@ -243,14 +243,14 @@ void AddGlyphPictures(FObjCollection& movie, const TQuiz& quiz, const std::strin
 }
 
 void AddAllRadioButtonImages(FObjCollection& movie, const TQuiz& quiz) {
-  for (const auto& style : ListCheckedImageStyles(RadioButtonsFolder, ListMode::kFiles, ".png", false)) {
-    AddGlyphPictures(movie, quiz, RadioButtonsFolder, style, "rb");
+  for (const auto& style : ListCheckedImageStyles(AppFolders().RadioButtonsFolder, ListMode::kFiles, ".png", false)) {
+    AddGlyphPictures(movie, quiz, AppFolders().RadioButtonsFolder, style, "rb");
   }
 }
 
 void AddAllCheckBoxImages(FObjCollection& movie, const TQuiz& quiz) {
-  for (const auto& style : ListCheckedImageStyles(CheckBoxesFolder, ListMode::kFiles, ".png", false)) {
-    AddGlyphPictures(movie, quiz, CheckBoxesFolder, style, "cb");
+  for (const auto& style : ListCheckedImageStyles(AppFolders().CheckBoxesFolder, ListMode::kFiles, ".png", false)) {
+    AddGlyphPictures(movie, quiz, AppFolders().CheckBoxesFolder, style, "cb");
   }
 }
 
@@ -294,7 +294,7 @@ std::uint16_t AddClip(FObjCollection& movie, std::unique_ptr<FDTSprite> clip, st
 }  // namespace
 
 void AddInfoOverlay(FObjCollection& movie, Zix_Parser& reader) {
-  if (!reader.LoadFromFile(DataFile(TemplatesFolder, kInfoOverlayFile)) || reader.Tags.empty()) return;
+  if (!reader.LoadFromFile(DataFile(AppFolders().TemplatesFolder, kInfoOverlayFile)) || reader.Tags.empty()) return;
   RemapUsed(reader);
   for (auto& tag : reader.Tags) {
     auto* place = dynamic_cast<Zix_TagPlaceObject2*>(tag.get());
@@ -458,8 +458,8 @@ void BuildPlayerMovie(TQuiz& quiz, const BuildContext& context, bool current_que
     AddAllRadioButtonImages(movie, quiz);
     AddAllCheckBoxImages(movie, quiz);
   } else {
-    AddGlyphPictures(movie, quiz, RadioButtonsFolder, quiz.Design.RadioButtonStyle, "rb");
-    AddGlyphPictures(movie, quiz, CheckBoxesFolder, quiz.Design.CheckBoxStyle, "cb");
+    AddGlyphPictures(movie, quiz, AppFolders().RadioButtonsFolder, quiz.Design.RadioButtonStyle, "rb");
+    AddGlyphPictures(movie, quiz, AppFolders().CheckBoxesFolder, quiz.Design.CheckBoxStyle, "cb");
   }
 
   const TQDesign& d = quiz.Design;
@@ -482,7 +482,7 @@ void BuildPlayerMovie(TQuiz& quiz, const BuildContext& context, bool current_que
   }
 
   auto player = std::make_unique<Zix_Parser>();
-  if (player->LoadFromFile(DataFile(TemplatesFolder, quiz.PlayerStyle + ".swf"))) SwitchOffFonts(*player);
+  if (player->LoadFromFile(DataFile(AppFolders().TemplatesFolder, quiz.PlayerStyle + ".swf"))) SwitchOffFonts(*player);
   // The template's frames are the movie's own; the header counts them too.
   movie.FrameCount += static_cast<std::uint32_t>(UsedShowFrames(*player));
   movie.AddObject(std::move(player));

@@ -114,7 +114,6 @@ class FShape {
   void SetFillBits(int bits) { fill_bits_ = bits; }
   void SetLineBits(int bits) { line_bits_ = bits; }
   void AddRecord(std::unique_ptr<FShapeRec> record) { records_.push_back(std::move(record)); }
-  std::size_t RecordCount() const { return records_.size(); }
   void WriteToStream(FSWFStream& stream) const;
 
  private:

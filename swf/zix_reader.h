@@ -31,7 +31,6 @@ class Zix_Reader {
   void SkipGradient(int shape_version, bool focal = false);
   void SkipLineStyles(int shape_version);
 
-  void AlignToByte() { bits_left_ = 0; }
   std::size_t Position() const { return position_; }
   void SetPosition(std::size_t position);
   std::size_t Size() const { return size_; }

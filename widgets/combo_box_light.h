@@ -18,8 +18,6 @@ class TComboBoxLight : public QComboBox {
   std::function<void(TComboBoxLight* sender, bool& draw_light)> OnPaint;
 
   bool Hot() const { return hot_; }
-  bool Focused() const { return focused_; }
-  bool DroppedDown() const { return dropped_; }
   // The drop-down button's area: the right part of the box, a scroll bar's width + 3 wide.
   QRect ButtonRect() const;
 

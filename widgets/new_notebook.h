@@ -30,7 +30,6 @@ class TNewNotebook : public QStackedWidget {
  public:
   explicit TNewNotebook(QWidget* parent = nullptr);
 
-  int PageCount() const { return count(); }
   TNewNotebookPage* GetPage(int index) const;
   TNewNotebookPage* ActivePage() const;
   // Nothing happens for a page of another notebook or the page already active.

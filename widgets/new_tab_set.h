@@ -22,7 +22,6 @@ class TNewTabSet : public QWidget {
   void SetTabIndex(int index);
   bool TabTop() const { return tab_top_; }
   void SetTabTop(bool top);
-  bool FeedbackStyle() const { return feedback_style_; }
   void SetFeedbackStyle(bool on);
 
   std::function<void()> OnClick;

@@ -30,8 +30,6 @@ class TSelectDirectory : public QObject {
   bool Execute();
   // The dialog while Execute runs, else nullptr.
   QFileDialog* Dialog() const { return dialog_; }
-  // Whether the current selection may be accepted.
-  bool CanAccept() const { return can_accept_; }
 
  protected:
   virtual void DoSelChanged(const QString& path, bool& can_accept) {

@@ -42,9 +42,9 @@ void TBanner::LoadBanner(bool check_for_update) {
   const QColor face = QApplication::palette().color(QPalette::Button);
   control_->SetBackgroundColor((static_cast<quint32>(face.red()) << 16) | (face.green() << 8) | face.blue());
   BannerSize size;
-  const std::string movie = TempRootFolder + "intro.swf";
+  const std::string movie = AppFolders().TempRootFolder + "intro.swf";
   try {
-    size = LoadBannerMovie(ResolveDataPath(IntroFolder + "intro.swf"), movie, check_for_update);
+    size = LoadBannerMovie(ResolveDataPath(AppFolders().IntroFolder + "intro.swf"), movie, check_for_update);
   } catch (const Error&) {
     // Without a movie the start page simply shows no banner.
     control_->setFixedSize(0, 0);

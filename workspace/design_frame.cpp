@@ -256,12 +256,6 @@ void TDesignFrame::SendDesign() {
   if (quiz_) preview_->ApplyDesign(Q(quiz_->GetDesignXml()));
 }
 
-void TDesignFrame::FlushDesign() {
-  if (!design_timer_.isActive()) return;
-  design_timer_.stop();
-  SendDesign();
-}
-
 void TDesignFrame::UpdatePageLogic() {
   const int layout_row = cklGeneralLayout->currentRow();
   layout_options_->setCurrentIndex(layout_row == 1 ? 1 : layout_row == 5 ? 2 : 0);
@@ -411,7 +405,7 @@ void TDesignFrame::FillStylePage(bool radio) {
   std::vector<QRadioButton*>& buttons = radio ? RadioStyles : CheckStyles;
   for (QRadioButton* b : buttons) delete b;
   buttons.clear();
-  const std::string folder = radio ? RadioButtonsFolder : CheckBoxesFolder;
+  const std::string folder = radio ? AppFolders().RadioButtonsFolder : AppFolders().CheckBoxesFolder;
   const std::vector<std::string> names = ListCheckedImageStyles(folder, ListMode::kFiles, ".png", true);
   const std::string& stored = radio ? quiz_->Design.RadioButtonStyle : quiz_->Design.CheckBoxStyle;
   const int height = QRadioButton(QStringLiteral("X")).sizeHint().height();
@@ -447,10 +441,10 @@ void TDesignFrame::FillPatternLists() {
     box->setCurrentIndex(-1);
     box->blockSignals(blocked);
   };
-  fill(cbBackgroundPattern, PatternsFolder);
-  fill(cbBackgroundTexture, TexturesFolder);
-  fill(cbPanelPattern, PatternsFolder);
-  fill(cbPanelTexture, TexturesFolder);
+  fill(cbBackgroundPattern, AppFolders().PatternsFolder);
+  fill(cbBackgroundTexture, AppFolders().TexturesFolder);
+  fill(cbPanelPattern, AppFolders().PatternsFolder);
+  fill(cbPanelTexture, AppFolders().TexturesFolder);
 }
 
 void TDesignFrame::PatternChosen(QComboBox* box, bool slide, bool texture) {
@@ -497,7 +491,8 @@ void TDesignFrame::BrowsePicture(bool slide, bool texture) {
 
 void TDesignFrame::RebuildStylesMenu() {
   ppmDesign->clear();
-  const auto names = DesignPresetMenuNames(ListFolderNames(DesignFolder, ListMode::kFiles, ".zvdesign", true));
+  const auto names =
+      DesignPresetMenuNames(ListFolderNames(AppFolders().DesignFolder, ListMode::kFiles, ".zvdesign", true));
   for (const std::string& n : names) {
     QAction* a = ppmDesign->addAction(Q(Cp1252ToUtf8(n)));
     a->setData(QStringLiteral("preset"));
@@ -518,18 +513,18 @@ void TDesignFrame::DesignPresetClick(QAction* action) {
       const QString name = action->text().remove(u'&');
       if (host_.ShowMsg(TMsgForm::kQuestion, tr("Do you want to load settings from \"%1\" ?").arg(name), QString()) ==
           1) {
-        LoadPreset(Q(ResolveDataPath(DesignFolder + Utf8ToCp1252(name.toStdString()) + ".zvdesign")));
+        LoadPreset(Q(ResolveDataPath(AppFolders().DesignFolder + Utf8ToCp1252(name.toStdString()) + ".zvdesign")));
       }
     } else if (kind == u"restore") {
       if (host_.ShowMsg(TMsgForm::kQuestion, tr("Do you want to restore the default settings ?"), QString()) == 1) {
-        LoadPreset(Q(ResolveDataPath(DesignFolder + "default.zvdesign")));
+        LoadPreset(Q(ResolveDataPath(AppFolders().DesignFolder + "default.zvdesign")));
       }
     } else if (kind == u"default") {
       if (host_.ShowMsg(TMsgForm::kQuestion, tr("Do you want to set these settings as default ?"), QString()) == 1) {
         SavePreset(Q(DefaultDesignPresetTarget()));
       }
     } else if (kind == u"open") {
-      const QString file = host_.OpenFileName(window(), tr("Open"), Q(DesignFolder), kPresetFilter);
+      const QString file = host_.OpenFileName(window(), tr("Open"), Q(AppFolders().DesignFolder), kPresetFilter);
       if (!file.isEmpty()) LoadPreset(file);
     } else if (kind == u"saveas") {
       const QString file = host_.SaveFileName(window(), tr("Save As"), Q(UserDesignFolder()), kPresetFilter);

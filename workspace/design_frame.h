@@ -81,8 +81,6 @@ class TDesignFrame : public QWidget {
   void ChooseButtonFillColor(std::uint32_t bgr);
   // Selects tab `index` and shows its page.
   void SelectTab(int index);
-  // Sends the waiting design to the preview now.
-  void FlushDesign();
 
   // Toolbar.
   QToolButton* btRefresh = nullptr;

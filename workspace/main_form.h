@@ -64,8 +64,6 @@ class TMainForm : public QMainWindow, public QuizHost {
   const ProjectLock& Lock() const { return lock_; }
   // The Reports page's frame while a project is open; it owns the results database.
   TReportsFrame* ReportsFrame() const;
-  // The application title: the caption without the modified mark.
-  const QString& ApplicationTitle() const { return application_title_; }
   // The command-line file still to be opened (empty once it was).
   const QString& CommandLineFile() const { return command_line_file_; }
   bool StartPageShown() const;

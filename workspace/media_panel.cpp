@@ -424,7 +424,7 @@ void TMediaPanel::SetVideoPlaying(bool on) {
     connect(player_, &FlashControl::OnClick, this, &TMediaPanel::PlayVideo);
     OfferPlayerAnswers();
     player_->SetMovie(own_movie ? QString::fromStdString(media.string())
-                                : QString::fromStdString(ResolveDataPath(MiscFolder + kVideoPlayerMovie)));
+                                : QString::fromStdString(ResolveDataPath(AppFolders().MiscFolder + kVideoPlayerMovie)));
     player_->show();
     player_->raise();
     btQMediaPlay->setIcon(style()->standardIcon(QStyle::SP_MediaStop));

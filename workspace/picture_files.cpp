@@ -19,16 +19,6 @@ Bitmap32 ImageToBitmap32(const QImage& image) {
   return bitmap;
 }
 
-QImage Bitmap32ToImage(const Bitmap32& bitmap) {
-  if (bitmap.empty()) return {};
-  QImage image(bitmap.width, bitmap.height, QImage::Format_ARGB32);
-  for (int y = 0; y < bitmap.height; ++y) {
-    std::memcpy(image.scanLine(y), bitmap.pixels.data() + static_cast<std::size_t>(y) * bitmap.width,
-                static_cast<std::size_t>(bitmap.width) * 4);
-  }
-  return image;
-}
-
 bool SaveImageAsJpeg(const QImage& image, const std::filesystem::path& file) {
   const Bitmap32 bitmap = ImageToBitmap32(image);
   return !bitmap.empty() && SaveBitmapAsJpeg(bitmap, file.string());

@@ -12,7 +12,6 @@ namespace zv {
 
 // The image as 32-bit pixels (alpha kept as it is).
 Bitmap32 ImageToBitmap32(const QImage& image);
-QImage Bitmap32ToImage(const Bitmap32& bitmap);
 
 // Saves the image as a JPEG file; false on any error.
 bool SaveImageAsJpeg(const QImage& image, const std::filesystem::path& file);

@@ -84,12 +84,8 @@ class TPropertyPanels : public QWidget {
   // "%02d:%02d:%02d": hours, minutes and seconds, two digits each
   static QString TimeText(int hours, int minutes, int seconds);
 
-  // Shown item ids (-1 none) and the remembered open tabs.
-  int ShownCategory() const { return shown_category_; }
-  int ShownQuestion() const { return shown_question_; }
-  int ShownAnswer() const { return shown_answer_; }
+  // The remembered open tab of the question panel.
   QString OpenQuestionTab() const { return open_question_tab_; }
-  bool AnswerFeedbackOpen() const { return answer_feedback_open_; }
 
   // The controls.
   TNewNotebook* NotebookProperties = nullptr;

@@ -62,7 +62,6 @@ class TQuizFrameWidget : public QWidget, public OutlineView {
   void ShowEditMenu(int x, int y) override;
   void ShowQuestionMenu(int x, int y) override;
 
-  bool CaretShown() const { return caret_shown_; }
   QPoint CaretPoint() const { return {caret_x_, caret_y_}; }
 
  signals:

@@ -97,9 +97,4 @@ void TSyntaxList::Clear() { list_->clear(); }
 
 int TSyntaxList::Count() const { return list_->topLevelItemCount(); }
 
-std::array<int, 3> TSyntaxList::LineNumbers(int row) const {
-  const QList<QVariant> n = list_->topLevelItem(row)->data(0, kNumbersRole).toList();
-  return {n[0].toInt(), n[1].toInt(), n[2].toInt()};
-}
-
 }  // namespace zv

@@ -34,8 +34,6 @@ class TSyntaxList : public QWidget {
   void Clear();
   int Count() const;
   QTreeWidget* List() const { return list_; }
-  // The numbers kept with a line: {category, question, answer}.
-  std::array<int, 3> LineNumbers(int row) const;
 
  signals:
   void CheckRequested();

@@ -73,7 +73,6 @@ class TTextPage : public QWidget {
 
   QMenu* EditMenu() const { return edit_menu_; }
   QMenu* AddMenu() const { return add_menu_; }
-  QMenu* TypeMenu() const { return type_menu_; }
 
   // Toolbar.
   QToolBar* Toolbar = nullptr;

@@ -522,7 +522,8 @@ bool TAEForm::EditFile(const std::filesystem::path& file) {
   if (!std::filesystem::is_regular_file(file, ec)) return false;
   SoundServices& s = AudioServices();
   QWidget* main = QApplication::activeWindow();
-  TAEForm form(QuizFolder.empty() ? file.parent_path() : std::filesystem::path(QuizFolder), s.MakeOutput(),
+  const std::string& quiz_folder = AppFolders().OpenQuizFolder;
+  TAEForm form(quiz_folder.empty() ? file.parent_path() : std::filesystem::path(quiz_folder), s.MakeOutput(),
                s.MakeInput(), main);
   form.file_name_ = file;
   if (g_lastPosition == QPoint(-1, -1)) {

@@ -217,7 +217,9 @@ void TMngAudioFrame::ShowPage(Page page) {
 
 std::filesystem::path TMngAudioFrame::WorkFile(const char* name) const {
   if (!work_folder_.empty()) return work_folder_ / name;
-  if (!QuizFolder.empty()) return std::filesystem::path(QuizFolder) / name;
+  if (const std::string& quiz_folder = AppFolders().OpenQuizFolder; !quiz_folder.empty()) {
+    return std::filesystem::path(quiz_folder) / name;
+  }
   return file_name_.parent_path() / name;
 }
 

@@ -25,7 +25,6 @@ class TPopupForm : public QWidget {
   bool Down() const { return down_; }
   // The window the frame is built in.
   QWidget* DropDown() const { return drop_down_; }
-  bool OwnEnabled() const { return enabled_; }
   void SetOwnEnabled(bool on);
 
   std::function<void(QWidget* drop_down)> OnFormPopupActivate;

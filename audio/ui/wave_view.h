@@ -18,7 +18,6 @@ class TWaveView : public QWidget {
 
   // Renders the wave and ruler for the editor's current view.
   void RenderWave();
-  const QImage& WaveImage() const { return wave_; }
   // Keys go to the window's handler first.
   std::function<bool(QKeyEvent*)> OnKey;
   QSize sizeHint() const override { return QSize(769, 291); }

@@ -92,23 +92,23 @@ struct Setup {
     zv::SetSwfMessageSink([](const std::string&, const std::string&) {});
     // A folder of this run's own: two runs at once (or a run and a test) never share or delete it.
     std::random_device rd;
-    scratch =
-        fs::path(zv::TempRootFolder) / ("publish-bench-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    scratch = fs::path(zv::AppFolders().TempRootFolder) /
+              ("publish-bench-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
     const fs::path depot = scratch / "Depot";
     fs::create_directories(scratch);
     fs::copy(std::string(ZV_FIXTURES) + "publish/Depot", depot, fs::copy_options::recursive);
     const std::string d = depot.string() + "/";
-    zv::DepotFolder = d;
-    zv::TemplatesFolder = d + "Templates/";
-    zv::RadioButtonsFolder = d + "Objects/Radio Buttons/";
-    zv::CheckBoxesFolder = d + "Objects/Check Boxes/";
-    zv::HtmlFolder = d + "Html/";
-    zv::AiccFolder = zv::HtmlFolder + "AICC/";
-    zv::Scorm12Folder = zv::HtmlFolder + "Scorm12/";
-    zv::Scorm13Folder = zv::HtmlFolder + "Scorm13/";
-    zv::PhpFolder = d + "PHP/";
-    zv::MiscFolder = d + "Misc/";
-    zv::FontsFolder = d + "Fonts/";
+    zv::AppFolders().DepotFolder = d;
+    zv::AppFolders().TemplatesFolder = d + "Templates/";
+    zv::AppFolders().RadioButtonsFolder = d + "Objects/Radio Buttons/";
+    zv::AppFolders().CheckBoxesFolder = d + "Objects/Check Boxes/";
+    zv::AppFolders().HtmlFolder = d + "Html/";
+    zv::AppFolders().AiccFolder = zv::AppFolders().HtmlFolder + "AICC/";
+    zv::AppFolders().Scorm12Folder = zv::AppFolders().HtmlFolder + "Scorm12/";
+    zv::AppFolders().Scorm13Folder = zv::AppFolders().HtmlFolder + "Scorm13/";
+    zv::AppFolders().PhpFolder = d + "PHP/";
+    zv::AppFolders().MiscFolder = d + "Misc/";
+    zv::AppFolders().FontsFolder = d + "Fonts/";
     zv::SetDataTreeRoots(d, (scratch / "overlay").string() + "/");
     zv::FObjCollection m;
     m.Add(std::make_unique<zv::FCTShowFrame>());

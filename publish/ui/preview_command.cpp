@@ -80,14 +80,12 @@ fs::path PreparePreviewFolder(const TQuiz& quiz) {
   if (!fs::is_directory(folder, ec)) throw Error(Msg::CannotWriteFile, TextF(Msg::CannotWriteFile, {folder.string()}));
   CopyInto(MainMovieFile(quiz), PreviewMovie(quiz));
   CopyInto(DataMovieFile(quiz), folder / "data.swf");
-  // The media the movie loads by name, gathered as the export gathers them. Server scripts are of
-  // no use to a movie played from a folder.
-  TExportData& data = ExportData();
-  data.Clear();
-  CollectQuizMedia(quiz);
-  const std::vector<TExportFile> media = data.Content;
-  data.Clear();
-  for (const TExportFile& f : media) {
+  // The media the movie loads by name, gathered as the export gathers them but into a list of its
+  // own: a preview never touches the file set of an export. Server scripts are of no use to a
+  // movie played from a folder.
+  TExportData media;
+  CollectQuizMedia(quiz, media);
+  for (const TExportFile& f : media.Content) {
     const std::string name = DeliveredName(f);
     if (fs::path(name).extension() == ".php") continue;
     CopyInto(f.Source, folder / name);

@@ -39,7 +39,6 @@ class TFlashPlayerForm : public QDialog {
   // 0 open, 1 closed normally, 2 closed for the browser preview.
   int Tag() const { return tag_; }
   int TitleHeight() const;
-  bool IsMaximized() const { return maximized_; }
   void ToggleMaximized();
   void PreviewInBrowser();
   void CloseNormally();

@@ -99,7 +99,7 @@ void TCodeEditorForm::EditScript(TQuiz& quiz, const std::string& script, QWidget
 }
 
 std::string TCodeEditorForm::OwnCopy() const { return (quiz_.QuizFolder / script_).string(); }
-std::string TCodeEditorForm::DefaultScript() const { return ResolveDataPath(PhpFolder + script_); }
+std::string TCodeEditorForm::DefaultScript() const { return ResolveDataPath(AppFolders().PhpFolder + script_); }
 
 void TCodeEditorForm::SetBytes(const std::string& bytes) {
   // A file that is not UTF-8 is shown byte for byte as Latin-1, so saving gives the same bytes.

@@ -13,6 +13,7 @@
 #include "document/folders_sandbox.h"
 #include "document/quiz.h"
 #include "document/settings_data.h"
+#include "document/settings_scope.h"
 #include "workspace/qt_test_app.h"
 
 namespace fs = std::filesystem;
@@ -162,7 +163,7 @@ TEST_F(SpeechCommands, RemoveAudioDeletesExactlyTheJobsFilesAfterAsking) {
 }
 
 TEST_F(SpeechCommands, VoiceMenuListsNamedVoicesTicksTheChosenOneAndStoresAChoice) {
-  zv::SettingsData.SpeechVoice = "English (America)";
+  const zv_test::SettingsScope settings({.SpeechVoice = "English (America)"});
   QMenu menu;
   zv::SetUpSpeechMenu(&menu, [](std::vector<std::string>& list) { list = {"English (America)", "  ", "German"}; });
   const auto texts = [&] {
@@ -180,7 +181,6 @@ TEST_F(SpeechCommands, VoiceMenuListsNamedVoicesTicksTheChosenOneAndStoresAChoic
   EXPECT_TRUE(zv::SettingsData.SpeechConvertAnswers);
   EXPECT_EQ(zv::VoiceFromCaption(" &Voice One "), "Voice One");
   EXPECT_EQ(zv::VoiceFromCaption("&"), "");
-  zv::SettingsData = {};
 }
 
 TEST_F(SpeechCommands, PanelTextsComeFromTheCurrentItemOrStayAsTheyWere) {

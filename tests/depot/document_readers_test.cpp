@@ -30,8 +30,8 @@ class DepotReaders : public ::testing::Test {
  protected:
   void SetUp() override {
     zv::InitCommonFolders();
-    zv::DesignFolder = kDepot + "Design/";
-    zv::CaptionsFolder = kDepot + "Captions/";
+    zv::AppFolders().DesignFolder = kDepot + "Design/";
+    zv::AppFolders().CaptionsFolder = kDepot + "Captions/";
     zv::SetDataTreeRoots(kDepot, zv::DefaultDataOverlayRoot());
   }
 

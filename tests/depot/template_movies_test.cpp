@@ -338,12 +338,12 @@ TEST(DepotTemplateMovies, MergeIntoAQuizMovieGivesAReadableMovie) {
   movie.Add(std::make_unique<zv::FCTShowFrame>());
 
   // The overlay through the quiz movie build's own step, reading the templates of the build's data tree.
-  const std::string saved_templates = zv::TemplatesFolder;
+  const std::string saved_templates = zv::AppFolders().TemplatesFolder;
   zv::SetDataTreeRoots(ZV_DEPOT_OUT, ::testing::TempDir() + "zv_no_overlay/");
-  zv::TemplatesFolder = kTemplates;
+  zv::AppFolders().TemplatesFolder = kTemplates;
   zv::Zix_Parser overlay;
   zv::AddInfoOverlay(movie, overlay);
-  zv::TemplatesFolder = saved_templates;
+  zv::AppFolders().TemplatesFolder = saved_templates;
 
   auto player = Load("classic.swf");
   movie.AddObject(std::move(player));

@@ -63,7 +63,7 @@ TEST(FileHelpers, CheckedImageStyles) {
 
 TEST(FileHelpers, AutorunFileFromTheTemplate) {
   zv_test::FoldersSandbox box;
-  zv::MiscFolder = box.str() + "Misc/";
+  zv::AppFolders().MiscFolder = box.str() + "Misc/";
   zv::SetDataTreeRoots(box.str(), box.str() + "overlay/");
   std::string folder = box.str() + "out/";
   fs::create_directories(folder);

@@ -27,9 +27,9 @@ TEST(FlashSettings, TrustFileHoldsEachFolderOnce) {
 
 TEST(FlashSettings, SwapKeepsThePlayersFileAndPutsItBack) {
   zv_test::FoldersSandbox box;
-  zv::FlashFolder = box.str() + "Flash/";
-  fs::create_directories(zv::FlashFolder);
-  zv::WriteFileAtomic(zv::FlashFolder + "settings.sol", "ours");
+  zv::AppFolders().FlashFolder = box.str() + "Flash/";
+  fs::create_directories(zv::AppFolders().FlashFolder);
+  zv::WriteFileAtomic(zv::AppFolders().FlashFolder + "settings.sol", "ours");
   const std::string player = zv::FlashPlayerSettingsFolder();
   fs::create_directories(player);
   zv::WriteFileAtomic(player + "settings.sol", "theirs");

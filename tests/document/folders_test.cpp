@@ -1,4 +1,4 @@
-// Folder globals, working folders, the guarded temporary clean-up and new project names.
+// The folders object, working folders, the guarded temporary clean-up and new project names.
 #include "document/folders.h"
 
 #include <grp.h>
@@ -28,29 +28,29 @@ void Touch(const fs::path& p) {
 TEST(Folders, InitSetsEveryFolderInItsPlace) {
   zv_test::FoldersSandbox box;
   zv::InitCommonFolders();
-  EXPECT_EQ(zv::TempRootFolder, box.str() + "tmp/ZentrovaTemp-" + std::to_string(::geteuid()) + "/");
+  EXPECT_EQ(zv::AppFolders().TempRootFolder, box.str() + "tmp/ZentrovaTemp-" + std::to_string(::geteuid()) + "/");
   struct stat st {};
-  ASSERT_EQ(::stat(zv::TempRootFolder.c_str(), &st), 0);
+  ASSERT_EQ(::stat(zv::AppFolders().TempRootFolder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  EXPECT_EQ(zv::MyQuizzesFolder, box.str() + "home/My Quizzes/");
-  EXPECT_TRUE(fs::is_directory(zv::MyQuizzesFolder));
-  EXPECT_FALSE(zv::ProgramVersion.empty());
-  EXPECT_EQ(zv::QuizFolder, "");
+  EXPECT_EQ(zv::AppFolders().MyQuizzesFolder, box.str() + "home/My Quizzes/");
+  EXPECT_TRUE(fs::is_directory(zv::AppFolders().MyQuizzesFolder));
+  EXPECT_FALSE(zv::AppFolders().ProgramVersion.empty());
+  EXPECT_EQ(zv::AppFolders().OpenQuizFolder, "");
 
   // Beside the test program there is no Depot/, so the source tree's data tree is used.
-  EXPECT_TRUE(fs::is_directory(zv::DepotFolder)) << zv::DepotFolder;
-  EXPECT_EQ(zv::InstalledDataRoot(), zv::DepotFolder);
+  EXPECT_TRUE(fs::is_directory(zv::AppFolders().DepotFolder)) << zv::AppFolders().DepotFolder;
+  EXPECT_EQ(zv::InstalledDataRoot(), zv::AppFolders().DepotFolder);
   EXPECT_EQ(zv::DataOverlayRoot(), box.str() + "data/Zentrova/Depot/");
   const std::pair<const std::string*, std::string> sub[] = {
-      {&zv::TemplatesFolder, zv::DepotFolder + "Templates/"},
-      {&zv::RadioButtonsFolder, zv::DepotFolder + "Objects/Radio Buttons/"},
-      {&zv::CheckBoxesFolder, zv::DepotFolder + "Objects/Check Boxes/"},
-      {&zv::AiccFolder, zv::DepotFolder + "Html/AICC/"},
-      {&zv::Scorm13Folder, zv::DepotFolder + "Html/Scorm13/"},
-      {&zv::PhpFolder, zv::DepotFolder + "PHP/"},
-      {&zv::FontsFolder, zv::DepotFolder + "Fonts/"},
-      {&zv::SamplesFolder, zv::ProgramFolder + "Samples/"},
-      {&zv::HelpFolder, zv::ProgramFolder + "Help/"},
+      {&zv::AppFolders().TemplatesFolder, zv::AppFolders().DepotFolder + "Templates/"},
+      {&zv::AppFolders().RadioButtonsFolder, zv::AppFolders().DepotFolder + "Objects/Radio Buttons/"},
+      {&zv::AppFolders().CheckBoxesFolder, zv::AppFolders().DepotFolder + "Objects/Check Boxes/"},
+      {&zv::AppFolders().AiccFolder, zv::AppFolders().DepotFolder + "Html/AICC/"},
+      {&zv::AppFolders().Scorm13Folder, zv::AppFolders().DepotFolder + "Html/Scorm13/"},
+      {&zv::AppFolders().PhpFolder, zv::AppFolders().DepotFolder + "PHP/"},
+      {&zv::AppFolders().FontsFolder, zv::AppFolders().DepotFolder + "Fonts/"},
+      {&zv::AppFolders().SamplesFolder, zv::AppFolders().ProgramFolder + "Samples/"},
+      {&zv::AppFolders().HelpFolder, zv::AppFolders().ProgramFolder + "Help/"},
   };
   for (const auto& [global, value] : sub) EXPECT_EQ(*global, value);
 
@@ -61,8 +61,8 @@ TEST(Folders, InitSetsEveryFolderInItsPlace) {
   EXPECT_EQ(line, box.str() + "home/");
 
   zv::FinalizeCommonFolders();
-  EXPECT_EQ(zv::DepotFolder, "");
-  EXPECT_EQ(zv::TempRootFolder, "");
+  EXPECT_EQ(zv::AppFolders().DepotFolder, "");
+  EXPECT_EQ(zv::AppFolders().TempRootFolder, "");
 }
 
 // Someone else holds the base folder's name in the shared temporary folder (here a planted link):
@@ -73,7 +73,7 @@ TEST(Folders, SquattedBaseFolderGivesWayToTheRuntimeFolder) {
   fs::create_directory_symlink(box.path() / "elsewhere",
                                zv::TempRootFolderPath().substr(0, zv::TempRootFolderPath().size() - 1));
   zv::InitCommonFolders();
-  EXPECT_EQ(zv::TempRootFolder, box.str() + "runtime/ZentrovaTemp/");
+  EXPECT_EQ(zv::AppFolders().TempRootFolder, box.str() + "runtime/ZentrovaTemp/");
   const std::string quiz = zv::CreateQuizTempFolder();
   EXPECT_EQ(quiz, box.str() + "runtime/ZentrovaTemp/Quiz1/");
   EXPECT_TRUE(fs::is_empty(box.path() / "elsewhere"));
@@ -82,20 +82,21 @@ TEST(Folders, SquattedBaseFolderGivesWayToTheRuntimeFolder) {
 TEST(Folders, WorkingFoldersTakeTheFirstFreeNumber) {
   zv_test::FoldersSandbox box;
   zv::InitCommonFolders();
-  fs::create_directory(zv::TempRootFolder + "Quiz2");
-  EXPECT_EQ(zv::CreateQuizTempFolder(), zv::TempRootFolder + "Quiz1/");
-  EXPECT_EQ(zv::CreateQuizTempFolder(), zv::TempRootFolder + "Quiz3/");  // Quiz1 and Quiz2 taken
-  Touch(zv::TempRootFolder + "Quiz4");                                   // a file blocks the name too
-  EXPECT_EQ(zv::CreateQuizTempFolder(), zv::TempRootFolder + "Quiz5/");
-  EXPECT_TRUE(fs::is_directory(zv::TempRootFolder + "Quiz5"));
+  fs::create_directory(zv::AppFolders().TempRootFolder + "Quiz2");
+  EXPECT_EQ(zv::CreateQuizTempFolder(), zv::AppFolders().TempRootFolder + "Quiz1/");
+  EXPECT_EQ(zv::CreateQuizTempFolder(), zv::AppFolders().TempRootFolder + "Quiz3/");  // Quiz1 and Quiz2 taken
+  Touch(zv::AppFolders().TempRootFolder + "Quiz4");                                   // a file blocks the name too
+  EXPECT_EQ(zv::CreateQuizTempFolder(), zv::AppFolders().TempRootFolder + "Quiz5/");
+  EXPECT_TRUE(fs::is_directory(zv::AppFolders().TempRootFolder + "Quiz5"));
 }
 
 TEST(Folders, WorkingFolderRefusesABaseFolderThatIsALink) {
   zv_test::FoldersSandbox box;
   zv::InitCommonFolders();
-  fs::remove(zv::TempRootFolder);
+  fs::remove(zv::AppFolders().TempRootFolder);
   fs::create_directory(box.path() / "elsewhere");
-  fs::create_directory_symlink(box.path() / "elsewhere", zv::TempRootFolder.substr(0, zv::TempRootFolder.size() - 1));
+  fs::create_directory_symlink(box.path() / "elsewhere",
+                               zv::AppFolders().TempRootFolder.substr(0, zv::AppFolders().TempRootFolder.size() - 1));
   EXPECT_THROW(zv::CreateQuizTempFolder(), zv::Error);
   EXPECT_TRUE(fs::is_empty(box.path() / "elsewhere"));
 }
@@ -103,7 +104,7 @@ TEST(Folders, WorkingFolderRefusesABaseFolderThatIsALink) {
 TEST(Folders, DeleteTempTreeStaysInsideTheBaseFolder) {
   zv_test::FoldersSandbox box;
   zv::InitCommonFolders();
-  const std::string root = zv::TempRootFolder;
+  const std::string root = zv::AppFolders().TempRootFolder;
   const fs::path outside = box.path() / "outside";
   Touch(outside / "keep.txt");
   // A folder whose path merely contains the base folder's text is not inside it.
@@ -149,13 +150,13 @@ TEST(Folders, DeleteTempTreeStaysInsideTheBaseFolder) {
 
 void DeleteTempTreeKeepsWhatItCannotDelete() {
   zv::InitCommonFolders();
-  Touch(zv::TempRootFolder + "Quiz1/locked/a.txt");
-  Touch(zv::TempRootFolder + "Quiz1/b.txt");
-  fs::permissions(zv::TempRootFolder + "Quiz1/locked", fs::perms::owner_read | fs::perms::owner_exec);
-  zv::DeleteTempTree(zv::TempRootFolder + "Quiz1/");
-  EXPECT_TRUE(fs::exists(zv::TempRootFolder + "Quiz1/locked/a.txt"));
-  EXPECT_FALSE(fs::exists(zv::TempRootFolder + "Quiz1/b.txt"));
-  fs::permissions(zv::TempRootFolder + "Quiz1/locked", fs::perms::owner_all);
+  Touch(zv::AppFolders().TempRootFolder + "Quiz1/locked/a.txt");
+  Touch(zv::AppFolders().TempRootFolder + "Quiz1/b.txt");
+  fs::permissions(zv::AppFolders().TempRootFolder + "Quiz1/locked", fs::perms::owner_read | fs::perms::owner_exec);
+  zv::DeleteTempTree(zv::AppFolders().TempRootFolder + "Quiz1/");
+  EXPECT_TRUE(fs::exists(zv::AppFolders().TempRootFolder + "Quiz1/locked/a.txt"));
+  EXPECT_FALSE(fs::exists(zv::AppFolders().TempRootFolder + "Quiz1/b.txt"));
+  fs::permissions(zv::AppFolders().TempRootFolder + "Quiz1/locked", fs::perms::owner_all);
 }
 
 // Root deletes from read-only folders: under root the case runs in a child that has handed the sandbox to
@@ -191,11 +192,11 @@ TEST(Folders, DeleteTempTreeKeepsWhatItCannotDelete) {
 TEST(Folders, SecondInstanceLeavesTheFirstOnesWorkingFolder) {
   zv_test::FoldersSandbox box;
   zv::InitCommonFolders();
-  Touch(zv::TempRootFolder + "Quiz7/left_by_a_crash.txt");
+  Touch(zv::AppFolders().TempRootFolder + "Quiz7/left_by_a_crash.txt");
   bool first = false;
   const zv::NamedLock lock = zv::AcquireInstanceLock(first);
   ASSERT_TRUE(first);
-  EXPECT_FALSE(fs::exists(zv::TempRootFolder + "Quiz7"));  // the first instance clears old leftovers
+  EXPECT_FALSE(fs::exists(zv::AppFolders().TempRootFolder + "Quiz7"));  // the first instance clears old leftovers
   const std::string mine = zv::CreateQuizTempFolder();
   Touch(mine + "quiz.xml");
 

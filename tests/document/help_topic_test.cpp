@@ -30,9 +30,9 @@ TEST(HelpTopic, OpensThePageOfTheTopic) {
   const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
   ::setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
 
-  zv::HelpFolder = box.str() + "Help/";
-  fs::create_directories(zv::HelpFolder);
-  std::ofstream(zv::HelpFolder + "Introduction.html") << "<html></html>";
+  zv::AppFolders().HelpFolder = box.str() + "Help/";
+  fs::create_directories(zv::AppFolders().HelpFolder);
+  std::ofstream(zv::AppFolders().HelpFolder + "Introduction.html") << "<html></html>";
   std::ofstream(box.str() + "secret.html") << "x";
 
   EXPECT_FALSE(zv::ShowHelpTopic("missing.html"));
@@ -44,7 +44,7 @@ TEST(HelpTopic, OpensThePageOfTheTopic) {
   for (int i = 0; i < 200 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::stringstream opened;
   opened << std::ifstream(out).rdbuf();
-  EXPECT_EQ(opened.str(), zv::HelpFolder + "Introduction.html");
+  EXPECT_EQ(opened.str(), zv::AppFolders().HelpFolder + "Introduction.html");
   ::setenv("PATH", old_path.c_str(), 1);
 }
 

@@ -59,7 +59,7 @@ TEST_F(NewQuiz, Defaults) {
   EXPECT_EQ(quiz->PlayerStyle, "classic");
   EXPECT_EQ(quiz->FtpPort, 21);
   EXPECT_EQ(quiz->FtpPath, "/");
-  EXPECT_EQ(quiz->OutputFolder, MyQuizzesFolder);
+  EXPECT_EQ(quiz->OutputFolder, AppFolders().MyQuizzesFolder);
   EXPECT_EQ(quiz->NewQuestionType, 1);
   EXPECT_TRUE(quiz->Design.TocDisplay);
   EXPECT_TRUE(quiz->Design.SoundEffects);
@@ -81,6 +81,7 @@ TEST(QuizDates, EncodeAndDecode) {
   EXPECT_EQ(d, 29);
 }
 
+// The open quiz's folder, where the sound windows keep their work files, follows the quiz's life.
 TEST(QuizLifecycle, WorkingFolderIsRemovedAndReused) {
   DocumentSandbox sandbox;
   std::filesystem::path first;
@@ -88,11 +89,14 @@ TEST(QuizLifecycle, WorkingFolderIsRemovedAndReused) {
     TQuiz quiz;
     first = quiz.QuizFolder;
     EXPECT_TRUE(std::filesystem::is_directory(first));
+    EXPECT_EQ(AppFolders().OpenQuizFolder, first.string());
     std::ofstream(quiz.QuizFolder / "1.jpg") << "x";
   }
   EXPECT_FALSE(std::filesystem::exists(first));
+  EXPECT_EQ(AppFolders().OpenQuizFolder, "");
   TQuiz again;
   EXPECT_EQ(again.QuizFolder, first);
+  EXPECT_EQ(AppFolders().OpenQuizFolder, first.string());
 }
 
 TEST(QuizLifecycle, DefaultPresetIsApplied) {

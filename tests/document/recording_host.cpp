@@ -39,13 +39,13 @@ DocumentSandbox::DocumentSandbox() {
     std::filesystem::create_directories(depot + d);
   }
   zv::SetDataTreeRoots(depot, sandbox_.str() + "overlay/");
-  zv::DepotFolder = depot;
-  zv::DesignFolder = depot + "Design/";
-  zv::CaptionsFolder = depot + "Captions/";
-  zv::CertificatesFolder = depot + "Certificates/";
-  zv::PatternsFolder = depot + "Patterns/";
-  zv::TexturesFolder = depot + "Textures/";
-  zv::MyQuizzesFolder = sandbox_.str() + "home/My Quizzes/";
+  zv::AppFolders().DepotFolder = depot;
+  zv::AppFolders().DesignFolder = depot + "Design/";
+  zv::AppFolders().CaptionsFolder = depot + "Captions/";
+  zv::AppFolders().CertificatesFolder = depot + "Certificates/";
+  zv::AppFolders().PatternsFolder = depot + "Patterns/";
+  zv::AppFolders().TexturesFolder = depot + "Textures/";
+  zv::AppFolders().MyQuizzesFolder = sandbox_.str() + "home/My Quizzes/";
 }
 
 void DocumentSandbox::WriteDepotFile(const std::string& relative, const std::string& content) const {

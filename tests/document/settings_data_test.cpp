@@ -69,10 +69,10 @@ class SettingsStore : public ::testing::Test {
  protected:
   void SetUp() override {
     zv::InitCommonFolders();
-    zv::SamplesFolder = box_.str() + "Samples/";
-    fs::create_directories(zv::SamplesFolder);
+    zv::AppFolders().SamplesFolder = box_.str() + "Samples/";
+    fs::create_directories(zv::AppFolders().SamplesFolder);
     for (const char* f : {"Beta.pzv", "alpha.PZV", "gamma.pzv", "notes.txt"}) {
-      std::ofstream(zv::SamplesFolder + f) << "x";
+      std::ofstream(zv::AppFolders().SamplesFolder + f) << "x";
     }
   }
   zv_test::FoldersSandbox box_;
@@ -97,14 +97,14 @@ TEST_F(SettingsStore, WrongSizeOrMissingValueGivesDefaults) {
     reg_.WriteValue("\\Software\\Zentrova\\Configuration", "Data", std::string(size, '\x01'));
     zv::TSettingsData d;
     EXPECT_FALSE(zv::LoadSettings(reg_, d)) << size;
-    EXPECT_EQ(d.LastFolder, zv::MyQuizzesFolder);
+    EXPECT_EQ(d.LastFolder, zv::AppFolders().MyQuizzesFolder);
   }
   zv::Registry empty(box_.str() + "nothing/");
   zv::TSettingsData d = Distinct();
   EXPECT_FALSE(zv::LoadSettings(empty, d));
 
   zv::SetDefaultSettings(1024, d);
-  EXPECT_EQ(d.LastFolder, zv::MyQuizzesFolder);
+  EXPECT_EQ(d.LastFolder, zv::AppFolders().MyQuizzesFolder);
   EXPECT_EQ(d.WindowState, zv::TWindowState::Normal);
   EXPECT_EQ(d.WindowBounds.Left, 87);
   EXPECT_EQ(d.WindowBounds.Top, 30);
@@ -115,9 +115,9 @@ TEST_F(SettingsStore, WrongSizeOrMissingValueGivesDefaults) {
   EXPECT_FALSE(d.SpeechConvertAnswers);
   EXPECT_EQ(d.SpeechVoice, "");
   // The samples, the last in name order first; other files are not projects.
-  EXPECT_EQ(d.RecentFiles[0], zv::SamplesFolder + "gamma.pzv");
-  EXPECT_EQ(d.RecentFiles[1], zv::SamplesFolder + "Beta.pzv");
-  EXPECT_EQ(d.RecentFiles[2], zv::SamplesFolder + "alpha.PZV");
+  EXPECT_EQ(d.RecentFiles[0], zv::AppFolders().SamplesFolder + "gamma.pzv");
+  EXPECT_EQ(d.RecentFiles[1], zv::AppFolders().SamplesFolder + "Beta.pzv");
+  EXPECT_EQ(d.RecentFiles[2], zv::AppFolders().SamplesFolder + "alpha.PZV");
   EXPECT_EQ(d.RecentFiles[3], "");
 
   for (auto [width, left] : {std::pair{851, 0}, {850, 0}, {800, -25}}) {
@@ -133,12 +133,12 @@ TEST_F(SettingsStore, DeletedLastFolderBecomesMyQuizzes) {
   zv::SaveSettings(reg_, d);
   zv::TSettingsData back;
   ASSERT_TRUE(zv::LoadSettings(reg_, back));
-  EXPECT_EQ(back.LastFolder, zv::MyQuizzesFolder);
+  EXPECT_EQ(back.LastFolder, zv::AppFolders().MyQuizzesFolder);
 }
 
 TEST_F(SettingsStore, SamplesFolderWithoutProjectsGivesAnEmptyList) {
-  fs::remove_all(zv::SamplesFolder);
-  fs::create_directories(zv::SamplesFolder);
+  fs::remove_all(zv::AppFolders().SamplesFolder);
+  fs::create_directories(zv::AppFolders().SamplesFolder);
   zv::TSettingsData d = Distinct();
   zv::FillRecentFromSamples(d);
   for (const auto& s : d.RecentFiles) EXPECT_EQ(s, "");

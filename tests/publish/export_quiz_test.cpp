@@ -722,11 +722,10 @@ TEST_F(ExportQuizTest, CollectedMediaFollowFeedbackAndFinishSettings) {
     quiz_->ShowResult = k.show_result;
     quiz_->ResultType = static_cast<zv::TResultType>(k.result_type);
     quiz_->Certificate = k.certificate;
-    ExportData().Clear();
-    CollectQuizMedia(*quiz_);
+    TExportData data;
+    CollectQuizMedia(*quiz_, data);
     std::vector<std::string> names;
-    for (const auto& f : ExportData().Content) names.push_back(fs::path(f.Source).filename().string());
-    ExportData().Clear();
+    for (const auto& f : data.Content) names.push_back(fs::path(f.Source).filename().string());
     EXPECT_EQ(names, k.shipped);
   }
 }

@@ -18,7 +18,7 @@ namespace zv::testing {
 void PublishTest::SetUp() {
   InitCommonFolders();
   std::random_device rd;
-  scratch_ = std::filesystem::path(TempRootFolder) / ("publish-test-" + std::to_string(rd()));
+  scratch_ = std::filesystem::path(AppFolders().TempRootFolder) / ("publish-test-" + std::to_string(rd()));
   depot_ = scratch_ / "Depot";
   std::filesystem::create_directories(scratch_);
   std::filesystem::copy(std::string(ZV_FIXTURES) + "publish/Depot", depot_, std::filesystem::copy_options::recursive);
@@ -30,21 +30,21 @@ void PublishTest::SetUp() {
   std::filesystem::copy_file(std::string(ZV_FIXTURES) + "../../depot/Html/APIWrapper.js",
                              depot_ / "Html" / "APIWrapper.js", std::filesystem::copy_options::overwrite_existing);
   const std::string d = Depot();
-  DepotFolder = d;
-  TemplatesFolder = d + "Templates/";
-  ObjectsFolder = d + "Objects/";
-  RadioButtonsFolder = ObjectsFolder + "Radio Buttons/";
-  CheckBoxesFolder = ObjectsFolder + "Check Boxes/";
-  HtmlFolder = d + "Html/";
-  FlashFolder = d + "Flash/";
-  MiscFolder = d + "Misc/";
-  AiccFolder = HtmlFolder + "AICC/";
-  Scorm12Folder = HtmlFolder + "Scorm12/";
-  Scorm13Folder = HtmlFolder + "Scorm13/";
-  PhpFolder = d + "PHP/";
-  PatternsFolder = d + "Patterns/";
-  TexturesFolder = d + "Textures/";
-  FontsFolder = d + "Fonts/";
+  AppFolders().DepotFolder = d;
+  AppFolders().TemplatesFolder = d + "Templates/";
+  AppFolders().ObjectsFolder = d + "Objects/";
+  AppFolders().RadioButtonsFolder = AppFolders().ObjectsFolder + "Radio Buttons/";
+  AppFolders().CheckBoxesFolder = AppFolders().ObjectsFolder + "Check Boxes/";
+  AppFolders().HtmlFolder = d + "Html/";
+  AppFolders().FlashFolder = d + "Flash/";
+  AppFolders().MiscFolder = d + "Misc/";
+  AppFolders().AiccFolder = AppFolders().HtmlFolder + "AICC/";
+  AppFolders().Scorm12Folder = AppFolders().HtmlFolder + "Scorm12/";
+  AppFolders().Scorm13Folder = AppFolders().HtmlFolder + "Scorm13/";
+  AppFolders().PhpFolder = d + "PHP/";
+  AppFolders().PatternsFolder = d + "Patterns/";
+  AppFolders().TexturesFolder = d + "Textures/";
+  AppFolders().FontsFolder = d + "Fonts/";
   std::filesystem::create_directories(scratch_ / "overlay");
   SetDataTreeRoots(d, (scratch_ / "overlay").string() + "/");
   quiz_ = std::make_unique<TQuiz>();

@@ -138,7 +138,8 @@ class BrowserPreview : public ::testing::Test {
     if (!fs::exists(kBuildDepot + "Flash/ruffle/ruffle.js")) GTEST_SKIP() << "the SWF emulator is not installed";
     InitCommonFolders();
     zv_test::UseBuildDepotFolders();
-    scratch_ = fs::path(TempRootFolder) / ("browser-preview-" + std::to_string(QCoreApplication::applicationPid()));
+    scratch_ = fs::path(AppFolders().TempRootFolder) /
+               ("browser-preview-" + std::to_string(QCoreApplication::applicationPid()));
     fs::create_directories(scratch_ / "bin");
     SetDataTreeRoots(kBuildDepot, (scratch_ / "overlay").string() + "/");
     quiz_ = std::make_unique<TQuiz>();

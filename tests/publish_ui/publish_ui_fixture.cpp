@@ -24,11 +24,12 @@ const bool kApp = [] {
 void PublishUiTest::SetUp() {
   (void)kApp;
   zv::InitCommonFolders();
-  scratch_ = std::filesystem::path(zv::TempRootFolder) / ("publish-ui-" + std::to_string(std::random_device{}()));
+  scratch_ =
+      std::filesystem::path(zv::AppFolders().TempRootFolder) / ("publish-ui-" + std::to_string(std::random_device{}()));
   const auto depot = scratch_ / "Depot";
   std::filesystem::create_directories(depot / "PHP");
   std::filesystem::create_directories(scratch_ / "overlay");
-  zv::PhpFolder = depot.string() + "/PHP/";
+  zv::AppFolders().PhpFolder = depot.string() + "/PHP/";
   zv::SetDataTreeRoots(depot.string() + "/", (scratch_ / "overlay").string() + "/");
   registry_ = std::make_unique<zv::Registry>((scratch_ / "registry").string());
   quiz_ = std::make_unique<zv::TQuiz>();

@@ -21,7 +21,7 @@ class ScriptEditorTest : public PublishUiTest {
  protected:
   void SetUp() override {
     PublishUiTest::SetUp();
-    Write(zv::PhpFolder + "login.php", kDefault);
+    Write(zv::AppFolders().PhpFolder + "login.php", kDefault);
     own_ = quiz_->QuizFolder / "login.php";
   }
   static constexpr const char* kDefault = "<?php\r\n// default\r\necho 'caf\xE9';\r\n";

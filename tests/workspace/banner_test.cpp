@@ -164,10 +164,10 @@ using zv_test::MainFormFixture;
 
 TEST_F(MainFormFixture, BannerHaltAsksToSaveAModifiedQuizAndCanBeCancelled) {
   zv::TMainForm& f = MakeForm();
-  zv::IntroFolder = box.str() + "depot/Intro/";
-  WriteTemplate(zv::IntroFolder + "intro.swf");
+  zv::AppFolders().IntroFolder = box.str() + "depot/Intro/";
+  WriteTemplate(zv::AppFolders().IntroFolder + "intro.swf");
   // The window built its own banner movie at start, before the template was there.
-  fs::remove(zv::TempRootFolder + "intro.swf");
+  fs::remove(zv::AppFolders().TempRootFolder + "intro.swf");
   FakePlayer* player = nullptr;
   zv::TBanner banner(f.IntroFrame()->pFlashIntro, [&player](QWidget* parent) {
     player = new FakePlayer(parent);
@@ -179,7 +179,7 @@ TEST_F(MainFormFixture, BannerHaltAsksToSaveAModifiedQuizAndCanBeCancelled) {
   banner.SwapSettings = [&swaps] { ++swaps; };
   banner.LoadBanner(true);
   ASSERT_NE(player, nullptr);
-  EXPECT_EQ(player->movie.toStdString(), zv::TempRootFolder + "intro.swf");
+  EXPECT_EQ(player->movie.toStdString(), zv::AppFolders().TempRootFolder + "intro.swf");
   EXPECT_EQ(player->size(), QSize(300, 80));
   EXPECT_FALSE(player->menu);
 

@@ -232,7 +232,7 @@ TEST_F(CaptionsFormTest, RestoreDefaultsShowsTheRootAndForgetsTheGroup) {
 }
 
 TEST_F(CaptionsFormTest, SetAsDefaultGoesToTheUserFolderAndIsUsedByTheNextQuiz) {
-  const std::string installed = zv::CaptionsFolder + "default.xml";
+  const std::string installed = zv::AppFolders().CaptionsFolder + "default.xml";
   std::ifstream in(installed, std::ios::binary);
   const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   quiz->Captions.document_element().child("buttons").first_child().text().set("Anfangen");

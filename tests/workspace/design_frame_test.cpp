@@ -79,7 +79,7 @@ TEST_F(DesignFrameTest, LoadingAndStoringGiveTheSameDesign) {
   std::vector<std::pair<std::string, zv::TQDesign>> designs = {{"built-in defaults", built_in}};
   for (const char* name : {"default", "forest", "ocean", "slate"}) {
     zv::TQDesign d = built_in;
-    ASSERT_TRUE(zv::LoadDesignPreset(zv::DesignFolder + name + ".zvdesign", d, texts)) << name;
+    ASSERT_TRUE(zv::LoadDesignPreset(zv::AppFolders().DesignFolder + name + ".zvdesign", d, texts)) << name;
     designs.emplace_back(name, d);
   }
   for (const auto& [name, design] : designs) {
@@ -311,7 +311,7 @@ TEST_F(DesignFrameTest, SelectSwitchesPickingAndTheMovieEndsIt) {
 }
 
 TEST_F(DesignFrameTest, SetAsDefaultGoesToTheUserFolderAndIsUsedByTheNextQuiz) {
-  const std::string installed = zv::DesignFolder + "default.zvdesign";
+  const std::string installed = zv::AppFolders().DesignFolder + "default.zvdesign";
   std::ifstream in(installed, std::ios::binary);
   const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   TDesignFrame::ChooseColor(frame->clbBackgroundSolidColor, 0x336699);
@@ -340,7 +340,7 @@ TEST_F(DesignFrameTest, PresetsInTheMenuSaveAsAndLoad) {
                                 QStringLiteral("Open"), QStringLiteral("Save As")}));
 
   // Save As "blue.txt" writes "blue.zvdesign", starting in the user's design folder.
-  const std::string user = zv::DataOverlayPath(zv::DesignFolder);
+  const std::string user = zv::DataOverlayPath(zv::AppFolders().DesignFolder);
   design_host.save_name = QString::fromStdString(user + "blue.txt");
   quiz->Design.PlayerGradientAngle = 123;
   MenuAction(QStringLiteral("Save As"))->trigger();

@@ -56,7 +56,8 @@ class DesignPreviewPicking : public ::testing::Test {
     }
     zv::InitCommonFolders();
     zv_test::UseBuildDepotFolders();
-    overlay_ = fs::path(zv::TempRootFolder) / ("design-picking-" + std::to_string(QCoreApplication::applicationPid()));
+    overlay_ = fs::path(zv::AppFolders().TempRootFolder) /
+               ("design-picking-" + std::to_string(QCoreApplication::applicationPid()));
     fs::create_directories(overlay_);
     zv::SetDataTreeRoots(kBuildDepot, overlay_.string() + "/");
 

@@ -82,9 +82,9 @@ class DesignFixture : public QuizFixture {
           source / folder, sandbox.Depot() / folder,
           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
-    zv::ObjectsFolder = sandbox.Depot().string() + "/Objects/";
-    zv::RadioButtonsFolder = zv::ObjectsFolder + "Radio Buttons/";
-    zv::CheckBoxesFolder = zv::ObjectsFolder + "Check Boxes/";
+    zv::AppFolders().ObjectsFolder = sandbox.Depot().string() + "/Objects/";
+    zv::AppFolders().RadioButtonsFolder = zv::AppFolders().ObjectsFolder + "Radio Buttons/";
+    zv::AppFolders().CheckBoxesFolder = zv::AppFolders().ObjectsFolder + "Check Boxes/";
     QuizFixture::SetUp();
   }
 };

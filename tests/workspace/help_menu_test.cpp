@@ -37,7 +37,7 @@ using zv_test::RecordingOpener;
 TEST(HelpMenu, ItemsOpenTheHelpPagesAndTheWebPages) {
   zv_test::FoldersSandbox box;
   RecordingOpener opener(box);
-  zv::HelpFolder = (kSource / "depot" / "Help").lexically_normal().string() + "/";
+  zv::AppFolders().HelpFolder = (kSource / "depot" / "Help").lexically_normal().string() + "/";
   QMenu menu;
   int abouts = 0;
   const zv::THelpMenu m = zv::BuildHelpMenu(&menu, [&abouts] { ++abouts; });
@@ -52,9 +52,9 @@ TEST(HelpMenu, ItemsOpenTheHelpPagesAndTheWebPages) {
   EXPECT_FALSE(m.itCustomerArea->isVisible());
 
   m.itIndex->trigger();
-  EXPECT_EQ(opener.Take(), zv::HelpFolder + "introduction.html");
+  EXPECT_EQ(opener.Take(), zv::AppFolders().HelpFolder + "introduction.html");
   m.itHotkeys->trigger();
-  EXPECT_EQ(opener.Take(), zv::HelpFolder + "hotkeys.htm");
+  EXPECT_EQ(opener.Take(), zv::AppFolders().HelpFolder + "hotkeys.htm");
   m.itCheckVersion->trigger();
   EXPECT_EQ(opener.Take(), zv::kVersionCheckPage);
   EXPECT_NE(std::string(zv::kVersionCheckPage).find("?version=2.00"), std::string::npos);

@@ -79,7 +79,8 @@ class MainFormCommands : public MainFormFixture {
 TEST_F(MainFormCommands, HelpMenuOpensItsPagesThroughTheDesktop) {
   zv_test::RecordingOpener opener(box);
   zv::TMainForm& f = MakeForm();
-  zv::HelpFolder = (fs::path(ZV_FIXTURES) / ".." / ".." / "depot" / "Help").lexically_normal().string() + "/";
+  zv::AppFolders().HelpFolder =
+      (fs::path(ZV_FIXTURES) / ".." / ".." / "depot" / "Help").lexically_normal().string() + "/";
   EXPECT_EQ(Captions(f.HelpMenu->actions()),
             (QStringList{"Index", "Samples", "Tutorials", "Hotkey list", "Customer Area", "Korvane Support Desk",
                          "Korvane Online Forums", "Check for new version", "About"}));
@@ -89,9 +90,9 @@ TEST_F(MainFormCommands, HelpMenuOpensItsPagesThroughTheDesktop) {
   EXPECT_FALSE(MenuItem(f.HelpMenu, "Customer Area")->isVisible());
 
   index->trigger();
-  EXPECT_EQ(opener.Take(), zv::HelpFolder + "introduction.html");
+  EXPECT_EQ(opener.Take(), zv::AppFolders().HelpFolder + "introduction.html");
   MenuItem(f.HelpMenu, "Hotkey list")->trigger();
-  EXPECT_EQ(opener.Take(), zv::HelpFolder + "hotkeys.htm");
+  EXPECT_EQ(opener.Take(), zv::AppFolders().HelpFolder + "hotkeys.htm");
   MenuItem(f.HelpMenu, "Korvane Support Desk")->trigger();
   EXPECT_EQ(opener.Take(), zv::kSupportPage);
 
@@ -230,8 +231,8 @@ TEST_F(MainFormCommands, BannerSitsOnTheStartPageAndHaltGoesThroughTheNormalClos
   auto* player = dynamic_cast<FakeFlashControl*>(f.Banner()->Control());
   ASSERT_NE(player, nullptr);  // the window's own player factory, never the real player
   EXPECT_TRUE(f.IntroFrame()->pFlashIntro->isAncestorOf(player));
-  EXPECT_EQ(player->movie.toStdString(), zv::TempRootFolder + "intro.swf");
-  EXPECT_TRUE(fs::exists(zv::TempRootFolder + "intro.swf"));
+  EXPECT_EQ(player->movie.toStdString(), zv::AppFolders().TempRootFolder + "intro.swf");
+  EXPECT_TRUE(fs::exists(zv::AppFolders().TempRootFolder + "intro.swf"));
   EXPECT_FALSE(player->menu);
 
   QStringList shown;

@@ -253,7 +253,7 @@ class FirstExport : public ExportFromMainWindow {
     return asked;
   }
   // The author's "My Quizzes" folder, where a new quiz is exported, without the closing "/".
-  std::string MyQuizzes() const { return fs::path(zv::MyQuizzesFolder).parent_path().string(); }
+  std::string MyQuizzes() const { return fs::path(zv::AppFolders().MyQuizzesFolder).parent_path().string(); }
 };
 
 TEST_F(FirstExport, NewQuizIsExportedWithoutAQuestionAndItsPageOpened) {
@@ -323,8 +323,8 @@ TEST_F(FirstExport, OutputTheDesktopCannotOpenIsReportedWithItsFolder) {
   };
   const Case cases[] = {
       {true, false, "/Untitled.html"},  // the page's address, which ends so
-      {false, true, MyQuizzes()},  // no file manager answers here: the folder itself is opened
-      {true, true, ""},            // both fail, and the author is told once
+      {false, true, MyQuizzes()},       // no file manager answers here: the folder itself is opened
+      {true, true, ""},                 // both fail, and the author is told once
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.opened);
@@ -522,7 +522,7 @@ TEST_F(ExportFromMainWindow, UploadWindowReportsAServerThatIsNotSet) {
 // What the movie builder reports reaches the author in the message box.
 TEST_F(ExportFromMainWindow, MissingPlayerTemplateIsReported) {
   zv::TMainForm& f = NewExportableQuiz();
-  fs::remove(fs::path(zv::TemplatesFolder) / "classic.swf");
+  fs::remove(fs::path(zv::AppFolders().TemplatesFolder) / "classic.swf");
   f.itExport->trigger();
   ASSERT_FALSE(dialogs->messages.empty());
   EXPECT_EQ(dialogs->messages[0].text1, "File does not exist.");

@@ -18,6 +18,7 @@
 #include "document/settings_data.h"
 #include "platform/registry.h"
 #include "tests/document/folders_sandbox.h"
+#include "tests/document/settings_scope.h"
 #include "tests/publish_ui/preview_fakes.h"
 #include "workspace/main_form.h"
 #include "workspace/main_form_dialogs.h"
@@ -73,7 +74,6 @@ class MainFormFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     zv::InitCommonFolders();
-    zv::SettingsData = zv::TSettingsData{};
     registry = std::make_unique<zv::Registry>(box.str() + "registry");
   }
   void TearDown() override {
@@ -129,7 +129,7 @@ class MainFormFixture : public ::testing::Test {
     return text;
   }
   // A path in the author's "My Quizzes" folder.
-  QString InMyQuizzes(const QString& name) { return QString::fromStdString(zv::MyQuizzesFolder) + name; }
+  QString InMyQuizzes(const QString& name) { return QString::fromStdString(zv::AppFolders().MyQuizzesFolder) + name; }
   // New quiz, a question text typed, saved as `name` and left open.
   void NewSavedQuiz(const QString& name, const QString& text = QStringLiteral("Question one")) {
     form->NewProject();
@@ -139,6 +139,8 @@ class MainFormFixture : public ::testing::Test {
     ASSERT_FALSE(Quiz().Modified);
   }
 
+  // Each test starts from the default settings and leaves the record as it found it.
+  SettingsScope settings;
   FoldersSandbox box;
   std::unique_ptr<zv::Registry> registry;
   ScriptedDialogs* dialogs = nullptr;

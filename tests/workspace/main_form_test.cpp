@@ -95,7 +95,7 @@ void AddFromMenu(zv::TMainForm& form, int type_or_kind) {
 int WorkingFolders() {
   int n = 0;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(zv::TempRootFolder, ec))
+  for (const auto& e : fs::directory_iterator(zv::AppFolders().TempRootFolder, ec))
     n += e.path().filename().string().rfind("Quiz", 0) == 0;
   return n;
 }
@@ -450,7 +450,7 @@ TEST_F(MainFormFixture, SecondCopyCannotOpenOrSaveOntoAProjectTheFirstHolds) {
   const QString gamma = InMyQuizzes("gamma.pzv");
 
   // Another spelling of the same file: the lock follows the file, not the text of its path.
-  OtherCopy other(QString::fromStdString(zv::MyQuizzesFolder) + "../My Quizzes/gamma.pzv");
+  OtherCopy other(QString::fromStdString(zv::AppFolders().MyQuizzesFolder) + "../My Quizzes/gamma.pzv");
   other.WaitUntilItHolds();
   if (HasFatalFailure()) return;
 
@@ -498,7 +498,7 @@ TEST_F(MainFormFixture, LockOfAGoneCopyIsTakenOverAndOneOfAnotherComputerBrokenO
     if (HasFatalFailure()) return;
     other.Kill();
   }
-  const std::string lock_file = zv::MyQuizzesFolder + ".~lock.delta.pzv#";
+  const std::string lock_file = zv::AppFolders().MyQuizzesFolder + ".~lock.delta.pzv#";
   ASSERT_TRUE(fs::exists(lock_file)) << "the killed copy left its lock";
   dialogs->open_names.push_back(delta);
   f.itOpen->trigger();

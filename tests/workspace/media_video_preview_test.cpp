@@ -82,7 +82,7 @@ class VideoPreview : public zv_test::QuizFixture {
   void SetUp() override {
     QuizFixture::SetUp();
     zv::SetDataTreeRoots(kBuildDepot, sandbox.Depot().string() + "-overlay/");
-    zv::MiscFolder = kBuildDepot + "Misc/";
+    zv::AppFolders().MiscFolder = kBuildDepot + "Misc/";
     outside = quiz->QuizFolder.parent_path() / ("picked_" + std::to_string(::getpid()));
     fs::create_directories(outside);
     category = quiz->AddCategory();

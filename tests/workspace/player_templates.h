@@ -32,10 +32,10 @@ inline void WritePlayerTemplates(const std::filesystem::path& depot) {
       write(depot / "Objects" / folder / name, png);
     }
   }
-  zv::TemplatesFolder = (depot / "Templates").string() + "/";
-  zv::ObjectsFolder = (depot / "Objects").string() + "/";
-  zv::RadioButtonsFolder = zv::ObjectsFolder + "Radio Buttons/";
-  zv::CheckBoxesFolder = zv::ObjectsFolder + "Check Boxes/";
+  zv::AppFolders().TemplatesFolder = (depot / "Templates").string() + "/";
+  zv::AppFolders().ObjectsFolder = (depot / "Objects").string() + "/";
+  zv::AppFolders().RadioButtonsFolder = zv::AppFolders().ObjectsFolder + "Radio Buttons/";
+  zv::AppFolders().CheckBoxesFolder = zv::AppFolders().ObjectsFolder + "Check Boxes/";
 }
 
 // The quiz's player, glyphs and fills become the ones the templates above provide.

@@ -34,16 +34,16 @@ inline std::string BuildDepot() {
 // The program's data folders pointed at the build's data tree, where the program finds them beside itself.
 inline void UseBuildDepotFolders() {
   const std::string depot = BuildDepot();
-  zv::DepotFolder = depot;
-  zv::TemplatesFolder = depot + "Templates/";
-  zv::ObjectsFolder = depot + "Objects/";
-  zv::RadioButtonsFolder = zv::ObjectsFolder + "Radio Buttons/";
-  zv::CheckBoxesFolder = zv::ObjectsFolder + "Check Boxes/";
-  zv::PatternsFolder = depot + "Patterns/";
-  zv::TexturesFolder = depot + "Textures/";
-  zv::FontsFolder = depot + "Fonts/";
-  zv::DesignFolder = depot + "Design/";
-  zv::CaptionsFolder = depot + "Captions/";
+  zv::AppFolders().DepotFolder = depot;
+  zv::AppFolders().TemplatesFolder = depot + "Templates/";
+  zv::AppFolders().ObjectsFolder = depot + "Objects/";
+  zv::AppFolders().RadioButtonsFolder = zv::AppFolders().ObjectsFolder + "Radio Buttons/";
+  zv::AppFolders().CheckBoxesFolder = zv::AppFolders().ObjectsFolder + "Check Boxes/";
+  zv::AppFolders().PatternsFolder = depot + "Patterns/";
+  zv::AppFolders().TexturesFolder = depot + "Textures/";
+  zv::AppFolders().FontsFolder = depot + "Fonts/";
+  zv::AppFolders().DesignFolder = depot + "Design/";
+  zv::AppFolders().CaptionsFolder = depot + "Captions/";
 }
 
 // Whether the emulator is there to play movies; `missing` says what is not.

@@ -44,11 +44,11 @@ class OutlineWidget : public ::testing::Test {
       std::filesystem::create_directories(depot + d);
     }
     zv::SetDataTreeRoots(depot, box_.str() + "overlay/");
-    zv::DesignFolder = depot + "Design/";
-    zv::CaptionsFolder = depot + "Captions/";
-    zv::CertificatesFolder = depot + "Certificates/";
-    zv::PatternsFolder = depot + "Patterns/";
-    zv::TexturesFolder = depot + "Textures/";
+    zv::AppFolders().DesignFolder = depot + "Design/";
+    zv::AppFolders().CaptionsFolder = depot + "Captions/";
+    zv::AppFolders().CertificatesFolder = depot + "Certificates/";
+    zv::AppFolders().PatternsFolder = depot + "Patterns/";
+    zv::AppFolders().TexturesFolder = depot + "Textures/";
     zv::AppearanceScheme = zv::TAppearanceScheme{};
     zv::InstallQtFontMeasure();
     zv::BuildSchemeCharMetrics();

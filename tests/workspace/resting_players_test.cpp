@@ -42,9 +42,10 @@ class RestingPlayers : public ::testing::Test {
       GTEST_SKIP() << "the SWF emulator is not installed: " << missing.toStdString();
     }
     zv::InitCommonFolders();
-    zv::DepotFolder = kBuildDepot;
-    zv::IntroFolder = kBuildDepot + "Intro/";
-    overlay_ = fs::path(zv::TempRootFolder) / ("resting-" + std::to_string(QCoreApplication::applicationPid()));
+    zv::AppFolders().DepotFolder = kBuildDepot;
+    zv::AppFolders().IntroFolder = kBuildDepot + "Intro/";
+    overlay_ =
+        fs::path(zv::AppFolders().TempRootFolder) / ("resting-" + std::to_string(QCoreApplication::applicationPid()));
     fs::create_directories(overlay_);
     zv::SetDataTreeRoots(kBuildDepot, overlay_.string() + "/");
   }
@@ -67,7 +68,7 @@ TEST_F(RestingPlayers, TheBannersPageFreezesWhileHiddenAndGoesOnceItsMovieStands
   // The banner reuses the movie it made in the temporary folder, which outlives a test run (the program's
   // first instance clears it, this test does not): one made by an earlier run, from another build's data
   // tree, must not stand in for this build's.
-  fs::remove(zv::TempRootFolder + "intro.swf");
+  fs::remove(zv::AppFolders().TempRootFolder + "intro.swf");
   banner.LoadBanner(false);
   auto* player = qobject_cast<zv::TShockwaveFlashEx*>(banner.Control());
   ASSERT_NE(player, nullptr);

@@ -63,7 +63,6 @@ class FlashControl : public QWidget {
     rest_when_still_ = on;
     OptionsChanged();
   }
-  bool RestWhenStill() const { return rest_when_still_; }
   // Beyond resting: once the stage stands still the player keeps only a picture of it and lets the web
   // page and its renderer go; a click on the picture plays the movie afresh. For a movie of one still
   // frame that takes no input (the start page's banner).
