@@ -281,14 +281,17 @@ async function runPlayer(browser, origin, lms, p) {
     await page.bringToFront();
     const frame = await bridgeFrame(page, "zvquiz");
     const selector = "ruffle-object, ruffle-embed, ruffle-player";
-    await waitingFor("the emulator to take the movie over", frame.waitForFunction((sel) => {
+    // The emulator keeps a trace observer only once its instance exists: an observer given while the module
+    // is still compiling is dropped without a word (on a loaded machine that can take many seconds after the
+    // element appears), and every trace after it is lost. The instance exists once the movie's header has
+    // arrived (readyState Loaded); the observer is set in the same turn of the page that sees it.
+    await waitingFor("the emulator to load the movie", frame.waitForFunction((sel) => {
       const e = document.querySelector(sel);
-      return !!(e && e.ruffle && e.ruffle());
-    }, selector));
-    await frame.evaluate((sel) => {
+      if (!(e && e.ruffle && e.ruffle() && e.ruffle().readyState === 2)) return false;
       window.zvTraces = [];
-      document.querySelector(sel).ruffle().traceObserver = (t) => window.zvTraces.push(String(t));
-    }, selector);
+      e.ruffle().traceObserver = (t) => window.zvTraces.push(String(t));
+      return true;
+    }, selector));
     const box = await (await frame.$(selector)).boundingBox();
     // Whether the emulator shows the hand cursor, as it does once it has seen the pointer over a button.
     const hand = (want) => frame.waitForFunction(([sel, want]) => {
