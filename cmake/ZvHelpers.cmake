@@ -84,6 +84,18 @@ endfunction()
 # deal faster than at -O2. Appended after the build type's flags, so this level is the one used.
 set(ZV_TEST_CODE_OPTIONS -Og)
 
+# zv_automoc_if_needed(TARGET SOURCES...): turns moc on for TARGET when one of its sources declares a Qt
+# object (moc is off outside the window libraries).
+function(zv_automoc_if_needed target)
+  foreach(_src IN LISTS ARGN)
+    file(STRINGS "${_src}" _qt_objects REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+    if(_qt_objects)
+      set_target_properties(${target} PROPERTIES AUTOMOC ON)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
 # zv_test_folder(FOLDER LIBS...): one test program per *_test.cpp in tests/FOLDER, each linked with the
 # given libraries, the folder's shared test helpers (every other .cpp there) and GoogleTest. Each program
 # runs with a home and a temporary folder of its own in the build tree (zv_test_home_env).
@@ -103,6 +115,7 @@ function(zv_test_folder folder)
     target_link_libraries(zv_testkit_${_tag} PUBLIC ${_libs} GTest::gtest GTest::gmock)
     target_include_directories(zv_testkit_${_tag} PUBLIC "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
     target_compile_options(zv_testkit_${_tag} PRIVATE ${ZV_TEST_CODE_OPTIONS})
+    zv_automoc_if_needed(zv_testkit_${_tag} ${_helpers})
     set(_libs zv_testkit_${_tag} ${_libs})
   endif()
   foreach(_t ${_tests})
@@ -112,6 +125,7 @@ function(zv_test_folder folder)
     target_link_libraries(${_exe} PRIVATE ${_libs} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${_exe} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
     target_compile_options(${_exe} PRIVATE ${ZV_TEST_CODE_OPTIONS})
+    zv_automoc_if_needed(${_exe} "${_t}")
     target_compile_definitions(${_exe} PRIVATE ZV_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/"
                                               ZV_TEST_BIN="$<TARGET_FILE_DIR:${_exe}>/")
     # The tests are listed when ctest runs; a script of ours, read after that list, gives them their
@@ -152,7 +166,12 @@ function(zv_fuzz_target tag name corpus)
     add_test(NAME ${tag}.fuzz_seeds.${name} COMMAND ${_exe} -runs=0 "${corpus}")
   else()
     set(_exe ${tag}_replay_${name})
-    add_executable(${_exe} "${_src}" "${CMAKE_SOURCE_DIR}/tests/document/fuzz/replay_main.cpp")
+    # The replaying main is the same for every program: compiled once.
+    if(NOT TARGET zv_fuzz_replay_main)
+      add_library(zv_fuzz_replay_main OBJECT "${CMAKE_SOURCE_DIR}/tests/document/fuzz/replay_main.cpp")
+      target_compile_options(zv_fuzz_replay_main PRIVATE ${ZV_TEST_CODE_OPTIONS})
+    endif()
+    add_executable(${_exe} "${_src}" $<TARGET_OBJECTS:zv_fuzz_replay_main>)
     target_compile_options(${_exe} PRIVATE ${ZV_TEST_CODE_OPTIONS})
     add_test(NAME ${tag}.fuzz_seeds.${name} COMMAND ${_exe} "${corpus}")
   endif()
