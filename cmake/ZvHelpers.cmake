@@ -1,4 +1,5 @@
-# zv_library(NAME DIR): a static library of every .cpp in the folder (not its sub-folders).
+# zv_library(NAME DIR): a static library of every .cpp in the folder (not its sub-folders). Where
+# ZV_UNITY_LIBRARIES is on, its files are compiled a few to a unit (zv_unity_units).
 function(zv_library name)
   file(GLOB _srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT _srcs)
@@ -8,7 +9,57 @@ function(zv_library name)
   endif()
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  if(ZV_UNITY_LIBRARIES)
+    # After the folder's CMakeLists.txt, which marks the files that stay alone (the target's name is put in
+    # now: a deferred call reads its variables when it runs).
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL zv_unity_units [[${name}]])")
+  endif()
 endfunction()
+
+# zv_unity_units(TARGET): compiles TARGET's .cpp files eight to a unit, so the headers they share are read
+# once per unit. Each unit is a generated file that includes its files by their path in the source tree,
+# so the compiler cache knows a unit again in another checkout (CMake's UNITY_BUILD writes absolute
+# paths). A file marked SKIP_UNITY_BUILD_INCLUSION (file-local helpers named like another file's) stays
+# a unit of its own; moc still finds each file's header, which is listed with the target.
+function(zv_unity_units target)
+  get_target_property(_srcs ${target} SOURCES)
+  set(_batch "")
+  set(_index 0)
+  foreach(_src IN LISTS _srcs)
+    get_source_file_property(_skip "${_src}" SKIP_UNITY_BUILD_INCLUSION)
+    string(FIND "${_src}" "${CMAKE_SOURCE_DIR}/" _in_tree)
+    if(NOT _skip AND _in_tree EQUAL 0 AND _src MATCHES "[.]cpp$")
+      list(APPEND _batch "${_src}")
+      list(LENGTH _batch _count)
+      if(_count EQUAL 8)
+        _zv_unity_unit()
+      endif()
+    endif()
+  endforeach()
+  _zv_unity_unit()
+endfunction()
+
+# Writes the unit of the files in _batch (a single file stays as it is) and empties _batch.
+macro(_zv_unity_unit)
+  list(LENGTH _batch _count)
+  if(_count GREATER 1)
+    set(_text "")
+    foreach(_file IN LISTS _batch)
+      file(RELATIVE_PATH _rel "${CMAKE_SOURCE_DIR}" "${_file}")
+      string(APPEND _text "#include \"${_rel}\"\n")
+      string(REGEX REPLACE "[.]cpp$" ".h" _header "${_file}")
+      if(EXISTS "${_header}")
+        target_sources(${target} PRIVATE "${_header}")
+      endif()
+    endforeach()
+    set_source_files_properties(${_batch} PROPERTIES HEADER_FILE_ONLY ON)
+    set(_unit "${CMAKE_CURRENT_BINARY_DIR}/${target}_units/unit_${_index}.cpp")
+    file(CONFIGURE OUTPUT "${_unit}" CONTENT "${_text}")
+    target_sources(${target} PRIVATE "${_unit}")
+    math(EXPR _index "${_index} + 1")
+  endif()
+  set(_batch "")
+endmacro()
 
 # Where scripts/install-deps.sh puts the npm tools only the tests use; the tests run with a home folder of
 # their own, so they are told this place rather than finding it from the home folder.
