@@ -25,7 +25,7 @@ fi
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config git lld
+  build-essential cmake ninja-build ccache pkg-config git
   # windows and controls; libxcb to try the display before Qt opens it
   qt6-base-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev libqscintilla2-qt6-dev libxcb1-dev
   # the movie player: an emulator running inside a web view
