@@ -1,9 +1,60 @@
-# zv_library(NAME DIR): a static library of every .cpp in the folder (not its sub-folders).
+# zv_library(NAME DIR): a static library of every .cpp in the folder (not its sub-folders). Where
+# ZV_UNITY_LIBRARIES is on, its files are compiled a few to a unit (zv_unity_units).
 function(zv_library name)
   file(GLOB _srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  if(ZV_UNITY_LIBRARIES)
+    # After the folder's CMakeLists.txt, which marks the files that stay alone (the target's name is put in
+    # now: a deferred call reads its variables when it runs).
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL zv_unity_units [[${name}]])")
+  endif()
 endfunction()
+
+# zv_unity_units(TARGET): compiles TARGET's .cpp files eight to a unit, so the headers they share are read
+# once per unit. Each unit is a generated file that includes its files by their path in the source tree,
+# so the compiler cache knows a unit again in another checkout (CMake's UNITY_BUILD writes absolute
+# paths). A file marked SKIP_UNITY_BUILD_INCLUSION (file-local helpers named like another file's) stays
+# a unit of its own; moc still finds each file's header, which is listed with the target.
+function(zv_unity_units target)
+  get_target_property(_srcs ${target} SOURCES)
+  set(_batch "")
+  set(_index 0)
+  foreach(_src IN LISTS _srcs)
+    get_source_file_property(_skip "${_src}" SKIP_UNITY_BUILD_INCLUSION)
+    string(FIND "${_src}" "${CMAKE_SOURCE_DIR}/" _in_tree)
+    if(NOT _skip AND _in_tree EQUAL 0 AND _src MATCHES "[.]cpp$")
+      list(APPEND _batch "${_src}")
+      list(LENGTH _batch _count)
+      if(_count EQUAL 8)
+        _zv_unity_unit()
+      endif()
+    endif()
+  endforeach()
+  _zv_unity_unit()
+endfunction()
+
+# Writes the unit of the files in _batch (a single file stays as it is) and empties _batch.
+macro(_zv_unity_unit)
+  list(LENGTH _batch _count)
+  if(_count GREATER 1)
+    set(_text "")
+    foreach(_file IN LISTS _batch)
+      file(RELATIVE_PATH _rel "${CMAKE_SOURCE_DIR}" "${_file}")
+      string(APPEND _text "#include \"${_rel}\"\n")
+      string(REGEX REPLACE "[.]cpp$" ".h" _header "${_file}")
+      if(EXISTS "${_header}")
+        target_sources(${target} PRIVATE "${_header}")
+      endif()
+    endforeach()
+    set_source_files_properties(${_batch} PROPERTIES HEADER_FILE_ONLY ON)
+    set(_unit "${CMAKE_CURRENT_BINARY_DIR}/${target}_units/unit_${_index}.cpp")
+    file(CONFIGURE OUTPUT "${_unit}" CONTENT "${_text}")
+    target_sources(${target} PRIVATE "${_unit}")
+    math(EXPR _index "${_index} + 1")
+  endif()
+  set(_batch "")
+endmacro()
 
 # Where scripts/install-deps.sh puts the npm tools only the tests use; the tests run with a home folder of
 # their own, so they are told this place rather than finding it from the home folder.
@@ -79,6 +130,18 @@ endfunction()
 # deal faster than at -O2. Appended after the build type's flags, so this level is the one used.
 set(ZV_TEST_CODE_OPTIONS -Og)
 
+# zv_automoc_if_needed(TARGET SOURCES...): turns moc on for TARGET when one of its sources declares a Qt
+# object (moc is off outside the window libraries).
+function(zv_automoc_if_needed target)
+  foreach(_src IN LISTS ARGN)
+    file(STRINGS "${_src}" _qt_objects REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+    if(_qt_objects)
+      set_target_properties(${target} PROPERTIES AUTOMOC ON)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
 # zv_test_folder(FOLDER LIBS...): one test program per *_test.cpp in tests/FOLDER, each linked with the
 # given libraries, the folder's shared test helpers (every other .cpp there) and GoogleTest. Each program
 # runs with a home and a temporary folder of its own in the build tree (zv_test_home_env).
@@ -98,6 +161,7 @@ function(zv_test_folder folder)
     target_link_libraries(zv_testkit_${_tag} PUBLIC ${_libs} GTest::gtest GTest::gmock)
     target_include_directories(zv_testkit_${_tag} PUBLIC "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
     target_compile_options(zv_testkit_${_tag} PRIVATE ${ZV_TEST_CODE_OPTIONS})
+    zv_automoc_if_needed(zv_testkit_${_tag} ${_helpers})
     set(_libs zv_testkit_${_tag} ${_libs})
   endif()
   foreach(_t ${_tests})
@@ -107,6 +171,7 @@ function(zv_test_folder folder)
     target_link_libraries(${_exe} PRIVATE ${_libs} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${_exe} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
     target_compile_options(${_exe} PRIVATE ${ZV_TEST_CODE_OPTIONS})
+    zv_automoc_if_needed(${_exe} "${_t}")
     target_compile_definitions(${_exe} PRIVATE ZV_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/"
                                               ZV_TEST_BIN="$<TARGET_FILE_DIR:${_exe}>/")
     # The tests are listed when ctest runs; a script of ours, read after that list, gives them their
@@ -147,7 +212,12 @@ function(zv_fuzz_target tag name corpus)
     add_test(NAME ${tag}.fuzz_seeds.${name} COMMAND ${_exe} -runs=0 "${corpus}")
   else()
     set(_exe ${tag}_replay_${name})
-    add_executable(${_exe} "${_src}" "${CMAKE_SOURCE_DIR}/tests/document/fuzz/replay_main.cpp")
+    # The replaying main is the same for every program: compiled once.
+    if(NOT TARGET zv_fuzz_replay_main)
+      add_library(zv_fuzz_replay_main OBJECT "${CMAKE_SOURCE_DIR}/tests/document/fuzz/replay_main.cpp")
+      target_compile_options(zv_fuzz_replay_main PRIVATE ${ZV_TEST_CODE_OPTIONS})
+    endif()
+    add_executable(${_exe} "${_src}" $<TARGET_OBJECTS:zv_fuzz_replay_main>)
     target_compile_options(${_exe} PRIVATE ${ZV_TEST_CODE_OPTIONS})
     add_test(NAME ${tag}.fuzz_seeds.${name} COMMAND ${_exe} "${corpus}")
   endif()
