@@ -147,6 +147,14 @@ class ZipReader {
 struct UnpackBudget {
   std::uint64_t entry;
   std::uint64_t total;
+
+  // Counts `got` more bytes against both limits; false, with nothing counted, when either would be passed.
+  bool Take(std::uint64_t got) {
+    if (got > entry || got > total) return false;
+    entry -= got;
+    total -= got;
+    return true;
+  }
 };
 
 // Copies one entry into the file `name` of the open folder `dir`, never through a link. Returns an
@@ -169,14 +177,11 @@ std::string ExtractEntry(zip_t* zip, zip_uint64_t index, int dir, const std::str
       break;
     }
     if (n == 0) break;
-    const auto got = static_cast<std::uint64_t>(n);
-    if (got > budget.entry || got > budget.total) {
+    if (!budget.Take(static_cast<std::uint64_t>(n))) {
       too_large = true;
       error = "too large";
       break;
     }
-    budget.entry -= got;
-    budget.total -= got;
     const char* p = buffer.data();
     zip_int64_t left = n;
     while (left > 0) {
@@ -219,14 +224,11 @@ std::string ReadEntry(zip_t* zip, zip_uint64_t index, std::string& bytes, Unpack
       break;
     }
     if (n == 0) break;
-    const auto got = static_cast<std::uint64_t>(n);
-    if (got > budget.entry || got > budget.total) {
+    if (!budget.Take(static_cast<std::uint64_t>(n))) {
       too_large = true;
       error = "too large";
       break;
     }
-    budget.entry -= got;
-    budget.total -= got;
     done += static_cast<std::size_t>(n);
   }
   bytes.resize(done);

@@ -363,10 +363,14 @@ async function runPage(browser, origin, p) {
   page.on("requestfailed", (r) => failed.push("failed " + r.url()));
   // A browser without the WebAssembly extensions: every feature probe of the emulator answers no.
   if (p.noExtensions) await page.addInitScript(() => { WebAssembly.validate = () => false; });
-  // The emulator takes the movie over, fetches its module and then the movie.
+  // The emulator takes the movie over, fetches its module, the font movie when the page lists one, and then
+  // the movie.
   let movieFetched;
   const movie = new Promise((resolve) => { movieFetched = resolve; });
-  page.on("response", (r) => { if (/\.swf$/.test(new URL(r.url()).pathname)) movieFetched(); });
+  page.on("response", (r) => {
+    const path = new URL(r.url()).pathname;
+    if (/\.swf$/.test(path) && !path.endsWith("/devicefonts.swf")) movieFetched();
+  });
   try {
     await waitingFor("the page to load and its network to fall quiet",
                      page.goto(origin + encodePath(p.page) + (p.charset ? "?charset=" + encodeURIComponent(p.charset) : ""),

@@ -62,7 +62,7 @@ TEST_F(MainFormFixture, LargeProjectOpensAndSavesBehindAProgressWindow) {
   constexpr int kQuestions = 600;
   {
     zv::TQuiz quiz;
-    quiz.Folder = zv::MyQuizzesFolder;
+    quiz.Folder = zv::AppFolders().MyQuizzesFolder;
     quiz.FileTitle = "large";
     zv_test::BuildLargeQuiz(quiz, kQuestions);
     quiz.SetModified(true);
