@@ -65,10 +65,21 @@ std::string EncodeForm(const FormFields& fields) {
 }
 
 PhpServer::PhpServer(const std::string& php, const std::filesystem::path& root, int workers) {
+  // The free port is closed again before PHP binds it, so another process can take it in between; PHP then
+  // ends at once, and the server starts again on another free port. A PHP that ends for another reason
+  // ends the same way each time.
+  constexpr int kAttempts = 3;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    if (Start(php, root, workers) != StartResult::EndedBeforeListening) return;
+    if (attempt < kAttempts) std::fprintf(stderr, "PHP test server: starting again on another port\n");
+  }
+}
+
+PhpServer::StartResult PhpServer::Start(const std::string& php, const std::filesystem::path& root, int workers) {
   port_ = FreePort();
   if (port_ == 0) {
     std::fprintf(stderr, "PHP test server: no free port on 127.0.0.1\n");
-    return;
+    return StartResult::Failed;
   }
   const std::string listen = "127.0.0.1:" + std::to_string(port_);
   const std::string doc_root = root.string();
@@ -88,7 +99,7 @@ PhpServer::PhpServer(const std::string& php, const std::filesystem::path& root, 
   }
   if (pid_ < 0) {
     std::perror("PHP test server: fork");
-    return;
+    return StartResult::Failed;
   }
   setpgid(pid_, pid_);
   const int limit = zv_test::ScaledMs(30000);
@@ -106,15 +117,16 @@ PhpServer::PhpServer(const std::string& php, const std::filesystem::path& root, 
                    WIFEXITED(status) ? "exit status" : "signal",
                    WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status), port_);
       pid_ = -1;
-      return;
+      return StartResult::EndedBeforeListening;
     }
     if (std::chrono::steady_clock::now() > deadline) {
       std::fprintf(stderr, "PHP test server: gave up after %d ms waiting for %s to listen on 127.0.0.1:%d\n", limit,
                    php.c_str(), port_);
-      return;
+      return StartResult::Failed;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  return StartResult::Listening;
 }
 
 PhpServer::~PhpServer() {

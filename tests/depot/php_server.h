@@ -37,6 +37,8 @@ class PhpServer {
   HttpReply Post(const std::string& path, const FormFields& fields) const;
 
  private:
+  enum class StartResult { Listening, EndedBeforeListening, Failed };
+  StartResult Start(const std::string& php, const std::filesystem::path& root, int workers);
   HttpReply Send(const std::string& request) const;
 
   pid_t pid_ = -1;
