@@ -157,6 +157,23 @@ struct UnpackBudget {
   }
 };
 
+// Reads up to `size` more bytes of the entry into `to`, counted against the budget. Returns how many
+// (0 at the end), or -1 with `error` set (and `too_large` when the budget ran out).
+zip_int64_t ReadPiece(zip_file_t* entry, char* to, std::size_t size, UnpackBudget& budget, std::string& error,
+                      bool& too_large) {
+  const zip_int64_t n = zip_fread(entry, to, size);
+  if (n < 0) {
+    error = zip_file_strerror(entry);
+    return -1;
+  }
+  if (n > 0 && !budget.Take(static_cast<std::uint64_t>(n))) {
+    too_large = true;
+    error = "too large";
+    return -1;
+  }
+  return n;
+}
+
 // Copies one entry into the file `name` of the open folder `dir`, never through a link. Returns an
 // error text, empty on success; sets `too_large` when the entry inflates past its budget.
 std::string ExtractEntry(zip_t* zip, zip_uint64_t index, int dir, const std::string& name, UnpackBudget& budget,
@@ -171,17 +188,8 @@ std::string ExtractEntry(zip_t* zip, zip_uint64_t index, int dir, const std::str
   std::string error;
   std::vector<char> buffer(1 << 16);
   for (;;) {
-    const zip_int64_t n = zip_fread(entry, buffer.data(), buffer.size());
-    if (n < 0) {
-      error = zip_file_strerror(entry);
-      break;
-    }
-    if (n == 0) break;
-    if (!budget.Take(static_cast<std::uint64_t>(n))) {
-      too_large = true;
-      error = "too large";
-      break;
-    }
+    const zip_int64_t n = ReadPiece(entry, buffer.data(), buffer.size(), budget, error, too_large);
+    if (n <= 0) break;
     const char* p = buffer.data();
     zip_int64_t left = n;
     while (left > 0) {
@@ -218,17 +226,8 @@ std::string ReadEntry(zip_t* zip, zip_uint64_t index, std::string& bytes, Unpack
   std::size_t done = 0;
   for (;;) {
     if (done == bytes.size()) bytes.resize(std::max<std::size_t>(bytes.size() * 2, 1 << 16));
-    const zip_int64_t n = zip_fread(entry, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      error = zip_file_strerror(entry);
-      break;
-    }
-    if (n == 0) break;
-    if (!budget.Take(static_cast<std::uint64_t>(n))) {
-      too_large = true;
-      error = "too large";
-      break;
-    }
+    const zip_int64_t n = ReadPiece(entry, bytes.data() + done, bytes.size() - done, budget, error, too_large);
+    if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
   bytes.resize(done);
