@@ -8,10 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <mutex>
 #include <thread>
 
 #include "platform/percent_encode.h"
@@ -75,10 +78,65 @@ PhpServer::PhpServer(const std::string& php, const std::filesystem::path& root, 
   }
 }
 
+// PHP's log (its stderr), read on a thread of its own for the server's life so that PHP never blocks on a full
+// pipe. PHP writes "... Development Server (http://...) started" once its socket listens; the log ending
+// before that line says PHP has ended (after "Failed to listen on ..." when the port was taken).
+struct PhpServer::Log {
+  explicit Log(int fd) : reader([this, fd] { Read(fd); }) {}
+  ~Log() { reader.join(); }
+
+  enum class State { Waiting, Listening, Ended };
+  // Waits for the start line or the end of the log, at most `limit_ms`.
+  State Wait(int limit_ms) {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, std::chrono::milliseconds(limit_ms), [this] { return state != State::Waiting; });
+    return state;
+  }
+
+  void Read(int fd) {
+    std::string pending;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      std::lock_guard lock(mutex);
+      if (state != State::Waiting) continue;
+      pending.append(buffer, static_cast<std::size_t>(n));
+      for (std::size_t end; state == State::Waiting && (end = pending.find('\n')) != std::string::npos;) {
+        const std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        if (line.find("Development Server (") != std::string::npos && line.find(") started") != std::string::npos) {
+          state = State::Listening;
+          changed.notify_all();
+        } else if (said.empty()) {
+          said = line;
+        }
+      }
+    }
+    close(fd);
+    std::lock_guard lock(mutex);
+    if (state == State::Waiting) state = State::Ended;
+    changed.notify_all();
+  }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  State state = State::Waiting;
+  std::string said;  // PHP's first line when it was not the start line ("Failed to listen on ...")
+  std::thread reader;
+};
+
 PhpServer::StartResult PhpServer::Start(const std::string& php, const std::filesystem::path& root, int workers) {
+  log_.reset();
   port_ = FreePort();
   if (port_ == 0) {
     std::fprintf(stderr, "PHP test server: no free port on 127.0.0.1\n");
+    return StartResult::Failed;
+  }
+  int log_pipe[2];
+  if (pipe2(log_pipe, O_CLOEXEC) != 0) {
+    std::perror("PHP test server: pipe");
     return StartResult::Failed;
   }
   const std::string listen = "127.0.0.1:" + std::to_string(port_);
@@ -92,41 +150,40 @@ PhpServer::StartResult PhpServer::Start(const std::string& php, const std::files
     if (null_fd >= 0) {
       dup2(null_fd, STDIN_FILENO);
       dup2(null_fd, STDOUT_FILENO);
-      dup2(null_fd, STDERR_FILENO);
     }
+    dup2(log_pipe[1], STDERR_FILENO);
     execl(php.c_str(), php.c_str(), "-n", "-S", listen.c_str(), "-t", doc_root.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  close(log_pipe[1]);
   if (pid_ < 0) {
+    close(log_pipe[0]);
     std::perror("PHP test server: fork");
     return StartResult::Failed;
   }
   setpgid(pid_, pid_);
+  log_ = std::make_unique<Log>(log_pipe[0]);
   const int limit = zv_test::ScaledMs(30000);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
-  while (!ready_) {
-    int fd = Connect(port_);
-    if (fd >= 0) {
-      close(fd);
+  switch (log_->Wait(limit)) {
+    case Log::State::Listening:
       ready_ = true;
-      break;
-    }
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      std::fprintf(stderr, "PHP test server: %s ended (%s %d) before listening on 127.0.0.1:%d\n", php.c_str(),
+      return StartResult::Listening;
+    case Log::State::Ended: {
+      int status = 0;
+      waitpid(pid_, &status, 0);
+      std::fprintf(stderr, "PHP test server: %s ended (%s %d) before listening on 127.0.0.1:%d: %s\n", php.c_str(),
                    WIFEXITED(status) ? "exit status" : "signal",
-                   WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status), port_);
+                   WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status), port_, log_->said.c_str());
       pid_ = -1;
+      log_.reset();
       return StartResult::EndedBeforeListening;
     }
-    if (std::chrono::steady_clock::now() > deadline) {
-      std::fprintf(stderr, "PHP test server: gave up after %d ms waiting for %s to listen on 127.0.0.1:%d\n", limit,
-                   php.c_str(), port_);
-      return StartResult::Failed;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    case Log::State::Waiting:
+      break;
   }
-  return StartResult::Listening;
+  std::fprintf(stderr, "PHP test server: gave up after %d ms waiting for %s to listen on 127.0.0.1:%d\n", limit,
+               php.c_str(), port_);
+  return StartResult::Failed;
 }
 
 PhpServer::~PhpServer() {
@@ -135,6 +192,7 @@ PhpServer::~PhpServer() {
     int status = 0;
     waitpid(pid_, &status, 0);
   }
+  // The log ends once every PHP process has gone; the reader is joined as the log goes.
 }
 
 HttpReply PhpServer::Get(const std::string& path_and_query) const {

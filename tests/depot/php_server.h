@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,12 +39,14 @@ class PhpServer {
 
  private:
   enum class StartResult { Listening, EndedBeforeListening, Failed };
+  struct Log;
   StartResult Start(const std::string& php, const std::filesystem::path& root, int workers);
   HttpReply Send(const std::string& request) const;
 
   pid_t pid_ = -1;
   int port_ = 0;
   bool ready_ = false;
+  std::unique_ptr<Log> log_;
 };
 
 }  // namespace zv::testing
