@@ -156,8 +156,14 @@ function(zv_test_folder folder)
     list(REMOVE_ITEM _helpers ${_tests})
   endif()
   string(REPLACE "/" "_" _tag "${folder}")
+  # A core folder in a build without the core tests (ZV_CORE_TESTS off) builds its programs only on demand
+  # and lists none of them unless zv_emulator_tests asks.
+  set(_exclude "")
+  if(ZV_CORE_FOLDER AND NOT ZV_CORE_TESTS)
+    set(_exclude EXCLUDE_FROM_ALL)
+  endif()
   if(_helpers)
-    add_library(zv_testkit_${_tag} STATIC ${_helpers})
+    add_library(zv_testkit_${_tag} STATIC ${_exclude} ${_helpers})
     target_link_libraries(zv_testkit_${_tag} PUBLIC ${_libs} GTest::gtest GTest::gmock)
     target_include_directories(zv_testkit_${_tag} PUBLIC "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
     target_compile_options(zv_testkit_${_tag} PRIVATE ${ZV_TEST_CODE_OPTIONS})
@@ -167,26 +173,36 @@ function(zv_test_folder folder)
   foreach(_t ${_tests})
     get_filename_component(_n "${_t}" NAME_WE)
     set(_exe ${_tag}_${_n})
-    add_executable(${_exe} "${_t}")
+    add_executable(${_exe} ${_exclude} "${_t}")
     target_link_libraries(${_exe} PRIVATE ${_libs} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${_exe} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
     target_compile_options(${_exe} PRIVATE ${ZV_TEST_CODE_OPTIONS})
     zv_automoc_if_needed(${_exe} "${_t}")
     target_compile_definitions(${_exe} PRIVATE ZV_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/"
                                               ZV_TEST_BIN="$<TARGET_FILE_DIR:${_exe}>/")
-    # The tests are listed when ctest runs; a script of ours, read after that list, gives them their
-    # environment (gtest_discover_tests cannot pass a property holding a list).
-    gtest_discover_tests(${_exe} TEST_PREFIX "${_tag}." DISCOVERY_TIMEOUT 60 TEST_LIST ${_exe}_TESTS
-                         TEST_FILTER "-${ZV_HELPER_SUITES}.*" PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-    zv_test_home_env(${_exe} _env)
-    zv_test_home_script(${_exe} _mk)
-    set(_script "${CMAKE_CURRENT_BINARY_DIR}/${_exe}_environment.cmake")
-    file(WRITE "${_script}" "${_mk}if(${_exe}_TESTS)
-  set_tests_properties(\${${_exe}_TESTS} PROPERTIES ENVIRONMENT_MODIFICATION [==[${_env}]==])
+    if(_exclude)
+      set_target_properties(${_exe} PROPERTIES ZV_UNLISTED_TESTS "${_tag}")
+    else()
+      zv_discover_tests(${_exe} "${_tag}" "*")
+    endif()
+  endforeach()
+endfunction()
+
+# zv_discover_tests(PROGRAM TAG FILTER): lists the tests of PROGRAM matching the gtest filter FILTER as
+# TAG.<suite>.<test>, each run with a home and a temporary folder of its own in the build tree
+# (zv_test_home_env). The tests are listed when ctest runs; a script of ours, read after that list, gives
+# them their environment (gtest_discover_tests cannot pass a property holding a list).
+function(zv_discover_tests exe tag filter)
+  gtest_discover_tests(${exe} TEST_PREFIX "${tag}." DISCOVERY_TIMEOUT 60 TEST_LIST ${exe}_TESTS
+                       TEST_FILTER "${filter}-${ZV_HELPER_SUITES}.*" PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  zv_test_home_env(${exe} _env)
+  zv_test_home_script(${exe} _mk)
+  set(_script "${CMAKE_CURRENT_BINARY_DIR}/${exe}_environment.cmake")
+  file(WRITE "${_script}" "${_mk}if(${exe}_TESTS)
+  set_tests_properties(\${${exe}_TESTS} PROPERTIES ENVIRONMENT_MODIFICATION [==[${_env}]==])
 endif()
 ")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
-  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
 endfunction()
 
 # Libraries found through pkg-config, as imported targets PkgConfig::<NAME>.
@@ -202,6 +218,9 @@ pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 # libFuzzer program fuzz_NAME instead (part of zv_fuzz_targets), which replays the seeds itself and is
 # the one to fuzz with, e.g. `fuzz_NAME -max_total_time=600 -jobs=2 CORPUS_COPY`.
 function(zv_fuzz_target tag name corpus)
+  if(ZV_CORE_FOLDER AND NOT ZV_CORE_TESTS)
+    return()
+  endif()
   cmake_language(DEFER CALL zv_plain_test_homes)
   set(_src "${CMAKE_SOURCE_DIR}/tests/${tag}/fuzz/${name}_fuzz.cpp")
   if(ZV_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

@@ -11,6 +11,26 @@
 
 namespace zv_test {
 
+// Where a wait was asked for. clang 14 over libstdc++ 12 (the sanitizer build) has no std::source_location;
+// there the compiler's own builtins give the same two facts.
+#if defined(__cpp_lib_source_location)
+using SourcePlace = std::source_location;
+#else
+class SourcePlace {
+ public:
+  static constexpr SourcePlace current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    return SourcePlace(file, line);
+  }
+  constexpr const char* file_name() const { return file_; }
+  constexpr unsigned line() const { return line_; }
+
+ private:
+  constexpr SourcePlace(const char* file, unsigned line) : file_(file), line_(line) {}
+  const char* file_;
+  unsigned line_;
+};
+#endif
+
 inline double TimeScale() {
   static const double scale = [] {
     const char* text = std::getenv("ZV_TEST_TIME_SCALE");
@@ -27,7 +47,7 @@ inline int ScaledMs(int ms) {
 }
 
 // Tells on the test's error output that a wait ran out: for what, for how long, and from where it was asked.
-inline void ReportTimeout(const std::string& what, int ms, const std::source_location& where) {
+inline void ReportTimeout(const std::string& what, int ms, const SourcePlace& where) {
   std::fprintf(stderr, "%s:%u: gave up after %d ms waiting for %s\n", where.file_name(),
                static_cast<unsigned>(where.line()), ms, what.empty() ? "the condition given here" : what.c_str());
   std::fflush(stderr);
