@@ -127,8 +127,14 @@ endfunction()
 
 # The tests' own code (test programs, their kits, seed replays) builds with light optimisation: the
 # libraries under test keep the build's level, while test code, mostly assertion macros, compiles a good
-# deal faster than at -O2. Appended after the build type's flags, so this level is the one used.
-set(ZV_TEST_CODE_OPTIONS -Og)
+# deal faster than at -O2. Appended after the build type's flags, so this level is the one used. clang (the
+# sanitizer build) compiles test code under the sanitizers at -O0 in about two thirds of its -Og time; GCC is
+# fastest at -Og.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(ZV_TEST_CODE_OPTIONS -O0)
+else()
+  set(ZV_TEST_CODE_OPTIONS -Og)
+endif()
 
 # zv_automoc_if_needed(TARGET SOURCES...): turns moc on for TARGET when one of its sources declares a Qt
 # object (moc is off outside the window libraries).
