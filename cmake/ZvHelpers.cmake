@@ -163,7 +163,7 @@ function(zv_test_folder folder)
   endif()
   string(REPLACE "/" "_" _tag "${folder}")
   # A core folder in a build without the core tests (ZV_CORE_TESTS off) builds its programs only on demand
-  # and lists none of them unless zv_emulator_tests asks.
+  # and lists none of them unless zv_program_build_tests or zv_emulator_tests asks (tests/CMakeLists.txt).
   set(_exclude "")
   if(ZV_CORE_FOLDER AND NOT ZV_CORE_TESTS)
     set(_exclude EXCLUDE_FROM_ALL)
