@@ -1,6 +1,5 @@
 #include "workspace/project_lock.h"
 
-#include <QString>
 #include <filesystem>
 
 namespace zv {
@@ -11,9 +10,7 @@ std::string ProjectLockPath(const std::string& path) {
   // The file may not exist yet (Save As): the existing part of the path is resolved.
   fs::path canonical = fs::weakly_canonical(fs::path(path), ec);
   if (ec) canonical = fs::path(path).lexically_normal();
-  // Lower case over the whole of Unicode, as the names are file names of any language.
-  const std::string name = QString::fromStdString(canonical.filename().string()).toLower().toStdString();
-  return (canonical.parent_path() / (".~lock." + name + "#")).string();
+  return (canonical.parent_path() / (".~lock." + canonical.filename().string() + "#")).string();
 }
 
 ProjectLock::Result ProjectLock::Lock(const std::string& path, LockHolder* holder, bool break_other_computer) {

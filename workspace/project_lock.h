@@ -1,6 +1,7 @@
 #pragma once
 // The lock that marks a project file as open in one copy of the program: a lock file beside the
-// project, named after the project's file name in lower case (so two spellings of one name meet),
+// project, named after the project's file name as it is spelled (two names that differ in letter
+// case are two files here; on a file system that ignores case their lock files are one file too),
 // in the project's real folder (links and ".." resolved). It names its holder, so a copy that is
 // refused can say who holds the project.
 

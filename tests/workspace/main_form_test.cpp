@@ -463,11 +463,10 @@ TEST_F(MainFormFixture, SecondCopyCannotOpenOrSaveOntoAProjectTheFirstHolds) {
   EXPECT_TRUE(f.StartPageShown());
   EXPECT_EQ(f.Quiz(), nullptr);
 
-  // Save As onto the held name, in any letter case, is refused, and the open project keeps its own
-  // name and lock.
+  // Save As onto the held name is refused, and the open project keeps its own name and lock.
   NewSavedQuiz("mine");
   Type("x");
-  dialogs->save_names.push_back(InMyQuizzes("GAMMA.pzv"));
+  dialogs->save_names.push_back(gamma);
   f.itSaveAs->trigger();
   EXPECT_EQ(dialogs->messages.back().text1,
             "This file name is already used by another instance of Zentrova. Please choose another name.");
@@ -476,6 +475,16 @@ TEST_F(MainFormFixture, SecondCopyCannotOpenOrSaveOntoAProjectTheFirstHolds) {
   EXPECT_TRUE(Quiz().Modified);
   zv::ProjectLock intruder;
   EXPECT_EQ(intruder.Lock(InMyQuizzes("mine.pzv").toStdString()), zv::ProjectLock::Result::Held);
+
+  // A name that differs in letter case is another file here, free to be written beside the held one.
+  const std::string held_bytes = ReadAll(gamma);
+  dialogs->messages.clear();
+  dialogs->save_names.push_back(InMyQuizzes("Gamma.pzv"));
+  f.itSaveAs->trigger();
+  EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front().text1.toStdString();
+  EXPECT_EQ(f.windowTitle(), "Gamma");
+  EXPECT_TRUE(QFile::exists(InMyQuizzes("Gamma.pzv")));
+  EXPECT_EQ(ReadAll(gamma), held_bytes);
 
   other.Close();
   // Free again once the other copy ended.
