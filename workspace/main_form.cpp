@@ -483,12 +483,9 @@ bool TMainForm::SaveProjectAs(const QString& path) {
   const QString title = chosen.completeBaseName();
   const std::string folder = FolderOf(chosen.absoluteFilePath());
   const QString target = Q(folder) + title + QStringLiteral(".pzv");
-  // The dialog confirmed the name it returned; the file really written may be another one.
-  if (target != chosen.absoluteFilePath() && QFileInfo::exists(target) && !dialogs_->ConfirmOverwrite(this, target)) {
-    return false;
-  }
   // The new name is locked beside the lock held so far, which goes only once the save has succeeded:
-  // a refusal or a failed save leaves the project as it was, locked under its own name.
+  // a refusal or a failed save leaves the project as it was, locked under its own name. The lock
+  // comes before the question about replacing the file, which would be moot for a file held elsewhere.
   const std::string target_file = target.toStdString();
   ProjectLock target_lock;
   const bool own_name = lock_.Holds(target_file);
@@ -497,6 +494,7 @@ bool TMainForm::SaveProjectAs(const QString& path) {
                                     "another name.")) {
     return false;
   }
+  if (QFileInfo::exists(target) && !dialogs_->ConfirmOverwrite(this, target)) return false;
   const QuizNaming before = QuizNaming::Of(*quiz_);
   const QString application_title = application_title_;
   quiz_->Folder = folder;

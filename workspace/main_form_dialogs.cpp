@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "workspace/compatibility_form.h"
 #include "widgets/msg_form.h"
+#include "workspace/compatibility_form.h"
 
 namespace zv {
 
@@ -45,6 +45,8 @@ QString MainFormDialogs::SaveProjectName(QWidget* parent, const QString& folder,
   dialog.setFileMode(QFileDialog::AnyFile);
   // A name typed without the extension is the project file of that name.
   dialog.setDefaultSuffix(QStringLiteral("pzv"));
+  // Replacing an existing file is asked by the caller, once it knows no other copy holds the file.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.selectFile(file_title);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().first();

@@ -21,11 +21,12 @@ class MainFormDialogs {
   virtual void ShowSystemError(QWidget* parent, const QString& text);
   // The project Open dialog; empty when cancelled.
   virtual QString OpenProjectName(QWidget* parent, const QString& folder);
-  // The project Save As dialog with the overwrite prompt; empty when cancelled.
+  // The project Save As dialog, which leaves the overwrite question to ConfirmOverwrite; empty
+  // when cancelled.
   virtual QString SaveProjectName(QWidget* parent, const QString& folder, const QString& file_title);
   // The conversion notice before an old project is saved: 0 cancel, 1 save, 2 save as.
   virtual int Compatibility();
-  // "Overwrite" question for a path the dialog did not confirm; true for Yes.
+  // "Overwrite" question for an existing file Save As would replace; true for Yes.
   virtual bool ConfirmOverwrite(QWidget* parent, const QString& path);
 };
 

@@ -45,6 +45,8 @@ class ScriptedDialogs : public zv::MainFormDialogs {
   std::deque<QString> open_names, save_names;  // empty: the dialog is cancelled
   std::deque<int> compatibility;               // empty: 1
   bool overwrite = true;
+  // The program's own Save As dialog and replace question, to be answered on screen.
+  bool real_save_dialogs = false;
 
   int ShowMsg(int kind, const QString& t1, const QString& t2) override {
     messages.push_back({kind, t1, t2});
@@ -56,9 +58,14 @@ class ScriptedDialogs : public zv::MainFormDialogs {
   }
   void ShowSystemError(QWidget*, const QString& text) override { system_errors.push_back(text); }
   QString OpenProjectName(QWidget*, const QString&) override { return Take(open_names, QString()); }
-  QString SaveProjectName(QWidget*, const QString&, const QString&) override { return Take(save_names, QString()); }
+  QString SaveProjectName(QWidget* parent, const QString& folder, const QString& title) override {
+    if (real_save_dialogs) return MainFormDialogs::SaveProjectName(parent, folder, title);
+    return Take(save_names, QString());
+  }
   int Compatibility() override { return Take(compatibility, 1); }
-  bool ConfirmOverwrite(QWidget*, const QString&) override { return overwrite; }
+  bool ConfirmOverwrite(QWidget* parent, const QString& path) override {
+    return real_save_dialogs ? MainFormDialogs::ConfirmOverwrite(parent, path) : overwrite;
+  }
 
  private:
   template <class T>

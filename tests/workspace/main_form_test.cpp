@@ -10,10 +10,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -537,6 +540,78 @@ TEST_F(MainFormFixture, LockOfAGoneCopyIsTakenOverAndOneOfAnotherComputerBrokenO
   zv::LockHolder holder;
   EXPECT_EQ(intruder.Lock(delta.toStdString(), &holder), zv::ProjectLock::Result::Held);
   EXPECT_EQ(holder.pid, static_cast<long>(QCoreApplication::applicationPid()));
+}
+
+// Answers the program's own Save As dialog with a file name, as the author types it, and every
+// question box shown meanwhile with Yes, noting its question.
+class OnScreenAnswers : public QObject {
+ public:
+  explicit OnScreenAnswers(QString name) : name_(std::move(name)) { qApp->installEventFilter(this); }
+  ~OnScreenAnswers() override { qApp->removeEventFilter(this); }
+  int file_dialogs = 0;
+  QStringList questions;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show) return false;
+    if (auto* dialog = qobject_cast<QFileDialog*>(watched)) {
+      ++file_dialogs;
+      QTimer::singleShot(0, dialog, [this, dialog] {
+        // The name box has the keyboard, as when the author types there (the offscreen platform has
+        // no window manager to activate the dialog): what is typed replaces the name offered.
+        QApplication::setActiveWindow(dialog);
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        name->setFocus();
+        zv_test::Retype(name, name_);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        for (QAbstractButton* b : buttons->buttons()) {
+          if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole) zv_test::Click(b);
+        }
+      });
+    } else if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+      questions << box->text();
+      QTimer::singleShot(0, box, [box] { zv_test::Click(box->button(QMessageBox::Yes)); });
+    }
+    return false;
+  }
+
+ private:
+  QString name_;
+};
+
+TEST_F(MainFormFixture, SaveAsOntoAHeldFileIsRefusedBeforeAskingToReplaceIt) {
+  zv::TMainForm& f = MakeForm();
+  NewSavedQuiz("held");
+  NewSavedQuiz("free");
+  f.CloseProject();
+  const QString held = InMyQuizzes("held.pzv"), free = InMyQuizzes("free.pzv");
+  const std::string held_bytes = ReadAll(held), free_bytes = ReadAll(free);
+  zv::ProjectLock elsewhere;  // another copy's lock: its own flock, apart from the window's
+  ASSERT_EQ(elsewhere.Lock(held.toStdString()), zv::ProjectLock::Result::Taken);
+  NewSavedQuiz("mine");
+  Type("x");
+  dialogs->real_save_dialogs = true;
+  {
+    OnScreenAnswers answers("held.pzv");
+    f.itSaveAs->trigger();
+    EXPECT_EQ(answers.file_dialogs, 1);
+    EXPECT_EQ(answers.questions, QStringList()) << "asked before the refusal";
+  }
+  ASSERT_EQ(dialogs->messages.size(), 1u);
+  EXPECT_EQ(dialogs->messages[0].text1,
+            "This file name is already used by another instance of Zentrova. Please choose another name.");
+  EXPECT_EQ(ReadAll(held), held_bytes);
+  EXPECT_EQ(f.windowTitle(), "mine*");
+
+  // A file no other copy holds: replacing it is asked once, then done.
+  {
+    OnScreenAnswers answers("free.pzv");
+    f.itSaveAs->trigger();
+    EXPECT_EQ(answers.questions, QStringList({"free.pzv already exists.\nDo you want to replace it?"}));
+  }
+  EXPECT_EQ(dialogs->messages.size(), 1u);
+  EXPECT_EQ(f.windowTitle(), "free");
+  EXPECT_NE(ReadAll(free), free_bytes);
 }
 
 TEST_F(MainFormFixture, DamagedProjectEndsOnTheStartPageWithNothingOpen) {
