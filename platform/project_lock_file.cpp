@@ -102,6 +102,16 @@ bool WriteHolder(int fd, const LockHolder& h) {
   return ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
 }
 
+enum class Kind { OwnFile, OthersFile, NotALock };
+
+// What has the lock file's name, as a lock: only a regular file with one name can be one (a pipe
+// or device is not read, and through a second name the lock's write would reach another file),
+// and only one of this user's is written or removed.
+Kind KindOf(const struct stat& st) {
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return Kind::NotALock;
+  return st.st_uid == ::geteuid() ? Kind::OwnFile : Kind::OthersFile;
+}
+
 // True when `fd` is still the file at `path` (not removed or replaced since it was opened).
 bool SameFile(int fd, const std::string& path) {
   struct stat a = {};
@@ -149,18 +159,38 @@ ProjectLockFile::Outcome ProjectLockFile::Take(const std::string& lock_path, boo
   const LockHolder self = LockHolder::Self();
   // A few rounds: the file may be removed by its holder between our open and our flock.
   for (int round = 0; round < 5; ++round) {
-    // Readable by all, so that whoever else reaches the project learns who holds it.
-    int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    // Another user's lock file is read only: its holder still decides, and a stale one is removed.
+    // A pipe, device or second name already there is not even opened.
+    struct stat seen = {};
+    if (::lstat(lock_path.c_str(), &seen) == 0 && KindOf(seen) == Kind::NotALock) return Outcome::NotALock;
+    // Readable by all, so that whoever else reaches the project learns who holds it. Never through
+    // a link, and without waiting: what was checked above may have been replaced since.
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
+    // A lock file that cannot be written is read only: its holder still decides, and a stale one
+    // of ours is removed.
     const bool writable = fd >= 0;
-    if (!writable && (errno == EACCES || errno == EPERM)) {
-      fd = ::open(lock_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (!writable && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      fd = ::open(lock_path.c_str(), O_RDONLY | kFlags);
     }
-    if (fd < 0) return Outcome::Unavailable;
+    // Nothing there and none can be made: a read-only folder. Something there that cannot be
+    // opened as a file (a link, a folder, a file nobody may read) is no lock.
+    if (fd < 0) return ::lstat(lock_path.c_str(), &seen) == 0 ? Outcome::NotALock : Outcome::Unavailable;
+    struct stat opened = {};
+    const Kind kind = ::fstat(fd, &opened) == 0 ? KindOf(opened) : Kind::NotALock;
+    if (kind == Kind::NotALock) {
+      ::close(fd);
+      return Outcome::NotALock;
+    }
     if (FlockRetry(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
       holder = ReadLiveHolder(fd);
       ::close(fd);
       return Outcome::Held;
+    }
+    // Another user's file that no process locks: nothing tells that a copy of the program wrote
+    // it, and it is not ours to take over or remove.
+    if (kind == Kind::OthersFile) {
+      ::close(fd);
+      return Outcome::NotALock;
     }
     // Without flock (a file system that has none) the holder's name and process decide alone.
     if (!SameFile(fd, lock_path)) {

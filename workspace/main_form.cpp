@@ -364,7 +364,9 @@ bool TMainForm::OpenProjectFile(const QString& path) {
   if (!CloseProject()) return false;
   const QFileInfo info(path);
   const std::string file = info.absoluteFilePath().toStdString();
-  if (!TakeProjectLock(lock_, file, "The quiz has already been opened by another instance of Zentrova.")) {
+  if (!TakeProjectLock(lock_, file,
+                       {"The quiz has already been opened by another instance of Zentrova.", "Cannot open quiz.",
+                        "%1 is not a lock file: remove it, or open a copy."})) {
     return false;
   }
   ResetWorkspace();
@@ -461,7 +463,7 @@ void TMainForm::SaveAsCommand() {
   if (!SaveProjectAs(path) && quiz_) quiz_->SetModified(was_modified);
 }
 
-bool TMainForm::TakeProjectLock(ProjectLock& lock, const std::string& path, const char* refusal) {
+bool TMainForm::TakeProjectLock(ProjectLock& lock, const std::string& path, const LockRefusal& refusal) {
   LockHolder holder;
   ProjectLock::Result result = lock.Lock(path, &holder);
   if (result == ProjectLock::Result::OtherComputer) {
@@ -474,7 +476,13 @@ bool TMainForm::TakeProjectLock(ProjectLock& lock, const std::string& path, cons
     result = lock.Lock(path, &holder, true);
   }
   if (result == ProjectLock::Result::Taken) return true;
-  dialogs_->ShowMsg(static_cast<int>(MessageKind::Error), Q(refusal), HolderText(holder));
+  if (result == ProjectLock::Result::NotALock) {
+    // Planted or left by someone else: named, so the author can see what it is and remove it.
+    dialogs_->ShowMsg(static_cast<int>(MessageKind::Error), tr(refusal.headline),
+                      tr(refusal.not_a_lock).arg(Q(ProjectLockPath(path))));
+    return false;
+  }
+  dialogs_->ShowMsg(static_cast<int>(MessageKind::Error), tr(refusal.held), HolderText(holder));
   return false;
 }
 
@@ -489,9 +497,11 @@ bool TMainForm::SaveProjectAs(const QString& path) {
   const std::string target_file = target.toStdString();
   ProjectLock target_lock;
   const bool own_name = lock_.Holds(target_file);
-  if (!own_name && !TakeProjectLock(target_lock, target_file,
-                                    "This file name is already used by another instance of Zentrova. Please choose "
-                                    "another name.")) {
+  if (!own_name &&
+      !TakeProjectLock(target_lock, target_file,
+                       {"This file name is already used by another instance of Zentrova. Please "
+                        "choose another name.",
+                        "Cannot save quiz", "%1 is not a lock file: remove it, or choose another name."})) {
     return false;
   }
   if (QFileInfo::exists(target) && !dialogs_->ConfirmOverwrite(this, target)) return false;

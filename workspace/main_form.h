@@ -165,9 +165,15 @@ class TMainForm : public QMainWindow, public QuizHost {
   // Switching to the Design page rebuilds its preview unless it already holds every question.
   void PrepareDesignPage();
   void SetTitles(const QString& title);
+  // What a refused project lock says on the road that asked for it.
+  struct LockRefusal {
+    const char* held;        // another copy holds the file; shown with the holder named
+    const char* headline;    // something that is not a lock file has the lock file's name...
+    const char* not_a_lock;  // ...named in this line as %1, with what the author can do
+  };
   // Takes the lock of the project file `path` into `lock`. A lock held on another computer is
-  // broken only when the author says so; a refusal shows `refusal` with the holder named.
-  bool TakeProjectLock(ProjectLock& lock, const std::string& path, const char* refusal);
+  // broken only when the author says so; a refusal is said in the words of `refusal`.
+  bool TakeProjectLock(ProjectLock& lock, const std::string& path, const LockRefusal& refusal);
   void PressPage(TWorkPage page);
   // Puts a path at the head of the recent list, stores the settings record and rebuilds the start
   // page's list and the "Open Recent" menu from it.

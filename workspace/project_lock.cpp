@@ -25,6 +25,8 @@ ProjectLock::Result ProjectLock::Lock(const std::string& path, LockHolder* holde
     case ProjectLockFile::Outcome::OtherComputer:
       if (holder) *holder = who;
       return Result::OtherComputer;
+    case ProjectLockFile::Outcome::NotALock:
+      return Result::NotALock;
     case ProjectLockFile::Outcome::Taken:
     case ProjectLockFile::Outcome::Unavailable:
       // A folder that cannot hold a lock file (a read-only one) cannot be saved into by anyone

@@ -21,6 +21,7 @@ class ProjectLock {
     Taken,          // ours now; also when the project's folder cannot hold a lock file at all
     Held,           // a live copy holds it
     OtherComputer,  // a copy on another computer holds it, or held it and ended without letting go
+    NotALock,       // something that is not a lock file has the lock file's name (ProjectLockPath)
   };
 
   // Takes the lock of `path` and lets go of the one held so far; apart from Taken, the lock held

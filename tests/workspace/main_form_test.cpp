@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -39,6 +40,7 @@
 #include "document/text_helpers.h"
 #include "main_form_fixture.h"
 #include "qt_test_app.h"
+#include "test_time.h"
 #include "user_input.h"
 #include "widgets/new_notebook.h"
 #include "widgets/new_tab_set.h"
@@ -540,6 +542,148 @@ TEST_F(MainFormFixture, LockOfAGoneCopyIsTakenOverAndOneOfAnotherComputerBrokenO
   zv::LockHolder holder;
   EXPECT_EQ(intruder.Lock(delta.toStdString(), &holder), zv::ProjectLock::Result::Held);
   EXPECT_EQ(holder.pid, static_cast<long>(QCoreApplication::applicationPid()));
+}
+
+// Things another user of a shared folder may leave under a project's lock file name, each with a
+// file of the author's that the lock's write could reach through it.
+enum class Planting { Pipe, Link, Folder, SecondName, OtherUsersFile };
+
+struct PlantingCase {
+  Planting planting;
+  const char* what;
+};
+const PlantingCase kPlantings[] = {
+    {Planting::Pipe, "a pipe nobody writes to"},
+    {Planting::Link, "a link to a file of the author's"},
+    {Planting::Folder, "a folder"},
+    {Planting::SecondName, "a second name of a file of the author's"},
+    {Planting::OtherUsersFile, "another user's file naming process 1 of this computer"},
+};
+
+// Plants `planting` at `lock` beside the author's file `victim`; false when this user cannot (only
+// root gives a file to another user).
+bool Plant(Planting planting, const std::string& lock, const std::string& victim) {
+  std::ofstream(victim) << "The author's notes\n";
+  switch (planting) {
+    case Planting::Pipe:
+      return ::mkfifo(lock.c_str(), 0444) == 0;
+    case Planting::Link:
+      return ::symlink(victim.c_str(), lock.c_str()) == 0;
+    case Planting::Folder:
+      return ::mkdir(lock.c_str(), 0755) == 0;
+    case Planting::SecondName:
+      return ::link(victim.c_str(), lock.c_str()) == 0;
+    case Planting::OtherUsersFile:
+      if (::geteuid() != 0) return false;
+      std::ofstream(lock) << "user=mallory\nhost=" << QSysInfo::machineHostName().toStdString() << "\npid=1\n";
+      return ::chown(lock.c_str(), 65534, 65534) == 0;
+  }
+  return false;
+}
+
+// What is at `path`, as far as a write, a removal or a replacement would change it.
+std::string Snapshot(const std::string& path) {
+  struct stat st = {};
+  if (::lstat(path.c_str(), &st) != 0) return "nothing";
+  if (S_ISLNK(st.st_mode)) return "link to " + fs::read_symlink(path).string();
+  if (S_ISDIR(st.st_mode)) return "folder";
+  if (S_ISFIFO(st.st_mode)) return "pipe";
+  return "file of user " + std::to_string(st.st_uid) + " with " + std::to_string(st.st_nlink) +
+         " names: " + ReadAll(QString::fromStdString(path));
+}
+
+// A copy of the program that opens the project named by ZV_OPEN_BESIDE_PLANTING and writes on its
+// output what the author was told and whether the project opened. Started only by the test below,
+// which so sees an open that never returns as a copy that does not end.
+class PlantedLockOpener : public MainFormFixture {};
+
+TEST_F(PlantedLockOpener, TellsWhatOpeningTheProjectDid) {
+  const QByteArray path = qgetenv("ZV_OPEN_BESIDE_PLANTING");
+  if (path.isEmpty()) GTEST_SKIP() << "started only by the planted-lock test";
+  zv::TMainForm& f = MakeForm();
+  dialogs->open_names.push_back(QString::fromUtf8(path));
+  f.itOpen->trigger();
+  for (const auto& m : dialogs->messages) {
+    std::printf("told: %d|%s|%s\n", m.kind, m.text1.toUtf8().constData(), m.text2.toUtf8().constData());
+  }
+  std::printf("told: %s\n", f.Quiz() ? "opened" : "not opened");
+  std::fflush(stdout);
+}
+
+TEST_F(MainFormFixture, OpenBesideAPlantedLockNameNamesItPromptlyAndLeavesItAlone) {
+  zv::TMainForm& f = MakeForm();
+  NewSavedQuiz("planted");
+  f.CloseProject();
+  const std::string folder = fs::canonical(zv::AppFolders().MyQuizzesFolder).string() + "/";
+  struct Copy {
+    const PlantingCase* c;
+    std::string lock, victim, lock_before, victim_before;
+    std::unique_ptr<QProcess> process;
+  };
+  std::vector<Copy> copies;
+  // Each opened in a copy of its own, all at once.
+  for (const PlantingCase& c : kPlantings) {
+    const std::string name = "planted" + std::to_string(copies.size());
+    fs::copy_file(folder + "planted.pzv", folder + name + ".pzv");
+    Copy copy{&c, folder + ".~lock." + name + ".pzv#", folder + name + "-notes.txt", {}, {}, nullptr};
+    if (!Plant(c.planting, copy.lock, copy.victim)) continue;
+    copy.lock_before = Snapshot(copy.lock);
+    copy.victim_before = Snapshot(copy.victim);
+    copy.process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZV_OPEN_BESIDE_PLANTING", QString::fromStdString(folder + name + ".pzv"));
+    copy.process->setProcessEnvironment(env);
+    copy.process->start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=PlantedLockOpener.*")});
+    copies.push_back(std::move(copy));
+  }
+  for (Copy& copy : copies) {
+    SCOPED_TRACE(copy.c->what);
+    const int limit = zv_test::ScaledMs(30000);
+    if (!copy.process->waitForFinished(limit)) {
+      copy.process->kill();
+      copy.process->waitForFinished();
+      ADD_FAILURE() << "the copy opening the project beside " << copy.c->what << " did not end within " << limit
+                    << " ms: the open hangs";
+      continue;
+    }
+    QStringList told;
+    for (const QString& line : QString::fromUtf8(copy.process->readAllStandardOutput()).split('\n')) {
+      if (line.startsWith("told: ")) told << line.mid(6);
+    }
+    const QString named = QString::fromStdString(copy.lock);
+    EXPECT_EQ(told, QStringList({"1|Cannot open quiz.|" + named + " is not a lock file: remove it, or open a copy.",
+                                 "not opened"}));
+    EXPECT_EQ(Snapshot(copy.lock), copy.lock_before);
+    EXPECT_EQ(Snapshot(copy.victim), copy.victim_before);
+  }
+}
+
+TEST_F(MainFormFixture, SaveAsBesideAPlantedLockNameNamesItAndWritesNothing) {
+  zv::TMainForm& f = MakeForm();
+  NewSavedQuiz("mine");
+  Type("x");
+  const std::string folder = fs::canonical(zv::AppFolders().MyQuizzesFolder).string() + "/";
+  for (const PlantingCase& c : kPlantings) {
+    // A pipe is met by the open above, where a wait for a writer would not stop the suite.
+    if (c.planting == Planting::Pipe) continue;
+    SCOPED_TRACE(c.what);
+    const std::string name = "target" + std::to_string(&c - kPlantings);
+    const std::string lock = folder + ".~lock." + name + ".pzv#", victim = folder + name + "-notes.txt";
+    if (!Plant(c.planting, lock, victim)) continue;
+    const std::string lock_before = Snapshot(lock), victim_before = Snapshot(victim);
+    dialogs->messages.clear();
+    dialogs->save_names.push_back(QString::fromStdString(folder + name + ".pzv"));
+    f.itSaveAs->trigger();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].kind, 1);
+    EXPECT_EQ(dialogs->messages[0].text1, "Cannot save quiz");
+    EXPECT_EQ(dialogs->messages[0].text2,
+              QString::fromStdString(lock) + " is not a lock file: remove it, or choose another name.");
+    EXPECT_EQ(f.windowTitle(), "mine*");
+    EXPECT_FALSE(fs::exists(folder + name + ".pzv"));
+    EXPECT_EQ(Snapshot(lock), lock_before);
+    EXPECT_EQ(Snapshot(victim), victim_before);
+  }
 }
 
 // Answers the program's own Save As dialog with a file name, as the author types it, and every
