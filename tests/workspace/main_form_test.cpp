@@ -544,6 +544,83 @@ TEST_F(MainFormFixture, LockOfAGoneCopyIsTakenOverAndOneOfAnotherComputerBrokenO
   EXPECT_EQ(holder.pid, static_cast<long>(QCoreApplication::applicationPid()));
 }
 
+// The start time of a live process as /proc gives it (field 22 of its stat line, counted after the
+// command name in parentheses), in clock ticks since boot: what a copy writes into its lock.
+std::string StartTicks(qint64 pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return {};
+  std::istringstream fields(line.substr(close + 1));
+  std::string field;
+  for (int n = 3; n <= 22; ++n) fields >> field;
+  return field;
+}
+
+// A lock of this computer whose flock nobody holds (a file system without flock, or a lock written
+// there by hand): its words decide, and its holder lives only while a process with its id and start
+// time runs.
+TEST_F(MainFormFixture, LockNamingALiveProcessOfThisComputerHoldsUntilThatProcessEnds) {
+  zv::TMainForm& f = MakeForm();
+  NewSavedQuiz("epsilon");
+  f.CloseProject();
+  const QString epsilon = InMyQuizzes("epsilon.pzv");
+  const std::string lock_file = zv::AppFolders().MyQuizzesFolder + ".~lock.epsilon.pzv#";
+
+  QProcess holder;  // a live process of this computer that holds no flock on the lock
+  holder.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+  ASSERT_TRUE(holder.waitForStarted(zv_test::ScaledMs(20000))) << "sleep did not start";
+  const qint64 pid = holder.processId();
+  const std::string started = StartTicks(pid);
+  ASSERT_FALSE(started.empty()) << "no start time for process " << pid;
+  const auto write_lock = [&](const std::string& start_line) {
+    std::ofstream(lock_file) << "user=" << getpwuid(geteuid())->pw_name
+                             << "\nhost=" << QSysInfo::machineHostName().toStdString() << "\npid=" << pid << "\n"
+                             << start_line;
+  };
+  const auto open = [&] {
+    dialogs->messages.clear();
+    dialogs->open_names.push_back(epsilon);
+    f.itOpen->trigger();
+  };
+  struct Case {
+    const char* what;
+    std::string start_line;
+    bool held;
+  };
+  const Case cases[] = {
+      {"its start time", "started=" + started + "\n", true},
+      {"no start time, as older copies wrote", "", true},
+      {"another start time: its id names another process now",
+       "started=" + std::to_string(std::stoull(started) + 1) + "\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_lock(c.start_line);
+    open();
+    if (c.held) {
+      ASSERT_EQ(dialogs->messages.size(), 1u);
+      EXPECT_EQ(dialogs->messages[0].text1, "The quiz has already been opened by another instance of Zentrova.");
+      EXPECT_EQ(dialogs->messages[0].text2, HolderLine(pid));
+      EXPECT_EQ(f.Quiz(), nullptr);
+    } else {
+      EXPECT_TRUE(dialogs->messages.empty());
+      EXPECT_NE(f.Quiz(), nullptr);
+      f.CloseProject();
+    }
+  }
+
+  // Its holder ended: the lock naming it with its own start time is broken.
+  holder.kill();
+  ASSERT_TRUE(holder.waitForFinished(zv_test::ScaledMs(20000))) << "sleep did not end when killed";
+  write_lock("started=" + started + "\n");
+  open();
+  EXPECT_TRUE(dialogs->messages.empty());
+  ASSERT_NE(f.Quiz(), nullptr);
+  EXPECT_EQ(f.windowTitle(), "epsilon");
+}
+
 // Things another user of a shared folder may leave under a project's lock file name, each with a
 // file of the author's that the lock's write could reach through it.
 enum class Planting { Pipe, Link, Folder, SecondName, OtherUsersFile };
