@@ -206,13 +206,20 @@ fs::path WriteReadKeyFile(TQuiz& quiz) {
 
 fs::path WriteDeployedQuizFile(const TQuiz& quiz) {
   if (!IsStoreQuizId(quiz.QuizId)) return {};
-  std::string ids;
+  std::string ids, answers;
   for (const auto& category : quiz.Categories) {
-    for (const auto& q : category->Questions) ids += (ids.empty() ? "" : ", ") + std::to_string(q->Id);
+    for (const auto& q : category->Questions) {
+      ids += (ids.empty() ? "" : ", ") + std::to_string(q->Id);
+      std::string answer_ids;
+      for (const auto& a : q->Answers) answer_ids += (answer_ids.empty() ? "" : ", ") + std::to_string(a->Id);
+      answers += (answers.empty() ? "" : ", ") + std::to_string(q->Id) + " => [" + answer_ids + "]";
+    }
   }
   const fs::path file = EnsureBuildFolder(quiz) / ("quiz-" + quiz.QuizId + ".php");
-  WriteFileAtomic(file, "<?php\n// The quiz as published: the store takes only results of these questions.\nreturn ['questions' => [" +
-                            ids + "]];\n");
+  WriteFileAtomic(file,
+                  "<?php\n// The quiz as published: the store takes only results of these questions and their "
+                  "answers.\nreturn ['questions' => [" +
+                      ids + "], 'answers' => [" + answers + "]];\n");
   return file;
 }
 
