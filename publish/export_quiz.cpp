@@ -215,11 +215,13 @@ fs::path WriteDeployedQuizFile(const TQuiz& quiz) {
       answers += (answers.empty() ? "" : ", ") + std::to_string(q->Id) + " => [" + answer_ids + "]";
     }
   }
+  // The player writes the title as plain text with XML escapes: at most six bytes for each byte of it.
+  const std::string title_bytes = std::to_string(6 * quiz.Title.size());
   const fs::path file = EnsureBuildFolder(quiz) / ("quiz-" + quiz.QuizId + ".php");
   WriteFileAtomic(file,
                   "<?php\n// The quiz as published: the store takes only results of these questions and their "
                   "answers.\nreturn ['questions' => [" +
-                      ids + "], 'answers' => [" + answers + "]];\n");
+                      ids + "], 'answers' => [" + answers + "], 'title_bytes' => " + title_bytes + "];\n");
   return file;
 }
 

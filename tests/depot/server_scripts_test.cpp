@@ -439,7 +439,8 @@ TEST_F(DepotServerScripts, PipeRefusesResultsThatAreNotOfTheDeployedQuiz) {
   DeployReadKey("Q1", "k1");
   zv::WriteFileAtomic(
       root_ / "quiz" / "storage" / "quiz-Q1.php",
-      "<?php\nreturn ['questions' => [11, 12, 13], 'answers' => [11 => [1, 2], 12 => [3, 4, 5], 13 => []]];\n");
+      "<?php\nreturn ['questions' => [11, 12, 13], 'answers' => [11 => [1, 2], 12 => [3, 4, 5], 13 => []], "
+                      "'title_bytes' => 5000];\n");
   const auto result = [](const std::string& quiz, const std::string& items, const std::string& general = "") {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quiz><general><quizid>" + quiz +
            "</quizid><session>S</session><status>passed</status>" + general + "</general><interactions>" + items +
@@ -450,7 +451,8 @@ TEST_F(DepotServerScripts, PipeRefusesResultsThatAreNotOfTheDeployedQuiz) {
            "</interaction>";
   };
   // What the player writes: every field of "general", and each kind of response. Texts are bounded as sent
-  // (entities included): title 4096 bytes, user and custom 1024, a typed answer 4096.
+  // (entities included): the title 4096 bytes or the quiz's own bound (here 5000), user and custom 1024, a
+  // typed answer 4096.
   const std::string all_fields = "<title>Capitals &amp; rivers</title><revision>2</revision><user>" +
                                  std::string(1024, 'u') +
                                  "</user><custom>O&apos;Brien &quot;B&quot; "
@@ -488,7 +490,9 @@ TEST_F(DepotServerScripts, PipeRefusesResultsThatAreNotOfTheDeployedQuiz) {
       {"a field twice", result("Q1", "", "<user>a</user><user>b</user>"), "status=error&code=refused"},
       {"a user name over its bound", result("Q1", item("11"), "<user>" + std::string(1025, 'u') + "</user>"),
        "status=error&code=refused"},
-      {"a title over its bound", result("Q1", item("11"), "<title>" + std::string(4097, 't') + "</title>"),
+      {"a title at the quiz's bound", result("Q1", item("11"), "<title>" + std::string(5000, 't') + "</title>"),
+       "status=ok"},
+      {"a title over the quiz's bound", result("Q1", item("11"), "<title>" + std::string(5001, 't') + "</title>"),
        "status=error&code=refused"},
       {"a typed answer over its bound",
        result("Q1", item("11", "<userresponse>" + std::string(4097, 'a') + "</userresponse>")),

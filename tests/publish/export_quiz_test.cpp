@@ -579,6 +579,8 @@ TEST_F(ExportQuizTest, ResultsStoreGetsTheQuestionListAndKeepsItsSettings) {
   quiz_->ScorevaultPreset = false;
   quiz_->ScorevaultUrl = "https://example.org/Quiz/storage/pipe.php";
   const TQuestion* first = AddQuestionWithPicture();
+  // The title as the player may send it escaped: up to six bytes for each of its 14.
+  quiz_->Title = "Rivers & Lakes";
   TQuestion* second = quiz_->AddCategory()->AddQuestion();
   second->SetType(1);
   for (int i = 0; i < 2; ++i) second->AddAnswer();
@@ -594,7 +596,7 @@ TEST_F(ExportQuizTest, ResultsStoreGetsTheQuestionListAndKeepsItsSettings) {
   EXPECT_NE(second->Answers[0]->Id, second->Answers[1]->Id);
   EXPECT_EQ(PhpValue(storage / ("quiz-" + quiz_->QuizId + ".php")),
             "{\"questions\":[" + std::to_string(first->Id) + "," + std::to_string(second->Id) + "],\"answers\":{" +
-                answer_ids(first) + "," + answer_ids(second) + "}}");
+                answer_ids(first) + "," + answer_ids(second) + "},\"title_bytes\":84}");
   const std::string settings = PhpValue(storage / "settings.php");
   EXPECT_NE(settings.find("\"max_results_per_quiz\":"), std::string::npos) << settings;
   // A learner whose result the store refuses saves it through the save script, deployed without a save button.

@@ -547,11 +547,16 @@ function zv_result_of_quiz(string $result, string $quizId, ?array $quiz): bool
         return false;
     }
     [$general, $interactions] = $tree['children'];
-    if (!zv_fields($general, ZV_GENERAL_FIELDS, $fields)) {
+    $bounds = ZV_GENERAL_FIELDS;
+    // The quiz's own title may be longer than the bound every quiz has.
+    if (is_int($quiz['title_bytes'] ?? null)) {
+        $bounds['title'][1] = max($bounds['title'][1], $quiz['title_bytes']);
+    }
+    if (!zv_fields($general, $bounds, $fields)) {
         return false;
     }
     foreach ($fields as $name => $field) {
-        if (!zv_text_of_kind($field, ...ZV_GENERAL_FIELDS[$name])) {
+        if (!zv_text_of_kind($field, ...$bounds[$name])) {
             return false;
         }
     }
