@@ -440,7 +440,7 @@ TEST_F(DepotServerScripts, PipeRefusesResultsThatAreNotOfTheDeployedQuiz) {
   zv::WriteFileAtomic(
       root_ / "quiz" / "storage" / "quiz-Q1.php",
       "<?php\nreturn ['questions' => [11, 12, 13], 'answers' => [11 => [1, 2], 12 => [3, 4, 5], 13 => []], "
-                      "'title_bytes' => 5000];\n");
+      "'title_bytes' => 5000];\n");
   const auto result = [](const std::string& quiz, const std::string& items, const std::string& general = "") {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quiz><general><quizid>" + quiz +
            "</quizid><session>S</session><status>passed</status>" + general + "</general><interactions>" + items +
