@@ -390,8 +390,8 @@ const ZV_GENERAL_FIELDS = [
     'maxpoints' => ['number', 32],
     'userscore' => ['number', 32],
     'passingscore' => ['number', 32],
-    'timeelapsed' => ['time', 32],
-    'timestamp' => ['time', 32],
+    'timeelapsed' => ['text', 64],
+    'timestamp' => ['text', 64],
 ];
 // The fields of an "interaction"; "answers" and "userresponse" are checked on their own.
 const ZV_INTERACTION_FIELDS = [
@@ -406,9 +406,9 @@ const ZV_MAX_ANSWERS = 100;
 const ZV_TEXT_KINDS = [
     'id' => '/^[A-Za-z0-9_-]*$/D',
     'text' => '/^(?:[^<&]|&(?:amp|lt|gt|quot|apos|#[0-9]{1,7}|#x[0-9A-Fa-f]{1,6});)*$/D',
-    'number' => '/^-?(?:[0-9]+(?:\.[0-9]+)?(?:e[+-]?[0-9]+)?|NaN|Infinity)$/D',
+    // As the Reports page reads a figure: empty for none, "," taken for ".".
+    'number' => '/^(?:[+-]?(?:[0-9]+(?:[.,][0-9]+)?(?:e[+-]?[0-9]+)?|Infinity)|NaN|)$/Di',
     'status' => '/^(?:In Progress|passed|failed)$/Di',
-    'time' => '/^[0-9 :.\/T+-]*$/D',
     'type' => '/^(?:tf|mc|mr|wb|ed|mdd|odd|cz)$/D',
     'verdict' => '/^(?:correct|wrong|incomplete)$/D',
 ];
