@@ -250,7 +250,11 @@ function zv_client_key(): string
 // folder. Called under the folder's lock.
 function zv_address_file(string $dir): ?string
 {
-    return zv_guard($dir . '/.addresses', true) ? $dir . '/.addresses/' . zv_client_key() : null;
+    static $files = [];
+    if (!array_key_exists($dir, $files)) {
+        $files[$dir] = zv_guard($dir . '/.addresses', true) ? $dir . '/.addresses/' . zv_client_key() : null;
+    }
+    return $files[$dir];
 }
 
 function zv_address_usage(?string $file): array
