@@ -241,7 +241,8 @@ function zv_client_key(): string
     $address = (string) ($_SERVER['REMOTE_ADDR'] ?? '');
     $packed = @inet_pton($address);
     if (is_string($packed) && strlen($packed) === 16) {
-        $packed = substr($packed, 0, 12) === str_repeat("\0", 10) . "\xff\xff" ? substr($packed, 12) : substr($packed, 0, 8);
+        $mapped = substr($packed, 0, 12) === str_repeat("\0", 10) . "\xff\xff";
+        $packed = $mapped ? substr($packed, 12) : substr($packed, 0, 8);
     }
     return hash('sha256', is_string($packed) ? $packed : $address);
 }
