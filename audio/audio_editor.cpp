@@ -110,6 +110,17 @@ int AudioEditor::OpenClip(const std::filesystem::path& file) {
   Clip.Count = 0;
   std::uint16_t rate = SampleRate;
   int st = kStatusOk;
+  // MP3 files open at 22050 Hz, the others at their own rate.
+  const bool mp3 = SoundKindOf(file) == SoundFileKind::Mp3;
+  std::uint32_t file_rate = 0;
+  if (SoundFileSamples(file, 22050, mp3, &file_rate) > kMaxClipSamples) {
+    history_.Clear();
+    UpdateLayout();
+    Redraw();
+    ControlsChanged();
+    Error(ClipTooLongText(mp3 ? 22050 : file_rate));
+    return kStatusNoMemory;
+  }
   switch (SoundKindOf(file)) {
     case SoundFileKind::Mp3:
       st = memImportMp3(file, Clip, rate, 22050, true, false, 0, EngineProgress());
@@ -649,6 +660,11 @@ void AudioEditor::ImportFile(const std::filesystem::path& file) {
   BusyScope busy(*this);
   CursorPos = std::clamp(CursorPos, 0, Clip.Count);
   const std::int32_t count0 = Clip.Count;
+  // A file whose samples would take the clip past what it holds is refused before it is read.
+  if (count0 + SoundFileSamples(file, SampleRate, true) > kMaxClipSamples) {
+    Error(ClipTooLongText(SampleRate));
+    return;
+  }
   std::uint16_t rate = SampleRate;
   int st = kStatusOk;
   // A file the engine cannot read comes back as a status ("Import Error"); an exception while decoding

@@ -1,6 +1,8 @@
 #include "audio/sample_engine.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -8,12 +10,14 @@
 #include <optional>
 #include <stdexcept>
 
+#include "audio/audio_file.h"
 #include "audio/lame_coder.h"
 #include "audio/mp3_decoder.h"
 #include "audio/resampler.h"
 #include "audio/riff_wave.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"
+#include "platform/strings.h"
 
 namespace zv {
 
@@ -103,6 +107,16 @@ void AppendClip(std::string& out, const AudioClip& clip, std::uint16_t rate, boo
   }
 }
 
+// The samples a file of this many frames brings at the target rate (converted) or its own.
+double Incoming(double frames, int file_rate, std::uint16_t target_rate, bool convert) {
+  const bool converting = convert && target_rate > 0 && file_rate > 0 && target_rate != file_rate;
+  return converting ? frames * target_rate / file_rate : frames;
+}
+
+double WavFrames(const WavReader& reader) { return double(reader.DataSize()) / std::max(1, reader.FrameBytes()); }
+
+double RawFrames(std::int64_t file_size) { return static_cast<double>(std::max<std::int64_t>(file_size - 6, 0) / 2); }
+
 // Room for the samples a file will add, so a long import does not copy the clip again and again.
 void ReserveFor(AudioClip& clip, double added) {
   const double want = double(clip.Count) + added + 16;
@@ -167,7 +181,7 @@ SamplePlacer::SamplePlacer(AudioClip& clip, std::int32_t position, bool insert, 
 
 bool SamplePlacer::Put(const std::int16_t* s, std::size_t n) {
   if (finished_ || n == 0) return !finished_;
-  if (at_ + std::int64_t(n) + std::int64_t(tail_.size()) > kMaxCount) {
+  if (at_ + std::int64_t(n) + std::int64_t(tail_.size()) > kMaxClipSamples) {
     status_ = kStatusNoMemory;
     return false;
   }
@@ -206,6 +220,48 @@ void SamplePlacer::Finish() {
   tail_.clear();
 }
 
+std::string ClipTooLongText(std::uint32_t rate) {
+  const std::int64_t seconds = kMaxClipSamples / std::max<std::uint32_t>(rate, 1);
+  char longest[32];
+  std::snprintf(longest, sizeof longest, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                static_cast<long long>(seconds % 60));
+  return TextF(Msg::ClipTooLong, {longest, std::to_string(rate)});
+}
+
+std::int64_t SoundFileSamples(const std::filesystem::path& file, std::uint16_t target_rate, bool convert,
+                              std::uint32_t* file_rate) {
+  double frames = 0;
+  int rate = 0;
+  switch (SoundKindOf(file)) {
+    case SoundFileKind::Wav: {
+      WavReader reader;
+      if (reader.Open(file) != kStatusOk) return -1;
+      rate = static_cast<int>(reader.Format().Rate);
+      frames = WavFrames(reader);
+      break;
+    }
+    case SoundFileKind::Mp3: {
+      Mp3Decoder dec;
+      if (dec.Open(file) != kStatusOk) return -1;
+      rate = dec.Rate();
+      frames = static_cast<double>(dec.Length());
+      break;
+    }
+    case SoundFileKind::Raw: {
+      FilePtr f = OpenForReading(file);
+      char head[6];
+      if (!f || std::fread(head, 1, 6, f.get()) != 6 || std::memcmp(head, "AERF", 4) != 0) return -1;
+      rate = static_cast<std::uint16_t>(Le16(head + 4));
+      std::error_code ec;
+      frames = RawFrames(static_cast<std::int64_t>(std::filesystem::file_size(file, ec)));
+      if (ec) return -1;
+      break;
+    }
+  }
+  if (file_rate) *file_rate = static_cast<std::uint32_t>(rate);
+  return static_cast<std::int64_t>(std::ceil(Incoming(frames, rate, target_rate, convert)));
+}
+
 int memImportWav(const std::filesystem::path& file, AudioClip& clip, std::uint16_t& source_rate,
                  std::uint16_t target_rate, bool convert, bool insert, std::int32_t position,
                  const Progress& progress) {
@@ -216,11 +272,10 @@ int memImportWav(const std::filesystem::path& file, AudioClip& clip, std::uint16
   if (st != kStatusOk) return st;
   const int file_rate = static_cast<int>(reader.Format().Rate);
   const bool converting = convert && target_rate > 0 && target_rate != file_rate;
-  const double frames0 = double(reader.DataSize()) / std::max(1, reader.FrameBytes());
-  const double incoming = converting ? frames0 * target_rate / file_rate : frames0;
+  const double incoming = Incoming(WavFrames(reader), file_rate, target_rate, convert);
   // As for raw files: samples the clip cannot hold are refused by the file's size, before a byte is
   // read, instead of after gigabytes were.
-  if (double(insert ? clip.Count : std::max(0, position)) + incoming > double(kMaxCount)) return kStatusNoMemory;
+  if (double(insert ? clip.Count : std::max(0, position)) + incoming > double(kMaxClipSamples)) return kStatusNoMemory;
   SamplePlacer placer(clip, position, insert, false);
   if (placer.Status() != kStatusOk) return placer.Status();
   if (converting) placer.Convert(file_rate, target_rate);
@@ -230,7 +285,9 @@ int memImportWav(const std::filesystem::path& file, AudioClip& clip, std::uint16
     block.clear();
     const std::size_t frames = reader.ReadMono(block, 512);
     if (!placer.Put(block)) break;
-    if (progress) progress(Narrow(reader.Position()), Narrow(reader.DataSize()));
+    // Bytes of a data chunk past 2 GB are counted in halves, so the bar still moves to its end.
+    const int shift = reader.DataSize() > std::uint32_t(kMaxCount) ? 1 : 0;
+    if (progress) progress(Narrow(reader.Position() >> shift), Narrow(reader.DataSize() >> shift));
     if (frames < 512) break;
   }
   placer.Finish();
@@ -243,6 +300,9 @@ int memImportMp3(const std::filesystem::path& file, AudioClip& clip, std::uint16
   Mp3Decoder dec;
   if (const int st = dec.Open(file); st != kStatusOk) return st;
   source_rate = static_cast<std::uint16_t>(dec.Rate());
+  // The decoder's estimate of the length refuses a file the clip cannot hold before it is decoded.
+  const double incoming = Incoming(static_cast<double>(dec.Length()), dec.Rate(), target_rate, convert);
+  if (double(insert ? clip.Count : std::max(0, position)) + incoming > double(kMaxClipSamples)) return kStatusNoMemory;
   SamplePlacer placer(clip, position, insert, false);
   if (placer.Status() != kStatusOk) return placer.Status();
   if (convert && target_rate > 0 && target_rate != dec.Rate()) placer.Convert(dec.Rate(), target_rate);
@@ -275,9 +335,8 @@ int memImportRaw(const std::filesystem::path& file, AudioClip& clip, std::uint16
   const std::int32_t pos0 = std::max(0, position);
   // The file's size tells how many samples it brings: one the clip cannot hold is refused before a
   // byte is read (a sparse file of gigabytes would otherwise fill the memory first).
-  double incoming = static_cast<double>(std::max<std::int64_t>(file_size - 6, 0) / 2);
-  if (convert && target_rate > 0 && target_rate != rate) incoming = incoming * target_rate / rate;
-  if (static_cast<double>(count0) + incoming > static_cast<double>(kMaxCount)) return kStatusNoMemory;
+  const double incoming = Incoming(RawFrames(file_size), rate, target_rate, convert);
+  if (static_cast<double>(count0) + incoming > static_cast<double>(kMaxClipSamples)) return kStatusNoMemory;
   SamplePlacer placer(clip, position, insert, true);
   if (placer.Status() != kStatusOk) return placer.Status();
   if (convert && target_rate > 0 && target_rate != rate) placer.Convert(rate, target_rate);
@@ -368,7 +427,7 @@ int memInsertSilence(AudioClip& clip, std::int32_t position, std::int32_t millis
                      const Progress& progress) {
   if (milliseconds <= 0) return kStatusOk;
   const std::int64_t n = std::int64_t(milliseconds) * rate / 1000;
-  if (n + clip.Count > kMaxCount) return kStatusNoMemory;
+  if (n + clip.Count > kMaxClipSamples) return kStatusNoMemory;
   SamplePlacer placer(clip, position, true, false);
   if (placer.Status() != kStatusOk) return placer.Status();
   const std::vector<std::int16_t> zeros(4096, 0);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <istream>
+#include <string>
 #include <vector>
 
 #include "audio/audio_status.h"
@@ -17,6 +18,20 @@ struct AudioClip {
   std::vector<std::int16_t> Samples;
   std::int32_t Count = 0;
 };
+
+// The most samples a clip holds. The range operations count their progress as (done, 2 x samples) in 32
+// bits, so a clip stays below 2^30 samples: 13 hours 31 minutes at 22050 Hz, 2 GB of memory.
+inline constexpr std::int32_t kMaxClipSamples = (1 << 30) - 1;
+
+// The message for a sound longer than a clip holds: the longest clip at this rate, in minutes and seconds.
+std::string ClipTooLongText(std::uint32_t rate);
+
+// How many samples a sound file would bring into a clip, at target_rate when convert is on and the
+// rates differ, else at its own rate: told from the WAV header, the raw file's size or the MP3
+// decoder's estimate, without reading a sample. file_rate receives the file's own rate. -1 when the
+// file cannot be read as its kind (the import itself then says why).
+std::int64_t SoundFileSamples(const std::filesystem::path& file, std::uint16_t target_rate, bool convert,
+                              std::uint32_t* file_rate = nullptr);
 
 // Imports into the clip at position: with insert on, the samples after position move behind the new ones;
 // with it off, WAV and MP3 overwrite from position and raw files append. source_rate receives the file's rate

@@ -6,6 +6,7 @@
 
 #include "audio/audio_status.h"
 #include "audio/mp3_decoder.h"
+#include "audio/sample_engine.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 
@@ -31,6 +32,8 @@ SoundImport ImportSoundFile(const std::filesystem::path& source, const std::file
   std::error_code ec;
   if (!std::filesystem::is_regular_file(source, ec)) return {SoundImportResult::Missing, 0};
   const std::string ext = LowerExtension(source);
+  if (ext != ".mp3" && ext != ".wav") return {SoundImportResult::Unsupported, 0};
+  if (SoundFileSamples(source, rate, true) > kMaxClipSamples) return {SoundImportResult::TooLong, 0};
   int st = 0;
   if (ext == ".mp3") {
     if (Mp3NeedsConversion(source, rate)) {
@@ -43,10 +46,8 @@ SoundImport ImportSoundFile(const std::filesystem::path& source, const std::file
         st = kMp3CannotCreate;
       }
     }
-  } else if (ext == ".wav") {
-    st = WaveToMp3(source, target, 64, true, rate, progress);
   } else {
-    return {SoundImportResult::Unsupported, 0};
+    st = WaveToMp3(source, target, 64, true, rate, progress);
   }
   if (st != 0) return {SoundImportResult::Failed, st};
   return {SoundImportResult::Done, 0};

@@ -9,7 +9,9 @@
 
 namespace zv {
 
-enum class SoundImportResult { Done, Missing, Unsupported, Failed };
+// TooLong: the sound would not fit a clip of the sound editor (kMaxClipSamples at the item's rate), told
+// before its samples are read.
+enum class SoundImportResult { Done, Missing, Unsupported, TooLong, Failed };
 
 struct SoundImport {
   SoundImportResult Result = SoundImportResult::Done;

@@ -206,13 +206,22 @@ fs::path WriteReadKeyFile(TQuiz& quiz) {
 
 fs::path WriteDeployedQuizFile(const TQuiz& quiz) {
   if (!IsStoreQuizId(quiz.QuizId)) return {};
-  std::string ids;
+  std::string ids, answers;
   for (const auto& category : quiz.Categories) {
-    for (const auto& q : category->Questions) ids += (ids.empty() ? "" : ", ") + std::to_string(q->Id);
+    for (const auto& q : category->Questions) {
+      ids += (ids.empty() ? "" : ", ") + std::to_string(q->Id);
+      std::string answer_ids;
+      for (const auto& a : q->Answers) answer_ids += (answer_ids.empty() ? "" : ", ") + std::to_string(a->Id);
+      answers += (answers.empty() ? "" : ", ") + std::to_string(q->Id) + " => [" + answer_ids + "]";
+    }
   }
+  // The player writes the title as plain text with XML escapes: at most six bytes for each byte of it.
+  const std::string title_bytes = std::to_string(6 * quiz.Title.size());
   const fs::path file = EnsureBuildFolder(quiz) / ("quiz-" + quiz.QuizId + ".php");
-  WriteFileAtomic(file, "<?php\n// The quiz as published: the store takes only results of these questions.\nreturn ['questions' => [" +
-                            ids + "]];\n");
+  WriteFileAtomic(file,
+                  "<?php\n// The quiz as published: the store takes only results of these questions and their "
+                  "answers.\nreturn ['questions' => [" +
+                      ids + "], 'answers' => [" + answers + "], 'title_bytes' => " + title_bytes + "];\n");
   return file;
 }
 

@@ -13,6 +13,7 @@
 #include "audio/audio_player.h"
 #include "audio/audio_status.h"
 #include "audio/mp3_decoder.h"
+#include "audio/sample_engine.h"
 #include "audio/sound_import.h"
 #include "audio/speech_batch.h"
 #include "audio/ui/audio_icons.h"
@@ -342,6 +343,9 @@ bool TMngAudioFrame::ImportAudioFile(const std::filesystem::path& source, std::u
       return false;
     case SoundImportResult::Unsupported:
       Fail(title, Str(Msg::SndUnsupportedFile));
+      break;
+    case SoundImportResult::TooLong:
+      Fail(title, QString::fromStdString(ClipTooLongText(rate)));
       break;
     case SoundImportResult::Failed:
       // A WAV of a kind the converter does not read (24- or 32-bit, float, compressed) is common:

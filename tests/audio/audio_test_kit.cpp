@@ -57,6 +57,20 @@ std::string Chunk(const char* id, const std::string& body) {
 }
 }  // namespace
 
+void WriteSparseWav(const std::filesystem::path& path, std::uint32_t rate, std::uint16_t bits,
+                    std::uint32_t data_bytes) {
+  std::string bytes = WavBytes(Wav([&](WavSpec& w) {
+    w.channels = 1;
+    w.rate = rate;
+    w.bits = bits;
+    w.data.clear();
+  }));
+  // The file ends with the empty "data" chunk's header: its size field is the last four bytes.
+  for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + i] = static_cast<char>((data_bytes >> (8 * i)) & 0xFF);
+  WriteBytes(path, bytes);
+  std::filesystem::resize_file(path, bytes.size() + data_bytes);
+}
+
 std::string Le16(const std::vector<std::int16_t>& samples) {
   std::string s;
   for (auto v : samples) U16(s, static_cast<std::uint16_t>(v));

@@ -57,6 +57,10 @@ std::vector<WavFixture> WavFixtures();
 int RunProgram(const std::vector<std::string>& argv, std::string* out = nullptr);
 bool HaveProgram(const std::string& name);
 
+// A sparse WAV file whose "data" chunk claims data_bytes (of zeros, taking no disk space).
+void WriteSparseWav(const std::filesystem::path& path, std::uint32_t rate, std::uint16_t bits,
+                    std::uint32_t data_bytes);
+
 // A clip holding exactly these samples, and the samples of a clip up to its count.
 zv::AudioClip ClipOf(std::vector<std::int16_t> samples);
 std::vector<std::int16_t> Samples(const zv::AudioClip& clip);

@@ -11,7 +11,6 @@
 using zv::AudioClip;
 using zvtest::TempDir;
 
-
 // What a reader reports reading goes into `most`; one that reads past 16 M samples is stopped there, so a
 // test of a refused file never reads the whole of it.
 struct ReadTooMuch {};
@@ -93,21 +92,14 @@ TEST(WavImport, TooLargeFileIsRefusedBeforeReading) {
   } cases[] = {
       {"8-bit, 4 GB", 8, 0xFFFFFF00u, 0},
       {"16-bit, 3 GB, converted up", 16, 3u << 30, 44100},
+      // 1.5 G samples as they stand: within 32 bits, beyond the 2^30 a clip holds.
+      {"16-bit, 3 GB", 16, 3u << 30, 0},
   };
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto file = dir / "huge.wav";
-    std::string bytes = zvtest::WavBytes(zvtest::Wav([&](zvtest::WavSpec& w) {
-      w.channels = 1;
-      w.rate = 11025;
-      w.bits = c.bits;
-      w.data.clear();
-    }));
-    ASSERT_EQ(bytes.substr(bytes.size() - 8, 4), "data");
-    for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + i] = static_cast<char>((c.data_bytes >> (8 * i)) & 0xFF);
-    zvtest::WriteBytes(file, bytes);
-    std::filesystem::resize_file(file, bytes.size() + c.data_bytes);
+    zvtest::WriteSparseWav(file, 11025, c.bits, c.data_bytes);
     AudioClip clip;
     std::uint16_t rate = 0;
     std::int32_t most = 0;

@@ -9,11 +9,13 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <stdexcept>
 
 #include "audio/audio_test_kit.h"
 #include "audio/ui/ae_form.h"
 #include "audio/ui/d_radio_button.h"
 #include "audio/ui/effect_frames.h"
+#include "audio/ui/g32_progress_bar.h"
 #include "audio/ui/gauge_pick.h"
 #include "audio/ui/popup_form.h"
 #include "audio/ui/wave_view.h"
@@ -341,4 +343,54 @@ TEST_F(EditorWindow, SaveWritesTheClipAndAFailedSaveKeepsTheWindowOpen) {
   Make();
   form->OpenFile(dir / "sub" / "a.wav");
   EXPECT_EQ(clip(), b);
+}
+
+// Sparse WAV files of 3 GB of 16-bit mono samples (1.5 G samples, more than the 2^30 - 1 a clip holds),
+// opened and imported through the window: refused with the longest clip at the clip's rate before a
+// sample is read, and the clip on screen stays as it was. The longest clip: (2^30 - 1) / 11025 Hz =
+// 97391 s = 1623:11, / 22050 Hz = 48695 s = 811:35.
+TEST_F(EditorWindow, ASoundLongerThanAClipHoldsIsRefusedBeforeReading) {
+  struct ReadStarted : std::runtime_error {
+    ReadStarted() : std::runtime_error("the samples were read") {}
+  };
+  const auto a = Tone(400);
+  struct Case {
+    const char* name;
+    std::uint32_t rate;
+    bool import;
+    const char* longest;
+  } cases[] = {
+      {"open", 11025, false, "1623:11 (minutes:seconds) at 11025 Hz"},
+      {"import at the cursor", 22050, true, "811:35 (minutes:seconds) at 22050 Hz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make();
+    errors.clear();
+    Open(a, dir / "a.wav");
+    const fs::path huge = dir / "huge.wav";
+    zvtest::WriteSparseWav(huge, c.rate, 16, 3u << 30);
+    bool read = false;
+    const zv::Progress shown = ed().OnProgress;
+    ed().OnProgress = [&](std::int32_t done, std::int32_t total) {
+      if (done > 0) {
+        read = true;
+        throw ReadStarted();
+      }
+      shown(done, total);
+    };
+    if (c.import) {
+      fakes.chosen = QString::fromStdString(huge.string());
+      ClickOn(form->btnImport);
+    } else {
+      EXPECT_NO_THROW(form->OpenFile(huge));
+    }
+    zvtest::Settle();
+    EXPECT_FALSE(read);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], QString("The sound is too long for the sound editor, which holds at most ") + c.longest + ".");
+    EXPECT_EQ(clip(), c.import ? a : std::vector<std::int16_t>{});
+    EXPECT_EQ(form->ProgressBar->Position(), 0);
+    fs::remove(huge);
+  }
 }

@@ -120,6 +120,26 @@ TEST_F(SoundPanel, AWavOfAnUnreadableKindSaysWhichWavFilesCanBeImported) {
   EXPECT_FALSE(fs::exists(item));
 }
 
+// A sparse WAV of 3 GB of 16-bit mono samples at the item's 22050 Hz: 1.5 G samples, more than the
+// 2^30 - 1 the sound editor holds ((2^30 - 1) / 22050 Hz = 48695 s = 811:35). Refused before the
+// conversion starts (its progress window would be asked first); the item keeps its old sound.
+TEST_F(SoundPanel, AWavLongerThanTheEditorHoldsIsRefusedBeforeReading) {
+  const fs::path oldSound = MakeMp3("old.mp3", 22050);
+  fs::copy_file(oldSound, item);
+  panel.UpdatePage();
+  zvtest::WriteSparseWav(dir / "huge.wav", 22050, 16, 3u << 30);
+  fakes.cancelAfter = 0;  // a conversion that starts stops at once
+  fakes.chosen = QString::fromStdString((dir / "huge.wav").string());
+  panel.btOpen->click();
+  EXPECT_EQ(fakes.cancelAsks, 0);
+  EXPECT_TRUE(zvtest::ReadBytes(item) == zvtest::ReadBytes(oldSound)) << "the item's sound was replaced";
+  ASSERT_EQ(fakes.messages.size(), 1u);
+  EXPECT_EQ(fakes.messages[0].kind, zv::kMsgError);
+  EXPECT_EQ(fakes.messages[0].text, "Cannot import the sound of Question 1.");
+  EXPECT_EQ(fakes.messages[0].text2,
+            "The sound is too long for the sound editor, which holds at most 811:35 (minutes:seconds) at 22050 Hz.");
+}
+
 TEST_F(SoundPanel, CancelWhileConvertingKeepsThePartConvertedSoFar) {
   fakes.cancelAfter = 0;
   fakes.chosen = QString::fromStdString(MakeWav("long.wav", 22050 * 4).string());

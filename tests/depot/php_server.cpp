@@ -40,9 +40,21 @@ int FreePort() {
   return port;
 }
 
-int Connect(int port) {
+// A connection to the server from the loopback address `source`.
+int Connect(int port, const std::string& source) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return -1;
+  // The port is chosen at connect, as for an unbound socket, so that many short connections do not run
+  // out of ports.
+  const int on = 1;
+  setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  if (inet_pton(AF_INET, source.c_str(), &from.sin_addr) != 1 ||
+      bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+    close(fd);
+    return -1;
+  }
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -67,13 +79,13 @@ std::string EncodeForm(const FormFields& fields) {
   return out;
 }
 
-PhpServer::PhpServer(const std::string& php, const std::filesystem::path& root, int workers) {
+PhpServer::PhpServer(const std::string& php, const std::filesystem::path& root, int workers, Listen listen) {
   // The free port is closed again before PHP binds it, so another process can take it in between; PHP then
   // ends at once, and the server starts again on another free port. A PHP that ends for another reason
   // ends the same way each time.
   constexpr int kAttempts = 3;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    if (Start(php, root, workers) != StartResult::EndedBeforeListening) return;
+    if (Start(php, root, workers, listen) != StartResult::EndedBeforeListening) return;
     if (attempt < kAttempts) std::fprintf(stderr, "PHP test server: starting again on another port\n");
   }
 }
@@ -127,7 +139,8 @@ struct PhpServer::Log {
   std::thread reader;
 };
 
-PhpServer::StartResult PhpServer::Start(const std::string& php, const std::filesystem::path& root, int workers) {
+PhpServer::StartResult PhpServer::Start(const std::string& php, const std::filesystem::path& root, int workers,
+                                        Listen listen) {
   log_.reset();
   port_ = FreePort();
   if (port_ == 0) {
@@ -139,7 +152,8 @@ PhpServer::StartResult PhpServer::Start(const std::string& php, const std::files
     std::perror("PHP test server: pipe");
     return StartResult::Failed;
   }
-  const std::string listen = "127.0.0.1:" + std::to_string(port_);
+  const std::string address =
+      (listen == Listen::DualStack ? "[::ffff:127.0.0.1]:" : "127.0.0.1:") + std::to_string(port_);
   const std::string doc_root = root.string();
   std::fflush(nullptr);  // the child must not write out what is buffered here
   pid_ = fork();
@@ -152,7 +166,7 @@ PhpServer::StartResult PhpServer::Start(const std::string& php, const std::files
       dup2(null_fd, STDOUT_FILENO);
     }
     dup2(log_pipe[1], STDERR_FILENO);
-    execl(php.c_str(), php.c_str(), "-n", "-S", listen.c_str(), "-t", doc_root.c_str(), static_cast<char*>(nullptr));
+    execl(php.c_str(), php.c_str(), "-n", "-S", address.c_str(), "-t", doc_root.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(log_pipe[1]);
@@ -200,15 +214,20 @@ HttpReply PhpServer::Get(const std::string& path_and_query) const {
 }
 
 HttpReply PhpServer::Post(const std::string& path, const FormFields& fields) const {
-  const std::string body = EncodeForm(fields);
-  return Send("POST " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
-              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  return PostFrom("127.0.0.1", path, fields);
 }
 
-HttpReply PhpServer::Send(const std::string& request) const {
+HttpReply PhpServer::PostFrom(const std::string& source, const std::string& path, const FormFields& fields) const {
+  const std::string body = EncodeForm(fields);
+  return Send("POST " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
+                  "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
+              source);
+}
+
+HttpReply PhpServer::Send(const std::string& request, const std::string& source) const {
   HttpReply reply;
   if (!ready_) return reply;
-  int fd = Connect(port_);
+  int fd = Connect(port_, source);
   if (fd < 0) return reply;
   size_t sent = 0;
   while (sent < request.size()) {

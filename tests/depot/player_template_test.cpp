@@ -1217,6 +1217,11 @@ if (!first.includes("<status>In Progress</status>") || !first.includes("<id>)" +
                             R"(await press("field:answer"); await type("Lyon"); await press("button:submit");
 await expect("zvplayer:result sent");
 )";
+  // The quiz's description beside the store, as the export deploys it after building the movie (its answers
+  // have their ids then): the store takes only what the player can write of these questions and answers.
+  zv::BuildContext context;
+  zv::BuildPlayerMovie(*quiz_, context, false);
+  std::filesystem::copy_file(zv::WriteDeployedQuizFile(*quiz_), root_ / "storage" / ("quiz-" + quiz_->QuizId + ".php"));
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
   const std::string session = SessionOf(run);

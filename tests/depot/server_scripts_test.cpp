@@ -437,15 +437,30 @@ TEST_F(DepotServerScripts, PipeTakesResultTwentyThousandAndOneAndReportsRefusals
 // each at most once. Junk is refused for good, and counted for the author.
 TEST_F(DepotServerScripts, PipeRefusesResultsThatAreNotOfTheDeployedQuiz) {
   DeployReadKey("Q1", "k1");
-  zv::WriteFileAtomic(root_ / "quiz" / "storage" / "quiz-Q1.php", "<?php\nreturn ['questions' => [11, 12, 13]];\n");
-  const auto result = [](const std::string& quiz, const std::string& items) {
+  zv::WriteFileAtomic(
+      root_ / "quiz" / "storage" / "quiz-Q1.php",
+      "<?php\nreturn ['questions' => [11, 12, 13], 'answers' => [11 => [1, 2], 12 => [3, 4, 5], 13 => []], "
+      "'title_bytes' => 5000];\n");
+  const auto result = [](const std::string& quiz, const std::string& items, const std::string& general = "") {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quiz><general><quizid>" + quiz +
-           "</quizid><session>S</session><status>passed</status></general><interactions>" + items +
+           "</quizid><session>S</session><status>passed</status>" + general + "</general><interactions>" + items +
            "</interactions></quiz>";
   };
-  const auto item = [](const std::string& id) {
-    return "<interaction><id>" + id + "</id><type>tf</type><result>correct</result><points>10</points></interaction>";
+  const auto item = [](const std::string& id, const std::string& more = "") {
+    return "<interaction><id>" + id + "</id><type>tf</type><result>correct</result><points>10</points>" + more +
+           "</interaction>";
   };
+  // What the player writes: every field of "general", and each kind of response. Texts are bounded as sent
+  // (entities included): the title 4096 bytes or the quiz's own bound (here 5000), user and custom 1024, a
+  // typed answer 4096.
+  const std::string all_fields = "<title>Capitals &amp; rivers</title><revision>2</revision><user>" +
+                                 std::string(1024, 'u') +
+                                 "</user><custom>O&apos;Brien &quot;B&quot; "
+                                 "&#233;</custom><userpoints>7</userpoints><passingpoints>6</passingpoints>"
+                                 "<maxpoints>10</maxpoints><userscore>70</userscore><passingscore>60</passingscore>"
+                                 "<timeelapsed>00:03:10</timeelapsed><timestamp>2026-12-12 10:00:05</timestamp>";
+  const std::string choices =
+      "<answers><answer id=\"3\" userresponse=\"n\"/><answer id=\"5\" userresponse=\"y\"/></answers>";
   const struct {
     const char* name;
     std::string xml;
@@ -462,6 +477,40 @@ TEST_F(DepotServerScripts, PipeRefusesResultsThatAreNotOfTheDeployedQuiz) {
       {"other elements among the interactions", result("Q1", "<item><id>11</id></item>"), "status=error&code=refused"},
       {"not well formed", "<quiz><general><quizid>Q1</quizid></general><interactions>", "status=error&code=refused"},
       {"junk around a general element", "xx<general>yy", "status=error&code=refused"},
+      {"every field, choices, a typed answer and a click",
+       result("Q1",
+              item("12", choices) +
+                  item("11", "<answers></answers><userresponse>" + std::string(4096, 'a') + "</userresponse>") +
+                  item("13", "<answers></answers><userresponse x=\"120\" y=\"45\"/>"),
+              all_fields),
+       "status=ok"},
+      {"no question taken yet", result("Q1", "", all_fields), "status=ok"},
+      {"an element the player never writes in general", result("Q1", "", "<junk>" + std::string(4000, 'j') + "</junk>"),
+       "status=error&code=refused"},
+      {"a field twice", result("Q1", "", "<user>a</user><user>b</user>"), "status=error&code=refused"},
+      {"a user name over its bound", result("Q1", item("11"), "<user>" + std::string(1025, 'u') + "</user>"),
+       "status=error&code=refused"},
+      {"a title at the quiz's bound", result("Q1", item("11"), "<title>" + std::string(5000, 't') + "</title>"),
+       "status=ok"},
+      {"a title over the quiz's bound", result("Q1", item("11"), "<title>" + std::string(5001, 't') + "</title>"),
+       "status=error&code=refused"},
+      {"a typed answer over its bound",
+       result("Q1", item("11", "<userresponse>" + std::string(4097, 'a') + "</userresponse>")),
+       "status=error&code=refused"},
+      {"a number that is not one", result("Q1", item("11"), "<userpoints>7 apples</userpoints>"),
+       "status=error&code=refused"},
+      {"an answer of another question",
+       result("Q1", item("11", "<answers><answer id=\"3\" userresponse=\"y\"/></answers>")),
+       "status=error&code=refused"},
+      {"more answers than the question has",
+       result("Q1", item("11", "<answers><answer id=\"1\"/><answer id=\"2\"/><answer id=\"1\"/></answers>")),
+       "status=error&code=refused"},
+      {"an attribute the player never writes",
+       result("Q1", item("11", "<answers><answer id=\"1\" note=\"x\"/></answers>")), "status=error&code=refused"},
+      {"an element the player never writes in an interaction", result("Q1", item("11", "<note>x</note>")),
+       "status=error&code=refused"},
+      {"a comment", result("Q1", item("11") + "<!-- " + std::string(1000, 'c') + " -->"), "status=error&code=refused"},
+      {"a raw less-than in a text", result("Q1", item("11"), "<user>a < b</user>"), "status=error&code=refused"},
   };
   int refused = 0;
   int n = 0;
@@ -526,6 +575,159 @@ TEST(DepotPipeFlood, AClassIsStoredAFloodIsNot) {
   EXPECT_LE(flood.count("status=ok") ? flood.at("status=ok") : 0, allowed);
   EXPECT_GE(flood.count("status=error&code=toomany") ? flood.at("status=error&code=toomany") : 0, 5000 - allowed);
   fs::remove_all(root);
+}
+
+// The store on a dual-stack server (IPv4 clients arrive as ::ffff:a.b.c.d) with worker processes, its clients
+// on loopback addresses of their own. Two deployments: "open" with the settings the export delivers, and
+// "tight" whose author allows 5 new sessions per address and one a minute.
+class DepotPipeAddresses : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("zv-depot-addresses-" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    for (const char* site : {"open", "tight"}) {
+      const fs::path storage = root_ / site / "storage";
+      fs::create_directories(storage);
+      fs::copy_file(kPhpDir / "storage" / "pipe.php", storage / "pipe.php");
+      fs::copy_file(kPhpDir / "storage" / "settings.php", storage / "settings.php");
+    }
+    zv::WriteFileAtomic(root_ / "tight" / "storage" / "settings.php",
+                        "<?php\nreturn ['new_sessions_burst' => 5, 'new_sessions_per_minute' => 1];\n");
+    server_ = std::make_unique<PhpServer>(ZV_PHP, root_, 4, zv::testing::Listen::DualStack);
+    ASSERT_TRUE(server_->Running()) << "PHP's built-in server did not start";
+  }
+  void TearDown() override {
+    server_.reset();
+    fs::remove_all(root_);
+  }
+  // A quiz deployed as the export does it: its read key and its questions, each with answers 1 and 2.
+  void Deploy(const std::string& site, const std::string& quiz, int questions) const {
+    const fs::path storage = root_ / site / "storage";
+    zv::WriteFileAtomic(storage / ("readkey-" + quiz + ".php"), "<?php\nreturn 'k';\n");
+    std::string ids, answers;
+    for (int q = 1; q <= questions; ++q) {
+      ids += (q > 1 ? ", " : "") + std::to_string(q);
+      answers += (q > 1 ? ", " : "") + std::to_string(q) + " => [1, 2]";
+    }
+    zv::WriteFileAtomic(storage / ("quiz-" + quiz + ".php"),
+                        "<?php\nreturn ['questions' => [" + ids + "], 'answers' => [" + answers + "]];\n");
+  }
+  std::string Store(const std::string& from, const std::string& site, const std::string& quiz,
+                    const std::string& session, const std::string& xml) const {
+    return server_
+        ->PostFrom(from, "/" + site + "/storage/pipe.php",
+                   {{"action", "store"}, {"quizid", quiz}, {"session", session}, {"result", xml}})
+        .body;
+  }
+  // A result as the player writes it, with `interactions` taken of the quiz's questions.
+  static std::string PlayerResult(const std::string& quiz, const std::string& session, const std::string& status,
+                                  const std::string& interactions, const std::string& title = "Rivers",
+                                  const std::string& user = "ann") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quiz><general><quizid>" + quiz + "</quizid><session>" + session +
+           "</session><title>" + title + "</title><revision>3</revision><user>" + user + "</user><custom>" + user +
+           "</custom><status>" + status +
+           "</status><userpoints>4</userpoints><passingpoints>6</passingpoints><maxpoints>10</maxpoints>"
+           "<userscore>40</userscore><passingscore>60</passingscore><timeelapsed>00:12:09</timeelapsed>"
+           "<timestamp>2026-12-13 09:41:07</timestamp></general><interactions>" +
+           interactions + "</interactions></quiz>";
+  }
+
+  fs::path root_;
+  std::unique_ptr<PhpServer> server_;
+};
+
+// Twelve addresses each storing the largest results the deployed quiz lets the player write (120 typed answers
+// of 4096 bytes, the longest title, user and custom field) until refused: each stops at its share of 20 MB
+// (settings.php), all twelve together at an eighth of the quiz's 2 GB, and a learner from a thirteenth address
+// still stores.
+TEST_F(DepotPipeAddresses, TwelveAddressesAtTheirLimitsLeaveTheQuizRoomForLearners) {
+  Deploy("open", "FILL", 120);
+  std::string typed;
+  for (int q = 1; q <= 120; ++q) {
+    typed += "<interaction><id>" + std::to_string(q) +
+             "</id><type>ed</type><result>wrong</result><points>0</points><answers></answers><userresponse>" +
+             std::string(4096, 'x') + "</userresponse></interaction>";
+  }
+  const auto largest = [&](const std::string& session) {
+    return PlayerResult("FILL", session, "passed", typed, std::string(4096, 't'), std::string(1024, 'u'));
+  };
+  const std::size_t size = largest("A00S000").size();
+  ASSERT_LE(size, 524288u);  // the most any result may be
+  const std::size_t share = 20971520 / size;
+  const int tries = static_cast<int>(share) + 15;
+  std::vector<std::map<std::string, int>> answers(12);
+  std::vector<std::thread> clients;
+  for (int a = 0; a < 12; ++a) {
+    clients.emplace_back([&, a] {
+      const std::string from = "127.0.0." + std::to_string(10 + a);
+      for (int i = 0; i < tries; ++i) {
+        const std::string session = "A" + std::to_string(a) + "S" + std::to_string(i);
+        const std::string answer = Store(from, "open", "FILL", session, largest(session));
+        ++answers[a][answer];
+        if (answer != "status=ok") break;
+      }
+    });
+  }
+  for (auto& c : clients) c.join();
+  for (int a = 0; a < 12; ++a) {
+    SCOPED_TRACE("address " + std::to_string(a));
+    EXPECT_EQ(answers[a],
+              (std::map<std::string, int>{{"status=ok", static_cast<int>(share)}, {"status=error&code=toomany", 1}}));
+  }
+  std::uintmax_t stored = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root_ / "open" / "storage")) {
+    if (entry.path().extension() == ".dat") stored += entry.file_size();
+  }
+  EXPECT_LE(stored, 12u * 20971520u);
+  EXPECT_LT(stored, 2147483648u / 8);
+  EXPECT_EQ(Store("127.0.0.99", "open", "FILL", "LEARNER", largest("LEARNER")), "status=ok");
+}
+
+// A class of 500 behind one address (a school's NAT) starts together and finishes: every result is stored.
+TEST_F(DepotPipeAddresses, AClassOf500BehindOneAddressIsStored) {
+  Deploy("open", "CLASS", 40);
+  std::string choices;
+  for (int q = 1; q <= 40; ++q) {
+    choices += "<interaction><id>" + std::to_string(q) +
+               "</id><type>mc</type><result>correct</result><points>10</points><answers><answer id=\"1\" "
+               "userresponse=\"y\"/><answer id=\"2\" userresponse=\"n\"/></answers></interaction>";
+  }
+  for (const char* status : {"In Progress", "passed"}) {
+    SCOPED_TRACE(status);
+    std::vector<std::map<std::string, int>> answers(4);
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 4; ++t) {
+      senders.emplace_back([&, t] {
+        for (int i = t; i < 500; i += 4) {
+          const std::string session = "L" + std::to_string(i);
+          ++answers[t][Store("127.0.0.20", "open", "CLASS", session,
+                             PlayerResult("CLASS", session, status, choices, "Rivers", "learner" + std::to_string(i)))];
+        }
+      });
+    }
+    for (auto& s : senders) s.join();
+    std::map<std::string, int> all;
+    for (const auto& a : answers) {
+      for (const auto& [body, n] : a) all[body] += n;
+    }
+    EXPECT_EQ(all, (std::map<std::string, int>{{"status=ok", 500}}));
+  }
+}
+
+// On a dual-stack server every IPv4 client arrives as ::ffff:a.b.c.d; each keeps a bucket of its own: one
+// address spending its 5 new sessions leaves two others theirs.
+TEST_F(DepotPipeAddresses, IPv4ClientsKeepTheirOwnBuckets) {
+  Deploy("tight", "Q1", 2);
+  const std::string one =
+      "<interaction><id>1</id><type>tf</type><result>correct</result><points>1</points>"
+      "<answers><answer id=\"1\" userresponse=\"y\"/></answers></interaction>";
+  const auto store = [&](const std::string& from, const std::string& session) {
+    return Store(from, "tight", "Q1", session, PlayerResult("Q1", session, "In Progress", one));
+  };
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(store("127.0.0.30", "B" + std::to_string(i)), "status=ok") << i;
+  EXPECT_EQ(store("127.0.0.30", "B5"), "status=error&code=toomany");
+  EXPECT_EQ(store("127.0.0.31", "C0"), "status=ok");
+  EXPECT_EQ(store("127.0.0.32", "D0"), "status=ok");
 }
 
 TEST_F(DepotServerScripts, LoginRefusesWithoutAccounts) {

@@ -579,11 +579,24 @@ TEST_F(ExportQuizTest, ResultsStoreGetsTheQuestionListAndKeepsItsSettings) {
   quiz_->ScorevaultPreset = false;
   quiz_->ScorevaultUrl = "https://example.org/Quiz/storage/pipe.php";
   const TQuestion* first = AddQuestionWithPicture();
-  const TQuestion* second = quiz_->AddCategory()->AddQuestion();
+  // The title as the player may send it escaped: up to six bytes for each of its 14.
+  quiz_->Title = "Rivers & Lakes";
+  TQuestion* second = quiz_->AddCategory()->AddQuestion();
+  second->SetType(1);
+  for (int i = 0; i < 2; ++i) second->AddAnswer();
   ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
   const fs::path storage = out_ / "Quiz" / "storage";
+  // Each question with the ids of its answers, as the player names them in a result.
+  const auto answer_ids = [](const TQuestion* q) {
+    std::string ids;
+    for (const auto& a : q->Answers) ids += (ids.empty() ? "" : ",") + std::to_string(a->Id);
+    return "\"" + std::to_string(q->Id) + "\":[" + ids + "]";
+  };
+  ASSERT_EQ(second->Answers.size(), 2u);
+  EXPECT_NE(second->Answers[0]->Id, second->Answers[1]->Id);
   EXPECT_EQ(PhpValue(storage / ("quiz-" + quiz_->QuizId + ".php")),
-            "{\"questions\":[" + std::to_string(first->Id) + "," + std::to_string(second->Id) + "]}");
+            "{\"questions\":[" + std::to_string(first->Id) + "," + std::to_string(second->Id) + "],\"answers\":{" +
+                answer_ids(first) + "," + answer_ids(second) + "},\"title_bytes\":84}");
   const std::string settings = PhpValue(storage / "settings.php");
   EXPECT_NE(settings.find("\"max_results_per_quiz\":"), std::string::npos) << settings;
   // A learner whose result the store refuses saves it through the save script, deployed without a save button.
@@ -594,7 +607,7 @@ TEST_F(ExportQuizTest, ResultsStoreGetsTheQuestionListAndKeepsItsSettings) {
   const TQuestion* third = quiz_->Categories.back()->AddQuestion();
   ASSERT_TRUE(ExportQuiz(*quiz_, host_));
   EXPECT_EQ(Read(storage / "settings.php"), raised);
-  EXPECT_NE(PhpValue(storage / ("quiz-" + quiz_->QuizId + ".php")).find("," + std::to_string(third->Id) + "]"),
+  EXPECT_NE(PhpValue(storage / ("quiz-" + quiz_->QuizId + ".php")).find("," + std::to_string(third->Id) + "],"),
             std::string::npos);
 }
 

@@ -15,6 +15,10 @@ const ZV_DEFAULT_SETTINGS = [
     // are never limited.
     'new_sessions_burst' => 600,
     'new_sessions_per_minute' => 30,
+    // The most results, and bytes of results, one client address may store in a quiz: a share of the
+    // quiz's limits, so that a few addresses cannot fill it; a class of 500 behind one address fits.
+    'max_results_per_address' => 2000,
+    'max_bytes_per_address' => 20971520,
 ];
 const ZV_QUIZ_ID = '/^[A-Za-z0-9_-]{1,64}$/D';
 const ZV_SESSION_ID = '/^[A-Za-z0-9_-]{1,40}$/D';
@@ -228,16 +232,58 @@ function zv_write_totals(string $dir, int $count, int $bytes): void
     }
 }
 
-// The client's address as the limit of new sessions counts it: an IPv6 client by its /64 network,
-// which one host usually holds whole.
+// The client's address as the limits per address count it: an IPv4 client by its address, also when
+// a dual-stack server hands it over as an IPv4-mapped IPv6 address (::ffff:a.b.c.d); an IPv6 client
+// by its /64 network, which one host usually holds whole. Only the connection's own address counts:
+// a forwarding header is the client's own word.
 function zv_client_key(): string
 {
     $address = (string) ($_SERVER['REMOTE_ADDR'] ?? '');
     $packed = @inet_pton($address);
     if (is_string($packed) && strlen($packed) === 16) {
-        $packed = substr($packed, 0, 8);
+        $mapped = substr($packed, 0, 12) === str_repeat("\0", 10) . "\xff\xff";
+        $packed = $mapped ? substr($packed, 12) : substr($packed, 0, 8);
     }
     return hash('sha256', is_string($packed) ? $packed : $address);
+}
+
+// What one client address has stored in a quiz, "<results> <bytes>" in ".addresses/<key>" of its
+// folder. Called under the folder's lock.
+function zv_address_file(string $dir): ?string
+{
+    static $files = [];
+    if (!array_key_exists($dir, $files)) {
+        $files[$dir] = zv_guard($dir . '/.addresses', true) ? $dir . '/.addresses/' . zv_client_key() : null;
+    }
+    return $files[$dir];
+}
+
+function zv_address_usage(?string $file): array
+{
+    $text = $file === null ? false : @file_get_contents($file);
+    if (is_string($text) && preg_match('/^([0-9]{12}) ([0-9]{18})$/D', $text, $m)) {
+        return [(int) $m[1], (int) $m[2]];
+    }
+    return [0, 0];
+}
+
+// Whether the client's address may add this many results and bytes (less when a result shrinks) to
+// its share of the quiz.
+function zv_address_share_allows(string $dir, array $settings, int $results, int $bytes): bool
+{
+    [$count, $stored] = zv_address_usage(zv_address_file($dir));
+    return $count + $results <= $settings['max_results_per_address']
+        && ($bytes <= 0 || $stored + $bytes <= $settings['max_bytes_per_address']);
+}
+
+function zv_address_share_add(string $dir, int $results, int $bytes): void
+{
+    $file = zv_address_file($dir);
+    if ($file === null) {
+        return;  // the share cannot be kept; a learner is not refused for that
+    }
+    [$count, $stored] = zv_address_usage($file);
+    zv_overwrite($file, sprintf('%012d %018d', $count + $results, max(0, $stored + $bytes)));
 }
 
 // Whether the client may start one more session in the quiz: a bucket of new_sessions_burst
@@ -334,37 +380,227 @@ function zv_refuse(string $dir, $lock, string $code): void
     zv_answer(200, 'status=error&code=' . $code);
 }
 
-// Whether the result is one of the deployed quiz: a "quiz" document whose interactions name each a
-// question of the quiz at most once. A quiz deployed without its question list takes any result.
+// What a result may hold, as the player writes it. Each field of "general" at most once, its text of a
+// kind and at most this many bytes as sent (entities included); any other element is refused.
+const ZV_GENERAL_FIELDS = [
+    'quizid' => ['id', 64],
+    'session' => ['id', 40],
+    'title' => ['text', 4096],
+    'revision' => ['number', 32],
+    'user' => ['text', 1024],
+    'custom' => ['text', 1024],
+    'status' => ['status', 16],
+    'userpoints' => ['number', 32],
+    'passingpoints' => ['number', 32],
+    'maxpoints' => ['number', 32],
+    'userscore' => ['number', 32],
+    'passingscore' => ['number', 32],
+    'timeelapsed' => ['text', 64],
+    'timestamp' => ['text', 64],
+];
+// The fields of an "interaction"; "answers" and "userresponse" are checked on their own.
+const ZV_INTERACTION_FIELDS = [
+    'id' => ['id', 12],
+    'type' => ['type', 8],
+    'result' => ['verdict', 16],
+    'points' => ['number', 32],
+];
+// A typed answer ("userresponse" text) and the answers of a question the quiz description does not list.
+const ZV_MAX_TYPED_ANSWER = 4096;
+const ZV_MAX_ANSWERS = 100;
+const ZV_TEXT_KINDS = [
+    'id' => '/^[A-Za-z0-9_-]*$/D',
+    'text' => '/^(?:[^<&]|&(?:amp|lt|gt|quot|apos|#[0-9]{1,7}|#x[0-9A-Fa-f]{1,6});)*$/D',
+    // As the Reports page reads a figure: empty for none, "," taken for ".".
+    'number' => '/^(?:[+-]?(?:[0-9]+(?:[.,][0-9]+)?(?:e[+-]?[0-9]+)?|Infinity)|NaN|)$/Di',
+    'status' => '/^(?:In Progress|passed|failed)$/Di',
+    'type' => '/^(?:tf|mc|mr|wb|ed|mdd|odd|cz)$/D',
+    'verdict' => '/^(?:correct|wrong|incomplete)$/D',
+];
+// Elements nest no deeper than quiz, interactions, interaction, answers, answer.
+const ZV_MAX_DEPTH = 5;
+
+// The result's elements as a tree of ['name', 'attrs' => [name => value], 'children', 'text'], or null
+// when it is anything but plain elements, attributes in double quotes and text (no comments, CDATA,
+// declarations after the first line, text beside child elements, nesting past ZV_MAX_DEPTH).
+function zv_result_tree(string $result): ?array
+{
+    if (!preg_match('/^\s*(?:<\?xml[^>]*\?>\s*)?/', $result, $m)) {
+        return null;
+    }
+    $at = strlen($m[0]);
+    $root = ['name' => '', 'attrs' => [], 'children' => [], 'text' => ''];
+    $stack = [$root];
+    $length = strlen($result);
+    while ($at < $length) {
+        if (!preg_match('/\G(?:<(\/?)([a-z]+)((?:\s+[a-z]+="[^"<]*")*)\s*(\/?)>|([^<]+))/', $result, $m, 0, $at)) {
+            return null;
+        }
+        $at += strlen($m[0]);
+        $top = count($stack) - 1;
+        if (isset($m[5]) && $m[5] !== '') {
+            $stack[$top]['text'] .= $m[5];
+            continue;
+        }
+        if ($m[1] === '/') {
+            if ($top === 0 || $stack[$top]['name'] !== $m[2] || $m[3] !== '' || $m[4] !== '') {
+                return null;
+            }
+            $done = array_pop($stack);
+            $stack[$top - 1]['children'][] = $done;
+            continue;
+        }
+        preg_match_all('/\s+([a-z]+)="([^"<]*)"/', $m[3], $pairs, PREG_SET_ORDER);
+        $attrs = [];
+        foreach ($pairs as $pair) {
+            if (isset($attrs[$pair[1]])) {
+                return null;
+            }
+            $attrs[$pair[1]] = $pair[2];
+        }
+        $element = ['name' => $m[2], 'attrs' => $attrs, 'children' => [], 'text' => ''];
+        if ($m[4] === '/') {
+            $stack[$top]['children'][] = $element;
+        } elseif ($top >= ZV_MAX_DEPTH) {
+            return null;
+        } else {
+            $stack[] = $element;
+        }
+    }
+    if (count($stack) !== 1 || trim($stack[0]['text']) !== '' || count($stack[0]['children']) !== 1) {
+        return null;
+    }
+    return $stack[0]['children'][0];
+}
+
+// Whether an element holds text of a kind within a length, and nothing else.
+function zv_text_of_kind(array $element, string $kind, int $bytes): bool
+{
+    return $element['attrs'] === [] && $element['children'] === [] && strlen($element['text']) <= $bytes
+        && preg_match(ZV_TEXT_KINDS[$kind], trim($element['text'])) === 1;
+}
+
+// Whether an element holds only child elements (blanks between them), each a field of the list at
+// most once; the fields found by name.
+function zv_fields(array $element, array $fields, ?array &$found): bool
+{
+    $found = [];
+    if ($element['attrs'] !== [] || trim($element['text']) !== '') {
+        return false;
+    }
+    foreach ($element['children'] as $child) {
+        $name = $child['name'];
+        if (!isset($fields[$name]) || isset($found[$name])) {
+            return false;
+        }
+        $found[$name] = $child;
+    }
+    return true;
+}
+
+// The "answers" of one interaction: only empty "answer" elements with the attributes the player
+// writes, naming answers of the question (when the quiz description lists them), at most as many as
+// the question has.
+function zv_answers_of_question(array $answers, ?array $known): bool
+{
+    if ($answers['attrs'] !== [] || trim($answers['text']) !== ''
+        || count($answers['children']) > ($known === null ? ZV_MAX_ANSWERS : count($known))) {
+        return false;
+    }
+    $known = $known === null ? null : array_flip(array_map('strval', $known));
+    foreach ($answers['children'] as $answer) {
+        if ($answer['name'] !== 'answer' || $answer['children'] !== [] || $answer['text'] !== '') {
+            return false;
+        }
+        foreach ($answer['attrs'] as $name => $value) {
+            $ok = match ($name) {
+                'id' => $known === null ? preg_match('/^[0-9]{1,10}$/D', $value) === 1 : isset($known[$value]),
+                'userresponse' => $value === 'y' || $value === 'n',
+                'idc' => preg_match('/^[0-9]{0,10}$/D', $value) === 1,
+                default => false,
+            };
+            if (!$ok) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A "userresponse": the typed text of a fill-in question, or the point clicked on a picture.
+function zv_user_response(array $response): bool
+{
+    if ($response['attrs'] === []) {
+        return zv_text_of_kind($response, 'text', ZV_MAX_TYPED_ANSWER);
+    }
+    return count($response['attrs']) === 2 && $response['children'] === [] && trim($response['text']) === ''
+        && preg_match('/^-?[0-9]{1,7}$/D', $response['attrs']['x'] ?? '') === 1
+        && preg_match('/^-?[0-9]{1,7}$/D', $response['attrs']['y'] ?? '') === 1;
+}
+
+// Whether the result is one the deployed quiz can produce: a "quiz" document of a "general" element
+// with the player's fields and an "interactions" element, each field within its bounds. With the quiz's
+// description, the result carries the quiz's id and its interactions name each a listed question at
+// most once, with that question's answers; a quiz deployed without a description takes any
+// interactions.
 function zv_result_of_quiz(string $result, string $quizId, ?array $quiz): bool
 {
-    if (!preg_match('/^\s*(?:<\?xml[^>]*\?>\s*)?<quiz>\s*<general>.*<\/general>\s*<interactions>(.*)<\/interactions>\s*<\/quiz>\s*$/sD',
-                    $result, $m)) {
+    $tree = zv_result_tree($result);
+    if ($tree === null || $tree['name'] !== 'quiz' || $tree['attrs'] !== [] || trim($tree['text']) !== ''
+        || count($tree['children']) !== 2 || $tree['children'][0]['name'] !== 'general'
+        || $tree['children'][1]['name'] !== 'interactions') {
         return false;
+    }
+    [$general, $interactions] = $tree['children'];
+    $bounds = ZV_GENERAL_FIELDS;
+    // The quiz's own title may be longer than the bound every quiz has.
+    if (is_int($quiz['title_bytes'] ?? null)) {
+        $bounds['title'][1] = max($bounds['title'][1], $quiz['title_bytes']);
+    }
+    if (!zv_fields($general, $bounds, $fields)) {
+        return false;
+    }
+    foreach ($fields as $name => $field) {
+        if (!zv_text_of_kind($field, ...$bounds[$name])) {
+            return false;
+        }
     }
     if ($quiz === null) {
         return true;
     }
-    if (zv_element_text($result, 'quizid') !== $quizId) {
+    if (trim($fields['quizid']['text'] ?? '') !== $quizId) {
         return false;
     }
-    // The interactions hold nothing but "interaction" elements, each opening with its question's id.
-    $ids = [];
-    $rest = preg_replace_callback('/<interaction>\s*<id>([^<]*)<\/id>.*?<\/interaction>/s',
-        function (array $item) use (&$ids): string {
-            $ids[] = $item[1];
-            return '';
-        }, $m[1]);
     $known = array_flip(array_map('strval', $quiz['questions']));
-    if ($rest === null || trim($rest) !== '' || count($ids) > count($known)) {
+    $answers = is_array($quiz['answers'] ?? null) ? $quiz['answers'] : [];
+    if ($interactions['attrs'] !== [] || trim($interactions['text']) !== ''
+        || count($interactions['children']) > count($known)) {
         return false;
     }
     $seen = [];
-    foreach ($ids as $id) {
+    foreach ($interactions['children'] as $item) {
+        if ($item['name'] !== 'interaction'
+            || !zv_fields($item, ZV_INTERACTION_FIELDS + ['answers' => 1, 'userresponse' => 1], $parts)
+            || !isset($parts['id'])) {
+            return false;
+        }
+        foreach (ZV_INTERACTION_FIELDS as $name => $bounds) {
+            if (isset($parts[$name]) && !zv_text_of_kind($parts[$name], ...$bounds)) {
+                return false;
+            }
+        }
+        $id = trim($parts['id']['text']);
         if (!isset($known[$id]) || isset($seen[$id])) {
             return false;
         }
         $seen[$id] = true;
+        $questionAnswers = is_array($answers[$id] ?? null) ? $answers[$id] : null;
+        if (isset($parts['answers']) && !zv_answers_of_question($parts['answers'], $questionAnswers)) {
+            return false;
+        }
+        if (isset($parts['userresponse']) && !zv_user_response($parts['userresponse'])) {
+            return false;
+        }
     }
     return true;
 }
@@ -432,6 +668,11 @@ function zv_store(): void
     if ($newCount > $settings['max_results_per_quiz'] || $newBytes > $settings['max_bytes_per_quiz']) {
         zv_refuse($dir, $lock, 'full');
     }
+    $addedResults = $oldSize === null ? 1 : 0;
+    $addedBytes = strlen($result) - ($oldSize ?? 0);
+    if (!zv_address_share_allows($dir, $settings, $addedResults, $addedBytes)) {
+        zv_refuse($dir, $lock, 'toomany');
+    }
     if ($oldSize === null && !zv_take_new_session($dir, $settings)) {
         zv_refuse($dir, $lock, 'toomany');
     }
@@ -439,6 +680,7 @@ function zv_store(): void
     $ok = @file_put_contents($temp, $result) === strlen($result) && @rename($temp, $file);
     if ($ok) {
         zv_write_totals($dir, $newCount, $newBytes);
+        zv_address_share_add($dir, $addedResults, $addedBytes);
     } else {
         @unlink($temp);
     }

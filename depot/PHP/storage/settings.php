@@ -9,4 +9,8 @@ return [
     // address starting together), then this many a minute.
     'new_sessions_burst' => 600,
     'new_sessions_per_minute' => 30,
+    // The most results, and bytes of results, one client address may store in a quiz: a share of the
+    // quiz's limits, so that a few addresses cannot fill it (a class of 500 behind one address fits).
+    'max_results_per_address' => 2000,
+    'max_bytes_per_address' => 20971520,
 ];
