@@ -135,10 +135,10 @@ std::pair<int, std::string> RawGet(const std::string& host_port, const std::stri
 }
 
 // Another local user's program in a process of its own: opens `count` connections to the port, sends
-// nothing on them and holds them until it is ended.
+// nothing on them and holds them until it is ended. It has `limit` open files of its own.
 class IdleClient {
  public:
-  IdleClient(int port, int count) {
+  IdleClient(int port, int count, const rlimit& limit) {
     int ready[2], hold[2];
     if (::pipe(ready) != 0 || ::pipe(hold) != 0) return;
     pid_ = ::fork();
@@ -146,6 +146,7 @@ class IdleClient {
       // Only system calls here: the child of a threaded program.
       ::close(ready[0]);
       ::close(hold[1]);
+      ::setrlimit(RLIMIT_NOFILE, &limit);
       sockaddr_in to{};
       to.sin_family = AF_INET;
       to.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -457,7 +458,7 @@ TEST_F(ExportFromMainWindow, IdleConnectionsNeitherStarveTheBrowserNorTheSave) {
     rlimit limit;
     ~Restore() { ::setrlimit(RLIMIT_NOFILE, &limit); }
   } restore{before};
-  IdleClient client(port, 400);
+  IdleClient client(port, 400, before);
   ASSERT_TRUE(client.Started()) << "the idle connections were not opened";
 
   // Each connection was made before the author's: its answer comes after the server took them all.
