@@ -434,6 +434,14 @@ TEST_F(ExportFromMainWindow, ViewOutputServesItsOwnHostAndNoPlantedLink) {
     EXPECT_EQ(RawGet(host, "/Untitled/" + std::string(planted), host, cookie).first, 404) << planted;
   }
   EXPECT_EQ(RawGet(host, "/Untitled/Untitled.swf", host, cookie).first, 200);
+
+  // A connection whose request never ends is closed by the server after a while.
+  QTcpSocket idle;
+  idle.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(std::stoi(host.substr(host.find(':') + 1))));
+  ASSERT_TRUE(idle.waitForConnected(zv_test::ScaledMs(10000)));
+  idle.write("GET /Untitled/Untitled.swf HTTP/1.1\r\n");
+  EXPECT_TRUE(idle.state() == QAbstractSocket::UnconnectedState || idle.waitForDisconnected(zv_test::ScaledMs(60000)))
+      << "gave up waiting for the server to close a connection whose headers never ended";
 }
 
 // Another local user holds many idle connections to the View-output server: the program still answers
@@ -670,6 +678,15 @@ TEST_F(ExportFromMainWindow, PlantedFolderLinksLeadTheCleanUpNowhereOutside) {
     EXPECT_TRUE(fs::exists(content / "Untitled.swf"));
     dialogs->save_answers.push_back(zv::MainFormDialogs::SaveAnswer::No);
   }
+
+  // The content folder itself a link: nothing is written where it leads, and the author is told.
+  fs::remove_all(out / "Untitled");
+  fs::create_directory_symlink(outside, out / "Untitled");
+  dialogs->messages.clear();
+  form->itExport->trigger();
+  ASSERT_EQ(dialogs->messages.size(), 1u);
+  EXPECT_EQ(dialogs->messages[0].text2, "Cannot create quiz content folder");
+  EXPECT_EQ(FilesBelow(outside), std::set<std::string>{"victim.txt"});
 }
 
 // A quiz that collects results through a server script is stored as a revision on the Reports
