@@ -121,8 +121,7 @@ UniqueFd OpenBaseFolder(const fs::path& folder, bool follow_last) {
   std::string path = folder.string();
   while (path.size() > 1 && path.back() == '/') path.pop_back();  // open() takes a final link after a "/"
   if (path.empty()) path = ".";
-  return UniqueFd(
-      ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_last ? 0 : O_NOFOLLOW)));
+  return UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_last ? 0 : O_NOFOLLOW)));
 }
 
 int OpenBeneath(int base, const fs::path& relative, int flags, mode_t mode) {

@@ -58,8 +58,7 @@ int OpenBeneath(int base, const std::filesystem::path& relative, int flags, mode
 
 // The folder `relative` below `base` (readable, for listing), each missing part made with `mode`
 // when `create`. Invalid with errno on failure.
-UniqueFd OpenFolderBeneath(int base, const std::filesystem::path& relative, bool create = false,
-                           mode_t mode = 0777);
+UniqueFd OpenFolderBeneath(int base, const std::filesystem::path& relative, bool create = false, mode_t mode = 0777);
 
 // A regular file below `base`, reached without a link, opened for reading. With `single_link`, a
 // file with another name somewhere (a hard link planted beside the caller's files) is refused too.

@@ -409,10 +409,11 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
 
   const fs::path target = package.empty() ? fs::path(quiz.OutputFolder) : package;
   if (!package.empty() && !PreparePackageFolder(quiz, host, package)) return false;
-  const bool delivered =
-      !disk ? host.Upload(quiz, data)
-            : package.empty() ? CopyExportFiles(quiz, host, target)
-                              : CopyExportFiles(quiz, host, package.parent_path(), package.filename().string());
+  // A package folder is reached from the output folder, as everything else below it.
+  const bool delivered = !disk ? host.Upload(quiz, data)
+                         : package.empty()
+                             ? CopyExportFiles(quiz, host, target)
+                             : CopyExportFiles(quiz, host, target.parent_path(), target.filename().string());
   if (!delivered) return false;
 
   if (disk && (quiz.ViewOutput || quiz.OpenFolder)) {

@@ -2,11 +2,11 @@
 
 #include <QFile>
 #include <QHostAddress>
-#include <QTimer>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <list>
@@ -314,8 +314,8 @@ PreviewWebServer::PreviewWebServer(fs::path folder, std::function<bool(const QSt
   connect(listener, &QTcpServer::newConnection, listener, [listener, site, connections] {
     while (QTcpSocket* socket = listener->nextPendingConnection()) {
       if (connections->size() >= kMaxConnections) {
-        const auto waiting = std::find_if(connections->begin(), connections->end(),
-                                          [](const Exchange* e) { return e->Waiting(); });
+        const auto waiting =
+            std::find_if(connections->begin(), connections->end(), [](const Exchange* e) { return e->Waiting(); });
         if (waiting == connections->end()) {
           // Every slot is busy sending: the newcomer is turned away, and its browser tries again.
           socket->abort();

@@ -46,10 +46,10 @@ class Beneath : public ::testing::TestWithParam<bool> {
     Write(base_ / "a.txt", "mine");
     Write(base_ / "sub" / "b.txt", "mine too");
     Write(outside_ / "victim.txt", "not the program's");
-    fs::create_directory_symlink("../outside", base_ / "link");              // a folder link
+    fs::create_directory_symlink("../outside", base_ / "link");               // a folder link
     fs::create_directory_symlink("../../outside", base_ / "sub" / "deeper");  // one further down
-    fs::create_symlink("../outside/victim.txt", base_ / "file-link");        // a file link
-    fs::create_hard_link(outside_ / "victim.txt", base_ / "hard.txt");       // the same file by a second name
+    fs::create_symlink("../outside/victim.txt", base_ / "file-link");         // a file link
+    fs::create_hard_link(outside_ / "victim.txt", base_ / "hard.txt");        // the same file by a second name
     ASSERT_EQ(::mkfifo((base_ / "fifo").c_str(), 0600), 0);
     fd_ = zv::OpenBaseFolder(base_);
     ASSERT_TRUE(fd_);
@@ -96,7 +96,8 @@ TEST_P(Beneath, ReadsOnlyRegularFilesReachedWithoutALink) {
 }
 
 TEST_P(Beneath, RemovesNothingALinkLeadsTo) {
-  for (const char* path : {"link/victim.txt", "sub/deeper/victim.txt", "file-link", "sub", "fifo", "../outside/victim.txt"}) {
+  for (const char* path :
+       {"link/victim.txt", "sub/deeper/victim.txt", "file-link", "sub", "fifo", "../outside/victim.txt"}) {
     EXPECT_FALSE(zv::RemoveFileBeneath(fd_.get(), path)) << path;
   }
   EXPECT_FALSE(zv::RemoveEmptyFolderBeneath(fd_.get(), "link"));

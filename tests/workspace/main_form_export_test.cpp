@@ -3,21 +3,8 @@
 // a missing folder that leads to the options dialog once the export has ended, the revisions the
 // Reports page stores for a quiz that collects results, the document and upload outputs, and the
 // movie builder's notices.
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QComboBox>
-#include <QInputDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPushButton>
-#include <QHostAddress>
-#include <QTcpSocket>
-#include <QTimer>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -25,10 +12,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QHostAddress>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QTimer>
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -44,8 +43,8 @@
 #include "publish/ui/upload_form.h"
 #include "qt_test_app.h"
 #include "recording_opener.h"
-#include "test_time.h"
 #include "reports/ui/reports_frame.h"
+#include "test_time.h"
 #include "widgets/wait_form.h"
 
 namespace {
@@ -114,7 +113,8 @@ std::pair<int, std::string> HttpGet(QNetworkAccessManager& browser, const std::s
 std::pair<int, std::string> RawGet(const std::string& host_port, const std::string& path, const std::string& host,
                                    const std::string& cookie = {}) {
   QTcpSocket socket;
-  socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(std::stoi(host_port.substr(host_port.find(':') + 1))));
+  socket.connectToHost(QHostAddress::LocalHost,
+                       static_cast<quint16>(std::stoi(host_port.substr(host_port.find(':') + 1))));
   if (!socket.waitForConnected(zv_test::ScaledMs(10000))) return {0, "no connection"};
   std::string request = "GET " + path + " HTTP/1.1\r\n";
   if (!host.empty()) request += "Host: " + host + "\r\n";
@@ -217,6 +217,17 @@ class ExportFromMainWindow : public MainFormFixture {
     // Results go to the author's own server, so the export asks nothing about it.
     quiz.ScorevaultPreset = false;
     return f;
+  }
+
+  // A new quiz whose results go to a store deployed beside it, exported with its output shown: the
+  // address the desktop was given.
+  std::string ExportStoreQuizAndViewIt(zv_test::RecordingOpener& opener) {
+    zv::TMainForm& f = NewExportableQuiz();
+    Quiz().ReportingEnabled = true;
+    Quiz().ReportingMethod = zv::TReportingMethod::Scorevault;
+    Quiz().ViewOutput = true;
+    f.itExport->trigger();
+    return dialogs->messages.empty() ? opener.Take() : std::string();
   }
 
   // Runs `act` on the modal window of type Form once it is up.
@@ -376,17 +387,12 @@ TEST_F(FirstExport, NewQuizIsExportedWithoutAQuestionAndItsPageOpened) {
 
 TEST_F(ExportFromMainWindow, ViewOutputNeverServesTheResultsStoresFiles) {
   zv_test::RecordingOpener opener(box);
-  zv::TMainForm& f = NewExportableQuiz();
-  Quiz().ReportingEnabled = true;
-  Quiz().ReportingMethod = zv::TReportingMethod::Scorevault;
-  Quiz().ViewOutput = true;
-  f.itExport->trigger();
+  const std::string address = ExportStoreQuizAndViewIt(opener);
   ASSERT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text2.toStdString();
   const std::string key = "Untitled/storage/readkey-" + Quiz().QuizId + ".php";
   ASSERT_TRUE(fs::exists(out / key));
   ASSERT_TRUE(fs::exists(out / "Untitled/storage/pipe.php"));
   std::ofstream(out / "Untitled/planted.php") << "<?php";
-  const std::string address = opener.Take();
   const std::string base = address.substr(0, address.rfind('/') + 1);
   QNetworkAccessManager browser;
   EXPECT_EQ(HttpGet(browser, address), std::make_pair(200, FileText(out / "Untitled.html")));
@@ -406,13 +412,8 @@ TEST_F(ExportFromMainWindow, ViewOutputNeverServesTheResultsStoresFiles) {
 // results store's read key.
 TEST_F(ExportFromMainWindow, ViewOutputServesItsOwnHostAndNoPlantedLink) {
   zv_test::RecordingOpener opener(box);
-  zv::TMainForm& f = NewExportableQuiz();
-  Quiz().ReportingEnabled = true;
-  Quiz().ReportingMethod = zv::TReportingMethod::Scorevault;
-  Quiz().ViewOutput = true;
-  f.itExport->trigger();
+  const std::string address = ExportStoreQuizAndViewIt(opener);
   ASSERT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text2.toStdString();
-  const std::string address = opener.Take();
   const std::string origin = address.substr(0, address.find('/', 7));  // http://127.0.0.1:<port>
   const std::string host = origin.substr(7);
   const std::string token_path = address.substr(origin.size());
@@ -424,8 +425,8 @@ TEST_F(ExportFromMainWindow, ViewOutputServesItsOwnHostAndNoPlantedLink) {
   std::ofstream(out / "Untitled" / "storage" / "key3.js") << "a script";
 
   // Another host name: refused, and the handed-out token stays unused.
-  for (const std::string& other : {"rebound.example:" + host.substr(host.find(':') + 1), std::string("127.0.0.1"),
-                                   std::string()}) {
+  for (const std::string& other :
+       {"rebound.example:" + host.substr(host.find(':') + 1), std::string("127.0.0.1"), std::string()}) {
     EXPECT_EQ(RawGet(host, token_path, other).first, 421) << other;
   }
   const auto [status, cookie] = RawGet(host, token_path, host);
