@@ -10,6 +10,7 @@
 
 #include "document/folders.h"
 #include "document/text_helpers.h"
+#include "platform/process_limits.h"
 #include "platform/registry.h"
 #include "widgets/flash/flash_runtime.h"
 #include "workspace/guarded_application.h"
@@ -77,6 +78,7 @@ int main(int argc, char* argv[]) {
   if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES")) qt_message_handler = qInstallMessageHandler(DropStartNotes);
   if (!DisplayReachable(argc, argv)) return 1;
   QuietWebEngineUnlessAsked();
+  zv::RaiseOpenFileLimit();
   zv::InitCommonFolders();
 
   // Only the first running instance clears what earlier runs left in the temporary base folder;

@@ -13,6 +13,7 @@
 
 #include "document/flash_settings.h"
 #include "document/text_helpers.h"
+#include "platform/beneath.h"
 #include "platform/data_tree.h"
 #include "platform/error.h"
 #include "platform/quiz_id.h"
@@ -43,45 +44,6 @@ bool TempRootIsOurs() {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
-}
-
-// Deletes everything below the open folder `dir` except the entries named in `keep` (directly
-// below it). Each entry is looked at and opened relative to its folder without following links, so
-// a link planted anywhere below, or swapped in while this runs, is removed and never entered.
-void DeleteBelow(int dir, const std::vector<std::string>& keep = {}) {
-  const int listing = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
-  if (listing < 0) return;
-  DIR* d = ::fdopendir(listing);
-  if (!d) {
-    ::close(listing);
-    return;
-  }
-  std::vector<std::string> names;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name == "." || name == ".." || std::find(keep.begin(), keep.end(), name) != keep.end()) continue;
-    names.push_back(name);
-  }
-  ::closedir(d);
-  for (const std::string& name : names) {
-    struct stat st {};
-    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      const int sub = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (sub < 0) continue;
-      DeleteBelow(sub);
-      ::close(sub);
-      ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
-    } else {
-      ::unlinkat(dir, name.c_str(), 0);  // files and links alike; a link's target is left alone
-    }
-  }
-}
-
-// A path without trailing "/" (other than the root's), as open() takes a final link after one.
-std::string WithoutSlash(std::string p) {
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return p;
 }
 
 }  // namespace
@@ -163,22 +125,8 @@ std::string CreateQuizTempFolder() {
 }
 
 int OpenFolderBelow(const fs::path& folder, const fs::path& relative, bool create) {
-  int fd = ::open(WithoutSlash(folder.string()).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  for (const fs::path& part : relative) {
-    if (fd < 0) break;
-    const std::string name = part.string();
-    if (name.empty() || name == "." || name == "/") continue;
-    int next = -1;
-    if (name != "..") {
-      next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (next < 0 && errno == ENOENT && create && ::mkdirat(fd, name.c_str(), 0700) == 0) {
-        next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      }
-    }
-    ::close(fd);
-    fd = next;
-  }
-  return fd;
+  const UniqueFd base = OpenBaseFolder(folder, false);
+  return base ? OpenFolderBeneath(base.get(), relative, create, 0700).Release() : -1;
 }
 
 void DeleteTempTree(std::string_view folder) {
@@ -190,27 +138,16 @@ void DeleteTempTree(std::string_view folder) {
   const fs::path relative = fs::path(std::string(folder)).lexically_normal().lexically_relative(root);
   if (relative.empty() || *relative.begin() == "..") return;
   if (relative == "." || relative == "./") {
-    const int dir = OpenFolderBelow(root, {}, false);
-    if (dir < 0) return;
+    const UniqueFd dir = OpenBaseFolder(root, false);
+    if (!dir) return;
     // The instance lock's files stay: a process holding them must go on meeting later ones there.
     const std::string lock = InstanceLockPath();
-    DeleteBelow(dir,
+    DeleteBelow(dir.get(),
                 {fs::path(lock).filename().string(), fs::path(NamedLock::GuardFilePath(lock)).filename().string()});
-    ::close(dir);
     return;
   }
-  fs::path inner = relative;
-  if (inner.filename().empty()) inner = inner.parent_path();  // "Quiz1/" names the folder "Quiz1"
-  const int parent = OpenFolderBelow(root, inner.parent_path(), false);
-  if (parent < 0) return;
-  const std::string name = inner.filename().string();
-  const int dir = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (dir >= 0) {
-    DeleteBelow(dir);
-    ::close(dir);
-    ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
-  }
-  ::close(parent);
+  const UniqueFd base = OpenBaseFolder(root, false);
+  if (base) RemoveTreeBeneath(base.get(), relative);
 }
 
 std::string InstanceLockPath() { return AppFolders().TempRootFolder + ".instance.lock"; }

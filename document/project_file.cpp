@@ -22,6 +22,7 @@
 #include "document/quiz_host.h"
 #include "document/text_helpers.h"
 #include "platform/atomic_file.h"
+#include "platform/beneath.h"
 #include "platform/error.h"
 #include "platform/strings.h"
 
@@ -61,8 +62,7 @@ class DatabaseSuspension {
 
 // Writes the archive at `archive`; any failure removes what was written and throws. `host` hears
 // how far the packing is, as the second half of a save.
-void BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, const fs::path& target,
-                  QuizHost* host) {
+void BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, const fs::path& target, QuizHost* host) {
   int code = 0;
   zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (!zip) {
@@ -375,7 +375,10 @@ void TQuiz::SaveProject() {
     // ".~pzv" is a second name for it meanwhile (a copy where the file system has no links).
     fs::remove(backup, ec);
     if (RegularFileExists(target) && ::link(target.c_str(), backup.c_str()) != 0) {
-      fs::copy_file(target, backup, fs::copy_options::overwrite_existing, ec);
+      // The project's folder may be shared: a link planted under the backup's name meanwhile is
+      // replaced by the copy, never written through.
+      if (const UniqueFd dir = OpenBaseFolder(folder))
+        CopyFileBeneath(target, dir.get(), backup.filename(), ModeForReplacing(target));
     }
     try {
       replacement.Commit(ModeForReplacing(target));

@@ -1,18 +1,22 @@
 // Delivering an export's file set: the copy into the target and content folders, the list of what
 // was delivered, and the zip of a staging folder.
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <set>
 #include <sstream>
 #include <system_error>
 
 #include "document/folders.h"
 #include "document/quiz.h"
+#include "platform/beneath.h"
 #include "platform/data_tree.h"
 #include "platform/error.h"
+#include "publish/build_context.h"
 #include "publish/export_quiz.h"
 
 namespace zv {
@@ -34,28 +38,8 @@ std::string DeliveredName(const TExportFile& file) {
 
 namespace {
 
-// Copies through a temporary sibling, so a failed copy leaves no half file under the real name.
-bool CopyFileAtomic(const fs::path& source, const fs::path& target) {
-  std::error_code ec;
-  const fs::path temp = target.parent_path() / (target.filename().string() + ".zvtmp");
-  fs::remove(temp, ec);
-  if (!fs::is_regular_file(source, ec) || !fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec)) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
-}
-
-bool EnsureFolder(const fs::path& folder) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  return fs::is_directory(folder, ec);
-}
+// The export's list of what it delivered is read up to this size; a longer one is no list of ours.
+constexpr std::size_t kMaxExportList = 4 << 20;
 
 // A listed name stays inside the content folder: relative, without "." or ".." parts.
 bool IsSafeRelative(const std::string& name) {
@@ -66,30 +50,28 @@ bool IsSafeRelative(const std::string& name) {
   return true;
 }
 
-// Removes what the previous export listed in the content folder, and the sub-folders that this
-// leaves empty; anything the author put there stays.
-void RemovePreviousExport(const fs::path& content) {
-  std::ifstream in(content / kExportListFile, std::ios::binary);
-  if (!in) return;
+// Removes what the previous export listed in the content folder `content`, and the sub-folders that
+// this leaves empty; anything the author put there stays. The list and every entry are reached from the
+// content folder without following a link, so a folder link planted on the way (or a list naming
+// files elsewhere) removes nothing outside it, and only regular files are removed.
+void RemovePreviousExport(int content) {
+  const std::optional<std::string> list = ReadFileBeneath(content, kExportListFile, kMaxExportList, true);
+  if (!list) return;
   std::set<fs::path> folders;
+  std::istringstream in(*list);
   std::string line;
-  std::error_code ec;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!IsSafeRelative(line)) continue;
-    const fs::path file = content / line;
-    if (fs::is_regular_file(fs::symlink_status(file, ec))) fs::remove(file, ec);
-    for (fs::path p = fs::path(line).parent_path(); !p.empty(); p = p.parent_path()) folders.insert(content / p);
+    RemoveFileBeneath(content, line);
+    for (fs::path p = fs::path(line).parent_path(); !p.empty(); p = p.parent_path()) folders.insert(p);
   }
-  in.close();
-  // Deepest first; remove() leaves a folder that still holds something.
+  // Deepest first; a folder that still holds something stays.
   std::vector<fs::path> ordered(folders.begin(), folders.end());
   std::sort(ordered.begin(), ordered.end(),
             [](const fs::path& a, const fs::path& b) { return a.string().size() > b.string().size(); });
-  for (const auto& f : ordered) {
-    if (fs::is_directory(fs::symlink_status(f, ec)) && fs::is_empty(f, ec)) fs::remove(f, ec);
-  }
-  fs::remove(content / kExportListFile, ec);
+  for (const auto& f : ordered) RemoveEmptyFolderBeneath(content, f);
+  RemoveFileBeneath(content, kExportListFile);
 }
 
 bool Fail(ExportHost& host, Msg reason) {
@@ -107,24 +89,28 @@ bool CheckExportLocation(ExportHost& host, const fs::path& folder) {
   return false;
 }
 
-bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder) {
-  std::error_code ec;
+bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder, const std::string& package) {
   if (!CheckExportLocation(host, folder)) return false;
+  // The output folder is the author's choice, reached as named; everything below it is reached from
+  // it without following a link, as other users may write there.
+  UniqueFd target = OpenBaseFolder(folder);
+  if (target && !package.empty()) target = OpenFolderBeneath(target.get(), package);
+  if (!target) return Fail(host, Msg::FilesNotCopied);
   const TExportData& data = ExportData();
   for (const auto& file : data.Root) {
-    if (!CopyFileAtomic(file.Source, folder / DeliveredName(file))) return Fail(host, Msg::FilesNotCopied);
+    if (!CopyFileBeneath(file.Source, target.get(), DeliveredName(file))) return Fail(host, Msg::FilesNotCopied);
   }
   if (data.Content.empty()) return true;
 
-  const fs::path content = folder / quiz.FileTitle;
-  if (fs::is_directory(content, ec)) {
-    RemovePreviousExport(content);
-  } else if (!EnsureFolder(content)) {
+  UniqueFd content = OpenFolderBeneath(target.get(), quiz.FileTitle);
+  if (content) {
+    RemovePreviousExport(content.get());
+  } else if (errno != ENOENT || !(content = OpenFolderBeneath(target.get(), quiz.FileTitle, true))) {
     return Fail(host, Msg::CannotCreateContentFolder);
   }
   std::vector<std::string> delivered;
-  auto deliver = [&](const std::string& source, const std::string& name) {
-    if (!CopyFileAtomic(source, content / name)) return false;
+  auto deliver = [&](const fs::path& source, const std::string& name) {
+    if (!CopyFileBeneath(source, content.get(), name)) return false;
     delivered.push_back(name);
     return true;
   };
@@ -132,13 +118,14 @@ bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder) {
     if (!deliver(file.Source, DeliveredName(file))) return Fail(host, Msg::FilesNotCopied);
   }
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorevault && !quiz.ScorevaultPreset) {
-    if (!EnsureFolder(content / "storage")) return Fail(host, Msg::CannotCreateStorageFolder);
+    const UniqueFd storage = OpenFolderBeneath(content.get(), "storage", true);
+    if (!storage) return Fail(host, Msg::CannotCreateStorageFolder);
     if (!deliver(ResolveDataPath(AppFolders().PhpFolder + "storage/pipe.php"), "storage/pipe.php")) {
       return Fail(host, Msg::FilesNotCopied);
     }
     try {
       for (const fs::path& file : {WriteReadKeyFile(quiz), WriteDeployedQuizFile(quiz)}) {
-        if (!file.empty() && !deliver(file.string(), "storage/" + file.filename().string())) {
+        if (!file.empty() && !deliver(file, "storage/" + file.filename().string())) {
           return Fail(host, Msg::FilesNotCopied);
         }
       }
@@ -146,31 +133,38 @@ bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder) {
       return Fail(host, Msg::FilesNotCopied);
     }
     // Kept out of the delivered list, so that no later export removes or replaces it.
-    const fs::path settings = content / "storage" / kStoreSettingsFile;
-    if (!fs::exists(settings, ec) &&
-        !CopyFileAtomic(ResolveDataPath(AppFolders().PhpFolder + "storage/" + kStoreSettingsFile), settings)) {
+    struct stat st {};
+    if (::fstatat(storage.get(), kStoreSettingsFile, &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+        !CopyFileBeneath(ResolveDataPath(AppFolders().PhpFolder + "storage/" + kStoreSettingsFile), storage.get(),
+                         kStoreSettingsFile)) {
       return Fail(host, Msg::FilesNotCopied);
     }
   }
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::ServerScript) {
-    const fs::path revisions = content / "revisions";
-    if (!EnsureFolder(revisions)) return Fail(host, Msg::CannotCreateRevisionsFolder);
+    if (!OpenFolderBeneath(content.get(), "revisions", true)) return Fail(host, Msg::CannotCreateRevisionsFolder);
+    // Written first into the build folder, which is the program's own, then delivered as every other file.
+    const fs::path revisions = BuildFolder(quiz) / "revisions";
+    std::error_code ec;
+    fs::remove_all(revisions, ec);
+    fs::create_directories(revisions, ec);
     try {
       host.SaveRevisionFiles(revisions);
     } catch (const Error&) {
       return Fail(host, Msg::RevisionsNotWritten);
     }
+    std::vector<std::string> names;
     for (fs::directory_iterator it(revisions, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();
-      if (name.rfind("revision", 0) == 0) delivered.push_back("revisions/" + name);
+      if (name.rfind("revision", 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      if (!deliver(revisions / name, "revisions/" + name)) return Fail(host, Msg::RevisionsNotWritten);
     }
   }
   std::string list;
   for (const auto& name : delivered) list += name + "\n";
-  std::ofstream out(content / kExportListFile, std::ios::binary | std::ios::trunc);
-  out << list;
-  out.close();
-  if (!out) return Fail(host, Msg::FilesNotCopied);
+  if (!WriteFileBeneath(content.get(), kExportListFile, list)) return Fail(host, Msg::FilesNotCopied);
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "document/quiz.h"
 #include "document/text_helpers.h"
 #include "platform/atomic_file.h"
+#include "platform/beneath.h"
 #include "platform/data_tree.h"
 #include "platform/error.h"
 #include "platform/quiz_id.h"
@@ -133,18 +134,13 @@ std::vector<std::string> ContentNames(const TExportData& data) {
   return names;
 }
 
-// The quiz id named by a package folder's owner file; empty when there is none.
+// The quiz id named by a package folder's owner file; empty when there is none. The folder lies in
+// the output folder, which others may write: it and its owner file are reached without a link.
 std::string PackageOwner(const fs::path& folder) {
-  std::error_code ec;
-  const fs::path file = folder / kPackageOwnerFile;
-  if (!fs::is_regular_file(fs::symlink_status(file, ec))) return {};
-  std::string text;
-  try {
-    text = ReadFileBytes(file);
-  } catch (const Error&) {
-    return {};
-  }
-  return TrimText(text.substr(0, text.find('\n')));
+  const UniqueFd base = OpenBaseFolder(folder.parent_path());
+  const std::optional<std::string> text =
+      base ? ReadFileBeneath(base.get(), folder.filename() / kPackageOwnerFile, 4096) : std::nullopt;
+  return text ? TrimText(text->substr(0, text->find('\n'))) : std::string();
 }
 
 // Whether the package may be delivered into `folder`: a new or empty folder, or this quiz's own
@@ -166,14 +162,9 @@ bool MayUsePackageFolder(const TQuiz& quiz, ExportHost& host, const fs::path& fo
 
 // Makes the package folder and marks it as this quiz's.
 bool PreparePackageFolder(const TQuiz& quiz, ExportHost& host, const fs::path& folder) {
-  std::error_code ec;
-  fs::create_directory(folder, ec);
-  if (!fs::is_directory(fs::symlink_status(folder, ec))) {
-    return Fail(host, TextF(Msg::CannotCreatePackageFolder, {folder.string()}));
-  }
-  try {
-    WriteFileAtomic(folder / kPackageOwnerFile, quiz.QuizId + "\n");
-  } catch (const Error&) {
+  const UniqueFd base = OpenBaseFolder(folder.parent_path());
+  const UniqueFd package = base ? OpenFolderBeneath(base.get(), folder.filename(), true) : UniqueFd();
+  if (!package || !WriteFileBeneath(package.get(), kPackageOwnerFile, quiz.QuizId + "\n")) {
     return Fail(host, TextF(Msg::CannotCreatePackageFolder, {folder.string()}));
   }
   return true;
@@ -427,7 +418,11 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
 
   const fs::path target = package.empty() ? fs::path(quiz.OutputFolder) : package;
   if (!package.empty() && !PreparePackageFolder(quiz, host, package)) return false;
-  const bool delivered = disk ? CopyExportFiles(quiz, host, target) : host.Upload(quiz, data);
+  // A package folder is reached from the output folder, as everything else below it.
+  const bool delivered = !disk ? host.Upload(quiz, data)
+                         : package.empty()
+                             ? CopyExportFiles(quiz, host, target)
+                             : CopyExportFiles(quiz, host, target.parent_path(), target.filename().string());
   if (!delivered) return false;
 
   if (disk && (quiz.ViewOutput || quiz.OpenFolder)) {

@@ -45,8 +45,11 @@ inline constexpr const char* kStoreSettingsFile = "settings.php";
 // options dialog.
 bool CheckExportLocation(ExportHost& host, const std::filesystem::path& folder);
 
-// Delivers the file set into `folder` (root files) and its content folder. False after an error box.
-bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const std::filesystem::path& folder);
+// Delivers the file set into `folder` (root files) and its content folder, or with `package` into the
+// sub-folder of that name. Below `folder` nothing is reached through a link: the files of the previous
+// export are removed, and the new ones written, only where the way holds none. False after an error box.
+bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const std::filesystem::path& folder,
+                     const std::string& package = {});
 
 // Packs every file below `staging` into the build folder's file title + `suffix`; false on failure.
 bool ZipExportFolder(const TQuiz& quiz, const std::filesystem::path& staging, const std::string& suffix);

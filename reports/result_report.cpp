@@ -1,5 +1,8 @@
 #include "reports/result_report.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstring>
 #include <map>
 #include <pugixml.hpp>
@@ -7,6 +10,7 @@
 
 #include "document/text_helpers.h"
 #include "platform/atomic_file.h"
+#include "platform/beneath.h"
 #include "platform/error.h"
 #include "reports/template_parser.h"
 #include "reports/xml_text.h"
@@ -291,15 +295,18 @@ void RenderResultReport(std::string_view revision_xml, std::string_view result_x
 void CopyReportPictures(const fs::path& template_folder, const fs::path& target_folder, bool overwrite) {
   std::error_code ec;
   const fs::path source = template_folder / "img";
-  const fs::path target = target_folder / "img";
-  fs::create_directories(target, ec);
-  if (fs::equivalent(source, target, ec)) return;
+  if (fs::equivalent(source, target_folder / "img", ec)) return;
+  // The report may be saved into a folder others write: its "img" folder and the pictures in it are
+  // reached without following a link, so a link planted there leads no copy elsewhere.
+  const UniqueFd base = OpenBaseFolder(target_folder);
+  const UniqueFd target = base ? OpenFolderBeneath(base.get(), "img", true) : UniqueFd();
+  if (!target) return;
   for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec) || AsciiLower(it->path().extension().string()) != ".gif") continue;
-    const fs::path to = target / it->path().filename();
-    if (!overwrite && fs::exists(to, ec)) continue;
-    std::error_code copy_ec;
-    fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing, copy_ec);
+    const std::string name = it->path().filename().string();
+    struct stat st {};
+    if (!overwrite && ::fstatat(target.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+    CopyFileBeneath(it->path(), target.get(), name);
   }
 }
 

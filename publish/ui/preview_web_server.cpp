@@ -6,12 +6,15 @@
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <list>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "platform/beneath.h"
 #include "widgets/flash/flash_runtime.h"
 
 namespace zv {
@@ -26,6 +29,14 @@ constexpr qint64 kMaxRequestHead = 16 * 1024;
 // big file never sits in memory whole and a slow reader holds back only its own transfer.
 constexpr qint64 kChunk = 64 * 1024;
 constexpr qint64 kQueued = 4 * kChunk;
+// A browser opens a handful of connections to one server; this many at once is far beyond that. When
+// they are all taken, the one that has waited longest for its request gives way to a new one, so no one
+// holding connections open can keep the author's browser out.
+constexpr std::size_t kMaxConnections = 32;
+// A request's line and headers arrive within this time of the connection, and a transfer that moves
+// nothing for kIdleMs is given up: an idle connection never holds a slot for long.
+constexpr int kHeadMs = 10000;
+constexpr int kIdleMs = 30000;
 
 QByteArray RandomToken() {
   quint64 words[2];
@@ -58,10 +69,12 @@ bool BrowserLoads(const QString& relative) {
 
 // What one server serves and its session; touched on the server thread only.
 struct Site {
-  fs::path folder;
+  // The served folder, opened once: every file is reached from it without following a link.
+  UniqueFd base;
   std::function<bool(const QString&)> allowed;
   QString token;
   QByteArray cookie_name;
+  QByteArray host;     // "127.0.0.1:<port>": the only Host a request may name
   QByteArray session;  // empty until the token has been used
 };
 
@@ -69,7 +82,8 @@ struct Answer {
   explicit Answer(int code = 404) : status(code) {}
   int status;
   std::vector<std::pair<QByteArray, QByteArray>> headers;
-  fs::path file;
+  UniqueFd file;
+  fs::path name;
 };
 
 bool HasSession(const Site& site, const QByteArray& cookies) {
@@ -107,11 +121,14 @@ Answer Route(Site& site, QByteArray target, const QByteArray& cookies) {
   if (!session || !path.startsWith(u'/')) return answer;
   const QString relative = path.mid(1);
   if (!BrowserLoads(relative) || (site.allowed && !site.allowed(relative))) return answer;
-  const std::optional<fs::path> file = ResolveInFolder(site.folder, relative);
-  if (!file) return answer;
+  if (relative.contains(QChar(0))) return answer;
+  // Only a regular file with no other name: a link, or a hard link to a file elsewhere (the results
+  // store's key, say) planted in the folder by another user, is not served.
+  answer.file = OpenRegularFileBeneath(site.base.get(), relative.toStdString(), true);
+  if (!answer.file) return answer;
   answer.status = 200;
-  answer.file = *file;
-  answer.headers.emplace_back("Content-Type", FlashMimeType(*file));
+  answer.name = relative.toStdString();
+  answer.headers.emplace_back("Content-Type", FlashMimeType(answer.name));
   return answer;
 }
 
@@ -125,6 +142,8 @@ QByteArray Reason(int status) {
       return "Bad Request";
     case 405:
       return "Method Not Allowed";
+    case 421:
+      return "Misdirected Request";
     default:
       return "Not Found";
   }
@@ -132,13 +151,38 @@ QByteArray Reason(int status) {
 
 // One connection on the server thread: reads one request, answers it, streaming a file in chunks as the
 // socket takes them, and closes. It lives as long as its socket.
+class Exchange;
+
+// The server's open connections, oldest first.
+using Connections = std::list<Exchange*>;
+
 class Exchange : public QObject {
  public:
-  Exchange(QTcpSocket* socket, std::shared_ptr<Site> site) : QObject(socket), socket_(socket), site_(std::move(site)) {
+  Exchange(QTcpSocket* socket, std::shared_ptr<Site> site, std::shared_ptr<Connections> connections)
+      : QObject(socket), socket_(socket), site_(std::move(site)), connections_(std::move(connections)) {
+    place_ = connections_->insert(connections_->end(), this);
     socket_->setReadBufferSize(kMaxRequestHead);
     connect(socket_, &QTcpSocket::readyRead, this, [this] { Read(); });
-    connect(socket_, &QTcpSocket::bytesWritten, this, [this] { Send(); });
+    connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
+      deadline_.start(kIdleMs);
+      Send();
+    });
     connect(socket_, &QTcpSocket::disconnected, socket_, &QObject::deleteLater);
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, [this] { Close(); });
+    deadline_.start(kHeadMs);
+  }
+  ~Exchange() override { Unlist(); }
+
+  // Whether the connection still waits for its request, and so may give way to a new one.
+  bool Waiting() const { return !answered_; }
+  // Closes the connection at once; it no longer counts as open.
+  void Close() {
+    Unlist();
+    closing_ = true;
+    deadline_.stop();
+    socket_->abort();
+    socket_->deleteLater();
   }
 
  private:
@@ -161,24 +205,36 @@ class Exchange : public QObject {
     if (!head && request[0] != "GET") {
       Answer refused(405);
       refused.headers.emplace_back("Allow", "GET, HEAD");
-      Respond(refused, false);
+      Respond(std::move(refused), false);
       return;
     }
     QByteArray cookies;
+    QList<QByteArray> hosts;
     for (qsizetype i = 1; i < lines.size(); ++i) {
       const qsizetype colon = lines[i].indexOf(':');
-      if (colon <= 0 || lines[i].left(colon).trimmed().toLower() != "cookie") continue;
+      if (colon <= 0) continue;
+      const QByteArray name = lines[i].left(colon).trimmed().toLower();
+      const QByteArray value = lines[i].mid(colon + 1).trimmed();
+      if (name == "host") hosts.append(value.toLower());
+      if (name != "cookie") continue;
       if (!cookies.isEmpty()) cookies += "; ";
-      cookies += lines[i].mid(colon + 1).trimmed();
+      cookies += value;
+    }
+    // A page of another site whose name was pointed at this address (DNS rebinding) names its own host.
+    if (hosts.size() != 1 || hosts[0] != site_->host) {
+      Respond(Answer(421), false);
+      return;
     }
     Respond(Route(*site_, request[1], cookies), head);
   }
 
   void Respond(Answer answer, bool head_only) {
     answered_ = true;
-    if (answer.status == 200) {
-      file_.setFileName(QString::fromStdString(answer.file.string()));
-      if (!file_.open(QIODevice::ReadOnly)) answer = Answer();
+    deadline_.start(kIdleMs);
+    if (answer.status == 200 && !file_.open(answer.file.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+      answer = Answer();
+    } else if (answer.status == 200) {
+      answer.file.Release();  // the QFile closes it
     }
     const QByteArray body = answer.status == 200 ? QByteArray() : Reason(answer.status) + '\n';
     const qint64 length = answer.status == 200 ? file_.size() : body.size();
@@ -221,6 +277,16 @@ class Exchange : public QObject {
 
   QTcpSocket* socket_;
   std::shared_ptr<Site> site_;
+  std::shared_ptr<Connections> connections_;
+  Connections::iterator place_;
+  QTimer deadline_;
+  bool listed_ = true;
+
+  void Unlist() {
+    if (listed_) connections_->erase(place_);
+    listed_ = false;
+  }
+
   QByteArray head_;
   QByteArray chunk_;
   QFile file_;
@@ -237,15 +303,29 @@ PreviewWebServer::PreviewWebServer(fs::path folder, QObject* parent)
 PreviewWebServer::PreviewWebServer(fs::path folder, std::function<bool(const QString&)> allowed, QObject* parent)
     : QObject(parent), token_(QString::fromLatin1(RandomToken())) {
   auto site = std::make_shared<Site>();
-  site->folder = std::move(folder);
+  site->base = OpenBaseFolder(folder);
   site->allowed = std::move(allowed);
   site->token = token_;
   thread_.setObjectName(QStringLiteral("preview web server"));
   auto* listener = new QTcpServer;
   listener->moveToThread(&thread_);
   connect(&thread_, &QThread::finished, listener, &QObject::deleteLater);
-  connect(listener, &QTcpServer::newConnection, listener, [listener, site] {
-    while (QTcpSocket* socket = listener->nextPendingConnection()) new Exchange(socket, site);
+  auto connections = std::make_shared<Connections>();
+  connect(listener, &QTcpServer::newConnection, listener, [listener, site, connections] {
+    while (QTcpSocket* socket = listener->nextPendingConnection()) {
+      if (connections->size() >= kMaxConnections) {
+        const auto waiting =
+            std::find_if(connections->begin(), connections->end(), [](const Exchange* e) { return e->Waiting(); });
+        if (waiting == connections->end()) {
+          // Every slot is busy sending: the newcomer is turned away, and its browser tries again.
+          socket->abort();
+          socket->deleteLater();
+          continue;
+        }
+        (*waiting)->Close();
+      }
+      new Exchange(socket, site, connections);
+    }
   });
   thread_.start();
   quint16 port = 0;
@@ -256,6 +336,7 @@ PreviewWebServer::PreviewWebServer(fs::path folder, std::function<bool(const QSt
         port = listener->serverPort();
         // Named after the port: both servers may run at once on the same host, each with its own session.
         site->cookie_name = "zv-preview-" + QByteArray::number(port);
+        site->host = "127.0.0.1:" + QByteArray::number(port);
       },
       Qt::BlockingQueuedConnection);
   port_ = port;

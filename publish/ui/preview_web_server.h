@@ -9,8 +9,16 @@
 // cookie (HttpOnly, SameSite=Strict, named after the port) and a redirect to the same path without the
 // token; every later request needs the cookie. Only what a learner's browser loads is served (pages,
 // scripts, the emulator, movies, pictures, sounds, video, fonts, XML the movie reads): never a server
-// script, the results store's folder, revision files or hidden files, and nothing outside the folder.
-// GET and HEAD only.
+// script, the results store's folder, revision files or hidden files, and nothing outside the folder:
+// each file is reached from the folder without following a link, and one with a second name (a hard
+// link another user may plant) is not served. GET and HEAD only, and only for requests naming this
+// server's own address and port as their Host, so a page of another site whose name was pointed at
+// 127.0.0.1 reads nothing.
+//
+// Other local users can connect too: the connections open at once are capped (the one waiting longest
+// for its request gives way to a new one), a request's headers must arrive within seconds and a
+// transfer that stalls is ended, so connections held open neither keep the author's browser out nor
+// use up the program's open files.
 
 #include <QObject>
 #include <QString>

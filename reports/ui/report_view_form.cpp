@@ -11,8 +11,11 @@
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
+#include "platform/beneath.h"
 #include "platform/error.h"
 #include "reports/mhtml_writer.h"
 #include "reports/result_report.h"
@@ -123,10 +126,13 @@ bool TReportViewForm::SaveHtml(const QString& chosen) {
   const fs::path source(S(file_));
   std::error_code ec;
   if (!fs::equivalent(source, target, ec)) {
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
+    // Written beside the chosen name and renamed over it, as every saved file: in a folder others
+    // write, a link planted under that name is replaced, never written through.
+    const UniqueFd dir = OpenBaseFolder(target.parent_path());
+    if (!dir || !CopyFileBeneath(source, dir.get(), target.filename())) {
+      const int error = errno;
       host_.ShowMessage(MessageKind::Error, S(T("The page could not be saved.")),
-                        target.string() + ": " + ec.message());
+                        target.string() + ": " + std::strerror(error));
       return false;
     }
   }

@@ -75,7 +75,7 @@ Exchange Fetch(std::uint16_t port, const std::string& method, const std::string&
   to.sin_family = AF_INET;
   to.sin_port = htons(port);
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n";
   if (!cookie.empty()) request += "Cookie: " + cookie + "\r\n";
   request += "\r\n";
   if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 ||

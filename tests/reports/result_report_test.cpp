@@ -211,6 +211,22 @@ TEST_F(ResultReportTest, WritesThePageAndKeepsPicturesAlreadyThere) {
   EXPECT_THROW(Page(result), Error);
 }
 
+// A report saved into a folder another user may write: a link planted as its "img" folder, or as one
+// of the pictures, leads no copy outside.
+TEST_F(ResultReportTest, PicturesNeverFollowALinkPlantedBesideTheReport) {
+  TempFolder outside, by_folder, by_file;
+  WriteFileAtomic(outside.path() / "victim.gif", "theirs");
+  fs::create_directory_symlink(outside.path(), by_folder.path() / "img");
+  fs::create_directories(by_file.path() / "img");
+  fs::create_symlink(outside.path() / "victim.gif", by_file.path() / "img" / "radio_on.gif");
+  CopyReportPictures(templates.path(), by_folder.path(), true);
+  CopyReportPictures(templates.path(), by_file.path(), true);
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(ReadFileBytes(outside.path() / "victim.gif"), "theirs");
+  EXPECT_FALSE(fs::is_symlink(by_file.path() / "img" / "radio_on.gif"));
+  EXPECT_EQ(ReadFileBytes(by_file.path() / "img" / "radio_on.gif"), "GIF89a-radio_on.gif");
+}
+
 TEST_F(ResultReportTest, ShippedTemplatesFillEveryPlaceholder) {
   const fs::path shipped = fs::path(ZV_FIXTURES).parent_path().parent_path().parent_path() / "depot" / "Report";
   const std::string page = BuildResultReport(kRevision, result, {false, "Class"}, shipped);

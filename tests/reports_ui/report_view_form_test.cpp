@@ -146,5 +146,19 @@ TEST_F(ReportViewFormTest, SavesWebPageTwiceAndWebArchive) {
   EXPECT_EQ(host.messages.size(), 1u);
 }
 
+// Saved into a folder another user may write, under a name where a link was planted: the page takes
+// the link's place, and the file the link named stays as it was.
+TEST_F(ReportViewFormTest, SavingOverAPlantedLinkReplacesTheLink) {
+  TReportViewForm form(QString::fromStdString((work.path() / "report.html").string()),
+                       QString::fromStdString(templates.string()), host);
+  TempFolder elsewhere;
+  WriteFileAtomic(elsewhere.path() / "victim.html", "theirs");
+  fs::create_symlink(elsewhere.path() / "victim.html", out.path() / "saved.html");
+  ASSERT_TRUE(form.SaveHtml(QString::fromStdString((out.path() / "saved.html").string())));
+  EXPECT_EQ(ReadFileBytes(elsewhere.path() / "victim.html"), "theirs");
+  EXPECT_FALSE(fs::is_symlink(out.path() / "saved.html"));
+  EXPECT_EQ(ReadFileBytes(out.path() / "saved.html"), ReadFileBytes(work.path() / "report.html"));
+}
+
 }  // namespace
 }  // namespace zv

@@ -3,10 +3,18 @@
 // a missing folder that leads to the options dialog once the export has ended, the revisions the
 // Reports page stores for a quiz that collects results, the document and upload outputs, and the
 // movie builder's notices.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHostAddress>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,11 +22,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QTcpSocket>
 #include <QTimer>
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -35,6 +44,7 @@
 #include "qt_test_app.h"
 #include "recording_opener.h"
 #include "reports/ui/reports_frame.h"
+#include "test_time.h"
 #include "widgets/wait_form.h"
 
 namespace {
@@ -97,6 +107,83 @@ std::pair<int, std::string> HttpGet(QNetworkAccessManager& browser, const std::s
   return {status, body.toStdString()};
 }
 
+// A request of its own written on a plain connection, with the Host header given (none when empty)
+// and a cookie: the status and the session cookie set, if any. The server answers on its own thread,
+// so this thread may block on it.
+std::pair<int, std::string> RawGet(const std::string& host_port, const std::string& path, const std::string& host,
+                                   const std::string& cookie = {}) {
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress::LocalHost,
+                       static_cast<quint16>(std::stoi(host_port.substr(host_port.find(':') + 1))));
+  if (!socket.waitForConnected(zv_test::ScaledMs(10000))) return {0, "no connection"};
+  std::string request = "GET " + path + " HTTP/1.1\r\n";
+  if (!host.empty()) request += "Host: " + host + "\r\n";
+  if (!cookie.empty()) request += "Cookie: " + cookie + "\r\n";
+  socket.write(QByteArray::fromStdString(request + "\r\n"));
+  QByteArray answer;
+  while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(zv_test::ScaledMs(10000))) {
+    answer += socket.readAll();
+  }
+  answer += socket.readAll();
+  const int status = answer.size() > 12 ? answer.mid(9, 3).toInt() : 0;
+  std::string set_cookie;
+  if (const qsizetype at = answer.indexOf("Set-Cookie: "); at >= 0) {
+    const qsizetype from = at + 12;
+    set_cookie = answer.mid(from, answer.indexOf(';', from) - from).toStdString();
+  }
+  return {status, set_cookie};
+}
+
+// Another local user's program in a process of its own: opens `count` connections to the port, sends
+// nothing on them and holds them until it is ended. It has `limit` open files of its own.
+class IdleClient {
+ public:
+  IdleClient(int port, int count, const rlimit& limit) {
+    int ready[2], hold[2];
+    if (::pipe(ready) != 0 || ::pipe(hold) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Only system calls here: the child of a threaded program.
+      ::close(ready[0]);
+      ::close(hold[1]);
+      ::setrlimit(RLIMIT_NOFILE, &limit);
+      sockaddr_in to{};
+      to.sin_family = AF_INET;
+      to.sin_port = htons(static_cast<std::uint16_t>(port));
+      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      for (int i = 0; i < count; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (fd < 0) break;
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        pollfd wait{fd, POLLOUT, 0};
+        ::poll(&wait, 1, 50);  // made, or given up: the backlog of a server that no longer accepts is full
+      }
+      const char done = 1;
+      (void)!::write(ready[1], &done, 1);
+      char end;
+      (void)!::read(hold[0], &end, 1);  // until the test closes its end
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(hold[0]);
+    hold_ = hold[1];
+    pollfd wait{ready[0], POLLIN, 0};
+    char done = 0;
+    started_ = pid_ > 0 && ::poll(&wait, 1, zv_test::ScaledMs(120000)) == 1 && ::read(ready[0], &done, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~IdleClient() {
+    if (hold_ >= 0) ::close(hold_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  bool Started() const { return started_; }
+
+ private:
+  pid_t pid_ = -1;
+  int hold_ = -1;
+  bool started_ = false;
+};
+
 bool WaitWindowOpen() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (qobject_cast<zv::TWaitForm*>(w) && w->isVisible()) return true;
@@ -130,6 +217,17 @@ class ExportFromMainWindow : public MainFormFixture {
     // Results go to the author's own server, so the export asks nothing about it.
     quiz.ScorevaultPreset = false;
     return f;
+  }
+
+  // A new quiz whose results go to a store deployed beside it, exported with its output shown: the
+  // address the desktop was given.
+  std::string ExportStoreQuizAndViewIt(zv_test::RecordingOpener& opener) {
+    zv::TMainForm& f = NewExportableQuiz();
+    Quiz().ReportingEnabled = true;
+    Quiz().ReportingMethod = zv::TReportingMethod::Scorevault;
+    Quiz().ViewOutput = true;
+    f.itExport->trigger();
+    return dialogs->messages.empty() ? opener.Take() : std::string();
   }
 
   // Runs `act` on the modal window of type Form once it is up.
@@ -289,17 +387,12 @@ TEST_F(FirstExport, NewQuizIsExportedWithoutAQuestionAndItsPageOpened) {
 
 TEST_F(ExportFromMainWindow, ViewOutputNeverServesTheResultsStoresFiles) {
   zv_test::RecordingOpener opener(box);
-  zv::TMainForm& f = NewExportableQuiz();
-  Quiz().ReportingEnabled = true;
-  Quiz().ReportingMethod = zv::TReportingMethod::Scorevault;
-  Quiz().ViewOutput = true;
-  f.itExport->trigger();
+  const std::string address = ExportStoreQuizAndViewIt(opener);
   ASSERT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text2.toStdString();
   const std::string key = "Untitled/storage/readkey-" + Quiz().QuizId + ".php";
   ASSERT_TRUE(fs::exists(out / key));
   ASSERT_TRUE(fs::exists(out / "Untitled/storage/pipe.php"));
   std::ofstream(out / "Untitled/planted.php") << "<?php";
-  const std::string address = opener.Take();
   const std::string base = address.substr(0, address.rfind('/') + 1);
   QNetworkAccessManager browser;
   EXPECT_EQ(HttpGet(browser, address), std::make_pair(200, FileText(out / "Untitled.html")));
@@ -311,6 +404,81 @@ TEST_F(ExportFromMainWindow, ViewOutputNeverServesTheResultsStoresFiles) {
   // The address the opener was given, used again by anyone else, opens nothing.
   QNetworkAccessManager other;
   EXPECT_EQ(HttpGet(other, address).first, 404);
+}
+
+// The View-output server answers only requests that name its own address and port (a page of another
+// site whose name was pointed at 127.0.0.1 names its own), and serves no file reached through a link
+// or that has a second name: another user may plant either in the export folder, leading to the
+// results store's read key.
+TEST_F(ExportFromMainWindow, ViewOutputServesItsOwnHostAndNoPlantedLink) {
+  zv_test::RecordingOpener opener(box);
+  const std::string address = ExportStoreQuizAndViewIt(opener);
+  ASSERT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text2.toStdString();
+  const std::string origin = address.substr(0, address.find('/', 7));  // http://127.0.0.1:<port>
+  const std::string host = origin.substr(7);
+  const std::string token_path = address.substr(origin.size());
+  const std::string key = "storage/readkey-" + Quiz().QuizId + ".php";
+  ASSERT_TRUE(fs::exists(out / "Untitled" / key));
+  fs::create_symlink(key, out / "Untitled" / "key.js");
+  fs::create_hard_link(out / "Untitled" / key, out / "Untitled" / "key2.js");
+  fs::create_directory_symlink("storage", out / "Untitled" / "lib");
+  std::ofstream(out / "Untitled" / "storage" / "key3.js") << "a script";
+
+  // Another host name: refused, and the handed-out token stays unused.
+  for (const std::string& other :
+       {"rebound.example:" + host.substr(host.find(':') + 1), std::string("127.0.0.1"), std::string()}) {
+    EXPECT_EQ(RawGet(host, token_path, other).first, 421) << other;
+  }
+  const auto [status, cookie] = RawGet(host, token_path, host);
+  ASSERT_EQ(status, 302);
+  for (const char* planted : {"key.js", "key2.js", "lib/key3.js"}) {
+    EXPECT_EQ(RawGet(host, "/Untitled/" + std::string(planted), host, cookie).first, 404) << planted;
+  }
+  EXPECT_EQ(RawGet(host, "/Untitled/Untitled.swf", host, cookie).first, 200);
+
+  // A connection whose request never ends is closed by the server after a while.
+  QTcpSocket idle;
+  idle.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(std::stoi(host.substr(host.find(':') + 1))));
+  ASSERT_TRUE(idle.waitForConnected(zv_test::ScaledMs(10000)));
+  idle.write("GET /Untitled/Untitled.swf HTTP/1.1\r\n");
+  EXPECT_TRUE(idle.state() == QAbstractSocket::UnconnectedState || idle.waitForDisconnected(zv_test::ScaledMs(60000)))
+      << "gave up waiting for the server to close a connection whose headers never ended";
+}
+
+// Another local user holds many idle connections to the View-output server: the program still answers
+// the author's browser and can still save, the connections it keeps open being bounded.
+TEST_F(ExportFromMainWindow, IdleConnectionsNeitherStarveTheBrowserNorTheSave) {
+  zv_test::RecordingOpener opener(box);
+  zv::TMainForm& f = NewExportableQuiz();
+  Quiz().ViewOutput = true;
+  f.itExport->trigger();
+  ASSERT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text2.toStdString();
+  const std::string address = opener.Take();
+  const int port = std::stoi(address.substr(std::string("http://127.0.0.1:").size()));
+
+  // This process may open 150 more files than it has open now; the other user opens 400 connections.
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  const auto open_now = std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  rlimit lowered = before;
+  lowered.rlim_cur = static_cast<rlim_t>(open_now + 150);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  struct Restore {
+    rlimit limit;
+    ~Restore() { ::setrlimit(RLIMIT_NOFILE, &limit); }
+  } restore{before};
+  IdleClient client(port, 400, before);
+  ASSERT_TRUE(client.Started()) << "the idle connections were not opened";
+
+  // Each connection was made before the author's: its answer comes after the server took them all.
+  QNetworkAccessManager browser;
+  EXPECT_EQ(HttpGet(browser, address), std::make_pair(200, FileText(out / "Untitled.html")));
+  dialogs->save_names.push_back(InMyQuizzes("Kept.pzv"));
+  f.itSave->trigger();
+  EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text1.toStdString() << " "
+                                         << dialogs->messages[0].text2.toStdString();
+  EXPECT_FALSE(Quiz().Modified);
+  EXPECT_GT(fs::file_size(InMyQuizzes("Kept.pzv").toStdString()), 0u);
 }
 
 TEST_F(FirstExport, OutputTheDesktopCannotOpenIsReportedWithItsFolder) {
@@ -458,6 +626,68 @@ TEST_F(ExportFromMainWindow, ScormPackageOfAnotherQuizIsNeverReplaced) {
       << dialogs->messages[0].text2.toStdString();
   EXPECT_TRUE(watch.seen.empty()) << "built although it could not be delivered";
   EXPECT_EQ(FileText(package / "imsmanifest.xml"), manifest);
+}
+
+// Another user who may write the output folder plants a folder link in the content folder and names
+// files through it in the export's list: in a whole planted package the author agrees to replace, in
+// the list of a genuine earlier package export, and in that of a plain folder export. The export's
+// clean-up removes only regular files of the content folder reached without a link: neither the file
+// outside nor the author's own notes beside the quiz go.
+TEST_F(ExportFromMainWindow, PlantedFolderLinksLeadTheCleanUpNowhereOutside) {
+  enum class Planting { WholePackage, LineInPackageList, LineInFolderList };
+  const fs::path outside = box.path() / "outside";
+  for (const Planting planting : {Planting::WholePackage, Planting::LineInPackageList, Planting::LineInFolderList}) {
+    SCOPED_TRACE(static_cast<int>(planting));
+    fs::remove_all(out);
+    fs::create_directories(out);
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    std::ofstream(outside / "victim.txt") << "another folder's file";
+    zv::TMainForm& f = NewExportableQuiz();
+    const bool package = planting != Planting::LineInFolderList;
+    if (package) {
+      Quiz().ReportingEnabled = true;
+      Quiz().ReportingMethod = zv::TReportingMethod::Scorm;
+      Quiz().ScoVersion = zv::TScoVersion::Scorm2004;
+    }
+    const fs::path target = package ? out / "Untitled_scorm2004" : out;
+    const fs::path content = target / "Untitled";
+    if (planting == Planting::WholePackage) {
+      fs::create_directories(content);
+      std::ofstream(target / ".zentrova-package") << Quiz().QuizId << "\n";
+    } else {
+      f.itExport->trigger();
+      ASSERT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text2.toStdString();
+      ASSERT_TRUE(fs::exists(content / ".zentrova-export"));
+    }
+    std::ofstream(content / "notes.txt") << "the author's";
+    // From the content folder three levels up is the output folder's parent, where "outside" lies.
+    fs::create_directory_symlink(package ? "../../../outside" : "../../outside", content / "link");
+    fs::create_directory_symlink(".", content / "here");
+    std::ofstream(content / ".zentrova-export", std::ios::app) << "link/victim.txt\nhere/notes.txt\n";
+
+    dialogs->messages.clear();
+    f.itExport->trigger();
+    if (package) {  // the package is this quiz's: the author is asked, and answers Yes
+      ASSERT_FALSE(dialogs->messages.empty());
+      EXPECT_TRUE(dialogs->messages[0].text1.endsWith("Replace it?")) << dialogs->messages[0].text1.toStdString();
+      dialogs->messages.erase(dialogs->messages.begin());
+    }
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text2.toStdString();
+    EXPECT_EQ(FileText(outside / "victim.txt"), "another folder's file");
+    EXPECT_EQ(FileText(content / "notes.txt"), "the author's");
+    EXPECT_TRUE(fs::exists(content / "Untitled.swf"));
+    dialogs->save_answers.push_back(zv::MainFormDialogs::SaveAnswer::No);
+  }
+
+  // The content folder itself a link: nothing is written where it leads, and the author is told.
+  fs::remove_all(out / "Untitled");
+  fs::create_directory_symlink(outside, out / "Untitled");
+  dialogs->messages.clear();
+  form->itExport->trigger();
+  ASSERT_EQ(dialogs->messages.size(), 1u);
+  EXPECT_EQ(dialogs->messages[0].text2, "Cannot create quiz content folder");
+  EXPECT_EQ(FilesBelow(outside), std::set<std::string>{"victim.txt"});
 }
 
 // A quiz that collects results through a server script is stored as a revision on the Reports
