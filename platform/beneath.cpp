@@ -135,7 +135,9 @@ int OpenBeneath(int base, const fs::path& relative, int flags, mode_t mode) {
     std::string joined;
     for (const std::string& p : parts) joined += (joined.empty() ? "" : "/") + p;
     const int fd = KernelOpenBeneath(base, joined.empty() ? std::string(".") : joined, flags, mode);
-    if (fd >= 0 || errno != ENOSYS) return fd;
+    // A kernel without openat2 answers ENOSYS; a sandbox whose system-call filter does not know it often answers
+    // EPERM. The walk below is as strict, so either way the open is tried again by it.
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return fd;
   }
   return WalkOpenBeneath(base, parts, flags, mode);
 }
