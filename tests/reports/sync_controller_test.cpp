@@ -10,9 +10,12 @@ namespace {
 // Answers are queued and handed over only by Answer, never from inside a request.
 class QueuedTransport : public SyncTransport {
  public:
-  void CheckQuiz(const std::string& url, const std::string& quiz_id, const std::string& key,
-                 std::int64_t since) override {
-    requests.push_back("check " + url + " " + quiz_id + " " + key + " since=" + std::to_string(since));
+  void CheckQuiz(const std::string& url, const std::string& quiz_id, const std::string& key, std::int64_t since,
+                 const StorePosition& after) override {
+    requests.push_back("check " + url + " " + quiz_id + " " + key + " since=" + std::to_string(since) +
+                       (after == StorePosition() ? std::string()
+                                                 : " after=" + std::to_string(after.index) + "/" +
+                                                       std::to_string(after.number)));
   }
   void GetSession(const std::string& url, const std::string& quiz_id, const std::string& session,
                   const std::string& key) override {

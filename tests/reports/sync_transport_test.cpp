@@ -198,7 +198,7 @@ TEST_F(SyncTransportTest, EmptyStoreAndRefusedRequests) {
   const std::vector<Case> cases = {
       {"/storage/pipe.php", kQuiz, "hidden"},              // nothing stored yet: "<q></q>"
       {"/storage/pipe.php", "bad id/..", "failed:badid"},  // refused by the script (HTTP 400)
-      {"/storage/missing.php", kQuiz, "failed"},           // HTTP 404
+      {"/storage/missing.php", kQuiz, "failed:http 404"},  // HTTP 404 without a code of the store
       {"/garbage.txt", kQuiz, "hidden"},                   // HTTP 200 but not a session list
   };
   for (const Case& c : cases) {

@@ -18,7 +18,8 @@ namespace {
 
 class ScriptedTransport : public zv::SyncTransport {
  public:
-  void CheckQuiz(const std::string&, const std::string&, const std::string&, std::int64_t) override {
+  void CheckQuiz(const std::string&, const std::string&, const std::string&, std::int64_t,
+                 const zv::StorePosition&) override {
     next = "check";
   }
   void GetSession(const std::string&, const std::string&, const std::string& session, const std::string&) override {
