@@ -104,12 +104,23 @@ SyncController::CheckExtras SyncController::ParseCheckExtras(const std::string& 
   return extras;
 }
 
-std::vector<SyncController::BatchEntry> SyncController::ParseBatchAnswer(const std::string& text) {
+std::vector<SyncController::BatchEntry> SyncController::ParseBatchAnswer(const std::string& text, bool* cut) {
   std::vector<BatchEntry> entries;
   std::size_t at = 0;
+  if (cut) *cut = false;
   while (at < text.size()) {
     const std::size_t line_end = text.find('\n', at);
-    if (line_end == std::string::npos) break;
+    if (line_end == std::string::npos) {
+      // The start of an entry's line, "<session>" and maybe " <length>", then nothing.
+      const std::string_view rest(text.data() + at, text.size() - at);
+      const std::size_t blank = rest.find(' ');
+      const std::string_view tail = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+      if (cut) {
+        *cut = IsSessionId(rest.substr(0, std::min(blank, std::size_t{40}))) &&
+               tail.find_first_not_of("0123456789-") == std::string_view::npos;
+      }
+      break;
+    }
     const std::string_view line(text.data() + at, line_end - at);
     const std::size_t blank = line.find(' ');
     if (blank == std::string_view::npos || !IsSessionId(line.substr(0, blank))) break;
@@ -120,7 +131,11 @@ std::vector<SyncController::BatchEntry> SyncController::ParseBatchAnswer(const s
       std::size_t size = 0;
       const auto parsed = std::from_chars(size_text.data(), size_text.data() + size_text.size(), size);
       if (parsed.ec != std::errc() || parsed.ptr != size_text.data() + size_text.size()) break;
-      if (size > text.size() - at || text.size() - at - size < 1 || text[at + size] != '\n') break;
+      if (size >= text.size() - at) {
+        if (cut) *cut = true;  // the result, or the line break after it, is missing
+        break;
+      }
+      if (text[at + size] != '\n') break;
       entry.stored = true;
       entry.result = text.substr(at, size);
       at += size + 1;
@@ -195,7 +210,14 @@ void SyncController::OnAnswer(const std::string& command, const std::string& arg
     RequestNext();
   } else if (command == "batch") {
     if (in_flight_.empty() || !in_flight_batch_) return;
-    const std::vector<BatchEntry> entries = ParseBatchAnswer(argument);
+    bool cut = false;
+    const std::vector<BatchEntry> entries = ParseBatchAnswer(argument, &cut);
+    if (cut && (entries.empty() || entries.front().session != in_flight_.front())) {
+      // The connection closed inside the first result, and the server did not say how long its
+      // answer was: as for a cut the transport saw.
+      OnAnswer("failed", kFailedClosed);
+      return;
+    }
     if (entries.empty() || entries.front().session != in_flight_.front()) {
       // An answer that holds nothing asked for would ask the same again for ever.
       in_flight_.clear();
@@ -203,8 +225,10 @@ void SyncController::OnAnswer(const std::string& command, const std::string& arg
       target_.ShowSyncStatus({SyncStatus::Kind::Failed, 0, {}});
       return;
     }
+    const std::size_t asked = in_flight_.size();
     StoreAnswer(entries);
-    batch_limit_ = std::min(kBatchSessions, batch_limit_ * 2);
+    // A cut answer keeps what came whole; the rest goes in smaller batches.
+    batch_limit_ = cut ? std::max<std::size_t>(1, asked / 4) : std::min(kBatchSessions, batch_limit_ * 2);
     RequestNext();
   } else if (command == "failed") {
     if (in_flight_batch_ && (argument == kFailedSlow || argument == kFailedClosed) && in_flight_.size() > 1) {

@@ -136,8 +136,9 @@ class SyncController {
   // case) after trimming, or cannot be parsed.
   static std::vector<CheckEntry> ParseCheckAnswer(const std::string& text);
   static CheckExtras ParseCheckExtras(const std::string& text);
-  // The entries of a "batch" answer up to the first that is not well formed.
-  static std::vector<BatchEntry> ParseBatchAnswer(const std::string& text);
+  // The entries of a "batch" answer up to the first that is not well formed. `cut` (when given) tells
+  // whether the text ends inside an entry, as an answer whose connection closed early does.
+  static std::vector<BatchEntry> ParseBatchAnswer(const std::string& text, bool* cut = nullptr);
 
  private:
   void RequestNext();
