@@ -49,12 +49,12 @@ class SyncStoreTest : public ::testing::Test {
     quiz.url = "http://127.0.0.1:" + std::to_string(server->Port()) + "/quiz/storage/pipe.php";
   }
   // A learner's result as the player stores it; the store's answer.
-  std::string Store(const std::string& session, const std::string& user) {
+  std::string Store(const std::string& session, const std::string& user, const std::string& status = "passed") {
     return server
         ->Post("/quiz/storage/pipe.php", {{"action", "store"},
                                           {"quizid", quiz.quiz_id},
                                           {"session", session},
-                                          {"result", ResultXml(session, user, 1, 60, "passed")}})
+                                          {"result", ResultXml(session, user, 1, 60, status)}})
         .body;
   }
   // The page's check button, clicked as the author does.
@@ -121,6 +121,24 @@ TEST_F(SyncStoreTest, RefusalsOfAFullStoreAreShownWithWhereToRaiseTheLimit) {
   // The next round has nothing new to say about them, and does not count them twice.
   Synchronise();
   EXPECT_NE(frame.StatusLabel()->text().toStdString().find("refused 2 results"), std::string::npos);
+}
+
+// A learner's player stores an attempt after each question and when it ends: a refused attempt is one
+// learner, however often it was stored, in this round and the next.
+TEST_F(SyncStoreTest, RefusedAttemptCountsOnceHoweverOftenItsPlayerStoredIt) {
+  WriteFileAtomic(storage / "settings.php", "<?php\nreturn ['max_results_per_quiz' => 1];\n");
+  StartServer();
+  ASSERT_EQ(Store("S1", "ann"), "status=ok");
+  for (const char* status : {"In Progress", "In Progress", "passed"}) {
+    ASSERT_EQ(Store("S2", "bob", status), "status=error&code=full");
+  }
+  ASSERT_EQ(Store("S3", "cid"), "status=error&code=full");
+  Synchronise();
+  EXPECT_EQ(Status(), "The results store refused 2 results: it is full. Raise the limit in storage/settings.php.");
+  ASSERT_EQ(Store("S3", "cid"), "status=error&code=full");  // sent again: the same attempt
+  ASSERT_EQ(Store("S4", "dan", "In Progress"), "status=error&code=full");
+  Synchronise();
+  EXPECT_EQ(Status(), "The results store refused 3 results: it is full. Raise the limit in storage/settings.php.");
 }
 
 // One stored result stamped a day ahead (a restored file, a server clock set back) hides nothing stored later.
