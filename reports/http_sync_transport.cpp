@@ -71,7 +71,7 @@ struct HttpSyncTransport::Request {
   bool too_large = false;
   bool done = false;
   bool ok = false;
-  std::string reason;  // why it failed, when known
+  std::string reason;                               // why it failed, when known
   std::chrono::steady_clock::time_point last_byte;  // when the request started or last received
 
   ~Request() {
@@ -243,7 +243,8 @@ void HttpSyncTransport::Poll(int wait_ms) {
       request_->done = true;
       break;
     }
-    if (!request_->done && std::chrono::steady_clock::now() - request_->last_byte > std::chrono::milliseconds(stall_ms_)) {
+    if (!request_->done &&
+        std::chrono::steady_clock::now() - request_->last_byte > std::chrono::milliseconds(stall_ms_)) {
       // Nothing came for the stall limit. When the request went out the server was reached: it is
       // busy, not gone.
       if (RequestSent()) request_->reason = kFailedSlow;

@@ -284,7 +284,10 @@ void ResultsDatabase::SetSyncStamps(const std::vector<std::pair<std::string, std
   SqlSavepoint transaction(connection_);
   for (const auto& [store, stamp] : stamps) {
     SqlStatement(connection_, "DELETE FROM q_sync WHERE S_URL = ?1").Bind(1, store).Run();
-    SqlStatement(connection_, "INSERT INTO q_sync (S_URL, S_STAMP) VALUES (?1, ?2)").Bind(1, store).Bind(2, stamp).Run();
+    SqlStatement(connection_, "INSERT INTO q_sync (S_URL, S_STAMP) VALUES (?1, ?2)")
+        .Bind(1, store)
+        .Bind(2, stamp)
+        .Run();
   }
   transaction.Release();
 }

@@ -81,8 +81,8 @@ class SyncController {
 
   struct CheckEntry {
     std::string session;
-    std::int64_t stamp = 0;  // when the store last stored it (seconds), 0 when the store did not say
-    std::string version;     // tells two results stored in the same second apart
+    std::int64_t stamp = 0;   // when the store last stored it (seconds), 0 when the store did not say
+    std::string version;      // tells two results stored in the same second apart
     std::int64_t number = 0;  // the store's number of its latest store, 0 from a store that numbers nothing
 
     bool operator==(const CheckEntry&) const = default;
@@ -171,7 +171,7 @@ class SyncController {
   // each batch that came.
   std::size_t batch_limit_ = kBatchSessions;
   std::map<std::pair<std::int64_t, std::string>, int> refusals_seen_;  // by second and reason
-  SyncTarget::Refusals refused_;                                        // since the page was opened
+  SyncTarget::Refusals refused_;                                       // since the page was opened
   bool busy_ = false;
   bool unsaved_ = false;  // results stored since the project was last saved by a round
   bool batches_ = true;   // the store answers batch requests

@@ -31,14 +31,15 @@ const std::string kQuiz = "0123456789ABCDEF0123456789ABCDEF";
 
 // A result as the player stores it: ten questions answered.
 std::string ResultXml(const std::string& session) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quiz><general><quizid>" + kQuiz +
-                    "</quizid><session>" + session +
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quiz><general><quizid>" + kQuiz + "</quizid><session>" +
+                    session +
                     "</session><title>Geography</title><revision>1</revision><user>learner</user><custom></custom>"
                     "<status>passed</status><userpoints>7</userpoints><passingpoints>5</passingpoints>"
                     "<maxpoints>10</maxpoints><userscore>70</userscore><timeelapsed>00:04:12</timeelapsed>"
                     "<timestamp>2026-12-12 10:00:00</timestamp></general><interactions>";
   for (int q = 1; q <= 10; ++q) {
-    xml += "<interaction><id>" + std::to_string(q) + "</id><type>mc</type><result>correct</result><points>1</points>"
+    xml += "<interaction><id>" + std::to_string(q) +
+           "</id><type>mc</type><result>correct</result><points>1</points>"
            "</interaction>";
   }
   return xml + "</interactions></quiz>";
@@ -88,9 +89,8 @@ Figures Measure(const std::string& script, int results, int checks) {
   }
   // The first result makes the quiz's folder; the rest are written straight into it as the store writes
   // them, as a store of the version before the index left them.
-  const auto stored =
-      server.Post("/storage/pipe.php",
-                  {{"action", "store"}, {"quizid", kQuiz}, {"session", "S0"}, {"result", ResultXml("S0")}});
+  const auto stored = server.Post(
+      "/storage/pipe.php", {{"action", "store"}, {"quizid", kQuiz}, {"session", "S0"}, {"result", ResultXml("S0")}});
   if (stored.body != "status=ok") {
     std::fprintf(stderr, "store answered %s\n", stored.body.c_str());
     std::exit(1);

@@ -803,8 +803,9 @@ void TReportsFrame::ShowSyncStatus(const SyncStatus& status) {
         lb_status_->setText(T("The server is slow to answer: %1 of %2 results fetched")
                                 .arg(status.total - status.remaining)
                                 .arg(status.total));
-        lb_status_->setToolTip(T("The server took a request but sent nothing for a long time; it may be busy "
-                                 "with many learners. The results are asked for in smaller parts."));
+        lb_status_->setToolTip(
+            T("The server took a request but sent nothing for a long time; it may be busy "
+              "with many learners. The results are asked for in smaller parts."));
       } else {
         lb_status_->setText(QString::number(status.remaining));
       }
@@ -831,13 +832,15 @@ void TReportsFrame::ShowSyncStatus(const SyncStatus& status) {
         lb_status_->setToolTip(T("The server ended its answer before it was complete. The next check tries again."));
       } else if (status.reason == kFailedTooLarge) {
         lb_status_->setText(T("The server's answer is too large"));
-        lb_status_->setToolTip(T("Correct the address in Properties > Reporting: it must name storage/pipe.php "
-                                 "on your server."));
+        lb_status_->setToolTip(
+            T("Correct the address in Properties > Reporting: it must name storage/pipe.php "
+              "on your server."));
       } else if (status.reason.rfind(kFailedHttp, 0) == 0) {
         lb_status_->setText(
             T("The server answered with an error (HTTP %1)").arg(Q(status.reason.substr(std::strlen(kFailedHttp)))));
-        lb_status_->setToolTip(T("Correct the address in Properties > Reporting if it does not name "
-                                 "storage/pipe.php on your server."));
+        lb_status_->setToolTip(
+            T("Correct the address in Properties > Reporting if it does not name "
+              "storage/pipe.php on your server."));
       } else if (!status.reason.empty()) {
         lb_status_->setText(T("The results store answered \"%1\"").arg(Q(status.reason)));
       } else {
@@ -860,12 +863,14 @@ void TReportsFrame::ShowStoreRefusals(const Refusals& refused) {
     QString why, what;
     if (code == "full") {
       why = T("it is full. Raise the limit in storage/settings.php.");
-      what = T("The store holds as many results as storage/settings.php on your server allows: raise "
-               "max_results_per_quiz (or max_bytes_per_quiz) there.");
+      what =
+          T("The store holds as many results as storage/settings.php on your server allows: raise "
+            "max_results_per_quiz (or max_bytes_per_quiz) there.");
     } else if (code == "toomany") {
       why = T("too many new attempts from one address.");
-      what = T("More learners started from one address than storage/settings.php on your server allows: raise "
-               "new_sessions_burst there.");
+      what =
+          T("More learners started from one address than storage/settings.php on your server allows: raise "
+            "new_sessions_burst there.");
     } else if (code == "refused") {
       why = T("they were not results of the quiz as last exported.");
     } else {

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
@@ -74,7 +74,8 @@ class StoreNumbering : public ::testing::Test {
       check.last = std::stoll(m[1]);
       check.index = m[2];
     }
-    const std::regex session(R"re(<s n="([0-9]+)">([^<]+)</s>)re"), refused(R"re(<refusals code="([a-z]+)" total="([0-9]+)"/>)re");
+    const std::regex session(R"re(<s n="([0-9]+)">([^<]+)</s>)re"),
+        refused(R"re(<refusals code="([a-z]+)" total="([0-9]+)"/>)re");
     for (std::sregex_iterator it(text.begin(), text.end(), session), end; it != end; ++it) {
       check.sessions.emplace_back((*it)[2], std::stoll((*it)[1]));
     }

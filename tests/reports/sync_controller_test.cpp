@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "reports/sync_fakes.h"
-
 #include <map>
+
+#include "reports/sync_fakes.h"
 
 namespace zv {
 namespace {
@@ -15,9 +15,9 @@ class QueuedTransport : public SyncTransport {
   void CheckQuiz(const std::string& url, const std::string& quiz_id, const std::string& key, std::int64_t since,
                  const StorePosition& after) override {
     requests.push_back("check " + url + " " + quiz_id + " " + key + " since=" + std::to_string(since) +
-                       (after == StorePosition() ? std::string()
-                                                 : " after=" + std::to_string(after.index) + "/" +
-                                                       std::to_string(after.number)));
+                       (after == StorePosition()
+                            ? std::string()
+                            : " after=" + std::to_string(after.index) + "/" + std::to_string(after.number)));
   }
   void GetSession(const std::string& url, const std::string& quiz_id, const std::string& session,
                   const std::string& key) override {
@@ -190,8 +190,8 @@ TEST_F(SyncControllerTest, RefusalsAreCountedOnceAcrossRounds) {
     sync.Check();
     transport.Answer("check", answer);
   }
-  EXPECT_EQ(target.StatusTexts(), (std::vector<std::string>{"Checking...", "refused full:2", "Checking...",
-                                                            "refused full:3"}));
+  EXPECT_EQ(target.StatusTexts(),
+            (std::vector<std::string>{"Checking...", "refused full:2", "Checking...", "refused full:3"}));
 }
 
 // A numbering store: each round asks after the position the last complete round read, a changed

@@ -1,21 +1,20 @@
 #include "faulty_relay.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
+
+#include "depot/php_server.h"
 
 namespace zv::testing {
 namespace {
 
 // Waits for `fd` to be readable, giving up when the relay stops.
-bool WaitReadable(int fd, const FaultyRelay::State& state) {
-  while (!state.stopping) {
+bool WaitReadable(int fd, const std::atomic<bool>& stopping) {
+  while (!stopping) {
     pollfd p{fd, POLLIN, 0};
     const int n = poll(&p, 1, 50);
     if (n > 0) return true;
@@ -26,7 +25,7 @@ bool WaitReadable(int fd, const FaultyRelay::State& state) {
 
 // The request: its head and as many body bytes as its Content-Length names; empty when the client
 // went away first.
-std::string ReadRequest(int fd, const FaultyRelay::State& state) {
+std::string ReadRequest(int fd, const std::atomic<bool>& stopping) {
   std::string data;
   char buffer[8192];
   for (;;) {
@@ -37,7 +36,7 @@ std::string ReadRequest(int fd, const FaultyRelay::State& state) {
       if (at != std::string::npos && at < head_end) length = std::stoul(data.substr(at + 16));
       if (data.size() >= head_end + 4 + length) return data;
     }
-    if (!WaitReadable(fd, state)) return {};
+    if (!WaitReadable(fd, stopping)) return {};
     const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
     if (n <= 0) return {};
     data.append(buffer, static_cast<std::size_t>(n));
@@ -67,38 +66,25 @@ void SendAll(int fd, const char* data, std::size_t size) {
   }
 }
 
-int ConnectTo(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 void Serve(int client, int upstream_port, FaultyRelay::Fault fault, int max_sessions, std::size_t cut_after,
-           FaultyRelay::State& state) {
-  const std::string request = ReadRequest(client, state);
+           std::atomic<int>& faults, const std::atomic<bool>& stopping) {
+  const std::string request = ReadRequest(client, stopping);
   if (request.empty()) return;
   const bool faulty = BatchSessions(request) > max_sessions;
-  if (faulty) ++state.faults;
+  if (faulty) ++faults;
   if (faulty && fault == FaultyRelay::Fault::Stall) {
     // Held until the client gives up on it.
     char byte;
-    while (WaitReadable(client, state) && recv(client, &byte, 1, 0) > 0) {
+    while (WaitReadable(client, stopping) && recv(client, &byte, 1, 0) > 0) {
     }
     return;
   }
-  const int server = ConnectTo(upstream_port);
+  const int server = ConnectToLoopback(upstream_port);
   if (server < 0) return;
   SendAll(server, request.data(), request.size());
   std::string answer;
   char buffer[8192];
-  while (WaitReadable(server, state)) {
+  while (WaitReadable(server, stopping)) {
     const ssize_t n = recv(server, buffer, sizeof buffer, 0);
     if (n <= 0) break;
     answer.append(buffer, static_cast<std::size_t>(n));
@@ -110,41 +96,10 @@ void Serve(int client, int upstream_port, FaultyRelay::Fault fault, int max_sess
 
 }  // namespace
 
-FaultyRelay::FaultyRelay(int upstream_port, Fault fault, int max_sessions, std::size_t cut_after) {
-  listen_fd_ = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listen_fd_, 16) != 0 ||
-      getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    return;
-  }
-  port_ = ntohs(addr.sin_port);
-  acceptor_ = std::thread([this, state = state_, upstream_port, fault, max_sessions, cut_after] {
-    for (;;) {
-      const int client = accept(listen_fd_, nullptr, nullptr);
-      if (client < 0 || state->stopping) {
-        if (client >= 0) close(client);
-        return;
-      }
-      ++state->open;
-      std::thread([=] {
-        Serve(client, upstream_port, fault, max_sessions, cut_after, *state);
-        close(client);
-        --state->open;
-      }).detach();
-    }
-  });
-}
-
-FaultyRelay::~FaultyRelay() {
-  state_->stopping = true;
-  shutdown(listen_fd_, SHUT_RDWR);
-  close(listen_fd_);
-  if (acceptor_.joinable()) acceptor_.join();
-  // Each connection notices within one poll turn.
-  for (int i = 0; i < 500 && state_->open > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
+FaultyRelay::FaultyRelay(int upstream_port, Fault fault, int max_sessions, std::size_t cut_after)
+    : server_(16, [faults = faults_, upstream_port, fault, max_sessions, cut_after](int client,
+                                                                                    const std::atomic<bool>& stopping) {
+        Serve(client, upstream_port, fault, max_sessions, cut_after, *faults, stopping);
+      }) {}
 
 }  // namespace zv::testing

@@ -8,7 +8,8 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
-#include <thread>
+
+#include "depot/php_server.h"
 
 namespace zv::testing {
 
@@ -17,25 +18,14 @@ class FaultyRelay {
   enum class Fault { Stall, Cut };
 
   FaultyRelay(int upstream_port, Fault fault, int max_sessions, std::size_t cut_after = 0);
-  ~FaultyRelay();
-  FaultyRelay(const FaultyRelay&) = delete;
-  FaultyRelay& operator=(const FaultyRelay&) = delete;
 
-  int Port() const { return port_; }
+  int Port() const { return server_.Port(); }
   // The batches it stalled or cut so far.
-  int Faults() const { return state_->faults.load(); }
-
-  struct State {
-    std::atomic<int> faults{0};
-    std::atomic<int> open{0};
-    std::atomic<bool> stopping{false};
-  };
+  int Faults() const { return faults_->load(); }
 
  private:
-  int listen_fd_ = -1;
-  int port_ = 0;
-  std::shared_ptr<State> state_ = std::make_shared<State>();
-  std::thread acceptor_;
+  std::shared_ptr<std::atomic<int>> faults_ = std::make_shared<std::atomic<int>>(0);
+  LoopbackServer server_;
 };
 
 }  // namespace zv::testing

@@ -317,7 +317,9 @@ class ResultsStore {
     server_ = std::make_unique<zv::testing::PhpServer>(ZV_PHP, root_.path());
   }
   zv::testing::PhpServer& Server() { return *server_; }
-  std::string PipeUrl() const { return "http://127.0.0.1:" + std::to_string(server_->Port()) + "/quiz/storage/pipe.php"; }
+  std::string PipeUrl() const {
+    return "http://127.0.0.1:" + std::to_string(server_->Port()) + "/quiz/storage/pipe.php";
+  }
   // A result as the player posts it.
   void Store(const std::string& session, const std::string& user, const std::string& status) {
     const auto reply = server_->Post("/quiz/storage/pipe.php", {{"action", "store"},

@@ -228,8 +228,8 @@ TEST_F(SyncStoreTest, StalledBatchIsNamedAtTheFirstStallWithTheRoundsProgress) {
   frame.Transport().SetLimits(5000, 3000);
   ClickCheck();
   const int limit = zv_test::ScaledMs(60000);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Status().rfind("The server is slow", 0) == 0 || !frame.Transport().Busy(); },
-                              limit))
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] { return Status().rfind("The server is slow", 0) == 0 || !frame.Transport().Busy(); }, limit))
       << "gave up after " << limit << " ms waiting for the page to name the stall";
   EXPECT_EQ(Status(), "The server is slow to answer: 0 of 5 results fetched");
   EXPECT_EQ(relay.Faults(), 1);
