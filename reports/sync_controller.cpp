@@ -220,9 +220,7 @@ void SyncController::OnAnswer(const std::string& command, const std::string& arg
     }
     if (entries.empty() || entries.front().session != in_flight_.front()) {
       // An answer that holds nothing asked for would ask the same again for ever.
-      in_flight_.clear();
-      EndRound(false);
-      target_.ShowSyncStatus({SyncStatus::Kind::Failed, 0, {}});
+      OnAnswer("failed", kFailedNotStore);
       return;
     }
     const std::size_t asked = in_flight_.size();

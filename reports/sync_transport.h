@@ -6,8 +6,8 @@
 //   "batch"  several stored results in the store's batch format (see ParseBatchAnswer);
 //   "failed" the server could not be reached, stalled, closed the connection or refused the
 //            request; the argument says why (kFailedKeyRefused, kFailedRedirect, kFailedSlow,
-//            kFailedClosed, kFailedTooLarge, kFailedHttp and the status, or the store's own error code); it is empty
-//            only when no connection could be made.
+//            kFailedClosed, kFailedTooLarge, kFailedHttp and the status, or the store's own error
+//            code); it is empty only when no connection could be made.
 // An answer is never delivered from inside the call that asked for it.
 
 #include <cstdint>
@@ -33,6 +33,9 @@ inline constexpr const char* kFailedHttp = "http ";
 
 // The answer was larger than any the store sends.
 inline constexpr const char* kFailedTooLarge = "large";
+// An answer that is not one the store gives (another script answers at the address); named by the
+// synchronisation when it reads the answer, never by a transport.
+inline constexpr const char* kFailedNotStore = "notstore";
 
 // Where a page's last complete round left the store's numbering of its results: the id of the
 // store's index and the last number read from it (both 0 before any).

@@ -830,8 +830,9 @@ void TReportsFrame::ShowSyncStatus(const SyncStatus& status) {
       } else if (status.reason == kFailedClosed) {
         lb_status_->setText(T("The server closed the connection"));
         lb_status_->setToolTip(T("The server ended its answer before it was complete. The next check tries again."));
-      } else if (status.reason == kFailedTooLarge) {
-        lb_status_->setText(T("The server's answer is too large"));
+      } else if (status.reason == kFailedTooLarge || status.reason == kFailedNotStore) {
+        lb_status_->setText(status.reason == kFailedTooLarge ? T("The server's answer is too large")
+                                                             : T("The server does not answer as the results store"));
         lb_status_->setToolTip(
             T("Correct the address in Properties > Reporting: it must name storage/pipe.php "
               "on your server."));

@@ -395,7 +395,7 @@ TEST_F(SyncControllerTest, BatchAnswersAreReadUpToTheFirstFault) {
   transport.Answer("check", "<q><s>a</s></q>");
   transport.Answer("batch", "<html>error</html>");
   EXPECT_EQ(transport.requests.size(), 2u);
-  EXPECT_EQ(target.StatusTexts().back(), "failed");
+  EXPECT_EQ(target.StatusTexts().back(), "failed:notstore");
   EXPECT_FALSE(sync.Busy());
 }
 
