@@ -414,17 +414,23 @@ function zv_index_rebuild(string $dir): void
 
 // Gives the session just stored the next number. Called under the folder's lock, after the result
 // is in place, so that a check that reads the number finds the result.
-function zv_index_add(string $dir, string $session): void
+// Results stored again and again (a learner's attempt after each question) add a line each: when
+// the lines come to many times the results held, the index is made again with one line per result,
+// which the pages read once in full.
+const ZV_INDEX_LINES_PER_RESULT = 4;
+const ZV_INDEX_LINES_SPARE = 10000;
+
+function zv_index_add(string $dir, string $session, int $held): void
 {
-    if (!zv_index_whole($dir)) {
+    $handle = zv_index_whole($dir) ? @fopen($dir . '/.index', 'r+') : false;
+    $head = $handle === false ? null : zv_index_head($handle);
+    if ($head === null || $head[1] >= ZV_INDEX_LINES_PER_RESULT * $held + ZV_INDEX_LINES_SPARE) {
+        if ($handle !== false) {
+            fclose($handle);
+        }
         zv_index_rebuild($dir);  // numbers the new result with the others
         return;
     }
-    $handle = @fopen($dir . '/.index', 'r+');
-    if ($handle === false) {
-        return;
-    }
-    $head = zv_index_head($handle);
     fseek($handle, 0, SEEK_END);
     // A write cut short leaves a part line, which the next store finds and numbers everything again.
     fwrite($handle, zv_index_line($head[1] + 1, $session));
@@ -445,15 +451,19 @@ function zv_index_since(string $dir, int $after, string $index): array
         $whole = $head !== null;
         if ($whole && $head[1] > $from) {
             fseek($handle, ($from + 1) * ZV_INDEX_LINE);
-            $tail = (string) stream_get_contents($handle, ($head[1] - $from) * ZV_INDEX_LINE);
-            for ($at = 0; $whole && $at < ($head[1] - $from) * ZV_INDEX_LINE; $at += ZV_INDEX_LINE) {
-                $line = (string) substr($tail, $at, ZV_INDEX_LINE);
-                $id = rtrim(substr($line, 13, 40));
-                $whole = strlen($line) === ZV_INDEX_LINE && (int) substr($line, 0, 12) === $number + 1
-                    && $line[53] === "\n" && preg_match(ZV_SESSION_ID, $id);
-                if ($whole) {
-                    unset($sessions[$id]);  // listed once, at its latest number
-                    $sessions[$id] = ++$number;
+            // Read in blocks, so that a long index never sits in memory whole.
+            while ($whole && $number < $head[1]) {
+                $block = (string) fread($handle, min($head[1] - $number, 20000) * ZV_INDEX_LINE);
+                $whole = $block !== '' && strlen($block) % ZV_INDEX_LINE === 0;
+                for ($at = 0; $whole && $at < strlen($block); $at += ZV_INDEX_LINE) {
+                    $line = substr($block, $at, ZV_INDEX_LINE);
+                    $id = rtrim(substr($line, 13, 40));
+                    $whole = (int) substr($line, 0, 12) === $number + 1 && $line[53] === "\n"
+                        && preg_match(ZV_SESSION_ID, $id);
+                    if ($whole) {
+                        unset($sessions[$id]);  // listed once, at its latest number
+                        $sessions[$id] = ++$number;
+                    }
                 }
             }
         }
@@ -597,7 +607,7 @@ function zv_store(): void
     $ok = @file_put_contents($temp, $result) === strlen($result) && @rename($temp, $file);
     if ($ok) {
         zv_write_totals($dir, $newCount, $newBytes);
-        zv_index_add($dir, $session);
+        zv_index_add($dir, $session, $newCount);
     } else {
         @unlink($temp);
     }
