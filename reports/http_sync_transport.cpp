@@ -71,7 +71,7 @@ struct HttpSyncTransport::Request {
   bool too_large = false;
   bool done = false;
   bool ok = false;
-  std::string reason;  // why it failed, when known
+  std::string reason;                               // why it failed, when known
   std::chrono::steady_clock::time_point last_byte;  // when the request started or last received
 
   ~Request() {
@@ -126,8 +126,10 @@ bool HttpSyncTransport::RedirectAllowed(const std::string& from, const std::stri
 }
 
 void HttpSyncTransport::CheckQuiz(const std::string& pipe_url, const std::string& quiz_id, const std::string& read_key,
-                                  std::int64_t since) {
-  std::string form = "key=" + PercentEncode(read_key);
+                                  std::int64_t since, const StorePosition& after) {
+  // `since` for a store of the version before, which does not know `after`.
+  std::string form = "key=" + PercentEncode(read_key) + "&after=" + std::to_string(after.number);
+  if (after.index > 0) form += "&index=" + std::to_string(after.index);
   if (since > 0) form += "&since=" + std::to_string(since);
   Start("check", IsHttpAddress(pipe_url) ? RequestUrl(pipe_url, "check", quiz_id, "") : std::string(), form);
 }
@@ -196,6 +198,12 @@ void HttpSyncTransport::Cancel() {
 
 bool HttpSyncTransport::Busy() const { return request_ != nullptr; }
 
+bool HttpSyncTransport::RequestSent() const {
+  long sent = 0;
+  curl_easy_getinfo(request_->easy, CURLINFO_REQUEST_SIZE, &sent);
+  return sent > 0;
+}
+
 void HttpSyncTransport::Poll(int wait_ms) {
   if (!request_) return;
   auto* multi = static_cast<CURLM*>(multi_);
@@ -224,17 +232,22 @@ void HttpSyncTransport::Poll(int wait_ms) {
         request_->reason = kFailedRedirect;
       } else if (transferred && status != 200) {
         request_->reason = ErrorCode(request_->body);
+        if (request_->reason.empty()) request_->reason = kFailedHttp + std::to_string(status);
+      } else if (request_->too_large) {
+        request_->reason = kFailedTooLarge;
+      } else if (!transferred && RequestSent()) {
+        // The request went out, so the connection was made: the server ended it too early.
+        request_->reason = kFailedClosed;
       }
       request_->ok = transferred && status == 200;
       request_->done = true;
       break;
     }
-    if (!request_->done && std::chrono::steady_clock::now() - request_->last_byte > std::chrono::milliseconds(stall_ms_)) {
+    if (!request_->done &&
+        std::chrono::steady_clock::now() - request_->last_byte > std::chrono::milliseconds(stall_ms_)) {
       // Nothing came for the stall limit. When the request went out the server was reached: it is
       // busy, not gone.
-      long sent = 0;
-      curl_easy_getinfo(request_->easy, CURLINFO_REQUEST_SIZE, &sent);
-      if (sent > 0) request_->reason = kFailedSlow;
+      if (RequestSent()) request_->reason = kFailedSlow;
       request_->done = true;
     }
   }

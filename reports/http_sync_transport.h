@@ -8,9 +8,10 @@
 // https on the same host), any other is answered "failed" with kFailedRedirect. A connection
 // failure, an answer other than HTTP 200 or one larger than the limit is delivered as "failed",
 // with the store's error code when it sent one. There is no limit on a whole request, which may
-// be long on a busy server: a connection not made within the connect limit fails as unreachable,
-// one that then receives no byte for the stall limit (checked as Poll is called) fails with
-// kFailedSlow.
+// be long on a busy server: a connection not made within the connect limit fails as unreachable
+// (the only failure without a reason), one that then receives no byte for the stall limit
+// (checked as Poll is called) fails with kFailedSlow, one the server closes before the answer is
+// complete with kFailedClosed.
 
 #include <memory>
 #include <string>
@@ -27,7 +28,7 @@ class HttpSyncTransport : public SyncTransport {
   HttpSyncTransport& operator=(const HttpSyncTransport&) = delete;
 
   void CheckQuiz(const std::string& pipe_url, const std::string& quiz_id, const std::string& read_key,
-                 std::int64_t since) override;
+                 std::int64_t since, const StorePosition& after) override;
   void GetSession(const std::string& pipe_url, const std::string& quiz_id, const std::string& session,
                   const std::string& read_key) override;
   void GetSessions(const std::string& pipe_url, const std::string& quiz_id, const std::vector<std::string>& sessions,
@@ -57,6 +58,8 @@ class HttpSyncTransport : public SyncTransport {
   void Start(const std::string& command, const std::string& url, const std::string& form);
   // Sends the request on to `url`; false when it cannot be started.
   bool Launch(const std::string& url);
+  // Whether the outstanding request went out, which means its connection was made.
+  bool RequestSent() const;
 
   long connect_ms_ = 15000;
   long stall_ms_ = 30000;

@@ -277,11 +277,18 @@ std::int64_t ResultsDatabase::GetSyncStamp(const std::string& store) {
   return query.Step() && !query.IsNull(0) ? query.Int(0) : 0;
 }
 
-void ResultsDatabase::SetSyncStamp(const std::string& store, std::int64_t stamp) {
+void ResultsDatabase::SetSyncStamp(const std::string& store, std::int64_t stamp) { SetSyncStamps({{store, stamp}}); }
+
+void ResultsDatabase::SetSyncStamps(const std::vector<std::pair<std::string, std::int64_t>>& stamps) {
   if (!Connected()) return;
   SqlSavepoint transaction(connection_);
-  SqlStatement(connection_, "DELETE FROM q_sync WHERE S_URL = ?1").Bind(1, store).Run();
-  SqlStatement(connection_, "INSERT INTO q_sync (S_URL, S_STAMP) VALUES (?1, ?2)").Bind(1, store).Bind(2, stamp).Run();
+  for (const auto& [store, stamp] : stamps) {
+    SqlStatement(connection_, "DELETE FROM q_sync WHERE S_URL = ?1").Bind(1, store).Run();
+    SqlStatement(connection_, "INSERT INTO q_sync (S_URL, S_STAMP) VALUES (?1, ?2)")
+        .Bind(1, store)
+        .Bind(2, stamp)
+        .Run();
+  }
   transaction.Release();
 }
 

@@ -37,9 +37,12 @@ void SyncController::Check() {
   in_flight_.clear();
   busy_ = true;
   rechecked_ = false;
+  slow_ = false;
+  round_total_ = 0;
   target_.ShowSyncStatus({SyncStatus::Kind::Checking, 0, {}});
   round_stamp_ = target_.SyncStamp();
-  transport_.CheckQuiz(target_.PipeUrl(), target_.QuizId(), target_.ReadKey(), round_stamp_);
+  round_position_ = {target_.SyncValue("index"), target_.SyncValue("number")};
+  transport_.CheckQuiz(target_.PipeUrl(), target_.QuizId(), target_.ReadKey(), round_stamp_, round_position_);
 }
 
 std::vector<SyncController::CheckEntry> SyncController::ParseCheckAnswer(const std::string& text) {
@@ -54,10 +57,13 @@ std::vector<SyncController::CheckEntry> SyncController::ParseCheckAnswer(const s
     if (child.type() != pugi::node_element) continue;
     std::string id = TrimText(NodeText(child));
     if (!IsSessionId(id) || !seen.insert(id).second) continue;
-    const std::string_view t = child.attribute("t").value();
-    std::int64_t stamp = 0;
-    if (std::from_chars(t.data(), t.data() + t.size(), stamp).ec != std::errc() || stamp < 0) stamp = 0;
-    entries.push_back({std::move(id), stamp, child.attribute("v").value()});
+    const auto number = [&](const char* name) {
+      const std::string_view text = child.attribute(name).value();
+      std::int64_t value = 0;
+      if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc() || value < 0) value = 0;
+      return value;
+    };
+    entries.push_back({std::move(id), number("t"), child.attribute("v").value(), number("n")});
   }
   return entries;
 }
@@ -74,6 +80,16 @@ SyncController::CheckExtras SyncController::ParseCheckExtras(const std::string& 
   const pugi::xml_node root = doc.document_element();
   std::int64_t now = 0;
   if (number(root.child("now").attribute("t").value(), now)) extras.now = now;
+  const pugi::xml_node last = root.child("last");
+  extras.numbered = last && number(last.attribute("n").value(), extras.last.number) &&
+                    number(last.attribute("index").value(), extras.last.index);
+  for (pugi::xml_node node : root.children("refusals")) {
+    std::int64_t total = 0;
+    const std::string code = node.attribute("code").value();
+    if (!code.empty() && code.size() <= 20 && number(node.attribute("total").value(), total)) {
+      extras.refusal_totals.emplace_back(code, total);
+    }
+  }
   for (pugi::xml_node node : root.children("refused")) {
     Refusal refusal;
     std::int64_t count = 0;
@@ -88,12 +104,23 @@ SyncController::CheckExtras SyncController::ParseCheckExtras(const std::string& 
   return extras;
 }
 
-std::vector<SyncController::BatchEntry> SyncController::ParseBatchAnswer(const std::string& text) {
+std::vector<SyncController::BatchEntry> SyncController::ParseBatchAnswer(const std::string& text, bool* cut) {
   std::vector<BatchEntry> entries;
   std::size_t at = 0;
+  if (cut) *cut = false;
   while (at < text.size()) {
     const std::size_t line_end = text.find('\n', at);
-    if (line_end == std::string::npos) break;
+    if (line_end == std::string::npos) {
+      // The start of an entry's line, "<session>" and maybe " <length>", then nothing.
+      const std::string_view rest(text.data() + at, text.size() - at);
+      const std::size_t blank = rest.find(' ');
+      const std::string_view tail = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+      if (cut) {
+        *cut = IsSessionId(rest.substr(0, std::min(blank, std::size_t{40}))) &&
+               tail.find_first_not_of("0123456789-") == std::string_view::npos;
+      }
+      break;
+    }
     const std::string_view line(text.data() + at, line_end - at);
     const std::size_t blank = line.find(' ');
     if (blank == std::string_view::npos || !IsSessionId(line.substr(0, blank))) break;
@@ -104,7 +131,11 @@ std::vector<SyncController::BatchEntry> SyncController::ParseBatchAnswer(const s
       std::size_t size = 0;
       const auto parsed = std::from_chars(size_text.data(), size_text.data() + size_text.size(), size);
       if (parsed.ec != std::errc() || parsed.ptr != size_text.data() + size_text.size()) break;
-      if (size > text.size() - at || text.size() - at - size < 1 || text[at + size] != '\n') break;
+      if (size >= text.size() - at) {
+        if (cut) *cut = true;  // the result, or the line break after it, is missing
+        break;
+      }
+      if (text[at + size] != '\n') break;
       entry.stored = true;
       entry.result = text.substr(at, size);
       at += size + 1;
@@ -125,30 +156,53 @@ void SyncController::OnAnswer(const std::string& command, const std::string& arg
   }
   if (command == "check") {
     const CheckExtras extras = ParseCheckExtras(argument);
-    if (extras.now > 0 && round_stamp_ > extras.now && !rechecked_) {
+    numbered_ = extras.numbered;
+    if (!numbered_ && extras.now > 0 && round_stamp_ > extras.now && !rechecked_) {
       // The last round's time lies past the server's own clock (a result stamped in the future set
       // it): what was stored since would never be listed, so this round asks for everything.
       rechecked_ = true;
       round_stamp_ = 0;
-      transport_.CheckQuiz(target_.PipeUrl(), target_.QuizId(), target_.ReadKey(), 0);
+      transport_.CheckQuiz(target_.PipeUrl(), target_.QuizId(), target_.ReadKey(), 0, round_position_);
       return;
     }
-    NoteRefusals(extras.refusals);
+    if (numbered_) {
+      NoteRefusalTotals(extras.refusal_totals);
+    } else {
+      NoteRefusals(extras.refusals);
+    }
     const std::unordered_set<std::string> final_sessions = target_.FinalSessions();
     listed_versions_.clear();
-    for (CheckEntry& entry : ParseCheckAnswer(argument)) {
-      // The next round starts at the latest time listed, but never past the server's clock: a
-      // result stamped in the future would hide everything stored until then.
-      const std::int64_t stamp = extras.now > 0 ? std::min(entry.stamp, extras.now) : entry.stamp;
-      round_stamp_ = std::max(round_stamp_, stamp);
+    std::vector<CheckEntry> entries = ParseCheckAnswer(argument);
+    if (numbered_) {
+      // The next round asks after the last number read; when the list was longer than the page
+      // takes, after the last number it took (the store lists by number, lowest first).
+      round_position_ = extras.last;
+      if (entries.size() >= kMaxCheckSessions) {
+        round_position_.number = 0;
+        for (const CheckEntry& entry : entries) round_position_.number = std::max(round_position_.number, entry.number);
+      }
+    }
+    for (CheckEntry& entry : entries) {
+      if (!numbered_) {
+        // The next round starts at the latest time listed, but never past the server's clock: a
+        // result stamped in the future would hide everything stored until then.
+        const std::int64_t stamp = extras.now > 0 ? std::min(entry.stamp, extras.now) : entry.stamp;
+        round_stamp_ = std::max(round_stamp_, stamp);
+      }
       if (final_sessions.count(entry.session)) continue;
       // An in-progress result is fetched again only when the store has another one.
-      const std::string version = entry.stamp == 0 ? std::string() : std::to_string(entry.stamp) + "/" + entry.version;
+      std::string version;
+      if (numbered_ && entry.number > 0) {
+        version = "#" + std::to_string(extras.last.index) + "/" + std::to_string(entry.number);
+      } else if (!numbered_ && entry.stamp > 0) {
+        version = std::to_string(entry.stamp) + "/" + entry.version;
+      }
       const auto fetched = fetched_versions_.find(entry.session);
       if (!version.empty() && fetched != fetched_versions_.end() && fetched->second == version) continue;
       listed_versions_[entry.session] = version;
       pending_.push_back(std::move(entry.session));
     }
+    round_total_ = pending_.size();
     RequestNext();
   } else if (command == "get") {
     if (in_flight_.size() != 1 || in_flight_batch_) return;
@@ -156,24 +210,30 @@ void SyncController::OnAnswer(const std::string& command, const std::string& arg
     RequestNext();
   } else if (command == "batch") {
     if (in_flight_.empty() || !in_flight_batch_) return;
-    const std::vector<BatchEntry> entries = ParseBatchAnswer(argument);
-    if (entries.empty() || entries.front().session != in_flight_.front()) {
-      // An answer that holds nothing asked for would ask the same again for ever.
-      in_flight_.clear();
-      EndRound(false);
-      target_.ShowSyncStatus({SyncStatus::Kind::Failed, 0, {}});
+    bool cut = false;
+    const std::vector<BatchEntry> entries = ParseBatchAnswer(argument, &cut);
+    if (cut && (entries.empty() || entries.front().session != in_flight_.front())) {
+      // The connection closed inside the first result, and the server did not say how long its
+      // answer was: as for a cut the transport saw.
+      OnAnswer("failed", kFailedClosed);
       return;
     }
+    if (entries.empty() || entries.front().session != in_flight_.front()) {
+      // An answer that holds nothing asked for would ask the same again for ever.
+      OnAnswer("failed", kFailedNotStore);
+      return;
+    }
+    const std::size_t asked = in_flight_.size();
     StoreAnswer(entries);
-    batch_limit_ = std::min(kBatchSessions, batch_limit_ * 2);
+    // A cut answer keeps what came whole; the rest goes in smaller batches.
+    batch_limit_ = cut ? std::max<std::size_t>(1, asked / 4) : std::min(kBatchSessions, batch_limit_ * 2);
     RequestNext();
   } else if (command == "failed") {
-    if (in_flight_batch_ && argument == kFailedSlow && in_flight_.size() > 1) {
-      // The server is busy: the same sessions are asked again in smaller batches.
-      batch_limit_ = std::max<std::size_t>(1, in_flight_.size() / 4);
-      pending_.insert(pending_.end(), in_flight_.rbegin(), in_flight_.rend());
-      in_flight_.clear();
-      RequestNext();
+    if (in_flight_batch_ && (argument == kFailedSlow || argument == kFailedClosed) && in_flight_.size() > 1) {
+      // A busy server, or one that cuts long answers: the same sessions are asked again in smaller
+      // batches, and the page says at once that the server is slow.
+      if (argument == kFailedSlow) slow_ = true;
+      AskAgainSmaller();
       return;
     }
     if (in_flight_batch_ && argument == kFailedBadRequest && !in_flight_.empty()) {
@@ -184,10 +244,23 @@ void SyncController::OnAnswer(const std::string& command, const std::string& arg
       RequestNext();
       return;
     }
+    const int remaining = static_cast<int>(pending_.size() + in_flight_.size());
     in_flight_.clear();
     EndRound(false);
-    target_.ShowSyncStatus({SyncStatus::Kind::Failed, 0, argument});
+    target_.ShowSyncStatus({SyncStatus::Kind::Failed, remaining, argument, static_cast<int>(round_total_)});
   }
+}
+
+void SyncController::AskAgainSmaller() {
+  batch_limit_ = std::max<std::size_t>(1, in_flight_.size() / 4);
+  pending_.insert(pending_.end(), in_flight_.rbegin(), in_flight_.rend());
+  in_flight_.clear();
+  RequestNext();
+}
+
+void SyncController::ShowFetching() {
+  target_.ShowSyncStatus({SyncStatus::Kind::Fetching, static_cast<int>(pending_.size()),
+                          slow_ ? kFailedSlow : std::string(), static_cast<int>(round_total_)});
 }
 
 void SyncController::StoreAnswer(const std::vector<BatchEntry>& entries) {
@@ -204,7 +277,8 @@ void SyncController::StoreAnswer(const std::vector<BatchEntry>& entries) {
   for (std::size_t i = 0; i < answered; ++i) {
     const BatchEntry& entry = entries[i];
     if (i > 0) {
-      target_.ShowSyncStatus({SyncStatus::Kind::Fetching, static_cast<int>(remaining_after + answered - i), {}});
+      target_.ShowSyncStatus({SyncStatus::Kind::Fetching, static_cast<int>(remaining_after + answered - i),
+                              slow_ ? kFailedSlow : std::string(), static_cast<int>(round_total_)});
     }
     if (!entry.stored) continue;
     if (target_.StoreFetchedResult(entry.result) >= 0) unsaved_ = true;
@@ -220,7 +294,7 @@ void SyncController::RequestNext() {
     EndRound(true);
     return;
   }
-  target_.ShowSyncStatus({SyncStatus::Kind::Fetching, static_cast<int>(pending_.size()), {}});
+  ShowFetching();
   const std::size_t count = batches_ ? std::min(batch_limit_, pending_.size()) : 1;
   in_flight_.assign(pending_.rbegin(), pending_.rbegin() + static_cast<std::ptrdiff_t>(count));
   pending_.resize(pending_.size() - count);
@@ -239,6 +313,12 @@ void SyncController::EndRound(bool complete) {
     // Everything the store listed up to its latest stamp is in: the next check starts there (which
     // is earlier than before after a round that asked again from the start).
     if (round_stamp_ != target_.SyncStamp()) target_.SetSyncStamp(round_stamp_);
+    if (numbered_) {
+      std::vector<std::pair<std::string, std::int64_t>> values = {{"index", round_position_.index},
+                                                                  {"number", round_position_.number}};
+      for (const auto& [code, total] : refusal_totals_seen_) values.emplace_back("refused " + code, total);
+      target_.SetSyncValues(values);
+    }
     if (refused_.empty()) {
       target_.ShowSyncStatus({SyncStatus::Kind::Hidden, 0, {}});
     } else {
@@ -259,12 +339,31 @@ void SyncController::NoteRefusals(const std::vector<Refusal>& refusals) {
     if (refusal.count <= seen) continue;
     const int added = refusal.count - seen;
     seen = refusal.count;
-    auto it = std::find_if(refused_.begin(), refused_.end(), [&](const auto& r) { return r.first == refusal.code; });
-    if (it == refused_.end()) {
-      refused_.emplace_back(refusal.code, added);
-    } else {
-      it->second += added;
+    AddRefused(refusal.code, added);
+  }
+}
+
+void SyncController::NoteRefusalTotals(const std::vector<std::pair<std::string, std::int64_t>>& totals) {
+  // The store counts each refused attempt once in a running total per reason: what it holds beyond
+  // the total last seen is new. A total that went down belongs to a store that started again.
+  for (const auto& [code, total] : totals) {
+    auto seen = refusal_totals_seen_.find(code);
+    if (seen == refusal_totals_seen_.end()) {
+      seen = refusal_totals_seen_.emplace(code, target_.SyncValue("refused " + code)).first;
     }
+    if (total > seen->second) AddRefused(code, total - seen->second);
+    seen->second = total;
+  }
+}
+
+void SyncController::AddRefused(const std::string& code, std::int64_t added) {
+  if (added <= 0) return;
+  const int count = static_cast<int>(std::min<std::int64_t>(added, 1000000000));
+  auto it = std::find_if(refused_.begin(), refused_.end(), [&](const auto& r) { return r.first == code; });
+  if (it == refused_.end()) {
+    refused_.emplace_back(code, count);
+  } else {
+    it->second = static_cast<int>(std::min<std::int64_t>(std::int64_t{it->second} + count, 1000000000));
   }
 }
 

@@ -4,9 +4,12 @@
 // final results (and in-progress ones not changed since they were fetched) are then fetched, the
 // last session of the store's list first, many per request, each next request sent when the
 // previous answer has been stored. Every result still reaches the page as one "get", in that
-// order. The project is saved once, when a round ends having stored something new. The next round
-// starts at the latest time the store listed, never past the server's own clock; a batch the
-// server stalls on is asked again in smaller ones. Results the store refused are counted and shown
+// order. The project is saved once, when a round ends having stored something new. The store
+// numbers what it stores: the next round asks for what it numbered after the last number the
+// round read. With a store of the version before, which answers with times, the next round starts
+// at the latest time the store listed, never past the server's own clock. A batch the server
+// stalls on, or whose connection it closes, is asked again in smaller ones; a stall says at once
+// that the server is slow and how far the round has come. Refused attempts are counted and shown
 // when a round ends.
 
 #include <cstdint>
@@ -25,8 +28,9 @@ namespace zv {
 struct SyncStatus {
   enum class Kind { Hidden, Checking, Fetching, Failed };
   Kind kind = Kind::Hidden;
-  int remaining = 0;   // Fetching: sessions still to fetch, the one requested included
-  std::string reason;  // Failed: why, when known (see SyncTransport)
+  int remaining = 0;   // Fetching and Failed: sessions still to fetch, the one requested included
+  std::string reason;  // Failed: why, when known (see SyncTransport); Fetching: kFailedSlow once a batch stalled
+  int total = 0;       // Fetching and Failed: the sessions this round set out to fetch
 
   bool operator==(const SyncStatus&) const = default;
 };
@@ -45,6 +49,11 @@ class SyncTarget {
   // replacement when a round completes.
   virtual std::int64_t SyncStamp() = 0;
   virtual void SetSyncStamp(std::int64_t stamp) = 0;
+  // Further numbers kept with the stamp for this store (0 when none): "index" and "number" (the
+  // StorePosition of the last complete round), "refused <reason>" (the store's running total of
+  // refused attempts last seen). Several are replaced together.
+  virtual std::int64_t SyncValue(const std::string& name) = 0;
+  virtual void SetSyncValues(const std::vector<std::pair<std::string, std::int64_t>>& values) = 0;
   // The sessions stored as final results, which are never fetched again.
   virtual std::unordered_set<std::string> FinalSessions() = 0;
   // The results of one answer arrive between these two calls, one StoreFetchedResult each: the
@@ -57,9 +66,9 @@ class SyncTarget {
   // Marks the quiz modified and saves the project.
   virtual void SaveFetchedResults() = 0;
   virtual void ShowSyncStatus(const SyncStatus& status) = 0;
-  // How many results the store refused since the page was opened, by the store's reason ("full",
-  // "toomany", "refused"), in the order the reasons first came: shown in place of the hidden
-  // status when a round ends with everything fetched.
+  // How many attempts the store refused since the last round that saw its refusals, by the store's
+  // reason ("full", "toomany", "refused"), in the order the reasons first came: shown in place of
+  // the hidden status when a round ends with everything fetched.
   using Refusals = std::vector<std::pair<std::string, int>>;
   virtual void ShowStoreRefusals(const Refusals& refused) = 0;
 };
@@ -72,8 +81,9 @@ class SyncController {
 
   struct CheckEntry {
     std::string session;
-    std::int64_t stamp = 0;  // when the store last stored it (seconds), 0 when the store did not say
-    std::string version;     // tells two results stored in the same second apart
+    std::int64_t stamp = 0;   // when the store last stored it (seconds), 0 when the store did not say
+    std::string version;      // tells two results stored in the same second apart
+    std::int64_t number = 0;  // the store's number of its latest store, 0 from a store that numbers nothing
 
     bool operator==(const CheckEntry&) const = default;
   };
@@ -86,10 +96,15 @@ class SyncController {
 
     bool operator==(const Refusal&) const = default;
   };
-  // What a check answer holds besides the sessions: the server's own time (0 when it did not say),
-  // and the refusals at or after the `since` asked.
+  // What a check answer holds besides the sessions: the server's own time (0 when it did not say);
+  // from a numbering store its position after this answer and its running totals of refused
+  // attempts by reason; from a store of the version before the refusals at or after the `since`
+  // asked.
   struct CheckExtras {
     std::int64_t now = 0;
+    bool numbered = false;
+    StorePosition last;
+    std::vector<std::pair<std::string, std::int64_t>> refusal_totals;
     std::vector<Refusal> refusals;
   };
   struct BatchEntry {
@@ -121,14 +136,20 @@ class SyncController {
   // case) after trimming, or cannot be parsed.
   static std::vector<CheckEntry> ParseCheckAnswer(const std::string& text);
   static CheckExtras ParseCheckExtras(const std::string& text);
-  // The entries of a "batch" answer up to the first that is not well formed.
-  static std::vector<BatchEntry> ParseBatchAnswer(const std::string& text);
+  // The entries of a "batch" answer up to the first that is not well formed. `cut` (when given) tells
+  // whether the text ends inside an entry, as an answer whose connection closed early does.
+  static std::vector<BatchEntry> ParseBatchAnswer(const std::string& text, bool* cut = nullptr);
 
  private:
   void RequestNext();
   void StoreAnswer(const std::vector<BatchEntry>& entries);
   void EndRound(bool complete);
   void NoteRefusals(const std::vector<Refusal>& refusals);
+  void NoteRefusalTotals(const std::vector<std::pair<std::string, std::int64_t>>& totals);
+  void AddRefused(const std::string& code, std::int64_t added);
+  // Puts the outstanding batch back to be asked again in batches of a quarter of its size.
+  void AskAgainSmaller();
+  void ShowFetching();
 
   SyncTransport& transport_;
   SyncTarget& target_;
@@ -138,12 +159,19 @@ class SyncController {
   std::unordered_map<std::string, std::string> listed_versions_;   // this round's check answer
   std::unordered_map<std::string, std::string> fetched_versions_;  // what each fetched result was
   std::int64_t round_stamp_ = 0;
+  bool numbered_ = false;         // this round's store numbers its results
+  StorePosition round_position_;  // where the next round starts when this one completes
+  bool slow_ = false;             // a batch of this round stalled
+  std::size_t round_total_ = 0;   // sessions this round set out to fetch
+  // The store's running totals of refused attempts already counted, by reason; each read from the
+  // page when the store first names it.
+  std::map<std::string, std::int64_t> refusal_totals_seen_;
   bool rechecked_ = false;  // this round asked again from the start after a `since` past the server's time
   // The most sessions asked in the next batch: smaller after a batch stalled, growing again with
   // each batch that came.
   std::size_t batch_limit_ = kBatchSessions;
   std::map<std::pair<std::int64_t, std::string>, int> refusals_seen_;  // by second and reason
-  SyncTarget::Refusals refused_;                                        // since the page was opened
+  SyncTarget::Refusals refused_;                                       // since the page was opened
   bool busy_ = false;
   bool unsaved_ = false;  // results stored since the project was last saved by a round
   bool batches_ = true;   // the store answers batch requests

@@ -13,23 +13,17 @@
 #include <mutex>
 #include <string>
 
+#include "depot/php_server.h"
+
 namespace zv::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 int ConnectTo(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
-    return -1;
-  }
+  const int fd = zv::testing::ConnectToLoopback(port);
   const int one = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  if (fd >= 0) setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   return fd;
 }
 
@@ -77,48 +71,16 @@ void Pump(int from, int to, Clock::duration delay, std::atomic<int>* requests) {
 }  // namespace
 
 DelayProxy::DelayProxy(int upstream_port, int round_trip_ms)
-    : upstream_port_(upstream_port), round_trip_ms_(round_trip_ms) {
-  listen_fd_ = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listen_fd_, 64) != 0 ||
-      getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    return;
-  }
-  port_ = ntohs(addr.sin_port);
-  acceptor_ = std::thread([this, state = state_] {
-    for (;;) {
-      const int client = accept(listen_fd_, nullptr, nullptr);
-      if (client < 0 || state->stopping) {
-        if (client >= 0) close(client);
-        return;
-      }
-      ++state->open;
-      std::thread([client, state, port = upstream_port_, rtt = round_trip_ms_] {
-        const auto half = std::chrono::microseconds(rtt * 500);
-        std::this_thread::sleep_for(std::chrono::milliseconds(rtt));  // the handshake
-        const int server = ConnectTo(port);
+    : server_(64, [requests = requests_, upstream_port, round_trip_ms](int client, const std::atomic<bool>&) {
+        const auto half = std::chrono::microseconds(round_trip_ms * 500);
+        std::this_thread::sleep_for(std::chrono::milliseconds(round_trip_ms));  // the handshake
+        const int server = ConnectTo(upstream_port);
         if (server >= 0) {
           std::thread back(Pump, server, client, half, nullptr);
-          Pump(client, server, half, &state->requests);
+          Pump(client, server, half, requests.get());
           back.join();
           close(server);
         }
-        close(client);
-        --state->open;
-      }).detach();
-    }
-  });
-}
-
-DelayProxy::~DelayProxy() {
-  state_->stopping = true;
-  shutdown(listen_fd_, SHUT_RDWR);
-  close(listen_fd_);
-  if (acceptor_.joinable()) acceptor_.join();
-  for (int i = 0; i < 500 && state_->open > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
+      }) {}
 
 }  // namespace zv::bench

@@ -5,33 +5,21 @@
 
 #include <atomic>
 #include <memory>
-#include <thread>
+
+#include "depot/php_server.h"
 
 namespace zv::bench {
 
 class DelayProxy {
  public:
   DelayProxy(int upstream_port, int round_trip_ms);
-  ~DelayProxy();
-  DelayProxy(const DelayProxy&) = delete;
-  DelayProxy& operator=(const DelayProxy&) = delete;
 
-  int Port() const { return port_; }
-  int Requests() const { return state_->requests.load(); }
-
-  struct State {
-    std::atomic<int> requests{0};
-    std::atomic<int> open{0};
-    std::atomic<bool> stopping{false};
-  };
+  int Port() const { return server_.Port(); }
+  int Requests() const { return requests_->load(); }
 
  private:
-  int listen_fd_ = -1;
-  int port_ = 0;
-  int upstream_port_;
-  int round_trip_ms_;
-  std::shared_ptr<State> state_ = std::make_shared<State>();
-  std::thread acceptor_;
+  std::shared_ptr<std::atomic<int>> requests_ = std::make_shared<std::atomic<int>>(0);
+  zv::testing::LoopbackServer server_;
 };
 
 }  // namespace zv::bench

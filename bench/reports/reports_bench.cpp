@@ -68,7 +68,8 @@ void RunScenario(int results, int delay_ms) {
   fs::create_directories(storage / "results-bench" / kQuiz);
   fs::copy_file(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", storage / "pipe.php");
   WriteFileAtomic(storage / ("readkey-" + kQuiz + ".php"), "<?php\nreturn '" + kKey + "';\n");
-  // The results as the store keeps them, one file per session written whole and renamed into place.
+  // The results as the store keeps them, one file per session written whole and renamed into place; the
+  // first check numbers them.
   const auto store = [&](const std::string& session, int n) {
     WriteFileAtomic(storage / "results-bench" / kQuiz / (session + ".dat"), ResultXml(session, n));
   };
@@ -96,7 +97,17 @@ void RunScenario(int results, int delay_ms) {
     frame.OpenDatabase();
     first = RunRound(frame, proxy);
     second = RunRound(frame, proxy);
-    for (int i = 0; i < 10; ++i) store("N" + std::to_string(i), i);
+    // New results arrive as learners store them: the store numbers them.
+    for (int i = 0; i < 10; ++i) {
+      const std::string session = "N" + std::to_string(i);
+      const auto reply = server.Post(
+          "/quiz/storage/pipe.php",
+          {{"action", "store"}, {"quizid", kQuiz}, {"session", session}, {"result", ResultXml(session, i)}});
+      if (reply.body != "status=ok") {
+        std::fprintf(stderr, "store answered %s\n", reply.body.c_str());
+        std::exit(1);
+      }
+    }
     third = RunRound(frame, proxy);
     rows = frame.Database().Query("SELECT R_ID FROM q_results").rows.size();
     frame.CloseDatabase();

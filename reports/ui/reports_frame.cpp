@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "platform/data_tree.h"
@@ -778,6 +779,12 @@ void TReportsFrame::SaveFetchedResults() {
   }
 }
 
+void TReportsFrame::SetSyncValues(const std::vector<std::pair<std::string, std::int64_t>>& values) {
+  std::vector<std::pair<std::string, std::int64_t>> stamps;
+  for (const auto& [name, value] : values) stamps.emplace_back(SyncStoreKey() + "\n" + name, value);
+  db_.SetSyncStamps(stamps);
+}
+
 void TReportsFrame::ShowSyncStatus(const SyncStatus& status) {
   QPalette pal = lb_status_->palette();
   pal.setColor(QPalette::WindowText, status.kind == SyncStatus::Kind::Failed ? QColor(Qt::red) : QColor(Qt::black));
@@ -791,7 +798,17 @@ void TReportsFrame::ShowSyncStatus(const SyncStatus& status) {
       lb_status_->setText(T("Checking..."));
       break;
     case SyncStatus::Kind::Fetching:
-      lb_status_->setText(QString::number(status.remaining));
+      if (status.reason == kFailedSlow) {
+        // The round goes on in smaller batches; the author sees why it takes long and how far it is.
+        lb_status_->setText(T("The server is slow to answer: %1 of %2 results fetched")
+                                .arg(status.total - status.remaining)
+                                .arg(status.total));
+        lb_status_->setToolTip(
+            T("The server took a request but sent nothing for a long time; it may be busy "
+              "with many learners. The results are asked for in smaller parts."));
+      } else {
+        lb_status_->setText(QString::number(status.remaining));
+      }
       break;
     case SyncStatus::Kind::Failed:
       if (status.reason == kFailedKeyRefused) {
@@ -810,8 +827,30 @@ void TReportsFrame::ShowSyncStatus(const SyncStatus& status) {
         lb_status_->setToolTip(
             T("The server took the request but sent nothing for a long time; it may be busy with "
               "many learners. The next check tries again."));
+      } else if (status.reason == kFailedClosed) {
+        lb_status_->setText(T("The server closed the connection"));
+        lb_status_->setToolTip(T("The server ended its answer before it was complete. The next check tries again."));
+      } else if (status.reason == kFailedTooLarge || status.reason == kFailedNotStore) {
+        lb_status_->setText(status.reason == kFailedTooLarge ? T("The server's answer is too large")
+                                                             : T("The server does not answer as the results store"));
+        lb_status_->setToolTip(
+            T("Correct the address in Properties > Reporting: it must name storage/pipe.php "
+              "on your server."));
+      } else if (status.reason.rfind(kFailedHttp, 0) == 0) {
+        lb_status_->setText(
+            T("The server answered with an error (HTTP %1)").arg(Q(status.reason.substr(std::strlen(kFailedHttp)))));
+        lb_status_->setToolTip(
+            T("Correct the address in Properties > Reporting if it does not name "
+              "storage/pipe.php on your server."));
+      } else if (!status.reason.empty()) {
+        lb_status_->setText(T("The results store answered \"%1\"").arg(Q(status.reason)));
       } else {
         lb_status_->setText(T("Cannot connect to server"));
+      }
+      // A round cut short says how far it came.
+      if (status.total > 0) {
+        lb_status_->setText(lb_status_->text() + ' ' +
+                            T("(%1 of %2 results fetched)").arg(status.total - status.remaining).arg(status.total));
       }
       break;
   }
@@ -825,12 +864,14 @@ void TReportsFrame::ShowStoreRefusals(const Refusals& refused) {
     QString why, what;
     if (code == "full") {
       why = T("it is full. Raise the limit in storage/settings.php.");
-      what = T("The store holds as many results as storage/settings.php on your server allows: raise "
-               "max_results_per_quiz (or max_bytes_per_quiz) there.");
+      what =
+          T("The store holds as many results as storage/settings.php on your server allows: raise "
+            "max_results_per_quiz (or max_bytes_per_quiz) there.");
     } else if (code == "toomany") {
       why = T("too many new attempts from one address.");
-      what = T("More learners started from one address than storage/settings.php on your server allows: raise "
-               "new_sessions_burst there.");
+      what =
+          T("More learners started from one address than storage/settings.php on your server allows: raise "
+            "new_sessions_burst there.");
     } else if (code == "refused") {
       why = T("they were not results of the quiz as last exported.");
     } else {

@@ -13,8 +13,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/percent_encode.h"
@@ -40,8 +40,9 @@ int FreePort() {
   return port;
 }
 
-// A connection to the server from the loopback address `source`.
-int Connect(int port, const std::string& source) {
+}  // namespace
+
+int ConnectToLoopback(int port, const std::string& source) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return -1;
   // The port is chosen at connect, as for an unbound socket, so that many short connections do not run
@@ -66,7 +67,49 @@ int Connect(int port, const std::string& source) {
   return fd;
 }
 
-}  // namespace
+int ListenOnLoopback(int& port, int backlog) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, backlog) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    close(fd);
+    return -1;
+  }
+  port = ntohs(addr.sin_port);
+  return fd;
+}
+
+LoopbackServer::LoopbackServer(int backlog, Serve serve) {
+  fd_ = ListenOnLoopback(port_, backlog);
+  if (fd_ < 0) return;
+  acceptor_ = std::thread([fd = fd_, state = state_, serve = std::move(serve)] {
+    for (;;) {
+      const int client = accept(fd, nullptr, nullptr);
+      if (client < 0 || state->stopping) {
+        if (client >= 0) close(client);
+        return;
+      }
+      ++state->open;
+      std::thread([client, state, serve] {
+        serve(client, state->stopping);
+        close(client);
+        --state->open;
+      }).detach();
+    }
+  });
+}
+
+LoopbackServer::~LoopbackServer() {
+  state_->stopping = true;
+  shutdown(fd_, SHUT_RDWR);
+  close(fd_);
+  if (acceptor_.joinable()) acceptor_.join();
+  for (int i = 0; i < 500 && state_->open > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
 
 std::string UrlEncode(const std::string& text) { return PercentEncode(text); }
 
@@ -227,7 +270,7 @@ HttpReply PhpServer::PostFrom(const std::string& source, const std::string& path
 HttpReply PhpServer::Send(const std::string& request, const std::string& source) const {
   HttpReply reply;
   if (!ready_) return reply;
-  int fd = Connect(port_, source);
+  int fd = ConnectToLoopback(port_, source);
   if (fd < 0) return reply;
   size_t sent = 0;
   while (sent < request.size()) {

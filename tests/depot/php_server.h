@@ -4,9 +4,12 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +24,33 @@ struct HttpReply {
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 
 std::string UrlEncode(const std::string& text);
+// A TCP socket connected to 127.0.0.1:`port` from the loopback address `source`, or -1.
+int ConnectToLoopback(int port, const std::string& source = "127.0.0.1");
+// A socket listening on a free port of 127.0.0.1, whose number goes to `port`, or -1.
+int ListenOnLoopback(int& port, int backlog);
+
+// A server on a free port of 127.0.0.1 that runs `serve` for each connection on a thread of its own and
+// closes the connection after it. `serve` may watch `stopping`, set when the server goes; the destructor
+// waits a few seconds for the connections still open.
+class LoopbackServer {
+ public:
+  using Serve = std::function<void(int client, const std::atomic<bool>& stopping)>;
+  LoopbackServer(int backlog, Serve serve);
+  ~LoopbackServer();
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+  int Port() const { return port_; }
+
+ private:
+  struct State {
+    std::atomic<int> open{0};
+    std::atomic<bool> stopping{false};
+  };
+  int fd_ = -1;
+  int port_ = 0;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+  std::thread acceptor_;
+};
 std::string EncodeForm(const FormFields& fields);
 
 // Where the server listens: 127.0.0.1 on an IPv4 socket, or the same address on a dual-stack IPv6 socket

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "reports/sync_fakes.h"
 
 namespace zv {
@@ -10,9 +12,12 @@ namespace {
 // Answers are queued and handed over only by Answer, never from inside a request.
 class QueuedTransport : public SyncTransport {
  public:
-  void CheckQuiz(const std::string& url, const std::string& quiz_id, const std::string& key,
-                 std::int64_t since) override {
-    requests.push_back("check " + url + " " + quiz_id + " " + key + " since=" + std::to_string(since));
+  void CheckQuiz(const std::string& url, const std::string& quiz_id, const std::string& key, std::int64_t since,
+                 const StorePosition& after) override {
+    requests.push_back("check " + url + " " + quiz_id + " " + key + " since=" + std::to_string(since) +
+                       (after == StorePosition()
+                            ? std::string()
+                            : " after=" + std::to_string(after.index) + "/" + std::to_string(after.number)));
   }
   void GetSession(const std::string& url, const std::string& quiz_id, const std::string& session,
                   const std::string& key) override {
@@ -185,8 +190,84 @@ TEST_F(SyncControllerTest, RefusalsAreCountedOnceAcrossRounds) {
     sync.Check();
     transport.Answer("check", answer);
   }
-  EXPECT_EQ(target.StatusTexts(), (std::vector<std::string>{"Checking...", "refused full:2", "Checking...",
-                                                            "refused full:3"}));
+  EXPECT_EQ(target.StatusTexts(),
+            (std::vector<std::string>{"Checking...", "refused full:2", "Checking...", "refused full:3"}));
+}
+
+// A numbering store: each round asks after the position the last complete round read, a changed
+// in-progress result comes again only with a new number, and a round that fails keeps the old position.
+TEST_F(SyncControllerTest, NumberingStoreIsAskedAfterThePositionOfTheLastCompleteRound) {
+  target.final_sessions = {"old"};
+  const auto round = [&](const std::string& answer, const std::vector<std::string>& batch) {
+    sync.Check();
+    const std::string check = transport.requests.back();
+    transport.Answer("check", answer);
+    if (!batch.empty()) transport.Answer("batch", BatchOf(batch));
+    return check;
+  };
+  EXPECT_EQ(round("<q><last n=\"3\" index=\"77\"/><s n=\"1\">old</s><s n=\"2\">p</s><s n=\"3\">a</s></q>", {"a", "p"}),
+            "check http://h/storage/pipe.php Q1 k1 since=0");
+  EXPECT_EQ(transport.requests.back(), "batch a,p");
+  EXPECT_EQ(target.values, (std::map<std::string, std::int64_t>{{"index", 77}, {"number", 3}}));
+  EXPECT_EQ(target.stamp, 0);  // the time of a store of the version before stays as it was
+
+  // The same answer again (a page whose position was lost): "p" is in progress but unchanged.
+  target.values.clear();
+  transport.requests.clear();
+  round("<q><last n=\"3\" index=\"77\"/><s n=\"2\">p</s></q>", {});
+  EXPECT_EQ(transport.requests.size(), 1u);
+  // "p" stored again, then a round cut short: the position stays for the next one.
+  round("<q><last n=\"4\" index=\"77\"/><s n=\"4\">p</s></q>", {});
+  EXPECT_EQ(transport.requests.back(), "batch p");
+  transport.Answer("failed", "");
+  EXPECT_EQ(target.values.at("number"), 3);
+  EXPECT_EQ(round("<q><last n=\"4\" index=\"77\"/><s n=\"4\">p</s></q>", {"p"}),
+            "check http://h/storage/pipe.php Q1 k1 since=0 after=77/3");
+  EXPECT_EQ(target.values.at("number"), 4);
+  EXPECT_EQ(target.StatusTexts().back(), "hidden");
+}
+
+// Running totals of refused attempts: what is beyond the totals last seen (kept by the page) is new.
+TEST_F(SyncControllerTest, RefusalTotalsCountWhatIsBeyondTheTotalsLastSeen) {
+  target.values = {{"refused full", 5}};
+  const std::vector<std::pair<std::string, std::string>> rounds = {
+      {"<refusals code=\"full\" total=\"7\"/><refusals code=\"toomany\" total=\"1\"/>", "refused full:2 toomany:1"},
+      {"<refusals code=\"full\" total=\"7\"/><refusals code=\"toomany\" total=\"1\"/>", "refused full:2 toomany:1"},
+      {"<refusals code=\"full\" total=\"8\"/><refusals code=\"toomany\" total=\"1\"/>", "refused full:3 toomany:1"},
+      // A store that started again counts from its new totals.
+      {"<refusals code=\"full\" total=\"1\"/>", "refused full:3 toomany:1"},
+      {"<refusals code=\"full\" total=\"2\"/>", "refused full:4 toomany:1"},
+  };
+  for (const auto& [totals, shown] : rounds) {
+    sync.Check();
+    transport.Answer("check", "<q><last n=\"0\" index=\"1\"/>" + totals + "</q>");
+    EXPECT_EQ(target.StatusTexts().back(), shown) << totals;
+  }
+  EXPECT_EQ(target.values.at("refused full"), 2);
+}
+
+// A stalled batch says at once that the server is slow and how far the round came, and goes on smaller; a
+// batch cut inside a result keeps what came whole and asks the rest smaller; a single result cut fails so.
+TEST_F(SyncControllerTest, StalledAndCutBatchesGoSmallerAndSaySo) {
+  std::string check = "<q>";
+  for (int i = 0; i < 8; ++i) check += "<s>s" + std::to_string(i) + "</s>";
+  sync.Check();
+  transport.Answer("check", check + "</q>");
+  EXPECT_EQ(transport.requests.back(), "batch s7,s6,s5,s4,s3,s2,s1,s0");
+  transport.Answer("failed", kFailedSlow);
+  EXPECT_EQ(target.statuses.back(), (SyncStatus{SyncStatus::Kind::Fetching, 8, kFailedSlow, 8}));
+  EXPECT_EQ(transport.requests.back(), "batch s7,s6");
+  transport.Answer("batch", BatchOf({"s7", "s6"}));
+  EXPECT_EQ(transport.requests.back(), "batch s5,s4,s3,s2");
+  // Cut inside the third result: two came whole.
+  const std::string whole = BatchOf({"s5", "s4"});
+  transport.Answer("batch", whole + BatchOf({"s3"}).substr(0, 20));
+  EXPECT_EQ(transport.requests.back(), "batch s3");
+  EXPECT_EQ(target.statuses.back(), (SyncStatus{SyncStatus::Kind::Fetching, 4, kFailedSlow, 8}));
+  transport.Answer("batch", BatchOf({"s3"}).substr(0, 3));
+  EXPECT_EQ(target.statuses.back(), (SyncStatus{SyncStatus::Kind::Failed, 4, kFailedClosed, 8}));
+  EXPECT_EQ(target.stored.size(), 4u);
+  EXPECT_FALSE(sync.Busy());
 }
 
 TEST_F(SyncControllerTest, AnswerCutShortByTheStoreAsksTheRestNext) {
@@ -314,7 +395,7 @@ TEST_F(SyncControllerTest, BatchAnswersAreReadUpToTheFirstFault) {
   transport.Answer("check", "<q><s>a</s></q>");
   transport.Answer("batch", "<html>error</html>");
   EXPECT_EQ(transport.requests.size(), 2u);
-  EXPECT_EQ(target.StatusTexts().back(), "failed");
+  EXPECT_EQ(target.StatusTexts().back(), "failed:notstore");
   EXPECT_FALSE(sync.Busy());
 }
 

@@ -17,7 +17,7 @@ std::vector<std::string> RecordingSyncTarget::StatusTexts() const {
         texts.push_back("Checking...");
         break;
       case SyncStatus::Kind::Fetching:
-        texts.push_back(std::to_string(s.remaining));
+        texts.push_back(std::to_string(s.remaining) + (s.reason.empty() ? "" : " " + s.reason));
         break;
       case SyncStatus::Kind::Failed:
         texts.push_back(s.reason.empty() ? "failed" : "failed:" + s.reason);

@@ -2,6 +2,7 @@
 // A synchronisation target that records what the controller asks of the Reports page, and can
 // store the fetched results in a real results database.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,19 @@ class RecordingSyncTarget : public SyncTarget {
   void SetSyncStamp(std::int64_t value) override {
     stamp = value;
     if (db) db->SetSyncStamp(url, value);
+  }
+  std::int64_t SyncValue(const std::string& name) override {
+    if (db) return db->GetSyncStamp(url + "\n" + name);
+    const auto it = values.find(name);
+    return it == values.end() ? 0 : it->second;
+  }
+  void SetSyncValues(const std::vector<std::pair<std::string, std::int64_t>>& changed) override {
+    std::vector<std::pair<std::string, std::int64_t>> stamps;
+    for (const auto& [name, value] : changed) {
+      values[name] = value;
+      stamps.emplace_back(url + "\n" + name, value);
+    }
+    if (db) db->SetSyncStamps(stamps);
   }
   std::unordered_set<std::string> FinalSessions() override { return db ? db->FinalSessions() : final_sessions; }
   void BeginFetchedResults() override {
@@ -45,7 +59,8 @@ class RecordingSyncTarget : public SyncTarget {
     statuses.push_back({SyncStatus::Kind::Hidden, 0, text});
   }
 
-  // "Checking...", the count, "failed", "refused <code>:<count>..." or "hidden" for each status shown.
+  // "Checking...", the count (and " slow" once a batch stalled), "failed" (and ":<reason>"), "refused
+  // <code>:<count>..." or "hidden" for each status shown.
   std::vector<std::string> StatusTexts() const;
 
   ResultsDatabase* db = nullptr;
@@ -58,6 +73,7 @@ class RecordingSyncTarget : public SyncTarget {
   std::vector<SyncStatus> statuses;
   std::unordered_set<std::string> final_sessions;  // without a database
   std::int64_t stamp = 0;
+  std::map<std::string, std::int64_t> values;  // SyncValue without a database
   int saves = 0;
   int batches = 0;  // answers whose results were stored together
   int rounds_done = 0;

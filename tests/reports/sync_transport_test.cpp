@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "depot/php_server.h"
 #include "platform/atomic_file.h"
 #include "reports/http_sync_transport.h"
@@ -24,23 +26,40 @@ const std::string kKey = "5f4dcc3b5aa765d61d8327deb882cf995f4dcc3b5aa765d61d8327
 // A loopback socket that accepts connections into its backlog but never answers.
 class SilentServer {
  public:
-  SilentServer() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && listen(fd_, 4) == 0 &&
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-      port_ = ntohs(addr.sin_port);
-    }
-  }
+  SilentServer() { fd_ = testing::ListenOnLoopback(port_, 4); }
   ~SilentServer() { close(fd_); }
   int port() const { return port_; }
+  int fd() const { return fd_; }
 
  private:
   int fd_ = -1;
   int port_ = 0;
+};
+
+// A loopback server that reads each request and closes the connection without an answer.
+class ClosingServer {
+ public:
+  ClosingServer() {
+    thread_ = std::thread([this] {
+      for (;;) {
+        const int client = accept(silent_fd(), nullptr, nullptr);
+        if (client < 0) return;
+        char buffer[4096];
+        recv(client, buffer, sizeof buffer, 0);
+        close(client);
+      }
+    });
+  }
+  ~ClosingServer() {
+    shutdown(silent_fd(), SHUT_RDWR);
+    thread_.join();
+  }
+  int port() const { return listener_.port(); }
+
+ private:
+  int silent_fd() const { return listener_.fd(); }
+  SilentServer listener_;
+  std::thread thread_;
 };
 
 int ClosedPort() {
@@ -198,7 +217,7 @@ TEST_F(SyncTransportTest, EmptyStoreAndRefusedRequests) {
   const std::vector<Case> cases = {
       {"/storage/pipe.php", kQuiz, "hidden"},              // nothing stored yet: "<q></q>"
       {"/storage/pipe.php", "bad id/..", "failed:badid"},  // refused by the script (HTTP 400)
-      {"/storage/missing.php", kQuiz, "failed"},           // HTTP 404
+      {"/storage/missing.php", kQuiz, "failed:http 404"},  // HTTP 404 without a code of the store
       {"/garbage.txt", kQuiz, "hidden"},                   // HTTP 200 but not a session list
   };
   for (const Case& c : cases) {
@@ -230,13 +249,16 @@ TEST_F(SyncTransportTest, ReadingWithoutTheRightKeyFails) {
   EXPECT_EQ(RowCount(), 1);
 }
 
-// A server that cannot be reached fails as such; one that takes the request and then says nothing is slow.
+// A server that cannot be reached fails as such; one that takes the request and then says nothing is slow;
+// one that closes the connection without an answer is named so.
 TEST_F(SyncTransportTest, UnreachableAndSilentServersFailapart) {
   SilentServer silent;
+  ClosingServer closing;
   transport.SetLimits(300, 500);
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/storage/pipe.php", "failed"},
       {"http://127.0.0.1:" + std::to_string(silent.port()) + "/storage/pipe.php", "failed:slow"},
+      {"http://127.0.0.1:" + std::to_string(closing.port()) + "/storage/pipe.php", "failed:closed"},
       {"ftp://127.0.0.1/x", "failed"},
       {"not an address", "failed"},
   };

@@ -317,7 +317,9 @@ class ResultsStore {
     server_ = std::make_unique<zv::testing::PhpServer>(ZV_PHP, root_.path());
   }
   zv::testing::PhpServer& Server() { return *server_; }
-  std::string PipeUrl() const { return "http://127.0.0.1:" + std::to_string(server_->Port()) + "/quiz/storage/pipe.php"; }
+  std::string PipeUrl() const {
+    return "http://127.0.0.1:" + std::to_string(server_->Port()) + "/quiz/storage/pipe.php";
+  }
   // A result as the player posts it.
   void Store(const std::string& session, const std::string& user, const std::string& status) {
     const auto reply = server_->Post("/quiz/storage/pipe.php", {{"action", "store"},
@@ -369,12 +371,12 @@ TEST_F(ReportsFrameTest, SynchronisationFillsTheViews) {
   EXPECT_EQ(frame.StatusLabel()->text(), "The server refused the read key");
   EXPECT_EQ(frame.StatusLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
 
-  // The store is gone: the page says so in red.
+  // The store is gone: the page says so in red, with the server's answer (it was reached).
   quiz.url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/missing/pipe.php";
   ClickButton(SyncHint());
   WaitForSync(frame);
   EXPECT_FALSE(frame.StatusLabel()->isHidden());
-  EXPECT_EQ(frame.StatusLabel()->text(), "Cannot connect to server");
+  EXPECT_EQ(frame.StatusLabel()->text(), "The server answered with an error (HTTP 404)");
   EXPECT_EQ(frame.StatusLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
 
   if (const char* dir = std::getenv("ZV_SCREENSHOT_DIR")) {

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "depot/php_server.h"
+#include "faulty_relay.h"
 #include "platform/atomic_file.h"
 #include "platform/data_tree.h"
 #include "reports/http_sync_transport.h"
@@ -48,28 +49,41 @@ class SyncStoreTest : public ::testing::Test {
     quiz.url = "http://127.0.0.1:" + std::to_string(server->Port()) + "/quiz/storage/pipe.php";
   }
   // A learner's result as the player stores it; the store's answer.
-  std::string Store(const std::string& session, const std::string& user) {
+  std::string Store(const std::string& session, const std::string& user, const std::string& status = "passed") {
     return server
         ->Post("/quiz/storage/pipe.php", {{"action", "store"},
                                           {"quizid", quiz.quiz_id},
                                           {"session", session},
-                                          {"result", ResultXml(session, user, 1, 60, "passed")}})
+                                          {"result", ResultXml(session, user, 1, 60, status)}})
         .body;
   }
-  // The page's check button, clicked as the author does, and the round run to its end.
-  void Synchronise() {
+  // The page's check button, clicked as the author does.
+  void ClickCheck() {
     for (QToolButton* b : frame.findChildren<QToolButton*>()) {
       if (b->toolTip() == "SCOREVAULT - Check for new reports" && b->isVisible()) {
         QTest::mouseClick(b, Qt::LeftButton);
-        // The round's requests are answered through the event loop: turn it until the transport is idle.
-        const int limit = zv_test::ScaledMs(60000);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !frame.Transport().Busy(); }, limit))
-            << "gave up after " << limit << " ms waiting for the synchronisation round to end";
-        QApplication::processEvents();
         return;
       }
     }
     ADD_FAILURE() << "no check button";
+  }
+  // The round's requests are answered through the event loop: turn it until the transport is idle.
+  void WaitRoundEnd() {
+    const int limit = zv_test::ScaledMs(60000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !frame.Transport().Busy(); }, limit))
+        << "gave up after " << limit << " ms waiting for the synchronisation round to end";
+    QApplication::processEvents();
+  }
+  // A click on the check button and the round run to its end.
+  void Synchronise() {
+    ClickCheck();
+    WaitRoundEnd();
+  }
+  std::string Status() { return frame.StatusLabel()->text().toStdString(); }
+  void StoreFive() {
+    for (const char* user : {"ann", "bob", "cid", "dan", "eve"}) {
+      ASSERT_EQ(Store(std::string("S") + user, user), "status=ok");
+    }
   }
   std::vector<std::string> Users() {
     std::vector<std::string> users;
@@ -109,6 +123,24 @@ TEST_F(SyncStoreTest, RefusalsOfAFullStoreAreShownWithWhereToRaiseTheLimit) {
   EXPECT_NE(frame.StatusLabel()->text().toStdString().find("refused 2 results"), std::string::npos);
 }
 
+// A learner's player stores an attempt after each question and when it ends: a refused attempt is one
+// learner, however often it was stored, in this round and the next.
+TEST_F(SyncStoreTest, RefusedAttemptCountsOnceHoweverOftenItsPlayerStoredIt) {
+  WriteFileAtomic(storage / "settings.php", "<?php\nreturn ['max_results_per_quiz' => 1];\n");
+  StartServer();
+  ASSERT_EQ(Store("S1", "ann"), "status=ok");
+  for (const char* status : {"In Progress", "In Progress", "passed"}) {
+    ASSERT_EQ(Store("S2", "bob", status), "status=error&code=full");
+  }
+  ASSERT_EQ(Store("S3", "cid"), "status=error&code=full");
+  Synchronise();
+  EXPECT_EQ(Status(), "The results store refused 2 results: it is full. Raise the limit in storage/settings.php.");
+  ASSERT_EQ(Store("S3", "cid"), "status=error&code=full");  // sent again: the same attempt
+  ASSERT_EQ(Store("S4", "dan", "In Progress"), "status=error&code=full");
+  Synchronise();
+  EXPECT_EQ(Status(), "The results store refused 3 results: it is full. Raise the limit in storage/settings.php.");
+}
+
 // One stored result stamped a day ahead (a restored file, a server clock set back) hides nothing stored later.
 TEST_F(SyncStoreTest, ResultFromTheFutureHidesNoLaterOnes) {
   StartServer();
@@ -139,7 +171,7 @@ if (file_exists(__DIR__ . '/busy') || count($sessions) > 2) {
 require __DIR__ . '/storage/pipe.php';
 )");
   StartServer();
-  for (const char* user : {"ann", "bob", "cid", "dan", "eve"}) ASSERT_EQ(Store(std::string("S") + user, user), "status=ok");
+  StoreFive();
   // A stall limit well above what a loaded machine takes to answer, far below the front's wait.
   frame.Transport().SetLimits(5000, 3000);
   quiz.url = "http://127.0.0.1:" + std::to_string(server->Port()) + "/quiz/busy.php";
@@ -150,6 +182,82 @@ require __DIR__ . '/storage/pipe.php';
   WriteFileAtomic(root.path() / "quiz" / "busy", "");
   Synchronise();
   EXPECT_EQ(frame.StatusLabel()->text().toStdString(), "The server is slow to answer");
+}
+
+// Two learners store while the page's check runs; the folder's listing leaves out the first of them (its
+// entry lands where the listing has passed) and sees the second, stored a second later. A page that
+// moved on from the latest time listed would never ask for the first again.
+TEST_F(SyncStoreTest, ResultLeftOutOfAListingMadeDuringItIsNotLost) {
+  // In front of the store, standing for the listing's view of the folder: while the page's first check is
+  // answered, S1's file is out of the folder and stamped a second before S2's.
+  WriteFileAtomic(root.path() / "quiz" / "listing.php", R"(<?php
+$marker = __DIR__ . '/listed';
+if (($_POST['action'] ?? $_GET['action'] ?? '') === 'check' && !file_exists($marker)) {
+    touch($marker);
+    $folder = glob(__DIR__ . '/storage/results-*')[0] . '/' . $_GET['quizid'];
+    touch($folder . '/S1.dat', filemtime($folder . '/S2.dat') - 1);
+    rename($folder . '/S1.dat', $folder . '/S1.moved');
+    register_shutdown_function(function () use ($folder) {
+        rename($folder . '/S1.moved', $folder . '/S1.dat');
+    });
+}
+require __DIR__ . '/storage/pipe.php';
+)");
+  StartServer();
+  ASSERT_EQ(Store("S0", "ann"), "status=ok");
+  Synchronise();
+  ASSERT_EQ(Users(), (std::vector<std::string>{"ann"}));
+  // The order of stores: S1, then S2.
+  ASSERT_EQ(Store("S1", "bob"), "status=ok");
+  ASSERT_EQ(Store("S2", "cid"), "status=ok");
+  quiz.url = "http://127.0.0.1:" + std::to_string(server->Port()) + "/quiz/listing.php";
+  Synchronise();
+  Synchronise();
+  EXPECT_EQ(Users(), (std::vector<std::string>{"ann", "bob", "cid"}));
+  EXPECT_TRUE(frame.StatusLabel()->isHidden()) << Status();
+}
+
+// A batch the server stalls on: the page says at once that the server is slow and how far the round has
+// come, asks again in smaller batches and brings everything.
+TEST_F(SyncStoreTest, StalledBatchIsNamedAtTheFirstStallWithTheRoundsProgress) {
+  StartServer();
+  StoreFive();
+  zv::testing::FaultyRelay relay(server->Port(), zv::testing::FaultyRelay::Fault::Stall, 2);
+  quiz.url = "http://127.0.0.1:" + std::to_string(relay.Port()) + "/quiz/storage/pipe.php";
+  // A stall limit well above what a loaded machine takes to answer; the relay never answers a stalled batch.
+  frame.Transport().SetLimits(5000, 3000);
+  ClickCheck();
+  const int limit = zv_test::ScaledMs(60000);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] { return Status().rfind("The server is slow", 0) == 0 || !frame.Transport().Busy(); }, limit))
+      << "gave up after " << limit << " ms waiting for the page to name the stall";
+  EXPECT_EQ(Status(), "The server is slow to answer: 0 of 5 results fetched");
+  EXPECT_EQ(relay.Faults(), 1);
+  WaitRoundEnd();
+  EXPECT_EQ(Users(), (std::vector<std::string>{"ann", "bob", "cid", "dan", "eve"}));
+  EXPECT_TRUE(frame.StatusLabel()->isHidden()) << Status();
+}
+
+// A batch whose connection the server closes mid-answer is asked again smaller, and the round completes;
+// a request the server closes without a whole answer is not named a failed connection.
+TEST_F(SyncStoreTest, BatchCutByAClosedConnectionIsAskedAgainSmaller) {
+  StartServer();
+  StoreFive();
+  // Cut inside the first result of the answer.
+  zv::testing::FaultyRelay relay(server->Port(), zv::testing::FaultyRelay::Fault::Cut, 2, 400);
+  quiz.url = "http://127.0.0.1:" + std::to_string(relay.Port()) + "/quiz/storage/pipe.php";
+  Synchronise();
+  EXPECT_GE(relay.Faults(), 1);
+  EXPECT_EQ(Users(), (std::vector<std::string>{"ann", "bob", "cid", "dan", "eve"}));
+  EXPECT_TRUE(frame.StatusLabel()->isHidden()) << Status();
+
+  // Every batch cut, down to single results: the round ends saying so, and how far it came.
+  ASSERT_EQ(Store("Sfay", "fay"), "status=ok");
+  ASSERT_EQ(Store("Sgus", "gus"), "status=ok");
+  zv::testing::FaultyRelay cutting(server->Port(), zv::testing::FaultyRelay::Fault::Cut, 0, 400);
+  quiz.url = "http://127.0.0.1:" + std::to_string(cutting.Port()) + "/quiz/storage/pipe.php";
+  Synchronise();
+  EXPECT_EQ(Status(), "The server closed the connection (0 of 2 results fetched)");
 }
 
 }  // namespace

@@ -310,58 +310,76 @@ function zv_take_new_session(string $dir, array $settings): bool
     return true;
 }
 
-// Notes a refused result in ".refused" of the quiz's folder, one line "<time> <code> <count>" of
-// fixed width per second and reason, which the check answer reports to the author. A refusal in the
-// second and for the reason of the last line rewrites that line in place, so a flood costs little;
-// when the file grows long its older half is merged into one line per reason. Called under the
-// folder's lock.
-const ZV_REFUSED_LINES = 2000;
-const ZV_REFUSED_LINE = '/^([0-9]+) ([a-z]+) +([0-9]+)$/D';
+// Every refused attempt (a session refused for one reason) is noted once in ".refusals" of the quiz's
+// folder, however often its player stores it: a header of running totals per reason, then one line
+// "<time> <reason> <session>" of fixed width per attempt. When the lines grow long the older half is
+// dropped; the totals stay, so a compaction never counts an attempt again. A session refused again
+// after it left the kept lines counts again. Called under the folder's lock.
+const ZV_REFUSAL_CODES = ['full', 'toomany', 'refused'];
+const ZV_REFUSALS_HEADER = '/^#totals full=([0-9]{12}) toomany=([0-9]{12}) refused=([0-9]{12})\n/';
+const ZV_REFUSALS_HEADER_SIZE = 68;
+const ZV_REFUSAL_SIZE = 65;
+const ZV_REFUSALS_KEPT = 2000;
 
-function zv_refused_line(int $time, string $code, int $count): string
+function zv_refusals_header(array $totals): string
 {
-    return sprintf("%012d %-10s %010d\n", $time, $code, $count);
+    return sprintf("#totals full=%012d toomany=%012d refused=%012d\n", $totals['full'], $totals['toomany'],
+                   $totals['refused']);
 }
 
-function zv_note_refusal(string $dir, string $code): void
+// The running totals by reason and the kept attempt lines, each [time, reason, session]; a damaged
+// record reads as empty.
+function zv_read_refusals(string $text): array
 {
-    $file = $dir . '/.refused';
+    $totals = array_fill_keys(ZV_REFUSAL_CODES, 0);
+    if (!preg_match(ZV_REFUSALS_HEADER, $text, $m)) {
+        return [$totals, []];
+    }
+    $totals = ['full' => (int) $m[1], 'toomany' => (int) $m[2], 'refused' => (int) $m[3]];
+    $lines = [];
+    for ($at = ZV_REFUSALS_HEADER_SIZE; $at + ZV_REFUSAL_SIZE <= strlen($text); $at += ZV_REFUSAL_SIZE) {
+        $line = substr($text, $at, ZV_REFUSAL_SIZE);
+        if (preg_match('/^([0-9]{12}) ([a-z]+) +([A-Za-z0-9_-]+) *\n$/D', $line, $m)) {
+            $lines[] = [(int) $m[1], $m[2], $m[3]];
+        }
+    }
+    return [$totals, $lines];
+}
+
+function zv_note_refusal(string $dir, string $code, string $session): void
+{
+    $file = $dir . '/.refusals';
     $handle = @fopen($file, 'c+');
     if ($handle === false) {
         return;
     }
     $text = (string) stream_get_contents($handle);
-    $lines = $text === '' ? [] : explode("\n", rtrim($text, "\n"));
-    $now = time();
-    $last = count($lines) - 1;
-    if ($last >= 0 && preg_match(ZV_REFUSED_LINE, $lines[$last], $m) && (int) $m[1] === $now && $m[2] === $code) {
-        fseek($handle, strlen($text) - strlen($lines[$last]) - 1);
-        fwrite($handle, zv_refused_line($now, $code, (int) $m[3] + 1));
+    [$totals, $lines] = zv_read_refusals($text);
+    $line = sprintf("%012d %-10s %-40s\n", time(), $code, $session);
+    // A line ends with its reason and session in fixed width, so a match is always a whole line's end.
+    if (!isset($totals[$code]) || (strlen($text) > ZV_REFUSALS_HEADER_SIZE
+                                    && strpos($text, substr($line, 12), ZV_REFUSALS_HEADER_SIZE) !== false)) {
         fclose($handle);
-        return;
+        return;  // counted when this attempt was first refused (or not a reason the record keeps)
     }
-    if (count($lines) < ZV_REFUSED_LINES) {
+    $totals[$code]++;
+    $whole = strlen($text) === ZV_REFUSALS_HEADER_SIZE + count($lines) * ZV_REFUSAL_SIZE;
+    if ($whole && count($lines) < ZV_REFUSALS_KEPT) {
+        // The line first, then the totals: a write cut short between them undercounts, never counts twice.
         fseek($handle, 0, SEEK_END);
-        fwrite($handle, zv_refused_line($now, $code, 1));
+        fwrite($handle, $line);
+        fseek($handle, 0);
+        fwrite($handle, zv_refusals_header($totals));
         fclose($handle);
         return;
     }
     fclose($handle);
-    // The older half becomes one line per reason at the time of the newest line merged.
-    $old = array_splice($lines, 0, intdiv(ZV_REFUSED_LINES, 2));
-    $merged = [];
-    $time = 0;
-    foreach ($old as $line) {
-        if (preg_match(ZV_REFUSED_LINE, $line, $m)) {
-            $time = max($time, (int) $m[1]);
-            $merged[$m[2]] = ($merged[$m[2]] ?? 0) + (int) $m[3];
-        }
+    $kept = array_slice($lines, -intdiv(ZV_REFUSALS_KEPT, 2));
+    $text = zv_refusals_header($totals);
+    foreach ($kept as [$time, $reason, $id]) {
+        $text .= sprintf("%012d %-10s %-40s\n", $time, $reason, $id);
     }
-    $text = '';
-    foreach ($merged as $reason => $n) {
-        $text .= zv_refused_line($time, $reason, $n);
-    }
-    $text .= implode("\n", $lines) . "\n" . zv_refused_line($now, $code, 1);
+    $text .= $line;
     $temp = $file . '.' . bin2hex(random_bytes(6)) . '.tmp';
     if (@file_put_contents($temp, $text) === strlen($text)) {
         @rename($temp, $file);
@@ -370,11 +388,161 @@ function zv_note_refusal(string $dir, string $code): void
     }
 }
 
+// The store numbers each result it stores or replaces from a running count of the quiz, under the
+// quiz's lock, in ".index" of its folder: a header line with the index's id, then line k (at byte
+// k * ZV_INDEX_LINE) "<k> <session>" for the k-th store. A check answers the lines after the number
+// the page holds, so it costs what is new and depends on no clock and no listing order. A missing or
+// damaged index is made again from the folder under a new id, which sends every page back to 0.
+const ZV_INDEX_LINE = 54;
+
+function zv_index_line(int $number, string $session): string
+{
+    return sprintf("%012d %-40s\n", $number, $session);
+}
+
+// The index's id and the numbers it holds when its header reads well, else null. Only whole lines
+// count: a check may read while a store appends.
+function zv_index_head($handle): ?array
+{
+    $header = fread($handle, ZV_INDEX_LINE);
+    if (!is_string($header) || !preg_match('/^#zvindex ([0-9]{18}) +\n$/D', $header, $m)
+        || strlen($header) !== ZV_INDEX_LINE) {
+        return null;
+    }
+    $info = fstat($handle);
+    return [$m[1], intdiv((int) $info['size'], ZV_INDEX_LINE) - 1, (int) $info['size']];
+}
+
+// Whether the index is whole: its header reads, it ends with a whole line and that line carries the
+// last number. Called under the folder's lock.
+function zv_index_whole(string $dir): bool
+{
+    $handle = @fopen($dir . '/.index', 'r');
+    if ($handle === false) {
+        return false;
+    }
+    $head = zv_index_head($handle);
+    $ok = $head !== null && $head[2] % ZV_INDEX_LINE === 0;
+    if ($ok && $head[1] > 0) {
+        fseek($handle, $head[2] - ZV_INDEX_LINE);
+        $ok = (int) fread($handle, 12) === $head[1];
+    }
+    fclose($handle);
+    return $ok;
+}
+
+// Numbers the results the folder holds, oldest first, under a new id. Called under the folder's lock.
+function zv_index_rebuild(string $dir): void
+{
+    $stamps = [];
+    foreach (glob($dir . '/*.dat', GLOB_NOSORT) ?: [] as $file) {
+        $id = basename($file, '.dat');
+        if (preg_match(ZV_SESSION_ID, $id)) {
+            $stamps[$id] = (int) @filemtime($file);
+        }
+    }
+    uksort($stamps, function (string $a, string $b) use ($stamps): int {
+        return [$stamps[$a], $a] <=> [$stamps[$b], $b];
+    });
+    $text = str_pad(sprintf('#zvindex %018d', random_int(1, 999999999999999999)), ZV_INDEX_LINE - 1) . "\n";
+    $number = 0;
+    foreach ($stamps as $id => $stamp) {
+        $text .= zv_index_line(++$number, (string) $id);
+    }
+    $temp = $dir . '/.index.' . bin2hex(random_bytes(6)) . '.tmp';
+    if (@file_put_contents($temp, $text) === strlen($text)) {
+        @rename($temp, $dir . '/.index');
+    } else {
+        @unlink($temp);
+        @unlink($dir . '/.index');
+    }
+}
+
+// Gives the session just stored the next number. Called under the folder's lock, after the result
+// is in place, so that a check that reads the number finds the result.
+// Results stored again and again (a learner's attempt after each question) add a line each: when
+// the lines come to many times the results held, the index is made again with one line per result,
+// which the pages read once in full.
+const ZV_INDEX_LINES_PER_RESULT = 4;
+const ZV_INDEX_LINES_SPARE = 10000;
+
+function zv_index_add(string $dir, string $session, int $held): void
+{
+    $handle = zv_index_whole($dir) ? @fopen($dir . '/.index', 'r+') : false;
+    $head = $handle === false ? null : zv_index_head($handle);
+    if ($head === null || $head[1] >= ZV_INDEX_LINES_PER_RESULT * $held + ZV_INDEX_LINES_SPARE) {
+        if ($handle !== false) {
+            fclose($handle);
+        }
+        zv_index_rebuild($dir);  // numbers the new result with the others
+        return;
+    }
+    fseek($handle, 0, SEEK_END);
+    // A write cut short leaves a part line, which the next store finds and numbers everything again.
+    fwrite($handle, zv_index_line($head[1] + 1, $session));
+    fclose($handle);
+}
+
+// The sessions numbered after `after` in the index `index`, each once at its latest number, oldest
+// first, and the index's id and last number; everything when the page's index is another one or
+// its number lies past the end. The index is made again when missing or damaged.
+function zv_index_since(string $dir, int $after, string $index): array
+{
+    for ($attempt = 0; ; $attempt++) {
+        $handle = @fopen($dir . '/.index', 'r');
+        $head = $handle === false ? null : zv_index_head($handle);
+        $from = ($head === null || $head[0] !== $index || $after > $head[1]) ? 0 : $after;
+        $sessions = [];
+        $number = $from;
+        $whole = $head !== null;
+        if ($whole && $head[1] > $from) {
+            fseek($handle, ($from + 1) * ZV_INDEX_LINE);
+            // Read in blocks, so that a long index never sits in memory whole.
+            while ($whole && $number < $head[1]) {
+                $block = (string) fread($handle, min($head[1] - $number, 20000) * ZV_INDEX_LINE);
+                $whole = $block !== '' && strlen($block) % ZV_INDEX_LINE === 0;
+                for ($at = 0; $whole && $at < strlen($block); $at += ZV_INDEX_LINE) {
+                    $line = substr($block, $at, ZV_INDEX_LINE);
+                    $id = rtrim(substr($line, 13, 40));
+                    $whole = (int) substr($line, 0, 12) === $number + 1 && $line[53] === "\n"
+                        && preg_match(ZV_SESSION_ID, $id);
+                    if ($whole) {
+                        unset($sessions[$id]);  // listed once, at its latest number
+                        $sessions[$id] = ++$number;
+                    }
+                }
+            }
+        }
+        if ($handle !== false) {
+            fclose($handle);
+        }
+        if ($whole || $attempt > 0) {
+            return [$sessions, $head === null ? '0' : $head[0], $number];
+        }
+        // Missing or damaged: made again, unless another request did so meanwhile.
+        $lock = @fopen($dir . '/.lock', 'c');
+        if ($lock === false || !flock($lock, LOCK_EX)) {
+            return [[], '0', 0];
+        }
+        $handle = @fopen($dir . '/.index', 'r');
+        $now = $handle === false ? null : zv_index_head($handle);
+        if ($handle !== false) {
+            fclose($handle);
+        }
+        if ($now === null || $head === null || $now[0] === $head[0]) {
+            zv_index_rebuild($dir);
+        }
+        flock($lock, LOCK_UN);
+        fclose($lock);
+    }
+}
+
 // Refuses a result for good. The player reads only answers with HTTP 200, so the refusal goes with
 // 200 and "status=error": the learner's page tells the learner and offers the result as a file.
+// The session is the request's own, validated by zv_store before any refusal.
 function zv_refuse(string $dir, $lock, string $code): void
 {
-    zv_note_refusal($dir, $code);
+    zv_note_refusal($dir, $code, (string) zv_param('session'));
     flock($lock, LOCK_UN);
     fclose($lock);
     zv_answer(200, 'status=error&code=' . $code);
@@ -681,6 +849,7 @@ function zv_store(): void
     if ($ok) {
         zv_write_totals($dir, $newCount, $newBytes);
         zv_address_share_add($dir, $addedResults, $addedBytes);
+        zv_index_add($dir, $session, $newCount);
     } else {
         @unlink($temp);
     }
@@ -692,22 +861,55 @@ function zv_store(): void
     zv_answer(200, 'status=ok');
 }
 
-// The sessions of a quiz with the time each was last stored (t, in seconds) and a version (v) that
-// tells two results stored in the same second apart; with `since` (the latest t an earlier check
-// listed) only those stored at that second or later, so a check after nothing new is short. That
-// second itself is listed again because more may have been stored in it after that check. The answer
-// carries the server's own time (<now>), past which the next `since` must not go however a stored
-// file's time reads, and the results refused at `since` or later, one <refused> per second and reason.
+// A check names the sessions stored or replaced since the page's last round. A page sends `after`,
+// the last number of the index it read (0 at first) with `index`, that index's id; the answer lists
+// the sessions numbered after it (each <s> with its number n) and <last n= index=/> to send next
+// time, and the running totals of refused attempts by reason. A page of the version before sends
+// `since` (a time) instead and gets the sessions stored at that second or later from the folder, as
+// it always did. Both answers carry the server's own time (<now>).
 function zv_check(): void
 {
     $quizId = zv_id('quizid', ZV_QUIZ_ID);
     zv_require_key($quizId);
     $since = zv_param('since');
-    if ($since !== null && $since !== '' && !preg_match('/^[0-9]{1,12}$/D', $since)) {
+    $after = zv_param('after');
+    $index = zv_param('index');
+    if (($since !== null && $since !== '' && !preg_match('/^[0-9]{1,12}$/D', $since))
+        || ($after !== null && !preg_match('/^[0-9]{1,12}$/D', $after))
+        || ($index !== null && $index !== '' && !preg_match('/^[0-9]{1,18}$/D', $index))) {
         zv_fail(400, 'badrequest');
     }
-    $since = ($since === null || $since === '') ? 0 : (int) $since;
     $dir = zv_quiz_folder($quizId, false);
+    // The answer begins "<q>" as it always did; readers that know no <now> or <refused> pass them by.
+    $xml = '<q><now t="' . time() . '"/>';
+    if ($after !== null) {
+        $xml .= zv_check_numbered($dir, (int) $after, (string) $index);
+    } else {
+        $xml .= zv_check_by_time($dir, ($since === null || $since === '') ? 0 : (int) $since);
+    }
+    zv_answer(200, $xml . '</q>', 'text/xml');
+}
+
+function zv_check_numbered(?string $dir, int $after, string $index): string
+{
+    [$sessions, $id, $last] = $dir === null ? [[], '0', 0] : zv_index_since($dir, $after, $index);
+    $xml = '<last n="' . $last . '" index="' . $id . '"/>';
+    foreach ($sessions as $session => $number) {
+        $xml .= '<s n="' . $number . '">' . $session . '</s>';
+    }
+    $text = $dir === null ? '' : (string) @file_get_contents($dir . '/.refusals', false, null, 0,
+                                                              ZV_REFUSALS_HEADER_SIZE);
+    foreach (zv_read_refusals($text)[0] as $code => $total) {
+        $xml .= '<refusals code="' . $code . '" total="' . $total . '"/>';
+    }
+    return $xml;
+}
+
+// The version before's check: the folder's sessions with the time each was last stored (t) and a
+// version (v) that tells two results stored in the same second apart, those stored at `since` or
+// later, and the refused attempts from then on, one <refused> per second and reason.
+function zv_check_by_time(?string $dir, int $since): string
+{
     $sessions = [];
     if ($dir !== null) {
         foreach (glob($dir . '/*.dat', GLOB_NOSORT) ?: [] as $file) {
@@ -726,18 +928,22 @@ function zv_check(): void
     uksort($sessions, function (string $a, string $b) use ($sessions): int {
         return [$sessions[$a][0], $a] <=> [$sessions[$b][0], $b];
     });
-    // The answer begins "<q>" as it always did; readers that know no <now> or <refused> pass them by.
-    $xml = '<q><now t="' . time() . '"/>';
+    $xml = '';
     foreach ($sessions as $id => [$stamp, $version]) {
         $xml .= '<s t="' . $stamp . '" v="' . $version . '">' . $id . '</s>';
     }
-    $refused = $dir === null ? [] : (@file($dir . '/.refused', FILE_IGNORE_NEW_LINES | FILE_SKIP_EMPTY_LINES) ?: []);
-    foreach ($refused as $line) {
-        if (preg_match(ZV_REFUSED_LINE, $line, $m) && (int) $m[1] >= $since) {
-            $xml .= '<refused t="' . (int) $m[1] . '" code="' . $m[2] . '" n="' . (int) $m[3] . '"/>';
+    $refused = [];
+    [, $lines] = zv_read_refusals($dir === null ? '' : (string) @file_get_contents($dir . '/.refusals'));
+    foreach ($lines as [$time, $code, $session]) {
+        if ($time >= $since) {
+            $refused[$time . ' ' . $code] = ($refused[$time . ' ' . $code] ?? 0) + 1;
         }
     }
-    zv_answer(200, $xml . '</q>', 'text/xml');
+    foreach ($refused as $key => $n) {
+        [$time, $code] = explode(' ', $key);
+        $xml .= '<refused t="' . $time . '" code="' . $code . '" n="' . $n . '"/>';
+    }
+    return $xml;
 }
 
 function zv_get(): void

@@ -1,6 +1,7 @@
 // Any bytes as the results store's answers: NUL bytes separate them. The first is the "check" answer;
 // each later one answers the request the synchronisation makes next ("get" for one session, "batch"
-// for several, "check" again when the first named a time past the server's clock). The fetched results go into a real results database, as the Reports page stores them.
+// for several, "check" again when the first named a time past the server's clock). The fetched results go into a real
+// results database, as the Reports page stores them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,8 @@ namespace {
 
 class ScriptedTransport : public zv::SyncTransport {
  public:
-  void CheckQuiz(const std::string&, const std::string&, const std::string&, std::int64_t) override {
+  void CheckQuiz(const std::string&, const std::string&, const std::string&, std::int64_t,
+                 const zv::StorePosition&) override {
     next = "check";
   }
   void GetSession(const std::string&, const std::string&, const std::string& session, const std::string&) override {
@@ -45,8 +47,8 @@ class ScriptedTransport : public zv::SyncTransport {
     next.clear();
     Deliver("failed", "");
   }
-  std::string next;                // the answer the outstanding request expects
-  std::vector<std::string> asked;  // sessions asked for, in order
+  std::string next;                 // the answer the outstanding request expects
+  std::vector<std::string> asked;   // sessions asked for, in order
   std::vector<std::string> checks;  // the answers taken as "check" (a round may check again from the start)
 };
 
