@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/database_link.h"
+#include "document/packed_database.h"
 #include "document/folder_listing.h"
 #include "document/quiz.h"
 #include "document/quiz_host.h"
@@ -143,7 +144,13 @@ bool TQuiz::WorkingFileExists(const std::filesystem::path& path) const {
   return RegularFileExists(path);
 }
 
-std::int32_t TQuiz::GetQuizRevision() const { return Database ? Database->GetLastRevision() : 0; }
+std::int32_t TQuiz::GetQuizRevision() const {
+  // While the database is still packed, the mark of the entry names its newest revision.
+  if (packed_database_ && !packed_database_->unpacked) {
+    if (const std::optional<int> revision = packed_database_->Revision()) return *revision;
+  }
+  return Database ? Database->GetLastRevision() : 0;
+}
 
 void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream) {
   const bool preview = Host && Host->PreviewBuild();
