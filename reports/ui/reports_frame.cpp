@@ -409,7 +409,7 @@ void TReportsFrame::ClearFilters() {
 
 // ---- Opening and closing
 
-void TReportsFrame::OpenDatabase() {
+void TReportsFrame::OpenDatabase(bool when_needed) {
   {
     const QSignalBlocker block(tab_set_);
     tab_set_->setCurrentIndex(0);
@@ -425,14 +425,31 @@ void TReportsFrame::OpenDatabase() {
     sort_state_[i] = SortState::None;
     grids_[i]->horizontalHeader()->setSortIndicatorShown(false);
   }
+  if (when_needed) {
+    db_.OpenWhenNeeded(quiz_.WorkingFolder());
+    views_pending_ = true;
+    return;
+  }
+  views_pending_ = false;
   try {
     db_.OpenDatabase(quiz_.WorkingFolder());
   } catch (const Error& e) {
     ShowError(e.what());
   }
+  ShowOpenedDatabase();
+}
+
+void TReportsFrame::ShowOpenedDatabase() {
   UpdateRevisionLabel();
   RefreshHistory(-1);
   TabSetClick(0);
+}
+
+void TReportsFrame::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!views_pending_) return;
+  views_pending_ = false;
+  ShowOpenedDatabase();
 }
 
 void TReportsFrame::CloseDatabase() {
