@@ -21,6 +21,7 @@
 #include "document/folders.h"
 #include "document/quiz.h"
 #include "document/sample_quiz.h"
+#include "document/text_helpers.h"
 #include "platform/registry.h"
 #include "reports/results_database.h"
 #include "reports/sql_connection.h"
