@@ -3,10 +3,15 @@
 // (each about 4 KB stored, as results of real quizzes take). The project is built once per size and
 // saved once by the program with its Reports page opened, as an author's project is; then each run
 // opens it, types one letter into the first question and saves. Wall time and the process's CPU
-// time, the first run and the median of the runs.
+// time, the first run and the median of the runs. Then the Reports page on the same road: the project
+// opened and the page shown until its History rows are there, each keystroke of a search typed into
+// the Search box (the slowest and the median), and a click on the test-takers tab until its rows are
+// there.
 //
 //   zv_bench_project_results [--runs R] [--sizes 0,1000,100000]
 #include <QApplication>
+#include <QLineEdit>
+#include <QTabBar>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +29,7 @@
 #include "document/text_helpers.h"
 #include "platform/registry.h"
 #include "reports/results_database.h"
+#include "reports/ui/reports_frame.h"
 #include "reports/sql_connection.h"
 #include "widgets/flash/flash_runtime.h"
 #include "workspace/main_form.h"
@@ -106,6 +112,40 @@ struct Figures {
   }
 };
 
+// The Reports page of the project, reached as the author reaches it.
+void ReportsPage(zv::TMainForm& form, const QString& project) {
+  Span page;
+  if (!form.OpenProjectFile(project)) std::exit(1);
+  form.btQuizReports->trigger();
+  QApplication::processEvents();
+  zv::TReportsFrame& frame = *form.ReportsFrame();
+  std::printf("  %-28s %7.3f s wall %7.3f s CPU (%d rows)\n", "open, Reports page, rows:", page.Wall(), page.Cpu(),
+              frame.Model(zv::ReportView::History)->rowCount());
+
+  QLineEdit* search = frame.SearchCombo()->lineEdit();
+  search->setFocus();
+  std::vector<double> keys;
+  for (char c : std::string("learner99999")) {
+    Span key;
+    QTest::keyClick(search, c);
+    QApplication::processEvents();
+    keys.push_back(key.Wall());
+  }
+  std::sort(keys.begin(), keys.end());
+  std::printf("  %-28s slowest %7.3f s, median %7.3f s wall (%d rows shown)\n", "search keystroke:", keys.back(),
+              keys[keys.size() / 2], frame.Model(zv::ReportView::History)->rowCount());
+  search->clear();
+  QApplication::processEvents();
+
+  Span users;
+  QTabBar* tabs = frame.TabSet();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  QApplication::processEvents();
+  std::printf("  %-28s %7.3f s wall %7.3f s CPU (%d rows)\n", "test-takers tab:", users.Wall(), users.Cpu(),
+              frame.Model(zv::ReportView::Users)->rowCount());
+  form.CloseProject();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -154,6 +194,7 @@ int main(int argc, char* argv[]) {
       open.Print("open to the title:");
       save.Print("save after one letter:");
       form.CloseProject();
+      ReportsPage(form, project);
     }
     std::fflush(stdout);
   }

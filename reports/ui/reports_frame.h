@@ -132,6 +132,8 @@ class TReportsFrame : public QWidget, private SyncTarget {
   QTableView* BuildGrid(ReportView view);
   QToolButton* ToolButton(const QIcon& icon, const QString& hint, const QString& text = QString());
   void Fill(ReportView view, const ViewQuery& query, int select_row);
+  // The History view's rows of these results, read when the grid first shows them.
+  QueryTable ReadHistoryRows(const std::vector<std::int64_t>& ids);
   // The R_ID of the History view's current row, -1 when none.
   int CurrentHistoryId() const;
   // Shows the History grid (or its notice when empty) with the result's row current, the first
