@@ -12,7 +12,7 @@ FileStamp FileStamp::Of(const std::filesystem::path& file) {
   FileStamp stamp;
   const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return stamp;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) == 0) {
     stamp.exists = true;
     stamp.device = st.st_dev;

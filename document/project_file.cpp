@@ -109,8 +109,8 @@ void BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, c
     // level, for an archive about a third larger.
     if (entry < 0 || (!copied && zip_set_file_compression(zip, index, ZIP_CM_DEFLATE, 3) < 0) ||
         (is_database && !database.mark.empty() &&
-         zip_file_set_comment(zip, index, database.mark.data(), static_cast<zip_uint16_t>(database.mark.size()),
-                              0) < 0)) {
+         zip_file_set_comment(zip, index, database.mark.data(), static_cast<zip_uint16_t>(database.mark.size()), 0) <
+             0)) {
       if (source && entry < 0) zip_source_free(source);
       const std::string why = zip_strerror(zip);
       zip_discard(zip);

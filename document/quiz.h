@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "document/category.h"
+#include "document/database_link.h"
 #include "document/design.h"
 #include "document/formatted_text.h"
 #include "document/grades.h"
 #include "document/item_ids.h"
 #include "document/quiz_codes.h"
-#include "document/database_link.h"
 #include "document/quiz_settings.h"
 #include "document/undo_list.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "document/database_link.h"
-#include "document/packed_database.h"
 #include "document/folder_listing.h"
+#include "document/packed_database.h"
 #include "document/quiz.h"
 #include "document/quiz_host.h"
 #include "document/quiz_xml_parts.h"
@@ -79,7 +79,8 @@ class XmlFileOutput : public pugi::xml_writer {
 
  private:
   [[noreturn]] void Fail(int err) const {
-    throw Error(Msg::CannotWriteFile, TextF(Msg::CannotWriteFile, {target_.string()}) + " (" + std::strerror(err) + ")");
+    throw Error(Msg::CannotWriteFile,
+                TextF(Msg::CannotWriteFile, {target_.string()}) + " (" + std::strerror(err) + ")");
   }
   std::filesystem::path target_, part_;
   int fd_ = -1;

@@ -29,8 +29,8 @@
 #include "document/text_helpers.h"
 #include "platform/registry.h"
 #include "reports/results_database.h"
-#include "reports/ui/reports_frame.h"
 #include "reports/sql_connection.h"
+#include "reports/ui/reports_frame.h"
 #include "widgets/flash/flash_runtime.h"
 #include "workspace/main_form.h"
 #include "workspace/qt_platform_bridge.h"
@@ -51,10 +51,11 @@ void FillDatabase(const fs::path& folder, int results) {
   zv::SqlConnection db;
   db.Open(folder / zv::kResultsDatabaseFile, false);
   zv::SqlTransaction transaction(db);
-  zv::SqlStatement result(db,
-                          "INSERT INTO q_results (R_SESSION, R_USER, R_TITLE, R_REVISION, R_USERSCORE, R_USERPOINTS, "
-                          "R_PASSINGPOINTS, R_MAXPOINTS, R_STATUS, R_TIMESTAMP, R_TIMEELAPSED, R_CUSTOM, R_XML) "
-                          "VALUES (?1, ?2, 'Geography', 1, 70, 7, 5, 10, ?3, '2026-12-12 10:00:00', '00:04:12', '', ?4)");
+  zv::SqlStatement result(
+      db,
+      "INSERT INTO q_results (R_SESSION, R_USER, R_TITLE, R_REVISION, R_USERSCORE, R_USERPOINTS, "
+      "R_PASSINGPOINTS, R_MAXPOINTS, R_STATUS, R_TIMESTAMP, R_TIMEELAPSED, R_CUSTOM, R_XML) "
+      "VALUES (?1, ?2, 'Geography', 1, 70, 7, 5, 10, ?3, '2026-12-12 10:00:00', '00:04:12', '', ?4)");
   zv::SqlStatement interaction(
       db, "INSERT INTO q_results_interactions (R_ID, V_ID, I_ID, I_STATUS) VALUES (?1, 1, ?2, ?3)");
   for (int i = 0; i < results; ++i) {

@@ -156,8 +156,7 @@ void ReportGridModel::MergeNewest(QueryTable fresh) {
   for (const auto& row : added) passing += Matches(row) ? 1 : 0;
   if (passing > 0) beginInsertRows(QModelIndex(), 0, passing - 1);
   const int count = static_cast<int>(added.size());
-  table_.rows.insert(table_.rows.begin(), std::make_move_iterator(added.begin()),
-                     std::make_move_iterator(added.end()));
+  table_.rows.insert(table_.rows.begin(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
   if (!unread_.empty()) unread_.insert(unread_.begin(), static_cast<std::size_t>(count), 0);
   std::vector<int> shown;
   shown.reserve(shown_.size() + static_cast<std::size_t>(passing));

@@ -67,7 +67,7 @@ class ReportGridModel : public QAbstractTableModel {
   mutable std::vector<char> unread_;  // per held row; empty when every row is read
   RowReader reader_;
   std::string search_;
-  std::vector<int> shown_;  // per grid row, its row in table_
+  std::vector<int> shown_;          // per grid row, its row in table_
   std::vector<int> query_columns_;  // per grid column, its index in the query (-1 when missing)
   std::vector<QString> titles_;
 };

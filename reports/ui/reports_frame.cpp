@@ -863,12 +863,14 @@ void TReportsFrame::ShowStoreRefusals(const Refusals& refused) {
     QString why, what;
     if (code == "full") {
       why = T("it is full. Raise the limit in storage/settings.php.");
-      what = T("The store holds as many results as storage/settings.php on your server allows: raise "
-               "max_results_per_quiz (or max_bytes_per_quiz) there.");
+      what =
+          T("The store holds as many results as storage/settings.php on your server allows: raise "
+            "max_results_per_quiz (or max_bytes_per_quiz) there.");
     } else if (code == "toomany") {
       why = T("too many new attempts from one address.");
-      what = T("More learners started from one address than storage/settings.php on your server allows: raise "
-               "new_sessions_burst there.");
+      what =
+          T("More learners started from one address than storage/settings.php on your server allows: raise "
+            "new_sessions_burst there.");
     } else if (code == "refused") {
       why = T("they were not results of the quiz as last exported.");
     } else {

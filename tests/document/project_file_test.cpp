@@ -545,8 +545,8 @@ TEST_F(ProjectFile, ArchiveLargerThanTheFreeSpaceIsRefusedUpFront) {
     ADD_FAILURE() << "opened";
   } catch (const Error& e) {
     EXPECT_EQ(e.id(), Msg::ProjectNoSpace);
-    EXPECT_EQ(std::string(e.what()).rfind("There is not enough free disk space to open this project: it unpacks to 1 MB in ",
-                                          0),
+    EXPECT_EQ(std::string(e.what()).rfind(
+                  "There is not enough free disk space to open this project: it unpacks to 1 MB in ", 0),
               0u)
         << e.what();
   }

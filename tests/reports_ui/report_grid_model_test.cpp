@@ -17,15 +17,15 @@ namespace {
 
 [[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
-const std::vector<std::string> kColumns = {"R_ID",   "R_USER",      "R_TITLE",     "R_REVISION",
-                                           "R_USERSCORE", "R_USERPOINTS", "R_MAXPOINTS", "R_STATUS",
+const std::vector<std::string> kColumns = {"R_ID",        "R_USER",        "R_TITLE",     "R_REVISION",
+                                           "R_USERSCORE", "R_USERPOINTS",  "R_MAXPOINTS", "R_STATUS",
                                            "R_TIMESTAMP", "R_TIMEELAPSED", "R_CUSTOM"};
 
 // The whole stored row of result `id`: user "u<id>", score id % 100.
 std::vector<std::optional<std::string>> StoredRow(std::int64_t id) {
   const std::string n = std::to_string(id);
-  return {n,        "u" + n,           "Quiz",      "1", std::to_string(id % 100), "7", "10", "passed",
-          "2026-01-01", "00:01:00", std::nullopt};
+  return {n,        "u" + n,      "Quiz",     "1",         std::to_string(id % 100), "7", "10",
+          "passed", "2026-01-01", "00:01:00", std::nullopt};
 }
 
 class HistoryKeysTest : public ::testing::Test {

@@ -9,14 +9,14 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
-#include <QToolBar>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <functional>
 
 #include "document/quiz.h"
-#include "platform/atomic_file.h"
 #include "main_form_fixture.h"
+#include "platform/atomic_file.h"
 #include "qt_test_app.h"
 #include "reports/results_database.h"
 #include "reports/ui/reports_frame.h"
@@ -156,8 +156,10 @@ TEST_F(ReportsPageInMainForm, EveryWriteOfTheResultsReachesTheNextSave) {
   };
   const std::vector<Road> roads = {
       {"no road: the results are copied as they are", [] {}, {"bob", "ann"}, 0},
-      {"the page shown: the results are unpacked but not written", [&] { f.btQuizReports->trigger(); },
-       {"bob", "ann"}, 0},
+      {"the page shown: the results are unpacked but not written",
+       [&] { f.btQuizReports->trigger(); },
+       {"bob", "ann"},
+       0},
       {"a result file opened", [&] { Frame().OpenResultFiles({ResultFile("cid")}); }, {"cid", "bob", "ann"}, 0},
       {"a result deleted with the Delete key",
        [&] {
