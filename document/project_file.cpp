@@ -71,6 +71,11 @@ struct DatabaseEntryPlan {
   std::string mark;
 };
 
+// Sets the entry's comment to `mark` when there is one; false when libzip refuses.
+bool MarkEntry(zip_t* zip, zip_uint64_t index, const std::string& mark) {
+  return mark.empty() || zip_file_set_comment(zip, index, mark.data(), static_cast<zip_uint16_t>(mark.size()), 0) == 0;
+}
+
 // Writes the archive at `archive`; any failure removes what was written and throws. `host` hears
 // how far the packing is, as the second half of a save.
 void BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, const DatabaseEntryPlan& database,
@@ -108,9 +113,7 @@ void BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, c
     // Deflate's fast levels: the quiz text of a large quiz packs in half the time of the default
     // level, for an archive about a third larger.
     if (entry < 0 || (!copied && zip_set_file_compression(zip, index, ZIP_CM_DEFLATE, 3) < 0) ||
-        (is_database && !database.mark.empty() &&
-         zip_file_set_comment(zip, index, database.mark.data(), static_cast<zip_uint16_t>(database.mark.size()), 0) <
-             0)) {
+        (is_database && !MarkEntry(zip, index, database.mark))) {
       if (source && entry < 0) zip_source_free(source);
       const std::string why = zip_strerror(zip);
       zip_discard(zip);
