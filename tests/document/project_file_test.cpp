@@ -200,17 +200,24 @@ void StoreDatabaseUncompressed(const fs::path& project) {
   ASSERT_EQ(zip_close(zip), 0);
 }
 
+// The sample quiz saved as `title` with `results` as its database, stored without compression.
+fs::path SaveWithDatabase(TQuiz& quiz, const fs::path& projects, const std::string& title, const std::string& results) {
+  zv_test::BuildSampleQuiz(quiz, {.media_files = false});
+  zv_test::WriteFile(quiz.QuizFolder / "storage.abs", results);
+  quiz.Folder = projects.string() + "/";
+  quiz.FileTitle = title;
+  quiz.SetModified(true);
+  quiz.SaveProject();
+  const fs::path project = projects / (title + ".pzv");
+  StoreDatabaseUncompressed(project);
+  return project;
+}
+
 // A save whose results did not change copies the database entry as the project file holds it, whether
 // the database was unpacked meanwhile or not; the first write to the file makes the next save pack it
 // again. The entry's mark names the revision of a database the program had open.
 TEST_F(ProjectFile, UnchangedDatabaseEntryIsCopiedAsItIs) {
-  zv_test::BuildSampleQuiz(*quiz, {.media_files = false});
-  zv_test::WriteFile(quiz->QuizFolder / "storage.abs", "results as first saved");
-  Name(*quiz, "Results");
-  quiz->SetModified(true);
-  quiz->SaveProject();
-  const fs::path project = projects / "Results.pzv";
-  StoreDatabaseUncompressed(project);
+  const fs::path project = SaveWithDatabase(*quiz, projects, "Results", "results as first saved");
   ASSERT_EQ(DatabaseEntry(project).method, ZIP_CM_STORE);
 
   auto back = Open("Results");
@@ -260,13 +267,7 @@ TEST_F(ProjectFile, UnchangedDatabaseEntryIsCopiedAsItIs) {
 // An entry whose bytes fail the archive's checksum is reported when it is unpacked, and the project
 // still saves, with what could be unpacked.
 TEST_F(ProjectFile, DamagedDatabaseEntryIsKeptAsItIs) {
-  zv_test::BuildSampleQuiz(*quiz, {.media_files = false});
-  zv_test::WriteFile(quiz->QuizFolder / "storage.abs", "results-results-results");
-  Name(*quiz, "Damaged");
-  quiz->SetModified(true);
-  quiz->SaveProject();
-  const fs::path project = projects / "Damaged.pzv";
-  StoreDatabaseUncompressed(project);
+  const fs::path project = SaveWithDatabase(*quiz, projects, "Damaged", "results-results-results");
   std::string bytes = ReadFileBytes(project);
   const std::size_t at = bytes.find("results-results-results");
   ASSERT_NE(at, std::string::npos);
