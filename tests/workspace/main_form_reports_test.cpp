@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QByteArray>
 #include <QFile>
 #include <QHeaderView>
@@ -14,12 +15,14 @@
 #include <QToolButton>
 #include <functional>
 
+#include "depot/php_server.h"
 #include "document/quiz.h"
 #include "main_form_fixture.h"
 #include "platform/atomic_file.h"
 #include "qt_test_app.h"
 #include "reports/results_database.h"
 #include "reports/ui/reports_frame.h"
+#include "test_time.h"
 #include "workspace/quiz_reports_link.h"
 
 namespace {
@@ -148,6 +151,34 @@ TEST_F(ReportsPageInMainForm, EveryWriteOfTheResultsReachesTheNextSave) {
   Frame().OpenResultFiles({ResultFile("ann"), ResultFile("bob")});
   ASSERT_EQ(HistoryUsers(), (std::vector<std::string>{"bob", "ann"}));
 
+  // The quiz's results store, holding one result a round brings in.
+  const fs::path store_root = InMyQuizzes("server").toStdString();
+  const fs::path storage = store_root / "quiz" / "storage";
+  fs::create_directories(storage);
+  fs::copy_file(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", storage / "pipe.php");
+  // The key the export deploys beside the script; it stays the quiz's own through saves.
+  zv::WriteFileAtomic(storage / ("readkey-" + Quiz().QuizId + ".php"), "<?php\nreturn '" + Quiz().ReadKey + "';\n");
+  zv::testing::PhpServer server(ZV_PHP, store_root);
+  ASSERT_TRUE(server.Running());
+  const std::string pipe = "http://127.0.0.1:" + std::to_string(server.Port()) + "/quiz/storage/pipe.php";
+  const auto stored = server.Post("/quiz/storage/pipe.php", {{"action", "store"},
+                                                             {"quizid", Quiz().QuizId},
+                                                             {"session", "S-dan"},
+                                                             {"result", ResultXml(Quiz().QuizId, "S-dan", "dan")}});
+  ASSERT_EQ(stored.status, 200) << stored.body;
+  const auto synchronise = [&] {
+    Quiz().ReportingEnabled = true;
+    Quiz().ReportingMethod = zv::TReportingMethod::Scorevault;
+    Quiz().ScorevaultPreset = false;
+    Quiz().ScorevaultUrl = pipe;
+    f.btQuizReports->trigger();
+    QTest::mouseClick(Frame().SyncButton(), Qt::LeftButton);
+    const int limit = zv_test::ScaledMs(30000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Frame().Transport().Busy(); }, limit))
+        << "the round was still running after " << limit << " ms";
+    QApplication::processEvents();
+    EXPECT_TRUE(Frame().StatusLabel()->isHidden()) << Frame().StatusLabel()->text().toStdString();
+  };
   struct Road {
     const char* what;
     std::function<void()> run;
@@ -178,6 +209,7 @@ TEST_F(ReportsPageInMainForm, EveryWriteOfTheResultsReachesTheNextSave) {
        },
        {"bob", "ann"},
        1},
+      {"a synchronisation round", synchronise, {"dan", "bob", "ann"}, 0},
   };
   const std::string saved = zv::ReadFileBytes(project.toStdString());
   for (const Road& road : roads) {
