@@ -1,6 +1,8 @@
 // The project file "<title>.pzv": a zip of the working folder's project files, each under its
 // plain name. Saving builds the new archive beside the old one and renames it over the old one only
-// when it is complete; opening unpacks into the fresh working folder and reads "quiz.xml".
+// when it is complete; opening unpacks into the fresh working folder and reads "quiz.xml". The
+// results database is the exception both ways: opening leaves it packed until it is needed, and a
+// save whose results did not change copies its compressed entry from the previous project file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,11 +14,13 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "document/database_link.h"
 #include "document/folder_listing.h"
 #include "document/folders.h"
+#include "document/packed_database.h"
 #include "document/project_archive.h"
 #include "document/quiz.h"
 #include "document/quiz_host.h"
@@ -60,9 +64,23 @@ class DatabaseSuspension {
   throw Error(Msg::ProjectNotWritten, TextF(Msg::ProjectNotWritten, {target.string(), why}));
 }
 
+// How the save archives the results database `file`: copied as the previous project file holds it
+// (`from` set) or packed from the working folder; marked with `mark` when that is not empty.
+struct DatabaseEntryPlan {
+  fs::path file;
+  const PackedDatabase* from = nullptr;
+  std::string mark;
+};
+
+// Sets the entry's comment to `mark` when there is one; false when libzip refuses.
+bool MarkEntry(zip_t* zip, zip_uint64_t index, const std::string& mark) {
+  return mark.empty() || zip_file_set_comment(zip, index, mark.data(), static_cast<zip_uint16_t>(mark.size()), 0) == 0;
+}
+
 // Writes the archive at `archive`; any failure removes what was written and throws. `host` hears
 // how far the packing is, as the second half of a save.
-void BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, const fs::path& target, QuizHost* host) {
+void BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, const DatabaseEntryPlan& database,
+                  const fs::path& target, QuizHost* host) {
   int code = 0;
   zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (!zip) {
@@ -81,14 +99,22 @@ void BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, c
         nullptr, host);
   }
   for (const fs::path& file : files) {
+    const bool is_database = file == database.file;
+    // The unchanged database goes in as the previous file holds it: its bytes are neither inflated
+    // nor deflated again.
+    const bool copied = is_database && database.from;
     // A listed picture that the author never supplied is simply not archived.
-    if (!RegularFileExists(file)) continue;
-    zip_source_t* source = zip_source_file(zip, file.c_str(), 0, 0);
+    if (!copied && !RegularFileExists(file)) continue;
+    zip_source_t* source =
+        copied ? zip_source_zip(zip, database.from->Archive(), database.from->Index(), ZIP_FL_COMPRESSED, 0, -1)
+               : zip_source_file(zip, file.c_str(), 0, 0);
     const zip_int64_t entry =
         source ? zip_file_add(zip, file.filename().c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+    const auto index = static_cast<zip_uint64_t>(entry);
     // Deflate's fast levels: the quiz text of a large quiz packs in half the time of the default
     // level, for an archive about a third larger.
-    if (entry < 0 || zip_set_file_compression(zip, static_cast<zip_uint64_t>(entry), ZIP_CM_DEFLATE, 3) < 0) {
+    if (entry < 0 || (!copied && zip_set_file_compression(zip, index, ZIP_CM_DEFLATE, 3) < 0) ||
+        (is_database && !MarkEntry(zip, index, database.mark))) {
       if (source && entry < 0) zip_source_free(source);
       const std::string why = zip_strerror(zip);
       zip_discard(zip);
@@ -138,6 +164,7 @@ class ZipReader {
   ZipReader(const ZipReader&) = delete;
   ZipReader& operator=(const ZipReader&) = delete;
   zip_t* get() const { return zip_; }
+  zip_t* Release() { return std::exchange(zip_, nullptr); }
 
  private:
   zip_t* zip_ = nullptr;
@@ -366,11 +393,22 @@ void TQuiz::SaveProject() {
       SaveFailed(target, Text(Msg::ProjectSaveDeclined));
     }
   }
+  // Asked while the database is still open: its revision goes into the entry's mark.
+  const std::optional<int> checked = Database ? Database->CheckedRevision() : std::nullopt;
   {
     DatabaseSuspension release(Database);
+    // Compared with the database closed and complete: any write since the file was unpacked or last
+    // archived has moved its stamp.
+    DatabaseEntryPlan database{QuizFolder / kDatabaseEntry, nullptr, {}};
+    const FileStamp stamp = FileStamp::Of(database.file);
+    if (const PackedDatabase* packed = packed_database_.get();
+        packed && !packed->damaged && (packed->unpacked ? stamp == packed->stamp : !stamp.exists)) {
+      database.from = packed;
+    }
+    database.mark = checked ? DatabaseMark(*checked) : database.from ? database.from->Mark() : std::string();
     RemoveLeftoverParts(folder, part_prefix);
     FileReplacement replacement(target, part_prefix + std::to_string(::getpid()) + ".part");
-    BuildArchive(replacement.PartPath(), files, target, Host);
+    BuildArchive(replacement.PartPath(), files, database, target, Host);
     // The old file stays under its name until the finished archive replaces it in one rename;
     // ".~pzv" is a second name for it meanwhile (a copy where the file system has no links).
     fs::remove(backup, ec);
@@ -387,9 +425,57 @@ void TQuiz::SaveProject() {
       SaveFailed(target, e.what());
     }
     fs::remove(backup, ec);
+    AdoptSavedDatabase(target, stamp, database.from ? database.from->unpacked : stamp.exists);
   }
   IntroImageInProject = HasIntroImage();
   SetModified(false);
+}
+
+void TQuiz::AdoptSavedDatabase(const fs::path& project, const FileStamp& stamp, bool unpacked) {
+  int code = 0;
+  zip_t* zip = zip_open(project.c_str(), ZIP_RDONLY, &code);
+  // Should the new file not open, the previous one stays held: it still holds what the working folder
+  // lacks, and the stamp it keeps tells the next save whether the working folder's file changed.
+  if (!zip) return;
+  const zip_int64_t index = zip_name_locate(zip, kDatabaseEntry, 0);
+  if (index < 0) {
+    zip_discard(zip);
+    packed_database_.reset();
+    return;
+  }
+  auto packed = std::make_unique<PackedDatabase>(zip, static_cast<zip_uint64_t>(index));
+  packed->unpacked = unpacked;
+  packed->stamp = stamp;
+  packed_database_ = std::move(packed);
+}
+
+DatabaseOrigin TQuiz::UnpackDatabase() {
+  PackedDatabase* packed = packed_database_.get();
+  if (!packed) return DatabaseOrigin::Loose;
+  const fs::path file = QuizFolder / kDatabaseEntry;
+  if (!packed->unpacked) {
+    packed->unpacked = true;
+    UnpackBudget budget{OpenLimits.EntryBytes, OpenLimits.TotalBytes};
+    bool too_large = false;
+    std::string error;
+    if (const int dir = OpenFolderBelow(QuizFolder, fs::path(), true); dir < 0) {
+      error = std::strerror(errno);
+    } else {
+      error = ExtractEntry(packed->Archive(), packed->Index(), dir, kDatabaseEntry, budget, too_large);
+      ::close(dir);
+    }
+    // A damaged entry cannot be copied (the copy checks it again): what could be unpacked is saved,
+    // as with any other entry.
+    packed->stamp = FileStamp::Of(file);
+    packed->damaged = !error.empty();
+    if (packed->damaged && Host) {
+      Host->ShowMessage(MessageKind::Error,
+                        TextF(Msg::UnzipErrorRaised, {"Zip", std::string(kDatabaseEntry) + ": " + error}), "");
+    }
+  }
+  if (packed->damaged) return DatabaseOrigin::Damaged;
+  if (FileStamp::Of(file) != packed->stamp) return DatabaseOrigin::Loose;
+  return packed->Mark().empty() ? DatabaseOrigin::Other : DatabaseOrigin::OwnSave;
 }
 
 void TQuiz::OpenProject() {
@@ -428,9 +514,15 @@ void TQuiz::OpenProject() {
   // in the working folder never leads the unpacking, or its clean-up, elsewhere.
   std::vector<fs::path> unpacked;
   std::string xml_bytes;
+  zip_int64_t database = -1;
   for (zip_int64_t i = 0; i < count; ++i) {
     const std::string name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
     const fs::path relative = fs::path(name);
+    if (name == kDatabaseEntry) {
+      // Left packed until it is needed (the last of equal names, as unpacking them all would leave).
+      database = i;
+      continue;
+    }
     if (name.back() == '/') {
       const int made = OpenFolderBelow(QuizFolder, relative, true);
       if (made < 0 && errors.empty()) errors = name + ": " + std::strerror(errno);
@@ -475,6 +567,9 @@ void TQuiz::OpenProject() {
     Host->ShowMessage(MessageKind::Error, TextF(Msg::UnzipErrorRaised, {"Zip", errors}), "");
   }
 
+  if (database >= 0) {
+    packed_database_ = std::make_unique<PackedDatabase>(reader.Release(), static_cast<zip_uint64_t>(database));
+  }
   if (Host) Host->ShowProgress(10, 100);
   ReadQuizXmlInPlace(xml_bytes);
   IntroImageInProject = HasIntroImage();

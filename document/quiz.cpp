@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "document/folders.h"
+#include "document/packed_database.h"
 #include "document/quiz_host.h"
 #include "document/text_helpers.h"
 #include "document/xml_nodes.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/category.h"
+#include "document/database_link.h"
 #include "document/design.h"
 #include "document/formatted_text.h"
 #include "document/grades.h"
@@ -25,6 +26,8 @@ namespace zv {
 class QuizHost;
 class OutlinePainter;
 class DatabaseLink;
+class PackedDatabase;
+struct FileStamp;
 class FolderListing;
 class OutlineView;
 enum class SurfaceCursor;
@@ -252,7 +255,12 @@ class TQuiz : public TQuizSettings {
   // on any failure the old project file stays as it was and the quiz stays modified.
   void SaveProject();
   // Fills this new quiz from Folder + FileTitle + ".pzv". Throws zv::Error (Msg::QuizFileDamaged).
+  // The results database stays packed in the project file until UnpackDatabase.
   void OpenProject();
+  // Unpacks "storage.abs" into the working folder when the project file still holds it packed (an
+  // unpacking failure is reported through the host) and says where the working folder's file came
+  // from: OwnSave only while it is, byte for byte, the entry this program's save marked.
+  DatabaseOrigin UnpackDatabase();
   // Sizes beyond which OpenProject refuses an archive as damaged, checked against what the archive
   // declares and again while unpacking. No quiz comes near them; a crafted archive of a few bytes
   // could otherwise fill the disk or, through "quiz.xml", the memory.
@@ -276,6 +284,11 @@ class TQuiz : public TQuizSettings {
   mutable std::uint64_t places_generation_ = 0;
   mutable int places_line_height_ = 0;
   const FolderListing* working_files_ = nullptr;  // the working folder, while writing
+  // The results database's entry in the project file last opened or saved; null when that file had
+  // none (or the quiz has no file yet).
+  std::unique_ptr<PackedDatabase> packed_database_;
+  // Makes the results database entry of the project just saved the one the next save copies from.
+  void AdoptSavedDatabase(const std::filesystem::path& project, const FileStamp& stamp, bool unpacked);
   // The size of the last quiz XML this quiz wrote: the next one's buffer is reserved from it, so a
   // large quiz is not copied over and over while its document grows.
   std::size_t last_xml_size_ = 0;

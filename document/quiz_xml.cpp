@@ -14,6 +14,7 @@
 
 #include "document/database_link.h"
 #include "document/folder_listing.h"
+#include "document/packed_database.h"
 #include "document/quiz.h"
 #include "document/quiz_host.h"
 #include "document/quiz_xml_parts.h"
@@ -78,7 +79,8 @@ class XmlFileOutput : public pugi::xml_writer {
 
  private:
   [[noreturn]] void Fail(int err) const {
-    throw Error(Msg::CannotWriteFile, TextF(Msg::CannotWriteFile, {target_.string()}) + " (" + std::strerror(err) + ")");
+    throw Error(Msg::CannotWriteFile,
+                TextF(Msg::CannotWriteFile, {target_.string()}) + " (" + std::strerror(err) + ")");
   }
   std::filesystem::path target_, part_;
   int fd_ = -1;
@@ -143,7 +145,13 @@ bool TQuiz::WorkingFileExists(const std::filesystem::path& path) const {
   return RegularFileExists(path);
 }
 
-std::int32_t TQuiz::GetQuizRevision() const { return Database ? Database->GetLastRevision() : 0; }
+std::int32_t TQuiz::GetQuizRevision() const {
+  // While the database is still packed, the mark of the entry names its newest revision.
+  if (packed_database_ && !packed_database_->unpacked) {
+    if (const std::optional<int> revision = packed_database_->Revision()) return *revision;
+  }
+  return Database ? Database->GetLastRevision() : 0;
+}
 
 void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream) {
   const bool preview = Host && Host->PreviewBuild();

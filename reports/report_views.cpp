@@ -115,6 +115,15 @@ ViewQuery HistoryQuery(const std::string& search, const std::string& sort) {
   return q;
 }
 
+ViewQuery HistoryKeysQuery(const std::string& sort) { return {"SELECT R_ID, R_USER FROM q_results" + sort, {}}; }
+
+std::string HistoryRowsQuery(const std::vector<std::int64_t>& ids) {
+  // Numbers only, written by this program: nothing from outside reaches the statement's text.
+  std::string sql = HistoryQuery(std::string(), std::string()).sql + " WHERE R_ID IN (";
+  for (std::size_t i = 0; i < ids.size(); ++i) sql += (i ? "," : "") + std::to_string(ids[i]);
+  return sql + ")";
+}
+
 std::string SearchPattern(const std::string& search) {
   return TrimText(search).empty() ? std::string() : "%" + search + "%";
 }
@@ -126,13 +135,19 @@ bool MatchesSearch(const std::string& pattern, const std::optional<std::string>&
 
 ViewQuery UsersQuery(std::optional<int> revision, const std::string& sort) {
   ViewQuery q;
-  const std::string filter = revision ? " WHERE R_REVISION = ?1 " : " ";
-  // Every output column carries its own name, so the sort clause and the CSV header can use it.
+  const std::string filter = revision ? " WHERE R_REVISION = ?1" : "";
+  // Per user, each distinct score and status with the user's count and best score beside it, then
+  // the statuses reached with the best score: one pass over the results, where joining a per-user
+  // summary to the distinct scores read them twice and matched every user against every other.
+  // Users and scores that are NULL never match, as in such a join. Every output column carries its
+  // own name, so the sort clause and the CSV header can use it.
   q.sql =
-      "SELECT A.R_USER AS R_USER, A.R_COUNT AS R_COUNT, A.R_MAXSCORE AS R_MAXSCORE, B.R_STATUS AS R_STATUS "
-      "FROM ( SELECT R_USER, count(*) AS R_COUNT, max(R_USERSCORE) AS R_MAXSCORE FROM q_results" +
-      filter + "GROUP BY R_USER ) AS A , ( SELECT DISTINCT R_USER, R_USERSCORE, R_STATUS FROM q_results" + filter +
-      ") AS B WHERE ( A.R_USER = B.R_USER ) AND ( A.R_MAXSCORE = B.R_USERSCORE )" + sort;
+      "SELECT R_USER, R_COUNT, R_MAXSCORE, R_STATUS FROM ( SELECT DISTINCT R_USER, R_USERSCORE, R_STATUS, "
+      "count(*) OVER (PARTITION BY R_USER) AS R_COUNT, max(R_USERSCORE) OVER (PARTITION BY R_USER) AS R_MAXSCORE "
+      "FROM q_results" +
+      filter + " ) WHERE R_USER = R_USER AND R_USERSCORE = R_MAXSCORE" + sort;
+  // A user's statuses reached with the same best score follow in one order, whatever the plan.
+  if (!sort.empty()) q.sql += ", R_STATUS";
   if (revision) q.params.emplace_back(std::int64_t{*revision});
   return q;
 }

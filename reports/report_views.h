@@ -48,6 +48,11 @@ struct ViewQuery {
 // History: every result, or those whose user contains `search` (as LIKE compares; '%' and '_'
 // typed stay wildcards) when its trimmed text is not empty.
 ViewQuery HistoryQuery(const std::string& search, const std::string& sort);
+// The History view's rows as their R_ID and R_USER, sorted by `sort` (which may name any of the view's
+// columns): what the grid holds of each row until it shows it.
+ViewQuery HistoryKeysQuery(const std::string& sort);
+// The History view's whole rows of these results, in no particular order.
+std::string HistoryRowsQuery(const std::vector<std::int64_t>& ids);
 // The History search as a LIKE pattern over R_USER, as HistoryQuery applies it; empty when the
 // search is blank and every result passes.
 std::string SearchPattern(const std::string& search);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "document/database_link.h"
 #include "document/quiz_codes.h"
 #include "document/quiz_host.h"
 
@@ -25,6 +26,9 @@ class ReportsQuiz {
   virtual void SetModified(bool value) = 0;
   // Saves the project file; it releases the database around its zip step.
   virtual void SaveProject() = 0;
+  // Puts "storage.abs" into the working folder when the project file still holds it packed, and
+  // says where the file came from. A quiz without a project file has it lying there (or not yet).
+  virtual DatabaseOrigin UnpackDatabase() { return DatabaseOrigin::Loose; }
 };
 
 class ReportsHost {

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "document/text_helpers.h"
@@ -87,6 +88,28 @@ bool SchemaIsOurs(SqlConnection& connection) {
   return true;
 }
 
+// The bounded check of a file this program saved: the database header is whole and agrees with the
+// file's size. The archive's checksum already vouched for every byte since that save; what this
+// catches is a file cut short or not a database at all. False sends the file to the full check.
+bool HeaderAgreesWithFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char header[100] = {};
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+  if (std::memcmp(header, "SQLite format 3", 16) != 0) return false;
+  const auto be32 = [&](int at) {
+    return (std::uint32_t{header[at]} << 24) | (std::uint32_t{header[at + 1]} << 16) |
+           (std::uint32_t{header[at + 2]} << 8) | std::uint32_t{header[at + 3]};
+  };
+  const std::uint32_t raw_page = (std::uint32_t{header[16]} << 8) | header[17];
+  const std::uint64_t page = raw_page == 1 ? 65536 : raw_page;
+  if (page < 512 || page > 65536 || (page & (page - 1)) != 0) return false;
+  // The page count in the header holds only when it was written by the same change as the counter.
+  if (be32(24) != be32(92) || be32(28) == 0) return false;
+  std::error_code ec;
+  const std::uint64_t size = std::filesystem::file_size(file, ec);
+  return !ec && size == page * be32(28);
+}
+
 // Compacting rewrites the whole file, seconds for a large one, so it is done only when at least a
 // quarter of the file is free pages (left by removed results). The rewrite is one transaction of the
 // rollback journal: a stop midway leaves the file as it was before.
@@ -110,16 +133,38 @@ void ResultsDatabase::Connect(bool create) {
   connection_.Exec("PRAGMA journal_mode=DELETE");
 }
 
+void ResultsDatabase::OpenWhenNeeded(const std::filesystem::path& working_folder) {
+  CloseDatabase();
+  file_ = working_folder / kResultsDatabaseFile;
+  pending_ = true;
+}
+
+bool ResultsDatabase::Connected() {
+  if (pending_) {
+    pending_ = false;
+    try {
+      OpenDatabase(file_.parent_path());
+    } catch (const Error& e) {
+      host_.ShowMessage(MessageKind::Error, e.what(), "");
+    }
+  }
+  return connection_.IsOpen();
+}
+
 void ResultsDatabase::OpenDatabase(const std::filesystem::path& working_folder) {
   CloseDatabase();
   file_ = working_folder / kResultsDatabaseFile;
+  const DatabaseOrigin origin = quiz_.UnpackDatabase();
   std::error_code ec;
   const bool existed = std::filesystem::exists(file_, ec);
   bool foreign_objects = false;
   try {
+    // The engine's check reads every page of the file: seconds for a large one, so it is kept for
+    // files that did not come from this program's own save.
+    const bool bounded = existed && origin == DatabaseOrigin::OwnSave && HeaderAgreesWithFile(file_);
     Connect(!existed);
     bool sound = true;
-    {
+    if (!bounded) {
       SqlStatement check(connection_, "PRAGMA quick_check");
       sound = check.Step() && check.Text(0) == "ok";
     }
@@ -152,6 +197,7 @@ void ResultsDatabase::OpenDatabase(const std::filesystem::path& working_folder) 
 }
 
 void ResultsDatabase::CloseDatabase() {
+  pending_ = false;
   EndResults();
   connection_.Close();
   suspended_ = false;
@@ -326,6 +372,11 @@ int ResultsDatabase::GetLastRevision() {
   SqlStatement max(connection_, "SELECT MAX(V_ID) AS VMAX FROM q_revisions");
   if (!max.Step() || max.IsNull(0)) return 0;
   return static_cast<int>(max.Int(0));
+}
+
+std::optional<int> ResultsDatabase::CheckedRevision() {
+  if (!connection_.IsOpen()) return std::nullopt;
+  return GetLastRevision();
 }
 
 std::string ResultsDatabase::BuildRevisionXml() {

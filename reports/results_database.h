@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -36,13 +37,19 @@ class ResultsDatabase : public DatabaseLink {
   // file the engine cannot read (older projects carry one of another database format) is left
   // untouched: the author is told that its results cannot be shown and the database stays
   // disconnected.
+  // A file this program saved after checking it (the quiz says so) gets a bounded check of its
+  // header and schema; any other file the engine's check of every page.
   void OpenDatabase(const std::filesystem::path& working_folder);
+  // The same, put off until something asks for the database (Connected and every call that reads or
+  // writes it), so opening a project does not pay for its results.
+  void OpenWhenNeeded(const std::filesystem::path& working_folder);
   void CloseDatabase();
   // Release the file around the project's zip step, so the archive holds it closed and complete.
   void SuspendDatabase() override;
   void ResumeDatabase() override;
 
-  bool Connected() const { return connection_.IsOpen(); }
+  // Opens a database put off by OpenWhenNeeded; true while the file is connected.
+  bool Connected();
   // True when the project's file could not be read as a results database.
   bool Unreadable() const { return unreadable_; }
   const std::filesystem::path& FileName() const { return file_; }
@@ -73,6 +80,7 @@ class ResultsDatabase : public DatabaseLink {
 
   // The highest revision number, 0 when there is none.
   int GetLastRevision() override;
+  std::optional<int> CheckedRevision() override;
   // The revision text of the open quiz; empty when it cannot be built.
   std::string BuildRevisionXml();
   // Stores the quiz as the next revision when it collects results and differs from the newest
@@ -100,6 +108,7 @@ class ResultsDatabase : public DatabaseLink {
   std::filesystem::path file_;
   bool suspended_ = false;
   bool unreadable_ = false;
+  bool pending_ = false;  // OpenWhenNeeded's file, not opened yet
 };
 
 // Releases the database for as long as it lives and reconnects it on every way out, also when the

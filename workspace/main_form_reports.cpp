@@ -21,7 +21,7 @@ void MainFormReports::Open(TQuiz& quiz) {
   frame_ = std::make_unique<TReportsFrame>(*link_, *this, page_);
   page_->layout()->addWidget(frame_.get());
   quiz.Database = &frame_->Database();
-  frame_->OpenDatabase();
+  frame_->OpenDatabase(true);
   frame_->UpdateCustomFieldColumn();
 }
 

@@ -20,6 +20,8 @@ std::string QuizReportsLink::WriteQuizXml() {
 void QuizReportsLink::SetModified(bool value) { quiz_.SetModified(value); }
 void QuizReportsLink::SaveProject() { quiz_.SaveProject(); }
 
+DatabaseOrigin QuizReportsLink::UnpackDatabase() { return quiz_.UnpackDatabase(); }
+
 std::filesystem::path QuizReportsLink::WorkingFolder() const { return quiz_.QuizFolder; }
 bool QuizReportsLink::ScorevaultPreset() const { return quiz_.ScorevaultPreset; }
 std::string QuizReportsLink::ScorevaultUrl() const { return quiz_.ScorevaultUrl; }

@@ -18,6 +18,7 @@ class QuizReportsLink : public ReportsPageQuiz {
   std::string WriteQuizXml() override;
   void SetModified(bool value) override;
   void SaveProject() override;
+  DatabaseOrigin UnpackDatabase() override;
 
   std::filesystem::path WorkingFolder() const override;
   bool ScorevaultPreset() const override;

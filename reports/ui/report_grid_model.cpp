@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <unordered_map>
 
@@ -17,13 +18,79 @@ ReportGridModel::ReportGridModel(ReportView view, QObject* parent) : QAbstractTa
   query_columns_.assign(titles_.size(), -1);
 }
 
+namespace {
+// Rows read at once around a row the grid asks for: a screenful or two each way.
+constexpr int kReadBefore = 64;
+constexpr int kReadAfter = 192;
+}  // namespace
+
 void ReportGridModel::SetTable(QueryTable table) {
   beginResetModel();
+  reader_ = nullptr;
+  unread_.clear();
   table_ = std::move(table);
   const auto columns = ViewColumns(view_);
   for (std::size_t c = 0; c < columns.size(); ++c) query_columns_[c] = QueryColumn(columns[c].field);
   shown_ = Filtered();
   endResetModel();
+}
+
+void ReportGridModel::SetKeys(const QueryTable& keys, RowReader reader) {
+  beginResetModel();
+  reader_ = std::move(reader);
+  table_ = reader_ ? reader_({}) : QueryTable{};
+  const int id = QueryColumn("R_ID"), user = QueryColumn("R_USER");
+  const std::size_t width = table_.columns.size();
+  table_.rows.reserve(keys.rows.size());
+  for (const auto& key : keys.rows) {
+    auto& row = table_.rows.emplace_back(width);
+    if (id >= 0 && !key.empty()) row[static_cast<std::size_t>(id)] = key[0];
+    if (user >= 0 && key.size() > 1) row[static_cast<std::size_t>(user)] = key[1];
+  }
+  unread_.assign(table_.rows.size(), 1);
+  const auto columns = ViewColumns(view_);
+  for (std::size_t c = 0; c < columns.size(); ++c) query_columns_[c] = QueryColumn(columns[c].field);
+  shown_ = Filtered();
+  endResetModel();
+}
+
+const std::vector<std::optional<std::string>>& ReportGridModel::Row(int shown_row) const {
+  const auto held = static_cast<std::size_t>(shown_[static_cast<std::size_t>(shown_row)]);
+  if (!unread_.empty() && unread_[held]) ReadAround(shown_row);
+  return table_.rows[held];
+}
+
+void ReportGridModel::ReadAround(int shown_row) const {
+  const int id = QueryColumn("R_ID");
+  if (!reader_ || id < 0) return;
+  const int first = std::max(0, shown_row - kReadBefore);
+  const int last = std::min(rowCount(), shown_row + kReadAfter);
+  std::unordered_map<std::string, std::size_t> wanted;
+  std::vector<std::int64_t> ids;
+  for (int r = first; r < last; ++r) {
+    const auto held = static_cast<std::size_t>(shown_[static_cast<std::size_t>(r)]);
+    if (!unread_[held]) continue;
+    // Read or not, a row is asked for once: a failed read leaves its keys.
+    unread_[held] = 0;
+    const std::string key = table_.rows[held][static_cast<std::size_t>(id)].value_or(std::string());
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), value);
+    if (ec != std::errc() || end != key.data() + key.size()) continue;
+    wanted.emplace(key, held);
+    ids.push_back(value);
+  }
+  if (ids.empty()) return;
+  QueryTable read = reader_(ids);
+  if (read.columns.empty()) {
+    // The database is away (released for a save): the rows are asked for again when next shown.
+    for (const auto& [key, held] : wanted) unread_[held] = 1;
+    return;
+  }
+  if (read.columns != table_.columns) return;
+  for (auto& row : read.rows) {
+    const auto found = wanted.find(row[static_cast<std::size_t>(id)].value_or(std::string()));
+    if (found != wanted.end()) table_.rows[found->second] = std::move(row);
+  }
 }
 
 void ReportGridModel::SetSearch(const std::string& search) {
@@ -69,6 +136,7 @@ void ReportGridModel::MergeNewest(QueryTable fresh) {
     auto& old = table_.rows[static_cast<std::size_t>(found->second)];
     filter_changed = filter_changed || Matches(old) != Matches(row);
     old = std::move(row);
+    if (!unread_.empty()) unread_[static_cast<std::size_t>(found->second)] = 0;
     replaced = true;
   }
   if (filter_changed) {
@@ -88,8 +156,8 @@ void ReportGridModel::MergeNewest(QueryTable fresh) {
   for (const auto& row : added) passing += Matches(row) ? 1 : 0;
   if (passing > 0) beginInsertRows(QModelIndex(), 0, passing - 1);
   const int count = static_cast<int>(added.size());
-  table_.rows.insert(table_.rows.begin(), std::make_move_iterator(added.begin()),
-                     std::make_move_iterator(added.end()));
+  table_.rows.insert(table_.rows.begin(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+  if (!unread_.empty()) unread_.insert(unread_.begin(), static_cast<std::size_t>(count), 0);
   std::vector<int> shown;
   shown.reserve(shown_.size() + static_cast<std::size_t>(passing));
   for (int r = 0; r < count; ++r) {
@@ -104,7 +172,7 @@ QueryTable ReportGridModel::ShownTable() const {
   QueryTable shown;
   shown.columns = table_.columns;
   shown.rows.reserve(shown_.size());
-  for (int r : shown_) shown.rows.push_back(table_.rows[static_cast<std::size_t>(r)]);
+  for (int r = 0; r < rowCount(); ++r) shown.rows.push_back(Row(r));
   return shown;
 }
 
@@ -125,8 +193,12 @@ int ReportGridModel::RowOfId(int id) const {
   const std::string wanted = std::to_string(id);
   const int c = QueryColumn("R_ID");
   if (c < 0) return -1;
+  // The held keys suffice: no row is read to find one.
   for (int r = 0; r < rowCount(); ++r) {
-    if (Row(r)[static_cast<std::size_t>(c)] == wanted) return r;
+    if (table_.rows[static_cast<std::size_t>(shown_[static_cast<std::size_t>(r)])][static_cast<std::size_t>(c)] ==
+        wanted) {
+      return r;
+    }
   }
   return -1;
 }

@@ -3,8 +3,14 @@
 // memory (so the database can be released at any time), shown through the view's columns and
 // cell texts, with every second row slightly shaded. The History search filters the held rows
 // here, so a keystroke never goes back to the database.
+//
+// The History view of a large database holds, for each row, only its R_ID and R_USER in the order
+// the database sorted them (SetKeys): the other cells are read in windows around the rows the grid
+// asks for, so the page shows its first rows without reading every result.
 
 #include <QAbstractTableModel>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "reports/report_views.h"
@@ -17,6 +23,11 @@ class ReportGridModel : public QAbstractTableModel {
 
   // All rows of the view's statement; the search in force still applies.
   void SetTable(QueryTable table);
+  // Reads the whole rows of these R_IDs (in any order; the columns even when there are none).
+  using RowReader = std::function<QueryTable(const std::vector<std::int64_t>& ids)>;
+  // The rows as their R_ID and R_USER (`keys`, in the order shown); the other cells are read by
+  // `reader` when first needed. The search in force still applies.
+  void SetKeys(const QueryTable& keys, RowReader reader);
   // Shows only the rows whose R_USER matches as the History search does (all of them when blank).
   void SetSearch(const std::string& search);
   // Rows read again after they were stored: each replaces the held row with its R_ID, and the
@@ -44,14 +55,19 @@ class ReportGridModel : public QAbstractTableModel {
   bool Matches(const std::vector<std::optional<std::string>>& row) const;
   // The indexes of the held rows that the search lets through.
   std::vector<int> Filtered() const;
-  const std::vector<std::optional<std::string>>& Row(int shown_row) const {
-    return table_.rows[static_cast<std::size_t>(shown_[static_cast<std::size_t>(shown_row)])];
-  }
+  // The held row, read first when only its keys are held.
+  const std::vector<std::optional<std::string>>& Row(int shown_row) const;
+  // Reads the held rows around the shown row that only have their keys.
+  void ReadAround(int shown_row) const;
 
   ReportView view_;
-  QueryTable table_;
+  // Rows not read yet hold only their R_ID and R_USER (unread_ marks them); reading fills them in
+  // place, which changes nothing the grid shows of them, hence `mutable`.
+  mutable QueryTable table_;
+  mutable std::vector<char> unread_;  // per held row; empty when every row is read
+  RowReader reader_;
   std::string search_;
-  std::vector<int> shown_;  // per grid row, its row in table_
+  std::vector<int> shown_;          // per grid row, its row in table_
   std::vector<int> query_columns_;  // per grid column, its index in the query (-1 when missing)
   std::vector<QString> titles_;
 };

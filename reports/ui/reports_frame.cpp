@@ -410,7 +410,7 @@ void TReportsFrame::ClearFilters() {
 
 // ---- Opening and closing
 
-void TReportsFrame::OpenDatabase() {
+void TReportsFrame::OpenDatabase(bool when_needed) {
   {
     const QSignalBlocker block(tab_set_);
     tab_set_->setCurrentIndex(0);
@@ -426,14 +426,31 @@ void TReportsFrame::OpenDatabase() {
     sort_state_[i] = SortState::None;
     grids_[i]->horizontalHeader()->setSortIndicatorShown(false);
   }
+  if (when_needed) {
+    db_.OpenWhenNeeded(quiz_.WorkingFolder());
+    views_pending_ = true;
+    return;
+  }
+  views_pending_ = false;
   try {
     db_.OpenDatabase(quiz_.WorkingFolder());
   } catch (const Error& e) {
     ShowError(e.what());
   }
+  ShowOpenedDatabase();
+}
+
+void TReportsFrame::ShowOpenedDatabase() {
   UpdateRevisionLabel();
   RefreshHistory(-1);
   TabSetClick(0);
+}
+
+void TReportsFrame::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!views_pending_) return;
+  views_pending_ = false;
+  ShowOpenedDatabase();
 }
 
 void TReportsFrame::CloseDatabase() {
@@ -483,7 +500,11 @@ void TReportsFrame::Fill(ReportView view, const ViewQuery& query, int select_row
   }
   QTableView* grid = grids_[i];
   grid->setUpdatesEnabled(false);
-  models_[i]->SetTable(std::move(table));
+  if (view == ReportView::History) {
+    models_[i]->SetKeys(table, [this](const std::vector<std::int64_t>& ids) { return ReadHistoryRows(ids); });
+  } else {
+    models_[i]->SetTable(std::move(table));
+  }
   const bool empty = models_[i]->rowCount() == 0;
   if (!empty) {
     const int row = std::clamp(select_row, 0, models_[i]->rowCount() - 1);
@@ -504,9 +525,29 @@ int TReportsFrame::CurrentHistoryId() const {
 
 void TReportsFrame::RefreshHistory(int result_id) {
   if (result_id == 0) result_id = CurrentHistoryId();
-  // Every result is read; the model applies the search.
-  Fill(ReportView::History, HistoryQuery(std::string(), sort_[0]), 0);
+  // Every result's keys are read, sorted by the database; the model applies the search and reads
+  // the rest of a row when the grid shows it.
+  Fill(ReportView::History, HistoryKeysQuery(sort_[0]), 0);
   ShowHistoryRow(result_id);
+}
+
+QueryTable TReportsFrame::ReadHistoryRows(const std::vector<std::int64_t>& ids) {
+  // Released for a save, the database gives nothing (not even columns): the rows are asked again.
+  if (!db_.Connected()) return {};
+  try {
+    return db_.Query(HistoryRowsQuery(ids));
+  } catch (const Error& e) {
+    // Said once the grid has finished painting; the rows keep their keys.
+    QMetaObject::invokeMethod(
+        this, [this, text = std::string(e.what())] { ShowError(TextF(Msg::ResultsDatabaseError, {text})); },
+        Qt::QueuedConnection);
+    QueryTable columns_only;
+    try {
+      columns_only.columns = db_.Query(HistoryRowsQuery({})).columns;
+    } catch (const Error&) {
+    }
+    return columns_only;
+  }
 }
 
 void TReportsFrame::ShowHistoryRow(int result_id) {
@@ -535,11 +576,8 @@ void TReportsFrame::ShowFetchedResults() {
   }
   // Newest first: the arrived results are read alone and go in at the top, the rows the author
   // selected and the search stay as they are.
-  std::string sql = std::string(kHistorySelect) + " WHERE R_ID IN (";
-  for (std::size_t i = 0; i < ids.size(); ++i) sql += (i ? "," : "") + std::to_string(ids[i]);
-  sql += ")";
   try {
-    model->MergeNewest(db_.Query(sql));
+    model->MergeNewest(db_.Query(HistoryRowsQuery({ids.begin(), ids.end()})));
   } catch (const Error& e) {
     ShowError(TextF(Msg::ResultsDatabaseError, {e.what()}));
   }

@@ -38,7 +38,10 @@ class TReportsFrame : public QWidget, private SyncTarget {
   // The database, for the quiz's release around the project save and for the export.
   ResultsDatabase& Database() { return db_; }
 
-  void OpenDatabase();
+  // Opens the project's database and fills the History view. With `when_needed` both wait until the
+  // page is first shown or something asks for the database, so opening a project does not pay for
+  // its results.
+  void OpenDatabase(bool when_needed = false);
   void CloseDatabase();
   void SuspendDatabase() { db_.SuspendDatabase(); }
   void ResumeDatabase() { db_.ResumeDatabase(); }
@@ -105,6 +108,7 @@ class TReportsFrame : public QWidget, private SyncTarget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // SyncTarget
@@ -130,6 +134,8 @@ class TReportsFrame : public QWidget, private SyncTarget {
   QTableView* BuildGrid(ReportView view);
   QToolButton* ToolButton(const QIcon& icon, const QString& hint, const QString& text = QString());
   void Fill(ReportView view, const ViewQuery& query, int select_row);
+  // The History view's rows of these results, read when the grid first shows them.
+  QueryTable ReadHistoryRows(const std::vector<std::int64_t>& ids);
   // The R_ID of the History view's current row, -1 when none.
   int CurrentHistoryId() const;
   // Shows the History grid (or its notice when empty) with the result's row current, the first
@@ -139,6 +145,8 @@ class TReportsFrame : public QWidget, private SyncTarget {
   void ShowFetchedResults();
   void HeaderClicked(ReportView view, int column);
   void FitColumns(ReportView view);
+  // The revision label and the History view of the database just opened.
+  void ShowOpenedDatabase();
   void ClearFilters();
   void PollTransport();
   // The store and quiz a synchronisation stamp belongs to.
@@ -183,6 +191,7 @@ class TReportsFrame : public QWidget, private SyncTarget {
   QToolButton* bt_sync_ = nullptr;
   std::function<void(const QString&)> show_report_;
   bool closing_ = false;
+  bool views_pending_ = false;  // the History view waits for the page to be shown
 };
 
 }  // namespace zv

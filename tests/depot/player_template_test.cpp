@@ -1140,6 +1140,7 @@ class QuietHost : public zv::ReportsHost {
 class ThirdRevision : public zv::DatabaseLink {
  public:
   int GetLastRevision() override { return 3; }
+  std::optional<int> CheckedRevision() override { return 3; }
   void SuspendDatabase() override {}
   void ResumeDatabase() override {}
 };

@@ -1,6 +1,7 @@
 #pragma once
 // A results database stand-in that counts how the project save releases and reconnects it.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,13 @@ namespace zv_test {
 class FakeDatabaseLink : public zv::DatabaseLink {
  public:
   int last_revision = 0;
+  // What CheckedRevision answers: none stands for a database not open.
+  std::optional<int> checked_revision;
   bool suspended = false;
   std::vector<std::string> calls;
 
   int GetLastRevision() override { return last_revision; }
+  std::optional<int> CheckedRevision() override { return checked_revision; }
   void SuspendDatabase() override {
     calls.push_back("Suspend");
     suspended = true;

@@ -151,12 +151,138 @@ TEST_F(ProjectFile, SavedProjectOpensUnchanged) {
   EXPECT_FALSE(back->Modified);
   EXPECT_FALSE(fs::exists(back->QuizFolder / "quiz.xml"));
   EXPECT_EQ(ReadFileBytes(back->QuizFolder / "ua.txt"), "alice,secret1\nbob,p\xE9ss\n");
+  // The results database stays packed until it is asked for.
+  EXPECT_FALSE(fs::exists(back->QuizFolder / "storage.abs"));
+  EXPECT_EQ(back->UnpackDatabase(), DatabaseOrigin::Other);
   for (const std::string name : {"storage.abs", "grade1.mp3", "pattern.jpg", "Pipe.php"}) {
     EXPECT_EQ(ReadFileBytes(back->QuizFolder / name), ReadFileBytes(quiz->QuizFolder / name)) << name;
   }
   const TQuestion& video = *back->Categories[0]->Questions[2];
   EXPECT_EQ(video.MediaType, zv::TMediaType::Video);
   EXPECT_EQ(ReadFileBytes(video.GetMediaFileName()), "video");
+}
+
+// How the project file holds "storage.abs": its compression method, bytes and comment.
+struct ArchivedDatabase {
+  zip_uint16_t method = 0xFFFF;
+  std::string bytes, comment;
+};
+
+ArchivedDatabase DatabaseEntry(const fs::path& project) {
+  ArchivedDatabase entry;
+  int code = 0;
+  zip_t* zip = zip_open(project.c_str(), ZIP_RDONLY, &code);
+  if (!zip) return entry;
+  const zip_int64_t index = zip_name_locate(zip, "storage.abs", 0);
+  zip_stat_t st;
+  if (index >= 0 && zip_stat_index(zip, index, 0, &st) == 0) {
+    entry.method = st.comp_method;
+    entry.bytes.resize(st.size);
+    zip_file_t* file = zip_fopen_index(zip, index, 0);
+    if (file && zip_fread(file, entry.bytes.data(), st.size) != static_cast<zip_int64_t>(st.size)) entry.bytes = "?";
+    if (file) zip_fclose(file);
+    zip_uint32_t length = 0;
+    if (const char* comment = zip_file_get_comment(zip, index, &length, 0)) entry.comment.assign(comment, length);
+  }
+  zip_discard(zip);
+  return entry;
+}
+
+// Stores the project's database entry without compression, as another program may have written it:
+// a save that packs the database again deflates it, one that copies the entry keeps it stored.
+void StoreDatabaseUncompressed(const fs::path& project) {
+  int code = 0;
+  zip_t* zip = zip_open(project.c_str(), 0, &code);
+  ASSERT_TRUE(zip);
+  const zip_int64_t index = zip_name_locate(zip, "storage.abs", 0);
+  ASSERT_GE(index, 0);
+  ASSERT_EQ(zip_set_file_compression(zip, index, ZIP_CM_STORE, 0), 0);
+  ASSERT_EQ(zip_close(zip), 0);
+}
+
+// The sample quiz saved as `title` with `results` as its database, stored without compression.
+fs::path SaveWithDatabase(TQuiz& quiz, const fs::path& projects, const std::string& title, const std::string& results) {
+  zv_test::BuildSampleQuiz(quiz, {.media_files = false});
+  zv_test::WriteFile(quiz.QuizFolder / "storage.abs", results);
+  quiz.Folder = projects.string() + "/";
+  quiz.FileTitle = title;
+  quiz.SetModified(true);
+  quiz.SaveProject();
+  const fs::path project = projects / (title + ".pzv");
+  StoreDatabaseUncompressed(project);
+  return project;
+}
+
+// A save whose results did not change copies the database entry as the project file holds it, whether
+// the database was unpacked meanwhile or not; the first write to the file makes the next save pack it
+// again. The entry's mark names the revision of a database the program had open.
+TEST_F(ProjectFile, UnchangedDatabaseEntryIsCopiedAsItIs) {
+  const fs::path project = SaveWithDatabase(*quiz, projects, "Results", "results as first saved");
+  ASSERT_EQ(DatabaseEntry(project).method, ZIP_CM_STORE);
+
+  auto back = Open("Results");
+  back->Database = &database;
+  EXPECT_FALSE(fs::exists(back->QuizFolder / "storage.abs")) << "opening leaves the database packed";
+  back->Title = "Edited once";
+  back->SetModified(true);
+  back->SaveProject();
+  ArchivedDatabase entry = DatabaseEntry(project);
+  EXPECT_EQ(entry.method, ZIP_CM_STORE) << "the entry was packed again";
+  EXPECT_EQ(entry.bytes, "results as first saved");
+  EXPECT_EQ(entry.comment, "");
+  EXPECT_FALSE(fs::exists(back->QuizFolder / "storage.abs"));
+
+  // Unpacked and opened but not written: still copied, now with the open database's mark.
+  EXPECT_EQ(back->UnpackDatabase(), DatabaseOrigin::Other);
+  EXPECT_EQ(ReadFileBytes(back->QuizFolder / "storage.abs"), "results as first saved");
+  database.checked_revision = 3;
+  back->Title = "Edited twice";
+  back->SetModified(true);
+  back->SaveProject();
+  entry = DatabaseEntry(project);
+  EXPECT_EQ(entry.method, ZIP_CM_STORE);
+  EXPECT_EQ(entry.bytes, "results as first saved");
+  EXPECT_EQ(entry.comment, "zentrova-results revision=3");
+
+  // A write of the same size within the same clock tick still shows: the file's stamp covers its
+  // first bytes, where the database engine counts its changes.
+  WriteFileAtomic(back->QuizFolder / "storage.abs", "RESULTS as first saved");
+  database.checked_revision = 4;
+  back->SetModified(true);
+  back->SaveProject();
+  entry = DatabaseEntry(project);
+  EXPECT_EQ(entry.method, ZIP_CM_DEFLATE);
+  EXPECT_EQ(entry.bytes, "RESULTS as first saved");
+  EXPECT_EQ(entry.comment, "zentrova-results revision=4");
+
+  // The mark answers the revision while the database stays packed, and tells its origin once unpacked.
+  auto again = Open("Results");
+  EXPECT_EQ(again->GetQuizRevision(), 4);
+  EXPECT_FALSE(fs::exists(again->QuizFolder / "storage.abs"));
+  EXPECT_EQ(again->UnpackDatabase(), DatabaseOrigin::OwnSave);
+  WriteFileAtomic(again->QuizFolder / "storage.abs", "written since");
+  EXPECT_EQ(again->UnpackDatabase(), DatabaseOrigin::Loose);
+}
+
+// An entry whose bytes fail the archive's checksum is reported when it is unpacked, and the project
+// still saves, with what could be unpacked.
+TEST_F(ProjectFile, DamagedDatabaseEntryIsKeptAsItIs) {
+  const fs::path project = SaveWithDatabase(*quiz, projects, "Damaged", "results-results-results");
+  std::string bytes = ReadFileBytes(project);
+  const std::size_t at = bytes.find("results-results-results");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] = 'R';
+  WriteFileAtomic(project, bytes);
+
+  auto back = Open("Damaged");
+  host.calls.clear();
+  EXPECT_EQ(back->UnpackDatabase(), DatabaseOrigin::Damaged);
+  EXPECT_EQ(std::count_if(host.calls.begin(), host.calls.end(),
+                          [](const std::string& call) { return call.find("storage.abs") != std::string::npos; }),
+            1);
+  back->SetModified(true);
+  back->SaveProject();
+  EXPECT_EQ(DatabaseEntry(project).bytes, "Results-results-results");
 }
 
 TEST_F(ProjectFile, FailedSaveKeepsTheOldProject) {
@@ -420,8 +546,8 @@ TEST_F(ProjectFile, ArchiveLargerThanTheFreeSpaceIsRefusedUpFront) {
     ADD_FAILURE() << "opened";
   } catch (const Error& e) {
     EXPECT_EQ(e.id(), Msg::ProjectNoSpace);
-    EXPECT_EQ(std::string(e.what()).rfind("There is not enough free disk space to open this project: it unpacks to 1 MB in ",
-                                          0),
+    EXPECT_EQ(std::string(e.what()).rfind(
+                  "There is not enough free disk space to open this project: it unpacks to 1 MB in ", 0),
               0u)
         << e.what();
   }

@@ -33,6 +33,7 @@ class FakeQuiz : public ReportsQuiz {
   // Releases the database like the project save, copies "storage.abs" to `archive` as the zip step
   // would, then reconnects and clears the modified flag.
   void SaveProject() override;
+  DatabaseOrigin UnpackDatabase() override { return origin; }
 
   std::string quiz_id = "0123456789ABCDEF0123456789ABCDEF";
   bool reporting_enabled = true;
@@ -41,6 +42,7 @@ class FakeQuiz : public ReportsQuiz {
   std::string quiz_xml;
   bool fail_quiz_xml = false;
   bool modified = false;
+  DatabaseOrigin origin = DatabaseOrigin::Loose;  // where the quiz says "storage.abs" came from
   int saves = 0;
   ResultsDatabase* db = nullptr;
   std::filesystem::path archive;

@@ -137,6 +137,79 @@ TEST(ResultsDatabaseFile, DatabaseHoldingMoreThanOurTablesIsRefused) {
   }
 }
 
+// The engine's check of every page runs for a file that did not come from this program's own save;
+// one that did (its bytes vouched for by the archive's checksum) gets the bounded check of its header
+// and schema, which still finds a file cut short.
+TEST(ResultsDatabaseFile, OnlyFilesFromElsewhereGetTheWholeFileCheck) {
+  TempFolder made;
+  {
+    FakeQuiz quiz;
+    FakeHost host;
+    ResultsDatabase db(quiz, host);
+    db.OpenDatabase(made.path());
+    db.BeginResults();
+    const std::string result = FixtureText("result.xml");
+    for (int i = 0; i < 200; ++i) {
+      ASSERT_GT(db.ImportResultXml(Replaced(result, "<session>", "<session>" + std::to_string(i)), false), 0);
+    }
+    db.EndResults();
+  }
+  const std::string whole = ReadFileBytes(made.path() / "storage.abs");
+  const std::size_t page = 4096, pages = whole.size() / page;
+  ASSERT_GE(pages, 8u);
+  std::string deep_damage = whole;  // a page in the middle of the results overwritten
+  deep_damage.replace(page * (pages / 2), page, std::string(page, '¥'));
+  const std::string cut_short = whole.substr(0, whole.size() - page);
+
+  struct Case {
+    const char* what;
+    DatabaseOrigin origin;
+    const std::string* file;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"own save, sound", DatabaseOrigin::OwnSave, &whole, true},
+      {"own save, damaged inside: the archive's checksum vouched for it", DatabaseOrigin::OwnSave, &deep_damage, true},
+      {"own save, cut short", DatabaseOrigin::OwnSave, &cut_short, false},
+      {"another program's, damaged inside", DatabaseOrigin::Other, &deep_damage, false},
+      {"lying in the working folder, damaged inside", DatabaseOrigin::Loose, &deep_damage, false},
+      {"another program's, sound", DatabaseOrigin::Other, &whole, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    FakeQuiz quiz;
+    FakeHost host;
+    quiz.origin = c.origin;
+    WriteFileAtomic(folder.path() / "storage.abs", *c.file);
+    ResultsDatabase db(quiz, host);
+    db.OpenDatabase(folder.path());
+    EXPECT_EQ(db.Connected(), c.opens);
+    EXPECT_EQ(db.Unreadable(), !c.opens);
+    EXPECT_EQ(host.messages.size(), c.opens ? 0u : 1u);
+    db.CloseDatabase();
+    EXPECT_EQ(ReadFileBytes(folder.path() / "storage.abs"), *c.file);
+  }
+}
+
+// Put off, the database is opened (and the quiz asked to unpack it) by the first call that needs it.
+TEST(ResultsDatabaseFile, OpeningWhenNeededWaitsForTheFirstUse) {
+  TempFolder folder;
+  FakeQuiz quiz;
+  FakeHost host;
+  ResultsDatabase db(quiz, host);
+  db.OpenWhenNeeded(folder.path());
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "storage.abs"));
+  EXPECT_FALSE(db.CheckedRevision());
+  db.SuspendDatabase();
+  db.ResumeDatabase();
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "storage.abs"));
+  EXPECT_EQ(db.GetLastRevision(), 0);
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "storage.abs"));
+  EXPECT_EQ(db.CheckedRevision(), 0);
+  EXPECT_TRUE(host.messages.empty());
+}
+
 TEST(ResultsDatabaseFile, EarlierDatabaseOpensAndImportsThroughTheIndex) {
   TempFolder folder;
   FakeQuiz quiz;

@@ -4,19 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QByteArray>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 
+#include "depot/php_server.h"
 #include "document/quiz.h"
 #include "main_form_fixture.h"
+#include "platform/atomic_file.h"
 #include "qt_test_app.h"
 #include "reports/results_database.h"
 #include "reports/ui/reports_frame.h"
+#include "test_time.h"
 #include "workspace/quiz_reports_link.h"
 
 namespace {
@@ -126,9 +132,106 @@ TEST_F(ReportsPageInMainForm, ImportedResultSurvivesSaveAndReopen) {
 
   f.itClose->trigger();
   ASSERT_TRUE(f.OpenProjectFile(project));
+  // The results are read when the page is shown.
+  f.btQuizReports->trigger();
   EXPECT_EQ(HistoryUsers(), (std::vector<std::string>{"cid", "bob", "ann"}));
   EXPECT_EQ(Frame().Model(ReportView::History)->Value(2, "R_USERSCORE"), "80");
   EXPECT_TRUE(dialogs->messages.empty());
+}
+
+// Opening a project leaves its results packed, and a save copies them from the previous file while
+// they are unchanged; so every road that writes the database must reach the next save. Each road runs
+// on a reopened project whose database is still packed (the road opens it), then the project is
+// edited, saved, closed and opened again.
+TEST_F(ReportsPageInMainForm, EveryWriteOfTheResultsReachesTheNextSave) {
+  zv::TMainForm& f = MakeForm();
+  NewSavedQuiz("roads");
+  const QString project = InMyQuizzes("roads.pzv");
+  Frame().SetReportShower([](const QString&) {});
+  Frame().OpenResultFiles({ResultFile("ann"), ResultFile("bob")});
+  ASSERT_EQ(HistoryUsers(), (std::vector<std::string>{"bob", "ann"}));
+
+  // The quiz's results store, holding one result a round brings in.
+  const fs::path store_root = InMyQuizzes("server").toStdString();
+  const fs::path storage = store_root / "quiz" / "storage";
+  fs::create_directories(storage);
+  fs::copy_file(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", storage / "pipe.php");
+  // The key the export deploys beside the script; it stays the quiz's own through saves.
+  zv::WriteFileAtomic(storage / ("readkey-" + Quiz().QuizId + ".php"), "<?php\nreturn '" + Quiz().ReadKey + "';\n");
+  zv::testing::PhpServer server(ZV_PHP, store_root);
+  ASSERT_TRUE(server.Running());
+  const std::string pipe = "http://127.0.0.1:" + std::to_string(server.Port()) + "/quiz/storage/pipe.php";
+  const auto stored = server.Post("/quiz/storage/pipe.php", {{"action", "store"},
+                                                             {"quizid", Quiz().QuizId},
+                                                             {"session", "S-dan"},
+                                                             {"result", ResultXml(Quiz().QuizId, "S-dan", "dan")}});
+  ASSERT_EQ(stored.status, 200) << stored.body;
+  const auto synchronise = [&] {
+    Quiz().ReportingEnabled = true;
+    Quiz().ReportingMethod = zv::TReportingMethod::Scorevault;
+    Quiz().ScorevaultPreset = false;
+    Quiz().ScorevaultUrl = pipe;
+    f.btQuizReports->trigger();
+    QTest::mouseClick(Frame().SyncButton(), Qt::LeftButton);
+    const int limit = zv_test::ScaledMs(30000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Frame().Transport().Busy(); }, limit))
+        << "the round was still running after " << limit << " ms";
+    QApplication::processEvents();
+    EXPECT_TRUE(Frame().StatusLabel()->isHidden()) << Frame().StatusLabel()->text().toStdString();
+  };
+  struct Road {
+    const char* what;
+    std::function<void()> run;
+    std::vector<std::string> users;  // the History view after the reopen
+    int revision;                    // the newest stored revision after the reopen
+  };
+  const std::vector<Road> roads = {
+      {"no road: the results are copied as they are", [] {}, {"bob", "ann"}, 0},
+      {"the page shown: the results are unpacked but not written",
+       [&] { f.btQuizReports->trigger(); },
+       {"bob", "ann"},
+       0},
+      {"a result file opened", [&] { Frame().OpenResultFiles({ResultFile("cid")}); }, {"cid", "bob", "ann"}, 0},
+      {"a result deleted with the Delete key",
+       [&] {
+         f.btQuizReports->trigger();
+         QTableView* grid = Frame().Grid(ReportView::History);
+         grid->setFocus();
+         QTest::keyClick(grid, Qt::Key_Delete);  // the current row: the newest, "bob"
+       },
+       {"ann"},
+       0},
+      {"a revision stored by an export",
+       [&] {
+         Quiz().ReportingEnabled = true;
+         Quiz().ReportingMethod = zv::TReportingMethod::Scorevault;
+         EXPECT_TRUE(Frame().StoreQuizRevision());
+       },
+       {"bob", "ann"},
+       1},
+      {"a synchronisation round", synchronise, {"dan", "bob", "ann"}, 0},
+  };
+  const std::string saved = zv::ReadFileBytes(project.toStdString());
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    zv::WriteFileAtomic(project.toStdString(), saved);
+    ASSERT_TRUE(f.OpenProjectFile(project));
+    ASSERT_FALSE(fs::exists(Quiz().QuizFolder / zv::kResultsDatabaseFile)) << "opened with the results unpacked";
+    road.run();
+    for (const auto& message : dialogs->messages) EXPECT_EQ(message.text1, "Do you want to delete ?");
+    dialogs->messages.clear();
+    Type(" edited");
+    f.itSave->trigger();
+    ASSERT_FALSE(Quiz().Modified);
+    f.itClose->trigger();
+    ASSERT_TRUE(f.OpenProjectFile(project));
+    f.btQuizReports->trigger();
+    EXPECT_EQ(HistoryUsers(), road.users);
+    EXPECT_EQ(Frame().Database().GetLastRevision(), road.revision);
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text1.toStdString();
+    dialogs->messages.clear();
+    f.itClose->trigger();
+  }
 }
 
 TEST_F(ReportsPageInMainForm, LockedProjectOpensOnItsResultsAndIsUnlockedThere) {
