@@ -11,6 +11,7 @@
 #include "reports/results_database.h"
 #include "reports/sync_controller.h"
 #include "reports/sync_fakes.h"
+#include "test_time.h"
 
 namespace zv {
 namespace {
@@ -233,7 +234,7 @@ TEST_F(SyncTransportTest, ReadingWithoutTheRightKeyFails) {
 // A server that cannot be reached fails as such; one that takes the request and then says nothing is slow.
 TEST_F(SyncTransportTest, UnreachableAndSilentServersFailapart) {
   SilentServer silent;
-  transport.SetLimits(300, 500);
+  transport.SetLimits(zv_test::ScaledMs(300), zv_test::ScaledMs(500));
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/storage/pipe.php", "failed"},
       {"http://127.0.0.1:" + std::to_string(silent.port()) + "/storage/pipe.php", "failed:slow"},
