@@ -3,11 +3,14 @@
 // ZV_TEST_TIME_SCALE (a positive number, 1 when unset) multiplies them all for slow or loaded machines. Each wait
 // is measured from the event before it, and one that runs out says what it waited for and where.
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <source_location>
 #include <string>
+#include <thread>
 
 namespace zv_test {
 
@@ -51,6 +54,25 @@ inline void ReportTimeout(const std::string& what, int ms, const SourcePlace& wh
   std::fprintf(stderr, "%s:%u: gave up after %d ms waiting for %s\n", where.file_name(),
                static_cast<unsigned>(where.line()), ms, what.empty() ? "the condition given here" : what.c_str());
   std::fflush(stderr);
+}
+
+// Waits, outside any event loop, until `done` holds or `ms` milliseconds (under the machine's scale) have
+// passed; says whether it holds. For what another process or thread brings about (a file it writes, a state it
+// reaches): the short pause between looks only spares the processor, it is no time the test relies on. A wait
+// that runs out names `what` it waited for.
+inline bool PollUntil(const std::function<bool()>& done, int ms, const std::string& what,
+                      const SourcePlace where = SourcePlace::current()) {
+  const int limit = ScaledMs(ms);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      if (done()) return true;
+      ReportTimeout(what, limit, where);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 }  // namespace zv_test

@@ -11,6 +11,7 @@
 #include "audio/fake_wave_device.h"
 #include "audio/sample_engine.h"
 #include "audio/wave_recorder.h"
+#include "test_time.h"
 
 namespace fs = std::filesystem;
 using zvtest::FakeWaveOutput;
@@ -259,10 +260,12 @@ TEST_F(SdlDisk, PlaysTheSamplesToTheDevice) {
   ASSERT_EQ(player.Open(dir / "a.raw"), 0);
   Played played;
   ASSERT_EQ(player.Play(played.Callback()), 0) << player.Output().ErrorText();
-  for (int i = 0; i < 20000 && played.ends == 0; ++i) {
-    player.Pump();
-    usleep(1000);
-  }
+  EXPECT_TRUE(zv_test::PollUntil(
+      [&] {
+        player.Pump();
+        return played.ends != 0;
+      },
+      60000, "the end of the played sound"));
   EXPECT_EQ(played.ends, 1);
   player.Stop();
   // The device (in real time) received the file's samples, whole and in order. SDL's device thread
@@ -283,10 +286,12 @@ TEST_F(SdlDisk, RecordsTheCaptureIntoAWavFile) {
   std::vector<int> levels;
   rec.OnLevel = [&](int p) { levels.push_back(p); };
   ASSERT_TRUE(rec.Start(dir / "rec.wav")) << rec.ErrorText();
-  for (int i = 0; i < 20000 && rec.RecordedSamples() < s.size(); ++i) {
-    rec.Pump();
-    usleep(1000);
-  }
+  EXPECT_TRUE(zv_test::PollUntil(
+      [&] {
+        rec.Pump();
+        return rec.RecordedSamples() >= s.size();
+      },
+      60000, "the whole capture to be recorded"));
   ASSERT_TRUE(rec.Stop());
   zv::AudioClip clip;
   std::uint16_t rate = 0;
@@ -311,10 +316,12 @@ TEST(SdlDummy, PlaysToTheEndAndCountsThePlayedSamples) {
   Played played;
   ASSERT_EQ(player.Play(played.Callback()), 0) << player.Output().ErrorText();
   EXPECT_TRUE(player.Playing());
-  for (int i = 0; i < 5000 && played.ends == 0; ++i) {
-    player.Pump();
-    usleep(1000);
-  }
+  EXPECT_TRUE(zv_test::PollUntil(
+      [&] {
+        player.Pump();
+        return played.ends != 0;
+      },
+      60000, "the end of the played sound"));
   EXPECT_EQ(played.ends, 1);
   EXPECT_FALSE(player.Playing());
   EXPECT_EQ(player.Output().SamplesPlayed(), 4410);

@@ -308,7 +308,9 @@ TEST_F(EditorWindow, SaveAfterEveryEditCommandWritesTheEditedClip) {
     steps();
     zvtest::Settle();
     const auto edited = clip();
-    if (std::string(name) != "undo") EXPECT_NE(edited, a);
+    if (std::string(name) != "undo") {
+      EXPECT_NE(edited, a);
+    }
     ClickOn(form->btnOK);
     EXPECT_TRUE(form->Saved());
     Make();

@@ -53,7 +53,7 @@ async function expect(text, ms) {
     for (let i = mark; i < traces.length; i++) {
       if (traces[i].includes(text)) { mark = i + 1; return traces[i]; }
     }
-    await sleep(40);
+    await nextTrace(end - Date.now());
   }
   throw new Error("no trace " + JSON.stringify(text) + "; last: " + traces.slice(-4).join(" | "));
 }
@@ -65,7 +65,7 @@ async function at(name) {
       if (t.startsWith("zvplayer:page ")) break;
       if (t.startsWith("zvplayer:at " + name + " ")) { const p = t.split(" "); return {x: +p[2], y: +p[3]}; }
     }
-    await sleep(50);
+    await nextTrace(end - Date.now());
   }
   throw new Error("no position of the element " + name + " on this page");
 }
@@ -75,7 +75,7 @@ async function question(text) {
   await expect("zvplayer:settled");
   return t;
 }
-async function press(name) { const p = await at(name); await click(p.x, p.y); await sleep(80); }
+async function press(name) { const p = await at(name); await click(p.x, p.y); }
 )";
 
 class PlayerTemplateTest : public ::testing::Test {

@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "document/folders.h"
 #include "folders_sandbox.h"
+#include "test_time.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +40,7 @@ TEST(HelpTopic, OpensThePageOfTheTopic) {
   EXPECT_FALSE(fs::exists(out));
 
   ASSERT_TRUE(zv::ShowHelpTopic("introduction.html#start"));  // found ignoring case, anchor dropped
-  for (int i = 0; i < 200 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(zv_test::PollUntil([&] { return fs::exists(out); }, 30000, "the opener to be given the help page"));
   std::stringstream opened;
   opened << std::ifstream(out).rdbuf();
   EXPECT_EQ(opened.str(), zv::AppFolders().HelpFolder + "Introduction.html");

@@ -7,10 +7,9 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <functional>
 #include <memory>
-#include <source_location>
-#include <string>
+
+#include "qt_wait.h"
 
 namespace zv_test {
 
@@ -25,11 +24,5 @@ class FlashTestApp : public ::testing::Environment {
   char* argv_[2] = {name_, nullptr};
   std::unique_ptr<QApplication> app_;
 };
-
-// Runs the event loop until `done` holds or `ms` milliseconds (under the machine's time scale) pass; returns
-// `done()`. A wait that runs out names `what` it waited for on the error output. The default is long enough for
-// the emulator to start on a loaded machine.
-bool WaitUntil(const std::function<bool()>& done, int ms = 120000, const std::string& what = {},
-               std::source_location where = std::source_location::current());
 
 }  // namespace zv_test

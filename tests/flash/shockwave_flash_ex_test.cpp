@@ -23,7 +23,7 @@
 namespace zv {
 namespace {
 
-using zv_test::WaitUntil;
+using zv_test::PumpUntil;
 
 const bool kRegistered = [] {
   ::testing::AddGlobalTestEnvironment(new zv_test::FlashTestApp);
@@ -77,7 +77,8 @@ class PlayerTest : public ::testing::Test {
   }
   void SetUp() override {
     if (!skip_reason_.empty()) GTEST_SKIP() << skip_reason_;
-    ASSERT_TRUE(WaitUntil([] { return commands_.size() >= 2; })) << "the movie sent no FSCommand";
+    ASSERT_TRUE(PumpUntil([] { return commands_.size() >= 2; }, 120000, "two FSCommands"))
+        << "the movie sent no FSCommand";
   }
 
   static inline std::string skip_reason_;
@@ -97,13 +98,13 @@ TEST_F(PlayerTest, FSCommandsArriveWithTheirTextAndTheLoadVariable) {
 TEST_F(PlayerTest, CallFunctionReachesARegisteredFunctionAndReturnsXml) {
   Answer a;
   player_->CallFunction(InvokeRequest(QStringLiteral("twice"), {QStringLiteral("a&<\"")}), Into(a));
-  ASSERT_TRUE(WaitUntil([&] { return a.arrived; }));
+  ASSERT_TRUE(PumpUntil([&] { return a.arrived; }, 120000, "the movie's answer"));
   ASSERT_TRUE(a.ok) << a.text.toStdString();
   EXPECT_EQ(a.text, QStringLiteral("<string>a&amp;&lt;&quot;a&amp;&lt;&quot;</string>"));
 
   Answer missing;
   player_->CallFunction(InvokeRequest(QStringLiteral("customize")), Into(missing));
-  ASSERT_TRUE(WaitUntil([&] { return missing.arrived; }));
+  ASSERT_TRUE(PumpUntil([&] { return missing.arrived; }, 120000, "the answer to a function the movie lacks"));
   EXPECT_FALSE(missing.ok);
 }
 
@@ -111,13 +112,13 @@ TEST_F(PlayerTest, VariablesSetAfterTheLoadAreReadBack) {
   player_->SetVariable(QStringLiteral("nodedesign"), QStringLiteral("<design a=\"1\"/>"));
   Answer a;
   player_->GetVariable(QStringLiteral("nodedesign"), Into(a));
-  ASSERT_TRUE(WaitUntil([&] { return a.arrived; }));
+  ASSERT_TRUE(PumpUntil([&] { return a.arrived; }, 120000, "the movie's answer"));
   ASSERT_TRUE(a.ok) << a.text.toStdString();
   EXPECT_EQ(a.text, QStringLiteral("<design a=\"1\"/>"));
 
   Answer loaded;
   player_->GetVariable(QStringLiteral("greeting"), Into(loaded));
-  ASSERT_TRUE(WaitUntil([&] { return loaded.arrived; }));
+  ASSERT_TRUE(PumpUntil([&] { return loaded.arrived; }, 120000, "the loaded variable"));
   EXPECT_EQ(loaded.text, QStringLiteral("h\u00e9llo"));
 }
 
@@ -159,10 +160,10 @@ TEST_F(PlayerTest, MovieCallsToTheHostArriveAndGetTheHostsReply) {
   for (const char* expected : {"<string>first</string>", "<string>second</string>"}) {
     Answer a;
     player_->CallFunction(InvokeRequest(QStringLiteral("askHost")), Into(a));
-    ASSERT_TRUE(WaitUntil([&] { return a.arrived; }));
+    ASSERT_TRUE(PumpUntil([&] { return a.arrived; }, 120000, "the movie's answer"));
     EXPECT_TRUE(a.ok) << a.text.toStdString();
     EXPECT_EQ(a.text, QString::fromLatin1(expected));
-    ASSERT_TRUE(WaitUntil([&] { return requests.size() >= 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return requests.size() >= 1; }, 120000, "the movie's call to the host"));
   }
   EXPECT_EQ(requests.first(), InvokeRequest(QStringLiteral("hostAnswer"), {QStringLiteral("q")}));
   QObject::disconnect(c);
@@ -173,17 +174,17 @@ QString ProbePage(TShockwaveFlashEx& player, const QString& script) {
   QWebEnginePage* page = player.findChild<QWebEngineView*>()->page();
   page->runJavaScript(QStringLiteral("window.zvProbe = undefined;") + script);
   QString value;
-  WaitUntil(
+  PumpUntil(
       [&] {
         bool answered = false;
         page->runJavaScript(QStringLiteral("window.zvProbe"), [&](const QVariant& v) {
           answered = true;
           if (!v.isNull() && v.isValid()) value = v.toString();
         });
-        WaitUntil([&] { return answered; }, 2000);
+        PumpUntil([&] { return answered; }, 10000, "the page to answer a script");
         return !value.isEmpty();
       },
-      15000);
+      15000, "the page's window.zvProbe");
   return value;
 }
 
@@ -223,7 +224,7 @@ const timer = setInterval(() => {
   }
   window.zvProbe = out.join("|");
 })();)")
-                                                   .arg(QLatin1Char('"') + url + QLatin1Char('"')));
+                                                .arg(QLatin1Char('"') + url + QLatin1Char('"')));
   const QStringList lines = reads.split(u'|');
   ASSERT_EQ(lines.size(), 4) << reads.toStdString();
   EXPECT_TRUE(lines[0].startsWith(QStringLiteral("bridge%20movie.swf 200 "))) << reads.toStdString();
@@ -241,13 +242,14 @@ const timer = setInterval(() => {
   });
   const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(outside.serverPort());
   const QString sent = ProbePage(*player_, QStringLiteral(R"(
-fetch("%1fetch", {mode: "no-cors"}).catch(() => {});
 try { navigator.sendBeacon("%1beacon", "data"); } catch (e) {}
-new Image().src = "%1image";
-setTimeout(() => { window.zvProbe = "sent"; }, 1500);)")
-                                                  .arg(base));
+const picture = new Promise(done => { const i = new Image(); i.onload = i.onerror = done; i.src = "%1image"; });
+Promise.allSettled([fetch("%1fetch", {mode: "no-cors"}), picture]).then(() => { window.zvProbe = "sent"; });)")
+                                               .arg(base));
+  // The fetch and the picture have ended: had they reached the server, it would have closed their connection
+  // first, and counted it. The beacon, sent before them, goes the same way.
   EXPECT_EQ(sent, QStringLiteral("sent"));
-  WaitUntil([&] { return arrived > 0; }, 1000);
+  QCoreApplication::processEvents();
   EXPECT_EQ(arrived, 0);
 }
 

@@ -74,29 +74,44 @@ TEST_F(NamedLockTest, SecondProcessIsNotFirstUntilTheFirstEnds) {
 
 TEST_F(NamedLockTest, InstancesStartingTogetherGetExactlyOneFirst) {
   const std::string marker = runtime_.str() + "cleaned";
-  int go[2];
+  constexpr int kInstances = 6;
+  int go[2], started[2], end[2];
   ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(started), 0);
+  ASSERT_EQ(::pipe(end), 0);
   std::vector<pid_t> children;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < kInstances; ++i) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::close(go[1]);
+      ::close(started[0]);
+      ::close(end[1]);
       char c;
       if (::read(go[0], &c, 1) < 0) ::_exit(9);
       bool first = false;
       zv::NamedLock lock = zv::NamedLock::AcquireInstance(Instance(), first, [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a slow clean-up
+        // A clean-up that takes a while, so that the others are surely waiting while it runs.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::ofstream(marker) << "x";
       });
       // Every later instance must pass only after the first one's clean-up has finished.
       const bool cleaned = std::filesystem::exists(marker);
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // hold it while others start
+      // Each instance keeps what it got until every one of them has started: the first one's hold then spans
+      // the others' start, however slowly they come.
+      if (::write(started[1], "s", 1) != 1) ::_exit(9);
+      if (::read(end[0], &c, 1) < 0) ::_exit(9);
       ::_exit(!cleaned ? 8 : first ? 1 : 0);
     }
     children.push_back(pid);
   }
   ::close(go[0]);
+  ::close(started[1]);
+  ::close(end[0]);
   ::close(go[1]);  // end of file wakes every child at once
+  char c;
+  for (int i = 0; i < kInstances; ++i) ASSERT_EQ(::read(started[0], &c, 1), 1) << "an instance never started";
+  ::close(started[0]);
+  ::close(end[1]);  // end of file lets them all go
   int firsts = 0;
   for (pid_t pid : children) {
     int status = 0;

@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "scratch_folder.h"
 #include "test_time.h"
@@ -45,12 +43,9 @@ class ShellOpenRun : public ::testing::Test {
   std::string runs() const { return bin_.str() + "runs.txt"; }
 
   std::string WaitForOutput() {
-    const int limit = zv_test::ScaledMs(30000);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
-    while (!std::filesystem::exists(out()) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!zv_test::PollUntil([&] { return std::filesystem::exists(out()); }, 30000, "a run of the opener")) {
+      ADD_FAILURE() << "the opener never ran";
     }
-    if (!std::filesystem::exists(out())) ADD_FAILURE() << "no run of the opener within " << limit << " ms";
     std::ifstream in(out());
     std::stringstream ss;
     ss << in.rdbuf();

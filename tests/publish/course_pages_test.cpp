@@ -268,7 +268,9 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
     for (const std::string& f : wanted) {
       EXPECT_NE(v[p + ".loaded"].find(Json(f)), std::string::npos) << f << " in " << v[p + ".loaded"];
     }
-    if (pages[i].font_movie) EXPECT_EQ(v[p + ".loaded"].find(".ttf"), std::string::npos) << v[p + ".loaded"];
+    if (pages[i].font_movie) {
+      EXPECT_EQ(v[p + ".loaded"].find(".ttf"), std::string::npos) << v[p + ".loaded"];
+    }
     EXPECT_NE(v[p + ".loaded"].find(".wasm\""), std::string::npos) << v[p + ".loaded"];
   }
 

@@ -190,7 +190,8 @@ class BrowserPreview : public ::testing::Test {
       }
       poll.stop();
       QTest::keyClick(form, Qt::Key_F12);
-      zv_test::PumpUntil([&] { return !form->isVisible() || !host_.errors.isEmpty(); }, 10000);
+      zv_test::PumpUntil([&] { return !form->isVisible() || !host_.errors.isEmpty(); }, 10000,
+                         "the preview window to close or say what failed");
       open_after = form->isVisible();
       tag = form->Tag();
       if (open_after) form->CloseNormally();
@@ -252,7 +253,7 @@ TEST_F(BrowserPreview, TheOpenedAddressPlaysInChromiumAndServesNothingElse) {
                            QString::fromStdString(address)};
   for (const auto& probe : probes) arguments << QString::fromStdString(probe.first);
   driver.start(QStringLiteral("node"), arguments);
-  ASSERT_TRUE(driver.waitForStarted());
+  ASSERT_TRUE(driver.waitForStarted(zv_test::ScaledMs(30000))) << "the browser driver did not start";
   // The driver's own waits (the page's load, the emulator's start) end before this one.
   ASSERT_TRUE(zv_test::PumpUntil([&] { return driver.state() == QProcess::NotRunning; }, 240000,
                                  "the browser driver to finish"))

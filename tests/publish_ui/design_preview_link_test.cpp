@@ -77,8 +77,9 @@ TEST_F(DesignPreviewLinkTest, PickingAsksTheMovieAndAPressEndsIt) {
   page_->btSelect->click();
   EXPECT_FALSE(player_->ProcessMouseMessages());
   emit player_->OnMouseMove(Qt::NoModifier, 40, 15);
-  ASSERT_TRUE(WaitFor(
-      [&] { return static_cast<zv::TMngPrevLink&>(page_->Preview()).Frame()->CurrentObject() == u"titlefont"; }, 2000));
+  ASSERT_TRUE(zv_test::PumpUntil(
+      [&] { return static_cast<zv::TMngPrevLink&>(page_->Preview()).Frame()->CurrentObject() == u"titlefont"; }, 10000,
+      "the element under the mouse to be named"));
   EXPECT_EQ(player_->calls.last(), zv::InvokeRequest(QStringLiteral("getcurrentobject"), {40, 15}));
   emit player_->OnMouseDown(Qt::LeftButton, Qt::NoModifier, 40, 15);
   EXPECT_FALSE(page_->btSelect->Down());
@@ -94,11 +95,15 @@ TEST_F(DesignPreviewLinkTest, ABurstOfChangesReachesTheMovieOnce) {
     return n;
   };
   EXPECT_EQ(designs(), 0);
-  ASSERT_TRUE(WaitFor([&] { return designs() > 0; }, 2000));
-  WaitFor([] { return false; }, 300);
-  EXPECT_EQ(designs(), 1);
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return designs() > 0; }, 10000, "the burst's design"));
   EXPECT_EQ(player_->log.last(), QStringLiteral("nodedesign=") + QString::fromStdString(quiz_->GetDesignXml()));
   EXPECT_TRUE(player_->calls.last().contains(QStringLiteral("customize")));
+  // One more change afterwards: its design can only come after anything else the burst would still have sent,
+  // so when it arrives the burst has had its say.
+  page_->tkbBackgroundBorderSize->setValue(7);
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return designs() > 1; }, 10000, "the later change's design"));
+  EXPECT_EQ(designs(), 2);
+  EXPECT_EQ(player_->log.last(), QStringLiteral("nodedesign=") + QString::fromStdString(quiz_->GetDesignXml()));
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include "publish_ui_fixture.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -41,17 +38,6 @@ void PublishUiTest::TearDown() {
   std::error_code ec;
   std::filesystem::remove_all(scratch_, ec);
   zv::FinalizeCommonFolders();
-}
-
-bool PublishUiTest::WaitFor(const std::function<bool()>& done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(1);
-  }
-  return true;
 }
 
 std::string PublishUiTest::Read(const std::filesystem::path& file) {

@@ -14,6 +14,7 @@
 
 #include "document/quiz.h"
 #include "platform/registry.h"
+#include "qt_wait.h"
 
 namespace zv_test {
 
@@ -34,8 +35,6 @@ class PublishUiTest : public ::testing::Test {
   }
 
   // Lets the event loop run until `done` holds or `ms` milliseconds have passed.
-  static bool WaitFor(const std::function<bool()>& done, int ms = 10000);
-
   std::filesystem::path scratch_;
   std::unique_ptr<zv::TQuiz> quiz_;
   std::unique_ptr<zv::Registry> registry_;

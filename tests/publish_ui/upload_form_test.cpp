@@ -30,6 +30,7 @@ struct FakeClient : FtpClient {
   void Put(const std::string&, const std::string&, bool, const Progress& progress) override {
     for (std::int64_t sent = 0; endless || sent <= size; sent += 1) {
       if (!progress(std::min(sent, size))) throw zv::FtpError("aborted");
+      // An endless upload paces itself like a slow line, so the window's log is not flooded; nothing waits on it.
       if (endless) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
@@ -63,7 +64,7 @@ TEST_F(UploadFormTest, LogArrivesFromTheWorkerAndOkCloses) {
     return c;
   });
   form.show();
-  ASSERT_TRUE(WaitFor([&] { return form.tag() != 0; }, 10000));
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return form.tag() != 0; }, 10000, "the upload to end"));
   EXPECT_NE(worker, std::this_thread::get_id());
   EXPECT_EQ(form.tag(), 1);
   const QStringList log = Lines(form.lbLog);
@@ -83,13 +84,13 @@ TEST_F(UploadFormTest, CancelStopsAndTheWindowClosesItself) {
     return c;
   });
   form.show();
-  ASSERT_TRUE(WaitFor([&] { return form.lbLog->count() >= 3; }, 10000));
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return form.lbLog->count() >= 3; }, 10000, "three lines of the upload's log"));
   // Running: closing is refused.
   form.close();
   EXPECT_TRUE(form.isVisible());
   form.btCancel->click();
   EXPECT_FALSE(form.btCancel->isEnabled());
-  ASSERT_TRUE(WaitFor([&] { return form.tag() != 0; }, 10000));
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return form.tag() != 0; }, 10000, "the cancelled upload to end"));
   EXPECT_EQ(form.tag(), 2);
   EXPECT_EQ(Lines(form.lbErrors), QStringList{"Upload canceled at user's request"});
   EXPECT_EQ(Lines(form.lbLog).last(), "***Cannot upload files");

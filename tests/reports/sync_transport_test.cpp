@@ -13,6 +13,7 @@
 #include "reports/results_database.h"
 #include "reports/sync_controller.h"
 #include "reports/sync_fakes.h"
+#include "test_time.h"
 
 namespace zv {
 namespace {
@@ -254,7 +255,7 @@ TEST_F(SyncTransportTest, ReadingWithoutTheRightKeyFails) {
 TEST_F(SyncTransportTest, UnreachableAndSilentServersFailapart) {
   SilentServer silent;
   ClosingServer closing;
-  transport.SetLimits(300, 500);
+  transport.SetLimits(zv_test::ScaledMs(300), zv_test::ScaledMs(500));
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/storage/pipe.php", "failed"},
       {"http://127.0.0.1:" + std::to_string(silent.port()) + "/storage/pipe.php", "failed:slow"},

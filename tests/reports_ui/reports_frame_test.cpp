@@ -108,7 +108,7 @@ TEST_F(ReportsFrameTest, EmptyDatabaseShowsTheNoticesAndNoRevision) {
   if (const char* dir = std::getenv("ZV_SCREENSHOT_DIR")) {
     frame.TabSet()->setCurrentIndex(0);
     frame.show();
-    QTest::qWait(50);
+    QApplication::processEvents();  // lays the page out; grab() paints it at once
     frame.grab().save(QString::fromUtf8(dir) + "/reports_empty.png");
   }
   db().Query("DELETE FROM q_revisions");
@@ -383,10 +383,10 @@ TEST_F(ReportsFrameTest, SynchronisationFillsTheViews) {
     frame.UpdateRevisionLabel();
     frame.TabSet()->setCurrentIndex(0);
     frame.show();
-    QTest::qWait(50);
+    QApplication::processEvents();  // lays the page out; grab() paints it at once
     frame.grab().save(QString::fromUtf8(dir) + "/reports_page.png");
     frame.TabSet()->setCurrentIndex(2);
-    QTest::qWait(50);
+    QApplication::processEvents();  // lays the page out; grab() paints it at once
     frame.grab().save(QString::fromUtf8(dir) + "/reports_questions.png");
   }
 }
@@ -443,11 +443,13 @@ void AnswerInput(const QString& text) {
 }
 
 TEST_F(ReportsFrameTest, TimerNeverCutsARoundShort) {
-  // A store that lists one session at once and takes its time over the result.
+  // A store that lists one session at once and holds the result back until the test lets it go (the file "go"
+  // appears), so the round is surely still on its way when the automatic check comes due.
   TempFolder root;
   WriteFileAtomic(root.path() / "slow.php",
                   "<?php\nif (($_GET['action'] ?? '') === 'check') { echo '<q><s>S1</s></q>'; exit; }\n"
-                  "usleep(700000);\necho \"S1 -\\n\";\n");
+                  "for ($i = 0; $i < 60000 && !file_exists(__DIR__ . '/go'); $i++) { usleep(10000); }\n"
+                  "echo \"S1 -\\n\";\n");
   zv::testing::PhpServer server(ZV_PHP, root.path());
   ASSERT_TRUE(server.Running());
   quiz.url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/slow.php";
@@ -462,9 +464,10 @@ TEST_F(ReportsFrameTest, TimerNeverCutsARoundShort) {
   frame.SyncTimer()->start();
   ASSERT_TRUE(QTest::qWaitFor([&] { return due.count() >= 2; }, zv_test::ScaledMs(30000)))
       << "the automatic check never came due";
-  ASSERT_TRUE(frame.Transport().Busy()) << "the result arrived before the check came due: nothing was tried";
+  ASSERT_TRUE(frame.Transport().Busy()) << "the round ended before the result was let go";
   EXPECT_EQ(frame.StatusLabel()->text(), "1");
   frame.SyncTimer()->stop();
+  WriteFileAtomic(root.path() / "go", "");
   WaitForSync(frame);
   EXPECT_TRUE(frame.StatusLabel()->isHidden());
 }

@@ -163,17 +163,19 @@ TEST_F(SyncStoreTest, ResultFromTheFutureHidesNoLaterOnes) {
 TEST_F(SyncStoreTest, SlowServerIsNamedSlowAndStalledBatchesGoSmaller) {
   // In front of the store, standing for a server whose workers are taken: a batch of more than two results,
   // and every request while "busy" exists, waits before the store answers.
+  // Its wait grows with the machine's time scale, as the stall limit below does.
   WriteFileAtomic(root.path() / "quiz" / "busy.php", R"(<?php
 $sessions = explode(',', $_POST['sessions'] ?? '');
 if (file_exists(__DIR__ . '/busy') || count($sessions) > 2) {
-    sleep(20);
+    sleep()" + std::to_string(zv_test::ScaledMs(20000) / 1000) +
+                                                         R"();
 }
 require __DIR__ . '/storage/pipe.php';
 )");
   StartServer();
   StoreFive();
   // A stall limit well above what a loaded machine takes to answer, far below the front's wait.
-  frame.Transport().SetLimits(5000, 3000);
+  frame.Transport().SetLimits(zv_test::ScaledMs(5000), zv_test::ScaledMs(3000));
   quiz.url = "http://127.0.0.1:" + std::to_string(server->Port()) + "/quiz/busy.php";
   Synchronise();
   EXPECT_EQ(Users(), (std::vector<std::string>{"ann", "bob", "cid", "dan", "eve"}));
@@ -225,7 +227,7 @@ TEST_F(SyncStoreTest, StalledBatchIsNamedAtTheFirstStallWithTheRoundsProgress) {
   zv::testing::FaultyRelay relay(server->Port(), zv::testing::FaultyRelay::Fault::Stall, 2);
   quiz.url = "http://127.0.0.1:" + std::to_string(relay.Port()) + "/quiz/storage/pipe.php";
   // A stall limit well above what a loaded machine takes to answer; the relay never answers a stalled batch.
-  frame.Transport().SetLimits(5000, 3000);
+  frame.Transport().SetLimits(zv_test::ScaledMs(5000), zv_test::ScaledMs(3000));
   ClickCheck();
   const int limit = zv_test::ScaledMs(60000);
   ASSERT_TRUE(QTest::qWaitFor(

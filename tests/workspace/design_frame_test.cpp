@@ -253,11 +253,14 @@ TEST_F(DesignFrameTest, TheBuiltInFlyInSurvivesAnUnrelatedChange) {
 TEST_F(DesignFrameTest, ABurstOfChangesSendsOneDesignAfterTheLast) {
   for (int v = 1; v <= 8; ++v) frame->tkbBackgroundBorderSize->setValue(v);
   EXPECT_TRUE(fake->designs.isEmpty());
-  ASSERT_TRUE(zv_test::WaitFor([&] { return !fake->designs.isEmpty(); }));
-  QCoreApplication::processEvents();
-  ASSERT_EQ(fake->designs.size(), 1);
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return !fake->designs.isEmpty(); }, 10000, "the burst's design"));
   EXPECT_TRUE(fake->designs[0].contains(QStringLiteral("borderwidth=\"8\""))) << fake->designs[0].toStdString();
   EXPECT_EQ(fake->designs[0].toStdString(), quiz->GetDesignXml());
+  // A later change's design comes after anything the burst would still have sent.
+  frame->tkbBackgroundBorderSize->setValue(3);
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return fake->designs.size() > 1; }, 10000, "the later change's design"));
+  ASSERT_EQ(fake->designs.size(), 2);
+  EXPECT_TRUE(fake->designs[1].contains(QStringLiteral("borderwidth=\"3\""))) << fake->designs[1].toStdString();
 }
 
 TEST_F(DesignFrameTest, RefreshBuildsAndLoadsThePreview) {

@@ -102,16 +102,18 @@ class DesignPreviewPicking : public ::testing::Test {
   QPoint AnswerPosition(qsizetype from) {
     const QString prefix = QStringLiteral("zvplayer:at answer:%1 ").arg(question_->Answers[0]->Id);
     QPoint at(-1, -1);
-    zv_test::PumpUntil([&] {
-      for (qsizetype i = from; i < traces_.size(); ++i) {
-        if (traces_[i].startsWith(prefix)) {
-          const QStringList p = traces_[i].split(u' ');
-          at = QPoint(p.value(2).toInt(), p.value(3).toInt());
-          return true;
-        }
-      }
-      return false;
-    });
+    zv_test::PumpUntil(
+        [&] {
+          for (qsizetype i = from; i < traces_.size(); ++i) {
+            if (traces_[i].startsWith(prefix)) {
+              const QStringList p = traces_[i].split(u' ');
+              at = QPoint(p.value(2).toInt(), p.value(3).toInt());
+              return true;
+            }
+          }
+          return false;
+        },
+        120000, "the answer's position on the page");
     // The page settles (panels sliding in) before it takes clicks where it reported them.
     zv_test::PumpUntil([&] { return traces_.mid(from).contains(QStringLiteral("zvplayer:settled")); }, 120000,
                        "the question page to settle");
@@ -176,8 +178,10 @@ TEST_F(DesignPreviewPicking, AClickOnAnAnswerNamesItAfterEveryRefresh) {
     EXPECT_TRUE(frame_->TabSetQuestionsDesign->Tabs().contains(QStringLiteral("Radio Button Style")));
     // A picture of the page for a person to look at, when asked for.
     if (const char* shot = std::getenv("ZV_DESIGN_PICKING_SHOT"); shot && round == 1) frame_->grab().save(shot);
-    // Design mode only names elements: nothing was answered.
-    zv_test::PumpUntil([] { return false; }, 300);
+    // Design mode only names elements: nothing was answered. A second click is named only after the movie has
+    // handled the first one in full, so by then any answer it gave would have been traced.
+    ClickStage(at);
+    ASSERT_TRUE(zv_test::PumpUntil([&] { return host_.elements.size() > 1; }, 120000, "the second click's name"));
     for (const QString& t : traces_) EXPECT_FALSE(t.startsWith(QStringLiteral("zvplayer:answered"))) << t.toStdString();
   }
 }
@@ -218,7 +222,8 @@ TEST_F(DesignPreviewPicking, APreviewAtRestWakesUnderTheMouse) {
   EXPECT_EQ(page->lifecycleState(), QWebEnginePage::LifecycleState::Active);
   EXPECT_FALSE(picture->isVisible());
   host_.elements.clear();
-  zv_test::PumpUntil([] { return false; }, 300);  // the author's hand between pointing and clicking
+  // The author's hand between pointing and clicking: time itself is what this step stands for.
+  zv_test::PumpUntil([] { return false; }, 300);
   ClickStage(at);
   ASSERT_TRUE(zv_test::PumpUntil([&] { return !host_.elements.empty(); }, 120000, "the clicked element's name"));
   EXPECT_EQ(host_.elements.front(), "mc");

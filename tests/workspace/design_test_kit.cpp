@@ -13,11 +13,4 @@ std::string FakeDesignHost::BuildDesignMovie(zv::TQuiz&, bool all_questions) {
   return movie;
 }
 
-bool WaitFor(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
-
 }  // namespace zv_test

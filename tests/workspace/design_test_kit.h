@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/folders.h"
+#include "qt_wait.h"
 #include "tests/document/recording_host.h"
 #include "widgets/design_page_host.h"
 
@@ -89,8 +90,5 @@ class DesignFixture : public QuizFixture {
   }
 };
 #endif
-
-// Runs the event loop until `done` holds or two seconds passed; returns `done()`.
-bool WaitFor(const std::function<bool()>& done);
 
 }  // namespace zv_test

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "platform/error.h"
+#include "qt_wait.h"
 
 namespace {
 
@@ -30,8 +31,10 @@ TEST(GuardedApplication, ErrorsOutOfSlotsAreShownAndTheProgramGoesOn) {
   QTest::mouseClick(&button, Qt::LeftButton);
   QTest::mouseClick(&button, Qt::LeftButton);
   // A timer's slot goes through the same delivery.
+  bool after = false;
   QTimer::singleShot(0, [] { throw zv::Error(zv::Msg::QuizFileDamaged); });
-  QTest::qWait(20);
+  QTimer::singleShot(0, [&] { after = true; });  // due after the throwing one, so it proves that one has run
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return after; }, 10000, "the timer after the throwing one"));
 
   EXPECT_EQ(runs, 2);
   const QString damaged = QStringLiteral("Cannot open quiz. The file is damaged or corrupted.");

@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "document/answers.h"
+#include "document/category.h"
+#include "document/question.h"
 #include "document/quiz.h"
 #include "platform/atomic_file.h"
 #include "qt_test_app.h"
@@ -99,6 +102,55 @@ TEST_F(ImportForm, ImportAddsTheCheckedQuestionsCancelAddsNothing) {
   ASSERT_EQ(quiz->Categories[0]->Questions.size(), 1u);
   EXPECT_EQ(quiz->Categories[0]->Questions[0]->GetQuestionText(), "How many?");
   EXPECT_TRUE(quiz->Modified);
+}
+
+// An imported question takes new ids in a quiz that has questions of its own: each answer's sound is found by
+// that answer, and by no other, where the export and the player look for it.
+TEST_F(ImportForm, EachImportedAnswerKeepsItsOwnSound) {
+  TCategory* own = quiz->AddCategory();
+  own->AddQuestion()->SetQuestionText("Already here");
+  own->AddQuestion()->SetQuestionText("And here");
+  TQuiz other(nullptr);
+  TQuestion* source = other.AddCategory()->AddQuestion();
+  source->SetQuestionText("Which sounds like a bell?");
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const char* text : {"Drum", "Bell", "Horn"}) {
+    TAnswer* a = source->AddAnswer();
+    a->Edits()[0]->SetText(text);
+    if (std::string(text) != "Drum") files.emplace_back(a->GetAudioFileName().filename().string(), text);
+  }
+  other.WriteQuizXml(false, false);
+  files.emplace_back("quiz.xml", ReadFileBytes(other.QuizFolder / "quiz.xml"));
+  int code = 0;
+  zip_t* zip = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  ASSERT_NE(zip, nullptr);
+  for (const auto& [name, bytes] : files) {
+    zip_file_add(zip, name.c_str(), zip_source_buffer(zip, bytes.data(), bytes.size(), 0), 0);
+  }
+  ASSERT_EQ(zip_close(zip), 0);
+
+  QTimer::singleShot(0, [] {
+    auto* form = qobject_cast<TImportForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    form->TreeView->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    form->btImport->click();
+  });
+  ASSERT_TRUE(TImportForm::ImportQuestions(QString::fromStdString(file.string()), *quiz));
+  ASSERT_EQ(quiz->Categories.size(), 2u);
+  ASSERT_EQ(quiz->Categories[1]->Questions.size(), 1u);
+  const TQuestion& imported = *quiz->Categories[1]->Questions[0];
+  EXPECT_NE(imported.Id, source->Id);
+  ASSERT_EQ(imported.Answers.size(), 3u);
+  for (const auto& answer : imported.Answers) {
+    const std::string text = answer->Edits()[0]->Text;
+    const fs::path sound = answer->GetAudioFileName();
+    if (text == "Drum") {
+      EXPECT_FALSE(fs::exists(sound)) << sound;
+    } else {
+      ASSERT_TRUE(fs::exists(sound)) << text << "'s sound is not at " << sound;
+      EXPECT_EQ(ReadFileBytes(sound), text);
+    }
+  }
 }
 
 TEST_F(ImportForm, UnreadableFileShowsWhyAndOffersOnlyCancel) {

@@ -6,12 +6,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
 #include <QSlider>
-#include <QThread>
 #include <functional>
 
 #include "document/answers.h"
@@ -20,9 +18,10 @@
 #include "main_form_fixture.h"
 #include "player_templates.h"
 #include "qt_test_app.h"
-#include "workspace/design_frame.h"
+#include "qt_wait.h"
 #include "widgets/new_tab_set.h"
 #include "widgets/tool_btn.h"
+#include "workspace/design_frame.h"
 
 namespace {
 
@@ -30,18 +29,6 @@ namespace {
 
 using Answer = zv::MainFormDialogs::SaveAnswer;
 using zv_test::FakeFlashControl;
-
-// Lets the event loop run until `done` holds or `ms` milliseconds have passed.
-bool WaitFor(const std::function<bool()>& done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(1);
-  }
-  return true;
-}
 
 // How many movies the player was given, and how many designs.
 qsizetype Count(const FakeFlashControl& player, const QString& prefix) {
@@ -141,7 +128,7 @@ TEST_F(DesignFromMainWindow, AChangeMarksTheQuizAndTheMovieTalksToThePage) {
   page.tkbBackgroundBorderSize->setValue(7);
   EXPECT_TRUE(Quiz().Modified);
   EXPECT_EQ(Quiz().Design.PlayerBorderWidth, 7);
-  ASSERT_TRUE(WaitFor([&] { return Designs(*player) > 0; }, 2000));
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return Designs(*player) > 0; }, 10000, "the changed design"));
   EXPECT_EQ(player->log.last(), QStringLiteral("nodedesign=") + QString::fromStdString(Quiz().GetDesignXml()));
 
   // An element clicked in the movie chooses the page's tabs.
@@ -173,15 +160,19 @@ TEST_F(DesignFromMainWindow, ADesignStillWaitingWhenTheProjectClosesGoesNowhere)
   EXPECT_EQ(f.DesignFrame()->Quiz(), nullptr);
   EXPECT_FALSE(f.DesignFrame()->isEnabled());
   EXPECT_TRUE(player.isNull());  // the start page keeps no player
-  WaitFor([] { return false; }, 3 * zv::TDesignFrame::kDesignDelayMs);
 
-  // The next quiz's player hears nothing of the old design.
+  // The next quiz's player hears nothing of the old design. A change made in the new quiz is sent after the same
+  // delay, later than the old design would have been: the first design the new player gets is the new one.
   f.NewProject();
   QPointer<FakeFlashControl> next = players.last;
   ASSERT_TRUE(next);
-  WaitFor([] { return false; }, 3 * zv::TDesignFrame::kDesignDelayMs);
-  EXPECT_EQ(Designs(*next), 0);
   EXPECT_EQ(f.DesignFrame()->Quiz(), &Quiz());
+  f.btQuizDesign->trigger();
+  EXPECT_EQ(Designs(*next), 0);
+  f.DesignFrame()->tkbBackgroundBorderSize->setValue(9);
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return Designs(*next) > 0; }, 10000, "the new quiz's design"));
+  EXPECT_EQ(Designs(*next), 1);
+  EXPECT_EQ(next->log.last(), QStringLiteral("nodedesign=") + QString::fromStdString(Quiz().GetDesignXml()));
 }
 
 }  // namespace

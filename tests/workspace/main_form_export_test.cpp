@@ -24,12 +24,10 @@
 #include <QPushButton>
 #include <QTcpSocket>
 #include <QTimer>
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <set>
-#include <thread>
 
 #include "document/answers.h"
 #include "document/category.h"
@@ -42,6 +40,7 @@
 #include "publish/ui/options_form.h"
 #include "publish/ui/upload_form.h"
 #include "qt_test_app.h"
+#include "qt_wait.h"
 #include "recording_opener.h"
 #include "reports/ui/reports_frame.h"
 #include "test_time.h"
@@ -97,10 +96,7 @@ std::string FileText(const fs::path& file) {
 // manager is the browser: it follows redirects and keeps the cookies it is given.
 std::pair<int, std::string> HttpGet(QNetworkAccessManager& browser, const std::string& address) {
   QNetworkReply* reply = browser.get(QNetworkRequest(QUrl(QString::fromStdString(address))));
-  for (int i = 0; i < 500 && !reply->isFinished(); ++i) {
-    QApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  zv_test::PumpUntil([&] { return reply->isFinished(); }, 30000, "the answer to GET " + address);
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const QByteArray body = reply->readAll();
   delete reply;
@@ -336,10 +332,7 @@ class FirstExport : public ExportFromMainWindow {
   }
   // Lets the program's events run until a message has been shown, at most five seconds.
   void WaitForMessage() {
-    for (int i = 0; i < 250 && dialogs->messages.empty(); ++i) {
-      QApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    zv_test::PumpUntil([&] { return !dialogs->messages.empty(); }, 30000, "a message to the author");
   }
   // Answers a results-store question, should one come, with Cancel, and tells whether it came.
   std::shared_ptr<bool> CancelAnyQuestion() {
@@ -488,11 +481,12 @@ TEST_F(FirstExport, OutputTheDesktopCannotOpenIsReportedWithItsFolder) {
   struct Case {
     bool view, open_folder;
     std::string opened;
+    std::size_t runs;  // of the opener, all told
   };
   const Case cases[] = {
-      {true, false, "/Untitled.html"},  // the page's address, which ends so
-      {false, true, MyQuizzes()},       // no file manager answers here: the folder itself is opened
-      {true, true, ""},                 // both fail, and the author is told once
+      {true, false, "/Untitled.html", 1},  // the page's address, which ends so
+      {false, true, MyQuizzes(), 2},       // no file manager answers here: the folder itself is opened
+      {true, true, "", 4},                 // both fail, and the author is told once
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.opened);
@@ -509,10 +503,8 @@ TEST_F(FirstExport, OutputTheDesktopCannotOpenIsReportedWithItsFolder) {
         EXPECT_EQ(opened, c.opened);
       }
     }
-    for (int i = 0; i < 25; ++i) {  // a second failure would arrive within this time
-      QApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // Every opening has failed and been heard of by the program: a second message would have come by now.
+    ASSERT_TRUE(zv_test::PumpUntil([&] { return opener.RunsEnded(c.runs); }, 30000, "the desktop openers to end"));
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text1.toStdString(),
               "The quiz was exported, but the desktop could not open it. It is in this folder:");

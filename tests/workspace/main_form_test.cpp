@@ -415,25 +415,26 @@ class OtherCopy {
   ~OtherCopy() {
     if (process_.state() != QProcess::NotRunning) {
       process_.kill();
-      process_.waitForFinished();
+      process_.waitForFinished(zv_test::ScaledMs(30000));
     }
   }
   void WaitUntilItHolds() {
-    ASSERT_TRUE(process_.waitForStarted()) << "the other copy did not start";
+    ASSERT_TRUE(process_.waitForStarted(zv_test::ScaledMs(30000))) << "the other copy did not start";
     QByteArray out;
     while (!out.contains("held")) {
-      ASSERT_TRUE(process_.waitForReadyRead(20000)) << "the other copy never opened the project: " << out.data();
+      ASSERT_TRUE(process_.waitForReadyRead(zv_test::ScaledMs(20000)))
+          << "the other copy never opened the project: " << out.data();
       out += process_.readAllStandardOutput();
     }
   }
   void Close() {
     process_.closeWriteChannel();
-    ASSERT_TRUE(process_.waitForFinished(20000)) << "the other copy did not end";
+    ASSERT_TRUE(process_.waitForFinished(zv_test::ScaledMs(20000))) << "the other copy did not end";
     EXPECT_EQ(process_.exitCode(), 0);
   }
   void Kill() {
     process_.kill();
-    ASSERT_TRUE(process_.waitForFinished(20000)) << "the other copy did not end when killed";
+    ASSERT_TRUE(process_.waitForFinished(zv_test::ScaledMs(20000))) << "the other copy did not end when killed";
   }
   qint64 Pid() const { return process_.processId(); }
 

@@ -13,6 +13,7 @@
 #include "document/category.h"
 #include "document/question.h"
 #include "main_form_fixture.h"
+#include "platform/atomic_file.h"
 #include "qt_test_app.h"
 #include "widgets/new_tab_set.h"
 #include "workspace/property_panels.h"
@@ -96,6 +97,44 @@ TEST_F(UndoRedoTest, RedoRetracesEveryUndoStep) {
   const std::string typed = Outline(Quiz());
   Redo();
   EXPECT_EQ(Outline(Quiz()), typed);
+}
+
+// What Save would write after undoing every step and redoing them all is what it would have written before:
+// redone work is whole in the file, not only on screen (answer ids, correct marks, order, deleted items).
+TEST_F(UndoRedoTest, RedoneWorkIsWhatSaveWrites) {
+  zv::TMainForm& f = MakeForm();
+  f.activateWindow();
+  f.NewProject();
+  Type("Largest planet?");
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Type("Mars");
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Type("Jupiter");
+  Press(Qt::Key_Space, Qt::ControlModifier);
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Type("Venus");
+  Press(Qt::Key_Up, Qt::NoModifier);
+  Press(Qt::Key_Up, Qt::ControlModifier);
+  Press(Qt::Key_Down, Qt::NoModifier);
+  Press(Qt::Key_Delete, Qt::ControlModifier);
+  Press(Qt::Key_Q, Qt::ControlModifier);
+  Type("Smallest planet?");
+  // What Save packs: the quiz's XML in its working folder.
+  const auto saved = [&] {
+    Quiz().WriteQuizXml(false, false);
+    return zv::ReadFileBytes(Quiz().QuizFolder / "quiz.xml");
+  };
+  const std::string edited = saved();
+  ASSERT_NE(edited.find("Jupiter"), std::string::npos);
+
+  int steps = 0;
+  for (; Quiz().CanUndo(); ++steps) Undo();
+  ASSERT_GT(steps, 5);
+  for (int i = 0; i < steps; ++i) {
+    ASSERT_TRUE(Quiz().CanRedo()) << "redo stopped after " << i << " of " << steps << " steps";
+    Redo();
+  }
+  EXPECT_EQ(saved(), edited);
 }
 
 // The title's mark says whether the quiz differs from its file: undo past the save marks it, undo

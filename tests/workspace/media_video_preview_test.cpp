@@ -145,7 +145,7 @@ TEST_F(PlayingVideoPreview, AnOpenedVideoPlaysItsFramesAndTheThumbnailIsWhatItSh
   // Starting the browser may take longer than the timer here; the thumbnail is taken once the frames show.
   panel->TimerFLVThumb->stop();
 
-  ASSERT_TRUE(zv_test::PumpUntil([&] { return Near(PreviewCentre(), kColour, 8); }))
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return Near(PreviewCentre(), kColour, 8); }, 120000, "the video's frames"))
       << "the preview shows " << PreviewCentre().name().toStdString();
   panel->TimerFLVThumbTimer();
   const QImage thumb(QString::fromStdString(Thumb().string()));
@@ -163,12 +163,13 @@ TEST_F(PlayingVideoPreview, AnOpenedVideoPlaysItsFramesAndTheThumbnailIsWhatItSh
 TEST_F(PlayingVideoPreview, TheEndOfTheStreamTurnsThePreviewOff) {
   panel->OpenMediaFile(Video("short.flv", ScreenVideoFlv(kColour, {0, 200, 400})));
   ASSERT_TRUE(panel->IsVideoPlaying());
-  ASSERT_TRUE(zv_test::PumpUntil([&] { return !panel->IsVideoPlaying(); })) << "the end of the stream was not reported";
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return !panel->IsVideoPlaying(); }, 120000, "the end of the stream"))
+      << "the end of the stream was not reported";
   EXPECT_TRUE(ShowsPlayGlyph(*panel));
   // Play starts it again.
   panel->btQMediaPlay->click();
   EXPECT_TRUE(panel->IsVideoPlaying());
-  EXPECT_TRUE(zv_test::PumpUntil([&] { return !panel->IsVideoPlaying(); }));
+  EXPECT_TRUE(zv_test::PumpUntil([&] { return !panel->IsVideoPlaying(); }, 120000, "the end of the replay"));
 }
 
 // The address the movie was given for the video, read from the reply to its getFLVPath call.

@@ -1,17 +1,13 @@
 #pragma once
 // What the window tests that play movies in the real emulator share: an application object made after the
-// player runtime is prepared, the data tree the build laid out, and a wait that keeps the event loop turning.
+// player runtime is prepared, the data tree the build laid out, and the wait that keeps the event loop turning
+// (qt_wait.h).
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <filesystem>
-#include <functional>
-#include <source_location>
 #include <string>
 
 #include "document/folders.h"
-#include "test_time.h"
+#include "qt_wait.h"
 #include "widgets/flash/flash_runtime.h"
 #include "workspace/qt_test_app.h"
 
@@ -49,22 +45,6 @@ inline void UseBuildDepotFolders() {
 // Whether the emulator is there to play movies; `missing` says what is not.
 inline bool EmulatorInstalled(QString* missing) {
   return !zv::FlashRuntimeFolder(missing).empty() || std::filesystem::exists(BuildDepot() + "Flash/ruffle/ruffle.js");
-}
-
-// Turns the event loop until `done` holds or `ms` milliseconds (under the machine's time scale) have passed;
-// says whether it holds. The default is long enough for the emulator to start on a loaded machine. A wait that
-// runs out names `what` it waited for on the error output.
-inline bool PumpUntil(const std::function<bool()>& done, int ms = 120000, const std::string& what = {},
-                      const std::source_location where = std::source_location::current()) {
-  const int limit = ScaledMs(ms);
-  QDeadlineTimer deadline(limit);
-  while (!done() && !deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  if (done()) return true;
-  ReportTimeout(what, limit, where);
-  return false;
 }
 
 }  // namespace zv_test

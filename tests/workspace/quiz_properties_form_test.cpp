@@ -218,6 +218,26 @@ TEST_F(QuizProperties, OkWritesBackEverySettingTheDialogShowed) {
   EXPECT_TRUE(quiz->Modified);
 }
 
+// What an author sees of a quiz just made: the dialog shows a new quiz's settings, each as its control shows it.
+// A wrong default here would be written into every quiz made from now on.
+TEST_F(QuizProperties, ANewQuizShowsItsDefaults) {
+  RunDialog(*quiz, false, [](TPropertiesForm& f) {
+    EXPECT_EQ(f.edTitle->text(), "Untitled");
+    EXPECT_EQ(f.edID->text().size(), 32);
+    EXPECT_TRUE(f.rbPassingScore->isChecked());
+    EXPECT_EQ(f.edPassingScore->text(), "60");
+    EXPECT_TRUE(f.rbSubmitOneQuestion->isChecked());
+    EXPECT_FALSE(f.ckTimeLimited->isChecked());
+    EXPECT_EQ(f.edTimeLimited->text(), "00:05:00");
+    EXPECT_EQ(f.edDomainDisplayText->text(), "Invalid Domain");
+    EXPECT_EQ(f.edExpirationDisplayText->text(), "This quiz has expired");
+    EXPECT_EQ(f.edPasswordURL->text(), "login.php");
+    // Reporting starts off.
+    EXPECT_TRUE(f.rbNoReporting->isChecked());
+  });
+  EXPECT_FALSE(quiz->Modified);
+}
+
 TEST_F(QuizProperties, SettingsReachTheQuizOnlyOnOk) {
   // A new quiz does not report; choosing e-mail reporting and cancelling leaves it so.
   RunDialog(*quiz, false, [](TPropertiesForm& f) {

@@ -77,11 +77,13 @@ TEST_F(RestingPlayers, TheBannersPageFreezesWhileHiddenAndGoesOnceItsMovieStands
 
   // Hidden at once (the author opened a quiz): the page is frozen; shown again, it is woken.
   start_page.hide();
-  EXPECT_TRUE(zv_test::PumpUntil(
-      [&] { return page && page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen; }, 5000));
+  EXPECT_TRUE(
+      zv_test::PumpUntil([&] { return page && page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen; },
+                         10000, "the hidden page to freeze"));
   start_page.show();
-  EXPECT_TRUE(zv_test::PumpUntil(
-      [&] { return page && page->lifecycleState() == QWebEnginePage::LifecycleState::Active; }, 5000));
+  EXPECT_TRUE(
+      zv_test::PumpUntil([&] { return page && page->lifecycleState() == QWebEnginePage::LifecycleState::Active; },
+                         10000, "the shown page to wake"));
   ASSERT_TRUE(zv_test::PumpUntil([&] { return page && page->renderProcessPid() > 0; }, 60000, "the banner's renderer"));
   const qint64 renderer = page->renderProcessPid();
 
@@ -94,7 +96,8 @@ TEST_F(RestingPlayers, TheBannersPageFreezesWhileHiddenAndGoesOnceItsMovieStands
   ASSERT_NE(picture, nullptr);
   EXPECT_TRUE(picture->isVisible());
   EXPECT_FALSE(picture->pixmap().isNull());
-  EXPECT_TRUE(zv_test::PumpUntil([&] { return ::kill(static_cast<pid_t>(renderer), 0) != 0; }, 10000))
+  EXPECT_TRUE(
+      zv_test::PumpUntil([&] { return ::kill(static_cast<pid_t>(renderer), 0) != 0; }, 10000, "the renderer to end"))
       << "renderer " << renderer << " still runs";
 }
 
@@ -124,11 +127,12 @@ TEST_F(RestingPlayers, AClosedPreviewReleasesItsViewPageAndRenderer) {
   zv::TFlashPlayerForm::ShowPreview(nullptr, host, zv::DefaultFlashControlFactory(),
                                     QString::fromStdString((folder / "Quiz.swf").string()), 0xFFFFFF, 300, 100, {});
   ASSERT_GT(renderer, 0) << "the preview's page never started";
-  zv_test::PumpUntil([&] { return view.isNull() && page.isNull(); }, 5000);
+  zv_test::PumpUntil([&] { return view.isNull() && page.isNull(); }, 10000, "the closed preview's view and page to go");
   EXPECT_TRUE(view.isNull());
   EXPECT_TRUE(page.isNull());
   // No other page is left: the renderer process ends, and its memory with it.
-  EXPECT_TRUE(zv_test::PumpUntil([&] { return ::kill(static_cast<pid_t>(renderer), 0) != 0; }, 10000))
+  EXPECT_TRUE(
+      zv_test::PumpUntil([&] { return ::kill(static_cast<pid_t>(renderer), 0) != 0; }, 10000, "the renderer to end"))
       << "renderer " << renderer << " still runs";
 }
 

@@ -28,7 +28,10 @@
 //   wheel(x, y, notches)         the mouse wheel turned at x, y (positive: away from the user, scrolling up)
 //   callMovie(name, ...args)     calls a function the movie registered with ExternalInterface.addCallback
 //   traces                       every trace so far
-//   sleep(ms)
+//   nextTrace(ms)                resolves at the next trace, or after ms (for loops that look at the traces)
+//   sleep(ms)                    only where time itself is what a test waits for
+// The input helpers resolve once the page has received the input's last event and the emulator has drawn a
+// frame after it (the emulator handles input as it arrives), not after a pause.
 #include <unistd.h>
 
 #include <QApplication>
@@ -342,11 +345,43 @@ function waitTrace(text, ms) {
       scaled(ms || 5000));
   });
 }
-function click(x, y) { post("click", x + " " + y); return sleep(120); }
-function type(text) { post("type", text); return sleep(120); }
-function shot(file) { post("shot", file); return sleep(50); }
-function drag(x1, y1, x2, y2) { post("drag", x1 + " " + y1 + " " + x2 + " " + y2); return sleep(600); }
-function wheel(x, y, notches) { post("wheel", x + " " + y + " " + notches); return sleep(120); }
+const traceListeners = [];
+function nextTrace(ms) {
+  return new Promise(r => { traceListeners.push(r); setTimeout(r, Math.max(0, ms)); });
+}
+// Resolves when `count` events of the DOM type `type` have reached the page after this call and the emulator has
+// drawn a frame after the last (its handlers run during the event's dispatch, before the timeout below).
+function inputArrived(type, count, what) {
+  return new Promise((resolve, reject) => {
+    let seen = 0;
+    const limit = setTimeout(() => { window.removeEventListener(type, listener, true);
+      reject(new Error("the page never received " + what + " within " + scaled(10000) + " ms")); }, scaled(10000));
+    function listener() {
+      if (++seen < count) return;
+      window.removeEventListener(type, listener, true);
+      clearTimeout(limit);
+      setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(() => resolve())), 0);
+    }
+    window.addEventListener(type, listener, true);
+  });
+}
+function click(x, y) { const done = inputArrived("pointerup", 1, "the click"); post("click", x + " " + y); return done; }
+function type(text) {
+  const done = inputArrived("keyup", [...text].length, "the typed keys");
+  post("type", text);
+  return done;
+}
+function shot(file) { post("shot", file); return new Promise(r => requestAnimationFrame(() => r())); }
+function drag(x1, y1, x2, y2) {
+  const done = inputArrived("pointerup", 1, "the end of the drag");
+  post("drag", x1 + " " + y1 + " " + x2 + " " + y2);
+  return done;
+}
+function wheel(x, y, notches) {
+  const done = inputArrived("wheel", 1, "the wheel");
+  post("wheel", x + " " + y + " " + notches);
+  return done;
+}
 let player;
 function callMovie(name, ...args) { return player[name](...args); }
 window.addEventListener("load", async () => {
@@ -361,6 +396,7 @@ window.addEventListener("load", async () => {
   player.ruffle().traceObserver = (text) => {
     traces.push(String(text));
     post("trace", String(text));
+    for (const r of traceListeners.splice(0)) r();
     for (const w of waiters.splice(0)) { if (String(text).includes(w.text)) w.resolve(String(text)); else waiters.push(w); }
   };
   player.ruffle().addFSCommandHandler((command, args) => {
