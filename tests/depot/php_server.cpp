@@ -108,7 +108,7 @@ LoopbackServer::~LoopbackServer() {
   shutdown(fd_, SHUT_RDWR);
   close(fd_);
   if (acceptor_.joinable()) acceptor_.join();
-  for (int i = 0; i < 500 && state_->open > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  zv_test::PollUntil([this] { return state_->open == 0; }, 10000, "the loopback server's connections to end");
 }
 
 std::string UrlEncode(const std::string& text) { return PercentEncode(text); }
