@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_size.h"
 #include "platform/text_codec.h"
 #include "swf/font_source.h"
 #include "swf/swf_bitmaps.h"
@@ -60,7 +61,7 @@ struct PictureMovie {
     movie.Version = 8;
     std::vector<std::uint16_t> bitmaps;
     std::vector<std::uint8_t> argb(64 * 64 * 4);
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0, n = zv::bench::Sized(200, 4); i < n; ++i) {
       if (i % 2 == 0) {
         bitmaps.push_back(movie.Add(std::make_unique<zv::FDTDefineBitsJPEG2>(Jpeg(96, 96, i)))->CharacterId());
       } else {
@@ -71,7 +72,7 @@ struct PictureMovie {
                 ->CharacterId());
       }
     }
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0, n = zv::bench::Sized(10000, 20); i < n; ++i) {
       const int w = 20 + i % 300, h = 10 + i % 200;
       auto shape = std::make_unique<zv::FDTDefineShape3>(zv::FRect(0, 0, w * 20, h * 20));
       shape->AddFillStyle(
