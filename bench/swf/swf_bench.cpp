@@ -144,27 +144,27 @@ std::string Characters() {
 // One export's fonts: a new fonts list and movie each time, as publishing does. fontconfig's answers and the
 // opened faces are kept for the process, so only the first export pays for matching (BM_FontconfigResolve,
 // reported with it below) and for opening the faces (about a third of BM_FreeTypeDecompose).
-void BM_FontsFourStyles(benchmark::State& state) {
+// The movie of DejaVu Sans in four styles, each with the codes 32 to 255 and `letters`.
+std::string ExportFonts(const std::u16string& letters) {
   const std::string chars = Characters();
-  for (auto _ : state) {
-    zv::FObjCollection movie;
-    zv::Zix_FontsList list;
-    for (int style = 0; style < 4; ++style) {
-      list.AddFontUse("DejaVu Sans", style & 1, style & 2, 0);
-      list.AddChars("DejaVu Sans", style & 1, style & 2, 0, chars);
-      list.GetFontId(movie, "DejaVu Sans", style & 1, style & 2, 0);
-    }
-    benchmark::DoNotOptimize(movie.BuildFile(11000, 8000, 30, false));
+  zv::FObjCollection movie;
+  zv::Zix_FontsList list;
+  for (int style = 0; style < 4; ++style) {
+    list.AddFontUse("DejaVu Sans", style & 1, style & 2, 0);
+    list.AddChars("DejaVu Sans", style & 1, style & 2, 0, chars);
+    list.AddWideChars("DejaVu Sans", style & 1, style & 2, 0, letters);
+    list.GetFontId(movie, "DejaVu Sans", style & 1, style & 2, 0);
   }
+  return movie.BuildFile(11000, 8000, 30, false);
+}
+
+void BM_FontsFourStyles(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ExportFonts(u""));
 }
 BENCHMARK(BM_FontsFourStyles)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
-// FreeType alone: open the same four faces, load and decompose the same 224 glyphs. The library instance is
-// made once, as the embedding side keeps one for the process.
-void BM_FreeTypeDecompose(benchmark::State& state) {
-  std::vector<zv::FontFaceMatch> faces;
-  zv::FontconfigResolver resolver;
-  for (int style = 0; style < 4; ++style) faces.push_back(*resolver.Resolve("DejaVu Sans", style & 1, style & 2));
+// FreeType's outline walk with callbacks that only count the segments (into the int the walk is given).
+FT_Outline_Funcs SegmentCounter() {
   FT_Outline_Funcs funcs{};
   funcs.move_to = [](const FT_Vector*, void* u) { return ++*static_cast<int*>(u), 0; };
   funcs.line_to = [](const FT_Vector*, void* u) { return ++*static_cast<int*>(u), 0; };
@@ -172,6 +172,16 @@ void BM_FreeTypeDecompose(benchmark::State& state) {
   funcs.cubic_to = [](const FT_Vector*, const FT_Vector*, const FT_Vector*, void* u) {
     return ++*static_cast<int*>(u), 0;
   };
+  return funcs;
+}
+
+// FreeType alone: open the same four faces, load and decompose the same 224 glyphs. The library instance is
+// made once, as the embedding side keeps one for the process.
+void BM_FreeTypeDecompose(benchmark::State& state) {
+  std::vector<zv::FontFaceMatch> faces;
+  zv::FontconfigResolver resolver;
+  for (int style = 0; style < 4; ++style) faces.push_back(*resolver.Resolve("DejaVu Sans", style & 1, style & 2));
+  const FT_Outline_Funcs funcs = SegmentCounter();
   FT_Library lib;
   FT_Init_FreeType(&lib);
   for (auto _ : state) {
@@ -202,20 +212,9 @@ std::u16string CjkLetters(int count) {
 }
 
 void BM_FontsCjk(benchmark::State& state) {
-  const std::string chars = Characters();
   const std::u16string letters = CjkLetters(static_cast<int>(state.range(0)));
   std::size_t bytes = 0;
-  for (auto _ : state) {
-    zv::FObjCollection movie;
-    zv::Zix_FontsList list;
-    for (int style = 0; style < 4; ++style) {
-      list.AddFontUse("DejaVu Sans", style & 1, style & 2, 0);
-      list.AddChars("DejaVu Sans", style & 1, style & 2, 0, chars);
-      list.AddWideChars("DejaVu Sans", style & 1, style & 2, 0, letters);
-      list.GetFontId(movie, "DejaVu Sans", style & 1, style & 2, 0);
-    }
-    bytes = movie.BuildFile(11000, 8000, 30, false).size();
-  }
+  for (auto _ : state) bytes = ExportFonts(letters).size();
   state.counters["movie_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_FontsCjk)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
@@ -236,13 +235,7 @@ void BM_FreeTypeDecomposeCjk(benchmark::State& state) {
     }
     faces.emplace_back(*lender, letters);
   }
-  FT_Outline_Funcs funcs{};
-  funcs.move_to = [](const FT_Vector*, void* u) { return ++*static_cast<int*>(u), 0; };
-  funcs.line_to = [](const FT_Vector*, void* u) { return ++*static_cast<int*>(u), 0; };
-  funcs.conic_to = [](const FT_Vector*, const FT_Vector*, void* u) { return ++*static_cast<int*>(u), 0; };
-  funcs.cubic_to = [](const FT_Vector*, const FT_Vector*, const FT_Vector*, void* u) {
-    return ++*static_cast<int*>(u), 0;
-  };
+  const FT_Outline_Funcs funcs = SegmentCounter();
   FT_Library lib;
   FT_Init_FreeType(&lib);
   for (auto _ : state) {
