@@ -1,8 +1,8 @@
 #include "swf/font_source.h"
 
 #include <fontconfig/fontconfig.h>
-#include <sys/stat.h>
 #include <ft2build.h>
+#include <sys/stat.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
@@ -348,8 +348,8 @@ class FreeTypeGlyphSource : public GlyphSource {
     by_code.reserve(characters.size());
     for (std::size_t i = 0; i < characters.size(); ++i) {
       // The glyphs were looked up for the same characters in the same order when they were loaded.
-      index[i] = i < looked_up.size() && looked_up[i].first == characters[i] ? looked_up[i].second
-                                                                             : GlyphIndex(characters[i]);
+      index[i] =
+          i < looked_up.size() && looked_up[i].first == characters[i] ? looked_up[i].second : GlyphIndex(characters[i]);
       if (index[i] != 0) by_code.emplace_back(characters[i], index[i]);
     }
     std::sort(by_code.begin(), by_code.end());
@@ -789,6 +789,14 @@ namespace {
 // thread may embed fonts.
 class FontconfigAnswers {
  public:
+  FontconfigAnswers() = default;
+  FontconfigAnswers(const FontconfigAnswers&) = delete;
+  FontconfigAnswers& operator=(const FontconfigAnswers&) = delete;
+  ~FontconfigAnswers() {
+    sorted_.clear();
+    if (config_ != nullptr) FcConfigDestroy(config_);
+  }
+
   std::optional<FontFaceMatch> Resolve(const std::string& name, bool bold, bool italic) {
     std::lock_guard<std::mutex> lock(mutex_);
     Refresh();
@@ -872,8 +880,10 @@ class FontconfigAnswers {
 };
 
 FontconfigAnswers& Answers() {
-  static auto* answers = new FontconfigAnswers;  // never destroyed: fonts may be embedded until the process ends
-  return *answers;
+  // Let go at exit: fontconfig's patterns hold their parts by offsets a leak checker cannot follow, so patterns
+  // kept to the end would read as leaked. Nothing embeds fonts while the process's statics are destroyed.
+  static FontconfigAnswers answers;
+  return answers;
 }
 
 // Codes that draw nothing: the C0 and C1 controls and DEL. No face is looked for them.
@@ -921,7 +931,7 @@ class FallbackGlyphSource : public GlyphSource {
   FallbackLookup lookup_;
   FallbackOpener open_;
   std::vector<std::pair<FontFaceMatch, std::unique_ptr<GlyphSource>>> faces_;  // null: could not be opened
-  std::unordered_map<char16_t, GlyphSource*> chosen_;                        // each character asked for
+  std::unordered_map<char16_t, GlyphSource*> chosen_;                          // each character asked for
 };
 
 }  // namespace
