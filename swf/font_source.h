@@ -135,7 +135,8 @@ class FontconfigResolver : public FontResolver {
 };
 
 // FreeType over one face, scaled to `em_size` units per em (20480 for DefineFont3). Throws zv::Error when the
-// file cannot be opened as a scalable font.
+// file cannot be opened as a scalable font. The face stays open for later sources when this one ends (one source
+// uses it at a time); a face whose file has changed meanwhile is opened afresh.
 std::unique_ptr<GlyphSource> OpenFreeTypeGlyphSource(const FontFaceMatch& face, int em_size);
 
 struct CurvePoint {
