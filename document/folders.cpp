@@ -24,8 +24,10 @@ namespace zv {
 namespace fs = std::filesystem;
 
 TAppFolders& AppFolders() {
-  static TAppFolders folders;
-  return folders;
+  // Never destroyed: a quiz held by a static object (a test's or a bench's) is deleted after every
+  // function-local static made before it, and its destructor still deletes its working folder below these.
+  static auto* folders = new TAppFolders;
+  return *folders;
 }
 
 namespace {

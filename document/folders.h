@@ -46,7 +46,8 @@ struct TAppFolders {
   std::string OpenQuizFolder;
 };
 
-// The program's one folders object.
+// The program's one folders object. It lives until the process ends, so objects destroyed at exit (a quiz
+// held by a static) may still reach it.
 TAppFolders& AppFolders();
 
 // Sets every folder in order and creates the temporary base folder and "My Quizzes" when missing.

@@ -427,10 +427,17 @@ void AppendEscaped(std::string& html, const std::string& text, std::size_t from,
   const std::size_t end = std::min(text.size(), from + count);
   for (std::size_t i = from; i < end; ++i) {
     switch (text[i]) {
-      case '<': html += "&lt;"; break;
-      case '>': html += "&gt;"; break;
-      case '&': html += "&amp;"; break;
-      default: html.push_back(text[i]);
+      case '<':
+        html += "&lt;";
+        break;
+      case '>':
+        html += "&gt;";
+        break;
+      case '&':
+        html += "&amp;";
+        break;
+      default:
+        html.push_back(text[i]);
     }
   }
 }
@@ -439,18 +446,25 @@ void AppendEscaped(std::string& html, const std::string& text, std::size_t from,
 
 bool IsAllowedLinkUrl(const std::string& url) {
   // Browsers skip leading blanks and control characters and drop tabs and line breaks anywhere, so
-  // "java\tscript:" is a scheme as well; any other control character is refused outright.
-  std::string address;
+  // "java\tscript:" is a scheme as well; any other control character is refused outright. Only the part
+  // before the first of ":/?#" can name a scheme, so only that part is kept (in lower case).
+  std::string scheme;
+  bool started = false;
+  char scheme_end = 0;
   for (char ch : url) {
     const auto c = static_cast<unsigned char>(ch);
     if (c == '\t' || c == '\n' || c == '\r') continue;
-    if (c <= ' ' && address.empty()) continue;
+    if (c <= ' ' && !started) continue;
     if (c < ' ' || c == 0x7F) return false;
-    address.push_back(static_cast<char>(std::tolower(c)));
+    started = true;
+    if (scheme_end != 0) continue;
+    if (c == ':' || c == '/' || c == '?' || c == '#') {
+      scheme_end = static_cast<char>(c);
+    } else {
+      scheme.push_back(static_cast<char>(std::tolower(c)));
+    }
   }
-  const std::size_t end = address.find_first_of(":/?#");
-  if (end == std::string::npos || address[end] != ':') return true;  // relative
-  const std::string scheme = address.substr(0, end);
+  if (scheme_end != ':') return true;  // relative
   return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "ftp";
 }
 
@@ -462,10 +476,14 @@ const THyperlinkData* TQEdit::FirstRefusedLink() const {
 }
 
 std::string TQEdit::GetFlashHtml() const {
-  std::string html;
-  html.reserve(Text.size() + 32);
   // Only the positions where a range starts or ends take tags: copy the runs in between whole.
   std::vector<int> marks;
+  marks.reserve(2 * (BoldRanges.size() + ItalicRanges.size() + UnderlineRanges.size() + LinkRanges.size()));
+  // Room for the text, a few entities, the tags and the links' addresses, so the text is seldom moved.
+  std::size_t room = Text.size() + 32 + 4 * marks.capacity();
+  for (const THyperlinkData& link : LinkRanges) room += link.Url.size() + 64;
+  std::string html;
+  html.reserve(room);
   auto add_marks = [&marks](const auto& list) {
     for (const auto& r : list) {
       marks.push_back(r.From);
@@ -477,6 +495,9 @@ std::string TQEdit::GetFlashHtml() const {
   add_marks(UnderlineRanges);
   add_marks(LinkRanges);
   std::sort(marks.begin(), marks.end());
+  // Whether each link's address may become a link, decided once.
+  std::vector<char> allowed(LinkRanges.size());
+  for (std::size_t k = 0; k < LinkRanges.size(); ++k) allowed[k] = IsAllowedLinkUrl(LinkRanges[k].Url) ? 1 : 0;
   auto next_mark = marks.begin();
   const int len = static_cast<int>(Text.size());
   for (int i = 1; i <= len; ++i) {
@@ -487,10 +508,11 @@ std::string TQEdit::GetFlashHtml() const {
       i = run_end - 1;
       continue;
     }
-    for (const THyperlinkData& link : LinkRanges) {
+    for (std::size_t k = 0; k < LinkRanges.size(); ++k) {
+      const THyperlinkData& link = LinkRanges[k];
       if (link.From != i) continue;
       // A refused address (the syntax check names it) keeps its text but never becomes a link.
-      if (!IsAllowedLinkUrl(link.Url)) break;
+      if (!allowed[k]) break;
       const std::string target =
           link.NewWindow == 0 ? link.Url : "asfunction:OpenUrl," + link.Url + "," + link.WindowFeatures();
       html += "<a href=\"" + QuoteSafe(target) + "\">";
@@ -503,9 +525,11 @@ std::string TQEdit::GetFlashHtml() const {
     if (EndsAt(UnderlineRanges, i)) html += "</u>";
     if (EndsAt(ItalicRanges, i)) html += "</i>";
     if (EndsAt(BoldRanges, i)) html += "</b>";
-    if (std::any_of(LinkRanges.begin(), LinkRanges.end(),
-                    [i](const THyperlinkData& l) { return l.To == i && IsAllowedLinkUrl(l.Url); })) {
-      html += "</a>";
+    for (std::size_t k = 0; k < LinkRanges.size(); ++k) {
+      if (LinkRanges[k].To == i && allowed[k]) {
+        html += "</a>";
+        break;
+      }
     }
   }
   return html;

@@ -2,17 +2,19 @@
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <sys/stat.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
-#include <set>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/error.h"
 #include "platform/rounding.h"
@@ -22,20 +24,48 @@ namespace zv {
 
 namespace {
 
-// The pattern of a face name and style, with fontconfig's substitutions applied.
-FcPattern* StylePattern(const std::string& name, bool bold, bool italic) {
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+// How many times fontconfig was asked to match or sort faces.
+std::atomic<std::uint64_t> fontconfig_queries{0};
+
+struct PatternDeleter {
+  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+struct FontSetDeleter {
+  void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+using FontSetPtr = std::unique_ptr<FcFontSet, FontSetDeleter>;
+
+// The pattern of a face name and style (and the characters wanted, when given), with fontconfig's
+// substitutions applied.
+PatternPtr SubstitutedPattern(const std::string& name, bool bold, bool italic, const FcCharSet* wanted = nullptr) {
+  PatternPtr pattern(FcPatternCreate());
+  FcPattern* p = pattern.get();
+  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+  FcPatternAddInteger(p, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+  FcPatternAddBool(p, FC_OUTLINE, FcTrue);
+  if (wanted != nullptr) FcPatternAddCharSet(p, FC_CHARSET, wanted);
+  FcConfigSubstitute(nullptr, p, FcMatchPattern);
+  FcDefaultSubstitute(p);
   return pattern;
 }
 
-void Substitute(FcPattern* pattern) {
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+// fontconfig's faces for the pattern in order of preference, every one of them: none is left out for adding no
+// character to those before it, since a face before it may be one that is not scalable.
+FontSetPtr SortFaces(FcPattern* pattern) {
+  ++fontconfig_queries;
+  FcResult result = FcResultNoMatch;
+  return FontSetPtr(FcFontSort(nullptr, pattern, FcFalse, nullptr, &result));
+}
+
+// Whether a face of a sorted set is scalable and has the character.
+bool ScalableWith(FcPattern* face, char32_t character) {
+  FcCharSet* has = nullptr;
+  FcBool scalable = FcFalse;
+  return FcPatternGetCharSet(face, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, character) &&
+         FcPatternGetBool(face, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable;
 }
 
 // The file, index and synthetic styling of a matched (render-prepared) pattern.
@@ -62,48 +92,35 @@ std::optional<FontFaceMatch> FaceOf(FcPattern* match) {
   return face;
 }
 
+// A sorted face as drawn for the request: its file and the synthetic styling the request needs.
+std::optional<FontFaceMatch> PreparedFace(FcPattern* request, FcPattern* face) {
+  const PatternPtr match(FcFontRenderPrepare(nullptr, request, face));
+  return match ? FaceOf(match.get()) : std::nullopt;
+}
+
 }  // namespace
 
 std::optional<FontFaceMatch> FontconfigResolver::Resolve(const std::string& name, bool bold, bool italic) {
-  FcPattern* pattern = StylePattern(name, bold, italic);
-  Substitute(pattern);
+  const PatternPtr pattern = SubstitutedPattern(name, bold, italic);
+  ++fontconfig_queries;
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (match == nullptr) return std::nullopt;
-  std::optional<FontFaceMatch> face = FaceOf(match);
-  FcPatternDestroy(match);
-  return face;
+  const PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+  return match ? FaceOf(match.get()) : std::nullopt;
 }
 
 std::optional<FontFaceMatch> FontconfigResolver::ResolveFor(const std::string& name, bool bold, bool italic,
                                                             char32_t character) {
-  FcPattern* pattern = StylePattern(name, bold, italic);
   FcCharSet* wanted = FcCharSetCreate();
   FcCharSetAddChar(wanted, character);
-  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+  const PatternPtr pattern = SubstitutedPattern(name, bold, italic, wanted);
   FcCharSetDestroy(wanted);
-  Substitute(pattern);
-  FcResult result = FcResultNoMatch;
   // The faces in order of preference for the name, style and character; the first that has the character.
-  FcFontSet* sorted = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
-  std::optional<FontFaceMatch> face;
-  for (int i = 0; sorted != nullptr && i < sorted->nfont && !face; ++i) {
-    FcCharSet* has = nullptr;
-    FcBool scalable = FcFalse;
-    if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch ||
-        !FcCharSetHasChar(has, character) ||
-        FcPatternGetBool(sorted->fonts[i], FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable) {
-      continue;
-    }
-    FcPattern* match = FcFontRenderPrepare(nullptr, pattern, sorted->fonts[i]);
-    if (match == nullptr) continue;
-    face = FaceOf(match);
-    FcPatternDestroy(match);
+  const FontSetPtr sorted = SortFaces(pattern.get());
+  for (int i = 0; sorted && i < sorted->nfont; ++i) {
+    if (!ScalableWith(sorted->fonts[i], character)) continue;
+    if (auto face = PreparedFace(pattern.get(), sorted->fonts[i])) return face;
   }
-  if (sorted != nullptr) FcFontSetDestroy(sorted);
-  FcPatternDestroy(pattern);
-  return face;
+  return std::nullopt;
 }
 
 void FlattenOutline(const GlyphOutline& outline, GlyphPoints& out) {
@@ -182,15 +199,95 @@ struct Vec {
 };
 Vec Mid(Vec a, Vec b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
+// FreeType faces kept open for the process. Opening a face reads its tables afresh, which costs about as much as
+// loading all of a Latin font's glyphs, and an export opens its fonts again each time. A face is lent to one
+// glyph source at a time (a face is used by one thread at a time) and comes back when the source ends; a face
+// whose file has changed since it was opened is not lent again. One FreeType instance serves the process.
+class FacePool {
+ public:
+  struct Returner {
+    void operator()(FT_Face face) const;
+  };
+  using Lent = std::unique_ptr<FT_FaceRec_, Returner>;
+
+  // The face, scalable, opened afresh when none is idle; null when the file cannot be opened as one.
+  Lent Take(const std::string& file, int index) {
+    const std::optional<FileStamp> stamp = StampOf(file);
+    if (!stamp) return nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = idle_.begin(); it != idle_.end(); ++it) {
+      if (it->file == file && it->index == index && it->stamp == *stamp) {
+        FT_Face face = it->face;
+        idle_.erase(it);
+        lent_[face] = {file, index, *stamp, face};
+        return Lent(face);
+      }
+    }
+    FT_Face face = nullptr;
+    if (library_ == nullptr && FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+    if (library_ == nullptr || FT_New_Face(library_, file.c_str(), index, &face) != 0) return nullptr;
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+      FT_Done_Face(face);
+      return nullptr;
+    }
+    lent_[face] = {file, index, *stamp, face};
+    return Lent(face);
+  }
+
+ private:
+  static constexpr std::size_t kIdleFaces = 16;  // a quiz's fonts in four styles and the faces lending glyphs
+  struct FileStamp {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    std::int64_t modified_ns;
+    bool operator==(const FileStamp&) const = default;
+  };
+  struct Entry {
+    std::string file;
+    int index = 0;
+    FileStamp stamp{};
+    FT_Face face = nullptr;
+  };
+  static std::optional<FileStamp> StampOf(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+    return FileStamp{st.st_dev, st.st_ino, st.st_size,
+                     std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+  }
+  void Return(FT_Face face) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = lent_.find(face);
+    if (it == lent_.end()) return;
+    idle_.push_back(std::move(it->second));
+    lent_.erase(it);
+    if (idle_.size() > kIdleFaces) {  // the face idle longest goes
+      FT_Done_Face(idle_.front().face);
+      idle_.erase(idle_.begin());
+    }
+  }
+
+  std::mutex mutex_;
+  FT_Library library_ = nullptr;
+  std::vector<Entry> idle_;  // the longest idle first
+  std::map<FT_Face, Entry> lent_;
+};
+
+FacePool& Faces() {
+  static auto* pool = new FacePool;  // never destroyed: fonts may be embedded until the process ends
+  return *pool;
+}
+
+void FacePool::Returner::operator()(FT_Face face) const { Faces().Return(face); }
+
+using LentFace = FacePool::Lent;
+
 class FreeTypeGlyphSource : public GlyphSource {
  public:
   FreeTypeGlyphSource(const FontFaceMatch& match, int em_size) : match_(match), em_(em_size) {
-    FT_Library library = Library();
-    if (library == nullptr || FT_New_Face(library, match.file.c_str(), match.index, &face_) != 0 ||
-        !FT_IS_SCALABLE(face_) || face_->units_per_EM == 0) {
-      if (face_ != nullptr) FT_Done_Face(face_);
-      throw Error(Msg::SwfFontNotFound, TextF(Msg::SwfFontNotFound, {match.file}));
-    }
+    lent_ = Faces().Take(match.file, match.index);
+    if (!lent_) throw Error(Msg::SwfFontNotFound, TextF(Msg::SwfFontNotFound, {match.file}));
+    face_ = lent_.get();
     scale_ = static_cast<double>(em_size) / face_->units_per_EM;
     fixed_scale_ = scale_ * 65536.0;
     if (fixed_scale_ >= 1 && fixed_scale_ < 2147483648.0 && fixed_scale_ == std::floor(fixed_scale_))
@@ -198,7 +295,6 @@ class FreeTypeGlyphSource : public GlyphSource {
     if (whole_scale_ != 0) reach_ = (std::int64_t{32767} * 65536 - 1) / whole_scale_;
     if (FT_Select_Charmap(face_, FT_ENCODING_UNICODE) != 0) FT_Select_Charmap(face_, FT_ENCODING_MS_SYMBOL);
   }
-  ~FreeTypeGlyphSource() override { FT_Done_Face(face_); }
 
   FontTextMetrics TextMetrics() override {
     double ascent = face_->ascender, descent = -face_->descender;
@@ -252,8 +348,8 @@ class FreeTypeGlyphSource : public GlyphSource {
     by_code.reserve(characters.size());
     for (std::size_t i = 0; i < characters.size(); ++i) {
       // The glyphs were looked up for the same characters in the same order when they were loaded.
-      index[i] = i < looked_up.size() && looked_up[i].first == characters[i] ? looked_up[i].second
-                                                                             : GlyphIndex(characters[i]);
+      index[i] =
+          i < looked_up.size() && looked_up[i].first == characters[i] ? looked_up[i].second : GlyphIndex(characters[i]);
       if (index[i] != 0) by_code.emplace_back(characters[i], index[i]);
     }
     std::sort(by_code.begin(), by_code.end());
@@ -314,15 +410,6 @@ class FreeTypeGlyphSource : public GlyphSource {
   }
 
  private:
-  // One FreeType instance for the process: fonts are embedded on one thread, one movie after another.
-  static FT_Library Library() {
-    static FT_Library library = [] {
-      FT_Library l = nullptr;
-      return FT_Init_FreeType(&l) == 0 ? l : nullptr;
-    }();
-    return library;
-  }
-
   struct GlyphPair {
     FT_UInt left, right;
     std::int32_t value;
@@ -683,7 +770,8 @@ class FreeTypeGlyphSource : public GlyphSource {
   std::int64_t whole_scale_ = 0;  // fixed_scale_ when it is a whole number, else 0
   std::int64_t reach_ = 0;        // the largest |unit| whose 16.16 value FixUnits accepts, at whole_scale_
   std::vector<std::pair<char16_t, FT_UInt>> looked_up_;  // each character loaded and its glyph, in order
-  FT_Face face_ = nullptr;
+  LentFace lent_;
+  FT_Face face_ = nullptr;  // lent_'s
 };
 
 }  // namespace
@@ -694,39 +782,88 @@ std::unique_ptr<GlyphSource> OpenFreeTypeGlyphSource(const FontFaceMatch& face, 
 
 namespace {
 
-// fontconfig's answer for a name and style changes only with its configuration: matching costs about a tenth
-// of a millisecond per font, paid again at every export without this. Answers are kept for the configuration
-// they came from (held by reference, so a replacement is always a different address) and its font counts
-// (fonts added to it in place); either change starts afresh.
-class MatchCache {
+// fontconfig's answers change only with its configuration: matching a name costs about a tenth of a millisecond,
+// sorting the faces for a character several times that, paid again at every export without this. Answers are
+// kept for the configuration they came from (held by reference, so a replacement is always a different address)
+// and its font counts (fonts added to it in place); either change starts afresh. One lock guards them, so any
+// thread may embed fonts.
+class FontconfigAnswers {
  public:
+  FontconfigAnswers() = default;
+  FontconfigAnswers(const FontconfigAnswers&) = delete;
+  FontconfigAnswers& operator=(const FontconfigAnswers&) = delete;
+  ~FontconfigAnswers() {
+    sorted_.clear();
+    if (config_ != nullptr) FcConfigDestroy(config_);
+  }
+
   std::optional<FontFaceMatch> Resolve(const std::string& name, bool bold, bool italic) {
-    FcConfig* config = FcConfigGetCurrent();
-    const Generation now = GenerationOf(config);
-    Key key{name, bold, italic};
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (config != config_ || now != generation_) {
-        entries_.clear();
-        if (config_ != nullptr) FcConfigDestroy(config_);
-        config_ = FcConfigReference(config);
-        generation_ = now;
-      }
-      const auto it = entries_.find(key);
-      if (it != entries_.end()) return it->second;
-    }
-    auto match = FontconfigResolver().Resolve(name, bold, italic);
     std::lock_guard<std::mutex> lock(mutex_);
-    if (config == config_ && now == generation_) {
-      if (entries_.size() >= 256) entries_.clear();  // far more faces than a quiz uses
-      entries_.emplace(std::move(key), match);
+    Refresh();
+    Key key{name, bold, italic};
+    const auto it = matches_.find(key);
+    if (it != matches_.end()) return it->second;
+    if (matches_.size() >= kMaxStyles) matches_.clear();
+    return matches_.emplace(std::move(key), FontconfigResolver().Resolve(name, bold, italic)).first->second;
+  }
+
+  // The faces for a name and style are sorted once; a character's face is the first of them that has it. That is
+  // the face a sort for the character picks: the faces that have it score alike on it, so that sort keeps them in
+  // this order. Each character's answer and each face's styled match are kept.
+  std::optional<FontFaceMatch> FallbackFor(const std::string& name, bool bold, bool italic, char32_t character) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Refresh();
+    Key key{name, bold, italic};
+    auto it = sorted_.find(key);
+    if (it == sorted_.end()) {
+      if (sorted_.size() >= kMaxStyles) sorted_.clear();
+      it = sorted_.emplace(std::move(key), SortedFaces(name, bold, italic)).first;
     }
-    return match;
+    SortedFaces& sorted = it->second;
+    const auto [at, added] = sorted.face_of.try_emplace(character, -1);
+    if (added) {
+      for (int i = 0; sorted.faces && i < sorted.faces->nfont; ++i) {
+        FcPattern* face = sorted.faces->fonts[i];
+        if (!ScalableWith(face, character)) continue;
+        auto& prepared = sorted.prepared[static_cast<std::size_t>(i)];
+        if (!prepared) prepared = PreparedFace(sorted.pattern.get(), face);
+        if (*prepared) {
+          at->second = i;
+          break;
+        }
+      }
+    }
+    if (at->second < 0) return std::nullopt;
+    return *sorted.prepared[static_cast<std::size_t>(at->second)];
   }
 
  private:
+  static constexpr std::size_t kMaxStyles = 256;  // far more names and styles than a quiz uses
   using Key = std::tuple<std::string, bool, bool>;
   using Generation = std::pair<int, int>;
+
+  struct SortedFaces {
+    SortedFaces(const std::string& name, bool bold, bool italic)
+        : pattern(SubstitutedPattern(name, bold, italic)), faces(SortFaces(pattern.get())) {
+      prepared.resize(faces ? static_cast<std::size_t>(faces->nfont) : 0);
+    }
+    PatternPtr pattern;  // the request
+    FontSetPtr faces;
+    std::vector<std::optional<std::optional<FontFaceMatch>>> prepared;  // per face, once asked for
+    std::unordered_map<char32_t, int> face_of;                          // per character: its face, -1 none
+  };
+
+  // Called with the lock held.
+  void Refresh() {
+    FcConfig* config = FcConfigGetCurrent();
+    const Generation now = GenerationOf(config);
+    if (config == config_ && now == generation_) return;
+    matches_.clear();
+    sorted_.clear();  // before the configuration they came from is let go
+    if (config_ != nullptr) FcConfigDestroy(config_);
+    config_ = FcConfigReference(config);
+    generation_ = now;
+  }
   static Generation GenerationOf(FcConfig* config) {
     auto count = [&](FcSetName set) {
       const FcFontSet* fonts = config != nullptr ? FcConfigGetFonts(config, set) : nullptr;
@@ -734,27 +871,30 @@ class MatchCache {
     };
     return {count(FcSetSystem), count(FcSetApplication)};
   }
+
   std::mutex mutex_;
   FcConfig* config_ = nullptr;
   Generation generation_{-1, -1};
-  std::map<Key, std::optional<FontFaceMatch>> entries_;
+  std::map<Key, std::optional<FontFaceMatch>> matches_;
+  std::map<Key, SortedFaces> sorted_;
 };
 
-MatchCache& Matches() {
-  static MatchCache* cache = new MatchCache;  // never destroyed: fonts may be embedded until the process ends
-  return *cache;
+FontconfigAnswers& Answers() {
+  // Let go at exit: fontconfig's patterns hold their parts by offsets a leak checker cannot follow, so patterns
+  // kept to the end would read as leaked. Nothing embeds fonts while the process's statics are destroyed.
+  static FontconfigAnswers answers;
+  return answers;
 }
 
-}  // namespace
+// Codes that draw nothing: the C0 and C1 controls and DEL. No face is looked for them.
+bool DrawsNothing(char16_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
 
-namespace {
-
-// A face and, for each character it lacks, the face fontconfig prefers for that character in the same style,
+// A face and, for each character it lacks, the face `lookup` names for that character, opened once per face and
 // scaled to the same em. Metrics and kerning are the face's own; the other faces only lend glyphs.
 class FallbackGlyphSource : public GlyphSource {
  public:
-  FallbackGlyphSource(std::unique_ptr<GlyphSource> primary, FallbackLookup lookup)
-      : primary_(std::move(primary)), lookup_(std::move(lookup)) {}
+  FallbackGlyphSource(std::unique_ptr<GlyphSource> primary, FallbackLookup lookup, FallbackOpener open)
+      : primary_(std::move(primary)), lookup_(std::move(lookup)), open_(std::move(open)) {}
 
   FontTextMetrics TextMetrics() override { return primary_->TextMetrics(); }
   bool Covers(char16_t code) override { return For(code) != nullptr; }
@@ -775,53 +915,57 @@ class FallbackGlyphSource : public GlyphSource {
   // drawn then, as before).
   GlyphSource* For(char16_t code) {
     if (primary_->Covers(code)) return primary_.get();
-    for (const auto& f : fallbacks_) {
-      if (f->Covers(code)) return f.get();
-    }
-    if (missing_.count(code) != 0) return nullptr;
-    std::unique_ptr<GlyphSource> found = lookup_(code);
-    if (!found || !found->Covers(code)) {
-      missing_.insert(code);
-      return nullptr;
-    }
-    fallbacks_.push_back(std::move(found));
-    return fallbacks_.back().get();
+    if (DrawsNothing(code)) return nullptr;
+    const auto [at, added] = chosen_.try_emplace(code, nullptr);
+    if (!added) return at->second;
+    const std::optional<FontFaceMatch> face = lookup_(code);
+    if (!face) return nullptr;
+    auto opened = std::find_if(faces_.begin(), faces_.end(), [&](const auto& f) { return f.first == *face; });
+    if (opened == faces_.end()) opened = faces_.insert(faces_.end(), {*face, open_(*face)});
+    GlyphSource* source = opened->second.get();
+    if (source != nullptr && source->Covers(code)) at->second = source;
+    return at->second;
   }
 
   std::unique_ptr<GlyphSource> primary_;
   FallbackLookup lookup_;
-  std::vector<std::unique_ptr<GlyphSource>> fallbacks_;
-  std::set<char16_t> missing_;
+  FallbackOpener open_;
+  std::vector<std::pair<FontFaceMatch, std::unique_ptr<GlyphSource>>> faces_;  // null: could not be opened
+  std::unordered_map<char16_t, GlyphSource*> chosen_;                          // each character asked for
 };
 
 }  // namespace
 
-std::unique_ptr<GlyphSource> WithFallbackFaces(std::unique_ptr<GlyphSource> primary, FallbackLookup lookup) {
-  return std::make_unique<FallbackGlyphSource>(std::move(primary), std::move(lookup));
+std::unique_ptr<GlyphSource> WithFallbackFaces(std::unique_ptr<GlyphSource> primary, FallbackLookup lookup,
+                                               FallbackOpener open) {
+  return std::make_unique<FallbackGlyphSource>(std::move(primary), std::move(lookup), std::move(open));
 }
 
 std::optional<FontFaceMatch> FallbackFaceFor(const std::string& name, bool bold, bool italic, char16_t code) {
-  return FontconfigResolver().ResolveFor(name, bold, italic, code);
+  if (DrawsNothing(code)) return std::nullopt;
+  return Answers().FallbackFor(name, bold, italic, code);
 }
+
+std::uint64_t FontconfigQueries() { return fontconfig_queries.load(); }
 
 std::unique_ptr<GlyphSource> OpenWithSystemFallback(const FontFaceMatch& face, const std::string& name, bool bold,
                                                     bool italic, int em_size) {
-  return WithFallbackFaces(OpenFreeTypeGlyphSource(face, em_size),
-                           [name, bold, italic, em_size](char16_t code) -> std::unique_ptr<GlyphSource> {
-                             const auto fallback = FallbackFaceFor(name, bold, italic, code);
-                             if (!fallback) return nullptr;
-                             try {
-                               return OpenFreeTypeGlyphSource(*fallback, em_size);
-                             } catch (const Error&) {
-                               return nullptr;  // a face that cannot be read lends no glyphs
-                             }
-                           });
+  return WithFallbackFaces(
+      OpenFreeTypeGlyphSource(face, em_size),
+      [name, bold, italic](char16_t code) { return FallbackFaceFor(name, bold, italic, code); },
+      [em_size](const FontFaceMatch& fallback) -> std::unique_ptr<GlyphSource> {
+        try {
+          return OpenFreeTypeGlyphSource(fallback, em_size);
+        } catch (const Error&) {
+          return nullptr;  // a face that cannot be read lends no glyphs
+        }
+      });
 }
 
 GlyphSourceFactory SystemGlyphSourceFactory() {
   return [](const std::string& name, bool bold, bool italic, int em_size) -> std::unique_ptr<GlyphSource> {
     const std::string utf8 = Cp1252ToUtf8(name);
-    const auto match = Matches().Resolve(utf8, bold, italic);
+    const auto match = Answers().Resolve(utf8, bold, italic);
     if (!match) throw Error(Msg::SwfFontNotFound, TextF(Msg::SwfFontNotFound, {utf8}));
     return OpenWithSystemFallback(*match, utf8, bold, italic, em_size);
   };

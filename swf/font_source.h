@@ -115,6 +115,7 @@ struct FontFaceMatch {
   bool embolden = false;
   bool HasMatrix = false;
   double xx = 1, xy = 0, yx = 0, yy = 1;  // applied to the outline, y up
+  bool operator==(const FontFaceMatch&) const = default;
 };
 
 class FontResolver {
@@ -129,12 +130,13 @@ class FontconfigResolver : public FontResolver {
  public:
   std::optional<FontFaceMatch> Resolve(const std::string& name, bool bold, bool italic) override;
   // The face fontconfig prefers for the name and style among those that have the character; none when no
-  // scalable face has it.
+  // scalable face has it. Asks fontconfig afresh each time (FallbackFaceFor keeps the answers).
   std::optional<FontFaceMatch> ResolveFor(const std::string& name, bool bold, bool italic, char32_t character);
 };
 
 // FreeType over one face, scaled to `em_size` units per em (20480 for DefineFont3). Throws zv::Error when the
-// file cannot be opened as a scalable font.
+// file cannot be opened as a scalable font. The face stays open for later sources when this one ends (one source
+// uses it at a time); a face whose file has changed meanwhile is opened afresh.
 std::unique_ptr<GlyphSource> OpenFreeTypeGlyphSource(const FontFaceMatch& face, int em_size);
 
 struct CurvePoint {
@@ -145,12 +147,19 @@ struct CurvePoint {
 std::vector<std::pair<CurvePoint, CurvePoint>> CubicToQuadratics(CurvePoint p0, CurvePoint c1, CurvePoint c2,
                                                                  CurvePoint p3, double tolerance);
 
-// A glyph source that draws each character the primary source lacks from the source `lookup` gives for it
-// (null: none has it); metrics and kerning stay the primary's.
-using FallbackLookup = std::function<std::unique_ptr<GlyphSource>(char16_t code)>;
-std::unique_ptr<GlyphSource> WithFallbackFaces(std::unique_ptr<GlyphSource> primary, FallbackLookup lookup);
-// fontconfig's face for a character the named face (UTF-8) lacks, in the same style.
+// A glyph source that draws each character the primary source lacks from the face `lookup` names for it (none:
+// no face has it), each face opened once by `open` (null: it lends no glyphs); metrics and kerning stay the
+// primary's. Codes that draw nothing (the C0 and C1 controls, DEL) are never looked up.
+using FallbackLookup = std::function<std::optional<FontFaceMatch>(char16_t code)>;
+using FallbackOpener = std::function<std::unique_ptr<GlyphSource>(const FontFaceMatch& face)>;
+std::unique_ptr<GlyphSource> WithFallbackFaces(std::unique_ptr<GlyphSource> primary, FallbackLookup lookup,
+                                               FallbackOpener open);
+// fontconfig's face for a character the named face (UTF-8) lacks, in the same style: the one
+// FontconfigResolver::ResolveFor gives. None for codes that draw nothing. The answers are kept for the process
+// (fontconfig sorts the faces once per name and style), until fontconfig's configuration changes.
 std::optional<FontFaceMatch> FallbackFaceFor(const std::string& name, bool bold, bool italic, char16_t code);
+// How many times this process has asked fontconfig to match or sort faces.
+std::uint64_t FontconfigQueries();
 
 // The face's glyph source, drawing each character the face lacks from fontconfig's face for it as for the named
 // face (UTF-8) and style. Throws zv::Error as OpenFreeTypeGlyphSource.

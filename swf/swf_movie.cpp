@@ -171,11 +171,24 @@ std::string FObjCollection::FileHeader(bool compressed, std::uint32_t length) co
 
 std::string FObjCollection::BuildFile(std::int32_t width_twips, std::int32_t height_twips, int frame_rate,
                                       bool compressed) {
-  std::string file(8, '\0');
-  const std::uint32_t length = WriteBody(
-      width_twips, height_twips, frame_rate, compressed,
-      [&file](const std::uint8_t* data, std::size_t n) { file.append(reinterpret_cast<const char*>(data), n); });
-  file.replace(0, 8, FileHeader(compressed, length));
+  // The body is gathered in blocks and joined once its length is known: one string grown piece by piece would
+  // move what it holds at every doubling, into fresh pages each time, which for a movie of megabytes cost more
+  // than writing it.
+  constexpr std::size_t kBlock = std::size_t{1} << 18;
+  std::vector<std::string> blocks;
+  std::size_t total = 0;
+  const std::uint32_t length =
+      WriteBody(width_twips, height_twips, frame_rate, compressed, [&](const std::uint8_t* data, std::size_t n) {
+        if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < n) {
+          blocks.emplace_back();
+          blocks.back().reserve(std::max(n, kBlock));
+        }
+        blocks.back().append(reinterpret_cast<const char*>(data), n);
+        total += n;
+      });
+  std::string file = FileHeader(compressed, length);
+  file.reserve(file.size() + total);
+  for (const std::string& block : blocks) file += block;
   return file;
 }
 

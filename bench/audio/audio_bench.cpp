@@ -21,12 +21,13 @@
 #include "audio/lame_coder.h"
 #include "audio/resampler.h"
 #include "audio/sample_engine.h"
+#include "bench/bench_size.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 constexpr int kRate = 22050;
-constexpr std::size_t kSamples = std::size_t(kRate) * 600;
+const std::size_t kSamples = std::size_t(kRate) * zv::bench::Sized(600, 2);
 
 const std::vector<std::int16_t>& Speech() {
   static const std::vector<std::int16_t> s = [] {

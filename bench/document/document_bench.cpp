@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_size.h"
 #include "document/quiz.h"
 #include "document/recording_host.h"
 #include "document/sample_quiz.h"
@@ -29,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kQuestions = 2000;
+const int kQuestions = zv::bench::Sized(2000, 20);
 
 struct Fixture {
   Fixture() {

@@ -5,16 +5,19 @@
 // (F9), after the preview closed.
 //
 // zv_idle_walk FOLDER
+// With ZV_BENCH_SMOKE set (its ctest run) it walks the stages before the preview unasked and ends.
 #include <unistd.h>
 
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/bench_size.h"
 #include "document/answers.h"
 #include "document/category.h"
 #include "document/folders.h"
@@ -73,6 +76,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: zv_idle_walk FOLDER\n");
     return 2;
   }
+  std::filesystem::create_directories(argv[1]);
   zv::InitCommonFolders();
   int rc = 0;
   {
@@ -101,6 +105,9 @@ int main(int argc, char* argv[]) {
            }
          }},
     };
+    // A smoke run (bench_size.h) walks the stages before the preview one after another, unasked.
+    const bool smoke = zv::bench::SmokeRun();
+    if (smoke) stages.resize(3);
     std::size_t next = 0;
     std::function<void()> step = [&] {
       if (next == stages.size()) {
@@ -112,9 +119,11 @@ int main(int argc, char* argv[]) {
       const Stage& s = stages[next++];
       Say("stage", s.name);
       s.enter();
+      if (smoke) QTimer::singleShot(0, step);
     };
     // The bench says when a stage has been measured; the modal preview's own loop hears it too.
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    input.setEnabled(!smoke);
     std::string line;
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
       char c;

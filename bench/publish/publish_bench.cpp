@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 
+#include "bench/bench_size.h"
 #include "bench/cpu_span.h"
 #include "document/category.h"
 #include "document/folders.h"
@@ -30,8 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kQuestions = 2000;
-constexpr int kPictures = 200;
+const int kQuestions = zv::bench::Sized(2000, 20);
+const int kPictures = zv::bench::Sized(200, 2);
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

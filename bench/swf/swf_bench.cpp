@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_size.h"
 #include "platform/text_codec.h"
 #include "swf/font_source.h"
 #include "swf/swf_bitmaps.h"
@@ -60,7 +61,7 @@ struct PictureMovie {
     movie.Version = 8;
     std::vector<std::uint16_t> bitmaps;
     std::vector<std::uint8_t> argb(64 * 64 * 4);
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0, n = zv::bench::Sized(200, 4); i < n; ++i) {
       if (i % 2 == 0) {
         bitmaps.push_back(movie.Add(std::make_unique<zv::FDTDefineBitsJPEG2>(Jpeg(96, 96, i)))->CharacterId());
       } else {
@@ -71,7 +72,7 @@ struct PictureMovie {
                 ->CharacterId());
       }
     }
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0, n = zv::bench::Sized(10000, 20); i < n; ++i) {
       const int w = 20 + i % 300, h = 10 + i % 200;
       auto shape = std::make_unique<zv::FDTDefineShape3>(zv::FRect(0, 0, w * 20, h * 20));
       shape->AddFillStyle(
@@ -140,29 +141,30 @@ std::string Characters() {
   return s;
 }
 
-// One export's fonts: a new fonts list and movie each time, as publishing does. fontconfig's answers are kept
-// for the process, so only the first export pays for matching (BM_FontconfigResolve, reported with it below).
-void BM_FontsFourStyles(benchmark::State& state) {
+// One export's fonts: a new fonts list and movie each time, as publishing does. fontconfig's answers and the
+// opened faces are kept for the process, so only the first export pays for matching (BM_FontconfigResolve,
+// reported with it below) and for opening the faces (about a third of BM_FreeTypeDecompose).
+// The movie of DejaVu Sans in four styles, each with the codes 32 to 255 and `letters`.
+std::string ExportFonts(const std::u16string& letters) {
   const std::string chars = Characters();
-  for (auto _ : state) {
-    zv::FObjCollection movie;
-    zv::Zix_FontsList list;
-    for (int style = 0; style < 4; ++style) {
-      list.AddFontUse("DejaVu Sans", style & 1, style & 2, 0);
-      list.AddChars("DejaVu Sans", style & 1, style & 2, 0, chars);
-      list.GetFontId(movie, "DejaVu Sans", style & 1, style & 2, 0);
-    }
-    benchmark::DoNotOptimize(movie.BuildFile(11000, 8000, 30, false));
+  zv::FObjCollection movie;
+  zv::Zix_FontsList list;
+  for (int style = 0; style < 4; ++style) {
+    list.AddFontUse("DejaVu Sans", style & 1, style & 2, 0);
+    list.AddChars("DejaVu Sans", style & 1, style & 2, 0, chars);
+    list.AddWideChars("DejaVu Sans", style & 1, style & 2, 0, letters);
+    list.GetFontId(movie, "DejaVu Sans", style & 1, style & 2, 0);
   }
+  return movie.BuildFile(11000, 8000, 30, false);
+}
+
+void BM_FontsFourStyles(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ExportFonts(u""));
 }
 BENCHMARK(BM_FontsFourStyles)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
-// FreeType alone: open the same four faces, load and decompose the same 224 glyphs. The library instance is
-// made once, as the embedding side keeps one for the process.
-void BM_FreeTypeDecompose(benchmark::State& state) {
-  std::vector<zv::FontFaceMatch> faces;
-  zv::FontconfigResolver resolver;
-  for (int style = 0; style < 4; ++style) faces.push_back(*resolver.Resolve("DejaVu Sans", style & 1, style & 2));
+// FreeType's outline walk with callbacks that only count the segments (into the int the walk is given).
+FT_Outline_Funcs SegmentCounter() {
   FT_Outline_Funcs funcs{};
   funcs.move_to = [](const FT_Vector*, void* u) { return ++*static_cast<int*>(u), 0; };
   funcs.line_to = [](const FT_Vector*, void* u) { return ++*static_cast<int*>(u), 0; };
@@ -170,6 +172,16 @@ void BM_FreeTypeDecompose(benchmark::State& state) {
   funcs.cubic_to = [](const FT_Vector*, const FT_Vector*, const FT_Vector*, void* u) {
     return ++*static_cast<int*>(u), 0;
   };
+  return funcs;
+}
+
+// FreeType alone: open the same four faces, load and decompose the same 224 glyphs. The library instance is
+// made once, as the embedding side keeps one for the process.
+void BM_FreeTypeDecompose(benchmark::State& state) {
+  std::vector<zv::FontFaceMatch> faces;
+  zv::FontconfigResolver resolver;
+  for (int style = 0; style < 4; ++style) faces.push_back(*resolver.Resolve("DejaVu Sans", style & 1, style & 2));
+  const FT_Outline_Funcs funcs = SegmentCounter();
   FT_Library lib;
   FT_Init_FreeType(&lib);
   for (auto _ : state) {
@@ -189,6 +201,63 @@ void BM_FreeTypeDecompose(benchmark::State& state) {
   FT_Done_FreeType(lib);
 }
 BENCHMARK(BM_FreeTypeDecompose)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+
+// A quiz with letters of another alphabet: the four styles each take the codes 32 to 255 and `state.range(0)`
+// distinct CJK letters, which DejaVu Sans lacks and another face lends. Two sizes, so that the cost of a
+// letter shows apart from the fixed part.
+std::u16string CjkLetters(int count) {
+  std::u16string letters;
+  for (int i = 0; i < count; ++i) letters.push_back(static_cast<char16_t>(0x4E00 + i));
+  return letters;
+}
+
+void BM_FontsCjk(benchmark::State& state) {
+  const std::u16string letters = CjkLetters(static_cast<int>(state.range(0)));
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = ExportFonts(letters).size();
+  state.counters["movie_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_FontsCjk)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+
+// FreeType alone for the same glyphs: the four DejaVu faces' 224 codes and, from the face lending the letters
+// in each style, the letters.
+void BM_FreeTypeDecomposeCjk(benchmark::State& state) {
+  const std::u16string letters = CjkLetters(static_cast<int>(state.range(0)));
+  std::vector<std::pair<zv::FontFaceMatch, std::u16string>> faces;
+  for (int style = 0; style < 4; ++style) {
+    std::u16string codes;
+    for (int c = 32; c <= 255; ++c) codes.push_back(zv::Cp1252ToUnicode(static_cast<unsigned char>(c)));
+    faces.emplace_back(*zv::FontconfigResolver().Resolve("DejaVu Sans", style & 1, style & 2), codes);
+    const auto lender = zv::FallbackFaceFor("DejaVu Sans", style & 1, style & 2, letters.front());
+    if (!lender) {
+      state.SkipWithError("no face has CJK letters (scripts/install-deps.sh installs one)");
+      return;
+    }
+    faces.emplace_back(*lender, letters);
+  }
+  const FT_Outline_Funcs funcs = SegmentCounter();
+  FT_Library lib;
+  FT_Init_FreeType(&lib);
+  for (auto _ : state) {
+    int segments = 0;
+    for (const auto& [f, codes] : faces) {
+      FT_Face face;
+      FT_New_Face(lib, f.file.c_str(), f.index, &face);
+      for (const char16_t c : codes) {
+        if (FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_NO_SCALE) == 0)
+          FT_Outline_Decompose(&face->glyph->outline, &funcs, &segments);
+      }
+      FT_Done_Face(face);
+    }
+    benchmark::DoNotOptimize(segments);
+  }
+  FT_Done_FreeType(lib);
+}
+BENCHMARK(BM_FreeTypeDecomposeCjk)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
 
 void BM_FontconfigResolve(benchmark::State& state) {
   for (auto _ : state)
@@ -252,5 +321,12 @@ int main(int argc, char** argv) {
   if (fonts != reporter.times.end() && match != reporter.times.end() && ft != reporter.times.end() && ft->second > 0)
     std::printf("%-44s %6.2fx  (with its fontconfig matching)\n", "  the same, first export of a process",
                 (fonts->second + match->second) / ft->second);
+  ratio("fonts with 2,000 CJK letters / FreeType", "BM_FontsCjk/2000", "BM_FreeTypeDecomposeCjk/2000", "<= 2x");
+  const auto cjk1 = reporter.times.find("BM_FontsCjk/1000"), cjk2 = reporter.times.find("BM_FontsCjk/2000");
+  if (cjk1 != reporter.times.end() && cjk2 != reporter.times.end() && cjk1->second > 0) {
+    // Milliseconds per 1,000 letters are microseconds per letter.
+    std::printf("%-44s %6.1f us a letter in four styles; 2,000 letters %.2fx the time of 1,000\n",
+                "  the cost of a further letter", cjk2->second - cjk1->second, cjk2->second / cjk1->second);
+  }
   return 0;
 }

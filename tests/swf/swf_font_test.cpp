@@ -3,8 +3,10 @@
 #include "swf/swf_font.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 #include "platform/error.h"
@@ -336,6 +338,162 @@ TEST(SwfSystemFont, LettersTheFaceLacksComeFromAFaceThatHasThem) {
   GlyphOutline none;
   ASSERT_TRUE(system->Glyph(u'\uFFFF', none));
   EXPECT_TRUE(alike(none, missing));
+}
+
+namespace {
+// A face that has only the given characters. Its glyphs' advances name it: 100 times its number for the
+// characters it has, 1 for its missing-glyph shape.
+class LendingFace : public GlyphSource {
+ public:
+  LendingFace(int number, std::u16string has) : number_(number), has_(std::move(has)) {}
+  FontTextMetrics TextMetrics() override { return {number_, 0, 0}; }
+  bool Covers(char16_t code) override { return has_.find(code) != std::u16string::npos; }
+  bool Glyph(char16_t code, GlyphOutline& out) override {
+    out = GlyphOutline();
+    out.advance = Covers(code) ? 100 * number_ : 1;
+    return true;
+  }
+  std::vector<KerningPair> KerningPairs(const std::u16string&) override { return {{u'A', u'B', number_}}; }
+
+ private:
+  int number_;
+  std::u16string has_;
+};
+}  // namespace
+
+// Each character the face lacks is drawn from the face the lookup names for it, each such face opened once;
+// a code that draws nothing (C0, DEL, C1) is never looked up, and no character is looked up twice however often
+// it is asked for. A character no face has, or one the named face lacks after all, keeps the face's own
+// missing-glyph shape.
+TEST(SwfFallbackFaces, EachCharacterLookedUpOnceEachFaceOpenedOnce) {
+  std::u16string looked_up;
+  std::vector<std::string> opened;
+  auto source = WithFallbackFaces(
+      std::make_unique<LendingFace>(1, u"AB"),
+      [&](char16_t code) -> std::optional<FontFaceMatch> {
+        looked_up += code;
+        if (code >= 0x3000 && code <= 0x9FFF) return FontFaceMatch{"cjk.ttf"};
+        if (code >= 0x0370 && code <= 0x03FF) return FontFaceMatch{"greek.ttf"};
+        return std::nullopt;
+      },
+      [&](const FontFaceMatch& face) -> std::unique_ptr<GlyphSource> {
+        opened.push_back(face.file);
+        if (face.file == "cjk.ttf") return std::make_unique<LendingFace>(2, u"\u65E5\u672C");
+        return std::make_unique<LendingFace>(3, u"\u03B1\u03B2");
+      });
+  const struct {
+    char16_t code;
+    std::int32_t advance;  // whose glyph is drawn
+  } cases[] = {
+      {u'\x01', 1},   {u'\x1F', 1},   {u'\x7F', 1},   {u'\x81', 1},   {u'\x9F', 1},   {u'A', 100},
+      {u'\u65E5', 200}, {u'\u672C', 200}, {u'\u03B1', 300}, {u'\u03B2', 300}, {u'\uFFFF', 1}, {u'\u30A2', 1},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(static_cast<int>(c.code));
+      EXPECT_EQ(source->Covers(c.code), c.advance != 1);
+      GlyphPoints points;
+      ASSERT_TRUE(source->Points(c.code, points));
+      EXPECT_EQ(points.advance, c.advance);
+    }
+  }
+  EXPECT_EQ(looked_up, u"\u65E5\u672C\u03B1\u03B2\uFFFF\u30A2");
+  EXPECT_EQ(opened, (std::vector<std::string>{"cjk.ttf", "greek.ttf"}));
+  // Metrics and kerning stay the face's own.
+  EXPECT_EQ(source->TextMetrics().ascent, 1);
+  ASSERT_EQ(source->KerningPairs(u"AB").size(), 1u);
+  EXPECT_EQ(source->KerningPairs(u"AB")[0].amount, 1);
+}
+
+// The kept answers are fontconfig's own: for letters of several alphabets, in each style, the face a sort for
+// the one letter picks (also none, for characters no face has).
+TEST(SwfSystemFont, KeptFallbackAnswersAreFontconfigsOwn) {
+  const std::u16string letters = u"\u65E5\u3042\uD55C\u03B1\u0416\u05D0\u0628\u0915\u0E01\u2603\uE000\uFFFF";
+  for (int style = 0; style < 4; ++style) {
+    const bool bold = style & 1, italic = style & 2;
+    for (const char16_t c : letters) {
+      SCOPED_TRACE(std::to_string(style) + " " + std::to_string(static_cast<int>(c)));
+      EXPECT_EQ(FallbackFaceFor("DejaVu Sans", bold, italic, c),
+                FontconfigResolver().ResolveFor("DejaVu Sans", bold, italic, c));
+    }
+  }
+  EXPECT_FALSE(FallbackFaceFor("DejaVu Sans", false, false, u'\x7F'));  // draws nothing: no face looked for
+}
+
+// Embedding fonts asks fontconfig once per name and style, however many letters other faces lend (here 300
+// CJK letters and the codes 32 to 255, which hold controls DejaVu Sans lacks), and embedding the same letters
+// again asks it nothing more; the letters come out drawn by the face that has them.
+TEST(SwfSystemFont, FallbackAnswersAreKeptForTheProcess) {
+  std::string codes;
+  for (int c = 32; c <= 255; ++c) codes += static_cast<char>(c);
+  std::u16string letters;
+  for (char16_t c = 0x4E00; c < 0x4E00 + 300; ++c) letters += c;
+  auto embed = [&] {
+    FObjCollection movie;
+    Zix_FontsList list;
+    for (int style = 0; style < 4; ++style) {
+      const bool bold = style & 1, italic = style & 2;
+      list.AddFontUse("DejaVu Sans", bold, italic, 0);
+      list.AddChars("DejaVu Sans", bold, italic, 0, codes);
+      list.AddWideChars("DejaVu Sans", bold, italic, 0, letters);
+      list.GetFontId(movie, "DejaVu Sans", bold, italic, 0);
+    }
+    return movie.BuildFile(550 * 20, 400 * 20, 30, false);
+  };
+  const std::uint64_t before = FontconfigQueries();
+  const std::string first = embed();
+  const std::uint64_t after_first = FontconfigQueries();
+  EXPECT_LE(after_first - before, 8u);  // a match and a sort per style at most (none when kept already)
+  EXPECT_EQ(embed(), first);
+  EXPECT_EQ(FontconfigQueries(), after_first);
+
+  // The letters' glyphs are those of the face fontconfig names for them.
+  const auto cjk = FallbackFaceFor("DejaVu Sans", false, false, letters[0]);
+  ASSERT_TRUE(cjk) << "no face for CJK letters: install the package set of scripts/install-deps.sh";
+  auto system = SystemGlyphSourceFactory()("DejaVu Sans", false, false, 20480);
+  auto lender = OpenFreeTypeGlyphSource(*cjk, 20480);
+  for (const char16_t c : {letters[0], letters[150], letters[299]}) {
+    GlyphPoints got, expected;
+    ASSERT_TRUE(system->Points(c, got));
+    ASSERT_TRUE(lender->Points(c, expected));
+    EXPECT_EQ(got.advance, expected.advance);
+    EXPECT_TRUE(got.points == expected.points);
+  }
+}
+
+// Faces stay open between exports, yet a font file replaced in the meantime is read afresh, and two sources of
+// one face alive together each draw it.
+TEST(SwfSystemFont, AReplacedFontFileIsReadAfresh) {
+  namespace fs = std::filesystem;
+  const auto regular = FontconfigResolver().Resolve("DejaVu Sans", false, false);
+  const auto bold = FontconfigResolver().Resolve("DejaVu Sans", true, false);
+  ASSERT_TRUE(regular && bold);
+  ASSERT_NE(regular->file, bold->file);
+  const fs::path file = fs::temp_directory_path() / ("zv_face_" + std::to_string(::getpid()) + ".ttf");
+  fs::copy_file(regular->file, file, fs::copy_options::overwrite_existing);
+  const auto advance_of_m = [](const std::string& font, int em) {
+    GlyphPoints m;
+    EXPECT_TRUE(OpenFreeTypeGlyphSource(FontFaceMatch{font}, em)->Points(u'm', m));
+    return m.advance;
+  };
+  const std::int32_t regular_m = advance_of_m(regular->file, 2048), bold_m = advance_of_m(bold->file, 2048);
+  ASSERT_NE(regular_m, bold_m);
+  EXPECT_EQ(advance_of_m(file.string(), 2048), regular_m);
+  {
+    auto a = OpenFreeTypeGlyphSource(FontFaceMatch{file.string()}, 2048);
+    auto b = OpenFreeTypeGlyphSource(FontFaceMatch{file.string()}, 2048);
+    GlyphPoints ma, mb;
+    ASSERT_TRUE(a->Points(u'm', ma));
+    ASSERT_TRUE(b->Points(u'i', mb));
+    ASSERT_TRUE(a->Points(u'm', ma));
+    EXPECT_EQ(ma.advance, regular_m);
+    EXPECT_NE(mb.advance, regular_m);
+  }
+  const fs::path next = file.string() + ".new";
+  fs::copy_file(bold->file, next, fs::copy_options::overwrite_existing);
+  fs::rename(next, file);
+  EXPECT_EQ(advance_of_m(file.string(), 2048), bold_m);
+  fs::remove(file);
 }
 
 TEST(SwfSystemFont, BuiltGlyphsEqualTheShapeRecordsOfTheSameOutlines) {
