@@ -187,7 +187,7 @@ void SpellUserData::Load() {
       std::size_t start = 0;
       for (;;) {
         const std::size_t tab = line.find('\t', start);
-        fields.push_back(Utf8ToCp1252(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start)));
+        fields.push_back(Utf8ToAnsi(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start)));
         if (tab == std::string::npos) break;
         start = tab + 1;
       }
@@ -217,14 +217,14 @@ void SpellUserData::Save() const {
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   std::string custom;
-  for (const std::string& word : Words) custom += Cp1252ToUtf8(word) + "\n";
+  for (const std::string& word : Words) custom += AnsiToUtf8(word) + "\n";
   for (const auto& [word, replacement] : AutoCorrect)
-    custom += Cp1252ToUtf8(word) + "\t" + Cp1252ToUtf8(replacement) + "\n";
+    custom += AnsiToUtf8(word) + "\t" + AnsiToUtf8(replacement) + "\n";
   WriteFileAtomic(CustomFile(), custom, 0600);
   std::string learned;
   for (const auto& [word, picks] : Learned) {
     for (const auto& [replacement, count] : picks) {
-      learned += Cp1252ToUtf8(word) + "\t" + Cp1252ToUtf8(replacement) + "\t" + std::to_string(count) + "\n";
+      learned += AnsiToUtf8(word) + "\t" + AnsiToUtf8(replacement) + "\t" + std::to_string(count) + "\n";
     }
   }
   WriteFileAtomic(LearningFile(), learned, 0600);

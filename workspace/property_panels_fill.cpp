@@ -39,8 +39,8 @@ std::string ToDocText(QString text) { return text.replace(QChar('\n'), QChar('\r
 
 QString FromWide(const std::string& utf8) { return FromDocText(QString::fromStdString(utf8)); }
 std::string ToWide(const QString& text) { return ToDocText(text); }
-QString From8Bit(const std::string& cp1252) { return FromDocText(QString::fromStdString(Cp1252ToUtf8(cp1252))); }
-std::string To8Bit(const QString& text) { return Utf8ToCp1252(ToDocText(text)); }
+QString From8Bit(const std::string& cp1252) { return FromDocText(QString::fromStdString(AnsiToUtf8(cp1252))); }
+std::string To8Bit(const QString& text) { return Utf8ToAnsi(ToDocText(text)); }
 
 QString OnOff(bool on) { return on ? QObject::tr("On") : QObject::tr("Off"); }
 
@@ -78,7 +78,7 @@ int TPropertyPanels::ChoosePage(const TQuiz& quiz) {
 std::vector<std::pair<QString, int>> TPropertyPanels::ActionEntries(const TQuiz& quiz, const TQuestion* current) {
   std::vector<std::pair<QString, int>> entries = {{tr("(default)"), 0}, {tr("Finish quiz"), -1}};
   for (const auto& category : quiz.Categories) {
-    const QString name = QString::fromStdString(Cp1252ToUtf8(category->GetName()));
+    const QString name = QString::fromStdString(AnsiToUtf8(category->GetName()));
     for (std::size_t i = 0; i < category->Questions.size(); ++i) {
       const TQuestion* q = category->Questions[i].get();
       if (q == current) continue;
