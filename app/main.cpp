@@ -11,6 +11,7 @@
 #include "document/folders.h"
 #include "document/text_helpers.h"
 #include "platform/registry.h"
+#include "platform/text_codec.h"
 #include "widgets/flash/flash_runtime.h"
 #include "workspace/guarded_application.h"
 #include "workspace/main_form.h"
@@ -30,9 +31,10 @@ bool DisplayReachable(int argc, char* argv[]) {
   if (platform.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return true;
   const QByteArray display = qgetenv("DISPLAY");
   if (display.isEmpty()) {
-    std::fputs("zentrova: no display to open (DISPLAY is not set). Zentrova is a desktop program: start it from a "
-               "desktop session, or over ssh with X forwarding (ssh -X).\n",
-               stderr);
+    std::fputs(
+        "zentrova: no display to open (DISPLAY is not set). Zentrova is a desktop program: start it from a "
+        "desktop session, or over ssh with X forwarding (ssh -X).\n",
+        stderr);
     return false;
   }
   xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
@@ -77,6 +79,13 @@ int main(int argc, char* argv[]) {
   if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES")) qt_message_handler = qInstallMessageHandler(DropStartNotes);
   if (!DisplayReachable(argc, argv)) return 1;
   QuietWebEngineUnlessAsked();
+  // The code page of the 8-bit texts, from the locale or ZV_CODE_PAGE, fixed before any text is read.
+  std::string refused;
+  zv::SetSystemCodePage(zv::CodePageFromEnvironment(&refused));
+  if (!refused.empty()) {
+    std::fprintf(stderr, "ZV_CODE_PAGE=%s names no code page the program knows; using %s from the locale.\n",
+                 refused.c_str(), zv::CodePageName(zv::SystemCodePage()).c_str());
+  }
   zv::InitCommonFolders();
 
   // Only the first running instance clears what earlier runs left in the temporary base folder;

@@ -6,13 +6,13 @@
 #include "document/char_metrics.h"
 #include "document/edit_keys.h"
 #include "document/formatted_text.h"
-#include "platform/text_codec.h"
 #include "document/outline_view.h"
 #include "document/question.h"
 #include "document/quiz.h"
 #include "document/quiz_host.h"
 #include "document/settings_data.h"
 #include "document/text_helpers.h"
+#include "platform/text_codec.h"
 
 namespace zv {
 

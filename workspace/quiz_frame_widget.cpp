@@ -28,6 +28,10 @@ QString LettersRefusedText(const std::string& letters) {
   return QString::fromStdString(TextF(Msg::CodePageLettersRefused, {CodePageName(SystemCodePage()), letters}));
 }
 
+QString LettersNotTypedText(const std::string& letters) {
+  return QString::fromStdString(TextF(Msg::CodePageLetterNotTyped, {letters, CodePageName(SystemCodePage())}));
+}
+
 std::string QtOutlineClipboard::Text() const {
   const std::string utf8 = QApplication::clipboard()->text().toStdString();
   if (const std::string lost = LettersOutside(utf8, SystemCodePage()); !lost.empty()) {
@@ -196,8 +200,7 @@ void TQuizFrameWidget::KeyDown(QKeyEvent* e) {
     // A letter without a byte in the code page is refused in words, not dropped without one.
     const std::string lost = c == 0 ? LettersOutside(e->text().toStdString(), SystemCodePage()) : std::string();
     if (!lost.empty()) {
-      emit TypingNotice(
-          QString::fromStdString(TextF(Msg::CodePageLetterNotTyped, {lost, CodePageName(SystemCodePage())})));
+      emit TypingNotice(LettersNotTypedText(lost));
     } else if (c != 0) {
       emit TypingNotice(QString());
     }

@@ -121,6 +121,9 @@ TTextPage::TTextPage(Registry& registry, MainFormDialogs& dialogs, QWidget* pare
   auto* panel_layout = new QVBoxLayout(PanelArea);
   panel_layout->setContentsMargins(0, 0, 0, 0);
   Panels = new TPropertyPanels(PanelArea, [this] { UpdateEditButtons(); });
+  connect(Panels, &TPropertyPanels::LettersRefused, this, [this](const QString& reason) {
+    if (pStatusHint) pStatusHint->setText(reason);
+  });
   panel_layout->addWidget(Panels);
   layout->addWidget(PanelArea);
 

@@ -50,7 +50,6 @@ async function question(text) {
 async function press(name) { const p = await at(name); await click(p.x, p.y); await sleep(80); }
 )";
 
-
 namespace {
 
 #ifdef ZV_MOVIE_RUNNER

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -24,10 +24,10 @@ TEST(TextCodec, Cp1252ToUtf8Table) {
     std::string out;
   } cases[] = {
       {"abc", "abc"},
-      {"\x80", "\xE2\x82\xAC"},          // euro sign
-      {"\x92", "\xE2\x80\x99"},          // right single quote
-      {"\x9F", "\xC5\xB8"},              // Y with diaeresis
-      {"\xE9", "\xC3\xA9"},              // e acute (Latin-1 range)
+      {"\x80", "\xE2\x82\xAC"},                                              // euro sign
+      {"\x92", "\xE2\x80\x99"},                                              // right single quote
+      {"\x9F", "\xC5\xB8"},                                                  // Y with diaeresis
+      {"\xE9", "\xC3\xA9"},                                                  // e acute (Latin-1 range)
       {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},  // undefined bytes as C1
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
@@ -80,19 +80,36 @@ TEST(TextCodec, CodePagesMapTheirLettersBothWays) {
   EXPECT_EQ(zv::CodePageToUnicode(0xAA, 1253), 0xAAu);
   EXPECT_EQ(zv::CodePageToUnicode(0xDB, 874), 0xDBu);
   // A letter of another alphabet is no byte of this one.
-  EXPECT_EQ(zv::Utf8ToCodePage("\xCE\xA9-\xD0\x96", 1250), "?-?");   // Ω, Ж
+  EXPECT_EQ(zv::Utf8ToCodePage("\xCE\xA9-\xD0\x96", 1250), "?-?");       // Ω, Ж
   EXPECT_EQ(zv::Utf8ToCodePage("\xCE\xA9-\xD0\x96", 1251, 0), "-\xC6");  // left out when asked to
 }
 
 // The locale names the code page the way a desktop maps a language to its legacy one.
 TEST(SystemCodePage, FollowsTheLocaleAndTheOverride) {
   const std::pair<const char*, int> locales[] = {
-      {"pl_PL.UTF-8", 1250}, {"cs_CZ", 1250},     {"hu_HU.utf8", 1250},      {"sr_RS@latin", 1250},
-      {"sr_RS.UTF-8", 1251}, {"ru_RU.UTF-8", 1251}, {"uk_UA", 1251},         {"uz_UZ@cyrillic", 1251},
-      {"el_GR.UTF-8", 1253}, {"tr_TR", 1254},     {"az_AZ", 1254},           {"he_IL.UTF-8", 1255},
-      {"fa_IR", 1256},       {"ar_EG", 1256},     {"lt_LT", 1257},           {"et_EE", 1257},
-      {"vi_VN", 1258},       {"th_TH.UTF-8", 874}, {"de_DE.UTF-8", 1252},    {"ja_JP.UTF-8", 1252},
-      {"C", 1252},           {"POSIX", 1252},     {"", 1252},
+      {"pl_PL.UTF-8", 1250},
+      {"cs_CZ", 1250},
+      {"hu_HU.utf8", 1250},
+      {"sr_RS@latin", 1250},
+      {"sr_RS.UTF-8", 1251},
+      {"ru_RU.UTF-8", 1251},
+      {"uk_UA", 1251},
+      {"uz_UZ@cyrillic", 1251},
+      {"el_GR.UTF-8", 1253},
+      {"tr_TR", 1254},
+      {"az_AZ", 1254},
+      {"he_IL.UTF-8", 1255},
+      {"fa_IR", 1256},
+      {"ar_EG", 1256},
+      {"lt_LT", 1257},
+      {"et_EE", 1257},
+      {"vi_VN", 1258},
+      {"th_TH.UTF-8", 874},
+      {"de_DE.UTF-8", 1252},
+      {"ja_JP.UTF-8", 1252},
+      {"C", 1252},
+      {"POSIX", 1252},
+      {"", 1252},
   };
   for (const auto& [locale, code_page] : locales) EXPECT_EQ(zv::CodePageOfLocale(locale), code_page) << locale;
 
@@ -142,13 +159,14 @@ TEST(SystemCodePage, FollowsTheLocaleAndTheOverride) {
 
 // What a conversion would lose is named, each letter once, and which code pages would hold it.
 TEST(SystemCodePage, LostLettersAreNamed) {
-  const std::string question = "\xCE\x95\xCF\x81\xCF\x8E\xCF\x84\xCE\xB7\xCF\x83\xCE\xB7 "  // Ερώτηση
-                               "\xD0\x92\xD0\xBE\xD0\xBF\xD1\x80\xD0\xBE\xD1\x81 "          // Вопрос
-                               "\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xE8\xB3\xAA\xE5\x95\x8F";  // żółć 質問
+  const std::string question =
+      "\xCE\x95\xCF\x81\xCF\x8E\xCF\x84\xCE\xB7\xCF\x83\xCE\xB7 "   // Ερώτηση
+      "\xD0\x92\xD0\xBE\xD0\xBF\xD1\x80\xD0\xBE\xD1\x81 "           // Вопрос
+      "\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xE8\xB3\xAA\xE5\x95\x8F";  // żółć 質問
   EXPECT_EQ(zv::LettersOutside(question, 1250),
             "\xCE\x95\xCF\x81\xCF\x8E\xCF\x84\xCE\xB7\xCF\x83"  // Ε ρ ώ τ η σ
             "\xD0\x92\xD0\xBE\xD0\xBF\xD1\x80\xD1\x81"          // В о п р с
-            "\xE8\xB3\xAA\xE5\x95\x8F");                         // 質 問
+            "\xE8\xB3\xAA\xE5\x95\x8F");                        // 質 問
   EXPECT_EQ(zv::LettersOutside("\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87", 1250), "");
 
   auto holding = zv::CodePagesHolding("\xCE\xA9\xCE\xB1\xD0\x96");  // Ω α Ж
@@ -181,8 +199,8 @@ TEST(PercentEncode, KeepsOnlyUnreservedBytes) {
 }
 
 TEST(Rounding, HalvesGoToEven) {
-  const std::pair<double, long> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2},
-                                           {2.4999, 2}, {2.5001, 3}, {99.5, 100}, {100.5, 100}};
+  const std::pair<double, long> cases[] = {{0.5, 0},   {1.5, 2},    {2.5, 2},    {3.5, 4},    {-0.5, 0},
+                                           {-1.5, -2}, {2.4999, 2}, {2.5001, 3}, {99.5, 100}, {100.5, 100}};
   for (auto [in, out] : cases) EXPECT_EQ(zv::RoundHalfEven(in), out) << in;
 }
 

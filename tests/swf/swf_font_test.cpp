@@ -386,8 +386,7 @@ TEST(SwfSystemFont, BuiltGlyphsEqualTheShapeRecordsOfTheSameOutlines) {
       const auto pairs = source->KerningPairs(built->Characters());
       EXPECT_FALSE(pairs.empty());
       for (const KerningPair& k : pairs) {
-        by_records->AddKerning(
-            std::make_unique<FKerningRec>(k.first, k.second, static_cast<std::int16_t>(k.amount)));
+        by_records->AddKerning(std::make_unique<FKerningRec>(k.first, k.second, static_cast<std::int16_t>(k.amount)));
       }
       // The two tags differ only in their character id (the 2 bytes after the 6-byte long header).
       const Bytes a = TagBytes(*built), b = TagBytes(*by_records);

@@ -22,11 +22,11 @@
 #include "document/category.h"
 #include "document/question.h"
 #include "main_form_fixture.h"
+#include "platform/data_tree.h"
 #include "platform/text_codec.h"
 #include "player_test_kit.h"
 #include "publish/build_context.h"
 #include "publish/export_quiz.h"
-#include "platform/data_tree.h"
 #include "publish/picture_io.h"
 #include "qt_test_app.h"
 #include "tests/depot/movie_run.h"
@@ -178,11 +178,10 @@ TEST_F(CodePageWindow, QuestionsTypedInOtherAlphabetsArePlayedWithTheirLetters) 
       options.width = Quiz().Width;
       options.height = Quiz().Height;
       // A screenshot once the emulator has drawn the page the player settled on: a few frames of the page later.
-      const std::string painted =
-          "for (let i = 0; i < 4; i++) await new Promise(r => requestAnimationFrame(r));\n";
+      const std::string painted = "for (let i = 0; i < 4; i++) await new Promise(r => requestAnimationFrame(r));\n";
       options.drive = std::string(zv::testing::kPlayerDrivePrelude) + "await question(\"" + qid + " " + kind +
-                      "\");\n" + painted + "await shot(\"" + asked.string() + "\");\nawait press(\"answer:" +
-                      wrong_id + "\");\nawait press(\"button:submit\");\nawait expect(\"zvplayer:feedback\");\n" +
+                      "\");\n" + painted + "await shot(\"" + asked.string() + "\");\nawait press(\"answer:" + wrong_id +
+                      "\");\nawait press(\"button:submit\");\nawait expect(\"zvplayer:feedback\");\n" +
                       "await expect(\"zvplayer:settled\");\n" + painted + "await shot(\"" + answered.string() +
                       "\");\n";
       const auto run = zv::testing::RunMovie(options);
@@ -210,8 +209,9 @@ TEST_F(CodePageWindow, QuestionsTypedInOtherAlphabetsArePlayedWithTheirLetters) 
       const auto [wx, wy] = position("answer:" + wrong_id);
       if (const char* keep = std::getenv("ZV_KEEP_CODE_PAGE_SHOTS")) {  // to look at them
         for (const fs::path& shot : {asked, answered}) {
-          fs::copy_file(shot, fs::path(keep) / (std::string(a.name) + (embedded ? "-embedded-" : "-device-") +
-                                                  shot.filename().string()),
+          fs::copy_file(shot,
+                        fs::path(keep) /
+                            (std::string(a.name) + (embedded ? "-embedded-" : "-device-") + shot.filename().string()),
                         fs::copy_options::overwrite_existing);
         }
       }
@@ -233,8 +233,8 @@ TEST_F(CodePageWindow, QuestionsTypedInOtherAlphabetsArePlayedWithTheirLetters) 
   }
 }
 
-// A letter the code page has no byte for is not inserted, and the status line says why; the next letter it holds
-// clears the notice.
+// A letter the code page has no byte for is not inserted, in the outline or in an answer's feedback, and the status
+// line says why; the next letter the outline takes clears the notice.
 TEST_F(CodePageWindow, TypedLetterOutsideTheCodePageIsRefusedOnTheStatusLine) {
   zv::TMainForm& f = MakeFormUnder(1250);
   f.NewProject();
@@ -246,6 +246,21 @@ TEST_F(CodePageWindow, TypedLetterOutsideTheCodePageIsRefusedOnTheStatusLine) {
   EXPECT_TRUE(hint.contains(QStringLiteral("windows-1250"))) << hint.toStdString();
   Type(QStringLiteral("x"));
   EXPECT_TRUE(f.TextPage()->pStatusHint->text().isEmpty());
+
+  // The same in an answer's feedback, written in its panel: the letter does not stay in the box.
+  AddFromMenu(f, -2);
+  Type(QStringLiteral("a"));
+  ClickText(q.QuestionEdit.get());
+  zv::TPropertyPanels& panels = *f.TextPage()->Panels;
+  panels.btQFeedbackByAnswer->click();
+  auto& answer = dynamic_cast<zv::TAnswerChoice&>(*q.Answers[0]);
+  ClickText(answer.TextEdit.get());
+  panels.rchAFeedback->setFocus();
+  TypeInto(panels.rchAFeedback, QStringLiteral(u"żΩł"));
+  EXPECT_EQ(panels.rchAFeedback->toPlainText(), QStringLiteral(u"żł"));
+  EXPECT_EQ(zv::AnsiToUtf8(answer.Feedback), "\xC5\xBC\xC5\x82");  // "żł"
+  EXPECT_TRUE(f.TextPage()->pStatusHint->text().contains(QStringLiteral(u"\"Ω\"")))
+      << f.TextPage()->pStatusHint->text().toStdString();
 }
 
 // A paste that would lose letters names them; the author chooses: No pastes nothing, Yes pastes the rest.
