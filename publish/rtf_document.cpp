@@ -253,16 +253,15 @@ std::string RtfEscape(const std::string& s) {
 
 std::string RtfDocument::ToRtf() const {
   Writer w;
-  w.out =
-      "{\\rtf1\\ansi\\ansicpg" +
-      std::to_string(SystemCodePage()) + "\\deff0\\uc1\n{\\fonttbl{\\f0\\fswiss\\fcharset" +
-      std::to_string(CharsetOfCodePage(SystemCodePage())) + " Tahoma;}}\n"
-      "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red0\\green128\\blue0;"
-      "\\red128\\green128\\blue128;\\red192\\green192\\blue192;}\n"
-      "\\paperw" +
-      std::to_string(kPageWidth) + "\\paperh" + std::to_string(kPageHeight) + "\\margl" + std::to_string(kMargin) +
-      "\\margr" + std::to_string(kMargin) + "\\margt" + std::to_string(kMargin) + "\\margb" + std::to_string(kMargin) +
-      "\n";
+  w.out = "{\\rtf1\\ansi\\ansicpg" + std::to_string(SystemCodePage()) +
+          "\\deff0\\uc1\n{\\fonttbl{\\f0\\fswiss\\fcharset" + std::to_string(CharsetOfCodePage(SystemCodePage())) +
+          " Tahoma;}}\n"
+          "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red0\\green128\\blue0;"
+          "\\red128\\green128\\blue128;\\red192\\green192\\blue192;}\n"
+          "\\paperw" +
+          std::to_string(kPageWidth) + "\\paperh" + std::to_string(kPageHeight) + "\\margl" + std::to_string(kMargin) +
+          "\\margr" + std::to_string(kMargin) + "\\margt" + std::to_string(kMargin) + "\\margb" +
+          std::to_string(kMargin) + "\n";
   w.Blocks(Body, 0, kTextWidth);
   w.out += "}\n";
   return w.out;

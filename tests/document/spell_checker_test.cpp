@@ -362,8 +362,8 @@ TEST_F(Spelling, WordsOfTheCodePagesLettersMeetADictionaryOfAnotherEncoding) {
   // łąka, żółć, świat in ISO-8859-2.
   std::ofstream(folder / "dict" / "pl_TEST.dic") << "3\n\xB3\xB1ka\n\xBF\xF3\xB3\xE6\n\xB6wiat\n";
   dictionary = std::make_unique<HunspellDictionary>("pl_TEST", std::vector{folder / "dict"});
-  EXPECT_TRUE(dictionary->Check("\xB3\xB9ka"));   // łąka in windows-1250
-  EXPECT_TRUE(dictionary->Check("\x9Cwiat"));     // świat
+  EXPECT_TRUE(dictionary->Check("\xB3\xB9ka"));      // łąka in windows-1250
+  EXPECT_TRUE(dictionary->Check("\x9Cwiat"));        // świat
   EXPECT_FALSE(dictionary->Check("\xB3\xB9k\xB9"));  // łąką
   const std::vector<std::string> s = dictionary->Suggest("\xB3\xB9k\xB9");
   EXPECT_NE(std::find(s.begin(), s.end(), "\xB3\xB9ka"), s.end());

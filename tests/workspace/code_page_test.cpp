@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +35,7 @@
 #include "tests/publish/publish_fixture.h"
 #include "widgets/msg_form.h"
 #include "widgets/tool_btn.h"
+#include "workspace/import_form.h"
 #include "workspace/property_panels.h"
 
 namespace {
@@ -265,10 +268,11 @@ TEST_F(CodePageWindow, TypedLetterOutsideTheCodePageIsRefusedOnTheStatusLine) {
 
 // A paste that would lose letters names them; the author chooses: No pastes nothing, Yes pastes the rest.
 TEST_F(CodePageWindow, PasteOfLettersOutsideTheCodePageNamesThemAndTheAuthorChooses) {
-  zv::TMainForm& f = MakeFormUnder(1250);
   for (const bool agree : {false, true}) {
     SCOPED_TRACE(agree ? "go on without them" : "cancel");
     boxes_.clear();
+    form.reset();  // a window of its own, with the focus where the author left it
+    zv::TMainForm& f = MakeFormUnder(1250);
     f.NewProject();
     QApplication::clipboard()->setText(QStringLiteral(u"Pytanie 日本 żółć 日"));
     AnswerMessages(agree);
@@ -312,6 +316,36 @@ TEST_F(CodePageWindow, QuizWrittenUnderAnotherCodePageIsNamedBeforeItOpens) {
   EXPECT_TRUE(here.OpenProjectFile(file));
   ASSERT_NE(here.Quiz(), nullptr);
   EXPECT_EQ(Quiz().Categories[0]->Questions[0]->GetQuestionText(), "???????");
+}
+
+// Questions imported from a quiz written under another code page: the letters this one cannot hold are named
+// before anything is imported, and the author chooses; No imports nothing, Yes imports with "?" in their place.
+TEST_F(CodePageWindow, ImportOfLettersOutsideTheCodePageNamesThemAndTheAuthorChooses) {
+  zv::TMainForm& f = MakeFormUnder(1253);
+  NewSavedQuiz("greek", QStringLiteral(u"Ερώτηση"));
+  ASSERT_TRUE(f.CloseProject());
+  zv::SetSystemCodePage(1252);
+  NewSavedQuiz("mine", QStringLiteral("My own question"));
+  for (const bool agree : {false, true}) {
+    SCOPED_TRACE(agree ? "import with \"?\"" : "cancel");
+    boxes_.clear();
+    dialogs->open_names.push_back(InMyQuizzes("greek.pzv"));
+    QTimer::singleShot(0, [] {
+      auto* form = qobject_cast<zv::TImportForm*>(QApplication::activeModalWidget());
+      ASSERT_NE(form, nullptr);
+      form->TreeView->topLevelItem(0)->setCheckState(0, Qt::Checked);  // what a click on its mark does
+      QTest::mouseClick(form->btImport, Qt::LeftButton);
+    });
+    AnswerMessages(agree);
+    f.itImport->trigger();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].toStdString(),
+              "These letters cannot be written in question texts under windows-1252: "
+              "\xCE\x95\xCF\x81\xCF\x8E\xCF\x84\xCE\xB7\xCF\x83. The title, introduction and messages take any "
+              "letter.|Import the questions with \"?\" in their place?");
+    ASSERT_EQ(Quiz().Categories.size(), agree ? 2u : 1u);
+  }
+  EXPECT_EQ(Quiz().Categories[1]->Questions[0]->GetQuestionText(), "???????");
 }
 
 }  // namespace
