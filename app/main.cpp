@@ -12,6 +12,7 @@
 #include "document/text_helpers.h"
 #include "platform/process_limits.h"
 #include "platform/registry.h"
+#include "platform/text_codec.h"
 #include "widgets/flash/flash_runtime.h"
 #include "workspace/guarded_application.h"
 #include "workspace/main_form.h"
@@ -31,9 +32,10 @@ bool DisplayReachable(int argc, char* argv[]) {
   if (platform.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return true;
   const QByteArray display = qgetenv("DISPLAY");
   if (display.isEmpty()) {
-    std::fputs("zentrova: no display to open (DISPLAY is not set). Zentrova is a desktop program: start it from a "
-               "desktop session, or over ssh with X forwarding (ssh -X).\n",
-               stderr);
+    std::fputs(
+        "zentrova: no display to open (DISPLAY is not set). Zentrova is a desktop program: start it from a "
+        "desktop session, or over ssh with X forwarding (ssh -X).\n",
+        stderr);
     return false;
   }
   xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
@@ -79,6 +81,13 @@ int main(int argc, char* argv[]) {
   if (!DisplayReachable(argc, argv)) return 1;
   QuietWebEngineUnlessAsked();
   zv::RaiseOpenFileLimit();
+  // The code page of the 8-bit texts, from the locale or ZV_CODE_PAGE, fixed before any text is read.
+  std::string refused;
+  zv::SetSystemCodePage(zv::CodePageFromEnvironment(&refused));
+  if (!refused.empty()) {
+    std::fprintf(stderr, "ZV_CODE_PAGE=%s names no code page the program knows; using %s from the locale.\n",
+                 refused.c_str(), zv::CodePageName(zv::SystemCodePage()).c_str());
+  }
   zv::InitCommonFolders();
 
   // Only the first running instance clears what earlier runs left in the temporary base folder;

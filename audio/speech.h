@@ -13,7 +13,7 @@ namespace zv {
 // the speech system is missing.
 void ListSpeechVoices(std::vector<std::string>& list);
 
-// Speaks the speech markup (Windows-1252, see speech_markup.h) into a 48 kHz 16-bit mono WAV file with the
+// Speaks the speech markup (8-bit, system code page, see speech_markup.h) into a 48 kHz 16-bit mono WAV file with the
 // voice of that name (the last of equal names), or the default voice when the name is empty or unknown.
 // False when nothing could be spoken or written.
 bool SpeakToWaveFile(std::string_view markup, const std::filesystem::path& wav, std::string_view voice_name);

@@ -74,7 +74,7 @@ std::string PlainSpeechText(std::string_view text) {
       const std::size_t semi = text.find(';', i);
       if (semi != std::string_view::npos && semi - i <= 10) {
         if (const char32_t cp = EntityChar(text.substr(i + 1, semi - i - 1)); cp != 0) {
-          const unsigned char b = cp < 0x80 ? static_cast<unsigned char>(cp) : UnicodeToCp1252(cp);
+          const unsigned char b = cp < 0x80 ? static_cast<unsigned char>(cp) : UnicodeToCodePage(cp, SystemCodePage());
           out += b != 0 ? static_cast<char>(b) : '?';
           i = semi;
           continue;

@@ -12,11 +12,11 @@
 
 namespace zv {
 
-// Speaks speech markup (Windows-1252) into a WAV file; false when it could not.
+// Speaks speech markup (8-bit, system code page) into a WAV file; false when it could not.
 using Speaker = std::function<bool(std::string_view markup, const std::filesystem::path& wav)>;
 
 // A text the author typed as plain text or HTML (feedback, messages) made fit for speaking: HTML tags go,
-// a line or paragraph break becomes a blank, character entities become their characters. Windows-1252.
+// a line or paragraph break becomes a blank, character entities become their characters. 8-bit (system code page).
 std::string PlainSpeechText(std::string_view text);
 
 enum class SpeakResult { Done, Blank, SpeechFailed, EncodeFailed };
@@ -29,7 +29,7 @@ SpeakResult SpeakIntoMp3(std::string_view markup, const std::filesystem::path& w
 
 struct SpeechItem {
   std::string Caption;  // "Category 1/Question 2/Correct"
-  std::string Text;     // speech markup, Windows-1252
+  std::string Text;     // speech markup, 8-bit (system code page)
   std::filesystem::path File;
 };
 

@@ -49,7 +49,7 @@ enum class Open { kEmphasis, kVolume };
 }  // namespace
 
 std::string SpeechMarkupToSsml(std::string_view markup) {
-  std::string out;  // still Windows-1252; tags and entities are ASCII
+  std::string out;  // still 8-bit; tags and entities are ASCII
   std::vector<Open> open;
   auto close = [&](Open kind) {
     // Closes only a tag that is open, with everything opened inside it, so the document stays well formed.
@@ -105,7 +105,7 @@ std::string SpeechMarkupToSsml(std::string_view markup) {
     ++i;
   }
   while (!open.empty()) close(open.back());
-  return "<speak>" + Cp1252ToUtf8(out) + "</speak>";
+  return "<speak>" + AnsiToUtf8(out) + "</speak>";
 }
 
 }  // namespace zv

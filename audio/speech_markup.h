@@ -8,7 +8,7 @@
 
 namespace zv {
 
-// Windows-1252 speech markup in, a UTF-8 SSML document ("<speak>...</speak>") out.
+// 8-bit speech markup (system code page) in, a UTF-8 SSML document ("<speak>...</speak>") out.
 std::string SpeechMarkupToSsml(std::string_view markup);
 
 }  // namespace zv

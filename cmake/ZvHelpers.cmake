@@ -77,14 +77,15 @@ set(ZV_HELPER_SUITES "LockHolder")
 # NAME a home, XDG folders and a temporary folder of its own under the build tree: whatever the program, Qt,
 # the web engine, the sound server's client or fontconfig write for "the user" stays there, and the program's
 # start-up clean-up of its temporary base folder, run by anyone on the machine, never reaches the tests'
-# working folders. The folders are made when ctest reads the tests (zv_test_home_script).
+# working folders. The 8-bit code page is Windows-1252 whatever the locale the tests run under; a test of
+# another code page sets it itself. The folders are made when ctest reads the tests (zv_test_home_script).
 function(zv_test_home_env name out)
   set(_home "${CMAKE_BINARY_DIR}/test-homes/${name}")
   set(${out}
       "HOME=set:${_home}" "XDG_CONFIG_HOME=set:${_home}/.config" "XDG_DATA_HOME=set:${_home}/.local/share"
       "XDG_CACHE_HOME=set:${_home}/.cache" "XDG_STATE_HOME=set:${_home}/.local/state"
       "XDG_RUNTIME_DIR=set:${_home}/.runtime" "TMPDIR=set:${CMAKE_BINARY_DIR}/test-tmp/${name}"
-      "ZV_TEST_TOOLS_DIR=set:${ZV_TEST_TOOLS_DIR}"
+      "ZV_TEST_TOOLS_DIR=set:${ZV_TEST_TOOLS_DIR}" "ZV_CODE_PAGE=set:1252"
       PARENT_SCOPE)
 endfunction()
 

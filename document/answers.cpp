@@ -84,11 +84,11 @@ std::int32_t ReadId(pugi::xml_node element, const char* name, TQuestion& questio
 
 TAnswerEx::TAnswerEx(TQuestion* question) : TAnswer(question), TextEdit(std::make_unique<TQEdit>(this)) {}
 
-std::string TAnswerEx::GetText() const { return Cp1252ToUtf8(TextEdit->Text); }
+std::string TAnswerEx::GetText() const { return AnsiToUtf8(TextEdit->Text); }
 
-void TAnswerEx::SetText(const std::string& text) { TextEdit->SetText(Utf8ToCp1252(text)); }
+void TAnswerEx::SetText(const std::string& text) { TextEdit->SetText(Utf8ToAnsi(text)); }
 
-std::string TAnswerEx::GetFlashHtml() const { return Cp1252ToUtf8(TextEdit->GetFlashHtml()); }
+std::string TAnswerEx::GetFlashHtml() const { return AnsiToUtf8(TextEdit->GetFlashHtml()); }
 
 std::string TAnswerEx::GetCaption() const { return CaptionWithIndex(Msg::ChoiceCaption, GetIndex()); }
 
@@ -223,10 +223,10 @@ void TAnswerRadioButton::GlyphClick() {
 TAnswerPair::TAnswerPair(TQuestion* question)
     : TAnswer(question), ChoiceEdit(std::make_unique<TQEdit>(this)), MatchEdit(std::make_unique<TQEdit>(this)) {}
 
-std::string TAnswerPair::GetChoiceText() const { return Cp1252ToUtf8(ChoiceEdit->Text); }
-std::string TAnswerPair::GetMatchText() const { return Cp1252ToUtf8(MatchEdit->Text); }
-void TAnswerPair::SetChoiceText(const std::string& text) { ChoiceEdit->SetText(Utf8ToCp1252(text)); }
-void TAnswerPair::SetMatchText(const std::string& text) { MatchEdit->SetText(Utf8ToCp1252(text)); }
+std::string TAnswerPair::GetChoiceText() const { return AnsiToUtf8(ChoiceEdit->Text); }
+std::string TAnswerPair::GetMatchText() const { return AnsiToUtf8(MatchEdit->Text); }
+void TAnswerPair::SetChoiceText(const std::string& text) { ChoiceEdit->SetText(Utf8ToAnsi(text)); }
+void TAnswerPair::SetMatchText(const std::string& text) { MatchEdit->SetText(Utf8ToAnsi(text)); }
 
 void TAnswerPair::WriteXml(pugi::xml_node parent, bool for_player) {
   EnsureId(Id);

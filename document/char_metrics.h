@@ -51,7 +51,7 @@ inline const CharSize& CharMetric(unsigned char code, CharStyle style) {
   return CharMetrics[code][static_cast<int>(style)];
 }
 
-// Measures one Windows-1252 character (1..255) in a style of the current outline font.
+// Measures one 8-bit character (system code page) (1..255) in a style of the current outline font.
 using CharMeasureFn = std::function<CharSize(unsigned char code, CharStyle style)>;
 
 // Fills CharMetrics, MaxCharWidth and LineHeight. The window side passes a function that measures

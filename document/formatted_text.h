@@ -1,6 +1,6 @@
 #pragma once
 // The formatted text behind every category name, question text, scenario and answer on the
-// outline: 8-bit text (Windows-1252, CR for a paragraph break) plus four sorted lists of inclusive,
+// outline: 8-bit text (the system code page, CR for a paragraph break) plus four sorted lists of inclusive,
 // 1-based character ranges for bold, italic, underline and hyperlinks. This is the model side; the
 // outline editor adds layout, painting and keys to the same object.
 

@@ -12,6 +12,7 @@
 #include "document/quiz_host.h"
 #include "document/settings_data.h"
 #include "document/text_helpers.h"
+#include "platform/text_codec.h"
 
 namespace zv {
 
@@ -309,8 +310,9 @@ void TQEdit::KeyPress(char& key) {
   const auto c = static_cast<unsigned char>(key);
   if (c == kKeyBack) {
     ExecuteCommand(TTextCommand::Backspace);
-  } else if (c < 32 || c == 127 || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) {
-    // CR, Tab, Escape, the other control characters and the code page's unassigned bytes
+  } else if (const char32_t cp = CodePageToUnicode(c, SystemCodePage()); cp < 32 || (cp >= 127 && cp < 0xA0)) {
+    // CR, Tab, Escape, the other control characters and the code page's unassigned bytes (which stand for C1
+    // controls)
   } else {
     ExecuteCommand(TTextCommand::InsertChar, key);
   }

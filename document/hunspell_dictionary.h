@@ -32,9 +32,13 @@ class HunspellDictionary : public SpellDictionary {
   void RemoveWord(const std::string& word) override;
 
  private:
+  // 8-bit words (the system code page) in the dictionary's encoding and back.
   std::string ToDictionary(const std::string& word) const;
+  bool FromDictionary(const std::string& word, std::string& out) const;
   std::unique_ptr<Hunspell> hunspell_;
   bool utf8_ = true;
+  bool same_bytes_ = false;
+  std::string encoding_;
 };
 
 }  // namespace zv

@@ -46,7 +46,7 @@ class OutlineView {
   virtual void ShowQuestionMenu(int x, int y) = 0;
 };
 
-// The clipboard as the editors use it, with texts in Windows-1252. One for the whole program.
+// The clipboard as the editors use it, with 8-bit texts (the system code page). One for the whole program.
 class OutlineClipboard {
  public:
   virtual ~OutlineClipboard() = default;

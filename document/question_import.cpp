@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "document/answers.h"
+#include "document/category.h"
 #include "document/item_ids.h"
 #include "document/project_archive.h"
 #include "document/quiz.h"
@@ -20,6 +21,7 @@
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/strings.h"
+#include "platform/text_codec.h"
 
 namespace zv {
 
@@ -299,6 +301,25 @@ void TQuestionImport::CopyEntry(const std::string& name, const fs::path& target)
   if (!copied_.insert(name).second) return;
   const Archive::Got got = archive_->Copy(name, TQuiz::OpenLimits.EntryBytes, target);
   if (got == Archive::Got::Failed) FailedFiles.push_back(name);  // missing: the question has no such file
+}
+
+std::string TQuestionImport::LostLetters(TQuiz& quiz) const {
+  const LostLetterLog log;
+  ReadVersionFor version(quiz, Version);
+  for (const ImportCategoryNode& node : Categories) {
+    if (node.State == kImportNone) continue;
+    if (node.Element) TextFromXml(AttrIgnoreCase(node.Element, "name").value());
+    TCategory scratch(&quiz);  // never added to the quiz
+    for (const ImportQuestionNode& q : node.Questions) {
+      if (q.State == kImportNone) continue;
+      try {
+        ReadImportedQuestion(&scratch, q.Element);
+      } catch (const Error&) {
+        // ImportSelection leaves such an item behind too.
+      }
+    }
+  }
+  return log.Letters();
 }
 
 int TQuestionImport::ImportSelection(TQuiz& quiz) {

@@ -63,6 +63,9 @@ class TQuestionImport {
   // could not count on from are renumbered, with their sounds. Marks the quiz modified;
   // the outline's layout is the caller's (TQuiz::UpdateLayout). Returns the number of questions imported.
   int ImportSelection(TQuiz& quiz);
+  // The letters (UTF-8, each once) of the checked questions' 8-bit texts that the system code page cannot hold:
+  // what ImportSelection would turn into "?". Reads them into `quiz`'s terms without changing it.
+  std::string LostLetters(TQuiz& quiz) const;
   // Files of the other project the last import found but could not read or write (by their names
   // there); their questions came without them.
   std::vector<std::string> FailedFiles;

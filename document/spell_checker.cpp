@@ -25,9 +25,44 @@ constexpr int kMaxLearnedCount = 1000000;
 
 constexpr const char* kSettingsKey = "\\Software\\Zentrova\\Spelling";
 
+// Letters are judged by the code points the system code page gives their bytes, so a word of Greek, Cyrillic or
+// Polish letters is a word as much as one of Latin-1 letters.
+char32_t CodePointOf(unsigned char c) { return CodePageToUnicode(c, SystemCodePage()); }
+
+bool IsLetterCodePoint(char32_t u) {
+  if (u < 0x80) return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+  if (u < 0x100) return u >= 0xC0 && u != 0xD7 && u != 0xF7;
+  if (u <= 0x24F) return true;                                                // Latin Extended-A and -B
+  if (u >= 0x300 && u <= 0x36F) return true;                                  // combining marks (Vietnamese tones)
+  if (u >= 0x386 && u <= 0x3CE) return u != 0x387 && u != 0x3A2;              // Greek
+  if (u >= 0x400 && u <= 0x4FF) return u < 0x482 || u > 0x489;                // Cyrillic
+  if (u >= 0x5B0 && u <= 0x5EA) return true;                                  // Hebrew points and letters
+  if ((u >= 0x620 && u <= 0x65F) || (u >= 0x671 && u <= 0x6D3)) return true;  // Arabic script
+  if (u >= 0xE01 && u <= 0xE4E) return u != 0xE3F;                            // Thai (not the baht sign)
+  return u >= 0x1E00 && u <= 0x1EFF;                                          // Latin Extended Additional (Vietnamese)
+}
+
+// The small letter of a capital among the alphabets the code pages hold; other code points stay.
+char32_t LowerCodePoint(char32_t u) {
+  if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) return u + 0x20;
+  if ((u >= 0x100 && u <= 0x137) || (u >= 0x14A && u <= 0x177)) return u | 1;                // pairs: capital even
+  if ((u >= 0x139 && u <= 0x148) || (u >= 0x179 && u <= 0x17E)) return (u & 1) ? u + 1 : u;  // capital odd
+  if (u == 0x178) return 0xFF;
+  if (u >= 0x391 && u <= 0x3AB && u != 0x3A2) return u + 0x20;
+  if (u == 0x386) return 0x3AC;
+  if (u >= 0x388 && u <= 0x38A) return u + 0x25;
+  if (u == 0x38C) return 0x3CC;
+  if (u == 0x38E || u == 0x38F) return u + 0x3F;
+  if (u >= 0x410 && u <= 0x42F) return u + 0x20;
+  if (u >= 0x400 && u <= 0x40F) return u + 0x50;
+  if (u >= 0x490 && u <= 0x4BF) return u | 1;  // Ґ Җ Қ Ң Ү Ұ Һ ...
+  if (u >= 0x1EA0 && u <= 0x1EF9) return u | 1;
+  return u;
+}
+
 bool IsUpperLetter(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || c == 0x8A || c == 0x8C || c == 0x8E ||
-         c == 0x9F;
+  const char32_t u = CodePointOf(c);
+  return IsLetterCodePoint(u) && LowerCodePoint(u) != u;
 }
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -37,9 +72,12 @@ bool IsWordChar(unsigned char c) { return IsSpellLetter(c) || IsDigit(c); }
 bool IsBlank(unsigned char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == 0xA0; }
 
 unsigned char FoldCase(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
-  return c;
+  if (c < 0x80) return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+  const char32_t u = CodePointOf(c);
+  const char32_t lower = LowerCodePoint(u);
+  if (lower == u) return c;
+  const unsigned char b = UnicodeToCodePage(lower, SystemCodePage());
+  return b != 0 ? b : c;
 }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
@@ -122,11 +160,7 @@ void SetFlag(const Registry& registry, const char* name, bool& field) {
 
 }  // namespace
 
-bool IsSpellLetter(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
-  if (c >= 0xC0) return c != 0xD7 && c != 0xF7;
-  return c == 0x83 || c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F;
-}
+bool IsSpellLetter(unsigned char c) { return IsLetterCodePoint(CodePointOf(c)); }
 
 // ---- Options
 
@@ -187,7 +221,7 @@ void SpellUserData::Load() {
       std::size_t start = 0;
       for (;;) {
         const std::size_t tab = line.find('\t', start);
-        fields.push_back(Utf8ToCp1252(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start)));
+        fields.push_back(Utf8ToAnsi(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start)));
         if (tab == std::string::npos) break;
         start = tab + 1;
       }
@@ -217,14 +251,14 @@ void SpellUserData::Save() const {
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   std::string custom;
-  for (const std::string& word : Words) custom += Cp1252ToUtf8(word) + "\n";
+  for (const std::string& word : Words) custom += AnsiToUtf8(word) + "\n";
   for (const auto& [word, replacement] : AutoCorrect)
-    custom += Cp1252ToUtf8(word) + "\t" + Cp1252ToUtf8(replacement) + "\n";
+    custom += AnsiToUtf8(word) + "\t" + AnsiToUtf8(replacement) + "\n";
   WriteFileAtomic(CustomFile(), custom, 0600);
   std::string learned;
   for (const auto& [word, picks] : Learned) {
     for (const auto& [replacement, count] : picks) {
-      learned += Cp1252ToUtf8(word) + "\t" + Cp1252ToUtf8(replacement) + "\t" + std::to_string(count) + "\n";
+      learned += AnsiToUtf8(word) + "\t" + AnsiToUtf8(replacement) + "\t" + std::to_string(count) + "\n";
     }
   }
   WriteFileAtomic(LearningFile(), learned, 0600);

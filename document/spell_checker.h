@@ -18,7 +18,7 @@ namespace zv {
 class Registry;
 class TQuizParser;
 
-// The dictionary the check asks. Words are 8-bit texts (Windows-1252).
+// The dictionary the check asks. Words are 8-bit texts (the system code page).
 class SpellDictionary {
  public:
   virtual ~SpellDictionary() = default;

@@ -19,7 +19,7 @@ void Report(const TQuiz* quiz, int category, int question, Msg message) {
 void ReportRefusedLink(const TQuiz* quiz, int category, int question, int answer, const TQEdit& edit) {
   const THyperlinkData* link = edit.FirstRefusedLink();
   if (link && quiz && quiz->Host) {
-    quiz->Host->AddSyntaxMessage(category, question, answer, TextF(Msg::SyntaxLinkRefused, {Cp1252ToUtf8(link->Url)}));
+    quiz->Host->AddSyntaxMessage(category, question, answer, TextF(Msg::SyntaxLinkRefused, {AnsiToUtf8(link->Url)}));
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small text routines shared by the document, publishing and reports: file names made from titles
 // and addresses, removal of the player's format tags, lenient number and time parsing, colours.
-// Texts are 8-bit strings (Windows-1252 for document texts, UTF-8 for paths); every routine here
+// Texts are 8-bit strings (the system code page for document texts, UTF-8 for paths); every routine here
 // works on bytes and treats only ASCII specially, so both kinds pass through unchanged.
 
 #include <cstdint>

@@ -119,7 +119,7 @@ std::string TextFromXml(std::string_view utf8) {
   while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80) ++i;
   if (i < utf8.size()) {
     const bool line_ends = std::any_of(utf8.begin(), utf8.end(), [](char c) { return c == '\r' || c == '\n'; });
-    return Utf8ToCp1252(line_ends ? WideFromXml(utf8) : utf8);
+    return Utf8ToAnsi(line_ends ? WideFromXml(utf8) : utf8);
   }
   return WideFromXml(utf8);
 }

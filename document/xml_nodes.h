@@ -95,13 +95,13 @@ bool AttrsExactly(pugi::xml_node node, const char* const (&names)[N], pugi::xml_
   return !a;
 }
 
-// An 8-bit document text read from XML: UTF-8 to Windows-1252, CR LF and LF turned into CR so
+// An 8-bit document text read from XML: UTF-8 to the system code page, CR LF and LF turned into CR so
 // paragraph breaks survive readers that normalise line ends.
 std::string TextFromXml(std::string_view utf8);
 // A wide text read from XML: stays UTF-8, line ends become CR as above.
 std::string WideFromXml(std::string_view utf8);
 // An 8-bit document text for XML.
-inline std::string TextToXml(std::string_view cp1252) { return Cp1252ToUtf8(cp1252); }
+inline std::string TextToXml(std::string_view text) { return AnsiToUtf8(text); }
 
 // The element's own text (its first text child); empty when none.
 std::string NodeValue(pugi::xml_node node);

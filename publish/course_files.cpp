@@ -38,7 +38,7 @@ std::string ReadTemplateLines(const std::string& path) {
 // Saves a text as one item of a text list: a final line break follows.
 void SaveAsLines(const std::filesystem::path& file, const std::string& text) { WriteFileAtomic(file, text + "\r\n"); }
 
-std::string FileTitle8(const TQuiz& quiz) { return Utf8ToCp1252(quiz.FileTitle); }
+std::string FileTitle8(const TQuiz& quiz) { return Utf8ToAnsi(quiz.FileTitle); }
 
 std::string HtmlTemplateFolder(const TQuiz& quiz) {
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Aicc) return AppFolders().AiccFolder;
@@ -68,7 +68,7 @@ std::string CsvLine(std::initializer_list<std::string> values) {
 
 // A UTF-8 text with every character beyond ASCII written as a numeric character reference, so that it reads
 // the same whatever character set the web server declares for the page. A byte that starts no well-formed
-// sequence is taken as Windows-1252, as the program's conversions take it.
+// sequence is taken as a byte of the system code page, as the program's conversions take it.
 std::string AsciiWithCharacterReferences(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -91,7 +91,7 @@ std::string AsciiWithCharacterReferences(std::string_view text) {
     ok = ok && !(length == 3 && cp < 0x800) && !(length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) &&
          !(cp >= 0xD800 && cp <= 0xDFFF);
     if (!ok) {
-      cp = Cp1252ToUnicode(lead);
+      cp = CodePageToUnicode(lead, SystemCodePage());
       i += 1;
     } else {
       i += length;
@@ -295,7 +295,7 @@ bool WriteScormManifest(const TQuiz& quiz, const std::vector<std::string>& conte
 void WriteAiccFiles(const TQuiz& quiz) {
   const std::filesystem::path w = EnsureBuildFolder(quiz);
   const std::string n = FileTitle8(quiz);
-  const std::string i = Utf8ToCp1252(quiz.QuizId);
+  const std::string i = Utf8ToAnsi(quiz.QuizId);
   const std::string s = std::to_string(quiz.PassingScore);
   const std::string base = quiz.FileTitle;
   WriteFileAtomic(w / (base + ".des"), CsvLine({"System_ID", "Title", "Description", "Developer_ID"}) +

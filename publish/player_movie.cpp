@@ -19,6 +19,7 @@
 #include "platform/text_codec.h"
 #include "publish/device_fonts.h"
 #include "publish/picture_io.h"
+#include "swf/code_pages.h"
 #include "swf/swf_bitmaps.h"
 #include "swf/swf_control.h"
 #include "swf/swf_shapes.h"
@@ -181,10 +182,12 @@ void MergeFontMovie(FObjCollection& movie, Zix_Parser& reader, const std::string
 
 void EmbedFontStyle(FObjCollection& movie, Zix_FontsList& fonts, const std::string& name, const std::string& chars,
                     const std::u16string& wide_chars, bool bold, bool italic) {
-  fonts.AddFontUse(name, bold, italic, 0);
-  fonts.AddChars(name, bold, italic, 0, chars);
-  fonts.AddWideChars(name, bold, italic, 0, wide_chars);
-  const std::uint16_t id = fonts.GetFontId(movie, name, bold, italic, 0);
+  // The character set of the system code page: codes 32 to 255 are that code page's letters.
+  const int charset = CharsetOfCodePage(SystemCodePage());
+  fonts.AddFontUse(name, bold, italic, charset);
+  fonts.AddChars(name, bold, italic, charset, chars);
+  fonts.AddWideChars(name, bold, italic, charset, wide_chars);
+  const std::uint16_t id = fonts.GetFontId(movie, name, bold, italic, charset);
   movie.Add(std::make_unique<FCTExportAssets>(id, std::string("zvfont") + (bold ? "b" : "") + (italic ? "i" : "")));
 }
 
@@ -213,7 +216,7 @@ std::u16string CharactersBeyondLatin1(std::string_view utf8) {
   return out;
 }
 
-// Codes 32 to 255 as every quiz needs them, and the quiz's own letters beyond them.
+// Codes 32 to 255 of the system code page as every quiz needs them, and the quiz's own letters beyond Latin-1.
 void EmbedGeneratedFonts(FObjCollection& movie, const BuildContext& context, const std::string& name,
                          const std::u16string& quiz_chars) {
   std::string chars;
@@ -231,7 +234,7 @@ void AddPlayerFonts(FObjCollection& movie, const TQuiz& quiz, const BuildContext
   if (RegularFileExists(prepared)) {
     MergeFontMovie(movie, reader, prepared);
   } else {
-    EmbedGeneratedFonts(movie, context, Utf8ToCp1252(quiz.Design.FontName), CharactersBeyondLatin1(player_xml));
+    EmbedGeneratedFonts(movie, context, Utf8ToAnsi(quiz.Design.FontName), CharactersBeyondLatin1(player_xml));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/text_codec.h"
+#include "swf/code_pages.h"
 
 namespace zv {
 
@@ -32,27 +33,28 @@ int ColorSlot(int index) {
   }
 }
 
-// Decodes one character at `i` (advancing it); a malformed sequence yields its first byte as Windows-1252.
+// Decodes one character at `i` (advancing it); a malformed sequence yields its first byte as a byte of the system
+// code page.
 char32_t NextCodePoint(const std::string& s, std::size_t& i) {
   const auto b = static_cast<unsigned char>(s[i]);
   const int extra = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
   if (b < 0x80 || extra == 0 || i + extra >= s.size()) {
     ++i;
-    return b < 0x80 ? b : Cp1252ToUnicode(b);
+    return b < 0x80 ? b : CodePageToUnicode(b, SystemCodePage());
   }
   char32_t cp = b & (0x3F >> extra);
   for (int k = 1; k <= extra; ++k) {
     const auto c = static_cast<unsigned char>(s[i + k]);
     if ((c & 0xC0) != 0x80) {
       ++i;
-      return Cp1252ToUnicode(b);
+      return CodePageToUnicode(b, SystemCodePage());
     }
     cp = (cp << 6) | (c & 0x3F);
   }
   const char32_t min = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
   if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
     ++i;
-    return Cp1252ToUnicode(b);
+    return CodePageToUnicode(b, SystemCodePage());
   }
   i += extra + 1;
   return cp;
@@ -243,7 +245,7 @@ std::string RtfEscape(const std::string& s) {
       AppendUnicode(out, 0xD800 + (v >> 10), 0);
       AppendUnicode(out, 0xDC00 + (v & 0x3FF), 0);
     } else {
-      AppendUnicode(out, cp, UnicodeToCp1252(cp));
+      AppendUnicode(out, cp, UnicodeToCodePage(cp, SystemCodePage()));
     }
   }
   return out;
@@ -251,15 +253,15 @@ std::string RtfEscape(const std::string& s) {
 
 std::string RtfDocument::ToRtf() const {
   Writer w;
-  w.out =
-      "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n"
-      "{\\fonttbl{\\f0\\fswiss\\fcharset0 Tahoma;}}\n"
-      "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red0\\green128\\blue0;"
-      "\\red128\\green128\\blue128;\\red192\\green192\\blue192;}\n"
-      "\\paperw" +
-      std::to_string(kPageWidth) + "\\paperh" + std::to_string(kPageHeight) + "\\margl" + std::to_string(kMargin) +
-      "\\margr" + std::to_string(kMargin) + "\\margt" + std::to_string(kMargin) + "\\margb" + std::to_string(kMargin) +
-      "\n";
+  w.out = "{\\rtf1\\ansi\\ansicpg" + std::to_string(SystemCodePage()) +
+          "\\deff0\\uc1\n{\\fonttbl{\\f0\\fswiss\\fcharset" + std::to_string(CharsetOfCodePage(SystemCodePage())) +
+          " Tahoma;}}\n"
+          "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red0\\green128\\blue0;"
+          "\\red128\\green128\\blue128;\\red192\\green192\\blue192;}\n"
+          "\\paperw" +
+          std::to_string(kPageWidth) + "\\paperh" + std::to_string(kPageHeight) + "\\margl" + std::to_string(kMargin) +
+          "\\margr" + std::to_string(kMargin) + "\\margt" + std::to_string(kMargin) + "\\margb" +
+          std::to_string(kMargin) + "\n";
   w.Blocks(Body, 0, kTextWidth);
   w.out += "}\n";
   return w.out;

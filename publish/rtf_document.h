@@ -67,8 +67,9 @@ class RtfDocument {
 };
 
 // Text made safe for RTF: "\", "{" and "}" escaped, tabs and line breaks as control words, every
-// other character beyond ASCII as "\uN" followed by its Windows-1252 byte (or "?") for readers
-// without Unicode. Malformed UTF-8 bytes are taken as Windows-1252.
+// other character beyond ASCII as "\uN" followed by its byte in the system code page (or "?") for
+// readers without Unicode; the document declares that code page. Malformed UTF-8 bytes are taken as
+// bytes of the system code page.
 std::string RtfEscape(const std::string& utf8);
 
 }  // namespace zv

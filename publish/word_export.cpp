@@ -63,7 +63,7 @@ RtfRun PictureRun(std::shared_ptr<RtfPicture> picture) {
 
 bool HasPicture(const TQuestion& q) { return q.MediaType == TMediaType::Picture && q.HasMedia(); }
 
-std::string Plain(const std::string& cp1252) { return Cp1252ToUtf8(cp1252); }
+std::string Plain(const std::string& cp1252) { return AnsiToUtf8(cp1252); }
 
 std::string TwoDigits(int v) {
   char b[16];

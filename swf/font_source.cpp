@@ -964,7 +964,7 @@ std::unique_ptr<GlyphSource> OpenWithSystemFallback(const FontFaceMatch& face, c
 
 GlyphSourceFactory SystemGlyphSourceFactory() {
   return [](const std::string& name, bool bold, bool italic, int em_size) -> std::unique_ptr<GlyphSource> {
-    const std::string utf8 = Cp1252ToUtf8(name);
+    const std::string utf8 = AnsiToUtf8(name);
     const auto match = Answers().Resolve(utf8, bold, italic);
     if (!match) throw Error(Msg::SwfFontNotFound, TextF(Msg::SwfFontNotFound, {utf8}));
     return OpenWithSystemFallback(*match, utf8, bold, italic, em_size);

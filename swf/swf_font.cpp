@@ -393,9 +393,9 @@ void FDTDefineFont2::BuildGlyphs() {
     std::string list;
     for (char16_t c : skipped) {
       if (!list.empty()) list += ", ";
-      list += Cp1252ToUtf8(std::string(1, static_cast<char>(UnicodeToCp1252(c) != 0 ? UnicodeToCp1252(c) : '?')));
+      AppendUtf8(list, c);
     }
-    ReportSwfMessage("", TextF(Msg::SwfFontGlyphsSkipped, {Cp1252ToUtf8(name_), list}));
+    ReportSwfMessage("", TextF(Msg::SwfFontGlyphsSkipped, {AnsiToUtf8(name_), list}));
   }
   for (const KerningPair& k : source.KerningPairs(characters_)) {
     if (k.amount < -32768 || k.amount > 32767) continue;

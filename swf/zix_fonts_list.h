@@ -12,7 +12,7 @@
 namespace zv {
 
 struct TDFont {
-  std::string Name;  // 8-bit, Windows-1252
+  std::string Name;  // 8-bit, the system code page
   bool Bold = false, Italic = false;
   int Charset = 0;
   std::string Characters;  // 8-bit, in the character set's code page

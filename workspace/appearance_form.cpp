@@ -177,7 +177,7 @@ TAppearanceForm::TAppearanceForm(TQuiz* quiz, QWidget* parent) : QDialog(parent)
 
 void TAppearanceForm::LoadControls() {
   loading_ = true;
-  const QString name = QString::fromStdString(Cp1252ToUtf8(AppearanceScheme.FontName));
+  const QString name = QString::fromStdString(AnsiToUtf8(AppearanceScheme.FontName));
   if (cbFontName->findText(name) < 0) cbFontName->addItem(name);
   cbFontName->setCurrentText(name);
   const int size_index = cbFontSize->findText(QString::number(AppearanceScheme.FontSize));
@@ -223,7 +223,7 @@ void TAppearanceForm::SelectColor(std::uint32_t color) {
 void TAppearanceForm::ApplyControls() {
   if (loading_) return;
   TAppearanceScheme& s = AppearanceScheme;
-  s.FontName = Utf8ToCp1252(cbFontName->currentText().toStdString());
+  s.FontName = Utf8ToAnsi(cbFontName->currentText().toStdString());
   s.FontSize = cbFontSize->currentText().toInt();
   const int element = std::max(lstElement->currentRow(), 0);
   const int id = colors_->checkedId();

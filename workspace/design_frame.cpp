@@ -413,7 +413,7 @@ void TDesignFrame::FillStylePage(bool radio) {
   const std::vector<StylePoint> points =
       StyleButtonPositions(static_cast<int>(names.size()), height, std::max(page_height, 150));
   for (std::size_t i = 0; i < names.size(); ++i) {
-    auto* b = new QRadioButton(Q(Cp1252ToUtf8(names[i])), page);
+    auto* b = new QRadioButton(Q(AnsiToUtf8(names[i])), page);
     b->setGeometry(points[i].x, points[i].y, 100, height);
     b->setChecked(SameName(names[i], stored));
     b->show();
@@ -425,7 +425,7 @@ void TDesignFrame::FillStylePage(bool radio) {
 
 void TDesignFrame::StyleClicked(bool radio, const QString& name) {
   if (loading_ || !quiz_) return;
-  (radio ? quiz_->Design.RadioButtonStyle : quiz_->Design.CheckBoxStyle) = Utf8ToCp1252(name.toStdString());
+  (radio ? quiz_->Design.RadioButtonStyle : quiz_->Design.CheckBoxStyle) = Utf8ToAnsi(name.toStdString());
   StoreDesign();
 }
 
@@ -436,7 +436,7 @@ void TDesignFrame::FillPatternLists() {
     const bool blocked = box->blockSignals(true);
     box->clear();
     for (const std::string& n : ListFolderNames(folder, ListMode::kFiles, ".jpg", true))
-      box->addItem(Q(Cp1252ToUtf8(n)));
+      box->addItem(Q(AnsiToUtf8(n)));
     box->addItem(QStringLiteral("Custom"));
     box->setCurrentIndex(-1);
     box->blockSignals(blocked);
@@ -494,7 +494,7 @@ void TDesignFrame::RebuildStylesMenu() {
   const auto names =
       DesignPresetMenuNames(ListFolderNames(AppFolders().DesignFolder, ListMode::kFiles, ".zvdesign", true));
   for (const std::string& n : names) {
-    QAction* a = ppmDesign->addAction(Q(Cp1252ToUtf8(n)));
+    QAction* a = ppmDesign->addAction(Q(AnsiToUtf8(n)));
     a->setData(QStringLiteral("preset"));
   }
   ppmDesign->addSeparator();
@@ -513,7 +513,7 @@ void TDesignFrame::DesignPresetClick(QAction* action) {
       const QString name = action->text().remove(u'&');
       if (host_.ShowMsg(TMsgForm::kQuestion, tr("Do you want to load settings from \"%1\" ?").arg(name), QString()) ==
           1) {
-        LoadPreset(Q(ResolveDataPath(AppFolders().DesignFolder + Utf8ToCp1252(name.toStdString()) + ".zvdesign")));
+        LoadPreset(Q(ResolveDataPath(AppFolders().DesignFolder + Utf8ToAnsi(name.toStdString()) + ".zvdesign")));
       }
     } else if (kind == u"restore") {
       if (host_.ShowMsg(TMsgForm::kQuestion, tr("Do you want to restore the default settings ?"), QString()) == 1) {

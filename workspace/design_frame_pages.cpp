@@ -172,7 +172,7 @@ void TDesignFrame::BindIndex(QComboBox* box, std::uint8_t TQDesign::*field) {
 // With `last_is_custom` the last entry stands for the author's own file and is stored as "Custom".
 void TDesignFrame::BindFileList(QComboBox* box, std::string TQDesign::*field, bool last_is_custom) {
   bindings_.push_back({[this, box, field] {
-                         const QString stored = QString::fromStdString(Cp1252ToUtf8(quiz_->Design.*field));
+                         const QString stored = QString::fromStdString(AnsiToUtf8(quiz_->Design.*field));
                          int index = -1;
                          for (int i = 0; i < box->count(); ++i) {
                            if (box->itemText(i).compare(stored, Qt::CaseInsensitive) == 0) index = i;
@@ -183,7 +183,7 @@ void TDesignFrame::BindFileList(QComboBox* box, std::string TQDesign::*field, bo
                          if (box->currentIndex() < 0) return;
                          quiz_->Design.*field = last_is_custom && box->currentIndex() == box->count() - 1
                                                     ? std::string("Custom")
-                                                    : Utf8ToCp1252(box->currentText().toStdString());
+                                                    : Utf8ToAnsi(box->currentText().toStdString());
                        }});
 }
 
@@ -312,12 +312,12 @@ QWidget* TDesignFrame::BuildLayoutPage() {
     OnChange(e, false);
   }
   bindings_.push_back({[this] {
-                         edInfoEmail->setText(QString::fromStdString(Cp1252ToUtf8(quiz_->Design.InfoEmail)));
-                         edInfoWebSite->setText(QString::fromStdString(Cp1252ToUtf8(quiz_->Design.InfoWeb)));
+                         edInfoEmail->setText(QString::fromStdString(AnsiToUtf8(quiz_->Design.InfoEmail)));
+                         edInfoWebSite->setText(QString::fromStdString(AnsiToUtf8(quiz_->Design.InfoWeb)));
                        },
                        [this] {
-                         quiz_->Design.InfoEmail = Utf8ToCp1252(edInfoEmail->text().toStdString());
-                         quiz_->Design.InfoWeb = Utf8ToCp1252(edInfoWebSite->text().toStdString());
+                         quiz_->Design.InfoEmail = Utf8ToAnsi(edInfoEmail->text().toStdString());
+                         quiz_->Design.InfoWeb = Utf8ToAnsi(edInfoWebSite->text().toStdString());
                        }});
   auto* info = new QWidget;
   auto* inf = new QFormLayout(info);

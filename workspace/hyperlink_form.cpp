@@ -74,7 +74,7 @@ TURLWindowForm::TURLWindowForm(QWidget* parent) : QDialog(parent) {
 }
 
 void TURLWindowForm::Fill(const THyperlinkData& link) {
-  setWindowTitle(QStringLiteral(" ") + QString::fromStdString(Cp1252ToUtf8(link.Url)));
+  setWindowTitle(QStringLiteral(" ") + QString::fromStdString(AnsiToUtf8(link.Url)));
   (link.NewWindow ? rbNewWindow : rbCurrentWindow)->setChecked(true);
   QRadioButton* controls[] = {rbDefaultBrowserControls, rbNoAddressBar, rbNoBrowserControls};
   controls[std::min(static_cast<int>(link.BrowserControls), 2)]->setChecked(true);

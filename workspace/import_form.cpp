@@ -8,7 +8,9 @@
 #include <QVBoxLayout>
 
 #include "document/quiz.h"
+#include "platform/strings.h"
 #include "widgets/msg_form.h"
+#include "workspace/quiz_frame_widget.h"
 
 namespace zv {
 
@@ -26,6 +28,11 @@ bool TImportForm::ImportQuestions(const QString& fileName, TQuiz& quiz, QWidget*
   form.exec();
   if (form.Tag != 1) return false;
   TQuestionImport& import = form.Import();
+  if (const std::string lost = import.LostLetters(quiz); !lost.empty()) {
+    if (TMsgForm::ShowMsg(TMsgForm::kQuestion, LettersRefusedText(lost),
+                          QString::fromStdString(Text(Msg::CodePageImportWithout))) != 1)
+      return false;
+  }
   import.ImportSelection(quiz);
   if (!import.FailedFiles.empty()) {
     QString names;

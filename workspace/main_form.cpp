@@ -28,6 +28,7 @@
 #include "publish/ui/design_preview_link.h"
 #include "reports/ui/reports_frame.h"
 #include "swf/swf_messages.h"
+#include "widgets/msg_form.h"
 #include "workspace/design_frame.h"
 #include "workspace/intro_frame.h"
 #include "workspace/main_form_export.h"
@@ -374,7 +375,10 @@ bool TMainForm::OpenProjectFile(const QString& path) {
   // whole, so nothing that runs meanwhile meets half of it.
   ProgressScope progress(*this, tr("Opening %1...").arg(info.fileName()));
   std::unique_ptr<TQuiz> quiz;
+  // The letters of 8-bit texts the system code page cannot hold: the quiz was written under another one.
+  std::string lost;
   try {
+    const LostLetterLog log;
     quiz = std::make_unique<TQuiz>(this);
     quiz->Folder = FolderOf(info.absoluteFilePath());
     quiz->SetFileTitle(info.completeBaseName().toStdString());
@@ -384,6 +388,7 @@ bool TMainForm::OpenProjectFile(const QString& path) {
     }
     SetTitles(Q(quiz->FileTitle));
     quiz->OpenProject();
+    lost = log.Letters();
   } catch (const std::exception& e) {
     quiz.reset();
     EndProgress();
@@ -394,6 +399,16 @@ bool TMainForm::OpenProjectFile(const QString& path) {
     ShowMessage(MessageKind::Error, error && error->id() == Msg::ProjectNoSpace ? e.what() : Text(Msg::QuizFileDamaged),
                 "");
     return false;
+  }
+  if (!lost.empty()) {
+    // Saved as it reads now, the quiz would hold "?" for those letters: only with the author's consent.
+    EndProgress();
+    if (!AcceptLostLetters(lost)) {
+      quiz.reset();
+      lock_.Release();
+      SetTitles(kProgramCaption);
+      return false;
+    }
   }
   quiz_ = std::move(quiz);
   RememberRecentFile(file);
@@ -423,6 +438,16 @@ bool TMainForm::OpenProjectFile(const QString& path) {
   if (!quiz_->Categories.empty()) quiz_->FocusSurface();
   update();
   return true;
+}
+
+bool TMainForm::AcceptLostLetters(const std::string& letters) {
+  const QString headline = Q(TextF(Msg::CodePageQuizLetters, {CodePageName(SystemCodePage()), letters}));
+  const std::vector<int> pages = CodePagesHolding(letters);
+  std::string names;
+  for (const int page : pages) names += (names.empty() ? "" : " + ") + CodePageName(page);
+  const QString detail = pages.empty() ? Q(Text(Msg::CodePageQuizHeldByNone))
+                                       : Q(TextF(Msg::CodePageQuizHeldBy, {names, CodePageName(pages.front())}));
+  return dialogs_->ShowMsg(TMsgForm::kQuestion, headline, detail) == 1;
 }
 
 void TMainForm::SaveCommand() {
@@ -610,7 +635,7 @@ void TMainForm::GoToSyntaxItem(int category, int question, int answer) {
 void TMainForm::AddSyntaxMessage(int category, int question, int answer, const std::string& message) {
   if (!quiz_) return;
   const std::string caption = SyntaxItemCaption(*quiz_, category, question, answer);
-  text_page_->SyntaxList()->AddLine(Q(Cp1252ToUtf8(caption)), Q(Cp1252ToUtf8(message)), category, question, answer);
+  text_page_->SyntaxList()->AddLine(Q(AnsiToUtf8(caption)), Q(AnsiToUtf8(message)), category, question, answer);
 }
 
 void TMainForm::ClearSyntaxLog() { text_page_->SyntaxList()->Clear(); }

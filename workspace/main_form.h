@@ -73,6 +73,9 @@ class TMainForm : public QMainWindow, public QuizHost {
   void NewProject();
   // False when the file was not opened (cancelled, locked elsewhere or damaged).
   bool OpenProjectFile(const QString& path);
+  // A quiz whose 8-bit texts hold letters the system code page cannot (written under another locale): says
+  // which, names the code page that holds them and asks whether to open it anyway; true when the author agrees.
+  bool AcceptLostLetters(const std::string& letters);
   void OpenCommand();
   void SaveCommand();
   void SaveAsCommand();

@@ -68,6 +68,12 @@ class TPropertyPanels : public QWidget {
   // The five sound panels re-read their files (after a command that changed many of them).
   void RefreshSoundPanels();
 
+ signals:
+  // Letters typed or pasted into an 8-bit text (review, answer feedback) that the code page cannot hold were taken
+  // out again; `reason` says which and why.
+  void LettersRefused(const QString& reason);
+
+ public:
   // ---- Rules shared with the tests.
   // Page 0 category, 1 question, 2 answer; -1 when there is no current category.
   static int ChoosePage(const TQuiz& quiz);

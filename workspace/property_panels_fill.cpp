@@ -4,7 +4,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QSlider>
+#include <QTextCursor>
 #include <QToolButton>
 #include <algorithm>
 
@@ -16,12 +18,13 @@
 #include "document/text_helpers.h"
 #include "platform/text_codec.h"
 #include "widgets/combo_box_light.h"
-#include "workspace/media_panel.h"
 #include "widgets/msg_form.h"
 #include "widgets/new_notebook.h"
 #include "widgets/new_tab_set.h"
-#include "workspace/property_panels.h"
 #include "widgets/tool_btn.h"
+#include "workspace/media_panel.h"
+#include "workspace/property_panels.h"
+#include "workspace/quiz_frame_widget.h"
 
 namespace zv {
 
@@ -39,8 +42,40 @@ std::string ToDocText(QString text) { return text.replace(QChar('\n'), QChar('\r
 
 QString FromWide(const std::string& utf8) { return FromDocText(QString::fromStdString(utf8)); }
 std::string ToWide(const QString& text) { return ToDocText(text); }
-QString From8Bit(const std::string& cp1252) { return FromDocText(QString::fromStdString(Cp1252ToUtf8(cp1252))); }
-std::string To8Bit(const QString& text) { return Utf8ToCp1252(ToDocText(text)); }
+QString From8Bit(const std::string& cp1252) { return FromDocText(QString::fromStdString(AnsiToUtf8(cp1252))); }
+std::string To8Bit(const QString& text) { return Utf8ToAnsi(ToDocText(text)); }
+
+// The 8-bit text of an edit the author types into. Letters the code page cannot hold are taken out of the edit
+// (the caret stays after the same letters) and named in `lost`, so none becomes "?" without a word.
+std::string Edit8Bit(QPlainTextEdit* edit, std::string& lost) {
+  const QString text = edit->toPlainText();
+  lost = LettersOutside(text.toStdString(), SystemCodePage());
+  if (lost.empty()) return To8Bit(text);
+  const std::u32string refused = QString::fromStdString(lost).toStdU32String();
+  const std::u32string all = text.toStdU32String();
+  QTextCursor cursor = edit->textCursor();
+  const int caret = cursor.position();
+  std::u32string kept;
+  int removed_before = 0, utf16 = 0;
+  for (const char32_t c : all) {
+    const int width = c > 0xFFFF ? 2 : 1;
+    if (refused.find(c) != std::u32string::npos) {
+      if (utf16 < caret) removed_before += width;
+    } else {
+      kept.push_back(c);
+    }
+    utf16 += width;
+  }
+  const QString clean = QString::fromStdU32String(kept);
+  {
+    const QSignalBlocker quiet(edit);
+    edit->setPlainText(clean);
+    cursor = edit->textCursor();
+    cursor.setPosition(std::clamp(caret - removed_before, 0, static_cast<int>(clean.size())));
+    edit->setTextCursor(cursor);
+  }
+  return To8Bit(clean);
+}
 
 QString OnOff(bool on) { return on ? QObject::tr("On") : QObject::tr("Off"); }
 
@@ -78,7 +113,7 @@ int TPropertyPanels::ChoosePage(const TQuiz& quiz) {
 std::vector<std::pair<QString, int>> TPropertyPanels::ActionEntries(const TQuiz& quiz, const TQuestion* current) {
   std::vector<std::pair<QString, int>> entries = {{tr("(default)"), 0}, {tr("Finish quiz"), -1}};
   for (const auto& category : quiz.Categories) {
-    const QString name = QString::fromStdString(Cp1252ToUtf8(category->GetName()));
+    const QString name = QString::fromStdString(AnsiToUtf8(category->GetName()));
     for (std::size_t i = 0; i < category->Questions.size(); ++i) {
       const TQuestion* q = category->Questions[i].get();
       if (q == current) continue;
@@ -111,12 +146,13 @@ QStringList TPropertyPanels::CategoryMenuCaptions(const TCategory& c) {
 }
 
 QStringList TPropertyPanels::QuestionMenuCaptions(const TQuestion& q) {
-  return {tr("Shuffle (%1)").arg(OnOff(q.Shuffle)),
-          tr("Score By Answer (%1)").arg(OnOff(q.AllowsScoreByAnswer() && q.ScoreMode == TScoreMode::ByAnswer)),
-          tr("Feedback By Question (%1)").arg(OnOff(q.FeedbackMode == TFeedbackMode::ByQuestion)),
-          tr("Feedback By Answer (%1)").arg(OnOff(q.AllowsFeedbackByAnswer() && q.FeedbackMode == TFeedbackMode::ByAnswer)),
-          tr("Attempts (%1)").arg(q.Attempts == -1 ? tr("Unlimited") : QString::number(q.Attempts)),
-          tr("Time Limit (%1)").arg(q.TimeLimited ? TimeText(q.TimeHours, q.TimeMinutes, q.TimeSeconds) : tr("Off"))};
+  return {
+      tr("Shuffle (%1)").arg(OnOff(q.Shuffle)),
+      tr("Score By Answer (%1)").arg(OnOff(q.AllowsScoreByAnswer() && q.ScoreMode == TScoreMode::ByAnswer)),
+      tr("Feedback By Question (%1)").arg(OnOff(q.FeedbackMode == TFeedbackMode::ByQuestion)),
+      tr("Feedback By Answer (%1)").arg(OnOff(q.AllowsFeedbackByAnswer() && q.FeedbackMode == TFeedbackMode::ByAnswer)),
+      tr("Attempts (%1)").arg(q.Attempts == -1 ? tr("Unlimited") : QString::number(q.Attempts)),
+      tr("Time Limit (%1)").arg(q.TimeLimited ? TimeText(q.TimeHours, q.TimeMinutes, q.TimeSeconds) : tr("Off"))};
 }
 
 // ---- Showing and filling.
@@ -444,7 +480,9 @@ void TPropertyPanels::ConnectHandlers() {
   connect(rchQReview, &QPlainTextEdit::textChanged, this, [this] {
     TQuestion* q = CurrentQuestion();
     if (filling_ || !q) return;
-    q->ReviewText = To8Bit(rchQReview->toPlainText());
+    std::string lost;
+    q->ReviewText = Edit8Bit(rchQReview, lost);
+    if (!lost.empty()) emit LettersRefused(LettersNotTypedText(lost));
     Changed(false);
   });
 
@@ -459,7 +497,9 @@ void TPropertyPanels::ConnectHandlers() {
   connect(rchAFeedback, &QPlainTextEdit::textChanged, this, [this] {
     TAnswer* a = CurrentAnswer();
     if (filling_ || !a) return;
-    a->Feedback = To8Bit(rchAFeedback->toPlainText());
+    std::string lost;
+    a->Feedback = Edit8Bit(rchAFeedback, lost);
+    if (!lost.empty()) emit LettersRefused(LettersNotTypedText(lost));
     Changed(false);
   });
 

@@ -18,10 +18,10 @@ QColor ToQColor(std::uint32_t bgr) {
 namespace {
 
 QFont OutlineFont(CharStyle style) {
-  return StyledFont(QString::fromStdString(Cp1252ToUtf8(AppearanceScheme.FontName)), AppearanceScheme.FontSize, style);
+  return StyledFont(QString::fromStdString(AnsiToUtf8(AppearanceScheme.FontName)), AppearanceScheme.FontSize, style);
 }
 
-QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+QString FromCp1252(const std::string& text) { return QString::fromStdString(AnsiToUtf8(text)); }
 
 }  // namespace
 

@@ -33,7 +33,7 @@ CharMeasureFn MakeQtCharMeasure(const QString& family, int point_size) {
   }
   return [metrics](unsigned char code, CharStyle style) {
     const QFontMetrics& fm = *(*metrics)[static_cast<int>(style)];
-    const QChar ch(static_cast<char16_t>(Cp1252ToUnicode(code)));
+    const QChar ch(static_cast<char16_t>(CodePageToUnicode(code, SystemCodePage())));
     return CharSize{fm.horizontalAdvance(ch), fm.height()};
   };
 }
@@ -98,7 +98,7 @@ void InstallQtSystemColors() { SetSystemColorResolver(&PaletteColor); }
 
 void InstallQtFontMeasure() {
   SetFontMeasureFactory([](const std::string& name, int size) {
-    return MakeQtCharMeasure(QString::fromStdString(Cp1252ToUtf8(name)), size);
+    return MakeQtCharMeasure(QString::fromStdString(AnsiToUtf8(name)), size);
   });
 }
 

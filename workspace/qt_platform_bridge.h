@@ -12,7 +12,7 @@ namespace zv {
 // The font of one character style, kerning off so text and caret agree with the measured widths.
 QFont StyledFont(const QString& family, int point_size, CharStyle style);
 
-// Measures Windows-1252 characters in the given font, bold / italic / underline per style.
+// Measures 8-bit characters (the system code page) in the given font, bold / italic / underline per style.
 CharMeasureFn MakeQtCharMeasure(const QString& family, int point_size);
 
 // System colour constants resolve through the application palette from now on.

@@ -13,7 +13,9 @@
 #include "document/char_metrics.h"
 #include "document/edit_keys.h"
 #include "document/quiz.h"
+#include "platform/strings.h"
 #include "platform/text_codec.h"
+#include "widgets/msg_form.h"
 #include "workspace/points_form.h"
 #include "workspace/qt_outline_painter.h"
 #include "workspace/surface_ex.h"
@@ -22,12 +24,27 @@ namespace zv {
 
 // ---- Clipboard
 
-std::string QtOutlineClipboard::Text() const { return Utf8ToCp1252(QApplication::clipboard()->text().toStdString()); }
+QString LettersRefusedText(const std::string& letters) {
+  return QString::fromStdString(TextF(Msg::CodePageLettersRefused, {CodePageName(SystemCodePage()), letters}));
+}
+
+QString LettersNotTypedText(const std::string& letters) {
+  return QString::fromStdString(TextF(Msg::CodePageLetterNotTyped, {letters, CodePageName(SystemCodePage())}));
+}
+
+std::string QtOutlineClipboard::Text() const {
+  const std::string utf8 = QApplication::clipboard()->text().toStdString();
+  if (const std::string lost = LettersOutside(utf8, SystemCodePage()); !lost.empty()) {
+    const QString question = QString::fromStdString(zv::Text(Msg::CodePagePasteWithout));
+    if (TMsgForm::ShowMsg(TMsgForm::kQuestion, LettersRefusedText(lost), question) != 1) return {};
+  }
+  return Utf8ToAnsi(utf8, 0);
+}
 
 bool QtOutlineClipboard::HasText() const { return !QApplication::clipboard()->text().isEmpty(); }
 
 void QtOutlineClipboard::SetText(const std::string& text) {
-  QApplication::clipboard()->setText(QString::fromStdString(Cp1252ToUtf8(text)));
+  QApplication::clipboard()->setText(QString::fromStdString(AnsiToUtf8(text)));
 }
 
 // ---- Keys
@@ -101,12 +118,11 @@ int ButtonOf(Qt::MouseButton b) {
   return static_cast<int>(MouseButton::Left);
 }
 
-// One Windows-1252 character for typed text, or 0 when it has none (those are not typed).
+// The system code page's byte of a typed letter; 0 when it has none (those are not typed) or nothing was typed.
 char TypedChar(const QString& text) {
-  if (text.size() != 1) return 0;
   const std::string utf8 = text.toStdString();
-  const std::string cp = Utf8ToCp1252(utf8);
-  if (cp.size() != 1 || Cp1252ToUtf8(cp) != utf8) return 0;
+  const std::string cp = Utf8ToCodePage(utf8, SystemCodePage(), 0);
+  if (cp.size() != 1 || AnsiToUtf8(cp) != utf8) return 0;
   return cp[0];
 }
 
@@ -181,6 +197,13 @@ void TQuizFrameWidget::KeyDown(QKeyEvent* e) {
     c = 8;
   } else if (!(shift & (kCtrl | kAlt))) {
     c = TypedChar(e->text());
+    // A letter without a byte in the code page is refused in words, not dropped without one.
+    const std::string lost = c == 0 ? LettersOutside(e->text().toStdString(), SystemCodePage()) : std::string();
+    if (!lost.empty()) {
+      emit TypingNotice(LettersNotTypedText(lost));
+    } else if (c != 0) {
+      emit TypingNotice(QString());
+    }
   }
   if (c != 0) frame_.KeyPress(c, shift);
 }

@@ -19,7 +19,14 @@ namespace zv {
 class TQuiz;
 class TSurfaceEx;
 
-// The application clipboard with texts in Windows-1252; characters it cannot hold become "?".
+// "These letters cannot be written in question texts under windows-1250: ...": what a paste or an import that
+// would lose `letters` (UTF-8) tells the author.
+QString LettersRefusedText(const std::string& letters);
+// ""Ω" cannot be written in question texts under windows-1250. ...": why typed `letters` (UTF-8) were not taken.
+QString LettersNotTypedText(const std::string& letters);
+
+// The application clipboard with 8-bit texts in the system code page. A text with letters the code page cannot
+// hold is pasted only when the author agrees to go on without them (the message names them); else nothing is.
 class QtOutlineClipboard : public OutlineClipboard {
  public:
   std::string Text() const override;
@@ -66,6 +73,8 @@ class TQuizFrameWidget : public QWidget, public OutlineView {
 
  signals:
   void InsertModeChanged(bool insert);
+  // A typed letter was not inserted: the status line says why (`reason`); an empty reason once one was.
+  void TypingNotice(const QString& reason);
   // The main window shows its question-type menu for the question with this id.
   void QuestionTypeMenuRequested(QPoint global, int question_id);
 

@@ -47,11 +47,11 @@ int TPropertiesForm::RememberedTab = 0;
 
 namespace {
 
-// Wide quiz texts are UTF-8; 8-bit ones Windows-1252.
+// Wide quiz texts are UTF-8; 8-bit ones in the system code page.
 QString FromW(const std::string& text) { return QString::fromStdString(text); }
 std::string ToW(const QString& text) { return text.toStdString(); }
-QString FromA(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
-std::string ToA(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
+QString FromA(const std::string& text) { return QString::fromStdString(AnsiToUtf8(text)); }
+std::string ToA(const QString& text) { return Utf8ToAnsi(text.toStdString()); }
 
 const char* const kHelpTopics[] = {"quiz_general.html", "quiz_security.html", "quiz_introduction.html",
                                    "quiz_results.html", "quiz_reporting.html"};

@@ -39,7 +39,7 @@ bool QuizReportsLink::AskCustomField() const { return quiz_.AskCustomField; }
 
 std::string QuizReportsLink::CustomFieldCaption() const {
   // Interface captions are 8-bit texts; the page shows UTF-8.
-  return Cp1252ToUtf8(quiz_.GetCaption("login", "customfieldlabel"));
+  return AnsiToUtf8(quiz_.GetCaption("login", "customfieldlabel"));
 }
 
 bool QuizReportsLink::Locked() const { return quiz_.Locked; }

@@ -24,7 +24,7 @@ namespace zv {
 
 namespace {
 
-QString FromText(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+QString FromText(const std::string& text) { return QString::fromStdString(AnsiToUtf8(text)); }
 
 }  // namespace
 
@@ -172,7 +172,7 @@ bool TSpellingForm::Start() {
 
 bool TSpellingForm::Completed() const { return session_.Finished(); }
 
-std::string TSpellingForm::Replacement() const { return Utf8ToCp1252(ReplaceWithEdit->text().toStdString()); }
+std::string TSpellingForm::Replacement() const { return Utf8ToAnsi(ReplaceWithEdit->text().toStdString()); }
 
 void TSpellingForm::Advance() {
   if (!session_.Next()) {

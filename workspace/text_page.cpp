@@ -81,7 +81,7 @@ QIcon SpellIcon() {
   return QIcon(pm);
 }
 
-QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+QString FromCp1252(const std::string& text) { return QString::fromStdString(AnsiToUtf8(text)); }
 
 }  // namespace
 
@@ -121,6 +121,9 @@ TTextPage::TTextPage(Registry& registry, MainFormDialogs& dialogs, QWidget* pare
   auto* panel_layout = new QVBoxLayout(PanelArea);
   panel_layout->setContentsMargins(0, 0, 0, 0);
   Panels = new TPropertyPanels(PanelArea, [this] { UpdateEditButtons(); });
+  connect(Panels, &TPropertyPanels::LettersRefused, this, [this](const QString& reason) {
+    if (pStatusHint) pStatusHint->setText(reason);
+  });
   panel_layout->addWidget(Panels);
   layout->addWidget(PanelArea);
 
@@ -143,7 +146,12 @@ TTextPage::TTextPage(Registry& registry, MainFormDialogs& dialogs, QWidget* pare
   btLiveSyntaxCheck->setCheckable(true);
   btLiveSyntaxCheck->setAutoRaise(true);
   status_layout->addWidget(btLiveSyntaxCheck);
-  status_layout->addStretch(1);
+  pStatusHint = new QLabel(status);
+  pStatusHint->setObjectName(QStringLiteral("pStatusHint"));
+  pStatusHint->setTextFormat(Qt::PlainText);
+  // A long reason is cut at the window's edge rather than widening the window.
+  pStatusHint->setMinimumWidth(1);
+  status_layout->addWidget(pStatusHint, 1);
   pInsertMode = new QLabel(tr("Insert"), status);
   pInsertMode->setFrameShape(QFrame::Panel);
   pInsertMode->setFrameShadow(QFrame::Sunken);
@@ -254,7 +262,7 @@ void TTextPage::BuildToolbar() {
     if (!quiz_ || !quiz_->CurrentEdit) return;
     THyperlinkData* link = quiz_->CurrentEdit->GetHyperlinkAtCaret();
     if (!link) return;
-    link->Url = Utf8ToCp1252(text.toStdString());
+    link->Url = Utf8ToAnsi(text.toStdString());
     // The address is part of the document: Save must write it and Close must ask.
     quiz_->SetModified(true);
   });
@@ -357,6 +365,7 @@ void TTextPage::SetQuiz(TQuiz* quiz) {
   }
   outline_ = std::make_unique<TQuizFrameWidget>(*quiz_, outline_area_);
   outline_layout_->addWidget(outline_.get());
+  connect(outline_.get(), &TQuizFrameWidget::TypingNotice, pStatusHint, &QLabel::setText);
   connect(outline_.get(), &TQuizFrameWidget::InsertModeChanged, this,
           [this](bool insert) { pInsertMode->setText(insert ? tr("Insert") : tr("Overwrite")); });
   connect(outline_.get(), &TQuizFrameWidget::QuestionTypeMenuRequested, this, [this](QPoint at, int id) {

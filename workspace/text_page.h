@@ -119,6 +119,8 @@ class TTextPage : public QWidget {
   // Status bar.
   QToolButton* btLiveSyntaxCheck = nullptr;
   QLabel* pInsertMode = nullptr;
+  // Why a typed letter was not inserted; empty otherwise.
+  QLabel* pStatusHint = nullptr;
   // The property panels' place below the outline.
   QWidget* PanelArea = nullptr;
   TPropertyPanels* Panels = nullptr;

@@ -18,8 +18,8 @@ namespace zv {
 
 namespace {
 
-QString FromA(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
-std::string ToA(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
+QString FromA(const std::string& text) { return QString::fromStdString(AnsiToUtf8(text)); }
+std::string ToA(const QString& text) { return Utf8ToAnsi(text.toStdString()); }
 
 // Typed cells go through the form so that a refused user id never reaches the grid.
 class AccountCellDelegate : public QStyledItemDelegate {

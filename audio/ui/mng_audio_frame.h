@@ -57,7 +57,7 @@ class TMngAudioFrame : public QWidget {
   // The folder for the temporary files ("rec.wav", "tts.wav"); the quiz working folder when not set.
   void SetWorkFolder(const std::filesystem::path& folder) { work_folder_ = folder; }
 
-  // Gives the item's speech text (Windows-1252 speech markup); left unchanged when there is none.
+  // Gives the item's speech text (8-bit speech markup (system code page)); left unchanged when there is none.
   std::function<void(std::string& text)> TextProvider;
 
   int CurrentPage() const;

@@ -33,7 +33,7 @@ enum SoundMsgKind { kMsgNotice = 0, kMsgError = 1, kMsgQuestion = 2 };
 struct SoundServices {
   std::function<std::unique_ptr<WaveOutput>()> MakeOutput;
   std::function<std::unique_ptr<WaveInput>()> MakeInput;
-  // Speaks speech markup (Windows-1252) into a WAV file with the chosen voice.
+  // Speaks speech markup (8-bit, system code page) into a WAV file with the chosen voice.
   std::function<bool(std::string_view markup, const std::filesystem::path& wav)> Speak;
   // 1 when OK or Yes was pressed.
   std::function<int(int kind, const QString& text, const QString& text2)> ShowMsg;

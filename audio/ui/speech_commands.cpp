@@ -58,7 +58,7 @@ void EachItem(const TQuiz& quiz, bool speak_answers, Add add) {
       Text(Msg::SndOnFail), [&] { return WideSpeechText(quiz.FailMessage); }, quiz.GetFailAudioFileName());
   for (const auto& g : quiz.Grades.Items)
     add(
-        Cp1252ToUtf8(g->Status), [&] { return PlainSpeechText(g->Message); }, g->GetAudioFileName(quiz.QuizFolder));
+        AnsiToUtf8(g->Status), [&] { return PlainSpeechText(g->Message); }, g->GetAudioFileName(quiz.QuizFolder));
 }
 
 class WindowHost final : public SpeechBatchHost {
@@ -74,7 +74,7 @@ class WindowHost final : public SpeechBatchHost {
 
 }  // namespace
 
-std::string WideSpeechText(const std::string& utf8) { return PlainSpeechText(Utf8ToCp1252(utf8)); }
+std::string WideSpeechText(const std::string& utf8) { return PlainSpeechText(Utf8ToAnsi(utf8)); }
 
 std::vector<SpeechItem> BuildSpeechJob(const TQuiz& quiz, bool speak_answers) {
   std::vector<SpeechItem> items;

@@ -31,7 +31,7 @@ SpeechBatchResult SpeakAll(TQuiz& quiz);
 void ApplySpeechToAll(TQuiz& quiz, const std::function<void()>& refresh_panels);
 void RemoveAllAudio(TQuiz& quiz, const std::function<void()>& refresh_panels);
 
-// The texts of the Text page's sound panels (Windows-1252 speech markup), for the current question or
+// The texts of the Text page's sound panels (8-bit speech markup (system code page)), for the current question or
 // answer; `text` stays as it was when there is none.
 void GetQuestionSpeechText(const TQuiz* quiz, std::string& text);
 void GetCorrectFeedbackText(const TQuiz* quiz, std::string& text);
@@ -39,7 +39,7 @@ void GetWrongFeedbackText(const TQuiz* quiz, std::string& text);
 void GetReviewText(const TQuiz* quiz, std::string& text);
 void GetAnswerFeedbackText(const TQuiz* quiz, std::string& text);
 
-// A wide (UTF-8) text the author typed, plain or HTML, as speakable Windows-1252 text: for the panels of
+// A wide (UTF-8) text the author typed, plain or HTML, as speakable 8-bit text: for the panels of
 // the quiz properties dialog (introduction, result messages).
 std::string WideSpeechText(const std::string& utf8);
 

@@ -14,6 +14,42 @@ extern char** environ;
 
 namespace zv::testing {
 
+// Helpers for the drive scripts: expect(text) waits for a trace after the last one matched; at(name) waits for
+// the stage position an element of the current page reports once the page's layout is final; press(name) clicks
+// it. The limits are measured from the call and follow the machine's time scale.
+const char* const kPlayerDrivePrelude = R"(
+let mark = 0;
+async function expect(text, ms) {
+  const end = Date.now() + scaled(ms || 25000);
+  while (Date.now() < end) {
+    for (let i = mark; i < traces.length; i++) {
+      if (traces[i].includes(text)) { mark = i + 1; return traces[i]; }
+    }
+    await nextTrace(end - Date.now());
+  }
+  throw new Error("no trace " + JSON.stringify(text) + "; last: " + traces.slice(-4).join(" | "));
+}
+async function at(name) {
+  const end = Date.now() + scaled(25000);
+  while (Date.now() < end) {
+    for (let k = traces.length - 1; k >= 0; k--) {
+      const t = traces[k];
+      if (t.startsWith("zvplayer:page ")) break;
+      if (t.startsWith("zvplayer:at " + name + " ")) { const p = t.split(" "); return {x: +p[2], y: +p[3]}; }
+    }
+    await nextTrace(end - Date.now());
+  }
+  throw new Error("no position of the element " + name + " on this page");
+}
+// A question page, once its panel and answers have come to rest.
+async function question(text) {
+  const t = await expect("zvplayer:question " + text);
+  await expect("zvplayer:settled");
+  return t;
+}
+async function press(name) { const p = await at(name); await click(p.x, p.y); }
+)";
+
 namespace {
 
 #ifdef ZV_MOVIE_RUNNER

@@ -30,6 +30,11 @@ struct MovieRunResult {
   std::string output;                // everything the runner printed
 };
 
+// Helpers for the drive scripts of the player movie: expect(text) waits for a trace after the last one matched;
+// at(name) waits for the stage position an element of the current page reports once the page's layout is final;
+// question(text) waits for a question page at rest; press(name) clicks an element. Put before a drive script.
+extern const char* const kPlayerDrivePrelude;
+
 bool MovieRunnerAvailable();
 MovieRunResult RunMovie(const MovieRunOptions& options);
 

@@ -10,6 +10,7 @@
 #include "document/hunspell_dictionary.h"
 #include "document/quiz_parser.h"
 #include "platform/error.h"
+#include "platform/text_codec.h"
 #include "recording_host.h"
 
 namespace zv {
@@ -348,6 +349,27 @@ TEST_F(Spelling, DictionaryTakesEightBitWordsAndRefusesUnknownLanguages) {
   EXPECT_EQ(InstalledSpellLanguages({folder / "dict", folder / "none"}), (std::vector<std::string>{"xx_TEST"}));
   EXPECT_THROW(HunspellDictionary("../dict/xx_TEST", {folder / "user"}), Error);
   EXPECT_THROW(HunspellDictionary("yy_NONE", {folder / "dict"}), Error);
+}
+
+// Under the Central European code page, words of Polish letters are whole words, and a dictionary in ISO-8859-2
+// (whose bytes for ą and ś differ from the code page's) is asked in its own encoding, its suggestions brought back.
+TEST_F(Spelling, WordsOfTheCodePagesLettersMeetADictionaryOfAnotherEncoding) {
+  struct CodePageScope {
+    CodePageScope() { SetSystemCodePage(1250); }
+    ~CodePageScope() { SetSystemCodePage(1252); }
+  } code_page;
+  std::ofstream(folder / "dict" / "pl_TEST.aff") << "SET ISO8859-2\nTRY aeoiyuzsclnrkmdptgwbhjcf\n";
+  // łąka, żółć, świat in ISO-8859-2.
+  std::ofstream(folder / "dict" / "pl_TEST.dic") << "3\n\xB3\xB1ka\n\xBF\xF3\xB3\xE6\n\xB6wiat\n";
+  dictionary = std::make_unique<HunspellDictionary>("pl_TEST", std::vector{folder / "dict"});
+  EXPECT_TRUE(dictionary->Check("\xB3\xB9ka"));      // łąka in windows-1250
+  EXPECT_TRUE(dictionary->Check("\x9Cwiat"));        // świat
+  EXPECT_FALSE(dictionary->Check("\xB3\xB9k\xB9"));  // łąką
+  const std::vector<std::string> s = dictionary->Suggest("\xB3\xB9k\xB9");
+  EXPECT_NE(std::find(s.begin(), s.end(), "\xB3\xB9ka"), s.end());
+  // "Żółć łąką świat": of the question only the misspelt word, whole (the category's English name is no Polish word).
+  Questions({"\xAF\xF3\xB3\xE6 \xB3\xB9k\xB9 \x9Cwiat"});
+  EXPECT_EQ(Questioned(), (std::vector<std::string>{"Sky", "\xB3\xB9k\xB9"}));
 }
 
 }  // namespace

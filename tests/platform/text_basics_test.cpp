@@ -1,11 +1,13 @@
-// The Windows-1252 codec, half-even rounding and the atomic file writer.
+// The 8-bit code pages and the choice of the system code page, half-even rounding and the atomic file writer.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -22,10 +24,10 @@ TEST(TextCodec, Cp1252ToUtf8Table) {
     std::string out;
   } cases[] = {
       {"abc", "abc"},
-      {"\x80", "\xE2\x82\xAC"},          // euro sign
-      {"\x92", "\xE2\x80\x99"},          // right single quote
-      {"\x9F", "\xC5\xB8"},              // Y with diaeresis
-      {"\xE9", "\xC3\xA9"},              // e acute (Latin-1 range)
+      {"\x80", "\xE2\x82\xAC"},                                              // euro sign
+      {"\x92", "\xE2\x80\x99"},                                              // right single quote
+      {"\x9F", "\xC5\xB8"},                                                  // Y with diaeresis
+      {"\xE9", "\xC3\xA9"},                                                  // e acute (Latin-1 range)
       {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},  // undefined bytes as C1
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
@@ -48,6 +50,147 @@ TEST(TextCodec, UnmappableAndMalformedUtf8) {
   EXPECT_EQ(zv::Utf8ToCp1252("\xC3"), "\xC3");             // a cut sequence likewise
 }
 
+// Bytes of each code page and their code points, as the published mapping tables give them, both ways.
+TEST(TextCodec, CodePagesMapTheirLettersBothWays) {
+  struct Case {
+    int code_page;
+    unsigned char byte;
+    char32_t cp;
+  } cases[] = {
+      {1250, 0xA5, 0x0104}, {1250, 0xB3, 0x0142}, {1250, 0xBF, 0x017C}, {1250, 0xE6, 0x0107},  // Ą ł ż ć
+      {1251, 0xA8, 0x0401}, {1251, 0xC0, 0x0410}, {1251, 0xFF, 0x044F}, {1251, 0x88, 0x20AC},  // Ё А я €
+      {1253, 0xA2, 0x0386}, {1253, 0xC1, 0x0391}, {1253, 0xF9, 0x03C9}, {1253, 0xF2, 0x03C2},  // Ά Α ω ς
+      {1254, 0xD0, 0x011E}, {1254, 0xFD, 0x0131}, {1255, 0xE0, 0x05D0}, {1255, 0xA4, 0x20AA},  // Ğ ı א ₪
+      {1256, 0xC7, 0x0627}, {1256, 0x81, 0x067E}, {1257, 0xE0, 0x0105}, {1257, 0xAF, 0x00C6},  // ا پ ą Æ
+      {1258, 0xD2, 0x0309}, {1258, 0xFE, 0x20AB}, {874, 0xA1, 0x0E01},  {874, 0x80, 0x20AC},   // hook above ₫ ก €
+      {1252, 0x80, 0x20AC}, {1252, 0x9F, 0x0178}, {1252, 0xE9, 0x00E9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code_page) + " byte " + std::to_string(c.byte));
+    EXPECT_EQ(zv::CodePageToUnicode(c.byte, c.code_page), c.cp);
+    EXPECT_EQ(zv::UnicodeToCodePage(c.cp, c.code_page), c.byte);
+  }
+  // Every byte of every code page comes back from UTF-8 as it was, the undefined ones too (1253 leaves 0xAA, 0xD2
+  // and 0xFF undefined; Thai 0xDB-0xDE and 0xFC-0xFF).
+  std::string all;
+  for (int i = 1; i < 256; ++i) all.push_back(static_cast<char>(i));
+  for (const int code_page : zv::SingleByteCodePages()) {
+    EXPECT_EQ(zv::Utf8ToCodePage(zv::CodePageToUtf8(all, code_page), code_page), all) << code_page;
+  }
+  EXPECT_EQ(zv::CodePageToUnicode(0xAA, 1253), 0xAAu);
+  EXPECT_EQ(zv::CodePageToUnicode(0xDB, 874), 0xDBu);
+  // A letter of another alphabet is no byte of this one.
+  EXPECT_EQ(zv::Utf8ToCodePage("\xCE\xA9-\xD0\x96", 1250), "?-?");       // Ω, Ж
+  EXPECT_EQ(zv::Utf8ToCodePage("\xCE\xA9-\xD0\x96", 1251, 0), "-\xC6");  // left out when asked to
+}
+
+// The locale names the code page the way a desktop maps a language to its legacy one.
+TEST(SystemCodePage, FollowsTheLocaleAndTheOverride) {
+  const std::pair<const char*, int> locales[] = {
+      {"pl_PL.UTF-8", 1250},
+      {"cs_CZ", 1250},
+      {"hu_HU.utf8", 1250},
+      {"sr_RS@latin", 1250},
+      {"sr_RS.UTF-8", 1251},
+      {"ru_RU.UTF-8", 1251},
+      {"uk_UA", 1251},
+      {"uz_UZ@cyrillic", 1251},
+      {"el_GR.UTF-8", 1253},
+      {"tr_TR", 1254},
+      {"az_AZ", 1254},
+      {"he_IL.UTF-8", 1255},
+      {"fa_IR", 1256},
+      {"ar_EG", 1256},
+      {"lt_LT", 1257},
+      {"et_EE", 1257},
+      {"vi_VN", 1258},
+      {"th_TH.UTF-8", 874},
+      {"de_DE.UTF-8", 1252},
+      {"ja_JP.UTF-8", 1252},
+      {"C", 1252},
+      {"POSIX", 1252},
+      {"", 1252},
+  };
+  for (const auto& [locale, code_page] : locales) EXPECT_EQ(zv::CodePageOfLocale(locale), code_page) << locale;
+
+  EXPECT_EQ(zv::CodePageFromName("1251"), 1251);
+  EXPECT_EQ(zv::CodePageFromName("Windows-1253"), 1253);
+  EXPECT_EQ(zv::CodePageFromName("CP874"), 874);
+  EXPECT_EQ(zv::CodePageFromName("932"), 0);  // double-byte: not an 8-bit text's code page here
+  EXPECT_EQ(zv::CodePageFromName("windows-"), 0);
+  EXPECT_EQ(zv::CodePageName(1250), "windows-1250");
+
+  // The environment: ZV_CODE_PAGE first, then the first of LC_ALL, LC_CTYPE and LANG that is set.
+  struct Env {
+    const char *code_page, *lc_all, *lc_ctype, *lang;
+    int expected;
+    const char* refused;
+  } envs[] = {
+      {nullptr, nullptr, nullptr, "ru_RU.UTF-8", 1251, ""},
+      {nullptr, nullptr, "el_GR.UTF-8", "ru_RU.UTF-8", 1253, ""},
+      {nullptr, "pl_PL", "el_GR.UTF-8", "ru_RU.UTF-8", 1250, ""},
+      {nullptr, "", "", "tr_TR", 1254, ""},  // an empty variable is not set
+      {"windows-1257", "pl_PL", nullptr, nullptr, 1257, ""},
+      {"koi8-r", nullptr, nullptr, "el_GR", 1253, "koi8-r"},  // a value naming no code page is refused
+      {nullptr, nullptr, nullptr, nullptr, 1252, ""},
+  };
+  const char* const names[] = {"ZV_CODE_PAGE", "LC_ALL", "LC_CTYPE", "LANG"};
+  std::optional<std::string> saved[4];
+  for (int i = 0; i < 4; ++i)
+    if (const char* v = std::getenv(names[i])) saved[i] = v;
+  for (const Env& e : envs) {
+    const char* const values[] = {e.code_page, e.lc_all, e.lc_ctype, e.lang};
+    for (int i = 0; i < 4; ++i) values[i] ? setenv(names[i], values[i], 1) : unsetenv(names[i]);
+    std::string refused;
+    EXPECT_EQ(zv::CodePageFromEnvironment(&refused), e.expected) << e.lang;
+    EXPECT_EQ(refused, e.refused);
+  }
+  for (int i = 0; i < 4; ++i) saved[i] ? setenv(names[i], saved[i]->c_str(), 1) : unsetenv(names[i]);
+
+  // The one setter: every 8-bit conversion follows it; a code page it cannot use changes nothing.
+  const int before = zv::SystemCodePage();
+  zv::SetSystemCodePage(1251);
+  EXPECT_EQ(zv::AnsiToUtf8("\xC0"), "\xD0\x90");
+  EXPECT_EQ(zv::Utf8ToAnsi("\xD0\x90"), "\xC0");
+  zv::SetSystemCodePage(932);
+  EXPECT_EQ(zv::SystemCodePage(), 1251);
+  zv::SetSystemCodePage(before);
+}
+
+// What a conversion would lose is named, each letter once, and which code pages would hold it.
+TEST(SystemCodePage, LostLettersAreNamed) {
+  const std::string question =
+      "\xCE\x95\xCF\x81\xCF\x8E\xCF\x84\xCE\xB7\xCF\x83\xCE\xB7 "   // Ερώτηση
+      "\xD0\x92\xD0\xBE\xD0\xBF\xD1\x80\xD0\xBE\xD1\x81 "           // Вопрос
+      "\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xE8\xB3\xAA\xE5\x95\x8F";  // żółć 質問
+  EXPECT_EQ(zv::LettersOutside(question, 1250),
+            "\xCE\x95\xCF\x81\xCF\x8E\xCF\x84\xCE\xB7\xCF\x83"  // Ε ρ ώ τ η σ
+            "\xD0\x92\xD0\xBE\xD0\xBF\xD1\x80\xD1\x81"          // В о п р с
+            "\xE8\xB3\xAA\xE5\x95\x8F");                        // 質 問
+  EXPECT_EQ(zv::LettersOutside("\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87", 1250), "");
+
+  auto holding = zv::CodePagesHolding("\xCE\xA9\xCE\xB1\xD0\x96");  // Ω α Ж
+  std::sort(holding.begin(), holding.end());
+  EXPECT_EQ(holding, (std::vector<int>{1251, 1253}));
+  EXPECT_EQ(zv::CodePagesHolding("\xCE\xA9\xCE\xB1"), std::vector<int>{1253});
+  EXPECT_TRUE(zv::CodePagesHolding("\xE6\x97\xA5").empty());  // 日: in no 8-bit code page
+
+  // A load deep in the document notes what its conversions lost in the innermost log.
+  const int before = zv::SystemCodePage();
+  zv::SetSystemCodePage(1252);
+  {
+    zv::LostLetterLog outer;
+    zv::Utf8ToAnsi("\xCE\xA9");
+    {
+      zv::LostLetterLog inner;
+      EXPECT_EQ(zv::Utf8ToAnsi("a\xD0\x96\xD0\x96\xC3\xA9"), "a??\xE9");
+      EXPECT_EQ(inner.Letters(), "\xD0\x96");
+    }
+    EXPECT_EQ(outer.Letters(), "\xCE\xA9");
+  }
+  zv::SetSystemCodePage(before);
+}
+
 TEST(PercentEncode, KeepsOnlyUnreservedBytes) {
   EXPECT_EQ(zv::PercentEncode("aZ09-._~"), "aZ09-._~");
   EXPECT_EQ(zv::PercentEncode("a b&c=d/e?"), "a%20b%26c%3Dd%2Fe%3F");
@@ -56,8 +199,8 @@ TEST(PercentEncode, KeepsOnlyUnreservedBytes) {
 }
 
 TEST(Rounding, HalvesGoToEven) {
-  const std::pair<double, long> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2},
-                                           {2.4999, 2}, {2.5001, 3}, {99.5, 100}, {100.5, 100}};
+  const std::pair<double, long> cases[] = {{0.5, 0},   {1.5, 2},    {2.5, 2},    {3.5, 4},    {-0.5, 0},
+                                           {-1.5, -2}, {2.4999, 2}, {2.5001, 3}, {99.5, 100}, {100.5, 100}};
   for (auto [in, out] : cases) EXPECT_EQ(zv::RoundHalfEven(in), out) << in;
 }
 

@@ -7,8 +7,8 @@
 #include <png.h>
 
 #include <algorithm>
-
 #include <pugixml.hpp>
+#include <set>
 
 #include "document/answers.h"
 #include "document/category.h"
@@ -368,38 +368,48 @@ TEST_F(PlayerMovieTest, EmbeddedFontsAreExportedUnderTheirStyleNames) {
   ExpectIndependentParse(MainMovieFile(*quiz_));
 }
 
-// Each embedded face carries codes 32 to 255 and, once each, every letter beyond them that the quiz's texts
-// use: Greek, Cyrillic, Polish and Japanese alike. (Question and answer texts are Windows-1252 texts; the quiz's
-// wide texts carry the other alphabets.)
+// Each embedded face carries codes 32 to 255 of the system code page and, once each, every letter beyond them that
+// the quiz's texts use: Greek, Cyrillic, Polish and Japanese alike. Under windows-1253 codes 32 to 255 are Greek
+// (0xC1 is capital alpha, not A acute), and the question's Greek letters are among them.
 TEST_F(PlayerMovieTest, EmbeddedFontsCarryTheQuizsOwnLetters) {
+  struct Case {
+    int code_page;
+    std::vector<std::uint16_t> present, absent;
+  } cases[] = {{1252, {0xC1, 0x20AC}, {0x391}}, {1253, {0x391, 0x3C9, 0x20AC}, {0xC1}}};
   quiz_->Design.EmbedFont = true;
   quiz_->Design.FontName = "Test Sans";
-  quiz_->Title = "\xCE\xA9 quiz";                                 // U+03A9
-  quiz_->PassMessage = "\xC4\x85\xC4\x85";                         // U+0105 twice
+  quiz_->Title = "\xCE\xA9 quiz";           // U+03A9
+  quiz_->PassMessage = "\xC4\x85\xC4\x85";  // U+0105 twice
   TQuestion* q = quiz_->AddCategory()->AddQuestion();
   q->SetType(1);
-  q->SetQuestionText("Which?");
   dynamic_cast<TAnswerEx*>(q->AddAnswer())->TextEdit->SetText("One");
   q->FeedbackMode = zv::TFeedbackMode::ByQuestion;
   q->CorrectFeedback = "\xE6\x97\xA5\xE6\x9C\xAC";  // U+65E5 U+672C
-  q->WrongFeedback = "\xD0\xB6";                      // U+0436
-  BuildContext context;
-  context.Fonts = [](const std::string&, bool, bool, int) { return std::make_unique<GlyphSquare>(); };
-  BuildPlayerMovie(*quiz_, context, false);
-  const SwfFile f = Main();
-  int fonts = 0;
-  for (const auto& t : f.tags) {
-    if (t.code != kDefineFont3) continue;
-    ++fonts;
-    const auto codes = FontCodes(t.body);
-    std::vector<std::uint16_t> expected;
-    for (std::uint16_t c = 32; c <= 255; ++c) expected.push_back(Cp1252ToUnicode(static_cast<unsigned char>(c)));
-    for (std::uint16_t c : {0x3A9, 0x436, 0x105, 0x65E5, 0x672C}) expected.push_back(c);
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(codes, expected);
+  q->WrongFeedback = "\xD0\xB6";                    // U+0436
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code_page);
+    SetSystemCodePage(c.code_page);
+    q->SetQuestionText(c.code_page == 1253 ? "\xD0\xEF\xE9\xEF;" : "Which?");  // "Ποιο;" in windows-1253
+    BuildContext context;
+    context.Fonts = [](const std::string&, bool, bool, int) { return std::make_unique<GlyphSquare>(); };
+    BuildPlayerMovie(*quiz_, context, false);
+    SetSystemCodePage(1252);
+    const SwfFile f = Main();
+    int fonts = 0;
+    for (const auto& t : f.tags) {
+      if (t.code != kDefineFont3) continue;
+      ++fonts;
+      const auto codes = FontCodes(t.body);
+      std::set<std::uint16_t> expected;
+      for (int b = 32; b <= 255; ++b) expected.insert(CodePageToUnicode(static_cast<unsigned char>(b), c.code_page));
+      for (std::uint16_t u : {0x3A9, 0x436, 0x105, 0x65E5, 0x672C}) expected.insert(u);
+      EXPECT_EQ(codes, std::vector<std::uint16_t>(expected.begin(), expected.end()));
+      for (std::uint16_t u : c.present) EXPECT_TRUE(std::binary_search(codes.begin(), codes.end(), u)) << u;
+      for (std::uint16_t u : c.absent) EXPECT_FALSE(std::binary_search(codes.begin(), codes.end(), u)) << u;
+    }
+    EXPECT_EQ(fonts, 4);
+    ExpectIndependentParse(MainMovieFile(*quiz_));
   }
-  EXPECT_EQ(fonts, 4);
-  ExpectIndependentParse(MainMovieFile(*quiz_));
 }
 
 TEST_F(PlayerMovieTest, PreparedFontMovieIsMergedWithNewIds) {

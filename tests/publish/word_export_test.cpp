@@ -9,6 +9,7 @@
 
 #include "document/question.h"
 #include "document/sample_quiz.h"
+#include "platform/text_codec.h"
 #include "publish/picture_io.h"
 #include "publish_fixture.h"
 
@@ -74,6 +75,21 @@ TEST(RtfText, EscapesFollowTheFormat) {
       {"a\r\nb\rc\td", "a\\line b\\line c\\tab d"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(RtfEscape(in), out) << in;
+}
+
+// Under another code page the fallback bytes are that code page's, and the document declares it with the font's
+// character set, so a reader without Unicode shows the letters.
+TEST(RtfText, FallbackBytesFollowTheSystemCodePage) {
+  struct CodePageScope {
+    CodePageScope() { SetSystemCodePage(1251); }
+    ~CodePageScope() { SetSystemCodePage(1252); }
+  } code_page;
+  EXPECT_EQ(RtfEscape("\xD0\x96"), "\\u1046\\'c6");  // Cyrillic Zhe, byte 0xC6 in windows-1251
+  EXPECT_EQ(RtfEscape("\xC3\xA9"), "\\u233?");       // e acute is not in windows-1251
+  EXPECT_EQ(RtfEscape("x\xC6y"), "x\\u1046\\'c6y");  // a stray byte is read in windows-1251
+  const std::string rtf = RtfDocument().ToRtf();
+  EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1\n{\\fonttbl{\\f0\\fswiss\\fcharset204 Tahoma;}}", 0), 0u)
+      << rtf.substr(0, 80);
 }
 
 TEST(RtfText, NestedTablesAndPictures) {

@@ -230,8 +230,18 @@ TEST(SwfGlyphOutline, BoundsAndUnknownSegments) {
 TEST(SwfCodePages, CharsetsAndConversions) {
   struct Case {
     int charset, codePage;
-  } cases[] = {{0, 1252}, {1, 1252}, {2, 42}, {128, 932}, {163, 1252}, {204, 1251}, {238, 1250}, {999, 1252}};
+  } cases[] = {{0, 1252}, {1, 1252}, {2, 42}, {128, 932}, {204, 1251}, {238, 1250}, {999, 1252}};
   for (auto c : cases) EXPECT_EQ(CodePageOfCharset(c.charset), c.codePage) << c.charset;
+  // Every single-byte code page has its character set, and that set's letters are the code page's own: the
+  // Vietnamese set (163) is code page 1258, or a font built for 1258 would take its codes 32-255 from 1252.
+  const std::pair<int, int> sets[] = {{1252, 0},   {1250, 238}, {1251, 204}, {1253, 161}, {1254, 162},
+                                      {1255, 177}, {1256, 178}, {1257, 186}, {1258, 163}, {874, 222}};
+  for (const auto& [code_page, charset] : sets) {
+    EXPECT_EQ(CharsetOfCodePage(code_page), charset) << code_page;
+    EXPECT_EQ(CodePageOfCharset(charset), code_page) << charset;
+  }
+  EXPECT_EQ(AnsiToWide("\xC1\xF9", 1253), u"\u0391\u03C9");  // Greek capital alpha, small omega
+  EXPECT_EQ(WideToAnsi(u"\u0142\u017C", 1250), "\xB3\xBF");  // Polish l with stroke, z with dot above
   EXPECT_EQ(AnsiToWide("A\x80\x81\xE9", 1252), u"A\u20AC\u0081\u00E9");
   EXPECT_EQ(WideToAnsi(u"A\u20AC\u0081", 1252), "A\x80\x81");
   EXPECT_EQ(AnsiToWide("\xC0", 1251), u"\u0410");  // Cyrillic A
@@ -534,8 +544,7 @@ TEST(SwfSystemFont, BuiltGlyphsEqualTheShapeRecordsOfTheSameOutlines) {
       const auto pairs = source->KerningPairs(built->Characters());
       EXPECT_FALSE(pairs.empty());
       for (const KerningPair& k : pairs) {
-        by_records->AddKerning(
-            std::make_unique<FKerningRec>(k.first, k.second, static_cast<std::int16_t>(k.amount)));
+        by_records->AddKerning(std::make_unique<FKerningRec>(k.first, k.second, static_cast<std::int16_t>(k.amount)));
       }
       // The two tags differ only in their character id (the 2 bytes after the 6-byte long header).
       const Bytes a = TagBytes(*built), b = TagBytes(*by_records);

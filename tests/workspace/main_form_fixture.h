@@ -22,6 +22,7 @@
 #include "tests/publish_ui/preview_fakes.h"
 #include "workspace/main_form.h"
 #include "workspace/main_form_dialogs.h"
+#include "workspace/outline_commands.h"
 #include "workspace/quiz_frame_widget.h"
 #include "workspace/surface_ex.h"
 #include "workspace/text_page.h"
@@ -76,6 +77,20 @@ class ScriptedDialogs : public zv::MainFormDialogs {
     return value;
   }
 };
+
+inline void AddFromMenu(zv::TMainForm& form, int type_or_kind) {
+  zv::TTextPage& page = *form.TextPage();
+  emit page.AddMenu()->aboutToShow();
+  for (std::size_t i = 0; i < zv::kAddMenu.size(); ++i) {
+    const int what = i == 0 ? -1 : i == zv::kAddMenu.size() - 1 ? -2 : zv::kAddMenu[i].type;
+    if (what == type_or_kind) {
+      ASSERT_TRUE(page.AddActions[i]->isEnabled());
+      page.AddActions[i]->trigger();
+      return;
+    }
+  }
+  FAIL() << "no Add menu entry " << type_or_kind;
+}
 
 class MainFormFixture : public ::testing::Test {
  protected:

@@ -58,6 +58,7 @@ namespace {
 
 [[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
+using zv_test::AddFromMenu;
 using zv_test::MainFormFixture;
 using Answer = zv::MainFormDialogs::SaveAnswer;
 namespace fs = std::filesystem;
@@ -81,20 +82,6 @@ std::string Outline(const zv::TQuiz& quiz) {
     }
   }
   return out;
-}
-
-void AddFromMenu(zv::TMainForm& form, int type_or_kind) {
-  zv::TTextPage& page = *form.TextPage();
-  emit page.AddMenu()->aboutToShow();
-  for (std::size_t i = 0; i < zv::kAddMenu.size(); ++i) {
-    const int what = i == 0 ? -1 : i == zv::kAddMenu.size() - 1 ? -2 : zv::kAddMenu[i].type;
-    if (what == type_or_kind) {
-      ASSERT_TRUE(page.AddActions[i]->isEnabled());
-      page.AddActions[i]->trigger();
-      return;
-    }
-  }
-  FAIL() << "no Add menu entry " << type_or_kind;
 }
 
 int WorkingFolders() {

@@ -1,0 +1,351 @@
+// Question texts in the author's own alphabet. The 8-bit texts (questions, answers, their feedback) hold the letters
+// of the system code page: a quiz typed in Greek, Russian and Polish through the outline window is saved, reopened,
+// exported and played in the emulator with its letters drawn. A letter the code page cannot hold is refused in words
+// when typed, pasted or met in a quiz written under another code page.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/answers.h"
+#include "document/category.h"
+#include "document/question.h"
+#include "main_form_fixture.h"
+#include "platform/data_tree.h"
+#include "platform/text_codec.h"
+#include "player_test_kit.h"
+#include "publish/build_context.h"
+#include "publish/export_quiz.h"
+#include "publish/picture_io.h"
+#include "qt_test_app.h"
+#include "tests/depot/movie_run.h"
+#include "tests/publish/publish_fixture.h"
+#include "widgets/msg_form.h"
+#include "widgets/tool_btn.h"
+#include "workspace/import_form.h"
+#include "workspace/property_panels.h"
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
+
+namespace fs = std::filesystem;
+using zv_test::AddFromMenu;
+
+// The window lives under the code page the test gives it; the program's code page is Windows-1252 again after.
+class CodePageWindow : public zv_test::MainFormFixture {
+ protected:
+  void TearDown() override {
+    watch_.reset();
+    MainFormFixture::TearDown();
+    zv::SetSystemCodePage(1252);
+  }
+  zv::TMainForm& MakeFormUnder(int code_page) {
+    zv::SetSystemCodePage(code_page);
+    return MakeForm();
+  }
+  // Keys carrying the characters of `text`, as a keyboard of that alphabet sends them, into any control.
+  static void TypeInto(QWidget* target, const QString& text) {
+    for (QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(target, &press);
+      QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(target, &release);
+    }
+  }
+  // The program's message box, whenever one comes up until the test ends, is noted and answered with OK / Yes
+  // when `agree`, else No.
+  void AnswerMessages(bool agree) {
+    watch_ = std::make_unique<QTimer>();
+    watch_->setInterval(10);
+    QObject::connect(watch_.get(), &QTimer::timeout, [this, agree] {
+      if (zv::TMsgForm* box = zv::TMsgForm::Current()) {
+        boxes_.push_back(box->lbInfo1->text() + "|" + box->lbInfo2->text());
+        (agree ? box->btOK : box->btCancel)->click();
+      }
+    });
+    watch_->start();
+  }
+  std::vector<QString> boxes_;
+
+ private:
+  std::unique_ptr<QTimer> watch_;
+};
+
+// Dark pixels (the text colour on the light panels) inside a rectangle of a screenshot.
+int Ink(const zv::Bitmap32& page, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = std::max(top, 0); y < std::min(bottom, page.height); ++y) {
+    for (int x = std::max(left, 0); x < std::min(right, page.width); ++x) {
+      const std::uint32_t p = page.pixels[static_cast<std::size_t>(y) * page.width + x];
+      n += std::min({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) < 128;
+    }
+  }
+  return n;
+}
+
+struct Alphabet {
+  const char* name;
+  int code_page;
+  // Only letters beyond Latin-1, so that nothing but them can put ink where they stand.
+  QString question, right, wrong, feedback;
+};
+
+// The quiz typed, with each answer's feedback written in its panel, saved, closed and opened again, exported and
+// played: the player has the texts as typed, and draws the question, both answers and the feedback of the chosen
+// answer, with the quiz's embedded font and with device fonts. Before the code page followed the author, the
+// letters were dropped as they were typed.
+TEST_F(CodePageWindow, QuestionsTypedInOtherAlphabetsArePlayedWithTheirLetters) {
+  const bool emulator = zv::testing::MovieRunnerAvailable();
+  const Alphabet alphabets[] = {
+      {"Greek", 1253, QStringLiteral(u"Ερώτηση ψωμί"), QStringLiteral(u"Αθήνα"), QStringLiteral(u"Σπάρτη"),
+       QStringLiteral(u"Σωστό")},
+      {"Russian", 1251, QStringLiteral(u"Вопрос щука"), QStringLiteral(u"Волга"), QStringLiteral(u"Днепр"),
+       QStringLiteral(u"Верно")},
+      {"Polish", 1250, QStringLiteral(u"ŻĄŁĘ ĆŚŃŹ"), QStringLiteral(u"ąęłń"), QStringLiteral(u"śćźż"),
+       QStringLiteral(u"ŚĆŹŻ")},
+  };
+  for (const Alphabet& a : alphabets) {
+    SCOPED_TRACE(a.name);
+    zv::TMainForm& f = MakeFormUnder(a.code_page);
+    f.NewProject();
+    Type(a.question);
+    AddFromMenu(f, -2);
+    Type(a.right);
+    AddFromMenu(f, -2);
+    Type(a.wrong);
+    zv::TQuestion& typed = *Quiz().Categories[0]->Questions[0];
+    ASSERT_EQ(typed.Answers.size(), 2u);
+    // Feedback by answer, each answer's own written in its panel.
+    ClickText(typed.QuestionEdit.get());
+    zv::TPropertyPanels& panels = *f.TextPage()->Panels;
+    panels.btQFeedbackByAnswer->click();
+    for (const auto& answer : typed.Answers) {
+      ClickText(dynamic_cast<zv::TAnswerEx&>(*answer).TextEdit.get());
+      panels.rchAFeedback->setFocus();
+      TypeInto(panels.rchAFeedback, a.feedback);
+    }
+    EXPECT_TRUE(f.TextPage()->pStatusHint->text().isEmpty()) << f.TextPage()->pStatusHint->text().toStdString();
+    dialogs->save_names.push_back(InMyQuizzes(QString::fromLatin1(a.name)));
+    f.itSaveAs->trigger();
+    f.itClose->trigger();
+    ASSERT_TRUE(f.OpenProjectFile(InMyQuizzes(QString::fromLatin1(a.name) + ".pzv")));
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text1.toStdString();
+
+    zv::TQuestion& q = *Quiz().Categories[0]->Questions[0];
+    EXPECT_EQ(zv::AnsiToUtf8(q.GetQuestionText()), a.question.toStdString());
+    auto& right = dynamic_cast<zv::TAnswerChoice&>(*q.Answers[0]);
+    auto& wrong = dynamic_cast<zv::TAnswerChoice&>(*q.Answers[1]);
+    EXPECT_EQ(right.GetText(), a.right.toStdString());
+    EXPECT_EQ(wrong.GetText(), a.wrong.toStdString());
+    EXPECT_EQ(zv::AnsiToUtf8(wrong.Feedback), a.feedback.toStdString());
+    if (!emulator) continue;
+
+    zv_test::UseBuildDepotFolders();
+    zv::SetDataTreeRoots(zv_test::BuildDepot(), box.str() + "overlay/");
+    const char* const kinds[] = {"tf", "mc", "mr", "ed", "wb", "mdd", "odd", "", "cz"};
+    const std::string kind = kinds[q.Type];
+    const std::string qid = std::to_string(q.Id), wrong_id = std::to_string(wrong.Id);
+    Quiz().ShowIntroduction = false;
+    Quiz().ReportingEnabled = false;
+    // The page stands still from its first frame, so a screenshot shows every text where the player reports it.
+    Quiz().Design.QuestionAnimation.Name.clear();
+    Quiz().Design.AnswerAnimation.Name.clear();
+    for (const bool embedded : {true, false}) {
+      SCOPED_TRACE(embedded ? "embedded font" : "device fonts");
+      Quiz().Design.EmbedFont = embedded;
+      const fs::path out = fs::path(zv::AppFolders().TempRootFolder) / ("site-" + std::string(a.name));
+      fs::create_directories(out);
+      Quiz().OutputFolder = out.string() + "/";
+      Quiz().ViewOutput = false;
+      Quiz().OpenFolder = false;
+      zv::testing::QuietExportHost host;
+      ASSERT_TRUE(zv::ExportQuiz(Quiz(), host, zv::BuildContext())) << ::testing::PrintToString(host.errors);
+      const fs::path asked = out / "asked.png", answered = out / "answered.png";
+      zv::testing::MovieRunOptions options;
+      options.movie = out / Quiz().FileTitle / (Quiz().FileTitle + ".swf");
+      options.page_script = "ieupdate.js";
+      options.width = Quiz().Width;
+      options.height = Quiz().Height;
+      // A screenshot once the emulator has drawn the page the player settled on: a few frames of the page later.
+      const std::string painted = "for (let i = 0; i < 4; i++) await new Promise(r => requestAnimationFrame(r));\n";
+      options.drive = std::string(zv::testing::kPlayerDrivePrelude) + "await question(\"" + qid + " " + kind +
+                      "\");\n" + painted + "await shot(\"" + asked.string() + "\");\nawait press(\"answer:" + wrong_id +
+                      "\");\nawait press(\"button:submit\");\nawait expect(\"zvplayer:feedback\");\n" +
+                      "await expect(\"zvplayer:settled\");\n" + painted + "await shot(\"" + answered.string() +
+                      "\");\n";
+      const auto run = zv::testing::RunMovie(options);
+      ASSERT_EQ(run.exit, "done") << run.output;
+      // The player holds the letters as typed (no "?" in their place).
+      const auto traced = [&](const std::string& text) {
+        return std::find(run.traces.begin(), run.traces.end(), text) != run.traces.end();
+      };
+      EXPECT_TRUE(traced("zvplayer:feedback " + a.feedback.toStdString())) << ::testing::PrintToString(run.traces);
+
+      // Where the player reports its elements: the question panel's middle and each answer's mark.
+      const auto position = [&](const std::string& name) {
+        for (const std::string& t : run.traces) {
+          if (t.rfind("zvplayer:at " + name + " ", 0) == 0) {
+            int x = 0, y = 0;
+            std::sscanf(t.c_str() + 13 + name.size(), "%d %d", &x, &y);
+            return std::pair<int, int>(x, y);
+          }
+        }
+        ADD_FAILURE() << "no position of " << name;
+        return std::pair<int, int>(-100, -100);
+      };
+      const auto [qx, qy] = position("question:" + qid);
+      const auto [rx, ry] = position("answer:" + std::to_string(right.Id));
+      const auto [wx, wy] = position("answer:" + wrong_id);
+      if (const char* keep = std::getenv("ZV_KEEP_CODE_PAGE_SHOTS")) {  // to look at them
+        for (const fs::path& shot : {asked, answered}) {
+          fs::copy_file(shot,
+                        fs::path(keep) /
+                            (std::string(a.name) + (embedded ? "-embedded-" : "-device-") + shot.filename().string()),
+                        fs::copy_options::overwrite_existing);
+        }
+      }
+      const zv::Bitmap32 before = zv::LoadPictureArgb(asked.string());
+      const zv::Bitmap32 after = zv::LoadPictureArgb(answered.string());
+      ASSERT_GT(before.width, 0);
+      ASSERT_GT(after.width, 0);
+      // A line of text across the question panel's middle; each answer's text right of its mark.
+      EXPECT_GT(Ink(before, 20, qy - 5, Quiz().Width - 20, qy + 5), 30) << "question at " << qx << "," << qy;
+      EXPECT_GT(Ink(before, rx + 12, ry - 7, rx + 200, ry + 7), 15) << "answer at " << rx << "," << ry;
+      EXPECT_GT(Ink(before, wx + 12, wy - 7, wx + 200, wy + 7), 15) << "answer at " << wx << "," << wy;
+      // The feedback comes below the answers' panel (whose frame ends half a row below the last answer), where
+      // nothing was drawn before.
+      const int below = std::max(ry, wy) + 32;
+      const int feedback_ink = Ink(after, 20, below, Quiz().Width - 20, below + 28);
+      EXPECT_GT(feedback_ink, Ink(before, 20, below, Quiz().Width - 20, below + 28) + 15);
+    }
+    f.itClose->trigger();
+  }
+}
+
+// A letter the code page has no byte for is not inserted, in the outline or in an answer's feedback, and the status
+// line says why; the next letter the outline takes clears the notice.
+TEST_F(CodePageWindow, TypedLetterOutsideTheCodePageIsRefusedOnTheStatusLine) {
+  zv::TMainForm& f = MakeFormUnder(1250);
+  f.NewProject();
+  Type(QStringLiteral(u"Łódź Ω"));
+  const zv::TQuestion& q = *Quiz().Categories[0]->Questions[0];
+  EXPECT_EQ(zv::AnsiToUtf8(q.GetQuestionText()), "\xC5\x81\xC3\xB3\x64\xC5\xBA ");  // "Łódź "
+  const QString hint = f.TextPage()->pStatusHint->text();
+  EXPECT_TRUE(hint.contains(QStringLiteral(u"\"Ω\""))) << hint.toStdString();
+  EXPECT_TRUE(hint.contains(QStringLiteral("windows-1250"))) << hint.toStdString();
+  Type(QStringLiteral("x"));
+  EXPECT_TRUE(f.TextPage()->pStatusHint->text().isEmpty());
+
+  // The same in an answer's feedback, written in its panel: the letter does not stay in the box.
+  AddFromMenu(f, -2);
+  Type(QStringLiteral("a"));
+  ClickText(q.QuestionEdit.get());
+  zv::TPropertyPanels& panels = *f.TextPage()->Panels;
+  panels.btQFeedbackByAnswer->click();
+  auto& answer = dynamic_cast<zv::TAnswerChoice&>(*q.Answers[0]);
+  ClickText(answer.TextEdit.get());
+  panels.rchAFeedback->setFocus();
+  TypeInto(panels.rchAFeedback, QStringLiteral(u"żΩł"));
+  EXPECT_EQ(panels.rchAFeedback->toPlainText(), QStringLiteral(u"żł"));
+  EXPECT_EQ(zv::AnsiToUtf8(answer.Feedback), "\xC5\xBC\xC5\x82");  // "żł"
+  EXPECT_TRUE(f.TextPage()->pStatusHint->text().contains(QStringLiteral(u"\"Ω\"")))
+      << f.TextPage()->pStatusHint->text().toStdString();
+}
+
+// A paste that would lose letters names them; the author chooses: No pastes nothing, Yes pastes the rest.
+TEST_F(CodePageWindow, PasteOfLettersOutsideTheCodePageNamesThemAndTheAuthorChooses) {
+  for (const bool agree : {false, true}) {
+    SCOPED_TRACE(agree ? "go on without them" : "cancel");
+    boxes_.clear();
+    form.reset();  // a window of its own, with the focus where the author left it
+    zv::TMainForm& f = MakeFormUnder(1250);
+    f.NewProject();
+    QApplication::clipboard()->setText(QStringLiteral(u"Pytanie 日本 żółć 日"));
+    AnswerMessages(agree);
+    ClickText(Quiz().Categories[0]->Questions[0]->QuestionEdit.get());  // the author clicks into the question
+    f.TextPage()->itPaste->trigger();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].toStdString(),
+              "These letters cannot be written in question texts under windows-1250: \xE6\x97\xA5\xE6\x9C\xAC. The "
+              "title, introduction and messages take any letter.|Paste the text without them?");
+    const zv::TQuestion& q = *Quiz().Categories[0]->Questions[0];
+    EXPECT_EQ(zv::AnsiToUtf8(q.GetQuestionText()),
+              agree ? "Pytanie  \xC5\xBC\xC3\xB3\xC5\x82\xC4\x87" : "");  // the letters left out, never "?"
+    Quiz().SetModified(false);
+  }
+}
+
+// A quiz whose question holds Greek letters, opened where the code page is Windows-1252: the author is told which
+// letters and which code page holds them; No leaves the quiz closed, so it is never saved back with "?".
+TEST_F(CodePageWindow, QuizWrittenUnderAnotherCodePageIsNamedBeforeItOpens) {
+  zv::TMainForm& f = MakeFormUnder(1253);
+  f.NewProject();
+  Type(QStringLiteral(u"Ερώτηση"));
+  dialogs->save_names.push_back(InMyQuizzes("greek"));
+  f.itSaveAs->trigger();
+  f.itClose->trigger();
+  form.reset();
+
+  zv::TMainForm& here = MakeFormUnder(1252);
+  dialogs->msg_answers = {0, 1};
+  const QString file = InMyQuizzes("greek.pzv");
+  EXPECT_FALSE(here.OpenProjectFile(file));
+  EXPECT_EQ(here.Quiz(), nullptr);
+  ASSERT_EQ(dialogs->messages.size(), 1u);
+  const std::string headline = dialogs->messages[0].text1.toStdString();
+  EXPECT_NE(headline.find("windows-1252"), std::string::npos) << headline;
+  EXPECT_NE(headline.find("\xCE\x95\xCF\x81\xCF\x8E\xCF\x84\xCE\xB7\xCF\x83"), std::string::npos)  // "Ερώτησ"
+      << headline;
+  EXPECT_NE(dialogs->messages[0].text2.toStdString().find("windows-1253"), std::string::npos)
+      << dialogs->messages[0].text2.toStdString();
+  // With the author's consent the quiz opens, the letters shown as "?".
+  EXPECT_TRUE(here.OpenProjectFile(file));
+  ASSERT_NE(here.Quiz(), nullptr);
+  EXPECT_EQ(Quiz().Categories[0]->Questions[0]->GetQuestionText(), "???????");
+}
+
+// Questions imported from a quiz written under another code page: the letters this one cannot hold are named
+// before anything is imported, and the author chooses; No imports nothing, Yes imports with "?" in their place.
+TEST_F(CodePageWindow, ImportOfLettersOutsideTheCodePageNamesThemAndTheAuthorChooses) {
+  zv::TMainForm& f = MakeFormUnder(1253);
+  NewSavedQuiz("greek", QStringLiteral(u"Ερώτηση"));
+  ASSERT_TRUE(f.CloseProject());
+  zv::SetSystemCodePage(1252);
+  NewSavedQuiz("mine", QStringLiteral("My own question"));
+  for (const bool agree : {false, true}) {
+    SCOPED_TRACE(agree ? "import with \"?\"" : "cancel");
+    boxes_.clear();
+    dialogs->open_names.push_back(InMyQuizzes("greek.pzv"));
+    QTimer::singleShot(0, [] {
+      auto* form = qobject_cast<zv::TImportForm*>(QApplication::activeModalWidget());
+      ASSERT_NE(form, nullptr);
+      form->TreeView->topLevelItem(0)->setCheckState(0, Qt::Checked);  // what a click on its mark does
+      QTest::mouseClick(form->btImport, Qt::LeftButton);
+    });
+    AnswerMessages(agree);
+    f.itImport->trigger();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].toStdString(),
+              "These letters cannot be written in question texts under windows-1252: "
+              "\xCE\x95\xCF\x81\xCF\x8E\xCF\x84\xCE\xB7\xCF\x83. The title, introduction and messages take any "
+              "letter.|Import the questions with \"?\" in their place?");
+    ASSERT_EQ(Quiz().Categories.size(), agree ? 2u : 1u);
+  }
+  EXPECT_EQ(Quiz().Categories[1]->Questions[0]->GetQuestionText(), "???????");
+}
+
+}  // namespace
