@@ -211,8 +211,10 @@ fs::path WriteDeployedQuizFile(const TQuiz& quiz) {
     for (const auto& q : category->Questions) ids += (ids.empty() ? "" : ", ") + std::to_string(q->Id);
   }
   const fs::path file = EnsureBuildFolder(quiz) / ("quiz-" + quiz.QuizId + ".php");
-  WriteFileAtomic(file, "<?php\n// The quiz as published: the store takes only results of these questions.\nreturn ['questions' => [" +
-                            ids + "]];\n");
+  WriteFileAtomic(
+      file,
+      "<?php\n// The quiz as published: the store takes only results of these questions.\nreturn ['questions' => [" +
+          ids + "]];\n");
   return file;
 }
 
@@ -257,7 +259,8 @@ void CollectQuizMedia(const TQuiz& quiz, TExportData& data) {
     AddContentWhenPresent(data, quiz.QuizFolder / "certificate.jpg");
     AddContentWhenPresent(data, quiz.QuizFolder / "certificate.xml");
   }
-  if (quiz.AskPassword && quiz.PasswordMethod == TPasswordMethod::OnlineCheck) AddScript(data, quiz, "login.php", quiz.PasswordUrl);
+  if (quiz.AskPassword && quiz.PasswordMethod == TPasswordMethod::OnlineCheck)
+    AddScript(data, quiz, "login.php", quiz.PasswordUrl);
   // No hosted service stands behind the save and mail presets: the player then calls the script of the
   // same name beside the quiz, so the export deploys it there.
   // The results store's learners are offered their result as a file when the store refuses it, through the
@@ -421,7 +424,7 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
   const bool delivered = disk ? CopyExportFiles(quiz, host, target) : host.Upload(quiz, data);
   if (!delivered) return false;
 
-  if (disk && (quiz.ViewOutput || quiz.OpenFolder)) {
+  if (disk) {
     const std::string l = (target / "").string();
     std::string view, select;
     if (flash) {
@@ -435,6 +438,10 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
     } else {
       view = select = l + n + ".doc";
     }
+    ExportHost::Written written{l, {}, select};
+    for (const auto& f : data.Root) written.names.push_back(DeliveredName(f));
+    if (!data.Content.empty()) written.names.push_back(n + "/");
+    host.ExportFinished(written);
     if (quiz.ViewOutput && !view.empty()) host.OpenOutput(view);
     if (quiz.OpenFolder && !select.empty()) host.RevealOutput(select);
   }
