@@ -220,7 +220,10 @@ void TMainForm::ClearExportFinished() {
   btExportFolder->setVisible(false);
 }
 
-void TMainForm::ShowStatusNote(const std::string& text) { statusBar()->showMessage(tr(text.c_str())); }
+void TMainForm::ShowStatusNote(const std::string& text) {
+  // Long enough to read; the note concerns the key just pressed, not the work that follows.
+  statusBar()->showMessage(tr(text.c_str()), 10000);
+}
 
 void TMainForm::BuildMenus() {
   FileMenu = menuBar()->addMenu(tr("&File"));
