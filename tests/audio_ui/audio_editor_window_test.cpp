@@ -88,7 +88,7 @@ TEST_F(EditorWindow, MouseSelectionDeleteUndoAndRedoThroughTheButtons) {
   Select(51, 151);
   EXPECT_EQ(ed().SelStart, 51);
   EXPECT_EQ(ed().SelEnd, 150);                       // rounded toward zero to an even sample
-  EXPECT_EQ(form->lbSelStart->text(), "00:00:002");  // 51 / 22050 s
+  EXPECT_EQ(form->lbSelStart->text(), "00:00.002");  // 51 / 22050 s
   ClickOn(form->btnDelete);
   auto b = a;
   b.erase(b.begin() + 51, b.begin() + 150);
