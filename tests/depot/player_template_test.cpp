@@ -899,6 +899,29 @@ async function design(name, page) {
   }
 }
 
+// A question cut to its page scrolls by the keyboard too: Down and Up a line, Page Down by what it shows.
+TEST_F(PlayerTemplateTest, ArrowKeysScrollACutQuestion) {
+  quiz_->ShowIntroduction = false;
+  std::string text;
+  for (int n = 1; text.size() < 4000; ++n) text += "Sentence " + std::to_string(n) + " of a question that goes on. ";
+  TQuestion* q = Add(0, text, {"True", "False"}, 1);
+  const std::string drive = AwaitQuestion(q, "tf") + R"(
+const t = await at("question:)" +
+                            std::to_string(q->Id) +
+                            R"(");
+await click(t.x, t.y);
+await key("Down"); await expect("zvplayer:scroll text 2 ");
+await key("Up"); await expect("zvplayer:scroll text 1 ");
+await key("PageDown");
+const paged = +(await expect("zvplayer:scroll text ")).split(" ")[2];
+if (paged < 3) throw new Error("Page Down moved to line " + paged);
+await shot(")" + (play_ / "keys.png").string() +
+                            R"(");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
 // Points by answer (the chosen answers' points, the best or the positive sum as the most) and finishing
 // before the last question when the quiz allows it.
 TEST_F(PlayerTemplateTest, PointsByAnswerAndFinishingEarly) {
@@ -1440,8 +1463,48 @@ await expect("zvplayer:save");
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
   // The store holds nothing of this learner.
-  EXPECT_EQ(server.Get("/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&key=k&session=" + SessionOf(run)).status,
-            404);
+  EXPECT_EQ(
+      server.Get("/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&key=k&session=" + SessionOf(run)).status,
+      404);
+}
+
+// The store refuses the attempt for good at the first question: the learner is told at once, over the page
+// that follows, and can save the answers so far there, not only at the finish.
+TEST_F(PlayerReportingTest, FirstRefusalForGoodIsToldAtOnceWithSave) {
+  Deploy("storage/pipe.php", "storage/pipe.php");
+  zv::WriteFileAtomic(root_ / "storage" / ("readkey-" + quiz_->QuizId + ".php"), "<?php\nreturn 'k';\n");
+  zv::WriteFileAtomic(root_ / "storage" / "settings.php", "<?php\nreturn ['max_results_per_quiz' => 1];\n");
+  Deploy("savetodisk.php", "savetodisk.php");
+  zv::testing::PhpServer server(ZV_PHP, root_);
+  ASSERT_TRUE(server.Running());
+  // Another learner's result fills the store.
+  ASSERT_EQ(server
+                .Post("/storage/pipe.php", {{"action", "store"},
+                                            {"quizid", quiz_->QuizId},
+                                            {"session", "Other"},
+                                            {"result", "<quiz><general><quizid>" + quiz_->QuizId +
+                                                           "</quizid></general><interactions></interactions></quiz>"}})
+                .body,
+            "status=ok");
+  backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
+  quiz_->ReportingMethod = TReportingMethod::Scorevault;
+  quiz_->ScorevaultPreset = false;
+  quiz_->ScorevaultUrl = "storage/pipe.php";
+  quiz_->Design.SaveButton = false;
+  TQuestion* first = Add(0, "Water is wet.", {"True", "False"}, 1);
+  Add(0, "Fire is cold.", {"True", "False"}, 2);
+  const std::string drive = AwaitQuestion(first, "tf") + R"(await press("answer:1"); await press("button:submit");
+await expect("zvplayer:progress not sent full");
+await expect("zvplayer:notice The server cannot store your result. Use Save and give the file to your teacher.");
+await shot(")" + (play_ / "refused-notice.png").string() +
+                            R"(");
+{ // The notice lies over whatever page shows, where it reported its buttons.
+  const p = traces.filter((t) => t.startsWith("zvplayer:at button:noticesave ")).pop().split(" ");
+  await click(+p[2], +p[3]); }
+await expect("zvplayer:save");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
 }
 
 // In the preview the save button hands the result to the host, which keeps it as a result file; a preview's

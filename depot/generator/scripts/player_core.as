@@ -589,6 +589,21 @@ zvWheel.onMouseWheel = function(delta) {
 };
 Mouse.addListener(zvWheel);
 
+// The arrow keys scroll the page's cut text a line at a time, Page Up and Page Down by what it shows less one
+// line, as the wheel and the arrow buttons do.
+var zvScrollKeys = {};
+zvScrollKeys.onKeyDown = function() {
+  if (zvWheelTexts.length == 0) return;
+  var t = zvWheelTexts[0];
+  var code = Key.getCode();
+  var page = Math.max(1, t.bottomScroll - t.scroll);
+  if (code == Key.UP) zvScrollBy(t, -1);
+  else if (code == Key.DOWN) zvScrollBy(t, 1);
+  else if (code == Key.PGUP) zvScrollBy(t, -page);
+  else if (code == Key.PGDN) zvScrollBy(t, page);
+};
+Key.addListener(zvScrollKeys);
+
 // A one-line input field.
 function zvInput(parent, name, x, y, w, style, password) {
   parent.createTextField(name, parent.getNextHighestDepth(), x, y, w, style.size + 10);

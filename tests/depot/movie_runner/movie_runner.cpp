@@ -23,6 +23,7 @@
 //   scaled(ms)                   ms under the machine's time scale
 //   click(x, y)                  a mouse click at stage pixels x, y (through real input events)
 //   type(text)                   typing the text into what has the keyboard focus
+//   key(name)                    a key pressed and released: "Up", "Down", "PageUp", "PageDown", "Home", "End"
 //   shot(file)                   a PNG of the view now
 //   drag(x1, y1, x2, y2)         press, move and release the mouse
 //   wheel(x, y, notches)         the mouse wheel turned at x, y (positive: away from the user, scrolling up)
@@ -55,6 +56,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "test_time.h"
 
@@ -218,6 +220,10 @@ class Page : public QWebEnginePage {
       Type(rest);
       return;
     }
+    if (kind == "key") {
+      Key(rest);
+      return;
+    }
     if (kind == "exit") {
       Finish(rest);
       return;
@@ -299,6 +305,19 @@ class Page : public QWebEnginePage {
     }
   }
 
+  void Key(const QString& name) {
+    static const std::map<QString, int> kKeys = {{"Up", Qt::Key_Up},         {"Down", Qt::Key_Down},
+                                                 {"PageUp", Qt::Key_PageUp}, {"PageDown", Qt::Key_PageDown},
+                                                 {"Home", Qt::Key_Home},     {"End", Qt::Key_End}};
+    const auto found = kKeys.find(name);
+    if (found == kKeys.end()) return;
+    QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
+    QKeyEvent press(QEvent::KeyPress, found->second, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, found->second, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+  }
+
   QWidget* view_ = nullptr;
   QString shot_;
   QTimer limit_;
@@ -344,6 +363,7 @@ function waitTrace(text, ms) {
 }
 function click(x, y) { post("click", x + " " + y); return sleep(120); }
 function type(text) { post("type", text); return sleep(120); }
+function key(name) { post("key", name); return sleep(120); }
 function shot(file) { post("shot", file); return sleep(50); }
 function drag(x1, y1, x2, y2) { post("drag", x1 + " " + y1 + " " + x2 + " " + y2); return sleep(600); }
 function wheel(x, y, notches) { post("wheel", x + " " + y + " " + notches); return sleep(120); }
