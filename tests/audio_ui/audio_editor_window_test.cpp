@@ -186,6 +186,14 @@ TEST_F(EditorWindow, SilenceSecondsAreTypedFreelyAndCheckedOnApply) {
     ASSERT_TRUE(form->pfSilence->Down());
     EXPECT_TRUE(silence->lbRange->isVisible());
     EXPECT_EQ(silence->lbRange->text(), "Enter from 0 to 30 seconds.");
+    // The drop-down grew for the line: every row of the frame is whole, the first and the buttons too.
+    QWidget* drop = form->pfSilence->DropDown();
+    for (QWidget* row : std::initializer_list<QWidget*>{silence->rbInsert, silence->lbRange, silence->btOK}) {
+      const QRect r(row->mapTo(drop, QPoint(0, 0)), row->size());
+      EXPECT_TRUE(drop->rect().contains(r)) << row->metaObject()->className() << " at " << r.y() << "+" << r.height()
+                                            << " in a drop-down " << drop->height() << " high";
+      EXPECT_GE(row->height(), row->minimumSizeHint().height()) << row->metaObject()->className();
+    }
     ClickOn(silence->btCancel);
     zvtest::Settle();
     EXPECT_EQ(ed().Clip.Count, before);
