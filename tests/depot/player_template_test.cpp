@@ -922,6 +922,81 @@ await shot(")" + (play_ / "keys.png").string() +
   ASSERT_EQ(run.exit, "done") << run.output;
 }
 
+// A question cut to its page shows whole lines in every preset: the last line the field shows is as tall as
+// the others, and no part of the line after it shows under it. Lines are the bands of rows holding the text's
+// ink between the field's top and bottom, which its scroll arrows mark.
+TEST_F(PlayerTemplateTest, CutQuestionShowsWholeLinesInEveryPreset) {
+  const std::vector<std::string> presets = {"default", "ocean", "forest", "slate"};
+  quiz_->ShowIntroduction = false;
+  std::string text;
+  for (int n = 1; text.size() < 4000; ++n) text += "Sentence " + std::to_string(n) + " of a question that goes on. ";
+  TQuestion* q = Add(1, text, {"Red", "Green", "Blue"}, 1);
+  std::string drive = "const designs = {";
+  for (const auto& name : presets) {
+    std::string quoted;
+    for (const char c : zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "Design/" + name + ".zvdesign")) {
+      if (c == '\\' || c == '"') quoted += '\\';
+      quoted += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
+    }
+    drive += "\"" + name + "\": \"" + quoted + "\",";
+  }
+  const std::string page = std::to_string(q->Id) + " mc";
+  drive += "};\n" + AwaitQuestion(q, "mc");
+  for (const auto& name : presets) {
+    // The field's top and right at the up arrow, its bottom at the down arrow (each 18 pixels, 4 to its right).
+    drive += "callMovie(\"zvSetVariable\", \"nodedesign\", designs[\"" + name +
+             "\"]); callMovie(\"customize\"); await question(\"" + page + R"(");
+{ const up = await at("button:scrollup"), down = await at("button:scrolldown");
+  await shot(")" +
+             (play_ / ("cut-" + name)).string() +
+             R"(-" + (up.x - 13) + "-" + (up.y - 9) + "-" + (down.y + 9) + ".png"); }
+)";
+  }
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  for (const auto& name : presets) {
+    SCOPED_TRACE(name);
+    std::filesystem::path shot;
+    for (const auto& e : std::filesystem::directory_iterator(play_)) {
+      if (e.path().filename().string().rfind("cut-" + name + "-", 0) == 0) shot = e.path();
+    }
+    ASSERT_FALSE(shot.empty());
+    int right = 0, top = 0, bottom = 0;
+    ASSERT_EQ(std::sscanf(shot.filename().string().substr(5 + name.size()).c_str(), "%d-%d-%d", &right, &top, &bottom),
+              3);
+    const zv::Bitmap32 view = zv::LoadPictureArgb(shot.string());
+    const auto light = [&view](int x, int y) {
+      const std::uint32_t c = view.pixels[static_cast<std::size_t>(y) * view.width + x];
+      return static_cast<int>((c >> 16 & 0xFF) * 3 + (c >> 8 & 0xFF) * 6 + (c & 0xFF)) / 10;
+    };
+    // A row holds ink where a pixel stands far from the row's usual lightness.
+    std::vector<std::pair<int, int>> bands;  // first and last row of each line
+    for (int y = top; y < bottom; ++y) {
+      std::vector<int> row;
+      for (int x = right - 300; x < right; ++x) row.push_back(light(x, y));
+      std::vector<int> sorted = row;
+      std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+      const int usual = sorted[sorted.size() / 2];
+      const bool ink = std::any_of(row.begin(), row.end(), [usual](int v) { return std::abs(v - usual) > 90; });
+      if (!ink) continue;
+      if (!bands.empty() && bands.back().second == y - 1) {
+        bands.back().second = y;
+      } else {
+        bands.push_back({y, y});
+      }
+    }
+    ASSERT_GE(bands.size(), 4u);
+    std::vector<int> heights;
+    for (const auto& b : bands) heights.push_back(b.second - b.first + 1);
+    std::vector<int> sorted = heights;
+    std::sort(sorted.begin(), sorted.end());
+    const int usual = sorted[sorted.size() / 2];
+    EXPECT_GE(heights.back(), usual - 2) << "the last line shows " << heights.back() << " of " << usual << " rows; "
+                                         << shot;
+    EXPECT_LT(bands.back().second, bottom - 1) << shot;
+  }
+}
+
 // Points by answer (the chosen answers' points, the best or the positive sum as the most) and finishing
 // before the last question when the quiz allows it.
 TEST_F(PlayerTemplateTest, PointsByAnswerAndFinishingEarly) {

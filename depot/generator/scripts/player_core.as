@@ -536,10 +536,18 @@ var zvWheelTexts = [];
 
 // Cut to whole lines, at least `least` of them, so that no line shows half.
 function zvCutText(t, h, least) {
-  var line = t.textHeight / Math.max(1, t.bottomScroll - t.scroll + 1);
+  var count = t.bottomScroll - t.scroll + 1;
+  var line = t.textHeight / Math.max(1, count);
   var lines = Math.max(least == undefined ? 1 : least, Math.floor((h - 4) / Math.max(1, line)));
   t.autoSize = "none";
   t._height = Math.min(t._height, lines * line + 4);
+  // The average above is not the field's own line pitch, and the field counts a line it shows in part as
+  // shown: the height comes down until the line after the last whole one no longer shows at all.
+  var shown = count - t.maxscroll + 1;
+  for (var i = 0; i < 40 && t._height > line; i++) {
+    t._height = t._height - 1;
+    if (count - t.maxscroll + 1 < shown) break;
+  }
   zvWheelTexts.push(t);
 }
 
