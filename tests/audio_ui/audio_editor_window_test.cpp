@@ -186,13 +186,18 @@ TEST_F(EditorWindow, SilenceSecondsAreTypedFreelyAndCheckedOnApply) {
     ASSERT_TRUE(form->pfSilence->Down());
     EXPECT_TRUE(silence->lbRange->isVisible());
     EXPECT_EQ(silence->lbRange->text(), "Enter from 0 to 30 seconds.");
-    // The drop-down grew for the line: every row of the frame is whole, the first and the buttons too.
+    // The drop-down grew for the line: every row of the frame is whole, at its own height, none over another.
     QWidget* drop = form->pfSilence->DropDown();
-    for (QWidget* row : std::initializer_list<QWidget*>{silence->rbInsert, silence->lbRange, silence->btOK}) {
+    int below = 0;
+    for (QWidget* row :
+         std::initializer_list<QWidget*>{silence->rbInsert, silence->lbRange, silence->rbOverwrite, silence->btOK}) {
       const QRect r(row->mapTo(drop, QPoint(0, 0)), row->size());
+      const int needed = row->hasHeightForWidth() ? row->heightForWidth(row->width()) : row->sizeHint().height();
       EXPECT_TRUE(drop->rect().contains(r)) << row->metaObject()->className() << " at " << r.y() << "+" << r.height()
-                                            << " in a drop-down " << drop->height() << " high";
-      EXPECT_GE(row->height(), row->minimumSizeHint().height()) << row->metaObject()->className();
+                                             << " in a drop-down " << drop->height() << " high";
+      EXPECT_GE(r.height(), needed) << row->metaObject()->className();
+      EXPECT_GE(r.top(), below) << row->metaObject()->className() << " lies over the row above it";
+      below = r.bottom() + 1;
     }
     ClickOn(silence->btCancel);
     zvtest::Settle();
