@@ -1265,6 +1265,29 @@ class PlayerReportingTest : public PlayerTemplateTest {
     zv::WriteFileAtomic(root_ / to, zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "PHP/" + from));
   }
 
+  // The quiz's own results store on a server of the test, which another learner's result has filled: it holds
+  // one result per quiz. The save script beside it.
+  void UseFullStore(zv::testing::PhpServer& server) {
+    Deploy("storage/pipe.php", "storage/pipe.php");
+    zv::WriteFileAtomic(root_ / "storage" / ("readkey-" + quiz_->QuizId + ".php"), "<?php\nreturn 'k';\n");
+    zv::WriteFileAtomic(root_ / "storage" / "settings.php", "<?php\nreturn ['max_results_per_quiz' => 1];\n");
+    Deploy("savetodisk.php", "savetodisk.php");
+    ASSERT_TRUE(server.Running());
+    ASSERT_EQ(
+        server
+            .Post("/storage/pipe.php", {{"action", "store"},
+                                        {"quizid", quiz_->QuizId},
+                                        {"session", "Other"},
+                                        {"result", "<quiz><general><quizid>" + quiz_->QuizId +
+                                                       "</quizid></general><interactions></interactions></quiz>"}})
+            .body,
+        "status=ok");
+    backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
+    quiz_->ReportingMethod = TReportingMethod::Scorevault;
+    quiz_->ScorevaultPreset = false;
+    quiz_->ScorevaultUrl = "storage/pipe.php";
+  }
+
   static std::string SessionOf(const zv::testing::MovieRunResult& run) {
     for (const auto& t : run.traces) {
       if (t.rfind("zvplayer:session ", 0) == 0) return t.substr(17);
@@ -1504,25 +1527,8 @@ await expect("zvplayer:result sent");
 // A store that refuses the result for good (here: full) is no passing failure: the learner reads why, is offered
 // the result as a file through the save button although the quiz has none of its own, and may go on; no retry.
 TEST_F(PlayerReportingTest, StoreRefusalOffersTheResultAsAFile) {
-  Deploy("storage/pipe.php", "storage/pipe.php");
-  zv::WriteFileAtomic(root_ / "storage" / ("readkey-" + quiz_->QuizId + ".php"), "<?php\nreturn 'k';\n");
-  zv::WriteFileAtomic(root_ / "storage" / "settings.php", "<?php\nreturn ['max_results_per_quiz' => 1];\n");
-  Deploy("savetodisk.php", "savetodisk.php");
   zv::testing::PhpServer server(ZV_PHP, root_);
-  ASSERT_TRUE(server.Running());
-  // Another learner's result fills the store.
-  ASSERT_EQ(server
-                .Post("/storage/pipe.php", {{"action", "store"},
-                                            {"quizid", quiz_->QuizId},
-                                            {"session", "Other"},
-                                            {"result", "<quiz><general><quizid>" + quiz_->QuizId +
-                                                           "</quizid></general><interactions></interactions></quiz>"}})
-                .body,
-            "status=ok");
-  backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
-  quiz_->ReportingMethod = TReportingMethod::Scorevault;
-  quiz_->ScorevaultPreset = false;
-  quiz_->ScorevaultUrl = "storage/pipe.php";
+  ASSERT_NO_FATAL_FAILURE(UseFullStore(server));
   quiz_->AllowContinue = false;
   quiz_->Design.SaveButton = false;
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
@@ -1546,25 +1552,8 @@ await expect("zvplayer:save");
 // The store refuses the attempt for good at the first question: the learner is told at once, over the page
 // that follows, and can save the answers so far there, not only at the finish.
 TEST_F(PlayerReportingTest, FirstRefusalForGoodIsToldAtOnceWithSave) {
-  Deploy("storage/pipe.php", "storage/pipe.php");
-  zv::WriteFileAtomic(root_ / "storage" / ("readkey-" + quiz_->QuizId + ".php"), "<?php\nreturn 'k';\n");
-  zv::WriteFileAtomic(root_ / "storage" / "settings.php", "<?php\nreturn ['max_results_per_quiz' => 1];\n");
-  Deploy("savetodisk.php", "savetodisk.php");
   zv::testing::PhpServer server(ZV_PHP, root_);
-  ASSERT_TRUE(server.Running());
-  // Another learner's result fills the store.
-  ASSERT_EQ(server
-                .Post("/storage/pipe.php", {{"action", "store"},
-                                            {"quizid", quiz_->QuizId},
-                                            {"session", "Other"},
-                                            {"result", "<quiz><general><quizid>" + quiz_->QuizId +
-                                                           "</quizid></general><interactions></interactions></quiz>"}})
-                .body,
-            "status=ok");
-  backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
-  quiz_->ReportingMethod = TReportingMethod::Scorevault;
-  quiz_->ScorevaultPreset = false;
-  quiz_->ScorevaultUrl = "storage/pipe.php";
+  ASSERT_NO_FATAL_FAILURE(UseFullStore(server));
   quiz_->Design.SaveButton = false;
   TQuestion* first = Add(0, "Water is wet.", {"True", "False"}, 1);
   Add(0, "Fire is cold.", {"True", "False"}, 2);
