@@ -148,7 +148,8 @@ std::unique_ptr<KBaseAudioFile> ReaderForFile(const std::filesystem::path& file)
 std::string FormatTime(std::int64_t ms) {
   if (ms < 0) ms = 0;
   char text[48];
-  std::snprintf(text, sizeof text, "%.2d:%.2d:%.3d", static_cast<int>(ms / 60000), static_cast<int>(ms / 1000 % 60),
+  // Minutes, then seconds with their milliseconds after a point: "00:02.038" cannot be read as two minutes.
+  std::snprintf(text, sizeof text, "%.2d:%.2d.%.3d", static_cast<int>(ms / 60000), static_cast<int>(ms / 1000 % 60),
                 static_cast<int>(ms % 1000));
   return text;
 }

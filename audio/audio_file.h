@@ -86,7 +86,7 @@ SoundFileKind SoundKindOf(const std::filesystem::path& file);
 // The reader for a file by its lower-cased extension: ".mpg", ".mp1", ".mp2", ".mp3" MP3; ".raw" raw; else WAV.
 std::unique_ptr<KBaseAudioFile> ReaderForFile(const std::filesystem::path& file);
 
-// "%.2d:%.2d:%.3d": minutes, seconds and milliseconds.
+// "%.2d:%.2d.%.3d": minutes, then seconds and milliseconds ("01:02.038").
 std::string FormatTime(std::int64_t ms);
 
 }  // namespace zv

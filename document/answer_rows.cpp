@@ -36,9 +36,11 @@ void ApplyAnswerFont(TQEdit& edit, int width) {
 int ContentWidth(const TQuiz& quiz) { return quiz.GetSurfaceWidth() - (quiz.ShowPoints ? 140 : 0); }
 
 // Label cell of one text: 23..108 on the first line of the row, or from `left` for a pair's match.
-void PaintLabel(OutlinePainter& p, int left, int right, int top, int height, const std::string& caption, bool current) {
+// `indent`: where the caption starts in the cell; an answer's cell keeps room for its glyph at the right.
+void PaintLabel(OutlinePainter& p, int left, int right, int top, int height, const std::string& caption, bool current,
+                int indent = 20) {
   p.FillRect({left, top, right, top + height}, current ? 0x808080 : 0x9BAAAE);
-  p.DrawLabel(left + 20, top + (LineHeight - 13) / 2, caption, TLabelFont{}, kWhite, kAlignLeft);
+  p.DrawLabel(left + indent, top + (LineHeight - 13) / 2, caption, TLabelFont{}, kWhite, kAlignLeft);
   p.Line(left, top + height - 1, right, top + height - 1, kWhite);
 }
 
@@ -143,7 +145,8 @@ void TAnswer::MouseMove(int, int x, int y) {
   const AnswerPart part = HitTest(x, y);
   SurfaceCursor cursor = SurfaceCursor::Arrow;
   if (part == AnswerPart::Text || part == AnswerPart::MatchText) cursor = SurfaceCursor::IBeam;
-  if (part == AnswerPart::PointsColumn && Question->AllowsScoreByAnswer() && Question->ScoreMode == TScoreMode::ByAnswer) {
+  if (part == AnswerPart::PointsColumn && Question->AllowsScoreByAnswer() &&
+      Question->ScoreMode == TScoreMode::ByAnswer) {
     cursor = SurfaceCursor::Hand;
   }
   quiz->SetSurfaceCursor(cursor);
@@ -171,8 +174,9 @@ void TAnswer::Paint(OutlinePainter& p) {
     PaintLabel(p, 23, 108, top, h0, TextF(Msg::ChoiceCaption, {std::to_string(index + 1)}), current);
     const int choice_right = kTextLeft + edits[0]->WrapWidth;
     p.FillRect({choice_right, top, choice_right + 23, top + height}, row);
+    // The match cell is narrower and holds no glyph: its caption starts near its left edge to stand whole.
     PaintLabel(p, choice_right + 23, choice_right + 85, top, edits[1]->GetHeight(),
-               TextF(Msg::MatchCaption, {std::to_string(index + 1)}), current);
+               TextF(Msg::MatchCaption, {std::to_string(index + 1)}), current, 6);
     p.FillRect({choice_right + 85, top, edits[1]->Left(), top + edits[1]->GetHeight()}, kWhite);
     for (TQEdit* e : edits) {
       e->BackColor = row;

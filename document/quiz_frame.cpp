@@ -23,6 +23,19 @@ bool InEdit(const TQEdit& e, int x, int y) {
 
 }  // namespace
 
+void TQuizFrame::TellWhyNoAnswer(const TQEdit& e) {
+  if (!quiz_.Host) return;
+  const TQuestion* question = e.GetQuestion();
+  if (!question) {
+    quiz_.Host->ShowStatusNote(
+        "Ctrl+A adds an answer to the question the cursor is in; a category takes questions (Ctrl+Q).");
+  } else if (!question->CanAddAnswer()) {
+    quiz_.Host->ShowStatusNote(question->Type == kClickMap ? "A click map's answer is its marked area: it takes no "
+                                                             "further answers."
+                                                           : "A true or false question has its two answers.");
+  }
+}
+
 void TQuizFrame::KeyDown(int& key, int shift) {
   TQEdit* e = quiz_.CurrentEdit;
   if (!e) return;
@@ -82,6 +95,7 @@ void TQuizFrame::KeyDown(int& key, int shift) {
     CollapseOtherQuestions();
     key = 0;
   } else if (command) {
+    if (*command == TEditCommand::AddAnswer) TellWhyNoAnswer(*e);
     quiz_.ExecuteEditCommand(*command);
     key = 0;
   } else if (plain && key == kKeyTab) {

@@ -48,6 +48,8 @@ class TQuizFrame {
   void CollapseOtherQuestions();
 
  private:
+  // Ctrl+A where no answer can be added: the status line says why.
+  void TellWhyNoAnswer(const TQEdit& e);
   // The focused text and the scroll position, taken before a key so that the repaint after it
   // covers what the key changed.
   struct TextPlace {

@@ -38,6 +38,8 @@ class QuizHost {
     (void)done;
     (void)total;
   }
+  // A short note in the main window's status line on a command that had nothing to act on.
+  virtual void ShowStatusNote(const std::string& text) { (void)text; }
   // The message box; true when OK or Yes was pressed.
   virtual bool ShowMessage(MessageKind kind, const std::string& text, const std::string& detail) = 0;
 };

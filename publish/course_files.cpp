@@ -79,7 +79,10 @@ std::string AsciiWithCharacterReferences(std::string_view text) {
       ++i;
       continue;
     }
-    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    const std::size_t length = lead >= 0xF0 && lead <= 0xF4  ? 4
+                               : lead >= 0xE0                ? 3
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                             : 0;
     char32_t cp = length == 4 ? lead & 0x07 : length == 3 ? lead & 0x0F : lead & 0x1F;
     bool ok = length != 0 && i + length <= text.size();
     for (std::size_t k = 1; ok && k < length; ++k) {
@@ -205,6 +208,13 @@ std::string ToXmlId(const std::string& text) {
   return out;
 }
 
+namespace {
+// The quiz's title as a page shows it in its tab: without its format tags, in every alphabet, ASCII throughout.
+std::string PageTitle(const TQuiz& quiz) {
+  return AsciiWithCharacterReferences(HtmlEscape(StripFormatTags(quiz.Title)));
+}
+}  // namespace
+
 bool WriteHtmlWrapper(const TQuiz& quiz, const BuildContext& context, const std::filesystem::path& file) {
   std::string text = ReadTemplateLines(HtmlTemplateFolder(quiz) + "template.html");
   const std::string n = UriPath(quiz.FileTitle);
@@ -212,8 +222,7 @@ bool WriteHtmlWrapper(const TQuiz& quiz, const BuildContext& context, const std:
   // The title stands in the page's text, in every alphabet; the paths stand in attribute values and script
   // strings, where percent-encoding keeps every character that could end either ('"', '#', '\\', '<') out. So
   // the page is ASCII throughout and no declared character set can change what it says.
-  text = ReplaceAllIgnoreCase(text, "<%QUIZ NAME%>",
-                              AsciiWithCharacterReferences(HtmlEscape(StripFormatTags(quiz.Title))));
+  text = ReplaceAllIgnoreCase(text, "<%QUIZ NAME%>", PageTitle(quiz));
   text = ReplaceAllIgnoreCase(text, "<%QUIZ WIDTH%>", std::to_string(quiz.Width));
   text = ReplaceAllIgnoreCase(text, "<%QUIZ HEIGHT%>", std::to_string(quiz.Height));
   text = ReplaceAllIgnoreCase(text, "<%QUIZ BGCOLOR%>", ColorToHtml(RgbToBgr(quiz.Design.PageColor)));
@@ -315,9 +324,11 @@ void WriteAiccFiles(const TQuiz& quiz) {
                       CsvLine({i, "Quiz", "", "", "", "100", "", "HTML", n + "_main.html", s, "", ""}));
   WriteFileAtomic(w / (base + "_comm.html"), ReadTemplateLines(AppFolders().AiccFolder + "comm.html"));
   WriteFileAtomic(w / (base + "_results.html"), ReadTemplateLines(AppFolders().AiccFolder + "results.html"));
+  // The launch page is what the learner's tab shows: it bears the quiz's title like the other pages.
   WriteFileAtomic(w / (base + "_main.html"),
-                  ReplaceAllIgnoreCase(ReadTemplateLines(AppFolders().AiccFolder + "main.html"),
-                                       "<%QUIZ SWF FILENAME%>", UriPath(quiz.FileTitle)));
+                  ReplaceAllIgnoreCase(ReplaceAllIgnoreCase(ReadTemplateLines(AppFolders().AiccFolder + "main.html"),
+                                                            "<%QUIZ SWF FILENAME%>", UriPath(quiz.FileTitle)),
+                                       "<%QUIZ NAME%>", PageTitle(quiz)));
 }
 
 // Where the in-program player finds it too.

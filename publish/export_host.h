@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zv {
 
@@ -39,6 +40,15 @@ class ExportHost {
   // Opens the exported page or program with the desktop, or shows the file in the file manager.
   virtual void OpenOutput(const std::string& path) = 0;
   virtual void RevealOutput(const std::string& path) = 0;
+  // What an export into a folder wrote, so that the author sees that it ended and where to look:
+  // the folder, the names written at its top (a folder's name ends in "/"), and the path the file
+  // manager shows selected.
+  struct Written {
+    std::string folder;
+    std::vector<std::string> names;
+    std::string select;
+  };
+  virtual void ExportFinished(const Written& written) = 0;
   // The Reports page: stores the quiz as a new revision when needed, and writes the stored
   // revisions as "revision1.xml" ... into a folder (throws zv::Error when it cannot).
   virtual void StoreQuizRevision() = 0;

@@ -257,7 +257,8 @@ void CollectQuizMedia(const TQuiz& quiz, TExportData& data) {
     AddContentWhenPresent(data, quiz.QuizFolder / "certificate.jpg");
     AddContentWhenPresent(data, quiz.QuizFolder / "certificate.xml");
   }
-  if (quiz.AskPassword && quiz.PasswordMethod == TPasswordMethod::OnlineCheck) AddScript(data, quiz, "login.php", quiz.PasswordUrl);
+  if (quiz.AskPassword && quiz.PasswordMethod == TPasswordMethod::OnlineCheck)
+    AddScript(data, quiz, "login.php", quiz.PasswordUrl);
   // No hosted service stands behind the save and mail presets: the player then calls the script of the
   // same name beside the quiz, so the export deploys it there.
   // The results store's learners are offered their result as a file when the store refuses it, through the
@@ -425,7 +426,7 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
                              : CopyExportFiles(quiz, host, target.parent_path(), target.filename().string());
   if (!delivered) return false;
 
-  if (disk && (quiz.ViewOutput || quiz.OpenFolder)) {
+  if (disk) {
     const std::string l = (target / "").string();
     std::string view, select;
     if (flash) {
@@ -439,6 +440,10 @@ bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
     } else {
       view = select = l + n + ".doc";
     }
+    ExportHost::Written written{l, {}, select};
+    for (const auto& f : data.Root) written.names.push_back(DeliveredName(f));
+    if (!data.Content.empty()) written.names.push_back(n + "/");
+    host.ExportFinished(written);
     if (quiz.ViewOutput && !view.empty()) host.OpenOutput(view);
     if (quiz.OpenFolder && !select.empty()) host.RevealOutput(select);
   }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zv {
 
@@ -16,7 +17,7 @@ namespace {
 
 QPixmap KindPicture(const QStyle* style, int kind) {
   const QStyle::StandardPixmap icon = kind == TMsgForm::kError      ? QStyle::SP_MessageBoxCritical
-                                      : kind == TMsgForm::kQuestion ? QStyle::SP_MessageBoxQuestion
+                                      : kind >= TMsgForm::kQuestion ? QStyle::SP_MessageBoxQuestion
                                                                     : QStyle::SP_MessageBoxInformation;
   return style->standardIcon(icon).pixmap(48, 48);
 }
@@ -31,7 +32,6 @@ TMsgForm::TMsgForm(int kind, const QString& text1, const QString& text2, QWidget
   pal.setColor(QPalette::Window, Qt::white);
   pal.setColor(QPalette::WindowText, Qt::black);
   setPalette(pal);
-  resize(377, 229);
 
   Image32 = new QLabel(this);
   Image32->setFixedSize(48, 48);
@@ -55,7 +55,6 @@ TMsgForm::TMsgForm(int kind, const QString& text1, const QString& text2, QWidget
   texts->setSpacing(8);
   texts->addWidget(lbInfo1);
   texts->addWidget(lbInfo2);
-  texts->addStretch(1);
   auto* top = new QHBoxLayout;
   top->setContentsMargins(12, 12, 12, 8);
   top->addWidget(Image32, 0, Qt::AlignTop);
@@ -69,18 +68,25 @@ TMsgForm::TMsgForm(int kind, const QString& text1, const QString& text2, QWidget
   bottom_rule->setFrameShape(QFrame::HLine);
   bottom_rule->setFrameShadow(QFrame::Sunken);
   btOK = new QPushButton(bottom);
+  btNo = new QPushButton(bottom);
   btCancel = new QPushButton(bottom);
-  for (QPushButton* b : {btOK, btCancel}) b->setMinimumSize(91, 25);
+  for (QPushButton* b : {btOK, btNo, btCancel}) b->setMinimumSize(91, 25);
   auto* buttons = new QHBoxLayout(bottom);
   buttons->setContentsMargins(12, 6, 12, 6);
   buttons->addStretch(1);
   buttons->addWidget(btOK);
+  buttons->addWidget(btNo);
   buttons->addWidget(btCancel);
+  btNo->setVisible(kind == kQuestionCancel);
 
   // A notice or an error has the single "OK" at the right, where "No" stands in a question.
   if (kind == kQuestion) {
     btOK->setText(tr("Yes"));
     btCancel->setText(tr("No"));
+  } else if (kind == kQuestionCancel) {
+    btOK->setText(tr("Yes"));
+    btNo->setText(tr("No"));
+    btCancel->setText(tr("Cancel"));
   } else {
     btOK->setText(tr("OK"));
     btCancel->hide();
@@ -93,9 +99,18 @@ TMsgForm::TMsgForm(int kind, const QString& text1, const QString& text2, QWidget
   root->addLayout(top, 1);
   root->addWidget(bottom_rule);
   root->addWidget(bottom);
+  // As wide as the program's boxes have always been (wider for three buttons), as tall as the texts:
+  // a line or two leaves no empty band above the buttons.
+  const int width = std::max(377, bottom->sizeHint().width());
+  root->activate();
+  resize(width, root->totalHeightForWidth(width));
 
   connect(btOK, &QPushButton::clicked, this, [this] {
     Tag = 1;
+    accept();
+  });
+  connect(btNo, &QPushButton::clicked, this, [this] {
+    Tag = 2;
     accept();
   });
   connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -13,10 +13,11 @@ class TMsgForm : public QDialog {
   Q_OBJECT
 
  public:
-  enum Kind { kNotice = 0, kError = 1, kQuestion = 2 };
+  enum Kind { kNotice = 0, kError = 1, kQuestion = 2, kQuestionCancel = 3 };
 
-  // Kind 0 notice, 1 error (one "OK" button), 2 question ("Yes" and "No"). Text 1 is the headline,
-  // text 2 the detail (may be empty). Returns 1 when OK or Yes was pressed, else 0.
+  // Kind 0 notice, 1 error (one "OK" button), 2 question ("Yes" and "No"), 3 question with
+  // "Yes", "No" and "Cancel". Text 1 is the headline, text 2 the detail (may be empty). Returns 1
+  // when OK or Yes was pressed, 2 for the "No" of kind 3, else 0. The box is as tall as its texts.
   static int ShowMsg(int kind, const QString& text1, const QString& text2);
 
   // The box that is open right now, or nullptr; lets a caller's test answer it.
@@ -30,7 +31,8 @@ class TMsgForm : public QDialog {
   QLabel* lbInfo2 = nullptr;
   QPushButton* btOK = nullptr;
   QPushButton* btCancel = nullptr;
-  // 1 once OK or Yes was pressed.
+  QPushButton* btNo = nullptr;  // kind 3 only
+  // 1 once OK or Yes was pressed, 2 once the "No" of kind 3 was.
   int Tag = 0;
 
  private:

@@ -2,15 +2,15 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPalette>
 
 #include "document/flash_settings.h"
 #include "document/folders.h"
 #include "platform/data_tree.h"
 #include "platform/error.h"
-#include "workspace/banner_movie.h"
 #include "widgets/flash/shockwave_flash_ex.h"
+#include "widgets/msg_form.h"
+#include "workspace/banner_movie.h"
 
 namespace zv {
 
@@ -31,10 +31,7 @@ TBanner::TBanner(QWidget* panel, FlashControlFactory factory) : QObject(panel), 
   control_->SetPictureWhenStill(true);
   connect(control_, &FlashControl::OnFSCommand, this, &TBanner::BannerFSCommand);
 
-  ShowText = [this](const QString& text) {
-    QWidget* owner = panel_ ? panel_->window() : nullptr;
-    QMessageBox::information(owner, tr("Korvane Zentrova"), text);
-  };
+  ShowText = [this](const QString& text) { TMsgForm::ShowMsg(TMsgForm::kNotice, text, QString()); };
   SwapSettings = [] { SwapFlashSettings(true); };
 }
 

@@ -67,7 +67,28 @@ std::vector<RecentEntry> RecentEntries(const TSettingsData& settings) {
     const QString caption = QString::fromStdString(name.substr(0, name.size() - 4)).toLower();
     entries.push_back({caption.toStdString(), i + 1, path});
   }
-  return entries;
+  // Names that repeat tell their files apart by the folder that holds them: its name, or its whole path
+  // when two folders share that name too.
+  const auto repeats = [&entries](const std::string& caption) {
+    return std::count_if(entries.begin(), entries.end(), [&](const RecentEntry& e) { return e.Caption == caption; }) >
+           1;
+  };
+  std::vector<std::string> folder_names;
+  for (const RecentEntry& e : entries) {
+    folder_names.push_back(std::filesystem::path(e.Path).parent_path().filename().string());
+  }
+  std::vector<RecentEntry> shown = entries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!repeats(entries[i].Caption)) continue;
+    bool folder_repeats = false;
+    for (std::size_t j = 0; j < entries.size(); ++j) {
+      folder_repeats |= j != i && entries[j].Caption == entries[i].Caption && folder_names[j] == folder_names[i];
+    }
+    const std::string folder =
+        folder_repeats ? std::filesystem::path(entries[i].Path).parent_path().string() : folder_names[i];
+    shown[i].Caption += " (" + folder + ")";
+  }
+  return shown;
 }
 
 std::string TutorialAddress(int tag) {

@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSessionManager>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -116,6 +118,7 @@ TMainForm::TMainForm(Registry& registry, const QStringList& arguments, std::uniq
   BuildBanner();
   export_ = std::make_unique<MainFormExport>(*this, registry_, *reports_);
   BuildMenus();
+  BuildStatusLine();
   ShowStartPage(true);
   SetTitles(kProgramCaption);
   command_line_file_ = CommandLineProject(arguments);
@@ -183,6 +186,44 @@ void TMainForm::BuildPages() {
   connect(intro_, &TIntroFrame::RecentClicked, this, &TMainForm::RecentFileClick);
   connect(text_page_, &TTextPage::CheckSyntaxRequested, this, [this] { RunSyntaxCheck(); });
   connect(text_page_, &TTextPage::SyntaxLineActivated, this, &TMainForm::GoToSyntaxItem);
+}
+
+void TMainForm::BuildStatusLine() {
+  lbExportFinished = new QLabel(statusBar());
+  lbExportFinished->setObjectName(QStringLiteral("lbExportFinished"));
+  lbExportFinished->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  btExportFolder = new QPushButton(tr("Open Folder"), statusBar());
+  btExportFolder->setObjectName(QStringLiteral("btExportFolder"));
+  statusBar()->addWidget(lbExportFinished, 1);
+  statusBar()->addWidget(btExportFolder);
+  connect(btExportFolder, &QPushButton::clicked, this, [this] {
+    if (!export_select_.empty()) export_->RevealOutput(export_select_);
+  });
+  ClearExportFinished();
+}
+
+void TMainForm::ShowExportFinished(const QString& text, const std::string& select) {
+  export_select_ = select;
+  statusBar()->clearMessage();
+  // A long folder name is shortened in its middle to fit the line; the whole text is the tip.
+  const int room = std::max(100, width() - btExportFolder->sizeHint().width() - 40);
+  lbExportFinished->setText(lbExportFinished->fontMetrics().elidedText(text, Qt::ElideMiddle, room));
+  lbExportFinished->setToolTip(text);
+  lbExportFinished->setVisible(true);
+  btExportFolder->setVisible(!select.empty());
+}
+
+void TMainForm::ClearExportFinished() {
+  export_select_.clear();
+  lbExportFinished->clear();
+  lbExportFinished->setToolTip(QString());
+  lbExportFinished->setVisible(false);
+  btExportFolder->setVisible(false);
+}
+
+void TMainForm::ShowStatusNote(const std::string& text) {
+  // Long enough to read; the note concerns the key just pressed, not the work that follows.
+  statusBar()->showMessage(tr(text.c_str()), 10000);
 }
 
 void TMainForm::BuildMenus() {
@@ -583,6 +624,8 @@ bool TMainForm::CloseProject() {
   design_->SetQuiz(nullptr);
   quiz_.reset();
   text_page_->ShowPropertyPanel();
+  ClearExportFinished();
+  statusBar()->clearMessage();
   ShowStartPage(true);
   setUpdatesEnabled(true);
   update();

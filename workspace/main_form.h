@@ -19,6 +19,7 @@ class QActionGroup;
 class QLabel;
 class QMenu;
 class QProgressDialog;
+class QPushButton;
 class QStackedWidget;
 class QToolBar;
 
@@ -99,6 +100,11 @@ class TMainForm : public QMainWindow, public QuizHost {
   void ExportCommand();
   void ExportOptionsCommand();
 
+  // The status line: the end of an export, what it wrote where, with "Open Folder" showing `select`
+  // in the file manager; cleared when the next export starts or the project closes.
+  void ShowExportFinished(const QString& text, const std::string& select);
+  void ClearExportFinished();
+
   // Preview (F9); the design preview's rebuild (F5, on the Design page only); the end of element
   // picking in the design preview.
   void Preview();
@@ -124,6 +130,8 @@ class TMainForm : public QMainWindow, public QuizHost {
   void ShowSavingLabel(bool visible) override;
   void ShowProgress(int done, int total) override;
   bool ShowMessage(MessageKind kind, const std::string& text, const std::string& detail) override;
+  // In the status line until the next note or command that clears it.
+  void ShowStatusNote(const std::string& text) override;
 
   // Menus and toolbars.
   QMenu* FileMenu = nullptr;
@@ -146,6 +154,8 @@ class TMainForm : public QMainWindow, public QuizHost {
   QAction* btQuizReports = nullptr;
   QAction* btQuizPreview = nullptr;
   QLabel* lbSaving = nullptr;
+  QLabel* lbExportFinished = nullptr;
+  QPushButton* btExportFolder = nullptr;
   // How long opening or saving a project runs before its progress window shows.
   int ProgressDelayMs = 500;
 
@@ -155,6 +165,7 @@ class TMainForm : public QMainWindow, public QuizHost {
 
  private:
   void BuildMenus();
+  void BuildStatusLine();
   void BuildPages();
   // The certificate designer and the manifest dialog behind the Properties dialog's buttons.
   static void InstallPropertiesServices();
@@ -220,6 +231,7 @@ class TMainForm : public QMainWindow, public QuizHost {
   QActionGroup* page_group_ = nullptr;
   QAction* saving_ = nullptr;  // the toolbar's place of lbSaving
   std::unique_ptr<QProgressDialog> progress_;
+  std::string export_select_;  // what "Open Folder" shows
 };
 
 }  // namespace zv

@@ -2,16 +2,11 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 
 #include "widgets/msg_form.h"
 #include "workspace/compatibility_form.h"
 
 namespace zv {
-
-namespace {
-const QString kCaption = QStringLiteral("Korvane Zentrova");
-}
 
 QString ProjectFileFilter() { return QObject::tr("Zentrova Files (*.pzv *.PZV)"); }
 
@@ -19,16 +14,16 @@ int MainFormDialogs::ShowMsg(int kind, const QString& text1, const QString& text
   return TMsgForm::ShowMsg(kind, text1, text2);
 }
 
-MainFormDialogs::SaveAnswer MainFormDialogs::AskSaveChanges(QWidget* parent, const QString& file_title) {
-  const auto answer = QMessageBox::question(parent, kCaption, QObject::tr("Save changes to '%1' ?").arg(file_title),
-                                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-  if (answer == QMessageBox::Yes) return SaveAnswer::Yes;
-  if (answer == QMessageBox::No) return SaveAnswer::No;
+MainFormDialogs::SaveAnswer MainFormDialogs::AskSaveChanges(QWidget* /*parent*/, const QString& file_title) {
+  const int answer =
+      TMsgForm::ShowMsg(TMsgForm::kQuestionCancel, QObject::tr("Save changes to '%1' ?").arg(file_title), QString());
+  if (answer == 1) return SaveAnswer::Yes;
+  if (answer == 2) return SaveAnswer::No;
   return SaveAnswer::Cancel;
 }
 
-void MainFormDialogs::ShowSystemError(QWidget* parent, const QString& text) {
-  QMessageBox::critical(parent, kCaption, text);
+void MainFormDialogs::ShowSystemError(QWidget* /*parent*/, const QString& text) {
+  TMsgForm::ShowMsg(TMsgForm::kError, text, QString());
 }
 
 QString MainFormDialogs::OpenProjectName(QWidget* parent, const QString& folder) {
@@ -54,11 +49,9 @@ QString MainFormDialogs::SaveProjectName(QWidget* parent, const QString& folder,
 
 int MainFormDialogs::Compatibility() { return TCompatibilityForm::Execute(); }
 
-bool MainFormDialogs::ConfirmOverwrite(QWidget* parent, const QString& path) {
-  return QMessageBox::question(
-             parent, kCaption,
-             QObject::tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName())) ==
-         QMessageBox::Yes;
+bool MainFormDialogs::ConfirmOverwrite(QWidget* /*parent*/, const QString& path) {
+  return TMsgForm::ShowMsg(TMsgForm::kQuestion, QObject::tr("%1 already exists.").arg(QFileInfo(path).fileName()),
+                           QObject::tr("Do you want to replace it?")) == 1;
 }
 
 }  // namespace zv

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QStringList>
 #include <filesystem>
 
 #include "document/quiz.h"
@@ -35,6 +36,7 @@ void MainFormExport::Export() {
   // The upload window and the dialogs run their own event loops; one export at a time.
   if (running_ || !form_.Quiz()) return;
   running_ = true;
+  form_.ClearExportFinished();
   bool again = true;
   while (again && form_.Quiz()) {
     options_requested_ = false;
@@ -121,6 +123,25 @@ void MainFormExport::OpenOutput(const std::string& path) {
     if (!address.empty()) target = address;
   }
   OpenWithDesktop(target, page.parent_path().string());
+}
+
+void MainFormExport::ExportFinished(const Written& written) {
+  QStringList names;
+  for (const std::string& name : written.names) names << QString::fromStdString(name);
+  // A course's many files are summed up after the first two.
+  if (names.size() > 3) {
+    const int more = static_cast<int>(names.size()) - 2;
+    names = names.mid(0, 2);
+    names << QCoreApplication::translate("MainFormExport", "%n more", nullptr, more);
+  }
+  QString list = names.value(0);
+  for (int i = 1; i < names.size(); ++i) {
+    list += (i + 1 == names.size() ? QCoreApplication::translate("MainFormExport", " and ") : QStringLiteral(", ")) +
+            names[i];
+  }
+  form_.ShowExportFinished(QCoreApplication::translate("MainFormExport", "Export finished: %1 written to %2")
+                               .arg(list, QString::fromStdString(written.folder)),
+                           written.select);
 }
 
 void MainFormExport::RevealOutput(const std::string& path) {

@@ -43,6 +43,7 @@ class MainFormExport : public ExportHost {
   bool ExportToWord(TQuiz& quiz, const std::filesystem::path& file) override;
   void OpenOutput(const std::string& path) override;
   void RevealOutput(const std::string& path) override;
+  void ExportFinished(const Written& written) override;
   void StoreQuizRevision() override;
   void SaveRevisionFiles(const std::filesystem::path& folder) override;
 

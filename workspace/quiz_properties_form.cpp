@@ -24,19 +24,21 @@
 #include "audio/ui/mng_audio_frame.h"
 #include "audio/ui/speech_commands.h"
 #include "document/help_topic.h"
+#include "document/properties_snapshot.h"
 #include "document/quiz.h"
 #include "document/text_helpers.h"
+#include "platform/error.h"
 #include "platform/shell_open.h"
 #include "platform/strings.h"
 #include "platform/text_codec.h"
 #include "publish/course_files.h"
 #include "publish/ui/script_editor_form.h"
 #include "widgets/dialog_parts.h"
-#include "workspace/grade_form.h"
-#include "workspace/image_viewer_form.h"
 #include "widgets/msg_form.h"
 #include "widgets/new_notebook.h"
 #include "widgets/new_tab_set.h"
+#include "workspace/grade_form.h"
+#include "workspace/image_viewer_form.h"
 #include "workspace/picture_files.h"
 #include "workspace/screenshot_form.h"
 #include "workspace/user_accounts_form.h"
@@ -691,6 +693,9 @@ bool TPropertiesForm::eventFilter(QObject* watched, QEvent* event) {
 // ---- The entry.
 
 void TPropertiesForm::Execute(TQuiz& quiz, QWidget* parent) {
+  // The grades, picture, clips and the dialogs behind the buttons change the quiz at once; Cancel
+  // puts all of it back.
+  const TPropertiesSnapshot before(quiz);
   TPropertiesForm form(quiz, parent);
   form.LoadFromQuiz();
   // An own loop instead of exec(): the screenshot hides the dialog, which would end exec().
@@ -702,8 +707,16 @@ void TPropertiesForm::Execute(TQuiz& quiz, QWidget* parent) {
   if (form.result() == QDialog::Accepted) {
     form.SaveToQuiz();
     quiz.SetModified(true);
+    form.NoteSoundChanges();
+  } else {
+    try {
+      before.RestoreTo(quiz);
+    } catch (const Error& e) {
+      // What could not be put back stays as the dialog left it, and the project keeps it.
+      quiz.SetModified(true);
+      TMsgForm::ShowMsg(TMsgForm::kError, tr("Cannot undo the changes."), QString::fromStdString(e.what()));
+    }
   }
-  form.NoteSoundChanges();
   RememberedTab = form.Notebook->ActivePageIndex();
 }
 

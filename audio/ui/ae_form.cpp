@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -28,6 +27,7 @@
 #include "audio/ui/wave_view.h"
 #include "document/folders.h"
 #include "platform/rounding.h"
+#include "widgets/msg_form.h"
 #include "widgets/tool_btn.h"
 
 namespace zv {
@@ -61,8 +61,8 @@ TAEForm::TAEForm(std::filesystem::path work_folder, std::unique_ptr<WaveOutput> 
                  std::unique_ptr<WaveInput> input, QWidget* parent)
     : QDialog(parent),
       editor_(std::make_unique<AudioEditor>(std::move(work_folder), std::move(output), std::move(input))) {
-  ShowError = [this](const QString& text) { QMessageBox::critical(this, QStringLiteral("DB"), text); };
-  ShowMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle().trimmed(), text); };
+  ShowError = [](const QString& text) { TMsgForm::ShowMsg(TMsgForm::kError, text, QString()); };
+  ShowMessage = [](const QString& text) { TMsgForm::ShowMsg(TMsgForm::kNotice, text, QString()); };
   Build();
   Wire();
   editor_->ResetEditor();

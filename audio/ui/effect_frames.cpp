@@ -151,6 +151,8 @@ void TSilenceFrame::Apply() {
   if (rbInsert->Checked() && SecondsBox::Parse(edTime->locale(), edTime->text(), typed) &&
       (typed > edTime->maximum() || typed < edTime->minimum())) {
     lbRange->show();
+    // The drop-down grows for the line, so that nothing of the frame is cut.
+    popup_->DropDown()->adjustSize();
     edTime->setFocus();
     edTime->selectAll();
     return;

@@ -42,6 +42,7 @@ class BenchHost : public zv::ExportHost {
   bool ExportToWord(zv::TQuiz&, const fs::path&) override { return false; }
   void OpenOutput(const std::string&) override {}
   void RevealOutput(const std::string&) override {}
+  void ExportFinished(const Written&) override {}
   void StoreQuizRevision() override {}
   void SaveRevisionFiles(const fs::path&) override {}
 };
@@ -70,9 +71,8 @@ int main(int argc, char** argv) {
   }
   const fs::path folder = fs::absolute(argv[1]);
   zv::InitCommonFolders();
-  zv::SetSwfMessageSink([](const std::string& a, const std::string& b) {
-    std::fprintf(stderr, "%s %s\n", a.c_str(), b.c_str());
-  });
+  zv::SetSwfMessageSink(
+      [](const std::string& a, const std::string& b) { std::fprintf(stderr, "%s %s\n", a.c_str(), b.c_str()); });
   bool ok = true;
   {
     zv::TQuiz plain;

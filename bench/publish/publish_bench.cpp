@@ -62,6 +62,7 @@ class QuietHost : public zv::ExportHost {
   bool ExportToWord(zv::TQuiz&, const fs::path&) override { return false; }
   void OpenOutput(const std::string&) override {}
   void RevealOutput(const std::string&) override {}
+  void ExportFinished(const Written&) override {}
   void StoreQuizRevision() override {}
   void SaveRevisionFiles(const fs::path&) override {}
 };

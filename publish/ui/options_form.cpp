@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -26,6 +25,7 @@
 #include "platform/shell_open.h"
 #include "platform/strings.h"
 #include "widgets/dialog_parts.h"
+#include "widgets/msg_form.h"
 #include "widgets/select_directory.h"
 
 namespace zv {
@@ -151,8 +151,9 @@ TExportOptionsForm::TExportOptionsForm(TQuiz& quiz, Registry& registry, QWidget*
   cbFTPTls = new QComboBox(ftp);
   // In the order of the stored values.
   cbFTPTls->addItems({tr("When offered"), tr("Required"), tr("Never")});
-  cbFTPTls->setToolTip(tr("Encrypt the connection with TLS: when the server offers it, always (the upload fails "
-                          "rather than send in clear), or never"));
+  cbFTPTls->setToolTip(
+      tr("Encrypt the connection with TLS: when the server offers it, always (the upload fails "
+         "rather than send in clear), or never"));
   ftpl->addRow(tr("TLS"), cbFTPTls);
   edFTPUser = TextEdit(ftp, 50);
   ftpl->addRow(tr("Username"), edFTPUser);
@@ -206,7 +207,14 @@ int TExportOptionsForm::ShowOptions(TQuiz& quiz, Registry& registry, QWidget* pa
 void TExportOptionsForm::UpdateFormatControls() {
   const int format = cbFormat->currentIndex();
   pgFormat->setCurrentIndex(std::max(format, 0));
-  ckViewOutput->setEnabled(!(format == 0 && ckFlashZip->isChecked()));
+  // A zip is not opened after the export: the box shows that it is off, and the author's own choice
+  // comes back when the zip is turned off again.
+  const bool view = !(format == 0 && ckFlashZip->isChecked());
+  if (view != ckViewOutput->isEnabled()) {
+    if (!view) view_output_choice_ = ckViewOutput->isChecked();
+    ckViewOutput->setChecked(view && view_output_choice_);
+    ckViewOutput->setEnabled(view);
+  }
   ckAutorun->setEnabled(cbProjPlatform->currentIndex() == 0);
   ckHelpColumn->setVisible(rbDOCStudent->isChecked());
 }
@@ -230,6 +238,7 @@ void TExportOptionsForm::LoadSettings() {
   pgOutput->setCurrentIndex(cbOutput->currentIndex());
   edLocation->setText(Q(q.OutputFolder));
   ckOpenFolder->setChecked(q.OpenFolder);
+  ckViewOutput->setEnabled(true);
   ckViewOutput->setChecked(q.ViewOutput);
   // The list first: clearing an editable list also clears its text.
   LoadProfileNames();
@@ -252,7 +261,7 @@ void TExportOptionsForm::SaveSettings() {
   q.ExportOutput = static_cast<TExportOutput>(std::max(cbOutput->currentIndex(), 0));
   q.OutputFolder = NormalizeLocation(S(edLocation->text()));
   q.OpenFolder = ckOpenFolder->isChecked();
-  q.ViewOutput = ckViewOutput->isChecked();
+  q.ViewOutput = ckViewOutput->isEnabled() ? ckViewOutput->isChecked() : view_output_choice_;
   SetQuizFtpRecord(q, RecordFromControls(0));
   if (SettingsOf(q) != before) q.SetModified(true);
 }
@@ -322,9 +331,10 @@ void TExportOptionsForm::FindTarget() {
     RevealInFileManager(location);
     return;
   }
-  QString text = Q(TextF(Msg::LocationMissing, {location}));
-  text.replace('\r', '\n');
-  QMessageBox::critical(this, QStringLiteral("Korvane Zentrova"), text);
+  // The headline, then the location under it.
+  const QString text = Q(TextF(Msg::LocationMissing, {location}));
+  const qsizetype cr = text.indexOf('\r');
+  TMsgForm::ShowMsg(TMsgForm::kError, text.left(cr).trimmed(), cr < 0 ? QString() : text.mid(cr + 1));
 }
 
 bool ShowSelectedInFileManager(const std::string& path) {

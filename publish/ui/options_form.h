@@ -80,6 +80,8 @@ class TExportOptionsForm : public QDialog {
   TQuiz& quiz_;
   FtpProfiles profiles_;
   QWidget* pgHelpColumn_ = nullptr;
+  // "View output" as the author left it while the box is unavailable.
+  bool view_output_choice_ = false;
 };
 
 // Shows a file or folder selected in the desktop's file manager; when no file manager answers,

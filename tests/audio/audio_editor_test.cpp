@@ -482,7 +482,7 @@ TEST(AudioEditorFiles, OpenSaveAndTheirFailures) {
   const auto a = Ramp(3000);
   r.Open(a, 11025);
   EXPECT_EQ(r.ed->SampleRate, 11025);               // a WAV keeps its rate
-  EXPECT_EQ(r.ed->Status().Duration, "00:00:272");  // 3000 / 11025 s
+  EXPECT_EQ(r.ed->Status().Duration, "00:00.272");  // 3000 / 11025 s
   r.ed->SelStart = 0;
   r.ed->SelEnd = 1000;
   r.ed->Delete();

@@ -176,7 +176,7 @@ TEST(AudioPlayer, Mp3PlaysAsMonoAtItsRateAndAFailedStartIsReported) {
   ASSERT_EQ(player.Open(dir / "m.Mp3"), 0);
   EXPECT_EQ(out.rate, 16000);
   EXPECT_EQ(out.channels, 1);
-  EXPECT_EQ(player.DurationText(), "00:01:000");
+  EXPECT_EQ(player.DurationText(), "00:01.000");
   out.failStart = true;
   EXPECT_EQ(player.Play({}), -1);
   out.failStart = false;
@@ -231,10 +231,10 @@ TEST(WaveFileRecorder, WritesWhatWasHeardWithALevelPerBuffer) {
   EXPECT_FALSE(off.ErrorText().empty());
 }
 
-TEST(FormatTime, MinutesSecondsMilliseconds) {
-  EXPECT_EQ(zv::FormatTime(0), "00:00:000");
-  EXPECT_EQ(zv::FormatTime(61001), "01:01:001");
-  EXPECT_EQ(zv::FormatTime(600000 * 2 - 1), "19:59:999");
+TEST(FormatTime, MinutesThenSecondsWithTheirMilliseconds) {
+  EXPECT_EQ(zv::FormatTime(0), "00:00.000");
+  EXPECT_EQ(zv::FormatTime(61001), "01:01.001");
+  EXPECT_EQ(zv::FormatTime(600000 * 2 - 1), "19:59.999");
 }
 
 // SDL's disk driver writes what is played into a file and replays a file as the microphone.

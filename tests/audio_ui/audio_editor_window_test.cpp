@@ -90,7 +90,7 @@ TEST_F(EditorWindow, MouseSelectionDeleteUndoAndRedoThroughTheButtons) {
   Select(51, 151);
   EXPECT_EQ(ed().SelStart, 51);
   EXPECT_EQ(ed().SelEnd, 150);                       // rounded toward zero to an even sample
-  EXPECT_EQ(form->lbSelStart->text(), "00:00:002");  // 51 / 22050 s
+  EXPECT_EQ(form->lbSelStart->text(), "00:00.002");  // 51 / 22050 s
   ClickOn(form->btnDelete);
   auto b = a;
   b.erase(b.begin() + 51, b.begin() + 150);
@@ -188,6 +188,19 @@ TEST_F(EditorWindow, SilenceSecondsAreTypedFreelyAndCheckedOnApply) {
     ASSERT_TRUE(form->pfSilence->Down());
     EXPECT_TRUE(silence->lbRange->isVisible());
     EXPECT_EQ(silence->lbRange->text(), "Enter from 0 to 30 seconds.");
+    // The drop-down grew for the line: every row of the frame is whole, at its own height, none over another.
+    QWidget* drop = form->pfSilence->DropDown();
+    int below = 0;
+    for (QWidget* row :
+         std::initializer_list<QWidget*>{silence->rbInsert, silence->lbRange, silence->rbOverwrite, silence->btOK}) {
+      const QRect r(row->mapTo(drop, QPoint(0, 0)), row->size());
+      const int needed = row->hasHeightForWidth() ? row->heightForWidth(row->width()) : row->sizeHint().height();
+      EXPECT_TRUE(drop->rect().contains(r)) << row->metaObject()->className() << " at " << r.y() << "+" << r.height()
+                                             << " in a drop-down " << drop->height() << " high";
+      EXPECT_GE(r.height(), needed) << row->metaObject()->className();
+      EXPECT_GE(r.top(), below) << row->metaObject()->className() << " lies over the row above it";
+      below = r.bottom() + 1;
+    }
     ClickOn(silence->btCancel);
     zvtest::Settle();
     EXPECT_EQ(ed().Clip.Count, before);

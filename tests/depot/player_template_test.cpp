@@ -863,6 +863,104 @@ async function design(name, page) {
   }
 }
 
+// A question cut to its page scrolls by the keyboard too: Down and Up a line, Page Down by what it shows.
+TEST_F(PlayerTemplateTest, ArrowKeysScrollACutQuestion) {
+  quiz_->ShowIntroduction = false;
+  std::string text;
+  for (int n = 1; text.size() < 4000; ++n) text += "Sentence " + std::to_string(n) + " of a question that goes on. ";
+  TQuestion* q = Add(0, text, {"True", "False"}, 1);
+  const std::string drive = AwaitQuestion(q, "tf") + R"(
+const t = await at("question:)" +
+                            std::to_string(q->Id) +
+                            R"(");
+await click(t.x, t.y);
+await key("Down"); await expect("zvplayer:scroll text 2 ");
+await key("Up"); await expect("zvplayer:scroll text 1 ");
+await key("PageDown");
+const paged = +(await expect("zvplayer:scroll text ")).split(" ")[2];
+if (paged < 3) throw new Error("Page Down moved to line " + paged);
+await shot(")" + (play_ / "keys.png").string() +
+                            R"(");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
+// A question cut to its page shows whole lines in every preset: the last line the field shows is as tall as
+// the others, and no part of the line after it shows under it. Lines are the bands of rows holding the text's
+// ink between the field's top and bottom, which its scroll arrows mark.
+TEST_F(PlayerTemplateTest, CutQuestionShowsWholeLinesInEveryPreset) {
+  const std::vector<std::string> presets = {"default", "ocean", "forest", "slate"};
+  quiz_->ShowIntroduction = false;
+  std::string text;
+  for (int n = 1; text.size() < 4000; ++n) text += "Sentence " + std::to_string(n) + " of a question that goes on. ";
+  TQuestion* q = Add(1, text, {"Red", "Green", "Blue"}, 1);
+  std::string drive = "const designs = {";
+  for (const auto& name : presets) {
+    std::string quoted;
+    for (const char c : zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "Design/" + name + ".zvdesign")) {
+      if (c == '\\' || c == '"') quoted += '\\';
+      quoted += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
+    }
+    drive += "\"" + name + "\": \"" + quoted + "\",";
+  }
+  const std::string page = std::to_string(q->Id) + " mc";
+  drive += "};\n" + AwaitQuestion(q, "mc");
+  for (const auto& name : presets) {
+    // The field's top and right at the up arrow, its bottom at the down arrow (each 18 pixels, 4 to its right).
+    drive += "callMovie(\"zvSetVariable\", \"nodedesign\", designs[\"" + name +
+             "\"]); callMovie(\"customize\"); await question(\"" + page + R"(");
+{ const up = await at("button:scrollup"), down = await at("button:scrolldown");
+  await shot(")" +
+             (play_ / ("cut-" + name)).string() +
+             R"(-" + (up.x - 13) + "-" + (up.y - 9) + "-" + (down.y + 9) + ".png"); }
+)";
+  }
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+  for (const auto& name : presets) {
+    SCOPED_TRACE(name);
+    std::filesystem::path shot;
+    for (const auto& e : std::filesystem::directory_iterator(play_)) {
+      if (e.path().filename().string().rfind("cut-" + name + "-", 0) == 0) shot = e.path();
+    }
+    ASSERT_FALSE(shot.empty());
+    int right = 0, top = 0, bottom = 0;
+    ASSERT_EQ(std::sscanf(shot.filename().string().substr(5 + name.size()).c_str(), "%d-%d-%d", &right, &top, &bottom),
+              3);
+    const zv::Bitmap32 view = zv::LoadPictureArgb(shot.string());
+    const auto light = [&view](int x, int y) {
+      const std::uint32_t c = view.pixels[static_cast<std::size_t>(y) * view.width + x];
+      return static_cast<int>((c >> 16 & 0xFF) * 3 + (c >> 8 & 0xFF) * 6 + (c & 0xFF)) / 10;
+    };
+    // A row holds ink where a pixel stands far from the row's usual lightness.
+    std::vector<std::pair<int, int>> bands;  // first and last row of each line
+    for (int y = top; y < bottom; ++y) {
+      std::vector<int> row;
+      for (int x = right - 300; x < right; ++x) row.push_back(light(x, y));
+      std::vector<int> sorted = row;
+      std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+      const int usual = sorted[sorted.size() / 2];
+      const bool ink = std::any_of(row.begin(), row.end(), [usual](int v) { return std::abs(v - usual) > 90; });
+      if (!ink) continue;
+      if (!bands.empty() && bands.back().second == y - 1) {
+        bands.back().second = y;
+      } else {
+        bands.push_back({y, y});
+      }
+    }
+    ASSERT_GE(bands.size(), 4u);
+    std::vector<int> heights;
+    for (const auto& b : bands) heights.push_back(b.second - b.first + 1);
+    std::vector<int> sorted = heights;
+    std::sort(sorted.begin(), sorted.end());
+    const int usual = sorted[sorted.size() / 2];
+    EXPECT_GE(heights.back(), usual - 2) << "the last line shows " << heights.back() << " of " << usual << " rows; "
+                                         << shot;
+    EXPECT_LT(bands.back().second, bottom - 1) << shot;
+  }
+}
+
 // Points by answer (the chosen answers' points, the best or the positive sum as the most) and finishing
 // before the last question when the quiz allows it.
 TEST_F(PlayerTemplateTest, PointsByAnswerAndFinishingEarly) {
@@ -1132,6 +1230,29 @@ class PlayerReportingTest : public PlayerTemplateTest {
     zv::WriteFileAtomic(root_ / to, zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "PHP/" + from));
   }
 
+  // The quiz's own results store on a server of the test, which another learner's result has filled: it holds
+  // one result per quiz. The save script beside it.
+  void UseFullStore(zv::testing::PhpServer& server) {
+    Deploy("storage/pipe.php", "storage/pipe.php");
+    zv::WriteFileAtomic(root_ / "storage" / ("readkey-" + quiz_->QuizId + ".php"), "<?php\nreturn 'k';\n");
+    zv::WriteFileAtomic(root_ / "storage" / "settings.php", "<?php\nreturn ['max_results_per_quiz' => 1];\n");
+    Deploy("savetodisk.php", "savetodisk.php");
+    ASSERT_TRUE(server.Running());
+    ASSERT_EQ(
+        server
+            .Post("/storage/pipe.php", {{"action", "store"},
+                                        {"quizid", quiz_->QuizId},
+                                        {"session", "Other"},
+                                        {"result", "<quiz><general><quizid>" + quiz_->QuizId +
+                                                       "</quizid></general><interactions></interactions></quiz>"}})
+            .body,
+        "status=ok");
+    backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
+    quiz_->ReportingMethod = TReportingMethod::Scorevault;
+    quiz_->ScorevaultPreset = false;
+    quiz_->ScorevaultUrl = "storage/pipe.php";
+  }
+
   static std::string SessionOf(const zv::testing::MovieRunResult& run) {
     for (const auto& t : run.traces) {
       if (t.rfind("zvplayer:session ", 0) == 0) return t.substr(17);
@@ -1376,25 +1497,8 @@ await expect("zvplayer:result sent");
 // A store that refuses the result for good (here: full) is no passing failure: the learner reads why, is offered
 // the result as a file through the save button although the quiz has none of its own, and may go on; no retry.
 TEST_F(PlayerReportingTest, StoreRefusalOffersTheResultAsAFile) {
-  Deploy("storage/pipe.php", "storage/pipe.php");
-  zv::WriteFileAtomic(root_ / "storage" / ("readkey-" + quiz_->QuizId + ".php"), "<?php\nreturn 'k';\n");
-  zv::WriteFileAtomic(root_ / "storage" / "settings.php", "<?php\nreturn ['max_results_per_quiz' => 1];\n");
-  Deploy("savetodisk.php", "savetodisk.php");
   zv::testing::PhpServer server(ZV_PHP, root_);
-  ASSERT_TRUE(server.Running());
-  // Another learner's result fills the store.
-  ASSERT_EQ(server
-                .Post("/storage/pipe.php", {{"action", "store"},
-                                            {"quizid", quiz_->QuizId},
-                                            {"session", "Other"},
-                                            {"result", "<quiz><general><quizid>" + quiz_->QuizId +
-                                                           "</quizid></general><interactions></interactions></quiz>"}})
-                .body,
-            "status=ok");
-  backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
-  quiz_->ReportingMethod = TReportingMethod::Scorevault;
-  quiz_->ScorevaultPreset = false;
-  quiz_->ScorevaultUrl = "storage/pipe.php";
+  ASSERT_NO_FATAL_FAILURE(UseFullStore(server));
   quiz_->AllowContinue = false;
   quiz_->Design.SaveButton = false;
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
@@ -1410,8 +1514,31 @@ await expect("zvplayer:save");
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
   // The store holds nothing of this learner.
-  EXPECT_EQ(server.Get("/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&key=k&session=" + SessionOf(run)).status,
-            404);
+  EXPECT_EQ(
+      server.Get("/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&key=k&session=" + SessionOf(run)).status,
+      404);
+}
+
+// The store refuses the attempt for good at the first question: the learner is told at once, over the page
+// that follows, and can save the answers so far there, not only at the finish.
+TEST_F(PlayerReportingTest, FirstRefusalForGoodIsToldAtOnceWithSave) {
+  zv::testing::PhpServer server(ZV_PHP, root_);
+  ASSERT_NO_FATAL_FAILURE(UseFullStore(server));
+  quiz_->Design.SaveButton = false;
+  TQuestion* first = Add(0, "Water is wet.", {"True", "False"}, 1);
+  Add(0, "Fire is cold.", {"True", "False"}, 2);
+  const std::string drive = AwaitQuestion(first, "tf") + R"(await press("answer:1"); await press("button:submit");
+await expect("zvplayer:progress not sent full");
+await expect("zvplayer:notice The server cannot store your result. Use Save and give the file to your teacher.");
+await shot(")" + (play_ / "refused-notice.png").string() +
+                            R"(");
+{ // The notice lies over whatever page shows, where it reported its buttons.
+  const p = traces.filter((t) => t.startsWith("zvplayer:at button:noticesave ")).pop().split(" ");
+  await click(+p[2], +p[3]); }
+await expect("zvplayer:save");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
 }
 
 // In the preview the save button hands the result to the host, which keeps it as a result file; a preview's

@@ -252,6 +252,7 @@ async function runAicc(browser, origin, lms, sid) {
   try {
     await waitingFor("the course page to load", page.goto(origin + encodePath(config.aicc.page) + "?aicc_sid=" + sid +
                                                           "&aicc_url=" + encodeURIComponent(lms)));
+    print("aicc." + sid + ".title", await page.title());
     const frame = await bridgeFrame(page, "zvquiz");
     const calls = sid === "refused" || sid === "nocors"
         ? [["zvLmsStart"], ["zvLmsError"], ["zvLmsSet", "cmi.core.score.raw", "1"], ["zvLmsCommit"], ["zvLmsFinish"]]
@@ -333,9 +334,20 @@ async function runPlayer(browser, origin, lms, p) {
       await click(+at[2], +at[3]);
     }
     if (p.clicks.length) {
-      await trace("zvplayer:result ");
-      // ExitAU follows the result's last PutParam.
-      await waitingFor("ExitAU", hacpAnswered(sid, "exitau"));
+      const result = await trace("zvplayer:result ");
+      if (result.includes("result sent")) {
+        // ExitAU follows the result's last PutParam.
+        await waitingFor("ExitAU", hacpAnswered(sid, "exitau"));
+      } else {
+        // Not sent: the buttons the finish page offers once it knows.
+        print("player.finish", await (await waitingFor("the finish page's buttons", frame.waitForFunction(() => {
+          const t = window.zvTraces;
+          let k = t.length - 1;
+          while (k >= 0 && !t[k].startsWith("zvplayer:page ")) k--;
+          const buttons = t.slice(k + 1).filter((x) => x.startsWith("zvplayer:at button:")).map((x) => x.split(" ")[1]);
+          return k >= 0 && buttons.length ? buttons : null;
+        }, null, { polling: 100 }))).jsonValue());
+      }
     }
   } catch (e) {
     print("player.failure", String(e));

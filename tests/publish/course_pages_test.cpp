@@ -147,7 +147,8 @@ TEST_F(CoursePagesTest, ScormPackagesCarryTheirSchemasAndEveryFileTheyName) {
     for (const char* f : {"My Quiz #1/ruffle.js", "My Quiz #1/LICENSE_MIT", "My Quiz #1/LICENSE_APACHE"}) {
       EXPECT_EQ(listed.count(f), 1u) << f;
     }
-    EXPECT_EQ(std::count_if(listed.begin(), listed.end(), [](const std::string& f) { return f.ends_with(".wasm"); }), 2);
+    EXPECT_EQ(std::count_if(listed.begin(), listed.end(), [](const std::string& f) { return f.ends_with(".wasm"); }),
+              2);
   }
 }
 
@@ -216,10 +217,14 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
       {"Quiz #1", "Quiz #1", "Quiz #1", ""},
       {"Say \"hi\" & <b>a < b</b>", "My \"Test\"", "Say \"hi\" & a < b", ""},
       {"Caf\xC3\xA9 50%", "Caf\xC3\xA9 50% 'x'", "Caf\xC3\xA9 50%", "UTF-8"},
-      {"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xD0\x9C\xD0\xB8\xD1\x80 \xC5\x81\xC3\xB3" "d\xC5\xBA "
+      {"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xD0\x9C\xD0\xB8\xD1\x80 \xC5\x81\xC3\xB3"
+       "d\xC5\xBA "
        "\xE6\x97\xA5\xE6\x9C\xAC \xE4\xB8\xAD\xE6\x96\x87",
-       "Letters", "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xD0\x9C\xD0\xB8\xD1\x80 \xC5\x81\xC3\xB3" "d\xC5\xBA "
-       "\xE6\x97\xA5\xE6\x9C\xAC \xE4\xB8\xAD\xE6\x96\x87", "ISO-8859-1", true},
+       "Letters",
+       "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xD0\x9C\xD0\xB8\xD1\x80 \xC5\x81\xC3\xB3"
+       "d\xC5\xBA "
+       "\xE6\x97\xA5\xE6\x9C\xAC \xE4\xB8\xAD\xE6\x96\x87",
+       "ISO-8859-1", true},
   };
   std::string page_list;
   for (std::size_t i = 0; i < std::size(pages); ++i) {
@@ -235,16 +240,18 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
   quiz_->Design.EmbedFont = false;
   page_list += ",{\"name\":\"embedded\",\"page\":\"embedded/Embedded.html\"}";
   // The first page again, in a browser without the WebAssembly extensions.
-  page_list += ",{\"name\":\"noext\",\"noExtensions\":true,\"page\":" + Json("page0/" + pages[0].file_title + ".html") + "}";
+  page_list +=
+      ",{\"name\":\"noext\",\"noExtensions\":true,\"page\":" + Json("page0/" + pages[0].file_title + ".html") + "}";
   Export("s12", "Quiz", "Quiz #1", 1, 0);
   Export("s2004", "Quiz", "Caf\xC3\xA9 \"2004\"", 1, 1);
-  Export("aicc", "Quiz", "AICC #2", 0);
-  const std::string config = "{\"tools\":" + Json(TestToolsDir()) +
-                             ",\"chromium\":\"/usr/bin/chromium\",\"root\":" + Json((scratch_ / "sets").string()) +
-                             ",\"scorm\":[{\"name\":\"s12\",\"version\":\"1.2\",\"page\":\"s12/Quiz #1_scorm12/Quiz #1.html\"},"
-                             "{\"name\":\"s2004\",\"version\":\"2004\",\"page\":" +
-                             Json("s2004/Caf\xC3\xA9 \"2004\"_scorm2004/Caf\xC3\xA9 \"2004\".html") +
-                             "}],\"aicc\":{\"page\":\"aicc/AICC #2_aicc/AICC #2_main.html\"},\"pages\":[" + page_list + "]}";
+  Export("aicc", "Rivers & <b>Lakes</b> \xC3\xA9", "AICC #2", 0);
+  const std::string config =
+      "{\"tools\":" + Json(TestToolsDir()) +
+      ",\"chromium\":\"/usr/bin/chromium\",\"root\":" + Json((scratch_ / "sets").string()) +
+      ",\"scorm\":[{\"name\":\"s12\",\"version\":\"1.2\",\"page\":\"s12/Quiz #1_scorm12/Quiz #1.html\"},"
+      "{\"name\":\"s2004\",\"version\":\"2004\",\"page\":" +
+      Json("s2004/Caf\xC3\xA9 \"2004\"_scorm2004/Caf\xC3\xA9 \"2004\".html") +
+      "}],\"aicc\":{\"page\":\"aicc/AICC #2_aicc/AICC #2_main.html\"},\"pages\":[" + page_list + "]}";
   Write(scratch_ / "config.json", config);
   auto v = RunDriver(scratch_ / "config.json");
 
@@ -352,6 +359,8 @@ TEST_F(CoursePagesTest, PublishedPagesTalkToTheirSystemsInABrowser) {
     SCOPED_TRACE(c.sid);
     const std::string k = "aicc." + c.sid;
     EXPECT_EQ(v[k + ".failure"], "");
+    // The launch page's tab shows the quiz's title like every other page.
+    EXPECT_EQ(v[k + ".title"], Json("Rivers & Lakes \xC3\xA9"));
     EXPECT_EQ(v[k + ".results"],
               "[\"aicc\",\"true\"," + c.gets + ",\"true\",\"true\",\"true\",\"true\",\"true\",\"true\",\"false\"]");
     EXPECT_EQ(v[k + ".sequence"],
@@ -443,11 +452,24 @@ TEST_F(CoursePagesTest, RealPlayerReportsItsResultToAnAiccSystem) {
 TEST_F(CoursePagesTest, RealPlayerTellsTheLearnerAtTheStartThatTheSystemCannotBeReached) {
   auto v = PlayRealCourse("nocors", "");
   EXPECT_EQ(v["player.failure"], "");
-  EXPECT_NE(v["player.traces"].find("\"zvplayer:lms start failed GetParam: "), std::string::npos)
-      << v["player.traces"];
+  EXPECT_NE(v["player.traces"].find("\"zvplayer:lms start failed GetParam: "), std::string::npos) << v["player.traces"];
   EXPECT_NE(v["player.notice"].find("cannot report to your learning system"), std::string::npos) << v["player.notice"];
   EXPECT_NE(v["player.notice"].find("tell your teacher"), std::string::npos) << v["player.notice"];
   EXPECT_EQ(v["player.sequence"], "[\"getparam\",\"answered getparam\"]");
+}
+
+// The system cannot be reached from the start: at the finish the learner is told so and offered Finish and Save,
+// never a "Try Again" that cannot succeed.
+TEST_F(CoursePagesTest, RealPlayerOffersFinishAndSaveWhenTheSystemCannotBeReached) {
+  auto v = PlayRealCourse("nocors", "\"answer:1\",\"button:submit\"");
+  EXPECT_EQ(v["player.failure"], "");
+  EXPECT_NE(v["player.traces"].find("\"zvplayer:sendstate Your learning system cannot be reached"), std::string::npos)
+      << v["player.traces"];
+  const std::string buttons = v["player.finish"];
+  for (const char* offered : {"\"button:close\"", "\"button:save\""}) {
+    EXPECT_NE(buttons.find(offered), std::string::npos) << offered << " in " << buttons;
+  }
+  EXPECT_EQ(buttons.find("button:retry"), std::string::npos) << buttons;
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ class ScriptedHost : public ExportHost {
   }
   void OpenOutput(const std::string& path) override { log.push_back("open:" + path); }
   void RevealOutput(const std::string& path) override { log.push_back("reveal:" + path); }
+  void ExportFinished(const Written& w) override { finished.push_back(w); }
+  std::vector<Written> finished;
   void StoreQuizRevision() override { log.push_back("store"); }
   void SaveRevisionFiles(const fs::path& folder) override {
     log.push_back("revisions");
@@ -151,6 +153,11 @@ TEST_F(ExportQuizTest, FlashExportDeliversPageAndContentFolder) {
   EXPECT_EQ(host_.log, (std::vector<std::string>{"syntax", "store", "wait:Exporting...", "endwait",
                                                  "open:" + (out_ / "Quiz.html").string(),
                                                  "reveal:" + (out_ / "Quiz.html").string()}));
+  // The author is told what was written where: the page and its content folder.
+  ASSERT_EQ(host_.finished.size(), 1u);
+  EXPECT_EQ(host_.finished[0].folder, (out_ / "").string());
+  EXPECT_EQ(host_.finished[0].names, (std::vector<std::string>{"Quiz.html", "Quiz/"}));
+  EXPECT_EQ(host_.finished[0].select, (out_ / "Quiz.html").string());
   EXPECT_TRUE(ExportData().Root.empty() && ExportData().Content.empty());
   // Nothing of the build lands beside the author's media in the working folder.
   EXPECT_FALSE(fs::exists(quiz_->QuizFolder / "Quiz.swf"));
@@ -185,6 +192,8 @@ TEST_F(ExportQuizTest, ZippedScormPackageHoldsEveryFileItsManifestNames) {
   EXPECT_EQ(FilesBelow(out_), (std::set<std::string>{"Quiz_scorm12.zip"}));
   EXPECT_FALSE(fs::exists(Build() / "zip"));
   EXPECT_TRUE(host_.Logged("reveal:" + (out_ / "Quiz_scorm12.zip").string()));
+  ASSERT_EQ(host_.finished.size(), 1u);
+  EXPECT_EQ(host_.finished[0].names, (std::vector<std::string>{"Quiz_scorm12.zip"}));
   EXPECT_EQ(std::count_if(host_.log.begin(), host_.log.end(), [](auto& s) { return s.rfind("open:", 0) == 0; }), 0);
   const auto zip = out_ / "Quiz_scorm12.zip";
   const auto entries = ZipEntries(zip);
@@ -560,7 +569,8 @@ TEST_F(ExportQuizTest, ResultsStoreGoesOutWithTheReadKeyBesideIt) {
 
 // What PHP makes of a deployed PHP file that returns a value, as JSON.
 std::string PhpValue(const fs::path& file) {
-  const std::string command = std::string(ZV_PHP) + " -n -r 'echo json_encode(include $argv[1]);' '" + file.string() + "'";
+  const std::string command =
+      std::string(ZV_PHP) + " -n -r 'echo json_encode(include $argv[1]);' '" + file.string() + "'";
   std::string out;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[256];

@@ -54,6 +54,7 @@ class QuietExportHost : public ExportHost {
   bool ExportToWord(TQuiz&, const std::filesystem::path&) override { return false; }
   void OpenOutput(const std::string&) override {}
   void RevealOutput(const std::string&) override {}
+  void ExportFinished(const Written&) override {}
   void StoreQuizRevision() override {}
   void SaveRevisionFiles(const std::filesystem::path&) override {}
 };

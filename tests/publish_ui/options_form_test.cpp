@@ -31,8 +31,8 @@ using zv::TExportOptionsForm;
 // A control the author can reach: a hidden or disabled one fails the test instead of taking input.
 bool Reachable(QWidget* w) {
   if (w->isVisible() && w->isEnabled()) return true;
-  ADD_FAILURE() << w->metaObject()->className() << " \"" << w->objectName().toStdString()
-                << w->toolTip().toStdString() << "\" is hidden or disabled";
+  ADD_FAILURE() << w->metaObject()->className() << " \"" << w->objectName().toStdString() << w->toolTip().toStdString()
+                << "\" is hidden or disabled";
   return false;
 }
 // Keys that select all of the box's text and type `text` over it.
@@ -80,7 +80,8 @@ class OptionsFormTest : public PublishUiTest {
     q.OutputFolder = "/home/a/out/";
     q.OpenFolder = true;
     q.ViewOutput = false;
-    zv::SetQuizFtpRecord(q, {"ftp.example.org", 2121, "/www", true, "author", "pw", "proxy", 3128, zv::TFtpTls::Required});
+    zv::SetQuizFtpRecord(q,
+                         {"ftp.example.org", 2121, "/www", true, "author", "pw", "proxy", 3128, zv::TFtpTls::Required});
   }
 
   bool shown_ = false;
@@ -167,12 +168,16 @@ TEST_F(OptionsFormTest, ControlRules) {
   quiz_->StandalonePlatform = zv::TStandalonePlatform::Windows;
   quiz_->DocAudience = zv::TDocAudience::Teacher;
   quiz_->ExportOutput = zv::TExportOutput::Disk;
+  quiz_->ViewOutput = true;
   Use([](TExportOptionsForm& form) {
     EXPECT_TRUE(form.ckViewOutput->isEnabled());
+    // A zip is not opened: the box is unavailable and shows off, and the choice returns without the zip.
     Tick(form.ckFlashZip);
     EXPECT_FALSE(form.ckViewOutput->isEnabled());
+    EXPECT_FALSE(form.ckViewOutput->isChecked());
     Choose(form.cbFormat, 2);
     EXPECT_TRUE(form.ckViewOutput->isEnabled());
+    EXPECT_TRUE(form.ckViewOutput->isChecked());
     EXPECT_FALSE(form.ckHelpColumn->isVisible());
     Tick(form.rbDOCStudent);
     EXPECT_TRUE(form.ckHelpColumn->isVisible());
@@ -192,6 +197,25 @@ TEST_F(OptionsFormTest, ControlRules) {
   });
   EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 0);
   EXPECT_TRUE(shown_) << "Export Options did not show";
+}
+
+TEST_F(OptionsFormTest, ViewOutputShowsOffWhileZipIsOnAndKeepsTheChoice) {
+  quiz_->ExportFormat = zv::TExportFormat::Flash;
+  quiz_->ZipFlash = true;
+  quiz_->ViewOutput = true;
+  Use([](TExportOptionsForm& form) {
+    EXPECT_FALSE(form.ckViewOutput->isEnabled());
+    EXPECT_FALSE(form.ckViewOutput->isChecked());
+    Click(form.btOK);
+  });
+  EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 1);
+  EXPECT_TRUE(quiz_->ViewOutput);
+  Use([](TExportOptionsForm& form) {
+    Tick(form.ckFlashZip);
+    EXPECT_TRUE(form.ckViewOutput->isChecked());
+    Click(form.btCancel);
+  });
+  EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 0);
 }
 
 // "..." opens the folder picker at the location; the folder chosen there becomes the location.
@@ -294,9 +318,10 @@ TEST_F(OptionsFormTest, ButtonsDecideWhatIsKept) {
 
 TEST_F(OptionsFormTest, OkKeepsEveryStoredPlatform) {
   // Stored platform values (0 Windows, 1 Linux, 2 Macintosh) and the list entry each shows.
-  const std::pair<zv::TStandalonePlatform, QString> cases[] = {{zv::TStandalonePlatform::Windows, "Windows (.exe)"},
-                                                                {zv::TStandalonePlatform::Linux, "Linux"},
-                                                                {zv::TStandalonePlatform::Macintosh, "Macintosh (.hqx)"}};
+  const std::pair<zv::TStandalonePlatform, QString> cases[] = {
+      {zv::TStandalonePlatform::Windows, "Windows (.exe)"},
+      {zv::TStandalonePlatform::Linux, "Linux"},
+      {zv::TStandalonePlatform::Macintosh, "Macintosh (.hqx)"}};
   for (const auto& [platform, shown] : cases) {
     SetEverything();
     quiz_->ExportFormat = zv::TExportFormat::Standalone;

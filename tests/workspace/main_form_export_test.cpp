@@ -23,6 +23,7 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 #include <fstream>
 #include <functional>
@@ -264,6 +265,37 @@ TEST_F(ExportFromMainWindow, MenuExportDeliversTheQuizBehindTheWaitWindow) {
   EXPECT_FALSE(watch.seen[0].main_enabled);
   EXPECT_FALSE(WaitWindowOpen());
   EXPECT_TRUE(f.isEnabled());
+}
+
+// The end of an export shows in the main window's status line: what was written, where, and a button
+// that shows it in the file manager; the next export and closing the project clear it.
+TEST_F(ExportFromMainWindow, StatusLineSaysWhatWasWrittenWhereAndOpensTheFolder) {
+  zv_test::RecordingOpener opener(box);
+  zv::TMainForm& f = NewExportableQuiz();
+  EXPECT_FALSE(f.lbExportFinished->isVisible());
+  const std::string folder = (out / "").string();
+  struct Case {
+    bool zip;
+    std::string written;
+  };
+  for (const Case& c : {Case{false, "Untitled.html and Untitled/"}, Case{true, "Untitled.zip"}}) {
+    SCOPED_TRACE(c.written);
+    Quiz().ZipFlash = c.zip;
+    f.itExport->trigger();
+    ASSERT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text2.toStdString();
+    ASSERT_TRUE(f.lbExportFinished->isVisible());
+    EXPECT_EQ(f.lbExportFinished->toolTip().toStdString(), "Export finished: " + c.written + " written to " + folder);
+    ASSERT_TRUE(f.btExportFolder->isVisible());
+    QTest::mouseClick(f.btExportFolder, Qt::LeftButton);
+    // No file manager answers here: the folder itself is opened.
+    EXPECT_EQ(opener.Take() + "/", folder);
+  }
+  // A refused export leaves no word of the earlier one.
+  Quiz().OutputFolder = (out / "missing/").string();
+  WhenShown<zv::TExportOptionsForm>([](zv::TExportOptionsForm& options) { options.btCancel->click(); });
+  f.itExport->trigger();
+  EXPECT_FALSE(f.lbExportFinished->isVisible());
+  EXPECT_FALSE(f.btExportFolder->isVisible());
 }
 
 TEST_F(ExportFromMainWindow, PresetResultsStoreAsksForTheAuthorsServer) {

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QSysInfo>
 #include <QTest>
 #include <QTimer>
@@ -973,6 +974,43 @@ TEST_F(MainFormFixture, RecentEntryWhoseFileWentAwayShowsTheMessage) {
   ASSERT_EQ(dialogs->system_errors.size(), 1u);
   EXPECT_EQ(dialogs->system_errors[0], "Cannot open the file. The file was not found.");
   EXPECT_TRUE(f.StartPageShown());
+}
+
+// Ctrl+A adds an answer to the question the cursor is in; on a category row, where there is none to add,
+// the status line says why instead of nothing happening.
+TEST_F(MainFormFixture, CtrlAOnACategoryRowSaysWhyInTheStatusLine) {
+  zv::TMainForm& f = MakeForm();
+  f.NewProject();
+  Type("Which rivers flow into the sea?");
+  zv::TQuestion& question = *Quiz().Categories[0]->Questions[0];
+  const std::size_t answers = question.Answers.size();
+  Key(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(question.Answers.size(), answers + 1);
+  EXPECT_EQ(f.statusBar()->currentMessage(), "");
+
+  ClickText(Quiz().Categories[0]->NameEdit.get());
+  ASSERT_EQ(Quiz().CurrentEdit, Quiz().Categories[0]->NameEdit.get());
+  Key(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(question.Answers.size(), answers + 1);
+  EXPECT_EQ(f.statusBar()->currentMessage(),
+            "Ctrl+A adds an answer to the question the cursor is in; a category takes questions (Ctrl+Q).");
+}
+
+// Two recent projects of one name in different folders: each shows its folder, so the author can tell them
+// apart; the folder's whole path where the folders share their name too. A name that stands alone shows none.
+TEST_F(MainFormFixture, RecentListTellsRepeatedNamesApartByTheirFolders) {
+  zv::TMainForm& f = MakeForm();
+  const std::string my = zv::AppFolders().MyQuizzesFolder;
+  for (const char* folder : {"2025", "2026", "a/2026"}) fs::create_directories(my + folder);
+  for (const char* name : {"2025/gamma", "2026/gamma", "a/2026/gamma", "delta"}) NewSavedQuiz(name);
+  f.CloseProject();
+  QStringList shown;
+  for (const QToolButton* b : f.IntroFrame()->RecentButtons) shown << b->text();
+  const QString my_q = QString::fromStdString(fs::path(my).lexically_normal().string());
+  EXPECT_EQ(shown, (QStringList{"delta", "gamma (" + my_q + "a/2026)", "gamma (" + my_q + "2026)", "gamma (2025)"}));
+  QStringList menu;
+  for (const QAction* a : f.OpenRecentMenu->actions()) menu << a->text();
+  EXPECT_EQ(menu, shown);
 }
 
 // A second copy of the program started while this one runs reads the recent list from the settings

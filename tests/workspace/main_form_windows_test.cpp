@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -27,8 +28,10 @@
 #include "reports/report_views.h"
 #include "reports/ui/reports_frame.h"
 #include "user_input.h"
+#include "widgets/new_tab_set.h"
 #include "workspace/design_frame.h"
 #include "workspace/hyperlink_form.h"
+#include "workspace/manifest_form.h"
 #include "workspace/media_panel.h"
 #include "workspace/property_panels.h"
 #include "workspace/quiz_properties_form.h"
@@ -65,6 +68,34 @@ bool Answer(const std::function<void()>& open, const std::function<void(Form&)>&
   });
   open();
   return seen;
+}
+
+// The manifest dialog behind Properties > Reporting writes the quiz when its own OK is pressed; Cancel on
+// Properties takes that back with the rest, OK on Properties keeps it.
+TEST_F(MainFormFixture, CancelOnPropertiesUndoesTheManifestsChanges) {
+  zv::TMainForm& f = MakeForm();
+  f.NewProject();
+  ASSERT_EQ(Quiz().ScoVersion, zv::TScoVersion::Scorm12);
+  Quiz().SetModified(false);
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    bool manifest_shown = false;
+    ASSERT_TRUE(Answer<zv::TPropertiesForm>([&] { f.itProperties->trigger(); },
+                                            [&](zv::TPropertiesForm& form) {
+                                              QTest::mouseClick(form.TabSet, Qt::LeftButton, {},
+                                                                form.TabSet->TabRect(4).center());  // "Reporting"
+                                              zv_test::ClickMark(form.rbLMS);
+                                              zv_test::ClickMark(form.rbSCORM);
+                                              manifest_shown = Answer<zv::TManifestForm>(
+                                                  [&] { zv_test::Click(form.btManifest); },
+                                                  [](zv::TManifestForm& m) { zv_test::ClickMark(m.rbSCO2004); }, true);
+                                            },
+                                            ok));
+    ASSERT_TRUE(manifest_shown);
+    EXPECT_EQ(Quiz().ScoVersion, ok ? zv::TScoVersion::Scorm2004 : zv::TScoVersion::Scorm12);
+    EXPECT_EQ(Quiz().ReportingEnabled, ok);
+    EXPECT_EQ(Quiz().Modified, ok);
+  }
 }
 
 TEST_F(MainFormFixture, PropertiesOpensOnF7AndWritesBackOnlyOnOk) {

@@ -9,16 +9,20 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
 #include "platform/quiz_id.h"
+#include "platform/strings.h"
 #include "qt_test_app.h"
-#include "workspace/about_form.h"
-#include "workspace/compatibility_form.h"
 #include "widgets/wait_form.h"
 #include "widgets/worker_form.h"
+#include "workspace/about_form.h"
+#include "workspace/compatibility_form.h"
+#include "workspace/main_form_dialogs.h"
 
 namespace {
 
@@ -42,7 +46,8 @@ struct MsgCase {
 
 TEST(MsgForm, ButtonsCaptionsAndResults) {
   const MsgCase cases[] = {
-      {0, "ok", 1}, {1, "ok", 1}, {0, "close", 0}, {2, "ok", 1}, {2, "cancel", 0}, {2, "close", 0},
+      {0, "ok", 1},    {1, "ok", 1}, {0, "close", 0}, {2, "ok", 1},     {2, "cancel", 0},
+      {2, "close", 0}, {3, "ok", 1}, {3, "no", 2},    {3, "cancel", 0}, {3, "close", 0},
   };
   for (const MsgCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " " << c.press);
@@ -56,6 +61,10 @@ TEST(MsgForm, ButtonsCaptionsAndResults) {
         EXPECT_EQ(form->btOK->text(), QStringLiteral("Yes"));
         EXPECT_EQ(form->btCancel->text(), QStringLiteral("No"));
         EXPECT_TRUE(form->btCancel->isVisible());
+      } else if (c.kind == 3) {
+        EXPECT_EQ(form->btOK->text(), QStringLiteral("Yes"));
+        EXPECT_EQ(form->btNo->text(), QStringLiteral("No"));
+        EXPECT_EQ(form->btCancel->text(), QStringLiteral("Cancel"));
       } else {
         // One "OK", standing where "No" would be: at the right-hand end of the row.
         EXPECT_EQ(form->btOK->text(), QStringLiteral("OK"));
@@ -65,6 +74,7 @@ TEST(MsgForm, ButtonsCaptionsAndResults) {
       checked = true;
       if (std::string(c.press) == "ok") form->btOK->click();
       if (std::string(c.press) == "cancel") form->btCancel->click();
+      if (std::string(c.press) == "no") form->btNo->click();
       if (std::string(c.press) == "close") form->close();
     });
     EXPECT_EQ(zv::TMsgForm::ShowMsg(c.kind, "Cannot preview quiz.", "detail"), c.result);
@@ -84,8 +94,8 @@ TEST(MsgForm, DetailFollowsTheTextWithoutAGap) {
         QLabel* info2 = form->lbInfo2;
         const int text_end = info1->y() + info1->heightForWidth(info1->width());
         const int detail_height = info2->heightForWidth(info2->width());
-        const int detail_top = (info2->alignment() & Qt::AlignBottom) ? info2->y() + info2->height() - detail_height
-                                                                       : info2->y();
+        const int detail_top =
+            (info2->alignment() & Qt::AlignBottom) ? info2->y() + info2->height() - detail_height : info2->y();
         EXPECT_LE(detail_top - text_end, info1->fontMetrics().height());
         EXPECT_GE(info1->height(), info1->heightForWidth(info1->width()));
         EXPECT_GE(info2->height(), detail_height);
@@ -94,6 +104,67 @@ TEST(MsgForm, DetailFollowsTheTextWithoutAGap) {
       });
       EXPECT_EQ(zv::TMsgForm::ShowMsg(0, text, detail), 1);
     }
+  }
+}
+
+// Every message box the program raises, measured as the author sees it: the texts are whole, and below
+// the last of them (or the picture) there is only the margin before the buttons' rule, never an
+// empty band; a question with Cancel offers its three answers.
+TEST(MsgForm, EveryBoxIsAsTallAsItsTexts) {
+  zv::MainFormDialogs dialogs;
+  const std::string package = "/home/author/My Quizzes/Capitals_scorm2004";
+  struct Box {
+    const char* name;
+    std::function<void()> raise;
+    QStringList buttons;
+  };
+  const auto msg = [](int kind, const QString& a, const QString& b) {
+    return [=] { zv::TMsgForm::ShowMsg(kind, a, b); };
+  };
+  const Box boxes[] = {
+      {"lock refusal",
+       msg(zv::TMsgForm::kError, "The quiz has already been opened by another instance of Zentrova.",
+           "It is open for ann on the computer lab-12 (process 4242)."),
+       {"OK"}},
+      {"package question",
+       msg(zv::TMsgForm::kQuestion, QString::fromStdString(zv::TextF(zv::Msg::ReplacePackage, {package})), ""),
+       {"Yes", "No"}},
+      {"one-line notice", msg(zv::TMsgForm::kNotice, "Cannot preview quiz.", ""), {"OK"}},
+      {"replace question", [&] { dialogs.ConfirmOverwrite(nullptr, "/home/author/gamma.pzv"); }, {"Yes", "No"}},
+      {"save changes", [&] { dialogs.AskSaveChanges(nullptr, "gamma"); }, {"Yes", "No", "Cancel"}},
+      {"system error", [&] { dialogs.ShowSystemError(nullptr, "The file could not be read."); }, {"OK"}},
+  };
+  for (const Box& box : boxes) {
+    SCOPED_TRACE(box.name);
+    bool measured = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      auto* form = qobject_cast<zv::TMsgForm*>(modal);
+      if (!form) {
+        ADD_FAILURE() << "not the program's message box: " << (modal ? modal->metaObject()->className() : "none");
+        if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
+        return;
+      }
+      measured = true;
+      QStringList shown;
+      for (QPushButton* b : {form->btOK, form->btNo, form->btCancel}) {
+        if (b->isVisible()) shown << b->text();
+      }
+      EXPECT_EQ(shown, box.buttons);
+      int bottom = form->Image32->geometry().bottom();
+      for (QLabel* label : {form->lbInfo1, form->lbInfo2}) {
+        if (!label->isVisible()) continue;
+        const int needed = label->heightForWidth(label->width());
+        EXPECT_GE(label->height(), needed) << label->text().toStdString();
+        bottom = std::max(bottom, label->y() + needed);
+      }
+      const int rule = form->btOK->parentWidget()->y();
+      EXPECT_LE(rule - bottom, 24) << "empty band under the texts in a box " << form->width() << "x" << form->height();
+      EXPECT_GE(form->width(), 377);
+      form->reject();
+    });
+    box.raise();
+    EXPECT_TRUE(measured);
   }
 }
 

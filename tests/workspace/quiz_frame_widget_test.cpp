@@ -107,6 +107,42 @@ TEST_F(OutlineWidget, PaintsTheRowBandsWhereTheLayoutPutsThem) {
   EXPECT_EQ(image.pixelColor(112, q1 - 3), zv::ToQColor(0xFFFFFF));
 }
 
+// The labels of a match question's rows ("Choice 1", "Match 1") stand whole in their cells: their white
+// letters stop short of the cell's right edge, where the next cell would cut them off.
+TEST_F(OutlineWidget, MatchLabelsStandWholeInTheirCells) {
+  zv::TQuestion& q = *quiz->Categories[0]->AddQuestion();
+  q.SetType(zv::kMatch);
+  q.QuestionEdit->SetText("Match the rivers");
+  for (const char* t : {"Seine", "Rhine"}) {
+    auto* pair = static_cast<zv::TAnswerPair*>(q.AddAnswer());
+    pair->SetChoiceText(t);
+    pair->SetMatchText("a river");
+  }
+  quiz->UpdateLayout();
+  const QImage image = Grab();
+  ASSERT_FALSE(q.Answers.empty());
+  for (const auto& answer : q.Answers) {
+    auto* pair = dynamic_cast<zv::TAnswerPair*>(answer.get());
+    ASSERT_NE(pair, nullptr);
+    const int top = pair->RowTop() - quiz->GetScrollPos();
+    const int choice_right = pair->ChoiceEdit->Left() + pair->ChoiceEdit->WrapWidth;
+    struct Cell {
+      const char* name;
+      int left, right;
+    };
+    for (const Cell& cell : {Cell{"Choice", 23, 108}, Cell{"Match", choice_right + 23, choice_right + 85}}) {
+      int last_letter = -1;
+      for (int y = top + 1; y < top + zv::LineHeight - 2; ++y) {
+        for (int x = cell.left; x < cell.right; ++x) {
+          if (image.pixelColor(x, y).lightness() >= 220) last_letter = std::max(last_letter, x);
+        }
+      }
+      EXPECT_GT(last_letter, cell.left) << cell.name << " label not drawn";
+      EXPECT_LT(last_letter, cell.right - 2) << cell.name << " label cut at its cell's edge";
+    }
+  }
+}
+
 TEST_F(OutlineWidget, TypesIntoTheFocusedText) {
   zv::TQEdit* e = Q(0).Answers[0]->Edits()[0];
   quiz->SetCurrentEdit(e);

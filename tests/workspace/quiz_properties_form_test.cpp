@@ -1,6 +1,6 @@
 // The quiz properties dialog over a real quiz: every setting survives a round trip through the
-// controls, settings reach the quiz only on OK, what acts at once (grades, picture, sounds) stays
-// after Cancel and marks the quiz modified, and the rules between the controls.
+// controls, settings reach the quiz only on OK, what acts at once (grades, picture, sounds) is kept
+// by OK and undone by Cancel, and the rules between the controls.
 #include "workspace/quiz_properties_form.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +32,9 @@
 #include "qt_test_app.h"
 #include "tests/document/recording_host.h"
 #include "user_input.h"
-#include "workspace/grade_form.h"
 #include "widgets/new_notebook.h"
 #include "widgets/new_tab_set.h"
+#include "workspace/grade_form.h"
 
 namespace {
 
@@ -329,12 +329,15 @@ TEST_F(QuizProperties, ControlRules) {
   EXPECT_EQ(TPropertiesForm::RememberedTab, 1);
 }
 
-TEST_F(QuizProperties, GradeChangesStayAfterCancelAndMarkTheQuizModified) {
+// Grades, the introduction picture and the clips change at once while the dialog is open; OK keeps them
+// and marks the quiz modified, Cancel leaves the quiz, its files and its modified mark as they were.
+TEST_F(QuizProperties, GradeChangesReachTheQuizOnlyOnOk) {
   ASSERT_EQ(quiz->Grades.Count(), 4);  // 0-24, 25-49, 50-74, 75-100
   // A quiz that shows its result as a grade level, so the Results tab shows the grades.
   quiz->ResultType = zv::TResultType::GradeLevel;
   quiz->ShowResult = true;
-  RunDialog(*quiz, false, [](TPropertiesForm& f) {
+  quiz->Grades.Selected = 2;
+  const auto edit = [](TPropertiesForm& f) {
     QTest::mouseClick(f.TabSet, Qt::LeftButton, {}, f.TabSet->TabRect(3).center());  // "Results"
     zv_test::ClickRow(f.ListView, 0);
     f.rchGradeFeedback->setPlainText("Read chapter one again");
@@ -353,13 +356,31 @@ TEST_F(QuizProperties, GradeChangesStayAfterCancelAndMarkTheQuizModified) {
     zv_test::Click(f.btGradeRemove);
     EXPECT_EQ(f.ListView->topLevelItemCount(), 4);
     EXPECT_EQ(f.ListView->currentItem(), f.ListView->topLevelItem(0));
-  });
+  };
+  const auto first = quiz->Grades.GetItem(0)->GetAudioFileName(quiz->QuizFolder);
+  zv::WriteFileAtomic(first, "ID3 first grade");
+  std::vector<std::string> messages;
+  for (int i = 0; i < 4; ++i) messages.push_back(quiz->Grades.GetItem(i)->Message);
+
+  RunDialog(*quiz, false, edit);
+  EXPECT_FALSE(quiz->Modified);
+  ASSERT_EQ(quiz->Grades.Count(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(quiz->Grades.GetItem(i)->From, i * 25);
+    EXPECT_EQ(quiz->Grades.GetItem(i)->Message, messages[i]) << i;
+  }
+  EXPECT_EQ(quiz->Grades.Selected, 2);
+  // The removed grade's clip is back.
+  EXPECT_EQ(zv::ReadFileBytes(first), "ID3 first grade");
+
+  RunDialog(*quiz, true, edit);
   EXPECT_TRUE(quiz->Modified);
   ASSERT_EQ(quiz->Grades.Count(), 4);
   EXPECT_EQ(quiz->Grades.Selected, 0);
   EXPECT_EQ(quiz->Grades.GetItem(0)->From, 0);
   EXPECT_EQ(quiz->Grades.GetItem(3)->Status, "Top");
   EXPECT_EQ(quiz->Grades.GetItem(3)->From, 95);
+  EXPECT_FALSE(std::filesystem::exists(first));
 
   // Down to one grade, which cannot be removed.
   while (quiz->Grades.Count() > 1) quiz->Grades.DeleteGrade(0);
@@ -372,16 +393,23 @@ TEST_F(QuizProperties, GradeChangesStayAfterCancelAndMarkTheQuizModified) {
   });
 }
 
-TEST_F(QuizProperties, PictureAndSoundChangesStayAfterCancelAndMarkTheQuizModified) {
+TEST_F(QuizProperties, PictureAndSoundChangesReachTheQuizOnlyOnOk) {
   // A 30 x 20 PNG picture the author picks.
   const auto png = quiz->QuizFolder.parent_path() / "picked.png";
   QImage picked(30, 20, QImage::Format_RGB32);
   picked.fill(Qt::red);
   ASSERT_TRUE(picked.save(QString::fromStdString(png.string()), "PNG"));
-  RunDialog(*quiz, false, [&](TPropertiesForm& f) {
-    f.LoadIntroPicture(QString::fromStdString(png.string()));
+  const auto pick = [&](TPropertiesForm& f) {
+    f.ChooseFile = [&](const QString&) { return QString::fromStdString(png.string()); };
+    QTest::mouseClick(f.TabSet, Qt::LeftButton, {}, f.TabSet->TabRect(2).center());  // "Introduction"
+    if (!f.ckIntroduction->isChecked()) zv_test::ClickMark(f.ckIntroduction);
+    zv_test::Click(f.btIntroductionLoad);
     EXPECT_TRUE(Shown(f.btIntroductionRemove));
-  });
+  };
+  RunDialog(*quiz, false, pick);
+  EXPECT_FALSE(quiz->HasIntroImage());
+  EXPECT_FALSE(quiz->Modified);
+  RunDialog(*quiz, true, pick);
   EXPECT_TRUE(quiz->HasIntroImage());
   QImage stored(QString::fromStdString(quiz->GetIntroImageFileName().string()));
   EXPECT_EQ(stored.size(), QSize(30, 20));
@@ -399,19 +427,28 @@ TEST_F(QuizProperties, PictureAndSoundChangesStayAfterCancelAndMarkTheQuizModifi
   });
 
   // A clip recorded in a sound panel is a file of the working folder that appeared meanwhile.
-  quiz->SetModified(false);
-  RunDialog(*quiz, false, [&](TPropertiesForm&) { zv::WriteFileAtomic(quiz->GetPassAudioFileName(), "ID3"); });
-  EXPECT_TRUE(quiz->Modified);
+  for (const bool ok : {false, true}) {
+    quiz->SetModified(false);
+    RunDialog(*quiz, ok, [&](TPropertiesForm&) { zv::WriteFileAtomic(quiz->GetPassAudioFileName(), "ID3"); });
+    EXPECT_EQ(quiz->Modified, ok);
+    EXPECT_EQ(std::filesystem::exists(quiz->GetPassAudioFileName()), ok);
+  }
 
-  quiz->SetModified(false);
-  RunDialog(*quiz, false, [](TPropertiesForm& f) {
+  const auto remove = [](TPropertiesForm& f) {
     f.Ask = [](const QString& text) {
       EXPECT_EQ(text, "Do you want to remove 'media' ?");
       return true;
     };
     QTest::mouseClick(f.TabSet, Qt::LeftButton, {}, f.TabSet->TabRect(2).center());  // "Introduction"
+    if (!f.ckIntroduction->isChecked()) zv_test::ClickMark(f.ckIntroduction);
     zv_test::Click(f.btIntroductionRemove);
-  });
+  };
+  quiz->SetModified(false);
+  RunDialog(*quiz, false, remove);
+  EXPECT_TRUE(quiz->HasIntroImage());
+  EXPECT_EQ(QImage(QString::fromStdString(quiz->GetIntroImageFileName().string())).size(), QSize(30, 20));
+  EXPECT_FALSE(quiz->Modified);
+  RunDialog(*quiz, true, remove);
   EXPECT_FALSE(quiz->HasIntroImage());
   EXPECT_TRUE(quiz->Modified);
 
@@ -423,7 +460,7 @@ TEST_F(QuizProperties, PictureAndSoundChangesStayAfterCancelAndMarkTheQuizModifi
 
 TEST_F(QuizProperties, OpensOnTheFirstGradeWhicheverWasSelectedBefore) {
   ASSERT_GE(quiz->Grades.Count(), 3);
-  RunDialog(*quiz, false, [](TPropertiesForm& f) {
+  RunDialog(*quiz, true, [](TPropertiesForm& f) {
     f.SelectTab(3);
     f.rbGradeLevel->click();
     QTreeWidgetItem* third = f.ListView->topLevelItem(2);
@@ -433,7 +470,8 @@ TEST_F(QuizProperties, OpensOnTheFirstGradeWhicheverWasSelectedBefore) {
   EXPECT_EQ(quiz->Grades.Selected, 2);
   RunDialog(*quiz, false,
             [](TPropertiesForm& f) { EXPECT_EQ(f.ListView->currentItem(), f.ListView->topLevelItem(0)); });
-  EXPECT_EQ(quiz->Grades.Selected, 0);
+  // Cancel gives the quiz back its own selection.
+  EXPECT_EQ(quiz->Grades.Selected, 2);
 }
 
 TEST(GradeForm, OkOnlyForAWholeRangeWithinZeroToHundredAndAStatus) {

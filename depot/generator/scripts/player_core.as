@@ -536,10 +536,18 @@ var zvWheelTexts = [];
 
 // Cut to whole lines, at least `least` of them, so that no line shows half.
 function zvCutText(t, h, least) {
-  var line = t.textHeight / Math.max(1, t.bottomScroll - t.scroll + 1);
+  var count = t.bottomScroll - t.scroll + 1;
+  var line = t.textHeight / Math.max(1, count);
   var lines = Math.max(least == undefined ? 1 : least, Math.floor((h - 4) / Math.max(1, line)));
   t.autoSize = "none";
   t._height = Math.min(t._height, lines * line + 4);
+  // The average above is not the field's own line pitch, and the field counts a line it shows in part as
+  // shown: the height comes down until the line after the last whole one no longer shows at all.
+  var shown = count - t.maxscroll + 1;
+  for (var i = 0; i < 40 && t._height > line; i++) {
+    t._height = t._height - 1;
+    if (count - t.maxscroll + 1 < shown) break;
+  }
   zvWheelTexts.push(t);
 }
 
@@ -588,6 +596,21 @@ zvWheel.onMouseWheel = function(delta) {
   }
 };
 Mouse.addListener(zvWheel);
+
+// The arrow keys scroll the page's cut text a line at a time, Page Up and Page Down by what it shows less one
+// line, as the wheel and the arrow buttons do.
+var zvScrollKeys = {};
+zvScrollKeys.onKeyDown = function() {
+  if (zvWheelTexts.length == 0) return;
+  var t = zvWheelTexts[0];
+  var code = Key.getCode();
+  var page = Math.max(1, t.bottomScroll - t.scroll);
+  if (code == Key.UP) zvScrollBy(t, -1);
+  else if (code == Key.DOWN) zvScrollBy(t, 1);
+  else if (code == Key.PGUP) zvScrollBy(t, -page);
+  else if (code == Key.PGDN) zvScrollBy(t, page);
+};
+Key.addListener(zvScrollKeys);
 
 // A one-line input field.
 function zvInput(parent, name, x, y, w, style, password) {

@@ -1003,7 +1003,9 @@ function zvSendFinal() {
   zvSendResult(zvFinalResult, function(ok, why) {
     // The results store refused the result for good (full, too many new attempts, not this quiz's): no
     // retry can help, so the learner is told and offered the result as a file.
-    var refused = zvReportMethod() == 4 && (why == "full" || why == "toomany" || why == "refused");
+    // A course whose learning system could not be reached at the start is in the same place.
+    var method = zvReportMethod();
+    var refused = method == 4 && zvRefusedForGood(why) || (method == 0 || method == 1) && zvLmsUnreachable;
     zvSendState = ok ? "sent" : refused ? "refused" : "failed";
     trace("zvplayer:result " + (ok ? "sent" : "not sent " + why));
     if (zvPage == "finish") zvShowFinish();
@@ -1073,6 +1075,9 @@ function zvShowFinish() {
                 zvFlag(zvReporting(), "allowcontinue", false);
   if (zvSendState == "sending" || zvSendState == "failed" || zvSendState == "refused") {
     var text = zvSendState == "sending" ? zvCaption("results", "sending", "Sending the result...") :
+               zvSendState == "refused" && zvLmsUnreachable ? zvCaption("results", "lmsunreachable",
+                   "Your learning system cannot be reached, so your result is not recorded. Use Save and give the file " +
+                   "to your teacher.") :
                zvSendState == "refused" ? zvCaption("results", "refused",
                    "The server cannot store your result. Use Save and give the file to your teacher.") :
                zvCaption("results", "notsent", "Your result could not be sent.");
@@ -1108,13 +1113,14 @@ function zvFinishButtons(bar, r) {
 function zvSaveResult() {
   trace("zvplayer:save");
   if (zvPreview()) {
-    fscommand("save", zvFinalXml);
+    fscommand("save", zvFinalXml != "" ? zvFinalXml : zvResultXml(zvResult(), "In Progress"));
     return;
   }
   var d = zvDesign;
   var url = d.finish.savepreset || d.finish.saveurl == "" ? "savetodisk.php" : d.finish.saveurl;
   var send = new LoadVars();
-  send.result = zvFinalXml;
+  // Before the finish, the answers so far.
+  send.result = zvFinalXml != "" ? zvFinalXml : zvResultXml(zvResult(), "In Progress");
   send.session = zvSession;
   send.send(url, "_blank", "POST");
 }

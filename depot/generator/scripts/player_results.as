@@ -11,6 +11,8 @@ var zvTakenCount = 0;    // questions taken so far, for their order in the resul
 var zvLms = "";          // "scorm12", "scorm2004", "aicc" once the course's run-time has started
 var zvStoreBusy = false; // one request to the store at a time, so a late update never follows the final one
 var zvStoreNext = null;
+var zvLmsUnreachable = false; // the course's learning system could not be reached at the start
+var zvProgressRefused = false; // the store refused this attempt for good; the learner has been told
 
 // ---- the result document
 
@@ -149,6 +151,8 @@ function zvBeginAttempt() {
   zvEndTime = 0;
   zvFinalXml = "";
   zvTakenCount = 0;
+  zvLmsUnreachable = false;
+  zvProgressRefused = false;
   trace("zvplayer:session " + zvSession);
   var method = zvReportMethod();
   if (method != 0 && method != 1 || zvPreview()) return;
@@ -156,6 +160,8 @@ function zvBeginAttempt() {
   if (kind != "scorm12" && kind != "scorm2004" && kind != "aicc") return;
   if (zvCall("zvLmsStart") != "true") {
     trace("zvplayer:lms start failed " + zvCall("zvLmsError"));
+    // A course whose system cannot be reached: no later try can report to it.
+    zvLmsUnreachable = true;
     return;
   }
   zvLms = kind;
@@ -173,11 +179,39 @@ function zvReportProgress() {
   if (method == 4) {
     zvStore(zvResultXml(zvResult(), "In Progress"), function(ok, why) {
       trace("zvplayer:progress " + (ok ? "sent" : "not sent " + why));
+      // Refused for good: the learner learns it now, not only at the finish, and can keep the answers so far.
+      if (!ok && zvRefusedForGood(why) && !zvProgressRefused) {
+        zvProgressRefused = true;
+        zvShowRefusalNotice();
+      }
     });
   } else if (zvLms != "") {
     zvCall("zvLmsSet", "cmi.suspend_data", zvSuspendData());
     zvCall("zvLmsCommit");
   }
+}
+
+// The store's answers that no retry can change: full, too many new attempts, not this quiz's.
+function zvRefusedForGood(why) { return why == "full" || why == "toomany" || why == "refused"; }
+
+// Over whatever page shows: the store will not keep this learner's result, with Save for the answers so far.
+function zvShowRefusalNotice() {
+  var d = zvDesign;
+  var mc = _root.createEmptyMovieClip("zvnotice", 300);
+  var text = zvCaption("results", "refused", "The server cannot store your result. Use Save and give the file to your teacher.");
+  var w = zvW - 80;
+  // Dark on the notice's own light ground, whatever the design's colours.
+  var l = zvLabel(mc, "text", 52, 22, w - 24, {size: 14, color: 0x1F2937, bold: false, italic: false}, zvEscape(text));
+  var save = zvButton(mc, "noticesave", zvCaption("buttons", "save", "Save"), 52, 30 + l._height, d.navbutton,
+                      function() { zvSaveResult(); });
+  var ok = zvButton(mc, "noticeok", "OK", 62 + save.width, 30 + l._height, d.navbutton,
+                    function() { mc.removeMovieClip(); });
+  mc.beginFill(0xFFFBEB, 100);
+  mc.lineStyle(2, 0xB45309, 100);
+  zvShape(mc, 40, 12, w, l._height + 42 + save.height, 6);
+  mc.endFill();
+  trace("zvplayer:notice " + text);
+  zvFlushReports();
 }
 
 // What the course keeps between sessions: the session id and the verdict of each question taken.

@@ -23,6 +23,7 @@
 //   scaled(ms)                   ms under the machine's time scale
 //   click(x, y)                  a mouse click at stage pixels x, y (through real input events)
 //   type(text)                   typing the text into what has the keyboard focus
+//   key(name)                    a key pressed and released: "Up", "Down", "PageUp", "PageDown", "Home", "End"
 //   shot(file)                   a PNG of the view now
 //   drag(x1, y1, x2, y2)         press, move and release the mouse
 //   wheel(x, y, notches)         the mouse wheel turned at x, y (positive: away from the user, scrolling up)
@@ -58,6 +59,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "test_time.h"
 
@@ -221,6 +223,10 @@ class Page : public QWebEnginePage {
       Type(rest);
       return;
     }
+    if (kind == "key") {
+      Key(rest);
+      return;
+    }
     if (kind == "exit") {
       Finish(rest);
       return;
@@ -302,6 +308,19 @@ class Page : public QWebEnginePage {
     }
   }
 
+  void Key(const QString& name) {
+    static const std::map<QString, int> kKeys = {{"Up", Qt::Key_Up},         {"Down", Qt::Key_Down},
+                                                 {"PageUp", Qt::Key_PageUp}, {"PageDown", Qt::Key_PageDown},
+                                                 {"Home", Qt::Key_Home},     {"End", Qt::Key_End}};
+    const auto found = kKeys.find(name);
+    if (found == kKeys.end()) return;
+    QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
+    QKeyEvent press(QEvent::KeyPress, found->second, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, found->second, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+  }
+
   QWidget* view_ = nullptr;
   QString shot_;
   QTimer limit_;
@@ -371,6 +390,7 @@ function type(text) {
   post("type", text);
   return done;
 }
+function key(name) { const done = inputArrived("keyup", 1, "the key " + name); post("key", name); return done; }
 function shot(file) { post("shot", file); return new Promise(r => requestAnimationFrame(() => r())); }
 function drag(x1, y1, x2, y2) {
   const done = inputArrived("pointerup", 1, "the end of the drag");
