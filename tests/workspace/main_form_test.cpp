@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -53,6 +54,7 @@
 #include "workspace/property_panels.h"
 #include "workspace/qt_platform_bridge.h"
 #include "workspace/quiz_properties_form.h"
+#include "widgets/msg_form.h"
 #include "workspace/syntax_list.h"
 
 namespace {
@@ -778,6 +780,9 @@ class OnScreenAnswers : public QObject {
           if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole) zv_test::Click(b);
         }
       });
+    } else if (auto* box = qobject_cast<zv::TMsgForm*>(watched)) {
+      questions << box->lbInfo1->text() + "\n" + box->lbInfo2->text();
+      QTimer::singleShot(0, box, [box] { zv_test::Click(box->btOK); });
     } else if (auto* box = qobject_cast<QMessageBox*>(watched)) {
       questions << box->text();
       QTimer::singleShot(0, box, [box] { zv_test::Click(box->button(QMessageBox::Yes)); });

@@ -391,7 +391,10 @@ function type(text) {
   return done;
 }
 function key(name) { const done = inputArrived("keyup", 1, "the key " + name); post("key", name); return done; }
-function shot(file) { post("shot", file); return new Promise(r => requestAnimationFrame(() => r())); }
+// The picture is taken once the page has shown two more frames, so what the movie drew in its last tick (the one
+// that traced what the drive script waited for) is on the screen.
+function afterFrames(n) { return new Promise(r => { const next = () => (n-- > 0 ? requestAnimationFrame(next) : r()); next(); }); }
+async function shot(file) { await afterFrames(2); post("shot", file); await afterFrames(1); }
 function drag(x1, y1, x2, y2) {
   const done = inputArrived("pointerup", 1, "the end of the drag");
   post("drag", x1 + " " + y1 + " " + x2 + " " + y2);
