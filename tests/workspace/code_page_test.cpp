@@ -8,8 +8,10 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -22,6 +24,7 @@
 
 #include "document/answers.h"
 #include "document/category.h"
+#include "document/grades.h"
 #include "document/question.h"
 #include "main_form_fixture.h"
 #include "platform/data_tree.h"
@@ -35,8 +38,14 @@
 #include "tests/publish/publish_fixture.h"
 #include "widgets/msg_form.h"
 #include "widgets/tool_btn.h"
+#include "workspace/code_page_field.h"
+#include "workspace/design_frame.h"
+#include "workspace/grade_form.h"
 #include "workspace/import_form.h"
 #include "workspace/property_panels.h"
+#include "workspace/quiz_properties_form.h"
+#include "workspace/text_page.h"
+#include "workspace/user_accounts_form.h"
 
 namespace {
 
@@ -346,6 +355,83 @@ TEST_F(CodePageWindow, ImportOfLettersOutsideTheCodePageNamesThemAndTheAuthorCho
     ASSERT_EQ(Quiz().Categories.size(), agree ? 2u : 1u);
   }
   EXPECT_EQ(Quiz().Categories[1]->Questions[0]->GetQuestionText(), "???????");
+}
+
+// The 8-bit fields typed in line edits and text boxes (the hyperlink address, the info e-mail and web address, the
+// quiz's domain, login captions, password and grade texts, user accounts) take no letter the code page cannot hold:
+// "ac", the caret moved back, then "Ωψ" from one key and "b" leave "abc" in the field and in what it stores, and a
+// note by the field names the letters and the code page. Before, the letters stayed in the field and were stored
+// as "?".
+TEST_F(CodePageWindow, EightBitFieldsRefuseLettersOutsideTheCodePageInWords) {
+  zv::TMainForm& f = MakeFormUnder(1252);
+  f.NewProject();
+  Type(QStringLiteral("Link here"));
+  MakeLink(1, 5);
+  zv::TPropertiesForm properties(Quiz(), &f);
+  properties.show();
+  zv::TGradeForm grade(&f);
+  grade.show();
+  const fs::path accounts_file = fs::path(box.str()) / "ua.txt";
+  zv::TUserAccountsForm accounts(accounts_file, &f);
+  accounts.show();
+  QTableWidget* grid = accounts.StringGrid;
+  grid->setCurrentCell(0, 0);
+  zv::TDesignFrame& design = *f.DesignFrame();
+  const auto link_url = [&] { return zv::AnsiToUtf8(Quiz().CurrentEdit->GetHyperlinkAtCaret()->Url); };
+  const auto grade_message = [&] {
+    const zv::TGrade* g = Quiz().Grades.GetItem(Quiz().Grades.Selected);
+    return g ? zv::AnsiToUtf8(g->Message) : std::string("(no grade selected)");
+  };
+
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> open;       // the editor, ready for keys
+    std::function<std::string()> stored;  // what the field keeps once typed, when it stores as it is typed
+  } const cases[] = {
+      {"hyperlink address", [&] { return f.TextPage()->edURL; }, link_url},
+      {"info e-mail", [&] { return design.edInfoEmail; }, {}},
+      {"info web site", [&] { return design.edInfoWebSite; }, {}},
+      {"domain lock", [&] { return properties.edDomain; }, {}},
+      {"user id caption", [&] { return properties.edUserIDCaption; }, {}},
+      {"password", [&] { return properties.edPasswordValue; }, {}},
+      {"custom field caption", [&] { return properties.edCustomFieldCaption; }, {}},
+      {"grade feedback", [&] { return properties.rchGradeFeedback; }, grade_message},
+      {"grade status", [&] { return grade.edStatus; }, {}},
+      {"user account cell",
+       [&] {
+         QTest::keyClick(grid, Qt::Key_F2);
+         return grid->findChild<QLineEdit*>();
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget* editor = c.open();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    TypeInto(editor, QStringLiteral("ac"));
+    QTest::keyClick(editor, Qt::Key_Left);
+    QKeyEvent greek(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral(u"Ωψ"));
+    QApplication::sendEvent(editor, &greek);
+    const QLabel* notice = zv::CodePageFieldNotice(editor->window());
+    ASSERT_NE(notice, nullptr) << "no note by the field";
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().contains(QStringLiteral(u"\"Ωψ\""))) << notice->text().toStdString();
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("windows-1252"))) << notice->text().toStdString();
+    TypeInto(editor, QStringLiteral("b"));
+    const auto* line = qobject_cast<QLineEdit*>(editor);
+    const auto* text_box = qobject_cast<QPlainTextEdit*>(editor);
+    EXPECT_EQ(line ? line->text() : text_box->toPlainText(), QStringLiteral("abc"));
+    if (c.stored) {
+      EXPECT_EQ(c.stored(), "abc");
+    }
+  }
+  // The accounts cell, committed with Enter, holds what the editor kept.
+  QTest::keyClick(grid->findChild<QLineEdit*>(), Qt::Key_Return);
+  QApplication::processEvents();  // the view commits the editor's text on a queued call
+  const QTableWidgetItem* cell = grid->item(0, 0);
+  EXPECT_EQ(cell ? cell->text() : QString(), QStringLiteral("abc"));
 }
 
 }  // namespace
