@@ -415,10 +415,9 @@ TEST_F(CodePageWindow, EightBitFieldsRefuseLettersOutsideTheCodePageInWords) {
     QKeyEvent greek(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral(u"Ωψ"));
     QApplication::sendEvent(editor, &greek);
     const QLabel* notice = zv::CodePageFieldNotice(editor->window());
-    ASSERT_NE(notice, nullptr) << "no note by the field";
-    EXPECT_TRUE(notice->isVisible());
-    EXPECT_TRUE(notice->text().contains(QStringLiteral(u"\"Ωψ\""))) << notice->text().toStdString();
-    EXPECT_TRUE(notice->text().contains(QStringLiteral("windows-1252"))) << notice->text().toStdString();
+    const QString said = notice && notice->isVisible() ? notice->text() : QString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"\"Ωψ\""))) << "the note by the field: " << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("windows-1252"))) << "the note by the field: " << said.toStdString();
     TypeInto(editor, QStringLiteral("b"));
     const auto* line = qobject_cast<QLineEdit*>(editor);
     const auto* text_box = qobject_cast<QPlainTextEdit*>(editor);
