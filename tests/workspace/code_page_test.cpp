@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -26,9 +29,11 @@
 #include "document/category.h"
 #include "document/grades.h"
 #include "document/question.h"
+#include "document/quiz.h"
 #include "main_form_fixture.h"
 #include "platform/data_tree.h"
 #include "platform/text_codec.h"
+#include "player_templates.h"
 #include "player_test_kit.h"
 #include "publish/build_context.h"
 #include "publish/export_quiz.h"
@@ -37,11 +42,13 @@
 #include "tests/depot/movie_run.h"
 #include "tests/publish/publish_fixture.h"
 #include "widgets/msg_form.h"
+#include "widgets/new_tab_set.h"
 #include "widgets/tool_btn.h"
 #include "workspace/code_page_field.h"
 #include "workspace/design_frame.h"
 #include "workspace/grade_form.h"
 #include "workspace/import_form.h"
+#include "workspace/main_form.h"
 #include "workspace/property_panels.h"
 #include "workspace/quiz_properties_form.h"
 #include "workspace/text_page.h"
@@ -363,20 +370,32 @@ TEST_F(CodePageWindow, ImportOfLettersOutsideTheCodePageNamesThemAndTheAuthorCho
 // note by the field names the letters and the code page. Before, the letters stayed in the field and were stored
 // as "?".
 TEST_F(CodePageWindow, EightBitFieldsRefuseLettersOutsideTheCodePageInWords) {
+  zv_test::WritePlayerTemplates(box.path() / "templates");
   zv::TMainForm& f = MakeFormUnder(1252);
   f.NewProject();
   Type(QStringLiteral("Link here"));
   MakeLink(1, 5);
+  zv::TQuestion& question = *Quiz().Categories[0]->Questions[0];
+  zv::TAnswer* answer = question.AddAnswer();
+  answer->Edits()[0]->SetText("Four");
+  dynamic_cast<zv::TAnswerChoice&>(*answer).SetCorrect(true);
+  zv_test::UseTemplatePlayer(Quiz());
   zv::TPropertiesForm properties(Quiz(), &f);
   properties.show();
   zv::TGradeForm grade(&f);
   grade.show();
-  const fs::path accounts_file = fs::path(box.str()) / "ua.txt";
-  zv::TUserAccountsForm accounts(accounts_file, &f);
+  zv::TUserAccountsForm accounts(box.path() / "ua.txt", &f);
   accounts.show();
   QTableWidget* grid = accounts.StringGrid;
-  grid->setCurrentCell(0, 0);
   zv::TDesignFrame& design = *f.DesignFrame();
+  const auto click = [](QWidget* w, QPoint at) { QTest::mouseClick(w, Qt::LeftButton, {}, at); };
+  // The Design page, its layout list at "Info Button" (the row whose options hold the e-mail and web address).
+  const auto info_options = [&] {
+    f.btQuizDesign->trigger();
+    QListWidget* list = design.cklGeneralLayout;
+    click(list->viewport(), list->visualItemRect(list->item(5)).center());
+  };
+  const auto properties_tab = [&](int tab) { click(properties.TabSet, properties.TabSet->TabRect(tab).center()); };
   const auto link_url = [&] { return zv::AnsiToUtf8(Quiz().CurrentEdit->GetHyperlinkAtCaret()->Url); };
   const auto grade_message = [&] {
     const zv::TGrade* g = Quiz().Grades.GetItem(Quiz().Grades.Selected);
@@ -389,16 +408,37 @@ TEST_F(CodePageWindow, EightBitFieldsRefuseLettersOutsideTheCodePageInWords) {
     std::function<std::string()> stored;  // what the field keeps once typed, when it stores as it is typed
   } const cases[] = {
       {"hyperlink address", [&] { return f.TextPage()->edURL; }, link_url},
-      {"info e-mail", [&] { return design.edInfoEmail; }, {}},
-      {"info web site", [&] { return design.edInfoWebSite; }, {}},
-      {"domain lock", [&] { return properties.edDomain; }, {}},
+      {"info e-mail",
+       [&] {
+         info_options();
+         return design.edInfoEmail;
+       },
+       [&] { return zv::AnsiToUtf8(Quiz().Design.InfoEmail); }},
+      {"info web site", [&] { return design.edInfoWebSite; }, [&] { return zv::AnsiToUtf8(Quiz().Design.InfoWeb); }},
+      {"domain lock",
+       [&] {
+         properties_tab(1);  // "Security"
+         return properties.edDomain;
+       },
+       {}},
       {"user id caption", [&] { return properties.edUserIDCaption; }, {}},
       {"password", [&] { return properties.edPasswordValue; }, {}},
       {"custom field caption", [&] { return properties.edCustomFieldCaption; }, {}},
-      {"grade feedback", [&] { return properties.rchGradeFeedback; }, grade_message},
+      {"grade feedback",
+       [&] {
+         properties_tab(0);  // "General": results by grade level
+         click(properties.rbGradeLevel, properties.rbGradeLevel->rect().center());
+         properties_tab(3);  // "Results", shown, with the first grade chosen
+         if (!properties.ckShowResults->isChecked()) click(properties.ckShowResults, {4, 4});
+         QTreeWidget* grades = properties.ListView;
+         click(grades->viewport(), grades->visualItemRect(grades->topLevelItem(0)).center());
+         return properties.rchGradeFeedback;
+       },
+       grade_message},
       {"grade status", [&] { return grade.edStatus; }, {}},
       {"user account cell",
        [&] {
+         grid->setCurrentCell(0, 0);
          QTest::keyClick(grid, Qt::Key_F2);
          return grid->findChild<QLineEdit*>();
        },
@@ -408,6 +448,7 @@ TEST_F(CodePageWindow, EightBitFieldsRefuseLettersOutsideTheCodePageInWords) {
     SCOPED_TRACE(c.name);
     QWidget* editor = c.open();
     ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible()) << "the field is not on screen";
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_Backspace);
     TypeInto(editor, QStringLiteral("ac"));
