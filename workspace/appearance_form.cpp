@@ -65,7 +65,10 @@ TAppearanceForm::TAppearanceForm(TQuiz* quiz, QWidget* parent) : QDialog(parent)
   auto* font_row = new QHBoxLayout;
   font_row->addWidget(new QLabel(tr("Font "), this));
   cbFontName = new QComboBox(this);
-  cbFontName->addItems(QFontDatabase::families());
+  // The scheme stores the font name in the code page: a family whose name it cannot hold is not offered.
+  for (const QString& family : QFontDatabase::families()) {
+    if (LettersOutside(family.toStdString(), SystemCodePage()).empty()) cbFontName->addItem(family);
+  }
   font_row->addWidget(cbFontName, 1);
   font_row->addWidget(new QLabel(tr("Size"), this));
   cbFontSize = new QComboBox(this);

@@ -21,11 +21,12 @@
 #include "document/quiz.h"
 #include "document/text_helpers.h"
 #include "platform/text_codec.h"
-#include "workspace/color_button_ex.h"
-#include "workspace/design_frame.h"
 #include "widgets/design_page_host.h"
 #include "widgets/new_notebook.h"
 #include "widgets/tool_btn.h"
+#include "workspace/code_page_field.h"
+#include "workspace/color_button_ex.h"
+#include "workspace/design_frame.h"
 
 namespace zv {
 
@@ -162,10 +163,9 @@ QSlider* TDesignFrame::Track(int min, int max, const QString& suffix, std::int32
 
 // A list whose position is the stored number; the caller says what a change refreshes.
 void TDesignFrame::BindIndex(QComboBox* box, std::uint8_t TQDesign::*field) {
-  bindings_.push_back({[this, box, field] { box->setCurrentIndex(quiz_->Design.*field); },
-                       [this, box, field] {
-                         quiz_->Design.*field = static_cast<std::uint8_t>(std::max(0, box->currentIndex()));
-                       }});
+  bindings_.push_back(
+      {[this, box, field] { box->setCurrentIndex(quiz_->Design.*field); },
+       [this, box, field] { quiz_->Design.*field = static_cast<std::uint8_t>(std::max(0, box->currentIndex())); }});
 }
 
 // A list of file names that stores the chosen entry's text; the stored name is found ignoring case.
@@ -309,6 +309,7 @@ QWidget* TDesignFrame::BuildLayoutPage() {
   for (QLineEdit* e : {edInfoEmail, edInfoWebSite}) {
     e->setMaxLength(75);
     e->setMinimumWidth(200);
+    GuardCodePageField(e);
     OnChange(e, false);
   }
   bindings_.push_back({[this] {

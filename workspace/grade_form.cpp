@@ -9,6 +9,7 @@
 
 #include "document/text_helpers.h"
 #include "widgets/dialog_parts.h"
+#include "workspace/code_page_field.h"
 
 namespace zv {
 
@@ -30,6 +31,7 @@ TGradeForm::TGradeForm(QWidget* parent) : QDialog(parent) {
   setWindowFlag(Qt::Tool);
   auto* grid = new QGridLayout;
   edStatus = new QLineEdit(this);
+  GuardCodePageField(edStatus);
   edFrom = PercentEdit(this);
   edTo = PercentEdit(this);
   auto* lbStatus = new QLabel(tr("Status"), this);

@@ -22,6 +22,7 @@
 #include "widgets/new_notebook.h"
 #include "widgets/new_tab_set.h"
 #include "widgets/tool_btn.h"
+#include "workspace/code_page_field.h"
 #include "workspace/media_panel.h"
 #include "workspace/property_panels.h"
 #include "workspace/quiz_frame_widget.h"
@@ -51,27 +52,14 @@ std::string Edit8Bit(QPlainTextEdit* edit, std::string& lost) {
   const QString text = edit->toPlainText();
   lost = LettersOutside(text.toStdString(), SystemCodePage());
   if (lost.empty()) return To8Bit(text);
-  const std::u32string refused = QString::fromStdString(lost).toStdU32String();
-  const std::u32string all = text.toStdU32String();
   QTextCursor cursor = edit->textCursor();
-  const int caret = cursor.position();
-  std::u32string kept;
-  int removed_before = 0, utf16 = 0;
-  for (const char32_t c : all) {
-    const int width = c > 0xFFFF ? 2 : 1;
-    if (refused.find(c) != std::u32string::npos) {
-      if (utf16 < caret) removed_before += width;
-    } else {
-      kept.push_back(c);
-    }
-    utf16 += width;
-  }
-  const QString clean = QString::fromStdU32String(kept);
+  int caret = cursor.position();
+  const QString clean = WithoutLetters(text, lost, caret);
   {
     const QSignalBlocker quiet(edit);
     edit->setPlainText(clean);
     cursor = edit->textCursor();
-    cursor.setPosition(std::clamp(caret - removed_before, 0, static_cast<int>(clean.size())));
+    cursor.setPosition(caret);
     edit->setTextCursor(cursor);
   }
   return To8Bit(clean);

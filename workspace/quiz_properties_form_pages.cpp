@@ -21,6 +21,7 @@
 
 #include "document/text_helpers.h"
 #include "widgets/dialog_parts.h"
+#include "workspace/code_page_field.h"
 #include "workspace/quiz_properties_form.h"
 
 namespace zv {
@@ -117,6 +118,7 @@ QWidget* TPropertiesForm::BuildSecurityPage() {
   int row = 0;
   ckDomainLock = new QCheckBox(tr("Domain Lock"), page);
   edDomain = new QLineEdit(page);
+  GuardCodePageField(edDomain);
   cbDomainAction = new QComboBox(page);
   cbDomainAction->addItems({tr("Display Text"), tr("Redirect")});
   edDomainDisplayText = new QLineEdit(page);
@@ -145,6 +147,7 @@ QWidget* TPropertiesForm::BuildSecurityPage() {
   auto* ll = new QGridLayout(login);
   ckAskUserID = new QCheckBox(tr("Ask User ID"), login);
   edUserIDCaption = new QLineEdit(login);
+  GuardCodePageField(edUserIDCaption);
   edUserIDCaption->setToolTip(tr("User ID Label"));
   edUserIDCaption->setPlaceholderText(tr("User ID Label"));
   ckAskPassword = new QCheckBox(tr("Ask Password"), login);
@@ -154,6 +157,7 @@ QWidget* TPropertiesForm::BuildSecurityPage() {
   auto* preset = new QWidget;
   edPasswordValue = new QLineEdit(preset);
   edPasswordValue->setEchoMode(QLineEdit::Password);
+  GuardCodePageField(edPasswordValue);
   auto* lbPassword = new QLabel(tr("Password"), preset);
   lbPassword->setBuddy(edPasswordValue);
   auto* pl = new QHBoxLayout(preset);
@@ -185,6 +189,7 @@ QWidget* TPropertiesForm::BuildSecurityPage() {
   pgcPassword->addWidget(online);
   ckAskCustomField = new QCheckBox(tr("Custom Field"), login);
   edCustomFieldCaption = new QLineEdit(login);
+  GuardCodePageField(edCustomFieldCaption);
   edCustomFieldCaption->setToolTip(tr("Custom Field Label"));
   edCustomFieldCaption->setPlaceholderText(tr("Custom Field Label"));
   ckAskCustomFieldRequired = new QCheckBox(tr("Requested"), login);
@@ -322,6 +327,7 @@ QWidget* TPropertiesForm::BuildResultsPage() {
   btGradeAdd = ToolButton(tr("Add"), tr("Add"), grades);
   btGradeRemove = ToolButton(tr("Remove"), tr("Remove"), grades);
   rchGradeFeedback = new QPlainTextEdit(grades);
+  GuardCodePageField(rchGradeFeedback);
   rchGradeFeedback->setToolTip(tr("Feedback") + QStringLiteral("\n") + tr("Plain Text or HTML Code"));
   pGradeSound = sound_holder(grades);
   cbActionGrade = ActionCombo(grades);

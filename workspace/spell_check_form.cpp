@@ -18,6 +18,7 @@
 #include "platform/registry.h"
 #include "platform/text_codec.h"
 #include "widgets/msg_form.h"
+#include "workspace/code_page_field.h"
 #include "workspace/spell_options_form.h"
 
 namespace zv {
@@ -69,6 +70,7 @@ TSpellingForm::TSpellingForm(SpellSession& session, Registry& registry, QWidget*
   NotFoundEdit->setReadOnly(true);
   auto* replace_label = new QLabel(tr("Replace With:"), this);
   ReplaceWithEdit = new QLineEdit(this);
+  GuardCodePageField(ReplaceWithEdit);
   replace_label->setBuddy(ReplaceWithEdit);
   auto* suggestions_label = new QLabel(tr("Suggestions:"), this);
   SuggestionsListbox = new QListWidget(this);

@@ -30,6 +30,7 @@
 #include "platform/shell_open.h"
 #include "platform/text_codec.h"
 #include "workspace/appearance_form.h"
+#include "workspace/code_page_field.h"
 #include "workspace/hyperlink_form.h"
 #include "workspace/main_form_dialogs.h"
 #include "workspace/outline_commands.h"
@@ -250,6 +251,7 @@ void TTextPage::BuildToolbar() {
   link_layout->setContentsMargins(0, 0, 0, 0);
   edURL = new QLineEdit(QStringLiteral("http://"), pLink);
   edURL->setMinimumWidth(220);
+  GuardCodePageField(edURL);
   btTestURL = new QToolButton(pLink);
   btTestURL->setText(tr("Test"));
   btURLWindowSettings = new QToolButton(pLink);

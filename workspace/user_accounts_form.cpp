@@ -13,6 +13,7 @@
 #include "platform/error.h"
 #include "platform/text_codec.h"
 #include "widgets/msg_form.h"
+#include "workspace/code_page_field.h"
 
 namespace zv {
 
@@ -25,6 +26,12 @@ std::string ToA(const QString& text) { return Utf8ToAnsi(text.toStdString()); }
 class AccountCellDelegate : public QStyledItemDelegate {
  public:
   AccountCellDelegate(TUserAccountsForm* form) : QStyledItemDelegate(form), form_(form) {}
+  // User ids and passwords are 8-bit: the cell editor takes only letters of the code page.
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) GuardCodePageField(line);
+    return editor;
+  }
   void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
     auto* line = qobject_cast<QLineEdit*>(editor);
     if (line) form_->SetCell(index.row(), index.column(), line->text());

@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -22,10 +27,13 @@
 
 #include "document/answers.h"
 #include "document/category.h"
+#include "document/grades.h"
 #include "document/question.h"
+#include "document/quiz.h"
 #include "main_form_fixture.h"
 #include "platform/data_tree.h"
 #include "platform/text_codec.h"
+#include "player_templates.h"
 #include "player_test_kit.h"
 #include "publish/build_context.h"
 #include "publish/export_quiz.h"
@@ -34,9 +42,17 @@
 #include "tests/depot/movie_run.h"
 #include "tests/publish/publish_fixture.h"
 #include "widgets/msg_form.h"
+#include "widgets/new_tab_set.h"
 #include "widgets/tool_btn.h"
+#include "workspace/code_page_field.h"
+#include "workspace/design_frame.h"
+#include "workspace/grade_form.h"
 #include "workspace/import_form.h"
+#include "workspace/main_form.h"
 #include "workspace/property_panels.h"
+#include "workspace/quiz_properties_form.h"
+#include "workspace/text_page.h"
+#include "workspace/user_accounts_form.h"
 
 namespace {
 
@@ -346,6 +362,116 @@ TEST_F(CodePageWindow, ImportOfLettersOutsideTheCodePageNamesThemAndTheAuthorCho
     ASSERT_EQ(Quiz().Categories.size(), agree ? 2u : 1u);
   }
   EXPECT_EQ(Quiz().Categories[1]->Questions[0]->GetQuestionText(), "???????");
+}
+
+// The 8-bit fields typed in line edits and text boxes (the hyperlink address, the info e-mail and web address, the
+// quiz's domain, login captions, password and grade texts, user accounts) take no letter the code page cannot hold:
+// "ac", the caret moved back, then "Ωψ" from one key and "b" leave "abc" in the field and in what it stores, and a
+// note by the field names the letters and the code page. Before, the letters stayed in the field and were stored
+// as "?".
+TEST_F(CodePageWindow, EightBitFieldsRefuseLettersOutsideTheCodePageInWords) {
+  zv_test::WritePlayerTemplates(box.path() / "templates");
+  zv::TMainForm& f = MakeFormUnder(1252);
+  f.NewProject();
+  Type(QStringLiteral("Link here"));
+  MakeLink(1, 5);
+  zv::TQuestion& question = *Quiz().Categories[0]->Questions[0];
+  zv::TAnswer* answer = question.AddAnswer();
+  answer->Edits()[0]->SetText("Four");
+  dynamic_cast<zv::TAnswerChoice&>(*answer).SetCorrect(true);
+  zv_test::UseTemplatePlayer(Quiz());
+  zv::TPropertiesForm properties(Quiz(), &f);
+  properties.show();
+  zv::TGradeForm grade(&f);
+  grade.show();
+  zv::TUserAccountsForm accounts(box.path() / "ua.txt", &f);
+  accounts.show();
+  QTableWidget* grid = accounts.StringGrid;
+  zv::TDesignFrame& design = *f.DesignFrame();
+  const auto click = [](QWidget* w, QPoint at) { QTest::mouseClick(w, Qt::LeftButton, {}, at); };
+  // The Design page, its layout list at "Info Button" (the row whose options hold the e-mail and web address).
+  const auto info_options = [&] {
+    f.btQuizDesign->trigger();
+    QListWidget* list = design.cklGeneralLayout;
+    click(list->viewport(), list->visualItemRect(list->item(5)).center());
+  };
+  const auto properties_tab = [&](int tab) { click(properties.TabSet, properties.TabSet->TabRect(tab).center()); };
+  const auto link_url = [&] { return zv::AnsiToUtf8(Quiz().CurrentEdit->GetHyperlinkAtCaret()->Url); };
+  const auto grade_message = [&] {
+    const zv::TGrade* g = Quiz().Grades.GetItem(Quiz().Grades.Selected);
+    return g ? zv::AnsiToUtf8(g->Message) : std::string("(no grade selected)");
+  };
+
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> open;       // the editor, ready for keys
+    std::function<std::string()> stored;  // what the field keeps once typed, when it stores as it is typed
+  } const cases[] = {
+      {"hyperlink address", [&] { return f.TextPage()->edURL; }, link_url},
+      {"info e-mail",
+       [&] {
+         info_options();
+         return design.edInfoEmail;
+       },
+       [&] { return zv::AnsiToUtf8(Quiz().Design.InfoEmail); }},
+      {"info web site", [&] { return design.edInfoWebSite; }, [&] { return zv::AnsiToUtf8(Quiz().Design.InfoWeb); }},
+      {"domain lock",
+       [&] {
+         properties_tab(1);  // "Security"
+         return properties.edDomain;
+       },
+       {}},
+      {"user id caption", [&] { return properties.edUserIDCaption; }, {}},
+      {"password", [&] { return properties.edPasswordValue; }, {}},
+      {"custom field caption", [&] { return properties.edCustomFieldCaption; }, {}},
+      {"grade feedback",
+       [&] {
+         properties_tab(0);  // "General": results by grade level
+         click(properties.rbGradeLevel, properties.rbGradeLevel->rect().center());
+         properties_tab(3);  // "Results", shown, with the first grade chosen
+         if (!properties.ckShowResults->isChecked()) click(properties.ckShowResults, {4, 4});
+         QTreeWidget* grades = properties.ListView;
+         click(grades->viewport(), grades->visualItemRect(grades->topLevelItem(0)).center());
+         return properties.rchGradeFeedback;
+       },
+       grade_message},
+      {"grade status", [&] { return grade.edStatus; }, {}},
+      {"user account cell",
+       [&] {
+         grid->setCurrentCell(0, 0);
+         QTest::keyClick(grid, Qt::Key_F2);
+         return grid->findChild<QLineEdit*>();
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget* editor = c.open();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible()) << "the field is not on screen";
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    TypeInto(editor, QStringLiteral("ac"));
+    QTest::keyClick(editor, Qt::Key_Left);
+    QKeyEvent greek(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral(u"Ωψ"));
+    QApplication::sendEvent(editor, &greek);
+    const QLabel* notice = zv::CodePageFieldNotice(editor->window());
+    const QString said = notice && notice->isVisible() ? notice->text() : QString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"\"Ωψ\""))) << "the note by the field: " << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("windows-1252"))) << "the note by the field: " << said.toStdString();
+    TypeInto(editor, QStringLiteral("b"));
+    const auto* line = qobject_cast<QLineEdit*>(editor);
+    const auto* text_box = qobject_cast<QPlainTextEdit*>(editor);
+    EXPECT_EQ(line ? line->text() : text_box->toPlainText(), QStringLiteral("abc"));
+    if (c.stored) {
+      EXPECT_EQ(c.stored(), "abc");
+    }
+  }
+  // The accounts cell, committed with Enter, holds what the editor kept.
+  QTest::keyClick(grid->findChild<QLineEdit*>(), Qt::Key_Return);
+  QApplication::processEvents();  // the view commits the editor's text on a queued call
+  const QTableWidgetItem* cell = grid->item(0, 0);
+  EXPECT_EQ(cell ? cell->text() : QString(), QStringLiteral("abc"));
 }
 
 }  // namespace
