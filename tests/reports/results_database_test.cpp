@@ -158,7 +158,7 @@ TEST(ResultsDatabaseFile, OnlyFilesFromElsewhereGetTheWholeFileCheck) {
   const std::size_t page = 4096, pages = whole.size() / page;
   ASSERT_GE(pages, 8u);
   std::string deep_damage = whole;  // a page in the middle of the results overwritten
-  deep_damage.replace(page * (pages / 2), page, std::string(page, '¥'));
+  deep_damage.replace(page * (pages / 2), page, std::string(page, '\xA5'));
   const std::string cut_short = whole.substr(0, whole.size() - page);
 
   struct Case {
