@@ -62,7 +62,8 @@ function request(origin, rawPath, { method = "GET", cookie } = {}) {
     print("landed", page.url());
     // A picture of the page for a person to look at, when asked for.
     if (process.env.ZV_BROWSER_PREVIEW_SHOT) {
-      await page.waitForTimeout(scaled(3000));  // the movie's first frames drawn, for the picture only
+      // The movie has loaded (above); two more frames of the page put what it drew on the screen.
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
       await page.screenshot({ path: process.env.ZV_BROWSER_PREVIEW_SHOT });
     }
     print("errors", errors);
