@@ -149,18 +149,27 @@ function(zv_automoc_if_needed target)
   endforeach()
 endfunction()
 
-# zv_test_folder(FOLDER LIBS...): one test program per *_test.cpp in tests/FOLDER, each linked with the
-# given libraries, the folder's shared test helpers (every other .cpp there) and GoogleTest. Each program
-# runs with a home and a temporary folder of its own in the build tree (zv_test_home_env).
+# zv_test_folder(FOLDER [ONE_PROGRAM MAIN_SOURCE] LIBS...): one test program per *_test.cpp in tests/FOLDER,
+# each linked with the given libraries, the folder's shared test helpers (every other .cpp there) and
+# GoogleTest. With ONE_PROGRAM, all of them make the single program FOLDER_tests instead, whose main() is in
+# MAIN_SOURCE (a file of the folder): a folder of many programs that each link the same large libraries
+# spends most of its build linking them. Every test runs with a home and a temporary folder of its own in the
+# build tree (zv_test_home_env).
 function(zv_test_folder folder)
   cmake_language(DEFER CALL zv_plain_test_homes)
-  set(_libs ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 _arg "" "ONE_PROGRAM" "")
+  set(_libs ${_arg_UNPARSED_ARGUMENTS})
   set(_dir "${CMAKE_SOURCE_DIR}/tests/${folder}")
   file(GLOB _tests CONFIGURE_DEPENDS "${_dir}/*_test.cpp")
   file(GLOB _all CONFIGURE_DEPENDS "${_dir}/*.cpp")
   set(_helpers ${_all})
   if(_tests)
     list(REMOVE_ITEM _helpers ${_tests})
+  endif()
+  set(_main "")
+  if(_arg_ONE_PROGRAM)
+    set(_main "${_dir}/${_arg_ONE_PROGRAM}")
+    list(REMOVE_ITEM _helpers "${_main}")
   endif()
   string(REPLACE "/" "_" _tag "${folder}")
   # A core folder in a build without the core tests (ZV_CORE_TESTS off) builds its programs only on demand
@@ -177,37 +186,51 @@ function(zv_test_folder folder)
     zv_automoc_if_needed(zv_testkit_${_tag} ${_helpers})
     set(_libs zv_testkit_${_tag} ${_libs})
   endif()
-  foreach(_t ${_tests})
-    get_filename_component(_n "${_t}" NAME_WE)
-    set(_exe ${_tag}_${_n})
-    add_executable(${_exe} ${_exclude} "${_t}")
-    target_link_libraries(${_exe} PRIVATE ${_libs} GTest::gtest GTest::gmock GTest::gtest_main)
-    target_include_directories(${_exe} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
-    target_compile_options(${_exe} PRIVATE ${ZV_TEST_CODE_OPTIONS})
-    zv_automoc_if_needed(${_exe} "${_t}")
-    target_compile_definitions(${_exe} PRIVATE ZV_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/"
-                                              ZV_TEST_BIN="$<TARGET_FILE_DIR:${_exe}>/")
-    if(_exclude)
-      set_target_properties(${_exe} PROPERTIES ZV_UNLISTED_TESTS "${_tag}")
-    else()
-      zv_discover_tests(${_exe} "${_tag}" "*")
-    endif()
-  endforeach()
+  if(_main)
+    zv_test_program(${_tag}_tests "${_tag}" "${_exclude}" "${_libs}" ${_main} ${_tests})
+  else()
+    foreach(_t ${_tests})
+      get_filename_component(_n "${_t}" NAME_WE)
+      zv_test_program(${_tag}_${_n} "${_tag}" "${_exclude}" "${_libs};GTest::gtest_main" ${_t})
+    endforeach()
+  endif()
+endfunction()
+
+# zv_test_program(PROGRAM TAG EXCLUDE LIBS SOURCES...): one test program of zv_test_folder.
+function(zv_test_program exe tag exclude libs)
+  add_executable(${exe} ${exclude} ${ARGN})
+  target_link_libraries(${exe} PRIVATE ${libs} GTest::gtest GTest::gmock)
+  target_include_directories(${exe} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
+  target_compile_options(${exe} PRIVATE ${ZV_TEST_CODE_OPTIONS})
+  zv_automoc_if_needed(${exe} ${ARGN})
+  target_compile_definitions(${exe} PRIVATE ZV_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/"
+                                           ZV_TEST_BIN="$<TARGET_FILE_DIR:${exe}>/")
+  if(exclude)
+    set_target_properties(${exe} PROPERTIES ZV_UNLISTED_TESTS "${tag}")
+  else()
+    zv_discover_tests(${exe} "${tag}" "*")
+  endif()
 endfunction()
 
 # zv_discover_tests(PROGRAM TAG FILTER): lists the tests of PROGRAM matching the gtest filter FILTER as
 # TAG.<suite>.<test>, each run with a home and a temporary folder of its own in the build tree
-# (zv_test_home_env). The tests are listed when ctest runs; a script of ours, read after that list, gives
-# them their environment (gtest_discover_tests cannot pass a property holding a list).
+# (zv_test_home_env), named after the test: tests of one program run side by side. The tests are listed when
+# ctest runs; a script of ours, read after that list, gives each its environment (gtest_discover_tests cannot
+# pass a property holding a list) and makes its folders.
 function(zv_discover_tests exe tag filter)
   gtest_discover_tests(${exe} TEST_PREFIX "${tag}." DISCOVERY_TIMEOUT 60 TEST_LIST ${exe}_TESTS
                        TEST_FILTER "${filter}-${ZV_HELPER_SUITES}.*" PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  zv_test_home_env(${exe} _env)
-  zv_test_home_script(${exe} _mk)
+  # The per-test lines, with @T@ for the test's name (a folder name: "/" of a parameterised test is kept).
+  zv_test_home_env("@T@" _env)
+  zv_test_home_script("@T@" _mk)
+  string(REPLACE "@T@" "\${_t}" _env "${_env}")
+  string(REPLACE "@T@" "\${_t}" _mk "${_mk}")
+  string(REPLACE "[==[" "\"" _mk "${_mk}")
+  string(REPLACE "]==]" "\"" _mk "${_mk}")
   set(_script "${CMAKE_CURRENT_BINARY_DIR}/${exe}_environment.cmake")
-  file(WRITE "${_script}" "${_mk}if(${exe}_TESTS)
-  set_tests_properties(\${${exe}_TESTS} PROPERTIES ENVIRONMENT_MODIFICATION [==[${_env}]==])
-endif()
+  file(WRITE "${_script}" "foreach(_t IN LISTS ${exe}_TESTS)
+${_mk}  set_tests_properties(\"\${_t}\" PROPERTIES ENVIRONMENT_MODIFICATION \"${_env}\")
+endforeach()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
 endfunction()

@@ -214,7 +214,7 @@ class BrowserPreview : public ::testing::Test {
   fs::path scratch_;
   QByteArray path_;
   std::unique_ptr<TQuiz> quiz_;
-  zv_test::RecordingHost host_;
+  zv_test::RecordingPreviewHost host_;
   zv_test::FakeFactory factory_;
 };
 

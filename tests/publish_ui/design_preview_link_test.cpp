@@ -20,14 +20,14 @@ namespace {
 using zv::TDesignFrame;
 
 // The main window's side: element codes and the end of picking go to the Design page.
-class PageHost : public zv_test::RecordingHost {
+class PageHost : public zv_test::RecordingPreviewHost {
  public:
   void BuildDesignTabs(const std::string& element) override {
-    RecordingHost::BuildDesignTabs(element);
+    RecordingPreviewHost::BuildDesignTabs(element);
     page->BuildDesignTabs(element);
   }
   void EndPicking() override {
-    RecordingHost::EndPicking();
+    RecordingPreviewHost::EndPicking();
     page->EndPicking();
   }
   TDesignFrame* page = nullptr;

@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using zv_test::FakeFactory;
-using zv_test::RecordingHost;
+using zv_test::RecordingPreviewHost;
 
 const bool kRegistered = [] {
   ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
@@ -65,7 +65,7 @@ class PreviewCommandTest : public ::testing::Test {
 
   QTemporaryDir quiz_dir_;
   std::unique_ptr<TQuiz> quiz_;
-  RecordingHost host_;
+  RecordingPreviewHost host_;
   FakeFactory factory_;
 };
 

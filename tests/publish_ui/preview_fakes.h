@@ -67,7 +67,7 @@ struct FakeFactory {
   }
 };
 
-class RecordingHost : public zv::PreviewCommandHost {
+class RecordingPreviewHost : public zv::PreviewCommandHost {
  public:
   void ShowNotice(const std::string& text) override { notices << QString::fromStdString(text); }
   void SaveResultFile(const std::string& result) override { results.push_back(result); }

@@ -25,7 +25,7 @@ namespace zv {
 namespace {
 
 using zv_test::FakeFactory;
-using zv_test::RecordingHost;
+using zv_test::RecordingPreviewHost;
 
 const bool kRegistered = [] {
   ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
@@ -88,7 +88,7 @@ class PreviewFormTest : public ::testing::Test {
 
   QTemporaryDir dir_;
   QString movie_;
-  RecordingHost host_;
+  RecordingPreviewHost host_;
   FakeFactory factory_;
 };
 
@@ -204,7 +204,7 @@ class DesignPreviewTest : public ::testing::Test {
     player_ = factory_.last;
   }
 
-  RecordingHost host_;
+  RecordingPreviewHost host_;
   FakeFactory factory_;
   zv_test::FakeFlashControl* player_ = nullptr;
   std::unique_ptr<TMngPrev> frame_;

@@ -17,7 +17,6 @@
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
 class AppearanceForm : public ::testing::Test {
  protected:

@@ -20,7 +20,6 @@
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
 namespace fs = std::filesystem;
 

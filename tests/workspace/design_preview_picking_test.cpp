@@ -33,15 +33,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[maybe_unused]] ::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new zv_test::PlayerTestApp);
 
 const std::string kBuildDepot = zv_test::BuildDepot();
 
 // The main window's part: element codes from the movie choose the Design page's tabs.
-class PageHost : public zv_test::RecordingHost {
+class PageHost : public zv_test::RecordingPreviewHost {
  public:
   void BuildDesignTabs(const std::string& element) override {
-    RecordingHost::BuildDesignTabs(element);
+    RecordingPreviewHost::BuildDesignTabs(element);
     if (frame) frame->BuildDesignTabs(element);
   }
   zv::TDesignFrame* frame = nullptr;

@@ -1,5 +1,5 @@
-// The program's application object: an error a slot lets through reaches the author as a message,
-// and the program goes on.
+// The program's application object (the one the window tests run under): an error a slot lets through
+// reaches the author as a message, and the program goes on.
 #include "workspace/guarded_application.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +14,9 @@
 namespace {
 
 TEST(GuardedApplication, ErrorsOutOfSlotsAreShownAndTheProgramGoesOn) {
-  int argc = 1;
-  char name[] = "zentrova_test";
-  char* argv[] = {name, nullptr};
-  zv::TGuardedApplication app(argc, argv);
+  auto* guarded = dynamic_cast<zv::TGuardedApplication*>(QCoreApplication::instance());
+  ASSERT_NE(guarded, nullptr);
+  zv::TGuardedApplication& app = *guarded;
   QStringList shown;
   app.ShowError = [&](const QString& text) { shown << text; };
 

@@ -14,7 +14,6 @@
 namespace zv_test {
 namespace {
 
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtTestApp);
 
 // Sends the key to the control that has the focus, as the keyboard does, and returns where the focus went.
 QWidget* Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

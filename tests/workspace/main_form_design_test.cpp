@@ -25,7 +25,6 @@
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
 using Answer = zv::MainFormDialogs::SaveAnswer;
 using zv_test::FakeFlashControl;

@@ -18,7 +18,6 @@
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
 // What the progress windows of the program showed and painted, as their events arrive.
 class ProgressWatch : public QObject {

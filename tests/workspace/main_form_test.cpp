@@ -59,7 +59,6 @@
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
 using zv_test::AddFromMenu;
 using zv_test::MainFormFixture;

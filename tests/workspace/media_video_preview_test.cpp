@@ -36,7 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[maybe_unused]] ::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new zv_test::PlayerTestApp);
 
 const std::string kBuildDepot = zv_test::BuildDepot();
 

@@ -26,7 +26,6 @@
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
 // Runs `answer` on the modal window once its event loop runs.
 template <typename Form>

@@ -33,7 +33,6 @@
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
 // Every field a panel shows, to see that showing changes none of them.
 using QuestionState = std::tuple<int, zv::TFeedbackMode, zv::TScoreMode, int, bool, bool, int, int, bool, int, int, int,

@@ -30,7 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[maybe_unused]] ::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new zv_test::PlayerTestApp);
 
 const std::string kBuildDepot = zv_test::BuildDepot();
 
@@ -106,7 +105,7 @@ TEST_F(RestingPlayers, AClosedPreviewReleasesItsViewPageAndRenderer) {
   const fs::path folder = overlay_ / "preview";
   fs::create_directories(folder);
   fs::copy_file(kBuildDepot + "Intro/intro.swf", folder / "Quiz.swf");
-  zv_test::RecordingHost host;
+  zv_test::RecordingPreviewHost host;
   QPointer<QWebEngineView> view;
   QPointer<QWebEnginePage> page;
   qint64 renderer = 0;

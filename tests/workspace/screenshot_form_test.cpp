@@ -17,7 +17,6 @@
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
 // 200 x 100, left half red, right half blue.
 QImage Desktop() {

@@ -26,7 +26,6 @@
 namespace zv {
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
 class SpellingForm : public zv_test::QuizFixture {
  protected:

@@ -28,7 +28,6 @@ using zv::TMngAudioFrame;
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
 class TextPageSound : public zv_test::MainFormFixture {
  protected:
