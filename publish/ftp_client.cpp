@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/error.h"
 #include "platform/strings.h"
 
 namespace zv {

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "document/quiz_codes.h"
-#include "platform/error.h"
 
 namespace zv {
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 
+#include "platform/error.h"
 #include "publish_fixture.h"
 
 namespace zv {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <thread>
 
+#include "platform/error.h"
 #include "publish_ui_fixture.h"
 
 namespace zv_test {
