@@ -152,8 +152,9 @@ void CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder, cons
       if (name.rfind("revision", 0) == 0) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
-    for (const std::string& name : names)
+    for (const std::string& name : names) {
       Require(deliver(revisions / name, "revisions/" + name), Msg::RevisionsNotWritten);
+    }
   }
   std::string list;
   for (const auto& name : delivered) list += name + "\n";

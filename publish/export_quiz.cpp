@@ -289,8 +289,9 @@ void CollectQuizMedia(const TQuiz& quiz, TExportData& data) {
 namespace {
 
 // One export, step by step. Each step throws zv::Error when it fails and leaves the message to the
-// driver; a step that returns false was stopped by the author or by the upload window, which said
-// why. The file set in progress is emptied when the export ends, however it ends.
+// driver. A step that returns false ends the export without one: the author declined or cancelled a
+// question, or the upload window has shown how the upload ended. The file set in progress is
+// emptied when the export ends, however it ends.
 class ExportRun {
  public:
   ExportRun(TQuiz& quiz, ExportHost& host, const BuildContext& context)
