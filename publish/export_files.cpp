@@ -74,39 +74,37 @@ void RemovePreviousExport(int content) {
   RemoveFileBeneath(content, kExportListFile);
 }
 
-bool Fail(ExportHost& host, Msg reason) {
-  host.ShowError(Text(Msg::CannotExportQuiz), Text(reason));
-  return false;
+// Stops the delivery with `reason` when one of its steps did not succeed.
+void Require(bool done, Msg reason) {
+  if (!done) throw Error(reason);
 }
 
 }  // namespace
 
-bool CheckExportLocation(ExportHost& host, const fs::path& folder) {
+void CheckExportLocation(const fs::path& folder) {
   std::error_code ec;
-  if (!folder.empty() && fs::is_directory(folder, ec)) return true;
-  host.ShowError(Text(Msg::CannotExportQuiz), TextF(Msg::LocationMissing, {folder.string()}));
-  host.OpenExportOptions();
-  return false;
+  if (folder.empty() || !fs::is_directory(folder, ec))
+    throw Error(Msg::LocationMissing, TextF(Msg::LocationMissing, {folder.string()}));
 }
 
-bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder, const std::string& package) {
-  if (!CheckExportLocation(host, folder)) return false;
+void CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder, const std::string& package) {
+  CheckExportLocation(folder);
   // The output folder is the author's choice, reached as named; everything below it is reached from
   // it without following a link, as other users may write there.
   UniqueFd target = OpenBaseFolder(folder);
   if (target && !package.empty()) target = OpenFolderBeneath(target.get(), package);
-  if (!target) return Fail(host, Msg::FilesNotCopied);
+  Require(bool(target), Msg::FilesNotCopied);
   const TExportData& data = ExportData();
   for (const auto& file : data.Root) {
-    if (!CopyFileBeneath(file.Source, target.get(), DeliveredName(file))) return Fail(host, Msg::FilesNotCopied);
+    Require(CopyFileBeneath(file.Source, target.get(), DeliveredName(file)), Msg::FilesNotCopied);
   }
-  if (data.Content.empty()) return true;
+  if (data.Content.empty()) return;
 
   UniqueFd content = OpenFolderBeneath(target.get(), quiz.FileTitle);
   if (content) {
     RemovePreviousExport(content.get());
   } else if (errno != ENOENT || !(content = OpenFolderBeneath(target.get(), quiz.FileTitle, true))) {
-    return Fail(host, Msg::CannotCreateContentFolder);
+    throw Error(Msg::CannotCreateContentFolder);
   }
   std::vector<std::string> delivered;
   auto deliver = [&](const fs::path& source, const std::string& name) {
@@ -114,34 +112,30 @@ bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder, cons
     delivered.push_back(name);
     return true;
   };
-  for (const auto& file : data.Content) {
-    if (!deliver(file.Source, DeliveredName(file))) return Fail(host, Msg::FilesNotCopied);
-  }
+  for (const auto& file : data.Content) Require(deliver(file.Source, DeliveredName(file)), Msg::FilesNotCopied);
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorevault && !quiz.ScorevaultPreset) {
     const UniqueFd storage = OpenFolderBeneath(content.get(), "storage", true);
-    if (!storage) return Fail(host, Msg::CannotCreateStorageFolder);
-    if (!deliver(ResolveDataPath(AppFolders().PhpFolder + "storage/pipe.php"), "storage/pipe.php")) {
-      return Fail(host, Msg::FilesNotCopied);
-    }
+    Require(bool(storage), Msg::CannotCreateStorageFolder);
+    Require(deliver(ResolveDataPath(AppFolders().PhpFolder + "storage/pipe.php"), "storage/pipe.php"),
+            Msg::FilesNotCopied);
+    std::vector<fs::path> store_files;
     try {
-      for (const fs::path& file : {WriteReadKeyFile(quiz), WriteDeployedQuizFile(quiz)}) {
-        if (!file.empty() && !deliver(file, "storage/" + file.filename().string())) {
-          return Fail(host, Msg::FilesNotCopied);
-        }
-      }
+      store_files = {WriteReadKeyFile(quiz), WriteDeployedQuizFile(quiz)};
     } catch (const Error&) {
-      return Fail(host, Msg::FilesNotCopied);
+      throw Error(Msg::FilesNotCopied);
+    }
+    for (const fs::path& file : store_files) {
+      if (!file.empty()) Require(deliver(file, "storage/" + file.filename().string()), Msg::FilesNotCopied);
     }
     // Kept out of the delivered list, so that no later export removes or replaces it.
     struct stat st {};
-    if (::fstatat(storage.get(), kStoreSettingsFile, &st, AT_SYMLINK_NOFOLLOW) != 0 &&
-        !CopyFileBeneath(ResolveDataPath(AppFolders().PhpFolder + "storage/" + kStoreSettingsFile), storage.get(),
-                         kStoreSettingsFile)) {
-      return Fail(host, Msg::FilesNotCopied);
-    }
+    Require(::fstatat(storage.get(), kStoreSettingsFile, &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+                CopyFileBeneath(ResolveDataPath(AppFolders().PhpFolder + "storage/" + kStoreSettingsFile),
+                                storage.get(), kStoreSettingsFile),
+            Msg::FilesNotCopied);
   }
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::ServerScript) {
-    if (!OpenFolderBeneath(content.get(), "revisions", true)) return Fail(host, Msg::CannotCreateRevisionsFolder);
+    Require(bool(OpenFolderBeneath(content.get(), "revisions", true)), Msg::CannotCreateRevisionsFolder);
     // Written first into the build folder, which is the program's own, then delivered as every other file.
     const fs::path revisions = BuildFolder(quiz) / "revisions";
     std::error_code ec;
@@ -150,7 +144,7 @@ bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder, cons
     try {
       host.SaveRevisionFiles(revisions);
     } catch (const Error&) {
-      return Fail(host, Msg::RevisionsNotWritten);
+      throw Error(Msg::RevisionsNotWritten);
     }
     std::vector<std::string> names;
     for (fs::directory_iterator it(revisions, ec), end; !ec && it != end; it.increment(ec)) {
@@ -159,16 +153,15 @@ bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder, cons
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-      if (!deliver(revisions / name, "revisions/" + name)) return Fail(host, Msg::RevisionsNotWritten);
+      Require(deliver(revisions / name, "revisions/" + name), Msg::RevisionsNotWritten);
     }
   }
   std::string list;
   for (const auto& name : delivered) list += name + "\n";
-  if (!WriteFileBeneath(content.get(), kExportListFile, list)) return Fail(host, Msg::FilesNotCopied);
-  return true;
+  Require(WriteFileBeneath(content.get(), kExportListFile, list), Msg::FilesNotCopied);
 }
 
-bool ZipExportFolder(const TQuiz& quiz, const fs::path& staging, const std::string& suffix) {
+void ZipExportFolder(const TQuiz& quiz, const fs::path& staging, const std::string& suffix) {
   const fs::path target = BuildFolder(quiz) / (quiz.FileTitle + suffix);
   std::error_code ec;
   fs::remove(target, ec);
@@ -176,11 +169,11 @@ bool ZipExportFolder(const TQuiz& quiz, const fs::path& staging, const std::stri
   for (fs::recursive_directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) {
     if (it->is_regular_file(ec)) files.emplace_back(it->path(), fs::relative(it->path(), staging).generic_string());
   }
-  if (ec) return false;
+  Require(!ec, Msg::ZipNotWritten);
   std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
   int error = 0;
   zip_t* archive = zip_open(target.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!archive) return false;
+  Require(archive != nullptr, Msg::ZipNotWritten);
   bool ok = true;
   for (const auto& [path, name] : files) {
     zip_source_t* source = zip_source_file(archive, path.c_str(), 0, -1);
@@ -197,7 +190,7 @@ bool ZipExportFolder(const TQuiz& quiz, const fs::path& staging, const std::stri
     ok = false;
   }
   if (!ok) fs::remove(target, ec);
-  return ok;
+  Require(ok, Msg::ZipNotWritten);
 }
 
 }  // namespace zv

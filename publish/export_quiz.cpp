@@ -3,6 +3,7 @@
 #include <cctype>
 #include <set>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "document/category.h"
@@ -100,15 +101,20 @@ class WaitScope {
   ExportHost& host_;
 };
 
-// Empties the file set when the export ends, however it ends.
-struct ClearOnExit {
-  ~ClearOnExit() { ExportData().Clear(); }
-};
+// Removes a folder of the build when the step that made it ends, however it ends.
+class RemoveOnExit {
+ public:
+  explicit RemoveOnExit(fs::path folder) : folder_(std::move(folder)) {}
+  ~RemoveOnExit() {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+  RemoveOnExit(const RemoveOnExit&) = delete;
+  RemoveOnExit& operator=(const RemoveOnExit&) = delete;
 
-bool Fail(ExportHost& host, const std::string& reason) {
-  host.ShowError(Text(Msg::CannotExportQuiz), reason);
-  return false;
-}
+ private:
+  fs::path folder_;
+};
 
 // The emulator's device-font files: the faces and their licence.
 bool IsDeviceFontFile(const fs::path& file) {
@@ -145,29 +151,29 @@ std::string PackageOwner(const fs::path& folder) {
 
 // Whether the package may be delivered into `folder`: a new or empty folder, or this quiz's own
 // package when the author agrees to replace it. Another quiz's package, or files of unknown
-// origin, are never replaced. False after a message, or when the author declined.
+// origin, are never replaced (zv::Error). False when the author declined.
 bool MayUsePackageFolder(const TQuiz& quiz, ExportHost& host, const fs::path& folder) {
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(folder, ec);
   if (!fs::exists(status)) return true;
-  if (!fs::is_directory(status)) return Fail(host, TextF(Msg::PackageFolderNotEmpty, {folder.string()}));
+  const auto refused = [&](Msg reason) { return Error(reason, TextF(reason, {folder.string()})); };
+  if (!fs::is_directory(status)) throw refused(Msg::PackageFolderNotEmpty);
   const std::string owner = PackageOwner(folder);
   if (owner.empty()) {
     if (fs::is_empty(folder, ec) && !ec) return true;
-    return Fail(host, TextF(Msg::PackageFolderNotEmpty, {folder.string()}));
+    throw refused(Msg::PackageFolderNotEmpty);
   }
-  if (owner != quiz.QuizId) return Fail(host, TextF(Msg::PackageOfAnotherQuiz, {folder.string()}));
+  if (owner != quiz.QuizId) throw refused(Msg::PackageOfAnotherQuiz);
   return host.Confirm(TextF(Msg::ReplacePackage, {folder.string()}));
 }
 
 // Makes the package folder and marks it as this quiz's.
-bool PreparePackageFolder(const TQuiz& quiz, ExportHost& host, const fs::path& folder) {
+void PreparePackageFolder(const TQuiz& quiz, const fs::path& folder) {
   const UniqueFd base = OpenBaseFolder(folder.parent_path());
   const UniqueFd package = base ? OpenFolderBeneath(base.get(), folder.filename(), true) : UniqueFd();
   if (!package || !WriteFileBeneath(package.get(), kPackageOwnerFile, quiz.QuizId + "\n")) {
-    return Fail(host, TextF(Msg::CannotCreatePackageFolder, {folder.string()}));
+    throw Error(Msg::CannotCreatePackageFolder, TextF(Msg::CannotCreatePackageFolder, {folder.string()}));
   }
-  return true;
 }
 
 }  // namespace
@@ -280,179 +286,256 @@ void CollectQuizMedia(const TQuiz& quiz, TExportData& data) {
   }
 }
 
-bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
-  if (!host.CheckSyntax()) return Fail(host, Text(Msg::ExportSyntaxErrors));
-  TExportData& data = ExportData();
-  data.Clear();
-  ClearOnExit clear_on_exit;
-  BuildContext build = context;
-  build.PreviewBuild = false;  // an export is never a preview
-  const std::string n = quiz.FileTitle;
-  const bool flash = quiz.ExportFormat == TExportFormat::Flash;
-  const bool standalone = quiz.ExportFormat == TExportFormat::Standalone;
-  std::string suffix;
-  const bool disk = quiz.ExportOutput == TExportOutput::Disk;
+namespace {
+
+// One export, step by step. Each step throws zv::Error when it fails and leaves the message to the
+// driver. A step that returns false ends the export without one: the author declined or cancelled a
+// question, or the upload window has shown how the upload ended. The file set in progress is
+// emptied when the export ends, however it ends.
+class ExportRun {
+ public:
+  ExportRun(TQuiz& quiz, ExportHost& host, const BuildContext& context)
+      : quiz_(quiz),
+        host_(host),
+        build_(context),
+        data_(ExportData()),
+        n_(quiz.FileTitle),
+        flash_(quiz.ExportFormat == TExportFormat::Flash),
+        standalone_(quiz.ExportFormat == TExportFormat::Standalone),
+        disk_(quiz.ExportOutput == TExportOutput::Disk) {
+    build_.PreviewBuild = false;  // an export is never a preview
+    data_.Clear();
+  }
+  ~ExportRun() { data_.Clear(); }
+  ExportRun(const ExportRun&) = delete;
+  ExportRun& operator=(const ExportRun&) = delete;
+
+  void CheckSyntax() {
+    if (!host_.CheckSyntax()) throw Error(Msg::ExportSyntaxErrors);
+  }
 
   // The output folder is checked before the build, which can take long; a course package that
   // would replace another one's files is refused, and replacing its own asked about, before it too.
-  if (disk && !CheckExportLocation(host, fs::path(quiz.OutputFolder))) return false;
-  const fs::path package = PackageFolder(quiz);
-  if (!package.empty() && !MayUsePackageFolder(quiz, host, package)) return false;
+  // False when the author declined that, or cancelled the question for the results server.
+  bool CheckPlace() {
+    if (disk_) CheckExportLocation(fs::path(quiz_.OutputFolder));
+    package_ = PackageFolder(quiz_);
+    if (!package_.empty() && !MayUsePackageFolder(quiz_, host_, package_)) return false;
 
-  // There is no hosted results store: a quiz set to use one is pointed at the author's own server,
-  // where this export deploys the store, before the movie takes in the address.
-  if ((flash || standalone) && quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorevault &&
-      quiz.ScorevaultPreset) {
-    std::string url = quiz.ScorevaultUrl;
-    if (!host.AskResultsServer(url)) return false;
-    quiz.ScorevaultUrl = url;
-    quiz.ScorevaultPreset = false;
-    quiz.SetModified(true);
+    // There is no hosted results store: a quiz set to use one is pointed at the author's own server,
+    // where this export deploys the store, before the movie takes in the address.
+    if ((flash_ || standalone_) && quiz_.ReportingEnabled && quiz_.ReportingMethod == TReportingMethod::Scorevault &&
+        quiz_.ScorevaultPreset) {
+      std::string url = quiz_.ScorevaultUrl;
+      if (!host_.AskResultsServer(url)) return false;
+      quiz_.ScorevaultUrl = url;
+      quiz_.ScorevaultPreset = false;
+      quiz_.SetModified(true);
+    }
+    return true;
   }
 
-  try {
-    const fs::path w = EnsureBuildFolder(quiz);
-    if (flash || standalone) {
-      host.StoreQuizRevision();
-      WaitScope wait(host, Text(Msg::Exporting));
-      BuildPlayerMovie(quiz, build, false);
+  // The movies, or the document, into the build folder.
+  void Build() {
+    w_ = EnsureBuildFolder(quiz_);
+    if (flash_ || standalone_) {
+      host_.StoreQuizRevision();
+      WaitScope wait(host_, Text(Msg::Exporting));
+      BuildPlayerMovie(quiz_, build_, false);
+    } else if (!host_.ExportToWord(quiz_, DocumentFile())) {
+      throw Error(Msg::DocumentNotWritten);
     }
+  }
 
-    if (flash) {
-      data.AddContentFile(MainMovieFile(quiz).string());
-      data.AddContentFile(DataMovieFile(quiz).string());
-      CollectQuizMedia(quiz, data);
-      // The SWF emulator beside the movie: browsers without a Flash player play the quiz through it. Its device
-      // fonts go out only for a quiz that shows device text (a browser fetches them all before the first
-      // screen). A quiz whose letters the faces lack gets the build's font movie in their place.
-      const bool device_text = ShowsDeviceText(quiz);
-      const fs::path font_movie = DeviceFontMovieFile(quiz);
-      const bool ship_faces = device_text && !RegularFileExists(font_movie);
-      for (const fs::path& f : EmulatorFiles()) {
-        const bool face = f.extension() == ".ttf";
-        if (!IsDeviceFontFile(f) || (face ? ship_faces : device_text)) data.AddContentFile(f.string());
-      }
-      if (device_text && !ship_faces) data.AddContentFile(font_movie.string());
-      // The page script is delivered with the movies.
-      const fs::path ieupdate = w / "ieupdate.js";
-      try {
-        std::string script = ReadFileBytes(ResolveDataPath(AppFolders().HtmlFolder + "ieupdate.js"));
-        if (!ship_faces) {
-          script = WithDeviceFonts(
-              script, device_text ? std::vector<std::string>{kDeviceFontMovieName} : std::vector<std::string>{});
-        }
-        WriteFileAtomic(ieupdate, script);
-      } catch (const std::exception&) {
-        return Fail(host, Text(Msg::FilesNotCopied));
-      }
-      const fs::path page = w / (n + ".html");
-      if (!WriteHtmlWrapper(quiz, build, page)) return Fail(host, Text(Msg::HtmlPageNotWritten));
-      data.AddRootFile(page.string());
-      if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Aicc) {
-        WriteAiccFiles(quiz);
-        for (const char* ext : {".des", ".cst", ".crs", ".au", "_comm.html", "_main.html", "_results.html"}) {
-          data.AddRootFile((w / (n + ext)).string());
-        }
-      } else if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorm) {
-        std::vector<std::string> content = ContentNames(data);
-        content.push_back("ieupdate.js");
-        if (!WriteScormManifest(quiz, content)) return Fail(host, Text(Msg::ManifestNotWritten));
-        data.AddRootFile((w / "imsmanifest.xml").string());
-        // One run-time wrapper serves both versions; the page names its own.
-        data.AddRootFile(ResolveDataPath(AppFolders().HtmlFolder + "APIWrapper.js"));
-        // The schema files the manifest names, beside it as the package format expects.
-        for (const fs::path& f : ScormSchemaFiles(quiz.ScoVersion)) data.AddRootFile(f.string());
-      }
-      data.AddContentFile(ieupdate.string());
-
-      if (quiz.ZipFlash) {
-        suffix = ZipSuffix(quiz);
-        // A staging folder left by an earlier failed run must not stop this one.
-        const fs::path staging = w / "zip";
-        std::error_code ec;
-        fs::remove_all(staging, ec);
-        fs::create_directories(staging, ec);
-        if (!fs::is_directory(staging, ec)) return Fail(host, Text(Msg::StagingNotCreated));
-        if (!CopyExportFiles(quiz, host, staging)) {
-          fs::remove_all(staging, ec);
-          return false;
-        }
-        fs::remove(staging / n / kExportListFile, ec);
-        const bool zipped = ZipExportFolder(quiz, staging, suffix);
-        fs::remove_all(staging, ec);
-        if (!zipped) return Fail(host, Text(Msg::ZipNotWritten));
-        data.Clear();
-        data.AddRootFile((w / (n + suffix)).string());
-      }
-    } else if (standalone) {
-      data.AddContentFile(MainMovieFile(quiz).string());
-      data.AddContentFile(DataMovieFile(quiz).string());
-      CollectQuizMedia(quiz, data);
-      // The Windows player program is not part of this version's set; the rest is delivered.
-      const fs::path config = w / "standalone.xml";
-      WritePlayerConfig(quiz, config);
-      data.AddContentFile(config.string());
-      if (quiz.StandalonePlatform == TStandalonePlatform::Windows && quiz.AutorunCd) {
-        std::string folder = w.string() + "/";
-        if (!WriteAutorunInf(n + ".exe", folder)) return Fail(host, Text(Msg::AutorunNotWritten));
-        data.AddRootFile((w / "autorun.inf").string());
-      }
+  // The file set: what was built, the media and scripts beside it, and the pages and course files
+  // written for it.
+  void Collect() {
+    if (flash_) {
+      CollectFlash();
+    } else if (standalone_) {
+      CollectStandalone();
     } else {
-      const fs::path document = w / (n + ".doc");
-      if (!host.ExportToWord(quiz, document)) return Fail(host, Text(Msg::DocumentNotWritten));
-      data.AddRootFile(document.string());
+      data_.AddRootFile(DocumentFile().string());
     }
-  } catch (const Error& e) {
-    return Fail(host, e.what());
+    CheckDeliveredNames();
+  }
+
+  // Into the output folder (or the course package's folder in it), or through the upload window.
+  // False when the upload did not finish.
+  bool Deliver() {
+    target_ = package_.empty() ? fs::path(quiz_.OutputFolder) : package_;
+    if (!package_.empty()) PreparePackageFolder(quiz_, package_);
+    if (!disk_) return host_.Upload(quiz_, data_);
+    // A package folder is reached from the output folder, as everything else below it.
+    if (package_.empty()) {
+      CopyExportFiles(quiz_, host_, target_);
+    } else {
+      CopyExportFiles(quiz_, host_, target_.parent_path(), target_.filename().string());
+    }
+    return true;
+  }
+
+  // Tells the author what was written where, opens it as the export options ask, and adds what the
+  // author must know about the format.
+  void OpenResult() {
+    if (disk_) {
+      const std::string l = (target_ / "").string();
+      std::string view, select;
+      if (flash_) {
+        view = select = l + n_ + ".html";
+        if (quiz_.ZipFlash) {
+          view.clear();
+          select = l + n_ + suffix_;
+        }
+      } else if (standalone_) {
+        select = l + n_;  // the content folder: the player program itself is not delivered
+      } else {
+        view = select = l + n_ + ".doc";
+      }
+      ExportHost::Written written{l, {}, select};
+      for (const auto& f : data_.Root) written.names.push_back(DeliveredName(f));
+      if (!data_.Content.empty()) written.names.push_back(n_ + "/");
+      host_.ExportFinished(written);
+      if (quiz_.ViewOutput && !view.empty()) host_.OpenOutput(view);
+      if (quiz_.OpenFolder && !select.empty()) host_.RevealOutput(select);
+    }
+    if (standalone_) host_.ShowNotice(Text(Msg::StandaloneNoPlayer));
+    // The system's address reaches the course only when the system starts it, so the export cannot tell
+    // whether the two share an origin; the author learns what the course needs of the system.
+    if (flash_ && quiz_.ReportingEnabled && quiz_.ReportingMethod == TReportingMethod::Aicc)
+      host_.ShowNotice(Text(Msg::AiccNeedsTheSystemsOrigin));
+  }
+
+ private:
+  fs::path DocumentFile() const { return w_ / (n_ + ".doc"); }
+
+  void CollectFlash() {
+    data_.AddContentFile(MainMovieFile(quiz_).string());
+    data_.AddContentFile(DataMovieFile(quiz_).string());
+    CollectQuizMedia(quiz_, data_);
+    // The SWF emulator beside the movie: browsers without a Flash player play the quiz through it. Its device
+    // fonts go out only for a quiz that shows device text (a browser fetches them all before the first
+    // screen). A quiz whose letters the faces lack gets the build's font movie in their place.
+    const bool device_text = ShowsDeviceText(quiz_);
+    const fs::path font_movie = DeviceFontMovieFile(quiz_);
+    const bool ship_faces = device_text && !RegularFileExists(font_movie);
+    for (const fs::path& f : EmulatorFiles()) {
+      const bool face = f.extension() == ".ttf";
+      if (!IsDeviceFontFile(f) || (face ? ship_faces : device_text)) data_.AddContentFile(f.string());
+    }
+    if (device_text && !ship_faces) data_.AddContentFile(font_movie.string());
+    // The page script is delivered with the movies.
+    const fs::path ieupdate = w_ / "ieupdate.js";
+    try {
+      std::string script = ReadFileBytes(ResolveDataPath(AppFolders().HtmlFolder + "ieupdate.js"));
+      if (!ship_faces) {
+        script = WithDeviceFonts(
+            script, device_text ? std::vector<std::string>{kDeviceFontMovieName} : std::vector<std::string>{});
+      }
+      WriteFileAtomic(ieupdate, script);
+    } catch (const std::exception&) {
+      throw Error(Msg::FilesNotCopied);
+    }
+    const fs::path page = w_ / (n_ + ".html");
+    if (!WriteHtmlWrapper(quiz_, build_, page)) throw Error(Msg::HtmlPageNotWritten);
+    data_.AddRootFile(page.string());
+    if (quiz_.ReportingEnabled && quiz_.ReportingMethod == TReportingMethod::Aicc) {
+      WriteAiccFiles(quiz_);
+      for (const char* ext : {".des", ".cst", ".crs", ".au", "_comm.html", "_main.html", "_results.html"}) {
+        data_.AddRootFile((w_ / (n_ + ext)).string());
+      }
+    } else if (quiz_.ReportingEnabled && quiz_.ReportingMethod == TReportingMethod::Scorm) {
+      std::vector<std::string> content = ContentNames(data_);
+      content.push_back("ieupdate.js");
+      if (!WriteScormManifest(quiz_, content)) throw Error(Msg::ManifestNotWritten);
+      data_.AddRootFile((w_ / "imsmanifest.xml").string());
+      // One run-time wrapper serves both versions; the page names its own.
+      data_.AddRootFile(ResolveDataPath(AppFolders().HtmlFolder + "APIWrapper.js"));
+      // The schema files the manifest names, beside it as the package format expects.
+      for (const fs::path& f : ScormSchemaFiles(quiz_.ScoVersion)) data_.AddRootFile(f.string());
+    }
+    data_.AddContentFile(ieupdate.string());
+    if (quiz_.ZipFlash) Zip();
+  }
+
+  // The file set delivered into a staging folder and packed there into one zip, which becomes the
+  // file set.
+  void Zip() {
+    suffix_ = ZipSuffix(quiz_);
+    // A staging folder left by an earlier failed run must not stop this one.
+    const fs::path staging = w_ / "zip";
+    std::error_code ec;
+    fs::remove_all(staging, ec);
+    fs::create_directories(staging, ec);
+    if (!fs::is_directory(staging, ec)) throw Error(Msg::StagingNotCreated);
+    const RemoveOnExit remove_staging(staging);
+    CopyExportFiles(quiz_, host_, staging);
+    fs::remove(staging / n_ / kExportListFile, ec);
+    ZipExportFolder(quiz_, staging, suffix_);
+    data_.Clear();
+    data_.AddRootFile((w_ / (n_ + suffix_)).string());
+  }
+
+  void CollectStandalone() {
+    data_.AddContentFile(MainMovieFile(quiz_).string());
+    data_.AddContentFile(DataMovieFile(quiz_).string());
+    CollectQuizMedia(quiz_, data_);
+    // The Windows player program is not part of this version's set; the rest is delivered.
+    const fs::path config = w_ / "standalone.xml";
+    WritePlayerConfig(quiz_, config);
+    data_.AddContentFile(config.string());
+    if (quiz_.StandalonePlatform == TStandalonePlatform::Windows && quiz_.AutorunCd) {
+      std::string folder = w_.string() + "/";
+      if (!WriteAutorunInf(n_ + ".exe", folder)) throw Error(Msg::AutorunNotWritten);
+      data_.AddRootFile((w_ / "autorun.inf").string());
+    }
   }
 
   // Two files under one name would leave the published quiz without one of them (a quiz named
   // "data", or named like a question's media file, or a script address naming another file).
-  for (const auto* list : {&data.Root, &data.Content}) {
-    std::set<std::string> names;
-    for (const auto& f : *list) {
-      if (!names.insert(DeliveredName(f)).second) {
-        return Fail(host, TextF(Msg::DuplicateExportName, {DeliveredName(f)}));
+  void CheckDeliveredNames() const {
+    for (const auto* list : {&data_.Root, &data_.Content}) {
+      std::set<std::string> names;
+      for (const auto& f : *list) {
+        if (!names.insert(DeliveredName(f)).second) {
+          throw Error(Msg::DuplicateExportName, TextF(Msg::DuplicateExportName, {DeliveredName(f)}));
+        }
       }
     }
   }
 
-  const fs::path target = package.empty() ? fs::path(quiz.OutputFolder) : package;
-  if (!package.empty() && !PreparePackageFolder(quiz, host, package)) return false;
-  // A package folder is reached from the output folder, as everything else below it.
-  const bool delivered = !disk ? host.Upload(quiz, data)
-                         : package.empty()
-                             ? CopyExportFiles(quiz, host, target)
-                             : CopyExportFiles(quiz, host, target.parent_path(), target.filename().string());
-  if (!delivered) return false;
+  TQuiz& quiz_;
+  ExportHost& host_;
+  BuildContext build_;
+  TExportData& data_;
+  const std::string n_;
+  const bool flash_;
+  const bool standalone_;
+  const bool disk_;
+  fs::path package_;    // the course package's own folder; empty when there is none
+  fs::path w_;          // the build folder
+  fs::path target_;     // where the file set is delivered on disk
+  std::string suffix_;  // the zip's, when the Flash export is zipped
+};
 
-  if (disk) {
-    const std::string l = (target / "").string();
-    std::string view, select;
-    if (flash) {
-      view = select = l + n + ".html";
-      if (quiz.ZipFlash) {
-        view.clear();
-        select = l + n + suffix;
-      }
-    } else if (standalone) {
-      select = l + n;  // the content folder: the player program itself is not delivered
-    } else {
-      view = select = l + n + ".doc";
-    }
-    ExportHost::Written written{l, {}, select};
-    for (const auto& f : data.Root) written.names.push_back(DeliveredName(f));
-    if (!data.Content.empty()) written.names.push_back(n + "/");
-    host.ExportFinished(written);
-    if (quiz.ViewOutput && !view.empty()) host.OpenOutput(view);
-    if (quiz.OpenFolder && !select.empty()) host.RevealOutput(select);
+}  // namespace
+
+bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context) {
+  ExportRun run(quiz, host, context);
+  try {
+    run.CheckSyntax();
+    if (!run.CheckPlace()) return false;
+    run.Build();
+    run.Collect();
+    if (!run.Deliver()) return false;
+    run.OpenResult();
+    return true;
+  } catch (const Error& e) {
+    host.ShowError(Text(Msg::CannotExportQuiz), e.what());
+    // A missing output folder is chosen anew in the export options.
+    if (e.id() == Msg::LocationMissing) host.OpenExportOptions();
+    return false;
   }
-  if (standalone) host.ShowNotice(Text(Msg::StandaloneNoPlayer));
-  // The system's address reaches the course only when the system starts it, so the export cannot tell
-  // whether the two share an origin; the author learns what the course needs of the system.
-  if (flash && quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Aicc)
-    host.ShowNotice(Text(Msg::AiccNeedsTheSystemsOrigin));
-  return true;
 }
 
 }  // namespace zv

@@ -21,7 +21,9 @@ inline constexpr const char* kExportListFile = ".zentrova-export";
 // The file in a course package's folder that names the quiz the package belongs to (its quiz id).
 inline constexpr const char* kPackageOwnerFile = ".zentrova-package";
 
-// True when the export ran to its end; every failure has been shown through the host.
+// True when the export ran to its end. A failure is shown through the host, once; a question the
+// author declined or cancelled, or an upload that did not finish, ends it with false and no message
+// of its own.
 bool ExportQuiz(TQuiz& quiz, ExportHost& host, const BuildContext& context = {});
 
 // Appends the quiz's media, certificate and server scripts to the content list of `data`.
@@ -41,18 +43,20 @@ std::filesystem::path WriteDeployedQuizFile(const TQuiz& quiz);
 // have changed them on the server since.
 inline constexpr const char* kStoreSettingsFile = "settings.php";
 
-// True when the export's output folder `folder` exists; otherwise says so and asks for the export
-// options dialog.
-bool CheckExportLocation(ExportHost& host, const std::filesystem::path& folder);
+// Throws zv::Error with the id LocationMissing unless the export's output folder `folder` exists;
+// the export then offers its options dialog.
+void CheckExportLocation(const std::filesystem::path& folder);
 
 // Delivers the file set into `folder` (root files) and its content folder, or with `package` into the
 // sub-folder of that name. Below `folder` nothing is reached through a link: the files of the previous
-// export are removed, and the new ones written, only where the way holds none. False after an error box.
-bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const std::filesystem::path& folder,
+// export are removed, and the new ones written, only where the way holds none. Throws zv::Error with
+// the reason when a file or folder cannot be delivered.
+void CopyExportFiles(TQuiz& quiz, ExportHost& host, const std::filesystem::path& folder,
                      const std::string& package = {});
 
-// Packs every file below `staging` into the build folder's file title + `suffix`; false on failure.
-bool ZipExportFolder(const TQuiz& quiz, const std::filesystem::path& staging, const std::string& suffix);
+// Packs every file below `staging` into the build folder's file title + `suffix`. Throws zv::Error
+// (ZipNotWritten), leaving no zip, on failure.
+void ZipExportFolder(const TQuiz& quiz, const std::filesystem::path& staging, const std::string& suffix);
 
 // The folder a course package without zip goes into, inside the output folder: named after the quiz
 // and the package kind ("Quiz_scorm2004"), so that packages of different quizzes never share one.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/error.h"
 #include "platform/strings.h"
 
 namespace zv {
@@ -45,7 +46,7 @@ class CurlFtpClient : public FtpClient {
     Disconnect();
     connection_ = c;
     curl_ = curl_easy_init();
-    if (!curl_) throw FtpError("The FTP client cannot be started.");
+    if (!curl_) throw Error(Msg::FtpFailed, "The FTP client cannot be started.");
     absolute_ = false;
     dirs_.clear();
     Perform(FolderUrl(), {}, nullptr);
@@ -89,7 +90,7 @@ class CurlFtpClient : public FtpClient {
            const Progress& progress) override {
     Require();
     FILE* in = std::fopen(local_file.c_str(), "rb");
-    if (!in) throw FtpError("Cannot open " + local_file);
+    if (!in) throw Error(Msg::FtpFailed, "Cannot open " + local_file);
     std::fseek(in, 0, SEEK_END);
     const long size = std::ftell(in);
     std::fseek(in, 0, SEEK_SET);
@@ -112,7 +113,7 @@ class CurlFtpClient : public FtpClient {
     Perform(FolderUrl() + Escape(name), {}, nullptr);
     curl_off_t length = -1;
     curl_easy_getinfo(curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    if (length < 0) throw FtpError("The server did not report the size of " + name);
+    if (length < 0) throw Error(Msg::FtpFailed, "The server did not report the size of " + name);
     return length;
   }
 
@@ -127,7 +128,7 @@ class CurlFtpClient : public FtpClient {
   }
 
   void Require() const {
-    if (!curl_) throw FtpError("Not connected.");
+    if (!curl_) throw Error(Msg::FtpFailed, "Not connected.");
   }
 
   std::string FolderUrl() const { return FolderUrl(absolute_, dirs_); }
@@ -186,9 +187,10 @@ class CurlFtpClient : public FtpClient {
     if (rc != CURLE_OK) {
       // The message names the server's answer, never the credentials (they are not in the address).
       const std::string reason = error[0] ? std::string(error) : std::string(curl_easy_strerror(rc));
-      if (rc == CURLE_PEER_FAILED_VERIFICATION) throw FtpError(TextF(Msg::FtpCertificateRefused, {reason}));
-      if (rc == CURLE_USE_SSL_FAILED) throw FtpError(Text(Msg::FtpTlsNotOffered));
-      throw FtpError(reason);
+      if (rc == CURLE_PEER_FAILED_VERIFICATION)
+        throw Error(Msg::FtpCertificateRefused, TextF(Msg::FtpCertificateRefused, {reason}));
+      if (rc == CURLE_USE_SSL_FAILED) throw Error(Msg::FtpTlsNotOffered);
+      throw Error(Msg::FtpFailed, reason);
     }
   }
 

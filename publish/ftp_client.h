@@ -1,22 +1,16 @@
 #pragma once
-// The FTP operations the upload relies on, each throwing FtpError with the client's message on
-// failure. One implementation talks to real servers over libcurl; tests also script a fake.
+// The FTP operations the upload relies on, each throwing zv::Error with the client's or the server's
+// message on failure (id FtpFailed, or FtpCertificateRefused and FtpTlsNotOffered for the two TLS
+// refusals). One implementation talks to real servers over libcurl; tests also script a fake.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "document/quiz_codes.h"
 
 namespace zv {
-
-class FtpError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 
 struct FtpConnection {
   std::string Host;

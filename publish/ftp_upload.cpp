@@ -50,7 +50,7 @@ class Upload {
     sink_.AddLogLine(Text(Msg::FtpAuthentication), kLog, kAppend);
     try {
       client_.Connect(c);
-    } catch (const FtpError& e) {
+    } catch (const Error& e) {
       sink_.AddLogLine(std::string(Text(Msg::FtpAuthentication)) + Text(Msg::FtpFailed), kLog, kReplace);
       sink_.AddLogLine(e.what(), kErrors, kAppend);
       return Fail();
@@ -97,7 +97,7 @@ class Upload {
           if (!Transfer(source, name, true)) return false;
           try {
             client_.SendCmd(ChmodScript(name));
-          } catch (const FtpError& e) {
+          } catch (const Error& e) {
             return TransferFailed(e.what());
           }
         }
@@ -147,7 +147,7 @@ class Upload {
     try {
       client_.ChangeDir(path);
       return true;
-    } catch (const FtpError&) {
+    } catch (const Error&) {
       return false;
     }
   }
@@ -155,7 +155,7 @@ class Upload {
   bool RemoteFileExists(const std::string& name) {
     try {
       return client_.Size(name) >= 0;
-    } catch (const FtpError&) {
+    } catch (const Error&) {
       return false;
     }
   }
@@ -164,7 +164,7 @@ class Upload {
     try {
       client_.SendCmd(command);
       return true;
-    } catch (const FtpError&) {
+    } catch (const Error&) {
       return false;
     }
   }
@@ -173,7 +173,7 @@ class Upload {
     if (TryChangeDir(folder)) return true;
     try {
       client_.MakeDir(folder);
-    } catch (const FtpError&) {
+    } catch (const Error&) {
     }
     return TryChangeDir(folder);
   }
@@ -186,7 +186,7 @@ class Upload {
     try {
       try {
         client_.Delete(name);
-      } catch (const FtpError&) {
+      } catch (const Error&) {
       }
       sink_.AddLogLine(TextF(Msg::FtpUploading, {name}), kLog, kAppend);
       int last = -1;
@@ -206,7 +206,7 @@ class Upload {
         sink_.AddLogLine(TextF(Msg::FtpNotUploaded, {name}), kErrors, kAppend);
         return Fail();
       }
-    } catch (const FtpError& e) {
+    } catch (const Error& e) {
       return TransferFailed(e.what());
     }
     return true;

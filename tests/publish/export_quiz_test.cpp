@@ -355,6 +355,41 @@ TEST_F(ExportQuizTest, FailuresStopTheExportWithAMessage) {
   EXPECT_TRUE(ExportData().Root.empty() && ExportData().Content.empty());
 }
 
+// A delivery that fails after the build is shown once, as the one message that ends the export: the author is
+// told neither that it finished nor anything twice, and a zip's staging folder goes with it.
+TEST_F(ExportQuizTest, FailedDeliveryIsReportedOnce) {
+  struct Case {
+    const char* what;
+    bool zip;
+    std::string reason;
+  };
+  for (const Case& c : {Case{"content folder blocked by a file", false, "Cannot create quiz content folder"},
+                        Case{"a course file missing from the data tree, zipped", true, "Files cannot be copied."}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    host_ = ScriptedHost();
+    quiz_->ZipFlash = c.zip;
+    if (c.zip) {
+      quiz_->ReportingEnabled = true;
+      quiz_->ReportingMethod = TReportingMethod::Scorm;
+      quiz_->ScoVersion = zv::TScoVersion::Scorm12;
+      fs::remove(depot_ / "Html" / "APIWrapper.js");
+    } else {
+      Write(out_ / "Quiz", "the author's");
+    }
+    EXPECT_FALSE(ExportQuiz(*quiz_, host_));
+    EXPECT_EQ(host_.log, (std::vector<std::string>{"syntax", "store", "wait:Exporting...", "endwait",
+                                                   "error:Cannot export quiz|" + c.reason}));
+    EXPECT_TRUE(host_.finished.empty());
+    EXPECT_TRUE(ExportData().Root.empty() && ExportData().Content.empty());
+    if (c.zip) {
+      EXPECT_FALSE(fs::exists(Build() / "zip"));
+      EXPECT_TRUE(FilesBelow(out_).empty());
+    }
+  }
+}
+
 TEST_F(ExportQuizTest, QuizNamedLikeItsDataMovieIsBuiltButNotDeliveredBroken) {
   quiz_->FileTitle = "data";
   EXPECT_FALSE(ExportQuiz(*quiz_, host_));

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 
+#include "platform/error.h"
 #include "publish_fixture.h"
 
 namespace zv {
@@ -314,7 +315,7 @@ struct ScriptedClient : FtpClient {
   std::int64_t Size(const std::string&) override { return reported_size; }
   void SendCmd(const std::string& c) override {
     calls.push_back(c);
-    if (c == failing_command) throw FtpError("500 refused");
+    if (c == failing_command) throw Error(Msg::FtpFailed, "500 refused");
   }
 };
 

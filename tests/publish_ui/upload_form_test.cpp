@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <thread>
 
+#include "platform/error.h"
 #include "publish_ui_fixture.h"
 
 namespace zv_test {
@@ -29,7 +30,7 @@ struct FakeClient : FtpClient {
   void Delete(const std::string&) override {}
   void Put(const std::string&, const std::string&, bool, const Progress& progress) override {
     for (std::int64_t sent = 0; endless || sent <= size; sent += 1) {
-      if (!progress(std::min(sent, size))) throw zv::FtpError("aborted");
+      if (!progress(std::min(sent, size))) throw zv::Error(zv::Msg::FtpFailed, "aborted");
       // An endless upload paces itself like a slow line, so the window's log is not flooded; nothing waits on it.
       if (endless) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
