@@ -120,7 +120,9 @@ bool CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder, cons
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorevault && !quiz.ScorevaultPreset) {
     const UniqueFd storage = OpenFolderBeneath(content.get(), "storage", true);
     if (!storage) return Fail(host, Msg::CannotCreateStorageFolder);
-    if (!deliver(ResolveDataPath(AppFolders().PhpFolder + "storage/pipe.php"), "storage/pipe.php")) {
+    if (!deliver(ResolveDataPath(AppFolders().PhpFolder + "storage/pipe.php"), "storage/pipe.php") ||
+        !deliver(ResolveDataPath(AppFolders().PhpFolder + kScriptAnswerFile),
+                 std::string("storage/") + kScriptAnswerFile)) {
       return Fail(host, Msg::FilesNotCopied);
     }
     try {

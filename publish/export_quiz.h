@@ -41,6 +41,10 @@ std::filesystem::path WriteDeployedQuizFile(const TQuiz& quiz);
 // have changed them on the server since.
 inline constexpr const char* kStoreSettingsFile = "settings.php";
 
+// The functions every server script answers through, which it requires from its own folder: delivered beside the
+// scripts of the content folder and beside the results store in "storage/".
+inline constexpr const char* kScriptAnswerFile = "zv_answer.php";
+
 // True when the export's output folder `folder` exists; otherwise says so and asks for the export
 // options dialog.
 bool CheckExportLocation(ExportHost& host, const std::filesystem::path& folder);
