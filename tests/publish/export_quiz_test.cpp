@@ -543,12 +543,20 @@ TEST_F(ExportQuizTest, DeployedScriptsAnswerFromEveryFolderTheyLandIn) {
   quiz_->ScriptScoreUrl = "http://example.org/Quiz/reportscore.php";
   quiz_->SendEmailPreset = true;
   quiz_->Emails = "teacher@example.com";
-  for (const auto& [method, folder] :
-       {std::pair{TReportingMethod::Scorevault, "store"}, std::pair{TReportingMethod::ServerScript, "score"},
-        std::pair{TReportingMethod::SendEmail, "mail"}}) {
+  struct Set {
+    TReportingMethod method;
+    zv::TExportFormat format;
+    const char* folder;
+  };
+  for (const auto& [method, format, folder] :
+       {Set{TReportingMethod::Scorevault, zv::TExportFormat::Flash, "store"},
+        Set{TReportingMethod::ServerScript, zv::TExportFormat::Flash, "score"},
+        Set{TReportingMethod::SendEmail, zv::TExportFormat::Flash, "mail"},
+        Set{TReportingMethod::Scorevault, zv::TExportFormat::Standalone, "standalone"}}) {
     fs::create_directories(out_ / folder);
     quiz_->OutputFolder = (out_ / folder).string() + "/";
     quiz_->ReportingMethod = method;
+    quiz_->ExportFormat = format;
     host_ = ScriptedHost();
     ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << folder << " " << ::testing::PrintToString(host_.log);
   }
@@ -590,6 +598,17 @@ TEST_F(ExportQuizTest, DeployedScriptsAnswerFromEveryFolderTheyLandIn) {
        400,
        "status=error&code=badrequest",
        {"Content-Type: text/plain; charset=utf-8", cross_origin, no_cache}},
+      {"standalone store",
+       server.Get("/standalone/Quiz/storage/pipe.php?action=none"),
+       400,
+       "status=error&code=badrequest",
+       {"Content-Type: text/plain; charset=utf-8", no_cache, "X-Content-Type-Options: nosniff",
+        "Content-Security-Policy: default-src 'none'; sandbox"}},
+      {"standalone save",
+       server.Post("/standalone/Quiz/savetodisk.php", {{"result", "nothing"}}),
+       400,
+       "status=error&code=badrequest",
+       {"Content-Type: text/plain; charset=utf-8"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.reply.status, c.status) << c.what << "\n" << c.reply.headers << c.reply.body;
