@@ -40,11 +40,23 @@ void SaveAsLines(const std::filesystem::path& file, const std::string& text) { W
 
 std::string FileTitle8(const TQuiz& quiz) { return Utf8ToAnsi(quiz.FileTitle); }
 
-std::string HtmlTemplateFolder(const TQuiz& quiz) {
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Aicc) return AppFolders().AiccFolder;
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorm)
-    return quiz.ScoVersion == TScoVersion::Scorm12 ? AppFolders().Scorm12Folder : AppFolders().Scorm13Folder;
-  return AppFolders().HtmlFolder;
+bool IsScormCourse(const TQuiz& quiz) {
+  return quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorm;
+}
+
+// The page template of the quiz's reporting method. Both SCORM versions share one page, which the writer tells
+// its version (<%QUIZ SCORM VERSION%>).
+std::string HtmlTemplateFile(const TQuiz& quiz) {
+  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Aicc) {
+    return AppFolders().AiccFolder + "template.html";
+  }
+  if (IsScormCourse(quiz)) return AppFolders().HtmlFolder + "Scorm/template.html";
+  return AppFolders().HtmlFolder + "template.html";
+}
+
+// The run-time version the SCORM page starts, in the words of the page's zvScormRuntime.
+const char* ScormRuntimeName(const TQuiz& quiz) {
+  return quiz.ScoVersion == TScoVersion::Scorm12 ? "scorm12" : "scorm2004";
 }
 
 // One CSV field of the AICC files: in double quotes, an embedded quote doubled.
@@ -216,9 +228,10 @@ std::string PageTitle(const TQuiz& quiz) {
 }  // namespace
 
 bool WriteHtmlWrapper(const TQuiz& quiz, const BuildContext& context, const std::filesystem::path& file) {
-  std::string text = ReadTemplateLines(HtmlTemplateFolder(quiz) + "template.html");
+  std::string text = ReadTemplateLines(HtmlTemplateFile(quiz));
   const std::string n = UriPath(quiz.FileTitle);
   const std::string prefix = context.PreviewBuild ? std::string() : n + "/";
+  if (IsScormCourse(quiz)) text = ReplaceAllIgnoreCase(text, "<%QUIZ SCORM VERSION%>", ScormRuntimeName(quiz));
   // The title stands in the page's text, in every alphabet; the paths stand in attribute values and script
   // strings, where percent-encoding keeps every character that could end either ('"', '#', '\\', '<') out. So
   // the page is ASCII throughout and no declared character set can change what it says.

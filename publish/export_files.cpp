@@ -118,6 +118,8 @@ void CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder, cons
     Require(bool(storage), Msg::CannotCreateStorageFolder);
     Require(deliver(ResolveDataPath(AppFolders().PhpFolder + "storage/pipe.php"), "storage/pipe.php"),
             Msg::FilesNotCopied);
+    Require(deliver(ResolveDataPath(AppFolders().PhpFolder + kScriptAnswerFile), std::string("storage/") + kScriptAnswerFile),
+            Msg::FilesNotCopied);
     std::vector<fs::path> store_files;
     try {
       store_files = {WriteReadKeyFile(quiz), WriteDeployedQuizFile(quiz)};

@@ -263,8 +263,11 @@ void CollectQuizMedia(const TQuiz& quiz, TExportData& data) {
     AddContentWhenPresent(data, quiz.QuizFolder / "certificate.jpg");
     AddContentWhenPresent(data, quiz.QuizFolder / "certificate.xml");
   }
-  if (quiz.AskPassword && quiz.PasswordMethod == TPasswordMethod::OnlineCheck)
+  bool scripts = false;
+  if (quiz.AskPassword && quiz.PasswordMethod == TPasswordMethod::OnlineCheck) {
     AddScript(data, quiz, "login.php", quiz.PasswordUrl);
+    scripts = true;
+  }
   // No hosted service stands behind the save and mail presets: the player then calls the script of the
   // same name beside the quiz, so the export deploys it there.
   // The results store's learners are offered their result as a file when the store refuses it, through the
@@ -274,16 +277,22 @@ void CollectQuizMedia(const TQuiz& quiz, TExportData& data) {
     AddScript(
         data, quiz, "savetodisk.php",
         quiz.Design.SavePreset || quiz.Design.SaveUrl.empty() ? std::string("savetodisk.php") : quiz.Design.SaveUrl);
+    scripts = true;
   }
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::SendEmail) {
     AddMailScript(data, quiz, quiz.SendEmailPreset ? std::string("sendemail.php") : quiz.SendEmailUrl);
     AddLibrary(data, "class.phpmailer.php");
     AddLibrary(data, "class.smtp.php");
+    scripts = true;
   }
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::ServerScript) {
     AddScript(data, quiz, "reportscore.php", quiz.ScriptScoreUrl);
     AddLibrary(data, "class.xml2array.php");
+    scripts = true;
   }
+  // Under the name the scripts require it by.
+  if (scripts)
+    AddContentWhenPresent(data, ResolveDataPath(AppFolders().PhpFolder + kScriptAnswerFile), kScriptAnswerFile);
 }
 
 namespace {

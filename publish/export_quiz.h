@@ -43,6 +43,10 @@ std::filesystem::path WriteDeployedQuizFile(const TQuiz& quiz);
 // have changed them on the server since.
 inline constexpr const char* kStoreSettingsFile = "settings.php";
 
+// The functions every server script answers through, which it requires from its own folder: delivered beside the
+// scripts of the content folder and beside the results store in "storage/".
+inline constexpr const char* kScriptAnswerFile = "zv_answer.php";
+
 // Throws zv::Error with the id LocationMissing unless the export's output folder `folder` exists;
 // the export then offers its options dialog.
 void CheckExportLocation(const std::filesystem::path& folder);

@@ -87,6 +87,7 @@ class Upload {
           if (!TryChangeDir("storage")) return FolderFailed(Msg::FtpNoStorageDir);
         }
         std::vector<std::pair<std::string, std::string>> scripts = {{job_.StorageScript, "pipe.php"}};
+        if (!job_.StorageAnswerFile.empty()) scripts.emplace_back(job_.StorageAnswerFile, kScriptAnswerFile);
         for (const std::string& file : {job_.ReadKeyFile, job_.DeployedQuizFile}) {
           if (!file.empty()) scripts.emplace_back(file, fs::path(file).filename().string());
         }
@@ -245,6 +246,7 @@ UploadJob MakeUploadJob(TQuiz& quiz, const TExportData& files, ExportHost& host)
   job.Files = files;
   if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorevault && !quiz.ScorevaultPreset) {
     job.StorageScript = ResolveDataPath(AppFolders().PhpFolder + "storage/pipe.php");
+    job.StorageAnswerFile = ResolveDataPath(AppFolders().PhpFolder + kScriptAnswerFile);
     job.ReadKeyFile = WriteReadKeyFile(quiz).string();
     job.DeployedQuizFile = WriteDeployedQuizFile(quiz).string();
     job.StoreSettings = ResolveDataPath(AppFolders().PhpFolder + "storage/" + kStoreSettingsFile);

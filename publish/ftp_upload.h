@@ -21,8 +21,10 @@ struct UploadJob {
   FtpRecord Record;
   std::string Title;  // the quiz's file title: the content folder's name
   TExportData Files;
-  // The results-store script to deliver into "storage/" (empty: none).
+  // The results-store script to deliver into "storage/" (empty: none), and the answer functions it requires,
+  // delivered beside it as kScriptAnswerFile.
   std::string StorageScript;
+  std::string StorageAnswerFile;
   // The quiz's read key file and its question list, delivered beside the script under their own
   // names (empty: none).
   std::string ReadKeyFile;

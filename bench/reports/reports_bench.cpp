@@ -66,7 +66,8 @@ void RunScenario(int results, int delay_ms) {
   fs::remove_all(root);
   const fs::path storage = root / "quiz" / "storage";
   fs::create_directories(storage / "results-bench" / kQuiz);
-  fs::copy_file(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", storage / "pipe.php");
+  zv::testing::DeployServerScript(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", std::string(ZV_DEPOT_DIR) + "PHP",
+                                  storage);
   WriteFileAtomic(storage / ("readkey-" + kQuiz + ".php"), "<?php\nreturn '" + kKey + "';\n");
   // The results as the store keeps them, one file per session written whole and renamed into place; the
   // first check numbers them.

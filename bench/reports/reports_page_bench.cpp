@@ -71,7 +71,8 @@ void Run(int results) {
 
   const fs::path storage = root / "quiz" / "storage";
   fs::create_directories(storage / "results-bench" / kQuiz);
-  fs::copy_file(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", storage / "pipe.php");
+  zv::testing::DeployServerScript(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", std::string(ZV_DEPOT_DIR) + "PHP",
+                                  storage);
   WriteFileAtomic(storage / ("readkey-" + kQuiz + ".php"), "<?php\nreturn '" + kKey + "';\n");
   for (int i = 0; i < 10; ++i) {
     const std::string session = "N" + std::to_string(i);

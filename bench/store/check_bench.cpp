@@ -81,6 +81,8 @@ Figures Measure(const std::string& script, int results, int checks) {
   fs::remove_all(root);
   fs::create_directories(root / "storage");
   fs::copy_file(script, root / "storage" / "pipe.php");
+  // The answer functions the script requires from its own folder, as the export deploys them.
+  fs::copy_file(std::string(ZV_DEPOT_DIR) + "PHP/zv_answer.php", root / "storage" / "zv_answer.php");
   zv::WriteFileAtomic(root / "storage" / ("readkey-" + kQuiz + ".php"), "<?php\nreturn 'k';\n");
   zv::testing::PhpServer server(ZV_PHP, root);
   if (!server.Running()) {

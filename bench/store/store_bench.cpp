@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
   const fs::path root = fs::temp_directory_path() / ("zv-bench-store-" + std::to_string(getpid()));
   fs::create_directories(root / "storage");
   fs::copy_file(script, root / "storage" / "pipe.php");
+  // The answer functions the script requires from its own folder, as the export deploys them.
+  fs::copy_file(std::string(ZV_DEPOT_DIR) + "PHP/zv_answer.php", root / "storage" / "zv_answer.php");
   zv::WriteFileAtomic(root / "storage" / ("readkey-" + kQuiz + ".php"), "<?php\nreturn 'k';\n");
   zv::WriteFileAtomic(root / "storage" / ("quiz-" + kQuiz + ".php"),
                       "<?php\nreturn ['questions' => [1, 2, 3, 4, 5, 6, 7, 8, 9, 10]];\n");

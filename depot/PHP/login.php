@@ -3,19 +3,13 @@
 // Put the accounts below; a password may be given as typed or as a password_hash() value.
 declare(strict_types=1);
 
+const ZV_ANSWER_HEADERS = ['Cache-Control: no-store'];
+require_once __DIR__ . '/zv_answer.php';
+
 $ZV_ACCOUNTS = [
     // 'student1' => 'secret',
     // 'student2' => '$2y$10$...',
 ];
-
-function zv_answer(int $http, string $body): void
-{
-    http_response_code($http);
-    header('Content-Type: text/plain; charset=utf-8');
-    header('Cache-Control: no-store');
-    echo $body;
-    exit;
-}
 
 function zv_param(string $name): string
 {

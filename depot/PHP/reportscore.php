@@ -3,25 +3,12 @@
 // file and one line per result in scores.csv. Adapt it freely; PROTOCOL.md describes the request.
 declare(strict_types=1);
 
+// The quiz's pages may lie on another host; the answer carries only how the request went.
+const ZV_ANSWER_HEADERS = ['Access-Control-Allow-Origin: *', 'Cache-Control: no-store'];
+require_once __DIR__ . '/zv_answer.php';
 require_once __DIR__ . '/class.xml2array.php';
 
 const ZV_MAX_RESULT = 524288;
-
-function zv_answer(int $http, string $body): void
-{
-    http_response_code($http);
-    header('Content-Type: text/plain; charset=utf-8');
-    // The quiz's pages may lie on another host; the answer carries only how the request went.
-    header('Access-Control-Allow-Origin: *');
-    header('Cache-Control: no-store');
-    echo $body;
-    exit;
-}
-
-function zv_fail(int $http, string $code): void
-{
-    zv_answer($http, 'status=error&code=' . $code);
-}
 
 function zv_find_data_folder(): ?string
 {

@@ -3,15 +3,10 @@
 // Base64 text of the result XML) to download; the quiz's author opens it on the Reports page.
 declare(strict_types=1);
 
-const ZV_MAX_RESULT = 524288;
+const ZV_ANSWER_HEADERS = [];
+require_once __DIR__ . '/zv_answer.php';
 
-function zv_fail(int $http, string $code): void
-{
-    http_response_code($http);
-    header('Content-Type: text/plain; charset=utf-8');
-    echo 'status=error&code=' . $code;
-    exit;
-}
+const ZV_MAX_RESULT = 524288;
 
 if (($_SERVER['REQUEST_METHOD'] ?? '') !== 'POST') {
     zv_fail(405, 'badrequest');

@@ -15,21 +15,13 @@ $ZV_SMTP_TLS = true;
 $ZV_SMTP_USER = '';
 $ZV_SMTP_PASSWORD = '';
 
+// The quiz's pages may lie on another host; the answer carries only how the request went.
+const ZV_ANSWER_HEADERS = ['Access-Control-Allow-Origin: *', 'Cache-Control: no-store'];
+require_once __DIR__ . '/zv_answer.php';
 require_once __DIR__ . '/class.phpmailer.php';
 
 const ZV_MAX_RESULT = 524288;
 const ZV_MAX_RECIPIENTS = 10;
-
-function zv_answer(int $http, string $body): void
-{
-    http_response_code($http);
-    header('Content-Type: text/plain; charset=utf-8');
-    // The quiz's pages may lie on another host; the answer carries only how the request went.
-    header('Access-Control-Allow-Origin: *');
-    header('Cache-Control: no-store');
-    echo $body;
-    exit;
-}
 
 function zv_field(string $xml, string $name): string
 {

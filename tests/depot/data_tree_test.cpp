@@ -415,9 +415,8 @@ TEST(DepotPageTemplates, EveryPageCarriesThePlaceholdersAndItsBridge) {
     std::string path;
     std::string needs;
   };
-  for (const Page& page :
-       {Page{"Html/template.html", "zvLmsKind"}, Page{"Html/Scorm12/template.html", "APIWrapper.js"},
-        Page{"Html/Scorm13/template.html", "APIWrapper.js"}, Page{"Html/AICC/template.html", "zvcomm"}}) {
+  for (const Page& page : {Page{"Html/template.html", "zvLmsKind"}, Page{"Html/Scorm/template.html", "APIWrapper.js"},
+                           Page{"Html/AICC/template.html", "zvcomm"}}) {
     const std::string text = Read(page.path);
     for (const char* placeholder : {"<%QUIZ NAME%>", "<%QUIZ WIDTH%>", "<%QUIZ HEIGHT%>", "<%QUIZ BGCOLOR%>",
                                     "<%QUIZ SWF FILENAME%>", "<%QUIZ CONTENT%>"}) {
@@ -427,6 +426,8 @@ TEST(DepotPageTemplates, EveryPageCarriesThePlaceholdersAndItsBridge) {
     EXPECT_NE(text.find(page.needs), std::string::npos) << page.path;
     EXPECT_NE(text.find("<head>\n<meta charset=\"utf-8\">"), std::string::npos) << page.path;
   }
+  // One page serves both SCORM versions: the writer names the version whose run-time it starts.
+  EXPECT_NE(Read("Html/Scorm/template.html").find("zvScormRuntime(\"<%QUIZ SCORM VERSION%>\");"), std::string::npos);
   const std::string main_page = Read("Html/AICC/main.html");
   for (const char* frame :
        {"<%QUIZ SWF FILENAME%>.html", "<%QUIZ SWF FILENAME%>_comm.html", "<%QUIZ SWF FILENAME%>_results.html"}) {
@@ -445,7 +446,8 @@ TEST(DepotPageTemplates, ScriptsParseOnceThePlaceholdersAreFilled) {
                                                                    {"<%QUIZ HEIGHT%>", "480"},
                                                                    {"<%QUIZ BGCOLOR%>", "#ab0cde"},
                                                                    {"<%QUIZ SWF FILENAME%>", "My Quiz/My Quiz.swf"},
-                                                                   {"<%QUIZ CONTENT%>", "My Quiz/"}};
+                                                                   {"<%QUIZ CONTENT%>", "My Quiz/"},
+                                                                   {"<%QUIZ SCORM VERSION%>", "scorm2004"}};
   const fs::path work = fs::temp_directory_path() / ("zv-depot-js-" + std::to_string(getpid()));
   fs::create_directories(work);
   int checked = 0;
@@ -459,8 +461,8 @@ TEST(DepotPageTemplates, ScriptsParseOnceThePlaceholdersAreFilled) {
   }
   // Found by search: a regular expression over a long script exhausts the stack of libstdc++'s matcher.
   const std::string open_tag = "<script type=\"text/javascript\">", close_tag = "</script>";
-  for (const char* page : {"Html/template.html", "Html/Scorm12/template.html", "Html/Scorm13/template.html",
-                           "Html/AICC/template.html", "Html/AICC/main.html", "Html/AICC/comm.html"}) {
+  for (const char* page : {"Html/template.html", "Html/Scorm/template.html", "Html/AICC/template.html",
+                           "Html/AICC/main.html", "Html/AICC/comm.html"}) {
     std::string text = Read(page);
     for (const auto& [placeholder, value] : values) {
       for (size_t at; (at = text.find(placeholder)) != std::string::npos;) text.replace(at, placeholder.size(), value);

@@ -295,4 +295,10 @@ HttpReply PhpServer::Send(const std::string& request, const std::string& source)
   return reply;
 }
 
+void DeployServerScript(const std::filesystem::path& script, const std::filesystem::path& php_folder,
+                        const std::filesystem::path& folder) {
+  std::filesystem::copy_file(script, folder / script.filename());
+  std::filesystem::copy_file(php_folder / "zv_answer.php", folder / "zv_answer.php");
+}
+
 }  // namespace zv::testing

@@ -53,6 +53,12 @@ class LoopbackServer {
 };
 std::string EncodeForm(const FormFields& fields);
 
+// Lays the server script `script` into `folder` under its own name as the export deploys it: with the answer
+// functions of the PHP folder `php_folder` ("zv_answer.php"), which every script requires from its own folder,
+// beside it.
+void DeployServerScript(const std::filesystem::path& script, const std::filesystem::path& php_folder,
+                        const std::filesystem::path& folder);
+
 // Where the server listens: 127.0.0.1 on an IPv4 socket, or the same address on a dual-stack IPv6 socket
 // ([::ffff:127.0.0.1]), which hands every IPv4 client to the script as an IPv4-mapped address
 // (REMOTE_ADDR "::ffff:a.b.c.d") as a server listening on [::] does, while taking loopback clients only.

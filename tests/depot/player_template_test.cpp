@@ -1106,6 +1106,7 @@ TEST_F(PlayerTemplateTest, OnlineLoginAsksTheServerScript) {
   ASSERT_NE(at, std::string::npos);
   script.insert(at + marker.size(), "    'ann' => 'pa$$',\n");
   zv::WriteFileAtomic(root / "login.php", script);
+  zv::WriteFileAtomic(root / "zv_answer.php", zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "PHP/zv_answer.php"));
   zv::testing::PhpServer server(ZV_PHP, root);
   ASSERT_TRUE(server.Running());
   backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
@@ -1226,8 +1227,12 @@ class PlayerReportingTest : public PlayerTemplateTest {
   }
 
   // Copies a deployed server script from the data tree into the server's folder.
+  // A file of the program's PHP folder on the test's server, with the answer functions every script requires
+  // from its own folder beside it, as the export deploys them.
   void Deploy(const std::string& from, const std::string& to) {
     zv::WriteFileAtomic(root_ / to, zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "PHP/" + from));
+    zv::WriteFileAtomic((root_ / to).parent_path() / "zv_answer.php",
+                        zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "PHP/zv_answer.php"));
   }
 
   // The quiz's own results store on a server of the test, which another learner's result has filled: it holds

@@ -69,10 +69,10 @@ class DepotServerScripts : public ::testing::Test {
     fs::remove_all(root_);
     fs::create_directories(root_ / "quiz" / "storage");
     for (const char* name : {"login.php", "savetodisk.php", "sendemail.php", "class.phpmailer.php", "class.smtp.php",
-                             "reportscore.php", "class.xml2array.php"}) {
+                             "reportscore.php", "class.xml2array.php", "zv_answer.php"}) {
       fs::copy_file(kPhpDir / name, root_ / "quiz" / name);
     }
-    fs::copy_file(kPhpDir / "storage" / "pipe.php", root_ / "quiz" / "storage" / "pipe.php");
+    zv::testing::DeployServerScript(kPhpDir / "storage" / "pipe.php", kPhpDir, root_ / "quiz" / "storage");
     server_ = std::make_unique<PhpServer>(ZV_PHP, root_);
     ASSERT_TRUE(server_->Running()) << "PHP's built-in server did not start";
   }
@@ -131,9 +131,9 @@ TEST(DepotScriptSyntax, EveryScriptPassesLint) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << entry.path();
   }
   // The scripts and libraries that the export deploys.
-  const std::set<std::string> deployed = {"login.php",           "savetodisk.php",  "sendemail.php",
-                                          "class.phpmailer.php", "class.smtp.php",  "reportscore.php",
-                                          "class.xml2array.php", "storage/pipe.php"};
+  const std::set<std::string> deployed = {"login.php",           "savetodisk.php",   "sendemail.php",
+                                          "class.phpmailer.php", "class.smtp.php",   "reportscore.php",
+                                          "class.xml2array.php", "storage/pipe.php", "zv_answer.php"};
   for (const auto& name : deployed) EXPECT_TRUE(scripts.count(name)) << name;
 }
 
@@ -330,7 +330,8 @@ TEST_F(DepotServerScripts, PipeRefusesBadIdsPathsAndRequests) {
   // Nothing was written anywhere by the refused requests.
   EXPECT_EQ(Files(), (std::set<std::string>{"quiz/login.php", "quiz/savetodisk.php", "quiz/sendemail.php",
                                             "quiz/class.phpmailer.php", "quiz/class.smtp.php", "quiz/reportscore.php",
-                                            "quiz/class.xml2array.php", "quiz/storage/pipe.php"}));
+                                            "quiz/class.xml2array.php", "quiz/zv_answer.php", "quiz/storage/pipe.php",
+                                            "quiz/storage/zv_answer.php"}));
 }
 
 TEST_F(DepotServerScripts, StoredDataIsNeitherListableNorCleanedUp) {
@@ -340,7 +341,8 @@ TEST_F(DepotServerScripts, StoredDataIsNeitherListableNorCleanedUp) {
     if (entry.is_directory()) {
       EXPECT_TRUE(fs::exists(entry.path() / "index.html")) << entry.path();
       EXPECT_TRUE(fs::exists(entry.path() / ".htaccess")) << entry.path();
-    } else if (entry.path().filename() != "pipe.php" && !entry.path().filename().string().starts_with("readkey-")) {
+    } else if (entry.path().filename() != "pipe.php" && entry.path().filename() != "zv_answer.php" &&
+               !entry.path().filename().string().starts_with("readkey-")) {
       // The export's clean-up deletes ".xml" and ".php" files of the content folder.
       EXPECT_NE(entry.path().extension(), ".xml") << entry.path();
       EXPECT_NE(entry.path().extension(), ".php") << entry.path();
@@ -534,7 +536,7 @@ TEST(DepotPipeFlood, AClassIsStoredAFloodIsNot) {
   const fs::path root = fs::temp_directory_path() / ("zv-depot-flood-" + std::to_string(getpid()));
   fs::remove_all(root);
   fs::create_directories(root / "storage");
-  fs::copy_file(kPhpDir / "storage" / "pipe.php", root / "storage" / "pipe.php");
+  zv::testing::DeployServerScript(kPhpDir / "storage" / "pipe.php", kPhpDir, root / "storage");
   for (const char* quiz : {"CLASS", "FLOOD"}) {
     zv::WriteFileAtomic(root / "storage" / ("readkey-" + std::string(quiz) + ".php"), "<?php\nreturn 'k';\n");
   }
@@ -588,7 +590,7 @@ class DepotPipeAddresses : public ::testing::Test {
     for (const char* site : {"open", "tight"}) {
       const fs::path storage = root_ / site / "storage";
       fs::create_directories(storage);
-      fs::copy_file(kPhpDir / "storage" / "pipe.php", storage / "pipe.php");
+      zv::testing::DeployServerScript(kPhpDir / "storage" / "pipe.php", kPhpDir, storage);
       fs::copy_file(kPhpDir / "storage" / "settings.php", storage / "settings.php");
     }
     zv::WriteFileAtomic(root_ / "tight" / "storage" / "settings.php",
@@ -872,7 +874,7 @@ TEST(DepotReportScore, FirstResultsTogetherMakeOneFolder) {
   for (int round = 0; round < 30; ++round) {
     fs::remove_all(root);
     fs::create_directories(root);
-    fs::copy_file(kPhpDir / "reportscore.php", root / "reportscore.php");
+    zv::testing::DeployServerScript(kPhpDir / "reportscore.php", kPhpDir, root);
     fs::copy_file(kPhpDir / "class.xml2array.php", root / "class.xml2array.php");
     PhpServer server(ZV_PHP, root, kClients);
     ASSERT_TRUE(server.Running());

@@ -45,7 +45,8 @@ class StoreNumbering : public ::testing::Test {
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root / "storage");
-    fs::copy_file(fs::path(ZV_DEPOT_DIR) / "PHP" / "storage" / "pipe.php", root / "storage" / "pipe.php");
+    zv::testing::DeployServerScript(fs::path(ZV_DEPOT_DIR) / "PHP" / "storage" / "pipe.php",
+                                    fs::path(ZV_DEPOT_DIR) / "PHP", root / "storage");
     zv::WriteFileAtomic(root / "storage" / "readkey-Q1.php", "<?php\nreturn 'k1';\n");
     server = std::make_unique<zv::testing::PhpServer>(ZV_PHP, root, 4);
     ASSERT_TRUE(server->Running());

@@ -152,6 +152,46 @@ TEST_F(CoursePagesTest, ScormPackagesCarryTheirSchemasAndEveryFileTheyName) {
   }
 }
 
+// Both SCORM versions publish the one course page of the data tree, its lines ended with CR LF, each placeholder
+// filled and the page starting the run-time of its own version.
+TEST_F(CoursePagesTest, ScormPagesAreTheSharedTemplateFilledForTheirVersion) {
+  std::string expected_lines;
+  {
+    const std::string bytes = Read(depot_ / "Html" / "Scorm" / "template.html");
+    ASSERT_FALSE(bytes.empty());
+    std::istringstream lines(bytes);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      expected_lines += line + "\r\n";
+    }
+  }
+  quiz_->Width = 640;
+  quiz_->Height = 480;
+  quiz_->Design.PageColor = 0xAB0CDE;  // red 0xAB, green 0x0C, blue 0xDE
+  for (const auto& [sco, runtime] : {std::pair{0, "scorm12"}, std::pair{1, "scorm2004"}}) {
+    SCOPED_TRACE(runtime);
+    const fs::path set = Export(runtime, "Caf\xC3\xA9 <b>Quiz</b>", "My Quiz #1", 1, sco);
+    std::string expected = expected_lines;
+    const std::pair<std::string, std::string> values[] = {
+        {"<%QUIZ SCORM VERSION%>", runtime},
+        {"<%QUIZ NAME%>", "Caf&#233; Quiz"},
+        {"<%QUIZ WIDTH%>", "640"},
+        {"<%QUIZ HEIGHT%>", "480"},
+        {"<%QUIZ BGCOLOR%>", "#ab0cde"},
+        {"<%QUIZ SWF FILENAME%>", "My%20Quiz%20%231/My%20Quiz%20%231.swf"},
+        {"<%QUIZ CONTENT%>", "My%20Quiz%20%231/"}};
+    for (const auto& [placeholder, value] : values) {
+      for (std::size_t at; (at = expected.find(placeholder)) != std::string::npos;) {
+        expected.replace(at, placeholder.size(), value);
+      }
+    }
+    EXPECT_NE(expected.find("\r\nvar zvScorm = zvScormRuntime(\"" + std::string(runtime) + "\");\r\n"),
+              std::string::npos);
+    // A text list's file: the last line's break and one more.
+    EXPECT_EQ(Read(set / "My Quiz #1.html"), expected + "\r\n");
+  }
+}
+
 TEST_F(CoursePagesTest, PublishedPagesPassAMarkupCheck) {
   ASSERT_EQ(std::system("command -v tidy > /dev/null"), 0) << "Install Debian's tidy (scripts/install-deps.sh).";
   struct Case {

@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <pugixml.hpp>
 #include <set>
+#include <sstream>
 
+#include "depot/php_server.h"
 #include "document/category.h"
 #include "document/question.h"
 #include "document/quiz.h"
 #include "platform/error.h"
 #include "platform/text_codec.h"
+#include "publish/ftp_upload.h"
 #include "publish_fixture.h"
 #include "swf/swf_control.h"
 #include "swf/swf_messages.h"
@@ -537,8 +540,8 @@ TEST_F(ExportQuizTest, ServerScriptsAndResultsStoreFollowTheReporting) {
   quiz_->ScriptScoreUrl = "http://example.org/score.php";
   ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
   const auto files = FilesBelow(out_ / "Quiz");
-  for (const char* f : {"other.php", "savetodisk.php", "score.php", "class.xml2array.php", "revisions/revision1.xml",
-                        "revisions/revision2.xml"}) {
+  for (const char* f : {"other.php", "savetodisk.php", "score.php", "class.xml2array.php", "zv_answer.php",
+                        "revisions/revision1.xml", "revisions/revision2.xml"}) {
     EXPECT_EQ(files.count(f), 1u) << f;
   }
   EXPECT_EQ(Read(out_ / "Quiz" / "other.php"), "<?php // edited");
@@ -548,9 +551,117 @@ TEST_F(ExportQuizTest, ServerScriptsAndResultsStoreFollowTheReporting) {
   quiz_->ScorevaultPreset = false;
   ASSERT_TRUE(ExportQuiz(*quiz_, host_));
   const auto again = FilesBelow(out_ / "Quiz");
-  EXPECT_EQ(again.count("storage/pipe.php"), 1u);
+  // Every script requires the answer functions from its own folder: they lie beside the store too.
+  for (const char* f : {"storage/pipe.php", "storage/zv_answer.php", "zv_answer.php"}) {
+    EXPECT_EQ(again.count(f), 1u) << f;
+  }
+  // An upload delivers the store's folder from a job of its own, which carries them as well.
+  const UploadJob job = MakeUploadJob(*quiz_, ExportData(), host_);
+  EXPECT_EQ(fs::path(job.StorageAnswerFile), fs::path(Depot() + "PHP/zv_answer.php"));
   EXPECT_EQ(again.count("revisions/revision1.xml"), 0u);  // the earlier export's revisions are gone
   EXPECT_FALSE(fs::exists(out_ / "Quiz" / "revisions"));
+}
+
+// The program's own scripts, exported for each kind of reporting that deploys them, answer on PHP's web server
+// from every folder they land in, each through the answer functions beside it and with its own headers (the
+// content type first; see PHP/PROTOCOL.md).
+TEST_F(ExportQuizTest, DeployedScriptsAnswerFromEveryFolderTheyLandIn) {
+  fs::remove_all(depot_ / "PHP");
+  fs::copy(std::string(ZV_FIXTURES) + "../../depot/PHP", depot_ / "PHP", fs::copy_options::recursive);
+  quiz_->QuizId = "0123456789ABCDEF0123456789ABCDEF";
+  quiz_->AskPassword = true;
+  quiz_->PasswordMethod = zv::TPasswordMethod::OnlineCheck;
+  quiz_->PasswordUrl = "http://example.org/Quiz/login.php";
+  quiz_->ReportingEnabled = true;
+  quiz_->ScorevaultPreset = false;
+  quiz_->ScorevaultUrl = "http://example.org/Quiz/storage/pipe.php";
+  quiz_->ScriptScoreUrl = "http://example.org/Quiz/reportscore.php";
+  quiz_->SendEmailPreset = true;
+  quiz_->Emails = "teacher@example.com";
+  struct Set {
+    TReportingMethod method;
+    zv::TExportFormat format;
+    const char* folder;
+  };
+  for (const auto& [method, format, folder] :
+       {Set{TReportingMethod::Scorevault, zv::TExportFormat::Flash, "store"},
+        Set{TReportingMethod::ServerScript, zv::TExportFormat::Flash, "score"},
+        Set{TReportingMethod::SendEmail, zv::TExportFormat::Flash, "mail"},
+        Set{TReportingMethod::Scorevault, zv::TExportFormat::Standalone, "standalone"}}) {
+    fs::create_directories(out_ / folder);
+    quiz_->OutputFolder = (out_ / folder).string() + "/";
+    quiz_->ReportingMethod = method;
+    quiz_->ExportFormat = format;
+    host_ = ScriptedHost();
+    ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << folder << " " << ::testing::PrintToString(host_.log);
+  }
+  zv::testing::PhpServer server(ZV_PHP, out_);
+  ASSERT_TRUE(server.Running()) << "PHP's built-in server did not start";
+
+  const std::string no_cache = "Cache-Control: no-store", cross_origin = "Access-Control-Allow-Origin: *";
+  struct Case {
+    std::string what;
+    zv::testing::HttpReply reply;
+    int status;
+    std::string body;
+    std::vector<std::string> headers;
+  };
+  const Case cases[] = {
+      {"login",
+       server.Post("/store/Quiz/login.php", {{"userid", "student"}, {"password", "x"}}),
+       403,
+       "status=error&code=denied",
+       {"Content-Type: text/plain; charset=utf-8", no_cache}},
+      {"save",
+       server.Post("/store/Quiz/savetodisk.php", {{"result", "nothing"}}),
+       400,
+       "status=error&code=badrequest",
+       {"Content-Type: text/plain; charset=utf-8"}},
+      {"store",
+       server.Get("/store/Quiz/storage/pipe.php?action=none"),
+       400,
+       "status=error&code=badrequest",
+       {"Content-Type: text/plain; charset=utf-8", no_cache, "X-Content-Type-Options: nosniff",
+        "Content-Security-Policy: default-src 'none'; sandbox"}},
+      {"score",
+       server.Post("/score/Quiz/reportscore.php", {{"result", "x"}}),
+       400,
+       "status=error&code=badrequest",
+       {"Content-Type: text/plain; charset=utf-8", cross_origin, no_cache}},
+      {"mail",
+       server.Post("/mail/Quiz/sendemail.php", {{"emails", "teacher@example.com"}, {"result", "x"}}),
+       400,
+       "status=error&code=badrequest",
+       {"Content-Type: text/plain; charset=utf-8", cross_origin, no_cache}},
+      {"standalone store",
+       server.Get("/standalone/Quiz/storage/pipe.php?action=none"),
+       400,
+       "status=error&code=badrequest",
+       {"Content-Type: text/plain; charset=utf-8", no_cache, "X-Content-Type-Options: nosniff",
+        "Content-Security-Policy: default-src 'none'; sandbox"}},
+      {"standalone save",
+       server.Post("/standalone/Quiz/savetodisk.php", {{"result", "nothing"}}),
+       400,
+       "status=error&code=badrequest",
+       {"Content-Type: text/plain; charset=utf-8"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.reply.status, c.status) << c.what << "\n" << c.reply.headers << c.reply.body;
+    EXPECT_EQ(c.reply.body, c.body) << c.what;
+    // The script's own header lines, in the order it sends them: what the web server adds left out.
+    std::vector<std::string> headers;
+    std::istringstream lines(c.reply.headers);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::string name = line.substr(0, line.find(':'));
+      if (line.find(':') == std::string::npos || name == "Host" || name == "Date" || name == "Connection" ||
+          name == "X-Powered-By") {
+        continue;
+      }
+      headers.push_back(line);
+    }
+    EXPECT_EQ(headers, c.headers) << c.what;
+  }
 }
 
 // Every delivered file's bytes, movies with their tags unpacked, except the key file itself.

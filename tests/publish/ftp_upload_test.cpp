@@ -143,6 +143,7 @@ TEST_F(UploadTest, WholeSetArrivesWithScriptsStorageAndRevisions) {
   job.Files.AddContentFile(Local("LIB.PHP", script));
   job.Files.AddContentFile(Local("empty.txt", ""));
   job.StorageScript = Local("pipe.php", "<?php // store\n");
+  job.StorageAnswerFile = Local("zv_answer.php", "<?php // answers\n");
   job.ReadKeyFile = Local("readkey-Q1.php", "<?php return 'k';\n");
   job.UploadRevisions = true;
   job.RevisionFiles = {Local("r1.xml", "<r>1</r>\n"), Local("r2.xml", "<r>2</r>\n")};
@@ -164,6 +165,7 @@ TEST_F(UploadTest, WholeSetArrivesWithScriptsStorageAndRevisions) {
   EXPECT_EQ(Read(content / "login.php"), script);
   EXPECT_TRUE(fs::exists(content / "empty.txt"));
   EXPECT_EQ(Read(content / "storage" / "pipe.php"), "<?php // store\n");
+  EXPECT_EQ(Read(content / "storage" / "zv_answer.php"), "<?php // answers\n");
   EXPECT_EQ(Read(content / "storage" / "readkey-Q1.php"), "<?php return 'k';\n");
   EXPECT_EQ(Read(content / "revisions" / "revision1.xml"), "<r>1</r>\n");
   EXPECT_EQ(Read(content / "revisions" / "revision2.xml"), "<r>2</r>\n");
@@ -171,6 +173,7 @@ TEST_F(UploadTest, WholeSetArrivesWithScriptsStorageAndRevisions) {
   EXPECT_EQ(Mode(content / "login.php"), 0644u);
   EXPECT_EQ(Mode(content / "LIB.PHP"), 0666u);
   EXPECT_EQ(Mode(content / "storage" / "pipe.php"), 0644u);
+  EXPECT_EQ(Mode(content / "storage" / "zv_answer.php"), 0644u);
   EXPECT_EQ(Mode(content / "storage" / "readkey-Q1.php"), 0644u);
   EXPECT_EQ(Mode(content / "storage"), 0777u);
 }

@@ -24,6 +24,7 @@ void PublishTest::SetUp() {
   std::filesystem::copy(std::string(ZV_FIXTURES) + "publish/Depot", depot_, std::filesystem::copy_options::recursive);
   // The course manifests and wrappers are the product's own, so the schema checks cover what ships.
   for (const char* folder : {"Scorm12", "Scorm13"}) {
+    std::filesystem::create_directories(depot_ / "Html" / folder);
     std::filesystem::copy_file(std::string(ZV_FIXTURES) + "../../depot/Html/" + folder + "/imsmanifest.xml",
                                depot_ / "Html" / folder / "imsmanifest.xml");
   }

@@ -79,7 +79,8 @@ class SyncTransportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(root.path() / "storage");
-    fs::copy_file(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", root.path() / "storage" / "pipe.php");
+    zv::testing::DeployServerScript(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php",
+                                    std::string(ZV_DEPOT_DIR) + "PHP", root.path() / "storage");
     // The quiz's read key as the export deploys it beside the store.
     WriteFileAtomic(root.path() / "storage" / ("readkey-" + kQuiz + ".php"), "<?php\nreturn '" + kKey + "';\n");
     WriteFileAtomic(root.path() / "garbage.txt", "<html>not a list</html>");

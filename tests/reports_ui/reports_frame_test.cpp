@@ -311,7 +311,8 @@ class ResultsStore {
  public:
   explicit ResultsStore(FakePageQuiz& quiz) : quiz_(quiz) {
     fs::create_directories(root_.path() / "quiz" / "storage");
-    fs::copy_file(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", root_.path() / "quiz" / "storage" / "pipe.php");
+    zv::testing::DeployServerScript(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php",
+                                    std::string(ZV_DEPOT_DIR) + "PHP", root_.path() / "quiz" / "storage");
     WriteFileAtomic(root_.path() / "quiz" / "storage" / ("readkey-" + quiz.quiz_id + ".php"),
                     "<?php\nreturn '" + quiz.read_key + "';\n");
     server_ = std::make_unique<zv::testing::PhpServer>(ZV_PHP, root_.path());

@@ -34,7 +34,8 @@ class SyncStoreTest : public ::testing::Test {
     SetDataTreeRoots(std::string(ZV_DEPOT_DIR), (overlay.path() / "").string());
     storage = root.path() / "quiz" / "storage";
     fs::create_directories(storage);
-    fs::copy_file(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", storage / "pipe.php");
+    zv::testing::DeployServerScript(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php",
+                                    std::string(ZV_DEPOT_DIR) + "PHP", storage);
     WriteFileAtomic(storage / ("readkey-" + quiz.quiz_id + ".php"), "<?php\nreturn '" + quiz.read_key + "';\n");
     quiz.folder = work.path();
     quiz.frame = &frame;

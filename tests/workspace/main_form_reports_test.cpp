@@ -154,7 +154,8 @@ TEST_F(ReportsPageInMainForm, EveryWriteOfTheResultsReachesTheNextSave) {
   const fs::path store_root = InMyQuizzes("server").toStdString();
   const fs::path storage = store_root / "quiz" / "storage";
   fs::create_directories(storage);
-  fs::copy_file(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", storage / "pipe.php");
+  zv::testing::DeployServerScript(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", std::string(ZV_DEPOT_DIR) + "PHP",
+                                  storage);
   // The key the export deploys beside the script; it stays the quiz's own through saves.
   zv::WriteFileAtomic(storage / ("readkey-" + Quiz().QuizId + ".php"), "<?php\nreturn '" + Quiz().ReadKey + "';\n");
   zv::testing::PhpServer server(ZV_PHP, store_root);

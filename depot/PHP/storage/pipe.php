@@ -3,6 +3,11 @@
 // Requests and answers are described in PROTOCOL.md of the program's PHP folder.
 declare(strict_types=1);
 
+// Stored results are text from quiz takers: no browser may run them as a page of this site.
+const ZV_ANSWER_HEADERS = ['Cache-Control: no-store', 'X-Content-Type-Options: nosniff',
+                           "Content-Security-Policy: default-src 'none'; sandbox"];
+require_once __DIR__ . '/zv_answer.php';
+
 const ZV_MAX_RESULT = 524288;
 // The store's limits when "settings.php" beside this script does not set them. The export deploys that
 // file once and later exports and uploads keep it, so the author raises a limit there.
@@ -22,23 +27,6 @@ const ZV_DEFAULT_SETTINGS = [
 ];
 const ZV_QUIZ_ID = '/^[A-Za-z0-9_-]{1,64}$/D';
 const ZV_SESSION_ID = '/^[A-Za-z0-9_-]{1,40}$/D';
-
-function zv_answer(int $http, string $body, string $type = 'text/plain'): void
-{
-    http_response_code($http);
-    header('Content-Type: ' . $type . '; charset=utf-8');
-    header('Cache-Control: no-store');
-    header('X-Content-Type-Options: nosniff');
-    // Stored results are text from quiz takers: no browser may run them as a page of this site.
-    header("Content-Security-Policy: default-src 'none'; sandbox");
-    echo $body;
-    exit;
-}
-
-function zv_fail(int $http, string $code): void
-{
-    zv_answer($http, 'status=error&code=' . $code);
-}
 
 function zv_param(string $name): ?string
 {
