@@ -44,8 +44,8 @@ struct TQuizSettings {
   bool AskUserId = false;
   bool AskPassword = false;
   TPasswordMethod PasswordMethod = TPasswordMethod::Preset;
-  std::string PasswordValue;        // A
-  std::string PasswordUrl;          // W
+  std::string PasswordValue;  // A
+  std::string PasswordUrl;    // W
   bool PasswordGetMethod = false;
   bool AskCustomField = false;
   bool CustomFieldRequired = false;
@@ -110,7 +110,7 @@ struct TQuizSettings {
   TDocAudience DocAudience = TDocAudience::Student;
   bool DocHelpColumn = true;
   TExportOutput ExportOutput = TExportOutput::Disk;
-  std::string OutputFolder;       // A
+  std::string OutputFolder;  // A
   bool OpenFolder = false;
   bool ViewOutput = true;
   std::string FtpServer;  // 8-bit, at most 255 characters

@@ -140,13 +140,15 @@ void TSettingBinding::Load(const TQuizSettings& settings) const {
     }
     case TKind::Combo: {
       auto* combo = static_cast<QComboBox*>(Control);
-      combo->setCurrentIndex(static_cast<int>(std::min<std::int64_t>(Setting->GetNumber(settings), combo->count() - 1)));
+      combo->setCurrentIndex(
+          static_cast<int>(std::min<std::int64_t>(Setting->GetNumber(settings), combo->count() - 1)));
       return;
     }
     case TKind::Radios: {
       // A code without a button of its own shows as the first.
       const std::int64_t value = Setting->GetNumber(settings);
-      const std::size_t index = value >= 0 && value < static_cast<std::int64_t>(Radios.size()) ? static_cast<std::size_t>(value) : 0;
+      const std::size_t index =
+          value >= 0 && value < static_cast<std::int64_t>(Radios.size()) ? static_cast<std::size_t>(value) : 0;
       Radios[index]->setChecked(true);
       return;
     }
@@ -182,7 +184,6 @@ void TSettingBinding::Store(TQuizSettings& settings) const {
     }
   }
 }
-
 
 PropertiesServices& TPropertiesForm::Services() {
   static PropertiesServices services;
@@ -490,7 +491,7 @@ void TPropertiesForm::BindSettings() {
 }
 
 std::pair<QComboBox*, QLineEdit*> TPropertiesForm::FinishControls(int which) const {
-  return which == 0 ? std::pair{cbActionOnInfo, edActionOnInfo}
+  return which == 0   ? std::pair{cbActionOnInfo, edActionOnInfo}
          : which == 1 ? std::pair{cbActionOnPass, edActionOnPass}
                       : std::pair{cbActionOnFail, edActionOnFail};
 }
