@@ -13,6 +13,7 @@
 #include "document/category.h"
 #include "document/question.h"
 #include "document/quiz.h"
+#include "document/quiz_settings.h"
 #include "document/xml_nodes.h"
 #include "fake_database_link.h"
 #include "platform/atomic_file.h"
@@ -106,6 +107,66 @@ TEST_F(QuizXml, ProjectDocumentSurvivesWriteAndRead) {
   EXPECT_EQ(back->UndoList.Entries.size(), 0u);
 }
 
+// A value the row's coding spells, other than `s` holds (a new quiz's default), that the reader
+// takes back as it is: numbers within the row's range, texts with letters of their character set and
+// a paragraph break, a read key of our own making.
+void SetAwayFromDefault(const TQuizSetting& row, TQuizSettings& s) {
+  const std::string name = row.Name;
+  switch (row.Coding) {
+    case TSettingCoding::Flag:
+    case TSettingCoding::TrueFalse:
+      row.SetNumber(s, row.GetNumber(s) == 0);
+      return;
+    case TSettingCoding::Number: {
+      const std::int64_t value = row.GetNumber(s);
+      const bool ranged = row.Reading.Rules & (kClamp | kOutsideIsZero);
+      row.SetNumber(s, ranged && value + 1 > row.Reading.Max ? value - 1 : value + 1);
+      return;
+    }
+    case TSettingCoding::Date:
+      s.*row.Date = EncodeDate(2031, 7, 15);
+      return;
+    case TSettingCoding::Wide:
+      s.*row.Text = name + " \xC3\xA9t\xC3\xA9 \xE2\x98\x83\rsecond & <line>";
+      return;
+    case TSettingCoding::Ansi:
+      s.*row.Text = name + " \xE9t\xE9 \x80\rsecond & <line>";
+      return;
+    case TSettingCoding::Raw:
+    case TSettingCoding::Secret:
+      s.*row.Text = name + "-raw \"&\"";
+      return;
+    case TSettingCoding::Folder:
+      s.*row.Text = "/home/author/" + name + " \xC3\xA9/";
+      return;
+    case TSettingCoding::ReadKey:
+      s.*row.Text = "0123456789abcdefABCDEF0123456789" + name;
+      return;
+  }
+}
+
+// The value of the row's member as text, for comparing and for the message.
+std::string SettingValue(const TQuizSetting& row, const TQuizSettings& s) {
+  if (row.Text) return s.*row.Text;
+  if (row.Date) return std::to_string(s.*row.Date);
+  return std::to_string(row.GetNumber(s));
+}
+
+// Every row of the settings table, each set away from its default, comes back from the project
+// document as it was set; a row missing from the writer or the reader fails under its name.
+TEST_F(QuizXml, EveryRowOfTheSettingsTableSurvivesWriteAndRead) {
+  const TQuizSettings defaults = *quiz;
+  for (const TQuizSetting& row : QuizSettingRows()) {
+    SetAwayFromDefault(row, *quiz);
+    EXPECT_NE(SettingValue(row, *quiz), SettingValue(row, defaults)) << row.Name << " kept its default";
+  }
+  auto back = ReadBack(ProjectXml(*quiz));
+  for (const TQuizSetting& row : QuizSettingRows()) {
+    EXPECT_EQ(SettingValue(row, *back), SettingValue(row, *quiz))
+        << row.Name << " (" << row.Element << " @" << (row.Attribute ? row.Attribute : "text") << ")";
+  }
+}
+
 // Categories are written one at a time into the document around them; every mode still gives the
 // document the XML library itself writes for the same tree (tab per level, full end tags, one BOM).
 TEST_F(QuizXml, CategoriesWrittenOneByOneKeepTheDocumentLayout) {
@@ -115,9 +176,8 @@ TEST_F(QuizXml, CategoriesWrittenOneByOneKeepTheDocumentLayout) {
     const char* what;
     std::string bytes;
   };
-  const Case cases[] = {{"project", ProjectXml(*quiz)},
-                        {"player", PlayerXml(*quiz)},
-                        {"current question", PlayerXml(*quiz, true)}};
+  const Case cases[] = {
+      {"project", ProjectXml(*quiz)}, {"player", PlayerXml(*quiz)}, {"current question", PlayerXml(*quiz, true)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     pugi::xml_document doc;
