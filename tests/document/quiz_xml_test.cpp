@@ -449,42 +449,27 @@ TEST_F(QuizXml, TotalPointsHoldAtTheLargestNumber) {
   EXPECT_EQ(quiz->GetTotalPoints(), 2147483647);
 }
 
-// Every element, attribute and text of `expected` (a document written by hand) is found in `actual`
-// at the same place: the same element names down the tree, the n-th of its name among its siblings.
-// The only things left out: what `skip` names (element paths whose own text is not compared).
-void ExpectContains(pugi::xml_node expected, pugi::xml_node actual, const std::string& path,
-                    const std::vector<std::string>& skip) {
-  std::map<std::string, int> seen;
-  for (pugi::xml_node e : expected.children()) {
-    if (e.type() != pugi::node_element) continue;
-    const int n = seen[e.name()]++;
-    pugi::xml_node a = actual.child(e.name());
-    for (int i = 0; i < n && a; ++i) a = a.next_sibling(e.name());
-    const std::string here = path + "/" + e.name() + (n > 0 ? "[" + std::to_string(n) + "]" : "");
-    if (!a) {
-      ADD_FAILURE() << here << " is not written";
-      continue;
+// The whole of `actual` is `golden`, byte for byte; a difference names the first line that differs.
+void ExpectSameDocument(const std::string& actual, const std::string& golden) {
+  std::istringstream a(actual), g(golden);
+  std::string line_a, line_g;
+  for (int line = 1;; ++line) {
+    const bool more_a = static_cast<bool>(std::getline(a, line_a)), more_g = static_cast<bool>(std::getline(g, line_g));
+    if (!more_a && !more_g) break;
+    if (more_a != more_g || line_a != line_g) {
+      ADD_FAILURE() << "line " << line << " differs\n written: " << (more_a ? line_a : "(end)")
+                    << "\n  golden: " << (more_g ? line_g : "(end)");
+      return;
     }
-    for (pugi::xml_attribute attr : e.attributes()) {
-      const pugi::xml_attribute written = a.attribute(attr.name());
-      if (!written) {
-        ADD_FAILURE() << here << " lacks the attribute " << attr.name();
-      } else {
-        EXPECT_STREQ(written.value(), attr.value()) << here << " @" << attr.name();
-      }
-    }
-    const bool leaf = std::none_of(e.children().begin(), e.children().end(),
-                                   [](pugi::xml_node c) { return c.type() == pugi::node_element; });
-    if (leaf && std::find(skip.begin(), skip.end(), here) == skip.end()) {
-      EXPECT_STREQ(a.child_value(), e.child_value()) << here;
-    }
-    ExpectContains(e, a, here, skip);
   }
+  EXPECT_EQ(actual, golden);  // line ends and the end of the file
 }
 
-// A "quiz.xml" of the current format written by hand from the element tables: read, its values land
-// in the right fields, and written again, every element, attribute and text of it comes back where
-// it was. Renaming or moving anything in the reader and the writer alike shows here.
+// A "quiz.xml" of the current format written by hand from the element tables (its design the default
+// design preset's): read, its values land in the right fields, and written again it comes back whole,
+// byte for byte: the byte-order mark, one tab per level, full end tags, every element, attribute and
+// text in its place and order, the revision from the results database, the FTP password left empty.
+// Renaming or moving anything in the reader and the writer alike shows here.
 TEST_F(QuizXml, HandWrittenDocumentReadsAndWritesBack) {
   const std::string golden = ReadFileBytes(std::string(ZV_FIXTURES) + "document/golden_quiz.xml");
   database.last_revision = 4;
@@ -540,12 +525,9 @@ TEST_F(QuizXml, HandWrittenDocumentReadsAndWritesBack) {
   EXPECT_EQ(first.Questions[1]->Attempts, -1);
   EXPECT_EQ(first.Questions[2]->ClickArea, (TClickArea{10, 5, 50, 40, true}));
 
-  pugi::xml_document expected, written;
-  ASSERT_TRUE(expected.load_string(golden.c_str()));
-  const std::string out = ProjectXml(*q);
-  ASSERT_TRUE(written.load_buffer(out.data(), out.size()));
-  ExpectContains(expected, written, "", {});
-  EXPECT_EQ(out.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_EQ(q->ReadKey, "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+
+  ExpectSameDocument(ProjectXml(*q), golden);
 }
 
 TEST_F(QuizXml, IdsReadRaiseTheCounters) {
