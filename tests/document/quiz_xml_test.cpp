@@ -65,16 +65,29 @@ class QuizXml : public zv_test::QuizFixture {
   zv_test::FakeDatabaseLink database;
 };
 
+// The whole of `actual` is `golden`, byte for byte; a difference names the first line that differs.
+void ExpectSameDocument(const std::string& actual, const std::string& golden) {
+  std::istringstream a(actual), g(golden);
+  std::string line_a, line_g;
+  for (int line = 1;; ++line) {
+    const bool more_a = static_cast<bool>(std::getline(a, line_a)), more_g = static_cast<bool>(std::getline(g, line_g));
+    if (!more_a && !more_g) break;
+    if (more_a != more_g || line_a != line_g) {
+      ADD_FAILURE() << "line " << line << " differs\n written: " << (more_a ? line_a : "(end)")
+                    << "\n  golden: " << (more_g ? line_g : "(end)");
+      return;
+    }
+  }
+  EXPECT_EQ(actual, golden);  // line ends and the end of the file
+}
+
 TEST_F(QuizXml, ProjectDocumentSurvivesWriteAndRead) {
   zv_test::BuildSampleQuiz(*quiz);
   database.last_revision = 7;
   const std::string bytes = ProjectXml(*quiz);
 
-  ASSERT_EQ(bytes.rfind("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
-  EXPECT_NE(bytes.find("\n\t<general version=\"2000\">\n\t\t<quizid>"), std::string::npos);
-  EXPECT_NE(bytes.find("<teacher></teacher>"), std::string::npos);  // full end tags
-  EXPECT_NE(bytes.find("<quizrevision>7</quizrevision>"), std::string::npos);
-  // The FTP password stays out of the file; it is kept for this user alone.
+  // The layout (byte-order mark, tabs, full end tags, the revision from the database) is compared whole
+  // with the golden documents below. The FTP password stays out of the file; it is kept for this user alone.
   EXPECT_EQ(bytes.find("p&amp;ss"), std::string::npos);
   EXPECT_EQ(Registry().ReadValue("\\Software\\Zentrova\\Credentials\\FTP", quiz->QuizId + "|ftp.example.org"),
             std::optional<std::string>("p&ss\"word"));
@@ -287,11 +300,16 @@ TEST_F(QuizXml, CurrentQuestionDocumentHoldsOnlyThatQuestion) {
   EXPECT_EQ(category.child("item").child("question").attribute("id").as_int(), current->Id);
 }
 
-TEST_F(QuizXml, EmptyQuizWritesEmptyCategories) {
+// A quiz just made, written whole: every setting at a new quiz's value, the default design preset's
+// design, the installed captions, and the empty categories as a pair of tags. What differs from one
+// new quiz to the next (id, read key, today as the expiry date, the user's output folder) is fixed first.
+TEST_F(QuizXml, NewQuizIsWrittenWholeWithEmptyCategories) {
+  quiz->QuizId = "0123456789ABCDEF0123456789ABCDEF";
+  quiz->ReadKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+  quiz->ExpirationDate = EncodeDate(2031, 12, 31);
+  quiz->OutputFolder = "/home/author/My Quizzes/";
   const std::string bytes = ProjectXml(*quiz);
-  pugi::xml_document doc;
-  EXPECT_FALSE(Parse(doc, bytes).child("categories").first_child());
-  EXPECT_NE(bytes.find("<categories></categories>"), std::string::npos);
+  ExpectSameDocument(bytes, ReadFileBytes(std::string(ZV_FIXTURES) + "document/new_quiz.xml"));
   EXPECT_TRUE(ReadBack(bytes)->Categories.empty());
 }
 
@@ -447,22 +465,6 @@ TEST_F(QuizXml, TotalPointsHoldAtTheLargestNumber) {
   c->AddQuestion()->Points = 2000000000;
   c->AddQuestion()->Points = 2000000000;
   EXPECT_EQ(quiz->GetTotalPoints(), 2147483647);
-}
-
-// The whole of `actual` is `golden`, byte for byte; a difference names the first line that differs.
-void ExpectSameDocument(const std::string& actual, const std::string& golden) {
-  std::istringstream a(actual), g(golden);
-  std::string line_a, line_g;
-  for (int line = 1;; ++line) {
-    const bool more_a = static_cast<bool>(std::getline(a, line_a)), more_g = static_cast<bool>(std::getline(g, line_g));
-    if (!more_a && !more_g) break;
-    if (more_a != more_g || line_a != line_g) {
-      ADD_FAILURE() << "line " << line << " differs\n written: " << (more_a ? line_a : "(end)")
-                    << "\n  golden: " << (more_g ? line_g : "(end)");
-      return;
-    }
-  }
-  EXPECT_EQ(actual, golden);  // line ends and the end of the file
 }
 
 // A "quiz.xml" of the current format written by hand from the element tables (its design the default
