@@ -101,19 +101,19 @@ std::map<std::string, std::pair<std::uintmax_t, long long>> ClipStates(const std
 // A binding for the member's row; the control's type says how it shows the value.
 template <auto Member>
 TSettingBinding Bind(QCheckBox* box) {
-  return {TSettingBinding::TKind::Check, &QuizSettingOf<Member>(), box};
+  return {TSettingBinding::TKind::Check, &QuizSettingOf<Member>(), box, {}};
 }
 template <auto Member>
 TSettingBinding Bind(QLineEdit* edit) {
-  return {TSettingBinding::TKind::Edit, &QuizSettingOf<Member>(), edit};
+  return {TSettingBinding::TKind::Edit, &QuizSettingOf<Member>(), edit, {}};
 }
 template <auto Member>
 TSettingBinding Bind(QPlainTextEdit* edit) {
-  return {TSettingBinding::TKind::Memo, &QuizSettingOf<Member>(), edit};
+  return {TSettingBinding::TKind::Memo, &QuizSettingOf<Member>(), edit, {}};
 }
 template <auto Member>
 TSettingBinding Bind(QComboBox* combo) {
-  return {TSettingBinding::TKind::Combo, &QuizSettingOf<Member>(), combo};
+  return {TSettingBinding::TKind::Combo, &QuizSettingOf<Member>(), combo, {}};
 }
 template <auto Member>
 TSettingBinding Bind(std::vector<QRadioButton*> radios) {
