@@ -970,7 +970,7 @@ function zvResult() {
   // With grades as the result type, the grade whose range holds the score.
   r.grade = null;
   if (zvNum(@node(ResultType), @attr(ResultType), 0) == 1) {
-    var grades = zvChildren(zvChild(zvChild(zvGeneral, "finish"), "grades"), "grade");
+    var grades = zvChildren(zvChild(@node(ShowResult|ResultType), "grades"), "grade");
     for (var g = 0; g < grades.length && r.grade == null; g++) {
       if (r.userscore >= zvNum(grades[g], "from", 0) && r.userscore <= zvNum(grades[g], "to", 100)) r.grade = grades[g];
     }
