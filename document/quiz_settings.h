@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -43,8 +44,8 @@ struct TQuizSettings {
   bool AskUserId = false;
   bool AskPassword = false;
   TPasswordMethod PasswordMethod = TPasswordMethod::Preset;
-  std::string PasswordValue;        // A
-  std::string PasswordUrl;          // W
+  std::string PasswordValue;  // A
+  std::string PasswordUrl;    // W
   bool PasswordGetMethod = false;
   bool AskCustomField = false;
   bool CustomFieldRequired = false;
@@ -109,7 +110,7 @@ struct TQuizSettings {
   TDocAudience DocAudience = TDocAudience::Student;
   bool DocHelpColumn = true;
   TExportOutput ExportOutput = TExportOutput::Disk;
-  std::string OutputFolder;       // A
+  std::string OutputFolder;  // A
   bool OpenFolder = false;
   bool ViewOutput = true;
   std::string FtpServer;  // 8-bit, at most 255 characters
@@ -165,9 +166,11 @@ struct TSettingReading {
   const char* OldAttribute = nullptr;
 };
 
-// One setting: where it is, how it is spelled, which member holds it. Element is a path of element
-// names below "general" separated by '/'; a null Attribute means the element's own text.
+// One setting: its name (the member's), where it is, how it is spelled, which member holds it.
+// Element is a path of element names below "general" separated by '/'; a null Attribute means the
+// element's own text. The name is how the player's script and the tests find a row.
 struct TQuizSetting {
+  const char* Name;
   const char* Element;
   const char* Attribute;
   TSettingCoding Coding;
@@ -199,12 +202,14 @@ void Set(TQuizSettings& s, std::int64_t value) {
 }
 }  // namespace setting_detail
 
+const TQuizSetting& QuizSettingOfGetter(std::int64_t (*getter)(const TQuizSettings&));
+
 // A row for the member: any member type the codings know (text, date, bool, integer, enum).
 template <auto Member>
-TQuizSetting SettingRow(const char* element, const char* attribute, TSettingCoding coding, TSettingScope scope,
-                        TSettingReading reading = {}) {
+TQuizSetting SettingRow(const char* name, const char* element, const char* attribute, TSettingCoding coding,
+                        TSettingScope scope, TSettingReading reading = {}) {
   using T = std::remove_cvref_t<decltype(std::declval<TQuizSettings&>().*Member)>;
-  TQuizSetting row{element, attribute, coding, scope, reading};
+  TQuizSetting row{name, element, attribute, coding, scope, reading};
   if constexpr (std::is_same_v<T, std::string>) {
     row.Text = Member;
   } else if constexpr (std::is_same_v<T, TDateTime>) {
@@ -218,5 +223,22 @@ TQuizSetting SettingRow(const char* element, const char* attribute, TSettingCodi
 
 // Every setting in the order the writer puts them in "quiz.xml".
 std::span<const TQuizSetting> QuizSettingRows();
+
+// The row of the named setting; null when there is none.
+const TQuizSetting* FindQuizSetting(std::string_view name);
+
+// The row of the member. A member without a row is a fault of the caller's: it throws std::logic_error.
+const TQuizSetting& QuizSettingOf(std::string TQuizSettings::*member);
+template <auto Member>
+const TQuizSetting& QuizSettingOf() {
+  using T = std::remove_cvref_t<decltype(std::declval<TQuizSettings&>().*Member)>;
+  static_assert(!std::is_same_v<T, TDateTime>, "the date is shown by its own control");
+  if constexpr (std::is_same_v<T, std::string>) {
+    return QuizSettingOf(Member);
+  } else {
+    // A function has one address in the whole program, so the row's getter names its member.
+    return QuizSettingOfGetter(&setting_detail::Get<Member>);
+  }
+}
 
 }  // namespace zv

@@ -26,6 +26,7 @@
 #include "document/help_topic.h"
 #include "document/properties_snapshot.h"
 #include "document/quiz.h"
+#include "document/quiz_settings.h"
 #include "document/text_helpers.h"
 #include "platform/error.h"
 #include "platform/shell_open.h"
@@ -97,7 +98,92 @@ std::map<std::string, std::pair<std::uintmax_t, long long>> ClipStates(const std
   return states;
 }
 
+// A binding for the member's row; the control's type says how it shows the value.
+template <auto Member>
+TSettingBinding Bind(QCheckBox* box) {
+  return {TSettingBinding::TKind::Check, &QuizSettingOf<Member>(), box, {}};
+}
+template <auto Member>
+TSettingBinding Bind(QLineEdit* edit) {
+  return {TSettingBinding::TKind::Edit, &QuizSettingOf<Member>(), edit, {}};
+}
+template <auto Member>
+TSettingBinding Bind(QPlainTextEdit* edit) {
+  return {TSettingBinding::TKind::Memo, &QuizSettingOf<Member>(), edit, {}};
+}
+template <auto Member>
+TSettingBinding Bind(QComboBox* combo) {
+  return {TSettingBinding::TKind::Combo, &QuizSettingOf<Member>(), combo, {}};
+}
+template <auto Member>
+TSettingBinding Bind(std::vector<QRadioButton*> radios) {
+  return {TSettingBinding::TKind::Radios, &QuizSettingOf<Member>(), radios.front(), std::move(radios)};
+}
+
 }  // namespace
+
+void TSettingBinding::Load(const TQuizSettings& settings) const {
+  const bool ansi = Setting->Coding == TSettingCoding::Ansi;
+  switch (Kind) {
+    case TKind::Check:
+      static_cast<QCheckBox*>(Control)->setChecked(Setting->GetNumber(settings) != 0);
+      return;
+    case TKind::Edit: {
+      const std::string& text = settings.*Setting->Text;
+      static_cast<QLineEdit*>(Control)->setText(ansi ? FromA(text) : FromW(text));
+      return;
+    }
+    case TKind::Memo: {
+      const std::string& text = settings.*Setting->Text;
+      static_cast<QPlainTextEdit*>(Control)->setPlainText(ansi ? FromA(text) : FromW(text));
+      return;
+    }
+    case TKind::Combo: {
+      auto* combo = static_cast<QComboBox*>(Control);
+      combo->setCurrentIndex(
+          static_cast<int>(std::min<std::int64_t>(Setting->GetNumber(settings), combo->count() - 1)));
+      return;
+    }
+    case TKind::Radios: {
+      // A code without a button of its own shows as the first.
+      const std::int64_t value = Setting->GetNumber(settings);
+      const std::size_t index =
+          value >= 0 && value < static_cast<std::int64_t>(Radios.size()) ? static_cast<std::size_t>(value) : 0;
+      Radios[index]->setChecked(true);
+      return;
+    }
+  }
+}
+
+void TSettingBinding::Store(TQuizSettings& settings) const {
+  const bool ansi = Setting->Coding == TSettingCoding::Ansi;
+  switch (Kind) {
+    case TKind::Check:
+      Setting->SetNumber(settings, static_cast<QCheckBox*>(Control)->isChecked());
+      return;
+    case TKind::Edit: {
+      const QString text = static_cast<QLineEdit*>(Control)->text();
+      settings.*Setting->Text = ansi ? ToA(text) : ToW(text);
+      return;
+    }
+    case TKind::Memo: {
+      const QString text = static_cast<QPlainTextEdit*>(Control)->toPlainText();
+      settings.*Setting->Text = ansi ? ToA(text) : ToW(text);
+      return;
+    }
+    case TKind::Combo:
+      Setting->SetNumber(settings, std::max(0, static_cast<QComboBox*>(Control)->currentIndex()));
+      return;
+    case TKind::Radios: {
+      std::int64_t value = 0;
+      for (std::size_t i = 0; i < Radios.size(); ++i) {
+        if (Radios[i]->isChecked()) value = static_cast<std::int64_t>(i);
+      }
+      Setting->SetNumber(settings, value);
+      return;
+    }
+  }
+}
 
 PropertiesServices& TPropertiesForm::Services() {
   static PropertiesServices services;
@@ -144,6 +230,7 @@ TPropertiesForm::TPropertiesForm(TQuiz& quiz, QWidget* parent) : QDialog(parent)
   grade_sound_ = SoundPanel(pGradeSound, tr("Grade"), [this] { return GetGradeSpeechText(); });
 
   ConnectRules();
+  BindSettings();
   TabSet->OnClick = [this] { SelectTab(TabSet->TabIndex()); };
   connect(btHelp, &QToolButton::clicked, this,
           [this] { ShowHelpTopic(kHelpTopics[std::clamp(Notebook->ActivePageIndex(), 0, 4)]); });
@@ -355,82 +442,91 @@ void TPropertiesForm::PresetChanged() {
 
 // ---- Load and save.
 
+void TPropertiesForm::BindSettings() {
+  using Q = TQuizSettings;
+  Bindings = {
+      // General.
+      Bind<&Q::ResultType>({rbPassingScore, rbGradeLevel}),
+      Bind<&Q::SubmitOneAtATime>({rbSubmitAllQuestions, rbSubmitOneQuestion}),
+      Bind<&Q::AllowBreak>(ckTakePause),
+      Bind<&Q::AllowFinishWithoutAnswering>(ckFinishWhAnswer),
+      Bind<&Q::TimeLimited>(ckTimeLimited),
+      // Security.
+      Bind<&Q::DomainLock>(ckDomainLock),
+      Bind<&Q::Domain>(edDomain),
+      Bind<&Q::DomainAction>(cbDomainAction),
+      Bind<&Q::DomainText>(edDomainDisplayText),
+      Bind<&Q::DomainUrl>(edDomainRedirect),
+      Bind<&Q::Expires>(ckExpiration),
+      Bind<&Q::ExpirationAction>(cbExpirationAction),
+      Bind<&Q::ExpirationText>(edExpirationDisplayText),
+      Bind<&Q::ExpirationUrl>(edExpirationRedirect),
+      Bind<&Q::AskUserId>(ckAskUserID),
+      Bind<&Q::PasswordMethod>(cbPassword),
+      Bind<&Q::AskPassword>(ckAskPassword),
+      Bind<&Q::PasswordValue>(edPasswordValue),
+      Bind<&Q::PasswordUrl>(edPasswordURL),
+      Bind<&Q::PasswordGetMethod>({rbPasswordPost, rbPasswordGet}),
+      Bind<&Q::AskCustomField>(ckAskCustomField),
+      Bind<&Q::CustomFieldRequired>(ckAskCustomFieldRequired),
+      // Introduction.
+      Bind<&Q::ShowIntroduction>(ckIntroduction),
+      Bind<&Q::IntroductionText>(rchIntroduction),
+      // Results.
+      Bind<&Q::ShowResult>(ckShowResults),
+      Bind<&Q::InfoMessage>(rchResultsInfo),
+      Bind<&Q::PassMessage>(rchOnPassFeedback),
+      Bind<&Q::Certificate>(ckCertificate),
+      Bind<&Q::FailMessage>(rchOnFailureFeedback),
+      // Reporting.
+      Bind<&Q::AllowContinue>(ckAllowContinue),
+      Bind<&Q::ScorevaultPreset>({rbScorevaultCustom, rbScorevaultKorvane}),
+      Bind<&Q::ScorevaultUrl>(edScorevaultURL),
+      Bind<&Q::Emails>(edEmails),
+      Bind<&Q::SendEmailPreset>({rbSendEmailCustom, rbSendEmailPreset}),
+      Bind<&Q::SendEmailUrl>(edSendEmailURL),
+      Bind<&Q::ScriptScoreUrl>(edServerScriptURL),
+      Bind<&Q::ReportingLevel>(cbLMSLevel),
+  };
+}
+
+std::pair<QComboBox*, QLineEdit*> TPropertiesForm::FinishControls(int which) const {
+  return which == 0   ? std::pair{cbActionOnInfo, edActionOnInfo}
+         : which == 1 ? std::pair{cbActionOnPass, edActionOnPass}
+                      : std::pair{cbActionOnFail, edActionOnFail};
+}
+
 void TPropertiesForm::LoadFromQuiz() {
   loading_ = true;
   TQuiz& q = quiz_;
-  // General.
+  for (const TSettingBinding& binding : Bindings) binding.Load(q);
+
   edTitle->setText(FromW(q.Title));
   edID->setText(FromW(q.QuizId));
-  (q.ResultType == TResultType::GradeLevel ? rbGradeLevel : rbPassingScore)->setChecked(true);
   tkPassingScore->setValue(std::min<int>(q.PassingScore, 100));
   edPassingScore->setText(QString::number(tkPassingScore->value()));
-  (q.SubmitOneAtATime ? rbSubmitOneQuestion : rbSubmitAllQuestions)->setChecked(true);
-  ckTakePause->setChecked(q.AllowBreak);
-  ckFinishWhAnswer->setChecked(q.AllowFinishWithoutAnswering);
-  ckTimeLimited->setChecked(q.TimeLimited);
   edTimeLimited->setText(TimeText(q.TimeHours, q.TimeMinutes, q.TimeSeconds));
-  ResultTypeChanged();
-  NavigationChanged();
-  TimeLimitChanged();
-
-  // Security.
-  ckDomainLock->setChecked(q.DomainLock);
-  edDomain->setText(FromA(q.Domain));
-  cbDomainAction->setCurrentIndex(std::min(static_cast<int>(q.DomainAction), 1));
-  edDomainDisplayText->setText(FromW(q.DomainText));
-  edDomainRedirect->setText(FromW(q.DomainUrl));
-  DomainChanged();
-  ckExpiration->setChecked(q.Expires);
   int y = 0, m = 0, d = 0;
   DecodeDate(q.ExpirationDate, y, m, d);
   edExpirationDate->setDate(QDate(y, m, d));
-  cbExpirationAction->setCurrentIndex(std::min(static_cast<int>(q.ExpirationAction), 1));
-  edExpirationDisplayText->setText(FromW(q.ExpirationText));
-  edExpirationRedirect->setText(FromW(q.ExpirationUrl));
-  ExpirationChanged();
-  ckAskUserID->setChecked(q.AskUserId);
   edUserIDCaption->setText(FromA(q.GetCaption("login", "loginlabel")));
-  cbPassword->setCurrentIndex(std::min(static_cast<int>(q.PasswordMethod), 2));
-  ckAskPassword->setChecked(q.AskPassword);
-  edPasswordValue->setText(FromA(q.PasswordValue));
-  edPasswordURL->setText(FromW(q.PasswordUrl));
-  (q.PasswordGetMethod ? rbPasswordGet : rbPasswordPost)->setChecked(true);
-  ckAskCustomField->setChecked(q.AskCustomField);
   edCustomFieldCaption->setText(FromA(q.GetCaption("login", "customfieldlabel")));
-  ckAskCustomFieldRequired->setChecked(q.CustomFieldRequired);
-  PasswordChanged();
-  CustomFieldChanged();
-
-  // Introduction.
-  ckIntroduction->setChecked(q.ShowIntroduction);
-  rchIntroduction->setPlainText(FromW(q.IntroductionText));
   intro_sound_->SetAudioFile(q.GetIntroAudioFileName());
   UpdateIntroPicture();
-  IntroductionChanged();
-
-  // Results.
-  ckShowResults->setChecked(q.ShowResult);
-  rchResultsInfo->setPlainText(FromW(q.InfoMessage));
   info_sound_->SetAudioFile(q.GetInfoAudioFileName());
-  cbActionOnInfo->setCurrentIndex(std::min(static_cast<int>(q.InfoAction), 3));
-  FinishActionChanged(cbActionOnInfo, edActionOnInfo, 0);
-  rchOnPassFeedback->setPlainText(FromW(q.PassMessage));
   pass_sound_->SetAudioFile(q.GetPassAudioFileName());
-  cbActionOnPass->setCurrentIndex(std::min(static_cast<int>(q.PassAction), 3));
-  FinishActionChanged(cbActionOnPass, edActionOnPass, 1);
-  ckCertificate->setChecked(q.Certificate);
-  btCertificate->setEnabled(q.Certificate);
-  rchOnFailureFeedback->setPlainText(FromW(q.FailMessage));
   fail_sound_->SetAudioFile(q.GetFailAudioFileName());
-  cbActionOnFail->setCurrentIndex(std::min(static_cast<int>(q.FailAction), 3));
-  FinishActionChanged(cbActionOnFail, edActionOnFail, 2);
-  SelectResultsPage();
-
-  // Grades.
+  // Each finish action shows the parameter of its kind.
+  for (int which = 0; which < 3; ++which) {
+    const auto [combo, edit] = FinishControls(which);
+    combo->setCurrentIndex(std::min(static_cast<int>(*QuizAction(q, which).kind), 3));
+    FinishActionChanged(combo, edit, which);
+  }
+  btCertificate->setEnabled(q.Certificate);
   if (q.Grades.Count() > 0) q.Grades.Selected = 0;  // the dialog opens on the first grade
   FillGradeList();
 
-  // Reporting.
+  // Reporting off, or the page of its method.
   QRadioButton* method_radio = rbNoReporting;
   if (q.ReportingEnabled) {
     switch (q.ReportingMethod) {
@@ -451,15 +547,18 @@ void TPropertiesForm::LoadFromQuiz() {
   }
   method_radio->setChecked(true);
   (q.ReportingMethod == TReportingMethod::Aicc ? rbAICC : rbSCORM)->setChecked(true);
+
+  // The rules between the controls, for the values just shown.
+  ResultTypeChanged();
+  NavigationChanged();
+  TimeLimitChanged();
+  DomainChanged();
+  ExpirationChanged();
+  PasswordChanged();
+  CustomFieldChanged();
+  IntroductionChanged();
+  SelectResultsPage();
   ReportingChanged();
-  ckAllowContinue->setChecked(q.AllowContinue);
-  (q.ScorevaultPreset ? rbScorevaultKorvane : rbScorevaultCustom)->setChecked(true);
-  edScorevaultURL->setText(FromW(q.ScorevaultUrl));
-  edEmails->setText(FromW(q.Emails));
-  (q.SendEmailPreset ? rbSendEmailPreset : rbSendEmailCustom)->setChecked(true);
-  edSendEmailURL->setText(FromW(q.SendEmailUrl));
-  edServerScriptURL->setText(FromW(q.ScriptScoreUrl));
-  cbLMSLevel->setCurrentIndex(std::min(static_cast<int>(q.ReportingLevel), 1));
   PresetChanged();
   loading_ = false;
 }
@@ -469,57 +568,27 @@ void TPropertiesForm::SaveToQuiz() {
   TQuiz& q = quiz_;
   // The course package's title and identifiers that still follow the title change with it.
   SetTitle(q, ToW(edTitle->text()));
-  q.ResultType = rbGradeLevel->isChecked() ? TResultType::GradeLevel : TResultType::PassingScore;
+  for (const TSettingBinding& binding : Bindings) binding.Store(q);
+
   q.PassingScore = static_cast<std::uint8_t>(std::clamp(SafeStrToInt(edPassingScore->text().toStdString(), 0), 0, 100));
-  q.SubmitOneAtATime = rbSubmitOneQuestion->isChecked();
-  q.AllowBreak = ckTakePause->isChecked();
-  q.AllowFinishWithoutAnswering = ckFinishWhAnswer->isChecked();
-  q.TimeLimited = ckTimeLimited->isChecked();
   const TimeParts time = ParseTimeText(edTimeLimited->displayText().toStdString());
   q.TimeHours = time.hours;
   q.TimeMinutes = std::min<std::uint8_t>(time.minutes, 59);
   q.TimeSeconds = std::min<std::uint8_t>(time.seconds, 59);
-
-  q.DomainLock = ckDomainLock->isChecked();
-  q.Domain = ToA(edDomain->text());
-  q.DomainAction = static_cast<TAccessAction>(cbDomainAction->currentIndex());
-  q.DomainText = ToW(edDomainDisplayText->text());
-  q.DomainUrl = ToW(edDomainRedirect->text());
-  q.Expires = ckExpiration->isChecked();
   int y = 0, m = 0, d = 0;
   DecodeDate(q.ExpirationDate, y, m, d);
   const QDate date = edExpirationDate->date();
   // The time of day of a stored date stays unless the date itself was changed.
   if (date != QDate(y, m, d)) q.ExpirationDate = EncodeDate(date.year(), date.month(), date.day());
-  q.ExpirationAction = static_cast<TAccessAction>(cbExpirationAction->currentIndex());
-  q.ExpirationText = ToW(edExpirationDisplayText->text());
-  q.ExpirationUrl = ToW(edExpirationRedirect->text());
-  q.AskUserId = ckAskUserID->isChecked();
   q.SetCaption("login", "loginlabel", ToA(edUserIDCaption->text()));
-  q.AskPassword = ckAskPassword->isChecked();
-  q.PasswordMethod = static_cast<TPasswordMethod>(std::max(0, cbPassword->currentIndex()));
-  q.PasswordValue = ToA(edPasswordValue->text());
-  q.PasswordUrl = ToW(edPasswordURL->text());
-  q.PasswordGetMethod = rbPasswordGet->isChecked();
-  q.AskCustomField = ckAskCustomField->isChecked();
   q.SetCaption("login", "customfieldlabel", ToA(edCustomFieldCaption->text()));
-  q.CustomFieldRequired = ckAskCustomFieldRequired->isChecked();
-
-  q.ShowIntroduction = ckIntroduction->isChecked();
-  q.IntroductionText = ToW(rchIntroduction->toPlainText());
-
-  q.ShowResult = ckShowResults->isChecked();
-  q.InfoMessage = ToW(rchResultsInfo->toPlainText());
-  q.PassMessage = ToW(rchOnPassFeedback->toPlainText());
-  q.FailMessage = ToW(rchOnFailureFeedback->toPlainText());
-  q.Certificate = ckCertificate->isChecked();
-  const std::pair<QComboBox*, QLineEdit*> actions[] = {
-      {cbActionOnInfo, edActionOnInfo}, {cbActionOnPass, edActionOnPass}, {cbActionOnFail, edActionOnFail}};
+  // Each finish action keeps its kind and the parameter of that kind.
   for (int which = 0; which < 3; ++which) {
+    const auto [combo, edit] = FinishControls(which);
     const FinishAction action = QuizAction(q, which);
-    const int kind = std::max(0, actions[which].first->currentIndex());
+    const int kind = std::max(0, combo->currentIndex());
     *action.kind = static_cast<TFinishAction>(kind);
-    if (std::string* param = action.Param(kind)) *param = ToW(actions[which].second->text());
+    if (std::string* param = action.Param(kind)) *param = ToW(edit->text());
   }
 
   q.ReportingEnabled = !rbNoReporting->isChecked();
@@ -527,14 +596,6 @@ void TPropertiesForm::SaveToQuiz() {
   if (rbServerScript->isChecked()) q.ReportingMethod = TReportingMethod::ServerScript;
   if (rbSendEmail->isChecked()) q.ReportingMethod = TReportingMethod::SendEmail;
   if (rbScorevault->isChecked()) q.ReportingMethod = TReportingMethod::Scorevault;
-  q.AllowContinue = ckAllowContinue->isChecked();
-  q.ScorevaultPreset = rbScorevaultKorvane->isChecked();
-  q.ScorevaultUrl = ToW(edScorevaultURL->text());
-  q.Emails = ToW(edEmails->text());
-  q.SendEmailPreset = rbSendEmailPreset->isChecked();
-  q.SendEmailUrl = ToW(edSendEmailURL->text());
-  q.ScriptScoreUrl = ToW(edServerScriptURL->text());
-  q.ReportingLevel = static_cast<TReportingLevel>(std::max(0, cbLMSLevel->currentIndex()));
 }
 
 void TPropertiesForm::NoteSoundChanges() {

@@ -12,6 +12,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -33,6 +35,23 @@ class TMngAudioFrame;
 class TNewNotebook;
 class TNewTabSet;
 class TQuiz;
+struct TQuizSetting;
+struct TQuizSettings;
+
+// A control that shows one quiz setting as it stands: a check box a flag, a line or text edit a text
+// (wide or 8-bit as the settings table spells it), a combo box's index or the checked one of a row of
+// radio buttons a code. Loading the dialog and storing it on OK both walk the list of them.
+struct TSettingBinding {
+  enum class TKind : std::uint8_t { Check, Edit, Memo, Combo, Radios };
+  TKind Kind;
+  const TQuizSetting* Setting;
+  // The check box, line edit, plain text edit or combo box; for Radios the button of each value, 0 first.
+  QWidget* Control = nullptr;
+  std::vector<QRadioButton*> Radios;
+
+  void Load(const TQuizSettings& settings) const;
+  void Store(TQuizSettings& settings) const;
+};
 
 // The certificate designer and the manifest dialog, which the program provides once they exist;
 // while a hook is empty its button is hidden.
@@ -91,6 +110,10 @@ class TPropertiesForm : public QDialog {
   std::function<bool(const QString& text)> Ask;
 
   void UserAccountsClick();
+
+  // The controls that show a setting as it stands; what converts or ties several settings together is
+  // loaded and stored by hand.
+  std::vector<TSettingBinding> Bindings;
 
   TNewTabSet* TabSet = nullptr;
   TNewNotebook* Notebook = nullptr;
@@ -210,6 +233,9 @@ class TPropertiesForm : public QDialog {
   QWidget* BuildResultsPage();
   QWidget* BuildReportingPage();
   void ConnectRules();
+  void BindSettings();
+  // The kind and parameter controls of the info (0), pass (1) and fail (2) action.
+  std::pair<QComboBox*, QLineEdit*> FinishControls(int which) const;
 
   // Rules between the controls.
   void ResultTypeChanged();

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "depot/generator/script/script_compiler.h"
+#include "depot/generator/setting_paths.h"
 
 namespace zv {
 
@@ -119,7 +120,7 @@ std::unique_ptr<FCTDoAction> CompiledScript(const std::filesystem::path& scripts
   std::ostringstream source;
   source << in.rdbuf();
   auto action = std::make_unique<FCTDoAction>();
-  action->AddAction(script::CompileScriptRecord(source.str(), file.string()));
+  action->AddAction(script::CompileScriptRecord(ExpandSettingPaths(source.str(), file.string()), file.string()));
   return action;
 }
 

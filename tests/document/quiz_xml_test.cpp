@@ -13,6 +13,7 @@
 #include "document/category.h"
 #include "document/question.h"
 #include "document/quiz.h"
+#include "document/quiz_settings.h"
 #include "document/xml_nodes.h"
 #include "fake_database_link.h"
 #include "platform/atomic_file.h"
@@ -64,16 +65,29 @@ class QuizXml : public zv_test::QuizFixture {
   zv_test::FakeDatabaseLink database;
 };
 
+// The whole of `actual` is `golden`, byte for byte; a difference names the first line that differs.
+void ExpectSameDocument(const std::string& actual, const std::string& golden) {
+  std::istringstream a(actual), g(golden);
+  std::string line_a, line_g;
+  for (int line = 1;; ++line) {
+    const bool more_a = static_cast<bool>(std::getline(a, line_a)), more_g = static_cast<bool>(std::getline(g, line_g));
+    if (!more_a && !more_g) break;
+    if (more_a != more_g || line_a != line_g) {
+      ADD_FAILURE() << "line " << line << " differs\n written: " << (more_a ? line_a : "(end)")
+                    << "\n  golden: " << (more_g ? line_g : "(end)");
+      return;
+    }
+  }
+  EXPECT_EQ(actual, golden);  // line ends and the end of the file
+}
+
 TEST_F(QuizXml, ProjectDocumentSurvivesWriteAndRead) {
   zv_test::BuildSampleQuiz(*quiz);
   database.last_revision = 7;
   const std::string bytes = ProjectXml(*quiz);
 
-  ASSERT_EQ(bytes.rfind("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
-  EXPECT_NE(bytes.find("\n\t<general version=\"2000\">\n\t\t<quizid>"), std::string::npos);
-  EXPECT_NE(bytes.find("<teacher></teacher>"), std::string::npos);  // full end tags
-  EXPECT_NE(bytes.find("<quizrevision>7</quizrevision>"), std::string::npos);
-  // The FTP password stays out of the file; it is kept for this user alone.
+  // The layout (byte-order mark, tabs, full end tags, the revision from the database) is compared whole
+  // with the golden documents below. The FTP password stays out of the file; it is kept for this user alone.
   EXPECT_EQ(bytes.find("p&amp;ss"), std::string::npos);
   EXPECT_EQ(Registry().ReadValue("\\Software\\Zentrova\\Credentials\\FTP", quiz->QuizId + "|ftp.example.org"),
             std::optional<std::string>("p&ss\"word"));
@@ -106,6 +120,66 @@ TEST_F(QuizXml, ProjectDocumentSurvivesWriteAndRead) {
   EXPECT_EQ(back->UndoList.Entries.size(), 0u);
 }
 
+// A value the row's coding spells, other than `s` holds (a new quiz's default), that the reader
+// takes back as it is: numbers within the row's range, texts with letters of their character set and
+// a paragraph break, a read key of our own making.
+void SetAwayFromDefault(const TQuizSetting& row, TQuizSettings& s) {
+  const std::string name = row.Name;
+  switch (row.Coding) {
+    case TSettingCoding::Flag:
+    case TSettingCoding::TrueFalse:
+      row.SetNumber(s, row.GetNumber(s) == 0);
+      return;
+    case TSettingCoding::Number: {
+      const std::int64_t value = row.GetNumber(s);
+      const bool ranged = row.Reading.Rules & (kClamp | kOutsideIsZero);
+      row.SetNumber(s, ranged && value + 1 > row.Reading.Max ? value - 1 : value + 1);
+      return;
+    }
+    case TSettingCoding::Date:
+      s.*row.Date = EncodeDate(2031, 7, 15);
+      return;
+    case TSettingCoding::Wide:
+      s.*row.Text = name + " \xC3\xA9t\xC3\xA9 \xE2\x98\x83\rsecond & <line>";
+      return;
+    case TSettingCoding::Ansi:
+      s.*row.Text = name + " \xE9t\xE9 \x80\rsecond & <line>";
+      return;
+    case TSettingCoding::Raw:
+    case TSettingCoding::Secret:
+      s.*row.Text = name + "-raw \"&\"";
+      return;
+    case TSettingCoding::Folder:
+      s.*row.Text = "/home/author/" + name + " \xC3\xA9/";
+      return;
+    case TSettingCoding::ReadKey:
+      s.*row.Text = "0123456789abcdefABCDEF0123456789" + name;
+      return;
+  }
+}
+
+// The value of the row's member as text, for comparing and for the message.
+std::string SettingValue(const TQuizSetting& row, const TQuizSettings& s) {
+  if (row.Text) return s.*row.Text;
+  if (row.Date) return std::to_string(s.*row.Date);
+  return std::to_string(row.GetNumber(s));
+}
+
+// Every row of the settings table, each set away from its default, comes back from the project
+// document as it was set; a row missing from the writer or the reader fails under its name.
+TEST_F(QuizXml, EveryRowOfTheSettingsTableSurvivesWriteAndRead) {
+  const TQuizSettings defaults = *quiz;
+  for (const TQuizSetting& row : QuizSettingRows()) {
+    SetAwayFromDefault(row, *quiz);
+    EXPECT_NE(SettingValue(row, *quiz), SettingValue(row, defaults)) << row.Name << " kept its default";
+  }
+  auto back = ReadBack(ProjectXml(*quiz));
+  for (const TQuizSetting& row : QuizSettingRows()) {
+    EXPECT_EQ(SettingValue(row, *back), SettingValue(row, *quiz))
+        << row.Name << " (" << row.Element << " @" << (row.Attribute ? row.Attribute : "text") << ")";
+  }
+}
+
 // Categories are written one at a time into the document around them; every mode still gives the
 // document the XML library itself writes for the same tree (tab per level, full end tags, one BOM).
 TEST_F(QuizXml, CategoriesWrittenOneByOneKeepTheDocumentLayout) {
@@ -115,9 +189,8 @@ TEST_F(QuizXml, CategoriesWrittenOneByOneKeepTheDocumentLayout) {
     const char* what;
     std::string bytes;
   };
-  const Case cases[] = {{"project", ProjectXml(*quiz)},
-                        {"player", PlayerXml(*quiz)},
-                        {"current question", PlayerXml(*quiz, true)}};
+  const Case cases[] = {
+      {"project", ProjectXml(*quiz)}, {"player", PlayerXml(*quiz)}, {"current question", PlayerXml(*quiz, true)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     pugi::xml_document doc;
@@ -227,11 +300,16 @@ TEST_F(QuizXml, CurrentQuestionDocumentHoldsOnlyThatQuestion) {
   EXPECT_EQ(category.child("item").child("question").attribute("id").as_int(), current->Id);
 }
 
-TEST_F(QuizXml, EmptyQuizWritesEmptyCategories) {
+// A quiz just made, written whole: every setting at a new quiz's value, the default design preset's
+// design, the installed captions, and the empty categories as a pair of tags. What differs from one
+// new quiz to the next (id, read key, today as the expiry date, the user's output folder) is fixed first.
+TEST_F(QuizXml, NewQuizIsWrittenWholeWithEmptyCategories) {
+  quiz->QuizId = "0123456789ABCDEF0123456789ABCDEF";
+  quiz->ReadKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+  quiz->ExpirationDate = EncodeDate(2031, 12, 31);
+  quiz->OutputFolder = "/home/author/My Quizzes/";
   const std::string bytes = ProjectXml(*quiz);
-  pugi::xml_document doc;
-  EXPECT_FALSE(Parse(doc, bytes).child("categories").first_child());
-  EXPECT_NE(bytes.find("<categories></categories>"), std::string::npos);
+  ExpectSameDocument(bytes, ReadFileBytes(std::string(ZV_FIXTURES) + "document/new_quiz.xml"));
   EXPECT_TRUE(ReadBack(bytes)->Categories.empty());
 }
 
@@ -389,42 +467,11 @@ TEST_F(QuizXml, TotalPointsHoldAtTheLargestNumber) {
   EXPECT_EQ(quiz->GetTotalPoints(), 2147483647);
 }
 
-// Every element, attribute and text of `expected` (a document written by hand) is found in `actual`
-// at the same place: the same element names down the tree, the n-th of its name among its siblings.
-// The only things left out: what `skip` names (element paths whose own text is not compared).
-void ExpectContains(pugi::xml_node expected, pugi::xml_node actual, const std::string& path,
-                    const std::vector<std::string>& skip) {
-  std::map<std::string, int> seen;
-  for (pugi::xml_node e : expected.children()) {
-    if (e.type() != pugi::node_element) continue;
-    const int n = seen[e.name()]++;
-    pugi::xml_node a = actual.child(e.name());
-    for (int i = 0; i < n && a; ++i) a = a.next_sibling(e.name());
-    const std::string here = path + "/" + e.name() + (n > 0 ? "[" + std::to_string(n) + "]" : "");
-    if (!a) {
-      ADD_FAILURE() << here << " is not written";
-      continue;
-    }
-    for (pugi::xml_attribute attr : e.attributes()) {
-      const pugi::xml_attribute written = a.attribute(attr.name());
-      if (!written) {
-        ADD_FAILURE() << here << " lacks the attribute " << attr.name();
-      } else {
-        EXPECT_STREQ(written.value(), attr.value()) << here << " @" << attr.name();
-      }
-    }
-    const bool leaf = std::none_of(e.children().begin(), e.children().end(),
-                                   [](pugi::xml_node c) { return c.type() == pugi::node_element; });
-    if (leaf && std::find(skip.begin(), skip.end(), here) == skip.end()) {
-      EXPECT_STREQ(a.child_value(), e.child_value()) << here;
-    }
-    ExpectContains(e, a, here, skip);
-  }
-}
-
-// A "quiz.xml" of the current format written by hand from the element tables: read, its values land
-// in the right fields, and written again, every element, attribute and text of it comes back where
-// it was. Renaming or moving anything in the reader and the writer alike shows here.
+// A "quiz.xml" of the current format written by hand from the element tables (its design the default
+// design preset's): read, its values land in the right fields, and written again it comes back whole,
+// byte for byte: the byte-order mark, one tab per level, full end tags, every element, attribute and
+// text in its place and order, the revision from the results database, the FTP password left empty.
+// Renaming or moving anything in the reader and the writer alike shows here.
 TEST_F(QuizXml, HandWrittenDocumentReadsAndWritesBack) {
   const std::string golden = ReadFileBytes(std::string(ZV_FIXTURES) + "document/golden_quiz.xml");
   database.last_revision = 4;
@@ -480,12 +527,9 @@ TEST_F(QuizXml, HandWrittenDocumentReadsAndWritesBack) {
   EXPECT_EQ(first.Questions[1]->Attempts, -1);
   EXPECT_EQ(first.Questions[2]->ClickArea, (TClickArea{10, 5, 50, 40, true}));
 
-  pugi::xml_document expected, written;
-  ASSERT_TRUE(expected.load_string(golden.c_str()));
-  const std::string out = ProjectXml(*q);
-  ASSERT_TRUE(written.load_buffer(out.data(), out.size()));
-  ExpectContains(expected, written, "", {});
-  EXPECT_EQ(out.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_EQ(q->ReadKey, "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+
+  ExpectSameDocument(ProjectXml(*q), golden);
 }
 
 TEST_F(QuizXml, IdsReadRaiseTheCounters) {

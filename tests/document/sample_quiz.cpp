@@ -357,7 +357,8 @@ void ExpectSameQuestion(const TQuestion& a, const TQuestion& b, const std::strin
 
 void ExpectSameQuiz(const TQuiz& a, const TQuiz& b) {
   for (const TQuizSetting& row : QuizSettingRows()) {
-    const std::string where = std::string(row.Element) + "@" + (row.Attribute ? row.Attribute : "text");
+    const std::string where =
+        std::string(row.Name) + " (" + row.Element + "@" + (row.Attribute ? row.Attribute : "text") + ")";
     if (row.Text) {
       EXPECT_EQ(a.*row.Text, b.*row.Text) << where;
     } else if (row.Date) {

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -28,7 +30,9 @@
 
 #include "audio/ui/mng_audio_frame.h"
 #include "document/quiz.h"
+#include "document/quiz_settings.h"
 #include "platform/atomic_file.h"
+#include "platform/text_codec.h"
 #include "qt_test_app.h"
 #include "tests/document/recording_host.h"
 #include "user_input.h"
@@ -215,6 +219,130 @@ TEST_F(QuizProperties, OkWritesBackEverySettingTheDialogShowed) {
 
   for (std::size_t i = 0; i < fields.size(); ++i) EXPECT_EQ(fields[i].get(*quiz), before[i]) << fields[i].name;
   EXPECT_TRUE(quiz->Modified);
+}
+
+// A control the author can see and use; a hidden or disabled one fails the test.
+bool Reachable(const QWidget* w, const char* what) {
+  if (w->isVisible() && w->isEnabled()) return true;
+  ADD_FAILURE() << what << " is hidden or disabled when the author comes to it";
+  return false;
+}
+
+// Every control bound to a setting, changed the author's way on a new quiz: its page's tab clicked,
+// whatever reveals it clicked first, then a click on a mark, keys on a combo box or text typed over
+// the old; then a click on OK. Every setting of the window's binding list must then differ from the
+// new quiz's, and each text must be what was typed into its own box: a binding to the wrong setting,
+// a control bound twice or a binding that loads but does not store shows here, as does a new binding
+// the walk below does not reach.
+TEST_F(QuizProperties, EveryBoundControlTheAuthorChangesReachesItsSetting) {
+  using zv::TSettingBinding;
+  const zv::TQuizSettings before = *quiz;
+  std::vector<std::pair<const QWidget*, const zv::TQuizSetting*>> bound;
+  std::map<const QWidget*, QString> typed;
+  bool ran = false;
+
+  QTimer::singleShot(0, [&] {
+    TPropertiesForm* f = OpenForm();
+    ASSERT_NE(f, nullptr);
+    for (const TSettingBinding& b : f->Bindings) bound.emplace_back(b.Control, b.Setting);
+    const auto tab = [&](int index) {
+      QTest::mouseClick(f->TabSet, Qt::LeftButton, {}, f->TabSet->TabRect(index).center());
+      ASSERT_EQ(f->Notebook->ActivePageIndex(), index);
+    };
+    const auto mark = [&](QAbstractButton* button, const char* what) {
+      if (Reachable(button, what)) zv_test::ClickMark(button);
+    };
+    const auto type = [&](QWidget* box, const char* what) {
+      if (!Reachable(box, what)) return;
+      zv_test::Retype(box, QString::fromUtf8(what) + " ");
+      // A letter outside ASCII that 8-bit texts hold too, as a key of a keyboard that has it sends it.
+      const QString letter = QString::fromUtf8("\xC3\xA9");
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letter);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, letter);
+      QApplication::sendEvent(box, &press);
+      QApplication::sendEvent(box, &release);
+      typed[box] = QString::fromUtf8(what) + " " + letter;
+    };
+    const auto next_item = [&](QComboBox* combo, int presses, const char* what) {
+      if (!Reachable(combo, what)) return;
+      for (int i = 0; i < presses; ++i) QTest::keyClick(combo, Qt::Key_Down);
+    };
+
+    tab(0);
+    mark(f->ckTakePause, "break");  // offered while questions are submitted one at a time
+    mark(f->rbSubmitAllQuestions, "submit all");
+    mark(f->ckFinishWhAnswer, "finish without answering");
+    mark(f->ckTimeLimited, "time limited");
+
+    tab(1);
+    mark(f->ckDomainLock, "domain lock");
+    type(f->edDomain, "domain");
+    type(f->edDomainDisplayText, "domain text");
+    next_item(f->cbDomainAction, 1, "domain action");
+    type(f->edDomainRedirect, "domain url");
+    mark(f->ckExpiration, "expires");
+    type(f->edExpirationDisplayText, "expiration text");
+    next_item(f->cbExpirationAction, 1, "expiration action");
+    type(f->edExpirationRedirect, "expiration url");
+    mark(f->ckAskUserID, "ask user id");
+    mark(f->ckAskPassword, "ask password");
+    type(f->edPasswordValue, "password");
+    next_item(f->cbPassword, 2, "password method");  // online check
+    type(f->edPasswordURL, "password url");
+    mark(f->rbPasswordGet, "password get");
+    mark(f->ckAskCustomField, "custom field");
+    mark(f->ckAskCustomFieldRequired, "custom field required");
+
+    tab(2);
+    type(f->rchIntroduction, "introduction");
+    mark(f->ckIntroduction, "introduction shown");
+
+    tab(3);
+    type(f->rchOnPassFeedback, "pass message");
+    mark(f->ckCertificate, "certificate");
+    type(f->rchOnFailureFeedback, "fail message");
+    mark(f->ckShowResults, "show result");  // off: the page of the info message
+    type(f->rchResultsInfo, "info message");
+
+    tab(0);
+    mark(f->rbGradeLevel, "grade level");
+
+    tab(4);
+    mark(f->rbScorevault, "results service");
+    mark(f->ckAllowContinue, "allow continue");
+    mark(f->rbScorevaultCustom, "service address of the author's");
+    type(f->edScorevaultURL, "service url");
+    mark(f->rbSendEmail, "e-mail");
+    type(f->edEmails, "emails");
+    mark(f->rbSendEmailCustom, "e-mail script of the author's");
+    type(f->edSendEmailURL, "e-mail url");
+    mark(f->rbServerScript, "server script");
+    type(f->edServerScriptURL, "script url");
+    mark(f->rbLMS, "course system");
+    next_item(f->cbLMSLevel, 1, "reporting level");
+
+    ran = true;
+    zv_test::Click(f->btOK);
+  });
+  TPropertiesForm::Execute(*quiz);
+  ASSERT_TRUE(ran);
+
+  ASSERT_FALSE(bound.empty());
+  std::set<const QWidget*> controls;
+  for (const auto& [control, setting] : bound) {
+    const zv::TQuizSetting& row = *setting;
+    EXPECT_TRUE(controls.insert(control).second) << row.Name << ": its control shows another setting too";
+    if (!row.Text) {
+      EXPECT_NE(row.GetNumber(*quiz), row.GetNumber(before)) << row.Name;
+      continue;
+    }
+    EXPECT_NE((*quiz).*row.Text, before.*row.Text) << row.Name;
+    ASSERT_TRUE(typed.count(control)) << row.Name << ": nothing was typed into its box";
+    const std::string text = typed[control].toStdString();
+    EXPECT_EQ((*quiz).*row.Text, row.Coding == zv::TSettingCoding::Ansi ? zv::Utf8ToAnsi(text) : text) << row.Name;
+  }
+  EXPECT_TRUE(quiz->ReportingEnabled);
+  EXPECT_EQ(quiz->ReportingMethod, TReportingMethod::Scorm);
 }
 
 // What an author sees of a quiz just made: the dialog shows a new quiz's settings, each as its control shows it.

@@ -112,7 +112,7 @@ function zvClearPage(kind) {
   bg.useHandCursor = false;
   var top = 14;
   if (d.title && zvGeneral != null) {
-    var title = zvLabel(zvpage, "title", 20, 10, zvW - 40, d.fonts.title, zvEscape(zvText(zvChild(zvGeneral, "title"))));
+    var title = zvLabel(zvpage, "title", 20, 10, zvW - 40, d.fonts.title, zvEscape(zvText(@node(Title))));
     top = Math.max(top, title._y + title._height + 4);
     var hit = zvpage.createEmptyMovieClip("titlehit", zvpage.getNextHighestDepth());
     hit.beginFill(0, 0);
@@ -252,24 +252,24 @@ function zvStartQuiz(text) {
   if (design != null && !zvDesignFromHost) zvDesign = zvReadDesign(design);
   zvFontsEmbedded = zvDesign.embed;
   zvSetupInfo();
-  var size = zvChild(zvGeneral, "size");
-  zvW = zvNum(size, "width", zvW);
-  zvH = zvNum(size, "height", zvH);
+  var size = @node(Width|Height);
+  zvW = zvNum(size, @attr(Width), zvW);
+  zvH = zvNum(size, @attr(Height), zvH);
   zvQuestions = zvDrawQuestions(zvChild(quiz, "categories"));
   trace("zvplayer:ready " + zvQuestions.length);
   if (!zvPreview() && zvRefused()) return;
-  var time = zvChild(zvChild(zvGeneral, "finish"), "time");
-  zvQuizSeconds = zvFlag(time, "limited", false) ?
-      zvNum(time, "hh", 0) * 3600 + zvNum(time, "mm", 0) * 60 + zvNum(time, "ss", 0) : 0;
-  zvQuizShowTime = zvFlag(time, "show", true);
+  var time = @node(TimeLimited|TimeHours|TimeMinutes|TimeSeconds|ShowTime);
+  zvQuizSeconds = zvFlag(time, @attr(TimeLimited), false) ?
+      zvNum(time, @attr(TimeHours), 0) * 3600 + zvNum(time, @attr(TimeMinutes), 0) * 60 + zvNum(time, @attr(TimeSeconds), 0) : 0;
+  zvQuizShowTime = zvFlag(time, @attr(ShowTime), true);
   zvAfterStart("start");
 }
 
 // The domain lock and the expiry date; true when the quiz may not be taken here or now.
 function zvRefused() {
-  var lock = zvChild(zvGeneral, "domainlock");
-  if (zvFlag(lock, "lock", false)) {
-    var domain = String(zvAttr(lock, "domain", "")).toLowerCase();
+  var lock = @node(DomainLock|Domain|DomainAction|DomainText|DomainUrl);
+  if (zvFlag(lock, @attr(DomainLock), false)) {
+    var domain = String(zvAttr(lock, @attr(Domain), "")).toLowerCase();
     var host = String(_root._url).toLowerCase();
     var slashes = host.indexOf("//");
     if (slashes >= 0) host = host.substr(slashes + 2);
@@ -277,8 +277,8 @@ function zvRefused() {
     var ok = domain == "" || host == domain || host.substr(host.length - domain.length - 1) == "." + domain;
     if (!ok) return zvRefuse(lock);
   }
-  var exp = zvChild(zvGeneral, "expirationdate");
-  if (zvFlag(exp, "expiration", false)) {
+  var exp = @node(Expires|ExpirationDate|ExpirationAction|ExpirationText|ExpirationUrl);
+  if (zvFlag(exp, @attr(Expires), false)) {
     var last = new Date(zvNum(exp, "yy", 2000), zvNum(exp, "mm", 1) - 1, zvNum(exp, "dd", 1), 23, 59, 59);
     if (new Date().getTime() > last.getTime()) return zvRefuse(exp);
   }
@@ -287,21 +287,21 @@ function zvRefused() {
 
 function zvRefuse(node) {
   trace("zvplayer:refused " + node.nodeName);
-  if (zvNum(node, "action", 0) == 1 && zvAttr(node, "url", "") != "") getURL(zvAttr(node, "url", ""), "_self");
-  else zvShowMessage(zvAttr(node, "text", ""));
+  if (zvNum(node, @attr(DomainAction|ExpirationAction), 0) == 1 && zvAttr(node, @attr(DomainUrl|ExpirationUrl), "") != "") getURL(zvAttr(node, @attr(DomainUrl|ExpirationUrl), ""), "_self");
+  else zvShowMessage(zvAttr(node, @attr(DomainText|ExpirationText), ""));
   return true;
 }
 
 // The steps before the questions: introduction, then login.
 function zvAfterStart(step) {
-  var intro = zvChild(zvGeneral, "introduction");
-  if (step == "start" && intro != null && zvFlag(intro, "show", false)) {
+  var intro = @node(ShowIntroduction);
+  if (step == "start" && intro != null && zvFlag(intro, @attr(ShowIntroduction), false)) {
     zvShowIntro();
     return;
   }
-  var login = zvChild(zvGeneral, "login");
+  var login = @node(AskUserId|AskPassword|AskCustomField|CustomFieldRequired|PasswordMethod|PasswordValue|PasswordUrl|PasswordGetMethod);
   if (step != "login" && login != null &&
-      (zvFlag(login, "userid", false) || zvFlag(login, "password", false) || zvFlag(login, "custom", false))) {
+      (zvFlag(login, @attr(AskUserId), false) || zvFlag(login, @attr(AskPassword), false) || zvFlag(login, @attr(AskCustomField), false))) {
     zvShowLogin("");
     return;
   }
@@ -309,7 +309,7 @@ function zvAfterStart(step) {
 }
 
 function zvShowIntro() {
-  var intro = zvChild(zvGeneral, "introduction");
+  var intro = @node(IntroductionText);
   var body = zvClearPage("intro");
   var top = zvpage.top + 10;
   zvSlide(body, 20, top, zvW - 40, zvH - top - 56);
@@ -340,7 +340,7 @@ function zvShowIntro() {
 // ---- login
 
 function zvShowLogin(message) {
-  var login = zvChild(zvGeneral, "login");
+  var login = @node(AskUserId|AskPassword|AskCustomField|CustomFieldRequired|PasswordMethod|PasswordValue|PasswordUrl|PasswordGetMethod);
   var body = zvClearPage("login");
   var style = zvDesign.fonts.login;
   var top = zvpage.top + 20;
@@ -352,9 +352,9 @@ function zvShowLogin(message) {
     zvReport("field:" + name, fields[name], 20, fields[name]._height);
     top += style.size + 24;
   };
-  if (zvFlag(login, "userid", false)) row("userid", zvCaption("login", "loginlabel", "User ID"), false);
-  if (zvFlag(login, "password", false)) row("password", zvCaption("login", "passwordlabel", "Password"), true);
-  if (zvFlag(login, "custom", false)) row("custom", zvCaption("login", "customfieldlabel", "Custom Field"), false);
+  if (zvFlag(login, @attr(AskUserId), false)) row("userid", zvCaption("login", "loginlabel", "User ID"), false);
+  if (zvFlag(login, @attr(AskPassword), false)) row("password", zvCaption("login", "passwordlabel", "Password"), true);
+  if (zvFlag(login, @attr(AskCustomField), false)) row("custom", zvCaption("login", "customfieldlabel", "Custom Field"), false);
   if (message != "") {
     trace("zvplayer:message " + message);
     zvLabel(body, "message", 40, top + 6, zvW - 80, zvDesign.fonts.message, zvEscape(message));
@@ -365,7 +365,7 @@ function zvShowLogin(message) {
     var password = fields.password == undefined ? "" : fields.password.text;
     var custom = fields.custom == undefined ? "" : zvTrim(fields.custom.text);
     if ((fields.userid != undefined && user == "") || (fields.password != undefined && password == "") ||
-        (fields.custom != undefined && zvFlag(login, "custom_required", false) && custom == "")) {
+        (fields.custom != undefined && zvFlag(login, @attr(CustomFieldRequired), false) && custom == "")) {
       zvShowLogin(zvCaption("login", "required", "Please fill in all the fields."));
       return;
     }
@@ -385,13 +385,13 @@ function zvShowLogin(message) {
 
 // Method 0: the pre-set password; 1: the quiz's accounts; 2: the server's login script.
 function zvCheckLogin(login, user, password, done) {
-  if (!zvFlag(login, "password", false)) {
+  if (!zvFlag(login, @attr(AskPassword), false)) {
     done(true);
     return;
   }
-  var method = zvNum(login, "passwordmethod", 0);
+  var method = zvNum(login, @attr(PasswordMethod), 0);
   if (method == 0) {
-    done(password == zvAttr(login, "passwordvalue", ""));
+    done(password == zvAttr(login, @attr(PasswordValue), ""));
   } else if (method == 1) {
     var users = zvChildren(login, "user");
     for (var i = 0; i < users.length; i++) {
@@ -405,10 +405,10 @@ function zvCheckLogin(login, user, password, done) {
     var send = new LoadVars();
     send.userid = user;
     send.password = password;
-    send.quizid = zvText(zvChild(zvGeneral, "quizid"));
+    send.quizid = zvText(@node(QuizId));
     var answer = new LoadVars();
     answer.onLoad = function(success) { done(success && answer.status == "ok"); };
-    send.sendAndLoad(zvAttr(login, "passwordurl", "login.php"), answer, zvNum(login, "getmethod", 0) == 1 ? "GET" : "POST");
+    send.sendAndLoad(zvAttr(login, @attr(PasswordUrl), "login.php"), answer, zvNum(login, @attr(PasswordGetMethod), 0) == 1 ? "GET" : "POST");
   }
 }
 
@@ -425,12 +425,12 @@ function zvBeginQuestions() {
 }
 
 function zvOneAtATime() {
-  var submit = zvChild(zvChild(zvGeneral, "qoptions"), "submitone");
+  var submit = @node(SubmitOneAtATime);
   return submit == null || zvText(submit) != "0";
 }
 
-function zvMayFinishEarly() { return zvFlag(zvChild(zvChild(zvGeneral, "qoptions"), "submitone"), "finish", false); }
-function zvMayBreak() { return zvFlag(zvChild(zvChild(zvGeneral, "qoptions"), "submitone"), "take", false); }
+function zvMayFinishEarly() { return zvFlag(@node(AllowFinishWithoutAnswering), @attr(AllowFinishWithoutAnswering), false); }
+function zvMayBreak() { return zvFlag(@node(AllowBreak), @attr(AllowBreak), false); }
 
 function zvNumbering(n) {
   var total = zvQuestions.length;
@@ -963,14 +963,14 @@ function zvResult() {
     c.userpoints += got;
     c.maxpoints += max;
   }
-  var onpass = zvChild(zvChild(zvGeneral, "finish"), "onpass");
-  r.passingscore = zvNum(onpass, "score", 0);
+  var onpass = @node(PassingScore);
+  r.passingscore = zvNum(onpass, @attr(PassingScore), 0);
   r.userscore = r.maxpoints > 0 ? Math.round(r.userpoints * 100 / r.maxpoints) : 0;
   r.passed = r.userscore >= r.passingscore;
   // With grades as the result type, the grade whose range holds the score.
   r.grade = null;
-  if (zvNum(zvChild(zvGeneral, "finish"), "resulttype", 0) == 1) {
-    var grades = zvChildren(zvChild(zvChild(zvGeneral, "finish"), "grades"), "grade");
+  if (zvNum(@node(ResultType), @attr(ResultType), 0) == 1) {
+    var grades = zvChildren(zvChild(@node(ShowResult|ResultType), "grades"), "grade");
     for (var g = 0; g < grades.length && r.grade == null; g++) {
       if (r.userscore >= zvNum(grades[g], "from", 0) && r.userscore <= zvNum(grades[g], "to", 100)) r.grade = grades[g];
     }
@@ -1017,7 +1017,7 @@ function zvSendFinal() {
 function zvShowFinish() {
   var body = zvClearPage("finish");
   var d = zvDesign;
-  var fin = zvChild(zvGeneral, "finish");
+  var fin = @node(ShowResult|ResultType);
   var r = zvFinalResult == undefined ? zvResult() : zvFinalResult;
   var top = zvpage.top + 10;
   zvSlide(body, 20, top, zvW - 40, zvH - top - 56);
@@ -1026,7 +1026,7 @@ function zvShowFinish() {
     var m = zvLabel(body, "timeup", 36, y, zvW - 72, d.fonts.message, zvEscape(zvFinishMessage));
     y += m._height + 8;
   }
-  var showResult = zvFlag(fin, "showresult", true);
+  var showResult = zvFlag(fin, @attr(ShowResult), true);
   // The result's lines, each also traced as "line <text>".
   var line = function(name, style, text) {
     trace("zvplayer:line " + text);
@@ -1044,7 +1044,7 @@ function zvShowFinish() {
   }
   // What decides the result: the passing score, or with grades the range of the grade the score falls in.
   if (showResult && d.finish.passingscore) {
-    if (zvNum(fin, "resulttype", 0) != 1) {
+    if (zvNum(fin, @attr(ResultType), 0) != 1) {
       line("passing", d.fonts.status, zvCaption("results", "passingscore", "Passing Score") + ": " + r.passingscore + "%");
     } else if (r.grade != null) {
       line("passing", d.fonts.status, zvCaption("results", "grade", "Grade") + ": " + zvText(zvChild(r.grade, "status")) +
@@ -1061,10 +1061,10 @@ function zvShowFinish() {
   }
   // The message, sound and action of the grade reached, of passing or failing, or the info ones without a
   // result shown.
-  var which = showResult ? (r.passed ? "onpass" : "onfail") : "info";
+  var which = showResult ? (r.passed ? @step(PassMessage, 1) : @step(FailMessage, 1)) : @step(InfoMessage, 1);
   var node = showResult && r.grade != null ? r.grade : zvChild(fin, which);
   if (d.finish.feedback) {
-    var style = node == r.grade ? d.fonts.ongrade : which == "onpass" ? d.fonts.onpass : which == "onfail" ? d.fonts.onfail :
+    var style = node == r.grade ? d.fonts.ongrade : which == @step(PassMessage, 1) ? d.fonts.onpass : which == @step(FailMessage, 1) ? d.fonts.onfail :
                 d.fonts.oninfo;
     zvLabel(body, "message", 36, y + 6, zvW - 72, style, zvPlayerHtml(zvText(zvChild(node, "message"))));
   }
@@ -1072,7 +1072,7 @@ function zvShowFinish() {
   if (audio != "") zvPlaySound(audio);
   // Without "allow continue" the quiz waits here until the result is sent.
   var mayGoOn = zvSendState == "" || zvSendState == "sent" || zvSendState == "refused" ||
-                zvFlag(zvReporting(), "allowcontinue", false);
+                zvFlag(zvReporting(), @attr(AllowContinue), false);
   if (zvSendState == "sending" || zvSendState == "failed" || zvSendState == "refused") {
     var text = zvSendState == "sending" ? zvCaption("results", "sending", "Sending the result...") :
                zvSendState == "refused" && zvLmsUnreachable ? zvCaption("results", "lmsunreachable",
@@ -1103,7 +1103,7 @@ function zvFinishButtons(bar, r) {
     zvNavButton(bar, "save", zvCaption("buttons", "save", "Save"), function() { zvSaveResult(); });
   }
   if (d.finish.printbtn) zvNavButton(bar, "print", zvCaption("buttons", "print", "Print"), function() { zvPrintPage(); });
-  if (r.passed && zvFlag(zvChild(zvChild(zvGeneral, "finish"), "onpass"), "certificate", false)) {
+  if (r.passed && zvFlag(@node(Certificate), @attr(Certificate), false)) {
     zvNavButton(bar, "certificate", zvCaption("buttons", "certificate", "Certificate"), function() { zvShowCertificate(r); });
   }
 }
@@ -1202,7 +1202,7 @@ function zvShowCertificate(r) {
   xml.onLoad = function(ok) {
     var root = ok ? xml.firstChild : null;
     var d = new Date();
-    var values = {QuizTitle: zvPlainText(zvText(zvChild(zvGeneral, "title"))), UserID: zvUser, UserScore: r.userscore + "%",
+    var values = {QuizTitle: zvPlainText(zvText(@node(Title))), UserID: zvUser, UserScore: r.userscore + "%",
                   CurrentDate: d.getFullYear() + "-" + zvTwo(d.getMonth() + 1) + "-" + zvTwo(d.getDate())};
     for (var name in values) {
       var f = zvChild(root, name);
@@ -1238,8 +1238,8 @@ function zvShowCertificate(r) {
 function zvRunAction(action) {
   if (action == null) return;
   var kind = Number(zvText(action));
-  var param = kind == 0 ? zvAttr(action, "swf", "") : kind == 1 ? zvAttr(action, "url", "") :
-              kind == 2 ? zvAttr(action, "exe", "") : "";
+  var param = kind == 0 ? zvAttr(action, @attr(PassSwf|FailSwf|InfoSwf), "") : kind == 1 ? zvAttr(action, @attr(PassUrl|FailUrl|InfoUrl), "") :
+              kind == 2 ? zvAttr(action, @attr(PassExe|FailExe|InfoExe), "") : "";
   if (zvPreview()) {
     fscommand("action", kind + "," + param);
     return;

@@ -100,9 +100,9 @@ function zvRevision() {
 // The result document of the attempt with the given status ("passed", "failed" or "In Progress").
 function zvResultXml(r, status) {
   var passingPoints = Math.ceil(r.maxpoints * r.passingscore / 100);
-  var g = "<quizid>" + zvXmlText(zvText(zvChild(zvGeneral, "quizid"))) + "</quizid>" +
+  var g = "<quizid>" + zvXmlText(zvText(@node(QuizId))) + "</quizid>" +
           "<session>" + zvSession + "</session>" +
-          "<title>" + zvXmlText(zvPlainText(zvText(zvChild(zvGeneral, "title")))) + "</title>" +
+          "<title>" + zvXmlText(zvPlainText(zvText(@node(Title)))) + "</title>" +
           "<revision>" + zvRevision() + "</revision>" +
           "<user>" + zvXmlText(zvUser) + "</user>" + "<custom>" + zvXmlText(zvCustom) + "</custom>" +
           "<status>" + status + "</status>" + "<userpoints>" + r.userpoints + "</userpoints>" +
@@ -123,10 +123,12 @@ function zvResultXml(r, status) {
 
 // ---- reporting
 
-function zvReporting() { return zvChild(zvGeneral, "reporting"); }
+function zvReporting() {
+  return @node(ReportingEnabled|ReportingMethod|ReportingLevel|AllowContinue|ScorevaultPreset|ScorevaultUrl|Emails|SendEmailPreset|SendEmailUrl|ScriptScoreUrl|ScriptScoreGet);
+}
 function zvReportMethod() {
   var rep = zvReporting();
-  return zvFlag(rep, "enable", false) ? zvNum(rep, "method", 4) : -1;
+  return zvFlag(rep, @attr(ReportingEnabled), false) ? zvNum(rep, @attr(ReportingMethod), 4) : -1;
 }
 
 // The address of a server script: the author's own, or, with the hosted preset, the script the export puts
@@ -244,8 +246,8 @@ function zvStore(xml, done) {
     return;
   }
   zvStoreBusy = true;
-  var url = zvScriptUrl("scorevaultpreset", "scorevaulturl", "storage/pipe.php");
-  zvPostForm(url, {action: "store", quizid: zvText(zvChild(zvGeneral, "quizid")), session: zvSession, result: xml}, "POST",
+  var url = zvScriptUrl(@attr(ScorevaultPreset), @attr(ScorevaultUrl), "storage/pipe.php");
+  zvPostForm(url, {action: "store", quizid: zvText(@node(QuizId)), session: zvSession, result: xml}, "POST",
              function(ok, why) {
                zvStoreBusy = false;
                done(ok, why);
@@ -273,11 +275,11 @@ function zvSendResult(r, done) {
     // "exists": this session's final result is stored already (a retry after an answer that got lost).
     zvStore(xml, function(ok, why) { done(ok || why == "exists", why); });
   } else if (method == 2) {
-    var get = zvFlag(rep, "scriptscoreget", false);
-    zvPostForm(zvAttr(rep, "scriptscoreurl", "reportscore.php"),
-               {quizid: zvText(zvChild(zvGeneral, "quizid")), session: zvSession, result: xml}, get ? "GET" : "POST", done);
+    var get = zvFlag(rep, @attr(ScriptScoreGet), false);
+    zvPostForm(zvAttr(rep, @attr(ScriptScoreUrl), "reportscore.php"),
+               {quizid: zvText(@node(QuizId)), session: zvSession, result: xml}, get ? "GET" : "POST", done);
   } else if (method == 3) {
-    zvPostForm(zvScriptUrl("sendemailpreset", "sendemailurl", "sendemail.php"), {emails: zvAttr(rep, "emails", ""), result: xml},
+    zvPostForm(zvScriptUrl(@attr(SendEmailPreset), @attr(SendEmailUrl), "sendemail.php"), {emails: zvAttr(rep, @attr(Emails), ""), result: xml},
                "POST", done);
   } else if (zvLms != "") {
     done(zvLmsReport(r), zvCall("zvLmsError"));
@@ -318,7 +320,7 @@ function zvLmsReport(r) {
                                 (Math.floor(seconds) % 60) + "S");
   }
   set("cmi.suspend_data", zvSuspendData());
-  if (zvNum(zvReporting(), "level", 0) == 1 && zvLms != "aicc") {
+  if (zvNum(zvReporting(), @attr(ReportingLevel), 0) == 1 && zvLms != "aicc") {
     var taken = zvTakenQuestions();
     for (var i = 0; i < taken.length; i++) zvLmsInteraction(set, v12, i, taken[i]);
   }
