@@ -135,9 +135,11 @@ class TQuestion {
   TAnswer* AddAnswer();
   std::int32_t NextAnswerId() { return NextItemId(LastAnswerId); }
   bool CanAddAnswer() const;
-  bool AllowsScoreByAnswer() const { return Type >= 1 && Type <= 5; }
-  bool AllowsFeedbackByAnswer() const { return Type == 1 || Type == 4; }
-  bool AllowsShuffle() const { return Type == 1 || Type == 2 || Type == 4 || Type == 5; }
+  bool AllowsScoreByAnswer() const { return Type >= kSingleAnswer && Type <= kMatch; }
+  bool AllowsFeedbackByAnswer() const { return Type == kSingleAnswer || Type == kWordBank; }
+  bool AllowsShuffle() const {
+    return Type == kSingleAnswer || Type == kMultipleAnswers || Type == kWordBank || Type == kMatch;
+  }
   bool MoveBy(int delta);
   // Snapshots the answer on the undo list, then removes it.
   void DeleteAnswer(int index);
