@@ -92,7 +92,6 @@ class AudioEditor {
   int Width() const { return width_; }
   int Height() const { return height_; }
   int CenterY() const { return center_y_; }
-  double VScale() const { return v_scale_; }
   double ScrollPosition() const { return scroll_pos_; }
   std::int64_t ScrollRange() const { return scroll_range_; }
   bool InputAvailable() const { return input_available_; }

@@ -17,12 +17,7 @@ bool IsMp3Rate(int r) {
 }
 }  // namespace
 
-TLameCoder::TLameCoder() {
-  lame_version_t v{};
-  get_lame_version_numerical(&v);
-  version_ = {static_cast<std::uint8_t>(v.major), static_cast<std::uint8_t>(v.minor),
-              static_cast<std::uint8_t>(v.alpha), static_cast<std::uint8_t>(v.beta)};
-}
+TLameCoder::TLameCoder() = default;
 
 TLameCoder::~TLameCoder() { CloseStream(); }
 

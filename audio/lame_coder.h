@@ -13,10 +13,6 @@ namespace zv {
 
 enum class TLameMode { STEREO = 0, JSTEREO = 1, DUALCHANNEL = 2, MONO = 3 };
 
-struct TLameVersion {
-  std::uint8_t Major = 0, Minor = 0, Alpha = 0, Beta = 0;
-};
-
 class TLameCoder {
  public:
   TLameCoder();
@@ -41,9 +37,7 @@ class TLameCoder {
   void SetMode(TLameMode m) { Mode = m; }
   void SetSampleRate(int rate) { SampleRate = rate; }
   void SetBitrate(int kbps) { Bitrate = kbps; }
-  bool EnableVBR() const { return enable_vbr_; }
   void SetEnableVBR(bool on) { enable_vbr_ = WriteVBRHeader = on; }
-  const TLameVersion& LameVersion() const { return version_; }
 
   // 0, or an encoder status (EncoderStatus) when the library refuses the settings.
   int InitStream();
@@ -63,7 +57,6 @@ class TLameCoder {
   int chunk_size_ = 0;
   std::size_t out_size_ = 0;
   std::string buffer_;
-  TLameVersion version_;
 };
 
 // Encodes a whole mono stream at the coder's rate and bit rate into the bytes of an MP3 file, Info frame

@@ -1,6 +1,7 @@
 #include "document/design.h"
 
 #include <sstream>
+#include <type_traits>
 #include <vector>
 
 #include "document/text_helpers.h"
@@ -47,19 +48,8 @@ void SetDefaultPlayerDesign(TQDesign& d) {
   d.TocDisplay = true;
   d.PageColor = 0xFFFFFF;
   d.PlayerRoundedCorners = false;
-  d.PlayerDropShadow = true;
-  d.PlayerEnableBorder = true;
-  d.PlayerBorderColor = 0x000000;
-  d.PlayerBorderWidth = 5;
-  d.PlayerFillType = 0;
-  d.PlayerSolidColor = 0xFFFFFF;
-  d.PlayerGradientColor1 = 0xFFFF00;
-  d.PlayerGradientColor2 = 0xFF0000;
-  d.PlayerGradientAngle = 45;
-  d.PlayerPatternFile = "Wood";
-  d.PlayerEnableTexture = false;
-  d.PlayerTextureFile = "Grass";
-  d.PlayerTextureAmount = 30;
+  d.Player = {true,   true,  0x000000, 5, TDesignFillType::Solid, 0xFFFFFF, 0xFFFF00, 0xFF0000, 45,
+              "Wood", false, "Grass",  30};
   d.TopButton = {11, 0xFFFFFF, true, 0x000000, 0xFFFFFF, 0xFF0000, 0xFFFFFF, 0xFF0000, 0xFF0000};
   d.NavigationButton = {10, 0xFFFFFF, false, 0x000000, 0xFFFFFF, 0xFF0000, 0xFFFFFF, 0xFF0000, 0xFF0000};
   d.RadioButtonStyle = "Classic";
@@ -67,23 +57,12 @@ void SetDefaultPlayerDesign(TQDesign& d) {
 }
 
 void SetDefaultSlideDesign(TQDesign& d) {
-  d.SlideType = 0;
+  d.SlideType = TSlideType::None;
   d.SlideLineColor = 0x000000;
   d.SlideLineWidth = 4;
-  d.SlideDropShadow = false;
   d.SlideTransparency = 0;
-  d.SlideEnableBorder = true;
-  d.SlideBorderColor = 0xFFFF00;
-  d.SlideBorderWidth = 3;
-  d.SlideFillType = 0;
-  d.SlideSolidColor = 0xFFFFFF;
-  d.SlideGradientColor1 = 0xFFFFFF;
-  d.SlideGradientColor2 = 0xFF0000;
-  d.SlideGradientAngle = 45;
-  d.SlidePatternFile = "Wood";
-  d.SlideEnableTexture = true;
-  d.SlideTextureFile = "Grass";
-  d.SlideTextureAmount = 30;
+  d.Slide = {false,  true, 0xFFFF00, 3, TDesignFillType::Solid, 0xFFFFFF, 0xFFFFFF, 0xFF0000, 45,
+             "Wood", true, "Grass",  30};
   d.ScenarioBackground = {false, 2, 0x000000, 0xFF0000, 0xFFFFFF};
   d.QuestionBackground = {false, 2, 0x000000, 0xFF0000, 0xFFFFFF};
   d.AnswerBackground = {true, 2, 0x800000, 0xFF0000, 0xFFFFFF};
@@ -172,6 +151,12 @@ struct Attr {
 
 Attr B(const char* n, bool& f) { return {Attr::Bool, n, &f}; }
 Attr Y(const char* n, std::uint8_t& f) { return {Attr::Byte, n, &f}; }
+// A code stored as its byte; any byte read is kept, named or not.
+template <class E>
+Attr Y(const char* n, E& f) {
+  static_assert(std::is_enum_v<E> && std::is_same_v<std::underlying_type_t<E>, std::uint8_t>);
+  return {Attr::Byte, n, &f};
+}
 Attr I(const char* n, std::int32_t& f) { return {Attr::Int, n, &f}; }
 Attr C(const char* n, std::uint32_t& f) { return {Attr::Color, n, &f}; }
 Attr S(const char* n, std::string& f) { return {Attr::Str8, n, &f}; }
@@ -195,6 +180,28 @@ std::vector<Attr> ButtonAttrs(TQDesignButton& b) {
           C("fillcolor2", b.FillColor2),     C("fillcolor3", b.FillColor3),     C("fillcolor4", b.FillColor4)};
 }
 
+// The attributes a "player" and a "slide" element share, in their written order. The player writes
+// its transparency as a fixed "0"; the picture names are written only for the quiz's own pictures.
+std::vector<Attr> FillAttrs(TDesignFill& f, Attr transparency, const std::string& prefix, bool own_pattern,
+                            bool own_texture) {
+  return {B("dropshadow", f.DropShadow),
+          std::move(transparency),
+          B("enableborder", f.EnableBorder),
+          C("bordercolor", f.BorderColor),
+          I("borderwidth", f.BorderWidth),
+          Y("backgroundfilltype", f.FillType),
+          C("solidcolor", f.SolidColor),
+          C("gradientlinearcolor1", f.GradientColor1),
+          C("gradientlinearcolor2", f.GradientColor2),
+          I("gradientlinearangle", f.GradientAngle),
+          S("patternfile", f.PatternFile),
+          Fixed("pattern", own_pattern ? prefix + "_pattern" : ""),
+          B("enabletexture", f.EnableTexture),
+          S("texturefile", f.TextureFile),
+          Fixed("texture", f.EnableTexture && own_texture ? prefix + "_texture" : ""),
+          I("textureamount", f.TextureAmount)};
+}
+
 std::vector<Attr> AnimationAttrs(TQAnimation& a) {
   return {S("name", a.Name), I("duration", a.Duration), I("enter_from", a.EnterFrom)};
 }
@@ -211,10 +218,16 @@ std::vector<Group> DesignGroups(TQDesign& d, const TDesignPictures& pic) {
   auto font = [](const char* n, TQDesignFont& f) { return Group{Group::Partial, n, FontAttrs(f)}; };
   auto back = [](const char* n, TQDesignBackground& b) { return Group{Group::Partial, n, BackgroundAttrs(b)}; };
   auto button = [](const char* n, TQDesignButton& b) { return Group{Group::Partial, n, ButtonAttrs(b)}; };
-  const std::string player_pattern = pic.PlayerPattern ? "player_pattern" : "";
-  const std::string player_texture = d.PlayerEnableTexture && pic.PlayerTexture ? "player_texture" : "";
-  const std::string slide_pattern = pic.SlidePattern ? "slide_pattern" : "";
-  const std::string slide_texture = d.SlideEnableTexture && pic.SlideTexture ? "slide_texture" : "";
+  std::vector<Attr> player = {B("roundedcorners", d.PlayerRoundedCorners)};
+  for (Attr& a : FillAttrs(d.Player, Fixed("transparency", "0"), "player", pic.PlayerPattern, pic.PlayerTexture)) {
+    player.push_back(std::move(a));
+  }
+  std::vector<Attr> slide = {Y("type", d.SlideType), C("linecolor", d.SlideLineColor), I("linewidth", d.SlideLineWidth),
+                             Fixed("roundedcorners", d.PlayerRoundedCorners ? "1" : "0")};
+  for (Attr& a :
+       FillAttrs(d.Slide, I("transparency", d.SlideTransparency), "slide", pic.SlidePattern, pic.SlideTexture)) {
+    slide.push_back(std::move(a));
+  }
   std::vector<Attr> answer_animation = AnimationAttrs(d.AnswerAnimation);
   answer_animation.push_back(B("cascade", d.AnswerCascade));
   return {
@@ -225,16 +238,7 @@ std::vector<Group> DesignGroups(TQDesign& d, const TDesignPictures& pic) {
         S("infoemail", d.InfoEmail), S("infoweb", d.InfoWeb)}},
       {Group::Whole, "defaultfont", {W("name", d.FontName), B("embed", d.EmbedFont)}},
       {Group::Whole, "html", {C("pagecolor", d.PageColor)}},
-      {Group::Whole,
-       "player",
-       {B("roundedcorners", d.PlayerRoundedCorners), B("dropshadow", d.PlayerDropShadow), Fixed("transparency", "0"),
-        B("enableborder", d.PlayerEnableBorder), C("bordercolor", d.PlayerBorderColor),
-        I("borderwidth", d.PlayerBorderWidth), Y("backgroundfilltype", d.PlayerFillType),
-        C("solidcolor", d.PlayerSolidColor), C("gradientlinearcolor1", d.PlayerGradientColor1),
-        C("gradientlinearcolor2", d.PlayerGradientColor2), I("gradientlinearangle", d.PlayerGradientAngle),
-        S("patternfile", d.PlayerPatternFile), Fixed("pattern", player_pattern),
-        B("enabletexture", d.PlayerEnableTexture), S("texturefile", d.PlayerTextureFile),
-        Fixed("texture", player_texture), I("textureamount", d.PlayerTextureAmount)}},
+      {Group::Whole, "player", player},
       font("titlefont", d.TitleFont),
       font("questioninfofont", d.QuestionInfoFont),
       font("introductionfont", d.IntroductionFont),
@@ -266,28 +270,7 @@ std::vector<Group> DesignGroups(TQDesign& d, const TDesignPictures& pic) {
        {B("enable", d.TocBackEnable), C("border", d.TocBackBorder), C("fill", d.TocBackFill),
         B("shadow", d.TocBackShadow)}},
       font("tocitemfont", d.TocItemFont),
-      {Group::Whole,
-       "slide",
-       {Y("type", d.SlideType),
-        C("linecolor", d.SlideLineColor),
-        I("linewidth", d.SlideLineWidth),
-        Fixed("roundedcorners", d.PlayerRoundedCorners ? "1" : "0"),
-        B("dropshadow", d.SlideDropShadow),
-        I("transparency", d.SlideTransparency),
-        B("enableborder", d.SlideEnableBorder),
-        C("bordercolor", d.SlideBorderColor),
-        I("borderwidth", d.SlideBorderWidth),
-        Y("backgroundfilltype", d.SlideFillType),
-        C("solidcolor", d.SlideSolidColor),
-        C("gradientlinearcolor1", d.SlideGradientColor1),
-        C("gradientlinearcolor2", d.SlideGradientColor2),
-        I("gradientlinearangle", d.SlideGradientAngle),
-        S("patternfile", d.SlidePatternFile),
-        Fixed("pattern", slide_pattern),
-        B("enabletexture", d.SlideEnableTexture),
-        S("texturefile", d.SlideTextureFile),
-        Fixed("texture", slide_texture),
-        I("textureamount", d.SlideTextureAmount)}},
+      {Group::Whole, "slide", slide},
       {Group::Whole, "transition", AnimationAttrs(d.Transition)},
       {Group::Whole, "animationquestion", AnimationAttrs(d.QuestionAnimation)},
       {Group::Whole, "animationanswer", answer_animation},
@@ -451,13 +434,13 @@ void ReadLegacyDesign(pugi::xml_node design, TQDesign& d, TDesignQuizTexts& text
   d.PageColor = static_cast<std::uint32_t>(IntAttr(design.child("backcolor"), "color", 0));
   pugi::xml_node qback = design.child("qback");
   const bool enable = IntAttr(qback, "enable", 0) != 0;
-  d.PlayerEnableBorder = enable;
-  d.PlayerBorderColor = static_cast<std::uint32_t>(IntAttr(qback, "border", 0));
-  d.PlayerBorderWidth = 1;
-  d.PlayerFillType = 0;
-  d.PlayerSolidColor = enable ? static_cast<std::uint32_t>(IntAttr(qback, "fill", 0)) : d.PageColor;
+  d.Player.EnableBorder = enable;
+  d.Player.BorderColor = static_cast<std::uint32_t>(IntAttr(qback, "border", 0));
+  d.Player.BorderWidth = 1;
+  d.Player.FillType = TDesignFillType::Solid;
+  d.Player.SolidColor = enable ? static_cast<std::uint32_t>(IntAttr(qback, "fill", 0)) : d.PageColor;
   d.PlayerRoundedCorners = IntAttr(qback, "round", 0) != 0;
-  d.PlayerDropShadow = IntAttr(qback, "shadow", 0) != 0;
+  d.Player.DropShadow = IntAttr(qback, "shadow", 0) != 0;
 
   pugi::xml_node tocback = design.child("tocback");
   d.TocBackEnable = IntAttr(tocback, "enable", 0) != 0;
@@ -502,10 +485,10 @@ void KeepPlainNames(TQDesign& d) {
   auto keep = [](std::string& name, const std::string& def) {
     if (!IsPlainFileName(name)) name = def;
   };
-  keep(d.PlayerPatternFile, defaults.PlayerPatternFile);
-  keep(d.PlayerTextureFile, defaults.PlayerTextureFile);
-  keep(d.SlidePatternFile, defaults.SlidePatternFile);
-  keep(d.SlideTextureFile, defaults.SlideTextureFile);
+  keep(d.Player.PatternFile, defaults.Player.PatternFile);
+  keep(d.Player.TextureFile, defaults.Player.TextureFile);
+  keep(d.Slide.PatternFile, defaults.Slide.PatternFile);
+  keep(d.Slide.TextureFile, defaults.Slide.TextureFile);
   keep(d.RadioButtonStyle, defaults.RadioButtonStyle);
   keep(d.CheckBoxStyle, defaults.CheckBoxStyle);
   keep(d.FontName, defaults.FontName);

@@ -52,6 +52,39 @@ struct TQAnimation {
   bool operator==(const TQAnimation&) const = default;
 };
 
+// What fills the player's or a slide's background; stored as "backgroundfilltype".
+enum class TDesignFillType : std::uint8_t {
+  Solid = 0,
+  LinearGradient = 1,
+  Wallpaper = 2,  // the pattern picture
+};
+
+// How the slide behind a question is drawn; stored as the slide "type".
+enum class TSlideType : std::uint8_t {
+  None = 0,
+  TwoLines = 1,
+  Rectangle = 2,
+};
+
+// The shadow, border, fill and texture of the player's background or of the slide; the "player" and
+// "slide" elements store both under the same attribute names.
+struct TDesignFill {
+  bool DropShadow = false;
+  bool EnableBorder = false;
+  std::uint32_t BorderColor = 0;
+  std::int32_t BorderWidth = 0;
+  TDesignFillType FillType = TDesignFillType::Solid;
+  std::uint32_t SolidColor = 0;
+  std::uint32_t GradientColor1 = 0;
+  std::uint32_t GradientColor2 = 0;
+  std::int32_t GradientAngle = 0;
+  std::string PatternFile;  // 8-bit; "Custom" = the quiz's own picture
+  bool EnableTexture = false;
+  std::string TextureFile;
+  std::int32_t TextureAmount = 0;
+  bool operator==(const TDesignFill&) const = default;
+};
+
 // Field defaults are zero; the defaults of a new quiz come from SetDefaultDesign.
 struct TQDesign {
   // "zvdisplay"
@@ -71,19 +104,7 @@ struct TQDesign {
   std::uint32_t PageColor = 0;
   // "player"
   bool PlayerRoundedCorners = false;
-  bool PlayerDropShadow = false;
-  bool PlayerEnableBorder = false;
-  std::uint32_t PlayerBorderColor = 0;
-  std::int32_t PlayerBorderWidth = 0;
-  std::uint8_t PlayerFillType = 0;  // 0 solid, 1 linear gradient, 2 wallpaper
-  std::uint32_t PlayerSolidColor = 0;
-  std::uint32_t PlayerGradientColor1 = 0;
-  std::uint32_t PlayerGradientColor2 = 0;
-  std::int32_t PlayerGradientAngle = 0;
-  std::string PlayerPatternFile;  // 8-bit; "Custom" = the quiz's own picture
-  bool PlayerEnableTexture = false;
-  std::string PlayerTextureFile;
-  std::int32_t PlayerTextureAmount = 0;
+  TDesignFill Player;
   // Text styles.
   TQDesignFont TitleFont, QuestionInfoFont, IntroductionFont, ScenarioFont, QuestionFont, AnswerFont, StatusFont,
       OnInfoFont, OnPassFont, OnFailFont, OnGradeFont, CategoriesFont, TakeCheckFont, TakeMessageFont, MessageFont,
@@ -104,23 +125,11 @@ struct TQDesign {
   bool TocBackShadow = false;
   TQDesignFont TocItemFont;
   // "slide"
-  std::uint8_t SlideType = 0;  // 0 none, 1 two lines, 2 rectangle
+  TSlideType SlideType = TSlideType::None;
   std::uint32_t SlideLineColor = 0;
   std::int32_t SlideLineWidth = 0;
-  bool SlideDropShadow = false;
   std::int32_t SlideTransparency = 0;
-  bool SlideEnableBorder = false;
-  std::uint32_t SlideBorderColor = 0;
-  std::int32_t SlideBorderWidth = 0;
-  std::uint8_t SlideFillType = 0;
-  std::uint32_t SlideSolidColor = 0;
-  std::uint32_t SlideGradientColor1 = 0;
-  std::uint32_t SlideGradientColor2 = 0;
-  std::int32_t SlideGradientAngle = 0;
-  std::string SlidePatternFile;
-  bool SlideEnableTexture = false;
-  std::string SlideTextureFile;
-  std::int32_t SlideTextureAmount = 0;
+  TDesignFill Slide;
   // Animations.
   TQAnimation Transition, QuestionAnimation, AnswerAnimation;
   bool AnswerCascade = false;

@@ -39,7 +39,6 @@ class Reader {
   explicit Reader(std::string_view data) : data_(data) {}
 
   bool ok() const { return ok_; }
-  std::size_t pos() const { return pos_; }
   std::size_t left() const { return ok_ ? data_.size() - pos_ : 0; }
 
   std::uint32_t Uint(int bytes) {

@@ -236,7 +236,6 @@ class TQEdit {
   bool CanUndo() const { return UndoList.Cursor >= 0; }
   bool CanRedo() const { return !UndoList.RedoStates.empty(); }
   void ClearUndo() { UndoList.Clear(); }
-  void SetTextWithUndo(const std::string& text);
 
  private:
   // Tells the owning quiz (if any) that the document changed.

@@ -639,9 +639,4 @@ void TQEdit::RedoTo(const TQEditUndoItem& state) {
   RestoreState(state, state.Text);
 }
 
-void TQEdit::SetTextWithUndo(const std::string& text) {
-  SaveUndoState(kTextReplace);
-  SetText(text);
-}
-
 }  // namespace zv

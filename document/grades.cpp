@@ -18,8 +18,6 @@ bool TGrade::HasAudio(const std::filesystem::path& folder) const {
   return !folder.empty() && RegularFileExists(GetAudioFileName(folder));
 }
 
-int CompareGradesByFrom(const TGrade& a, const TGrade& b) { return a.From - b.From; }
-
 TGrade* TGrades::GetItem(int index) const { return index >= 0 && index < Count() ? Items[index].get() : nullptr; }
 
 void TGrades::SetDefaults() {

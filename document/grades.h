@@ -73,6 +73,4 @@ class TGrades {
   void SelectMatching(const std::string& status, int from, int to);
 };
 
-int CompareGradesByFrom(const TGrade& a, const TGrade& b);
-
 }  // namespace zv

@@ -292,10 +292,10 @@ std::vector<fs::path> TQuiz::GetProjectFileList() const {
   list.push_back(QuizFolder / "quiz.xml");
   list.push_back(QuizFolder / "storage.abs");
   const std::pair<const std::string*, const char*> custom[] = {
-      {&Design.PlayerPatternFile, "pattern.jpg"},
-      {&Design.PlayerTextureFile, "texture.jpg"},
-      {&Design.SlidePatternFile, "panel_pattern.jpg"},
-      {&Design.SlideTextureFile, "panel_texture.jpg"},
+      {&Design.Player.PatternFile, "pattern.jpg"},
+      {&Design.Player.TextureFile, "texture.jpg"},
+      {&Design.Slide.PatternFile, "panel_pattern.jpg"},
+      {&Design.Slide.TextureFile, "panel_texture.jpg"},
   };
   for (const auto& [name, file] : custom) {
     if (EqualsIgnoreCase(*name, "Custom")) list.push_back(QuizFolder / file);

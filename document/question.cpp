@@ -280,9 +280,6 @@ void TQuestion::DeleteMedia() {
 }
 
 bool TQuestion::HasAudio() const { return RegularFileExists(GetAudioFileName()); }
-bool TQuestion::HasCorrectAudio() const { return RegularFileExists(GetCorrectAudioFileName()); }
-bool TQuestion::HasWrongAudio() const { return RegularFileExists(GetWrongAudioFileName()); }
-bool TQuestion::HasReviewAudio() const { return RegularFileExists(GetReviewAudioFileName()); }
 
 void TQuestion::WriteXml(pugi::xml_node item, bool for_player) {
   const TQuiz* quiz = GetQuiz();

@@ -124,7 +124,6 @@ class TQuestion {
   // Speech markup (8-bit) of the scenario, the question and, when asked and the type has choices, the answers.
   std::string GetSpeechText(bool speak_answers) const;
 
-  bool GetShuffle() const { return Shuffle; }
   void SetShuffle(bool value) { Shuffle = value; }
   void SetPoints(int points) { Points = points; }
   std::string GetTypeCaption() const { return QuestionTypeCaption(Type); }
@@ -135,9 +134,11 @@ class TQuestion {
   TAnswer* AddAnswer();
   std::int32_t NextAnswerId() { return NextItemId(LastAnswerId); }
   bool CanAddAnswer() const;
-  bool AllowsScoreByAnswer() const { return Type >= 1 && Type <= 5; }
-  bool AllowsFeedbackByAnswer() const { return Type == 1 || Type == 4; }
-  bool AllowsShuffle() const { return Type == 1 || Type == 2 || Type == 4 || Type == 5; }
+  bool AllowsScoreByAnswer() const { return Type >= kSingleAnswer && Type <= kMatch; }
+  bool AllowsFeedbackByAnswer() const { return Type == kSingleAnswer || Type == kWordBank; }
+  bool AllowsShuffle() const {
+    return Type == kSingleAnswer || Type == kMultipleAnswers || Type == kWordBank || Type == kMatch;
+  }
   bool MoveBy(int delta);
   // Snapshots the answer on the undo list, then removes it.
   void DeleteAnswer(int index);
@@ -160,9 +161,6 @@ class TQuestion {
   std::filesystem::path GetWrongAudioFileName() const { return FolderFile("i.mp3"); }
   std::filesystem::path GetReviewAudioFileName() const { return FolderFile("r.mp3"); }
   bool HasAudio() const;
-  bool HasCorrectAudio() const;
-  bool HasWrongAudio() const;
-  bool HasReviewAudio() const;
 
   // The question's elements inside its "item" element.
   void WriteXml(pugi::xml_node item, bool for_player);

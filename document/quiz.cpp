@@ -281,16 +281,16 @@ std::filesystem::path DesignPicture(const std::filesystem::path& quiz_folder, co
 }  // namespace
 
 std::filesystem::path TQuiz::GetBackgroundPatternFileName() const {
-  return DesignPicture(QuizFolder, Design.PlayerPatternFile, "pattern.jpg", AppFolders().PatternsFolder);
+  return DesignPicture(QuizFolder, Design.Player.PatternFile, "pattern.jpg", AppFolders().PatternsFolder);
 }
 std::filesystem::path TQuiz::GetBackgroundTextureFileName() const {
-  return DesignPicture(QuizFolder, Design.PlayerTextureFile, "texture.jpg", AppFolders().TexturesFolder);
+  return DesignPicture(QuizFolder, Design.Player.TextureFile, "texture.jpg", AppFolders().TexturesFolder);
 }
 std::filesystem::path TQuiz::GetPanelPatternFileName() const {
-  return DesignPicture(QuizFolder, Design.SlidePatternFile, "panel_pattern.jpg", AppFolders().PatternsFolder);
+  return DesignPicture(QuizFolder, Design.Slide.PatternFile, "panel_pattern.jpg", AppFolders().PatternsFolder);
 }
 std::filesystem::path TQuiz::GetPanelTextureFileName() const {
-  return DesignPicture(QuizFolder, Design.SlideTextureFile, "panel_texture.jpg", AppFolders().TexturesFolder);
+  return DesignPicture(QuizFolder, Design.Slide.TextureFile, "panel_texture.jpg", AppFolders().TexturesFolder);
 }
 bool TQuiz::HasBackgroundPattern() const { return RegularFileExists(GetBackgroundPatternFileName()); }
 bool TQuiz::HasBackgroundTexture() const { return RegularFileExists(GetBackgroundTextureFileName()); }
@@ -299,16 +299,16 @@ bool TQuiz::HasPanelTexture() const { return RegularFileExists(GetPanelTextureFi
 
 // Only the quiz's own picture is ever deleted: an installed pattern or texture is shared by all.
 void TQuiz::DeleteBackgroundPattern() {
-  if (IsCustom(Design.PlayerPatternFile)) RemoveFile(GetBackgroundPatternFileName());
+  if (IsCustom(Design.Player.PatternFile)) RemoveFile(GetBackgroundPatternFileName());
 }
 void TQuiz::DeleteBackgroundTexture() {
-  if (IsCustom(Design.PlayerTextureFile)) RemoveFile(GetBackgroundTextureFileName());
+  if (IsCustom(Design.Player.TextureFile)) RemoveFile(GetBackgroundTextureFileName());
 }
 void TQuiz::DeletePanelPattern() {
-  if (IsCustom(Design.SlidePatternFile)) RemoveFile(GetPanelPatternFileName());
+  if (IsCustom(Design.Slide.PatternFile)) RemoveFile(GetPanelPatternFileName());
 }
 void TQuiz::DeletePanelTexture() {
-  if (IsCustom(Design.SlideTextureFile)) RemoveFile(GetPanelTextureFileName());
+  if (IsCustom(Design.Slide.TextureFile)) RemoveFile(GetPanelTextureFileName());
 }
 
 void TQuiz::LoadDefaultCaptions() { LoadCaptions(ResolveDataPath(AppFolders().CaptionsFolder + "default.xml")); }

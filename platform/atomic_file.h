@@ -21,7 +21,6 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  const std::filesystem::path& Target() const { return target_; }
   const std::filesystem::path& PartPath() const { return part_; }
 
   // Flushes the part file, gives it the old target's group where allowed, sets `mode` when

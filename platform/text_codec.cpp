@@ -284,7 +284,6 @@ void LostLetterLog::Add(char32_t cp) {
 std::string Cp1252ToUtf8(std::string_view text) { return CodePageToUtf8(text, 1252); }
 std::string Utf8ToCp1252(std::string_view text) { return Utf8ToCodePage(text, 1252); }
 char32_t Cp1252ToUnicode(unsigned char c) { return CodePageToUnicode(c, 1252); }
-unsigned char UnicodeToCp1252(char32_t cp) { return UnicodeToCodePage(cp, 1252); }
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {

@@ -82,7 +82,6 @@ class LostLetterLog {
 std::string Cp1252ToUtf8(std::string_view text);
 std::string Utf8ToCp1252(std::string_view text);
 char32_t Cp1252ToUnicode(unsigned char c);
-unsigned char UnicodeToCp1252(char32_t cp);
 
 // UTF-8 of one code point appended to `out`.
 void AppendUtf8(std::string& out, char32_t cp);

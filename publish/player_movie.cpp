@@ -32,7 +32,6 @@ namespace {
 constexpr std::uint16_t kPreloaderDepth = 60001;
 constexpr std::uint16_t kInfoOverlayDepth = 60002;
 constexpr int kFrameRate = 30;
-constexpr int kClickMapType = 8;
 constexpr int kDefineFont2 = 48;
 constexpr int kClickMapJpegQuality = 80;
 const char* const kInfoOverlayFile = "zvinfo.swf";
@@ -466,13 +465,15 @@ void BuildPlayerMovie(TQuiz& quiz, const BuildContext& context, bool current_que
   }
 
   const TQDesign& d = quiz.Design;
-  AddBackground(movie, quiz, d.PlayerFillType == 2, quiz.GetBackgroundPatternFileName(), "player_pattern");
-  AddBackground(movie, quiz, d.PlayerEnableTexture, quiz.GetBackgroundTextureFileName(), "player_texture");
-  AddBackground(movie, quiz, d.SlideFillType == 2, quiz.GetPanelPatternFileName(), "slide_pattern");
-  AddBackground(movie, quiz, d.SlideEnableTexture, quiz.GetPanelTextureFileName(), "slide_texture");
+  const bool player_pattern = d.Player.FillType == TDesignFillType::Wallpaper;
+  const bool slide_pattern = d.Slide.FillType == TDesignFillType::Wallpaper;
+  AddBackground(movie, quiz, player_pattern, quiz.GetBackgroundPatternFileName(), "player_pattern");
+  AddBackground(movie, quiz, d.Player.EnableTexture, quiz.GetBackgroundTextureFileName(), "player_texture");
+  AddBackground(movie, quiz, slide_pattern, quiz.GetPanelPatternFileName(), "slide_pattern");
+  AddBackground(movie, quiz, d.Slide.EnableTexture, quiz.GetPanelTextureFileName(), "slide_texture");
 
   auto add_click_map = [&](const TQuestion* q) {
-    if (q && q->Type == kClickMapType && q->HasMedia()) {
+    if (q && q->Type == kClickMap && q->HasMedia()) {
       AddJpegClip(movie, q->GetMediaFileName().string(), "img" + std::to_string(q->Id));
     }
   };

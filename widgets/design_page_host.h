@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "widgets/msg_form.h"
+
 namespace zv {
 
 class TQuiz;
@@ -38,7 +40,7 @@ class DesignPageHost {
   // Runs `job` behind the wait window ("Building..."), the other windows disabled.
   virtual void RunWithWait(const QString& info, const std::function<void()>& job);
   // The program's message box; 1 for OK or Yes.
-  virtual int ShowMsg(int kind, const QString& text1, const QString& text2);
+  virtual int ShowMsg(TMsgForm::Kind kind, const QString& text1, const QString& text2);
   // The standard file dialogs; empty when cancelled.
   virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
   virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);

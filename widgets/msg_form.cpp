@@ -15,7 +15,7 @@ TMsgForm* TMsgForm::current_ = nullptr;
 
 namespace {
 
-QPixmap KindPicture(const QStyle* style, int kind) {
+QPixmap KindPicture(const QStyle* style, TMsgForm::Kind kind) {
   const QStyle::StandardPixmap icon = kind == TMsgForm::kError      ? QStyle::SP_MessageBoxCritical
                                       : kind >= TMsgForm::kQuestion ? QStyle::SP_MessageBoxQuestion
                                                                     : QStyle::SP_MessageBoxInformation;
@@ -24,7 +24,7 @@ QPixmap KindPicture(const QStyle* style, int kind) {
 
 }  // namespace
 
-TMsgForm::TMsgForm(int kind, const QString& text1, const QString& text2, QWidget* parent)
+TMsgForm::TMsgForm(Kind kind, const QString& text1, const QString& text2, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setWindowTitle(QStringLiteral("  ") + tr("Korvane Zentrova"));
   setAutoFillBackground(true);
@@ -122,7 +122,7 @@ TMsgForm::~TMsgForm() {
   if (current_ == this) current_ = previous_;
 }
 
-int TMsgForm::ShowMsg(int kind, const QString& text1, const QString& text2) {
+int TMsgForm::ShowMsg(Kind kind, const QString& text1, const QString& text2) {
   TMsgForm form(kind, text1, text2, QApplication::activeWindow());
   form.exec();
   return form.Tag;

@@ -15,15 +15,15 @@ class TMsgForm : public QDialog {
  public:
   enum Kind { kNotice = 0, kError = 1, kQuestion = 2, kQuestionCancel = 3 };
 
-  // Kind 0 notice, 1 error (one "OK" button), 2 question ("Yes" and "No"), 3 question with
-  // "Yes", "No" and "Cancel". Text 1 is the headline, text 2 the detail (may be empty). Returns 1
-  // when OK or Yes was pressed, 2 for the "No" of kind 3, else 0. The box is as tall as its texts.
-  static int ShowMsg(int kind, const QString& text1, const QString& text2);
+  // A notice or an error has one "OK" button, a question "Yes" and "No", kQuestionCancel also
+  // "Cancel". Text 1 is the headline, text 2 the detail (may be empty). Returns 1 when OK or Yes was
+  // pressed, 2 for the "No" of kQuestionCancel, else 0. The box is as tall as its texts.
+  static int ShowMsg(Kind kind, const QString& text1, const QString& text2);
 
   // The box that is open right now, or nullptr; lets a caller's test answer it.
   static TMsgForm* Current() { return current_; }
 
-  TMsgForm(int kind, const QString& text1, const QString& text2, QWidget* parent);
+  TMsgForm(Kind kind, const QString& text1, const QString& text2, QWidget* parent);
   ~TMsgForm() override;
 
   QLabel* Image32 = nullptr;
@@ -31,8 +31,8 @@ class TMsgForm : public QDialog {
   QLabel* lbInfo2 = nullptr;
   QPushButton* btOK = nullptr;
   QPushButton* btCancel = nullptr;
-  QPushButton* btNo = nullptr;  // kind 3 only
-  // 1 once OK or Yes was pressed, 2 once the "No" of kind 3 was.
+  QPushButton* btNo = nullptr;  // kQuestionCancel only
+  // 1 once OK or Yes was pressed, 2 once the "No" of kQuestionCancel was.
   int Tag = 0;
 
  private:

@@ -20,14 +20,13 @@ class TNewTabSet : public QWidget {
   int TabIndex() const { return tab_index_; }
   // Repaints the old and the new tab only.
   void SetTabIndex(int index);
-  bool TabTop() const { return tab_top_; }
   void SetTabTop(bool top);
   void SetFeedbackStyle(bool on);
 
   std::function<void()> OnClick;
 
   // Tab i follows tab i - 1, the first at x = 4; its width is the caption's width + 13 and its
-  // height the text height + 8; with TabTop it stands on the bottom edge.
+  // height the text height + 8; after SetTabTop(true) it stands on the bottom edge.
   QRect TabRect(int index) const;
   // The tab whose horizontal span holds x, or -1.
   int TabAt(int x) const;

@@ -19,19 +19,14 @@ class TToolBtn : public QToolButton {
 
   const QPixmap& Glyph() const { return glyph_; }
   void SetGlyph(const QPixmap& glyph);
-  const QPixmap& HotGlyph() const { return hot_glyph_; }
   void SetHotGlyph(const QPixmap& glyph);
-  const QPixmap& DisableGlyph() const { return disable_glyph_; }
   void SetDisableGlyph(const QPixmap& glyph);
 
   bool Down() const { return grouped_ ? isChecked() : isDown(); }
   // A grouped button going down puts the others of its parent up.
   void SetDown(bool down);
-  bool Grouped() const { return grouped_; }
   void SetGrouped(bool grouped);
-  bool AllowAllUp() const { return allow_all_up_; }
   void SetAllowAllUp(bool allow) { allow_all_up_ = allow; }
-  bool UltraFlat() const { return ultra_flat_; }
   void SetUltraFlat(bool flat);
   QString Caption() const { return caption_; }
   void SetCaption(const QString& caption);

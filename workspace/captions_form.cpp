@@ -34,7 +34,7 @@ QString& TCaptionsForm::RememberedGroup() {
 
 TCaptionsForm::TCaptionsForm(TQuiz& quiz, std::function<void()> refresh, QWidget* parent)
     : QDialog(parent), quiz_(quiz), refresh_(std::move(refresh)) {
-  Ask = [](int kind, const QString& t1, const QString& t2) { return TMsgForm::ShowMsg(kind, t1, t2); };
+  Ask = TMsgForm::ShowMsg;
   setWindowTitle(QStringLiteral(" Captions"));
   setWindowFlag(Qt::Tool);
   setSizeGripEnabled(true);

@@ -11,6 +11,8 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "widgets/msg_form.h"
+
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -29,7 +31,7 @@ class TCaptionsForm : public QDialog {
   Q_OBJECT
 
  public:
-  using AskFunction = std::function<int(int kind, const QString& text1, const QString& text2)>;
+  using AskFunction = std::function<int(TMsgForm::Kind kind, const QString& text1, const QString& text2)>;
 
   // Shows the dialog; true when values were edited after the last Apply, so the preview needs a
   // rebuild. `refresh` rebuilds the design preview (Apply).

@@ -71,7 +71,7 @@ void DesignPageHost::RunWithWait(const QString& info, const std::function<void()
   RunWithWaitForm(main, info, job);
 }
 
-int DesignPageHost::ShowMsg(int kind, const QString& text1, const QString& text2) {
+int DesignPageHost::ShowMsg(TMsgForm::Kind kind, const QString& text1, const QString& text2) {
   return TMsgForm::ShowMsg(kind, text1, text2);
 }
 
@@ -467,8 +467,8 @@ void TDesignFrame::BrowsePicture(bool slide, bool texture) {
     host_.ShowMsg(TMsgForm::kError, tr("Cannot open picture."), file);
     return;
   }
-  std::string& field = slide ? (texture ? quiz_->Design.SlideTextureFile : quiz_->Design.SlidePatternFile)
-                             : (texture ? quiz_->Design.PlayerTextureFile : quiz_->Design.PlayerPatternFile);
+  std::string& field = slide ? (texture ? quiz_->Design.Slide.TextureFile : quiz_->Design.Slide.PatternFile)
+                             : (texture ? quiz_->Design.Player.TextureFile : quiz_->Design.Player.PatternFile);
   field = "Custom";
   if (slide) {
     texture ? quiz_->DeletePanelTexture() : quiz_->DeletePanelPattern();

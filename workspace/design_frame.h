@@ -40,6 +40,16 @@ class TNewTabSet;
 class TQuiz;
 class TToolBtn;
 
+// A design field that a control of the page edits: a field of the design itself, or a field of its
+// player or slide fill.
+template <class T>
+struct DesignField {
+  DesignField(T TQDesign::*field) : Of([field](TQDesign& d) -> T& { return d.*field; }) {}
+  DesignField(TDesignFill TQDesign::*fill, T TDesignFill::*field)
+      : Of([fill, field](TQDesign& d) -> T& { return (d.*fill).*field; }) {}
+  std::function<T&(TQDesign&)> Of;
+};
+
 class TDesignFrame : public QWidget {
   Q_OBJECT
 
@@ -262,13 +272,17 @@ class TDesignFrame : public QWidget {
   QWidget* BuildFinishPage();
 
   // Control factories that bind one design field.
-  QCheckBox* Check(const QString& caption, bool TQDesign::*field, bool refresh = false);
-  TColorButtonEx* Color(std::uint32_t TQDesign::*field, bool refresh = false);
+  QCheckBox* Check(const QString& caption, DesignField<bool> field, bool refresh = false);
+  TColorButtonEx* Color(DesignField<std::uint32_t> field, bool refresh = false);
   QSlider* Track(int min, int max, const QString& suffix, QLabel** shown);
-  QSlider* Track(int min, int max, const QString& suffix, std::int32_t TQDesign::*field, bool refresh = false);
+  QSlider* Track(int min, int max, const QString& suffix, DesignField<std::int32_t> field, bool refresh = false);
   TColorButtonEx* NewColorButton(const std::function<void()>& changed);
-  void BindIndex(QComboBox* box, std::uint8_t TQDesign::*field);
-  void BindFileList(QComboBox* box, std::string TQDesign::*field, bool last_is_custom);
+  void BindIndex(QComboBox* box, DesignField<std::uint8_t> field);
+  void BindIndex(QComboBox* box, DesignField<TDesignFillType> field);
+  void BindIndex(QComboBox* box, DesignField<TSlideType> field);
+  template <class T>
+  void BindCodeIndex(QComboBox* box, DesignField<T> field);
+  void BindFileList(QComboBox* box, DesignField<std::string> field, bool last_is_custom);
   void OnChange(QWidget* control, bool refresh);
   void Changed(bool refresh);
   void ShowNeedRefresh();

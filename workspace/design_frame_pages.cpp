@@ -125,17 +125,17 @@ void SetColor(TColorButtonEx* b, std::uint32_t bgr) {
 }
 }  // namespace
 
-TColorButtonEx* TDesignFrame::Color(std::uint32_t TQDesign::*field, bool refresh) {
+TColorButtonEx* TDesignFrame::Color(DesignField<std::uint32_t> field, bool refresh) {
   TColorButtonEx* b = NewColorButton([this, refresh] { Changed(refresh); });
-  bindings_.push_back({[this, b, field] { SetColor(b, RgbToBgr(quiz_->Design.*field)); },
-                       [this, b, field] { quiz_->Design.*field = BgrToRgb(b->SelectedColor()); }});
+  bindings_.push_back({[this, b, field] { SetColor(b, RgbToBgr(field.Of(quiz_->Design))); },
+                       [this, b, field] { field.Of(quiz_->Design) = BgrToRgb(b->SelectedColor()); }});
   return b;
 }
 
-QCheckBox* TDesignFrame::Check(const QString& caption, bool TQDesign::*field, bool refresh) {
+QCheckBox* TDesignFrame::Check(const QString& caption, DesignField<bool> field, bool refresh) {
   auto* c = new QCheckBox(caption);
-  bindings_.push_back({[this, c, field] { c->setChecked(quiz_->Design.*field); },
-                       [this, c, field] { quiz_->Design.*field = c->isChecked(); }});
+  bindings_.push_back({[this, c, field] { c->setChecked(field.Of(quiz_->Design)); },
+                       [this, c, field] { field.Of(quiz_->Design) = c->isChecked(); }});
   OnChange(c, refresh);
   return c;
 }
@@ -153,26 +153,33 @@ QSlider* TDesignFrame::Track(int min, int max, const QString& suffix, QLabel** s
   return s;
 }
 
-QSlider* TDesignFrame::Track(int min, int max, const QString& suffix, std::int32_t TQDesign::*field, bool refresh) {
+QSlider* TDesignFrame::Track(int min, int max, const QString& suffix, DesignField<std::int32_t> field, bool refresh) {
   QSlider* s = Track(min, max, suffix, static_cast<QLabel**>(nullptr));
-  bindings_.push_back({[this, s, field] { s->setValue(quiz_->Design.*field); },
-                       [this, s, field] { quiz_->Design.*field = s->value(); }});
+  bindings_.push_back({[this, s, field] { s->setValue(field.Of(quiz_->Design)); },
+                       [this, s, field] { field.Of(quiz_->Design) = s->value(); }});
   OnChange(s, refresh);
   return s;
 }
 
 // A list whose position is the stored number; the caller says what a change refreshes.
-void TDesignFrame::BindIndex(QComboBox* box, std::uint8_t TQDesign::*field) {
-  bindings_.push_back(
-      {[this, box, field] { box->setCurrentIndex(quiz_->Design.*field); },
-       [this, box, field] { quiz_->Design.*field = static_cast<std::uint8_t>(std::max(0, box->currentIndex())); }});
+template <class T>
+void TDesignFrame::BindCodeIndex(QComboBox* box, DesignField<T> field) {
+  bindings_.push_back({[this, box, field] { box->setCurrentIndex(static_cast<int>(field.Of(quiz_->Design))); },
+                       [this, box, field] {
+                         field.Of(quiz_->Design) =
+                             static_cast<T>(static_cast<std::uint8_t>(std::max(0, box->currentIndex())));
+                       }});
 }
+
+void TDesignFrame::BindIndex(QComboBox* box, DesignField<std::uint8_t> field) { BindCodeIndex(box, field); }
+void TDesignFrame::BindIndex(QComboBox* box, DesignField<TDesignFillType> field) { BindCodeIndex(box, field); }
+void TDesignFrame::BindIndex(QComboBox* box, DesignField<TSlideType> field) { BindCodeIndex(box, field); }
 
 // A list of file names that stores the chosen entry's text; the stored name is found ignoring case.
 // With `last_is_custom` the last entry stands for the author's own file and is stored as "Custom".
-void TDesignFrame::BindFileList(QComboBox* box, std::string TQDesign::*field, bool last_is_custom) {
+void TDesignFrame::BindFileList(QComboBox* box, DesignField<std::string> field, bool last_is_custom) {
   bindings_.push_back({[this, box, field] {
-                         const QString stored = QString::fromStdString(AnsiToUtf8(quiz_->Design.*field));
+                         const QString stored = QString::fromStdString(AnsiToUtf8(field.Of(quiz_->Design)));
                          int index = -1;
                          for (int i = 0; i < box->count(); ++i) {
                            if (box->itemText(i).compare(stored, Qt::CaseInsensitive) == 0) index = i;
@@ -181,9 +188,9 @@ void TDesignFrame::BindFileList(QComboBox* box, std::string TQDesign::*field, bo
                        },
                        [this, box, field, last_is_custom] {
                          if (box->currentIndex() < 0) return;
-                         quiz_->Design.*field = last_is_custom && box->currentIndex() == box->count() - 1
-                                                    ? std::string("Custom")
-                                                    : Utf8ToAnsi(box->currentText().toStdString());
+                         field.Of(quiz_->Design) = last_is_custom && box->currentIndex() == box->count() - 1
+                                                       ? std::string("Custom")
+                                                       : Utf8ToAnsi(box->currentText().toStdString());
                        }});
 }
 
@@ -367,18 +374,18 @@ QWidget* TDesignFrame::BuildPlayerPage() {
   OnChange(btBackgroundFontEmbed, true);
   general->addRow(tr("Font"), Row({cbBackgroundFontName, btBackgroundFontEmbed}));
   ckBackgroundRoundedCorders = Check(tr("Use rounded corners"), &TQDesign::PlayerRoundedCorners);
-  ckBackgroundDropShadow = Check(tr("Drop Shadow"), &TQDesign::PlayerDropShadow);
+  ckBackgroundDropShadow = Check(tr("Drop Shadow"), {&TQDesign::Player, &TDesignFill::DropShadow});
   general->addRow(ckBackgroundRoundedCorders);
   general->addRow(ckBackgroundDropShadow);
 
   QFormLayout* border = b.Column(tr("Border"));
-  ckBackgroundBorder = Check(tr("Border"), &TQDesign::PlayerEnableBorder);
+  ckBackgroundBorder = Check(tr("Border"), {&TQDesign::Player, &TDesignFill::EnableBorder});
   border->addRow(ckBackgroundBorder);
   pBackgroundBorder = new QWidget;
   auto* bf = new QFormLayout(pBackgroundBorder);
   bf->setContentsMargins(0, 0, 0, 0);
-  clbBackgroundBorderColor = Color(&TQDesign::PlayerBorderColor);
-  tkbBackgroundBorderSize = Track(1, 10, QStringLiteral("px"), &TQDesign::PlayerBorderWidth);
+  clbBackgroundBorderColor = Color({&TQDesign::Player, &TDesignFill::BorderColor});
+  tkbBackgroundBorderSize = Track(1, 10, QStringLiteral("px"), {&TQDesign::Player, &TDesignFill::BorderWidth});
   bf->addRow(tr("Border Color"), clbBackgroundBorderColor);
   bf->addRow(tr("Size"), WithShown(tkbBackgroundBorderSize));
   border->addRow(pBackgroundBorder);
@@ -386,19 +393,19 @@ QWidget* TDesignFrame::BuildPlayerPage() {
   QFormLayout* fill = b.Column(tr("Background"));
   cbBackgroundFillType = new QComboBox;
   cbBackgroundFillType->addItems(kFillTypes);
-  BindIndex(cbBackgroundFillType, &TQDesign::PlayerFillType);
+  BindIndex(cbBackgroundFillType, {&TQDesign::Player, &TDesignFill::FillType});
   connect(cbBackgroundFillType, &QComboBox::currentIndexChanged, this, [this](int i) { Changed(i == 2); });
   fill->addRow(tr("Fill"), cbBackgroundFillType);
   pgcBackgroundFillType = new QStackedWidget;
   auto* solid = new QWidget;
   auto* sf = new QFormLayout(solid);
-  clbBackgroundSolidColor = Color(&TQDesign::PlayerSolidColor);
+  clbBackgroundSolidColor = Color({&TQDesign::Player, &TDesignFill::SolidColor});
   sf->addRow(tr("Solid Color"), clbBackgroundSolidColor);
   auto* gradient = new QWidget;
   auto* gf = new QFormLayout(gradient);
-  clbBackgroundGradientColor1 = Color(&TQDesign::PlayerGradientColor1);
-  clbBackgroundGradientColor2 = Color(&TQDesign::PlayerGradientColor2);
-  tkbBackgroundGradientAngle = Track(0, 360, QStringLiteral("º"), &TQDesign::PlayerGradientAngle);
+  clbBackgroundGradientColor1 = Color({&TQDesign::Player, &TDesignFill::GradientColor1});
+  clbBackgroundGradientColor2 = Color({&TQDesign::Player, &TDesignFill::GradientColor2});
+  tkbBackgroundGradientAngle = Track(0, 360, QStringLiteral("º"), {&TQDesign::Player, &TDesignFill::GradientAngle});
   gf->addRow(tr("Color 1"), clbBackgroundGradientColor1);
   gf->addRow(tr("Color 2"), clbBackgroundGradientColor2);
   gf->addRow(tr("Angle"), WithShown(tkbBackgroundGradientAngle));
@@ -415,7 +422,7 @@ QWidget* TDesignFrame::BuildPlayerPage() {
   fill->addRow(pgcBackgroundFillType);
 
   QFormLayout* texture = b.Column(tr("Texture"));
-  ckBackgroundTexture = Check(tr("Texture"), &TQDesign::PlayerEnableTexture, true);
+  ckBackgroundTexture = Check(tr("Texture"), {&TQDesign::Player, &TDesignFill::EnableTexture}, true);
   texture->addRow(ckBackgroundTexture);
   pBackgroundTexture = new QWidget;
   auto* tf = new QFormLayout(pBackgroundTexture);
@@ -423,14 +430,14 @@ QWidget* TDesignFrame::BuildPlayerPage() {
   cbBackgroundTexture = new QComboBox;
   btBackgroundTextureBrowse = new QToolButton;
   btBackgroundTextureBrowse->setText(tr("Open"));
-  tkbBackgroundTextureAmount = Track(1, 100, QStringLiteral("%"), &TQDesign::PlayerTextureAmount);
+  tkbBackgroundTextureAmount = Track(1, 100, QStringLiteral("%"), {&TQDesign::Player, &TDesignFill::TextureAmount});
   tf->addRow(Row({cbBackgroundTexture, btBackgroundTextureBrowse}));
   tf->addRow(tr("Amount"), WithShown(tkbBackgroundTextureAmount));
   texture->addRow(pBackgroundTexture);
 
   // Pattern and texture: "Custom" when the last entry is chosen, else the name.
-  BindFileList(cbBackgroundPattern, &TQDesign::PlayerPatternFile, true);
-  BindFileList(cbBackgroundTexture, &TQDesign::PlayerTextureFile, true);
+  BindFileList(cbBackgroundPattern, {&TQDesign::Player, &TDesignFill::PatternFile}, true);
+  BindFileList(cbBackgroundTexture, {&TQDesign::Player, &TDesignFill::TextureFile}, true);
   connect(cbBackgroundPattern, &QComboBox::activated, this,
           [this] { PatternChosen(cbBackgroundPattern, false, false); });
   connect(cbBackgroundTexture, &QComboBox::activated, this,
@@ -650,11 +657,11 @@ QWidget* TDesignFrame::BuildSlidePage() {
   auto* general = new QWidget;
   auto* gf = new QFormLayout(general);
   gf->setContentsMargins(0, 0, 0, 0);
-  ckPanelDropShadow = Check(tr("Drop Shadow"), &TQDesign::SlideDropShadow);
+  ckPanelDropShadow = Check(tr("Drop Shadow"), {&TQDesign::Slide, &TDesignFill::DropShadow});
   tkbPanelTransparency = Track(0, 100, QStringLiteral("%"), &TQDesign::SlideTransparency);
-  ckPanelBorder = Check(tr("Border"), &TQDesign::SlideEnableBorder);
-  clbPanelBorderColor = Color(&TQDesign::SlideBorderColor);
-  tkbPanelBorderWidth = Track(1, 10, QStringLiteral("px"), &TQDesign::SlideBorderWidth);
+  ckPanelBorder = Check(tr("Border"), {&TQDesign::Slide, &TDesignFill::EnableBorder});
+  clbPanelBorderColor = Color({&TQDesign::Slide, &TDesignFill::BorderColor});
+  tkbPanelBorderWidth = Track(1, 10, QStringLiteral("px"), {&TQDesign::Slide, &TDesignFill::BorderWidth});
   gf->addRow(ckPanelDropShadow);
   gf->addRow(tr("Transparency"), WithShown(tkbPanelTransparency));
   gf->addRow(Row({ckPanelBorder, clbPanelBorderColor}));
@@ -665,14 +672,14 @@ QWidget* TDesignFrame::BuildSlidePage() {
   ff->setContentsMargins(0, 0, 0, 0);
   cbPanelFillType = new QComboBox;
   cbPanelFillType->addItems(kFillTypes);
-  BindIndex(cbPanelFillType, &TQDesign::SlideFillType);
+  BindIndex(cbPanelFillType, {&TQDesign::Slide, &TDesignFill::FillType});
   connect(cbPanelFillType, &QComboBox::currentIndexChanged, this, [this](int i) { Changed(i == 2); });
   ff->addRow(tr("Fill"), cbPanelFillType);
   pgcPanelFillType = new QStackedWidget;
-  clbPanelSolidColor = Color(&TQDesign::SlideSolidColor);
-  clbPanelGradientColor1 = Color(&TQDesign::SlideGradientColor1);
-  clbPanelGradientColor2 = Color(&TQDesign::SlideGradientColor2);
-  tkbPanelGradientAngle = Track(0, 360, QStringLiteral("º"), &TQDesign::SlideGradientAngle);
+  clbPanelSolidColor = Color({&TQDesign::Slide, &TDesignFill::SolidColor});
+  clbPanelGradientColor1 = Color({&TQDesign::Slide, &TDesignFill::GradientColor1});
+  clbPanelGradientColor2 = Color({&TQDesign::Slide, &TDesignFill::GradientColor2});
+  tkbPanelGradientAngle = Track(0, 360, QStringLiteral("º"), {&TQDesign::Slide, &TDesignFill::GradientAngle});
   cbPanelPattern = new QComboBox;
   btPanelPatternBrowse = new QToolButton;
   btPanelPatternBrowse->setText(tr("Open"));
@@ -696,11 +703,11 @@ QWidget* TDesignFrame::BuildSlidePage() {
   auto* texture = new QWidget;
   auto* tf = new QFormLayout(texture);
   tf->setContentsMargins(0, 0, 0, 0);
-  ckPanelTextureEnable = Check(tr("Texture"), &TQDesign::SlideEnableTexture, true);
+  ckPanelTextureEnable = Check(tr("Texture"), {&TQDesign::Slide, &TDesignFill::EnableTexture}, true);
   cbPanelTexture = new QComboBox;
   btPanelTextureBrowse = new QToolButton;
   btPanelTextureBrowse->setText(tr("Open"));
-  tkbPanelTextureAmount = Track(1, 100, QStringLiteral("%"), &TQDesign::SlideTextureAmount);
+  tkbPanelTextureAmount = Track(1, 100, QStringLiteral("%"), {&TQDesign::Slide, &TDesignFill::TextureAmount});
   tf->addRow(ckPanelTextureEnable);
   tf->addRow(Row({cbPanelTexture, btPanelTextureBrowse}));
   tf->addRow(tr("Amount"), WithShown(tkbPanelTextureAmount));
@@ -709,8 +716,8 @@ QWidget* TDesignFrame::BuildSlidePage() {
   type->addRow(pgcPanelDesign);
 
   // The slide page's lists store the box text.
-  BindFileList(cbPanelPattern, &TQDesign::SlidePatternFile, false);
-  BindFileList(cbPanelTexture, &TQDesign::SlideTextureFile, false);
+  BindFileList(cbPanelPattern, {&TQDesign::Slide, &TDesignFill::PatternFile}, false);
+  BindFileList(cbPanelTexture, {&TQDesign::Slide, &TDesignFill::TextureFile}, false);
   connect(cbPanelPattern, &QComboBox::activated, this, [this] { PatternChosen(cbPanelPattern, true, false); });
   connect(cbPanelTexture, &QComboBox::activated, this, [this] { PatternChosen(cbPanelTexture, true, true); });
   connect(btPanelPatternBrowse, &QToolButton::clicked, this, [this] { BrowsePicture(true, false); });

@@ -1,6 +1,5 @@
 #include "workspace/guarded_application.h"
 
-#include "document/quiz_host.h"
 #include "platform/error.h"
 #include "widgets/msg_form.h"
 
@@ -8,7 +7,7 @@ namespace zv {
 
 TGuardedApplication::TGuardedApplication(int& argc, char** argv)
     : QApplication(argc, argv),
-      ShowError([](const QString& text) { TMsgForm::ShowMsg(static_cast<int>(MessageKind::Error), text, QString()); }) {
+      ShowError([](const QString& text) { TMsgForm::ShowMsg(TMsgForm::kError, text, QString()); }) {
 }
 
 bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {

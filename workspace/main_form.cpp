@@ -538,17 +538,16 @@ bool TMainForm::TakeProjectLock(ProjectLock& lock, const std::string& path, cons
     const QString detail =
         tr("It may still be open there, and edits made there would be lost. Break the lock only "
            "when you know the quiz is no longer open on that computer. Break the lock?");
-    if (dialogs_->ShowMsg(static_cast<int>(MessageKind::Question), question, detail) != 1) return false;
+    if (dialogs_->ShowMsg(TMsgForm::kQuestion, question, detail) != 1) return false;
     result = lock.Lock(path, &holder, true);
   }
   if (result == ProjectLock::Result::Taken) return true;
   if (result == ProjectLock::Result::NotALock) {
     // Planted or left by someone else: named, so the author can see what it is and remove it.
-    dialogs_->ShowMsg(static_cast<int>(MessageKind::Error), tr(refusal.headline),
-                      tr(refusal.not_a_lock).arg(Q(ProjectLockPath(path))));
+    dialogs_->ShowMsg(TMsgForm::kError, tr(refusal.headline), tr(refusal.not_a_lock).arg(Q(ProjectLockPath(path))));
     return false;
   }
-  dialogs_->ShowMsg(static_cast<int>(MessageKind::Error), tr(refusal.held), HolderText(holder));
+  dialogs_->ShowMsg(TMsgForm::kError, tr(refusal.held), HolderText(holder));
   return false;
 }
 
@@ -749,7 +748,10 @@ void TMainForm::ShowProgress(int done, int total) {
 }
 
 bool TMainForm::ShowMessage(MessageKind kind, const std::string& text, const std::string& detail) {
-  return dialogs_->ShowMsg(static_cast<int>(kind), Q(text), Q(detail)) == 1;
+  const TMsgForm::Kind box = kind == MessageKind::Error      ? TMsgForm::kError
+                             : kind == MessageKind::Question ? TMsgForm::kQuestion
+                                                             : TMsgForm::kNotice;
+  return dialogs_->ShowMsg(box, Q(text), Q(detail)) == 1;
 }
 
 // ---- Window

@@ -18,7 +18,7 @@ namespace {
 class MainDesignLink final : public DesignPageLink {
  public:
   MainDesignLink(PreviewCommandHost& host, MainFormDialogs& dialogs) : DesignPageLink(host), dialogs_(dialogs) {}
-  int ShowMsg(int kind, const QString& text1, const QString& text2) override {
+  int ShowMsg(TMsgForm::Kind kind, const QString& text1, const QString& text2) override {
     return dialogs_.ShowMsg(kind, text1, text2);
   }
 

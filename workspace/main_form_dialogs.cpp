@@ -10,7 +10,7 @@ namespace zv {
 
 QString ProjectFileFilter() { return QObject::tr("Zentrova Files (*.pzv *.PZV)"); }
 
-int MainFormDialogs::ShowMsg(int kind, const QString& text1, const QString& text2) {
+int MainFormDialogs::ShowMsg(TMsgForm::Kind kind, const QString& text1, const QString& text2) {
   return TMsgForm::ShowMsg(kind, text1, text2);
 }
 

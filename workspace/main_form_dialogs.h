@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "widgets/msg_form.h"
+
 class QWidget;
 
 namespace zv {
@@ -13,8 +15,8 @@ class MainFormDialogs {
   enum class SaveAnswer { Yes, No, Cancel };
 
   virtual ~MainFormDialogs() = default;
-  // The program's message box (kind 0 notice, 1 error, 2 question); 1 for OK or Yes.
-  virtual int ShowMsg(int kind, const QString& text1, const QString& text2);
+  // The program's message box; 1 for OK or Yes.
+  virtual int ShowMsg(TMsgForm::Kind kind, const QString& text1, const QString& text2);
   // "Save changes to '%s' ?" with Yes, No and Cancel.
   virtual SaveAnswer AskSaveChanges(QWidget* parent, const QString& file_title);
   // A plain system error box captioned with the program's name.

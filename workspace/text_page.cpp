@@ -24,7 +24,6 @@
 #include "document/category.h"
 #include "document/formatted_text.h"
 #include "document/quiz.h"
-#include "document/quiz_host.h"
 #include "document/settings_data.h"
 #include "platform/error.h"
 #include "platform/shell_open.h"
@@ -271,7 +270,7 @@ void TTextPage::BuildToolbar() {
   connect(btTestURL, &QToolButton::clicked, this, [this] {
     const std::string address = edURL->text().trimmed().toStdString();
     if (!IsWebAddress(address) || !OpenWithShell(address)) {
-      dialogs_.ShowMsg(1, tr("Cannot open this address."),
+      dialogs_.ShowMsg(TMsgForm::kError, tr("Cannot open this address."),
                        tr("Only http, https, mailto and ftp addresses are opened."));
     }
   });
@@ -389,7 +388,7 @@ void TTextPage::Guarded(const std::function<void()>& command) {
   } catch (const Error& e) {
     // What the quiz refused (a damaged quiz out of ids, a file that cannot be written) is shown;
     // it must never leave the slot, which would end the program.
-    dialogs_.ShowMsg(static_cast<int>(MessageKind::Error), QString::fromStdString(e.what()), QString());
+    dialogs_.ShowMsg(TMsgForm::kError, QString::fromStdString(e.what()), QString());
   }
 }
 
@@ -474,7 +473,7 @@ void TTextPage::ConvertQuestion(int question_id, int new_type) {
     if (!q) return;
     // The checkable entry flips its own tick; the menu shows the question's type again next time.
     if (new_type == q->Type) return;
-    if (dialogs_.ShowMsg(2, FromCp1252(ConvertQuestionPrompt(*q, new_type)), QString()) != 1) return;
+    if (dialogs_.ShowMsg(TMsgForm::kQuestion, FromCp1252(ConvertQuestionPrompt(*q, new_type)), QString()) != 1) return;
     q->ChangeType(new_type);
     quiz_->ApplyAppearance();
     quiz_->UpdateScrollRange();

@@ -16,7 +16,6 @@ class KLevelControl : public QWidget {
 
   bool Active() const { return active_; }
   void SetActive(bool on);
-  int MaxLevel() const { return max_level_; }
   void SetMaxLevel(int level);
   int Level() const { return level_; }
   void SetLevel(int level);

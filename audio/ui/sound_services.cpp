@@ -41,7 +41,12 @@ SoundServices SystemSoundServices() {
   s.Speak = [](std::string_view markup, const std::filesystem::path& wav) {
     return SpeakToWaveFile(markup, wav, SettingsData.SpeechVoice);
   };
-  s.ShowMsg = TMsgForm::ShowMsg;
+  s.ShowMsg = [](SoundMsgKind kind, const QString& text, const QString& text2) {
+    const TMsgForm::Kind box = kind == kMsgError      ? TMsgForm::kError
+                               : kind == kMsgQuestion ? TMsgForm::kQuestion
+                                                      : TMsgForm::kNotice;
+    return TMsgForm::ShowMsg(box, text, text2);
+  };
   s.MakeProgress = [] { return std::make_unique<WorkerWindow>(); };
   s.ChooseFile = [](QWidget* parent, const QString& filter) {
     return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);

@@ -36,7 +36,7 @@ struct SoundServices {
   // Speaks speech markup (8-bit, system code page) into a WAV file with the chosen voice.
   std::function<bool(std::string_view markup, const std::filesystem::path& wav)> Speak;
   // 1 when OK or Yes was pressed.
-  std::function<int(int kind, const QString& text, const QString& text2)> ShowMsg;
+  std::function<int(SoundMsgKind kind, const QString& text, const QString& text2)> ShowMsg;
   // The progress window, shown; the other windows stay disabled while it lives.
   std::function<std::unique_ptr<SoundProgressWindow>()> MakeProgress;
   // A sound file to bring in; empty when the author cancelled.

@@ -127,8 +127,8 @@ struct Setup {
     quiz->PlayerStyle = "classic";
     quiz->Design.RadioButtonStyle = quiz->Design.CheckBoxStyle = "classic";
     quiz->Design.EmbedFont = false;
-    quiz->Design.PlayerFillType = quiz->Design.SlideFillType = 0;
-    quiz->Design.PlayerEnableTexture = quiz->Design.SlideEnableTexture = false;
+    quiz->Design.Player.FillType = quiz->Design.Slide.FillType = zv::TDesignFillType::Solid;
+    quiz->Design.Player.EnableTexture = quiz->Design.Slide.EnableTexture = false;
     quiz->ReportingEnabled = false;
     quiz->ZipFlash = true;
     quiz->ViewOutput = quiz->OpenFolder = false;

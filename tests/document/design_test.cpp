@@ -63,7 +63,7 @@ TEST(DesignDefaults, NewQuizValues) {
 
 TEST(DesignXml, PicturesGiveExportNames) {
   TQDesign d = Defaults();
-  d.PlayerEnableTexture = true;
+  d.Player.EnableTexture = true;
   pugi::xml_document doc;
   WriteDesignXml(doc.append_child("general"), d, {true, true, true, false});
   pugi::xml_node design = doc.child("general").child("design");
@@ -83,12 +83,12 @@ TQDesign Changed() {
   d.EmbedFont = false;
   d.PageColor = 0x123456;
   d.PlayerRoundedCorners = true;
-  d.PlayerFillType = 2;
-  d.PlayerGradientAngle = -30;
-  d.PlayerPatternFile = "Custom";
-  d.PlayerEnableTexture = true;
-  d.PlayerTextureFile = "Sand";
-  d.PlayerTextureAmount = 55;
+  d.Player.FillType = TDesignFillType::Wallpaper;
+  d.Player.GradientAngle = -30;
+  d.Player.PatternFile = "Custom";
+  d.Player.EnableTexture = true;
+  d.Player.TextureFile = "Sand";
+  d.Player.TextureAmount = 55;
   d.TitleFont = {40, 0x010203, false, true, true, false, 0x040506, true, 0x070809};
   d.OnInfoFont.Size = 9;
   d.OnPassFont.Color = 0xABCDEF;
@@ -102,11 +102,11 @@ TQDesign Changed() {
   d.TocIcons = true;
   d.TocBackFill = 0x222222;
   d.TocItemFont.Italic = true;
-  d.SlideType = 2;
+  d.SlideType = TSlideType::Rectangle;
   d.SlideLineWidth = 9;
   d.SlideTransparency = 40;
-  d.SlideEnableTexture = false;
-  d.SlidePatternFile = "Stone";
+  d.Slide.EnableTexture = false;
+  d.Slide.PatternFile = "Stone";
   d.Transition = {"Fade", 3, 1};
   d.QuestionAnimation.EnterFrom = 4;
   d.AnswerCascade = false;
@@ -150,10 +150,10 @@ TEST(DesignXml, WholeGroupsResetAndPartialGroupsKeep) {
                 d, texts);
   EXPECT_EQ(d.FontName, "Arial");
   EXPECT_FALSE(d.EmbedFont);  // missing in a whole group: false
-  EXPECT_FALSE(d.PlayerDropShadow);
-  EXPECT_EQ(d.PlayerBorderWidth, 0);
-  EXPECT_EQ(d.PlayerSolidColor, 0u);
-  EXPECT_EQ(d.PlayerPatternFile, "");
+  EXPECT_FALSE(d.Player.DropShadow);
+  EXPECT_EQ(d.Player.BorderWidth, 0);
+  EXPECT_EQ(d.Player.SolidColor, 0u);
+  EXPECT_EQ(d.Player.PatternFile, "");
   EXPECT_EQ(d.TitleFont, Defaults().TitleFont);
   EXPECT_FALSE(d.PlayerRoundedCorners);  // the slide's copy of the flag is not read
   EXPECT_EQ(d.QuestionFont.Size, 20);
@@ -182,10 +182,10 @@ TEST(DesignXml, NamesThatAreNotPlainFileNamesFallBack) {
                       "<cbstyle>Square</cbstyle></design>"),
                 d, texts);
   EXPECT_EQ(d.FontName, "Tahoma");
-  EXPECT_EQ(d.PlayerPatternFile, "Wood");
-  EXPECT_EQ(d.PlayerTextureFile, "Grass");
-  EXPECT_EQ(d.SlidePatternFile, "Wood");
-  EXPECT_EQ(d.SlideTextureFile, "Sand");
+  EXPECT_EQ(d.Player.PatternFile, "Wood");
+  EXPECT_EQ(d.Player.TextureFile, "Grass");
+  EXPECT_EQ(d.Slide.PatternFile, "Wood");
+  EXPECT_EQ(d.Slide.TextureFile, "Sand");
   EXPECT_EQ(d.RadioButtonStyle, "Classic");
   EXPECT_EQ(d.CheckBoxStyle, "Square");
 }
@@ -219,9 +219,9 @@ TEST(DesignLegacy, OlderKeySet) {
   EXPECT_TRUE(d.NavigationButton.FontBold);
   EXPECT_EQ(d.TopButton, Defaults().TopButton);
   EXPECT_EQ(d.PageColor, 4660u);
-  EXPECT_EQ(d.PlayerSolidColor, 4660u);  // not enabled: the page colour
-  EXPECT_EQ(d.PlayerBorderWidth, 1);
-  EXPECT_FALSE(d.PlayerEnableBorder);
+  EXPECT_EQ(d.Player.SolidColor, 4660u);  // not enabled: the page colour
+  EXPECT_EQ(d.Player.BorderWidth, 1);
+  EXPECT_FALSE(d.Player.EnableBorder);
   EXPECT_TRUE(d.PlayerRoundedCorners);
   EXPECT_TRUE(d.TocDisplay);
   EXPECT_FALSE(d.TocPoints);

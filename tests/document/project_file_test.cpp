@@ -91,7 +91,7 @@ class ProjectFile : public zv_test::QuizFixture {
 
 TEST_F(ProjectFile, ListsTheProjectFilesInArchiveOrder) {
   zv_test::BuildSampleQuiz(*quiz);
-  quiz->Design.SlideTextureFile = "CUSTOM";  // listed although the picture was never supplied
+  quiz->Design.Slide.TextureFile = "CUSTOM";  // listed although the picture was never supplied
   zv_test::WriteFile(quiz->QuizFolder / "certificate.xml", "<certificate/>");
   zv_test::WriteFile(quiz->QuizFolder / "a.PHP", "<?php");
   zv_test::WriteFile(quiz->QuizFolder / "notes.txt", "not part of the project");
@@ -381,7 +381,7 @@ TEST_F(ProjectFile, LinkedProjectIsSavedThroughToItsTarget) {
 
 TEST_F(ProjectFile, MissingMediaIsSavedOnlyWhenTheAuthorAgrees) {
   zv_test::BuildSampleQuiz(*quiz, {.media_files = false});
-  quiz->Design.PlayerPatternFile = "Custom";
+  quiz->Design.Player.PatternFile = "Custom";
   fs::remove(quiz->QuizFolder / "pattern.jpg");
   Name(*quiz, "Gaps");
   quiz->SetModified(true);

@@ -115,7 +115,7 @@ TEST(QuizLifecycle, DamagedPresetKeepsDefaults) {
   DocumentSandbox sandbox;
   sandbox.WriteDepotFile("Design/default.zvdesign", "<design><design><player");
   TQuiz quiz;
-  EXPECT_EQ(quiz.Design.PlayerBorderWidth, 5);
+  EXPECT_EQ(quiz.Design.Player.BorderWidth, 5);
 }
 
 TEST_F(QuizFixture, SetModifiedRunsTheCheckOnce) {
@@ -214,7 +214,7 @@ TEST_F(QuizFixture, DeleteCategoryKeepsASnapshot) {
 }
 
 TEST_F(QuizFixture, MediaNames) {
-  quiz->Design.PlayerPatternFile = "custom";
+  quiz->Design.Player.PatternFile = "custom";
   EXPECT_EQ(quiz->GetBackgroundPatternFileName(), quiz->QuizFolder / "pattern.jpg");
   EXPECT_FALSE(quiz->HasBackgroundPattern());
   std::ofstream(quiz->QuizFolder / "pattern.jpg") << "x";
@@ -223,7 +223,7 @@ TEST_F(QuizFixture, MediaNames) {
   EXPECT_FALSE(quiz->HasBackgroundPattern());
 
   sandbox.WriteDepotFile("Textures/Grass.jpg", "x");
-  quiz->Design.SlideTextureFile = "grass";  // listings give lower-case names
+  quiz->Design.Slide.TextureFile = "grass";  // listings give lower-case names
   EXPECT_TRUE(quiz->HasPanelTexture());
   quiz->DeletePanelTexture();  // an installed picture is never deleted
   EXPECT_TRUE(std::filesystem::exists(sandbox.Depot() / "Textures/Grass.jpg"));
@@ -232,7 +232,7 @@ TEST_F(QuizFixture, MediaNames) {
 }
 
 TEST_F(QuizFixture, DesignElementsOfTheQuiz) {
-  quiz->Design.PlayerPatternFile = "Custom";
+  quiz->Design.Player.PatternFile = "Custom";
   std::ofstream(quiz->QuizFolder / "pattern.jpg") << "x";
   pugi::xml_document doc;
   quiz->WriteDesignXml(doc.append_child("general"));

@@ -123,8 +123,8 @@ void SetEverySetting(TQuiz& q) {
   q.FtpProxyPort = 8080;
   q.Locked = true;
   q.Design.DisplayNumbering = !q.Design.DisplayNumbering;
-  q.Design.PlayerBorderWidth = q.Design.PlayerBorderWidth + 3;
-  q.Design.PlayerPatternFile = "Custom";
+  q.Design.Player.BorderWidth = q.Design.Player.BorderWidth + 3;
+  q.Design.Player.PatternFile = "Custom";
   q.Design.TitleFont.Size = 31;
   q.SetCaption("buttons", "start", kSampleCaption);
 }

@@ -158,10 +158,10 @@ class PlayerMovieTest : public PublishTest {
     quiz_->Design.CheckBoxStyle = "square";
     quiz_->Design.EmbedFont = false;
     quiz_->Design.DisplayInfo = false;
-    quiz_->Design.PlayerFillType = 0;
-    quiz_->Design.PlayerEnableTexture = false;
-    quiz_->Design.SlideFillType = 0;
-    quiz_->Design.SlideEnableTexture = false;
+    quiz_->Design.Player.FillType = TDesignFillType::Solid;
+    quiz_->Design.Player.EnableTexture = false;
+    quiz_->Design.Slide.FillType = TDesignFillType::Solid;
+    quiz_->Design.Slide.EnableTexture = false;
     quiz_->Width = 250;
     quiz_->Height = 400;
   }
@@ -454,8 +454,8 @@ TEST_F(PlayerMovieTest, MissingTemplatesAreReportedAndTheMovieIsStillWritten) {
 
 TEST_F(PlayerMovieTest, BackgroundsAreClippedToTheStageAndClickMapsFollowTheCurrentQuestion) {
   WriteJpeg(quiz_->QuizFolder / "pattern.jpg", 300, 200);
-  quiz_->Design.PlayerPatternFile = "Custom";
-  quiz_->Design.PlayerFillType = 2;
+  quiz_->Design.Player.PatternFile = "Custom";
+  quiz_->Design.Player.FillType = TDesignFillType::Wallpaper;
   TCategory* category = quiz_->AddCategory();
   TQuestion* first = AddClickMap(category, 90);
   TQuestion* second = AddClickMap(category, 90);

@@ -76,10 +76,10 @@ void PublishTest::UseMinimalPlayer() {
   quiz_->Design.RadioButtonStyle = "classic";
   quiz_->Design.CheckBoxStyle = "classic";
   quiz_->Design.EmbedFont = false;
-  quiz_->Design.PlayerFillType = 0;
-  quiz_->Design.PlayerEnableTexture = false;
-  quiz_->Design.SlideFillType = 0;
-  quiz_->Design.SlideEnableTexture = false;
+  quiz_->Design.Player.FillType = TDesignFillType::Solid;
+  quiz_->Design.Player.EnableTexture = false;
+  quiz_->Design.Slide.FillType = TDesignFillType::Solid;
+  quiz_->Design.Slide.EnableTexture = false;
 }
 
 std::string PublishTest::Read(const std::filesystem::path& file) {

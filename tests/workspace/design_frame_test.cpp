@@ -97,8 +97,8 @@ TEST_F(DesignFrameTest, LoadingShowsTheStoredSettings) {
   quiz->Design.QuestionAnimation = {"fly in", 1, 3};
   quiz->Design.AnswerAnimation = {"Fly In", 2, 1};
   quiz->Design.Transition = {"fade", 0, 0};
-  quiz->Design.PlayerFillType = 1;
-  quiz->Design.SlideType = 2;
+  quiz->Design.Player.FillType = zv::TDesignFillType::LinearGradient;
+  quiz->Design.SlideType = zv::TSlideType::Rectangle;
   quiz->Design.RadioButtonStyle = "round";
   quiz->Design.SavePreset = false;
   quiz->Design.PageColor = 0x112233;
@@ -156,17 +156,18 @@ TEST_F(DesignFrameTest, EachControlGroupWritesItsFieldAndMarksTheQuizModified) {
        },
        [&] { return d.FontName == "Test Sans"; }, true},
       {"embed", [&] { frame->btBackgroundFontEmbed->click(); }, [&] { return !d.EmbedFont; }, true},
-      {"border size", [&] { frame->tkbBackgroundBorderSize->setValue(7); }, [&] { return d.PlayerBorderWidth == 7; },
+      {"border size", [&] { frame->tkbBackgroundBorderSize->setValue(7); }, [&] { return d.Player.BorderWidth == 7; },
        false},
       {"fill type wallpaper", [&] { frame->cbBackgroundFillType->setCurrentIndex(2); },
-       [&] { return d.PlayerFillType == 2; }, true},
+       [&] { return d.Player.FillType == zv::TDesignFillType::Wallpaper; }, true},
       {"gradient colour", [&] { TDesignFrame::ChooseColor(frame->clbBackgroundGradientColor2, 0x123456); },
-       [&] { return d.PlayerGradientColor2 == 0x563412u; }, false},
-      {"texture", [&] { frame->ckBackgroundTexture->click(); }, [&] { return d.PlayerEnableTexture; }, true},
+       [&] { return d.Player.GradientColor2 == 0x563412u; }, false},
+      {"texture", [&] { frame->ckBackgroundTexture->click(); }, [&] { return d.Player.EnableTexture; }, true},
       {"rollover", [&] { frame->ckRolloverEffect->click(); }, [&] { return !d.Rollover; }, false},
       {"toc item size", [&] { frame->cbTOCItemFontSize->setCurrentText(QStringLiteral("16")); },
        [&] { return d.TocItemFont.Size == 16; }, false},
-      {"slide type", [&] { frame->cbPanelType->setCurrentIndex(1); }, [&] { return d.SlideType == 1; }, false},
+      {"slide type", [&] { frame->cbPanelType->setCurrentIndex(1); },
+       [&] { return d.SlideType == zv::TSlideType::TwoLines; }, false},
       {"slide line", [&] { frame->tkbPanelLineSize->setValue(9); }, [&] { return d.SlideLineWidth == 9; }, false},
       {"question direction", [&] { frame->btDirection[1][0]->click(); },
        [&] { return d.QuestionAnimation.EnterFrom == 0; }, false},
@@ -328,7 +329,7 @@ TEST_F(DesignFrameTest, SetAsDefaultGoesToTheUserFolderAndIsUsedByTheNextQuiz) {
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before);
 
   zv::TQuiz next(&host);
-  EXPECT_EQ(next.Design.PlayerSolidColor, 0x996633u);
+  EXPECT_EQ(next.Design.Player.SolidColor, 0x996633u);
 }
 
 TEST_F(DesignFrameTest, PresetsInTheMenuSaveAsAndLoad) {
@@ -344,19 +345,19 @@ TEST_F(DesignFrameTest, PresetsInTheMenuSaveAsAndLoad) {
   // Save As "blue.txt" writes "blue.zvdesign", starting in the user's design folder.
   const std::string user = zv::DataOverlayPath(zv::AppFolders().DesignFolder);
   design_host.save_name = QString::fromStdString(user + "blue.txt");
-  quiz->Design.PlayerGradientAngle = 123;
+  quiz->Design.Player.GradientAngle = 123;
   MenuAction(QStringLiteral("Save As"))->trigger();
   EXPECT_EQ(design_host.folders.last().toStdString(), user);
   EXPECT_TRUE(std::filesystem::exists(user + "blue.zvdesign"));
   EXPECT_FALSE(std::filesystem::exists(user + "blue.txt"));
 
   // The new preset is offered and loads: design, controls, preview and the modified flag.
-  quiz->Design.PlayerGradientAngle = 5;
+  quiz->Design.Player.GradientAngle = 5;
   quiz->SetModified(false);
   QAction* blue = MenuAction(QStringLiteral("Blue"));
   ASSERT_NE(blue, nullptr);
   blue->trigger();
-  EXPECT_EQ(quiz->Design.PlayerGradientAngle, 123);
+  EXPECT_EQ(quiz->Design.Player.GradientAngle, 123);
   EXPECT_EQ(frame->tkbBackgroundGradientAngle->value(), 123);
   EXPECT_TRUE(quiz->Modified);
   EXPECT_FALSE(design_host.builds.empty());
@@ -388,7 +389,7 @@ TEST_F(DesignFrameTest, CustomPatternIsStoredAsTheQuizsOwnPicture) {
   design_host.open_name = QString::fromStdString(png.string());
   QTest::keyClick(frame->cbBackgroundPattern, Qt::Key_End);  // "Custom", the last choice
   ASSERT_EQ(frame->cbBackgroundPattern->currentIndex(), frame->cbBackgroundPattern->count() - 1);
-  EXPECT_EQ(quiz->Design.PlayerPatternFile, "Custom");
+  EXPECT_EQ(quiz->Design.Player.PatternFile, "Custom");
   const std::filesystem::path own = quiz->QuizFolder / "pattern.jpg";
   ASSERT_TRUE(std::filesystem::exists(own));
   std::ifstream in(own, std::ios::binary);

@@ -46,7 +46,7 @@ class FakeDesignHost : public zv::DesignPageHost {
     waits << info;
     job();
   }
-  int ShowMsg(int kind, const QString& text1, const QString& text2) override {
+  int ShowMsg(zv::TMsgForm::Kind kind, const QString& text1, const QString& text2) override {
     messages << QString::number(kind) + u'|' + text1 + u'|' + text2;
     return answer;
   }

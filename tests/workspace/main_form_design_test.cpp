@@ -126,7 +126,7 @@ TEST_F(DesignFromMainWindow, AChangeMarksTheQuizAndTheMovieTalksToThePage) {
 
   page.tkbBackgroundBorderSize->setValue(7);
   EXPECT_TRUE(Quiz().Modified);
-  EXPECT_EQ(Quiz().Design.PlayerBorderWidth, 7);
+  EXPECT_EQ(Quiz().Design.Player.BorderWidth, 7);
   ASSERT_TRUE(zv_test::PumpUntil([&] { return Designs(*player) > 0; }, 10000, "the changed design"));
   EXPECT_EQ(player->log.last(), QStringLiteral("nodedesign=") + QString::fromStdString(Quiz().GetDesignXml()));
 

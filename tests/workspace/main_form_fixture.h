@@ -49,7 +49,7 @@ class ScriptedDialogs : public zv::MainFormDialogs {
   // The program's own Save As dialog and replace question, to be answered on screen.
   bool real_save_dialogs = false;
 
-  int ShowMsg(int kind, const QString& t1, const QString& t2) override {
+  int ShowMsg(zv::TMsgForm::Kind kind, const QString& t1, const QString& t2) override {
     messages.push_back({kind, t1, t2});
     return Take(msg_answers, 1);
   }

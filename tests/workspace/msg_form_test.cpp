@@ -38,15 +38,23 @@ void AnswerModal(std::function<void(Form*)> answer) {
 }
 
 struct MsgCase {
-  int kind;
+  zv::TMsgForm::Kind kind;
   const char* press;  // "ok", "cancel" or "close"
   int result;
 };
 
 TEST(MsgForm, ButtonsCaptionsAndResults) {
   const MsgCase cases[] = {
-      {0, "ok", 1},    {1, "ok", 1}, {0, "close", 0}, {2, "ok", 1},     {2, "cancel", 0},
-      {2, "close", 0}, {3, "ok", 1}, {3, "no", 2},    {3, "cancel", 0}, {3, "close", 0},
+      {zv::TMsgForm::kNotice, "ok", 1},
+      {zv::TMsgForm::kError, "ok", 1},
+      {zv::TMsgForm::kNotice, "close", 0},
+      {zv::TMsgForm::kQuestion, "ok", 1},
+      {zv::TMsgForm::kQuestion, "cancel", 0},
+      {zv::TMsgForm::kQuestion, "close", 0},
+      {zv::TMsgForm::kQuestionCancel, "ok", 1},
+      {zv::TMsgForm::kQuestionCancel, "no", 2},
+      {zv::TMsgForm::kQuestionCancel, "cancel", 0},
+      {zv::TMsgForm::kQuestionCancel, "close", 0},
   };
   for (const MsgCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " " << c.press);
@@ -56,11 +64,11 @@ TEST(MsgForm, ButtonsCaptionsAndResults) {
       EXPECT_EQ(form->windowTitle(), QStringLiteral("  Korvane Zentrova"));
       EXPECT_EQ(form->lbInfo1->text(), QStringLiteral("Cannot preview quiz."));
       EXPECT_EQ(form->lbInfo2->text(), QStringLiteral("detail"));
-      if (c.kind == 2) {
+      if (c.kind == zv::TMsgForm::kQuestion) {
         EXPECT_EQ(form->btOK->text(), QStringLiteral("Yes"));
         EXPECT_EQ(form->btCancel->text(), QStringLiteral("No"));
         EXPECT_TRUE(form->btCancel->isVisible());
-      } else if (c.kind == 3) {
+      } else if (c.kind == zv::TMsgForm::kQuestionCancel) {
         EXPECT_EQ(form->btOK->text(), QStringLiteral("Yes"));
         EXPECT_EQ(form->btNo->text(), QStringLiteral("No"));
         EXPECT_EQ(form->btCancel->text(), QStringLiteral("Cancel"));
@@ -101,7 +109,7 @@ TEST(MsgForm, DetailFollowsTheTextWithoutAGap) {
         EXPECT_LE(info2->y() + detail_height, form->btOK->parentWidget()->y());
         form->btOK->click();
       });
-      EXPECT_EQ(zv::TMsgForm::ShowMsg(0, text, detail), 1);
+      EXPECT_EQ(zv::TMsgForm::ShowMsg(zv::TMsgForm::kNotice, text, detail), 1);
     }
   }
 }
@@ -117,7 +125,7 @@ TEST(MsgForm, EveryBoxIsAsTallAsItsTexts) {
     std::function<void()> raise;
     QStringList buttons;
   };
-  const auto msg = [](int kind, const QString& a, const QString& b) {
+  const auto msg = [](zv::TMsgForm::Kind kind, const QString& a, const QString& b) {
     return [=] { zv::TMsgForm::ShowMsg(kind, a, b); };
   };
   const Box boxes[] = {

@@ -44,10 +44,10 @@ inline void UseTemplatePlayer(zv::TQuiz& quiz) {
   quiz.Design.RadioButtonStyle = "classic";
   quiz.Design.CheckBoxStyle = "classic";
   quiz.Design.EmbedFont = false;
-  quiz.Design.PlayerFillType = 0;
-  quiz.Design.PlayerEnableTexture = false;
-  quiz.Design.SlideFillType = 0;
-  quiz.Design.SlideEnableTexture = false;
+  quiz.Design.Player.FillType = zv::TDesignFillType::Solid;
+  quiz.Design.Player.EnableTexture = false;
+  quiz.Design.Slide.FillType = zv::TDesignFillType::Solid;
+  quiz.Design.Slide.EnableTexture = false;
 }
 
 }  // namespace zv_test

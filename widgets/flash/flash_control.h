@@ -50,7 +50,6 @@ class FlashControl : public QWidget {
   void SetProcessMouseMessages(bool on) { process_mouse_ = on; }
   bool ProcessMouseMessages() const { return process_mouse_; }
   void SetLockMouseClick(bool on) { lock_click_ = on; }
-  bool LockMouseClick() const { return lock_click_; }
   // What the movie's page can reach beside the movie: by default the movie's own file alone; with the
   // folder on, every file of the movie's folder (a player that loads "data.swf" and media beside it).
   // Takes effect at the next SetMovie.
@@ -78,7 +77,6 @@ class FlashControl : public QWidget {
   }
   // Shown on a right click instead of the player's menu; not owned.
   void SetPopupMenu(QMenu* menu) { popup_ = menu; }
-  QMenu* PopupMenu() const { return popup_; }
 
  signals:
   void OnFSCommand(const QString& command, const QString& args);
