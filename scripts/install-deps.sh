@@ -57,8 +57,9 @@ TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev sox libsox-fmt-mp3
   # the benchmark's reference resampler
   libsamplerate0-dev
-  # the fuzz targets (clang only recommends its fuzzer runtime), and instruction counts for benchmarks
-  clang libclang-rt-14-dev valgrind
+  # the fuzz targets (clang only recommends its fuzzer runtime), the sanitizer build's linker, and instruction
+  # counts for benchmarks
+  clang libclang-rt-14-dev lld valgrind
   # the idle bench runs the program on a virtual display (bench/idle)
   xvfb
 )

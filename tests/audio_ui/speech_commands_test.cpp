@@ -163,7 +163,9 @@ TEST_F(SpeechCommands, RemoveAudioDeletesExactlyTheJobsFilesAfterAsking) {
 }
 
 TEST_F(SpeechCommands, VoiceMenuListsNamedVoicesTicksTheChosenOneAndStoresAChoice) {
-  const zv_test::SettingsScope settings({.SpeechVoice = "English (America)"});
+  zv::TSettingsData chosen;
+  chosen.SpeechVoice = "English (America)";
+  const zv_test::SettingsScope settings(chosen);
   QMenu menu;
   zv::SetUpSpeechMenu(&menu, [](std::vector<std::string>& list) { list = {"English (America)", "  ", "German"}; });
   const auto texts = [&] {
