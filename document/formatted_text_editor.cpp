@@ -209,41 +209,41 @@ void TQEdit::ActivateAt(int line, int column) {
   CaretLine = line;
   CaretColumn = column;
   RowColToPos(line, column, CaretPos);
-  if (TQuiz* quiz = GetQuiz()) quiz->ShowEditCaret();
+  if (TQuiz* quiz = GetQuiz()) quiz->Outline().ShowEditCaret();
 }
 
 void TQEdit::SetCaretPos(int position) {
   CaretPos = std::clamp(position, 1, static_cast<int>(Text.size()) + 1);
   PosToRowCol(CaretPos, CaretLine, CaretColumn);
-  if (TQuiz* quiz = GetQuiz()) quiz->ShowEditCaret();
+  if (TQuiz* quiz = GetQuiz()) quiz->Outline().ShowEditCaret();
 }
 
 void TQEdit::UpdateCaret() {
   TQuiz* quiz = GetQuiz();
-  if (!quiz || !quiz->View) return;
+  if (!quiz || !quiz->Outline().View) return;
   int x = 0;
   int y = 0;
   CaretXY(CaretLine, CaretColumn, x, y);
-  quiz->View->MoveCaret(x - 1, y);
+  quiz->Outline().View->MoveCaret(x - 1, y);
 }
 
 void TQEdit::ScrollIntoView() {
   TQuiz* quiz = GetQuiz();
-  if (!quiz || !quiz->View) return;
+  if (!quiz || !quiz->Outline().View) return;
   const int top = Top();
   const int bottom = top + GetHeight();
-  const int limit = quiz->GetSurfaceHeight() - 6;
+  const int limit = quiz->Outline().GetSurfaceHeight() - 6;
   if (bottom > limit) {
-    quiz->View->SetScrollPos(quiz->GetScrollPos() + bottom - limit);
+    quiz->Outline().View->SetScrollPos(quiz->Outline().GetScrollPos() + bottom - limit);
   } else if (top < 0) {
-    quiz->View->SetScrollPos(quiz->GetScrollPos() + top);
+    quiz->Outline().View->SetScrollPos(quiz->Outline().GetScrollPos() + top);
   }
 }
 
 void TQEdit::PlaceCaret() {
   CaretPos = std::clamp(CaretPos, 1, static_cast<int>(Text.size()) + 1);
   PosToRowCol(CaretPos, CaretLine, CaretColumn);
-  if (TQuiz* quiz = GetQuiz()) quiz->ShowEditCaret();
+  if (TQuiz* quiz = GetQuiz()) quiz->Outline().ShowEditCaret();
 }
 
 // ---- Keys and mouse
@@ -362,7 +362,7 @@ void TQEdit::ExtendOrDrop() {
 void TQEdit::FinishMove() {
   RowColToPos(CaretLine, CaretColumn, CaretPos);
   if (SelAnchor >= 0) SelLength = CaretPos - SelAnchor;
-  if (TQuiz* quiz = GetQuiz()) quiz->ShowEditCaret();
+  if (TQuiz* quiz = GetQuiz()) quiz->Outline().ShowEditCaret();
 }
 
 void TQEdit::DeleteChars(int from, int to) {
@@ -411,7 +411,7 @@ void TQEdit::ExecuteCommand(TTextCommand command, char c) {
       ToggleFormat(from, to, StyleOf(command));
       WrapLines();
       PlaceCaret();
-      if (quiz) quiz->Redraw();
+      if (quiz) quiz->Outline().Redraw();
       break;
     }
     case TTextCommand::InsertChar: {
@@ -424,7 +424,8 @@ void TQEdit::ExecuteCommand(TTextCommand command, char c) {
       }
       CaretPos = std::clamp(CaretPos, 1, static_cast<int>(Text.size()) + 1);
       // Overwriting never swallows a paragraph break.
-      if (quiz && !quiz->InsertMode && CaretPos <= static_cast<int>(Text.size()) && Text[CaretPos - 1] != '\r') {
+      if (quiz && !quiz->Outline().InsertMode && CaretPos <= static_cast<int>(Text.size()) &&
+          Text[CaretPos - 1] != '\r') {
         DeleteChars(CaretPos, CaretPos);
       }
       InsertText(std::string(1, c));
@@ -433,7 +434,7 @@ void TQEdit::ExecuteCommand(TTextCommand command, char c) {
     }
     case TTextCommand::Backspace:
       if (Text.empty()) {
-        if (quiz) quiz->ExecuteEditCommand(TEditCommand::Delete);
+        if (quiz) quiz->Outline().ExecuteEditCommand(TEditCommand::Delete);
         return;
       }
       if (CaretPos > 1) {
@@ -494,7 +495,7 @@ void TQEdit::ExecuteCommand(TTextCommand command, char c) {
         CaretColumn = std::min(CaretColumn, MaxColumn(CaretLine));
         FinishMove();
       } else if (!ShiftDown && quiz) {
-        quiz->ExecuteEditCommand(TEditCommand::PreviousItem);
+        quiz->Outline().ExecuteEditCommand(TEditCommand::PreviousItem);
       }
       break;
     case TTextCommand::Down:
@@ -504,7 +505,7 @@ void TQEdit::ExecuteCommand(TTextCommand command, char c) {
         CaretColumn = std::min(CaretColumn, MaxColumn(CaretLine));
         FinishMove();
       } else if (!ShiftDown && quiz) {
-        quiz->ExecuteEditCommand(TEditCommand::NextItem);
+        quiz->Outline().ExecuteEditCommand(TEditCommand::NextItem);
       }
       break;
     case TTextCommand::Home:

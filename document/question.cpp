@@ -125,7 +125,7 @@ TAnswer* TQuestion::AddAnswer() {
   added->Id = NextAnswerId();
   // On a shown outline it is placed and sized at once, so it can be painted and focused before
   // the next full layout.
-  if (GetQuiz()->View) added->ApplyAppearance();
+  if (GetQuiz()->Outline().View) added->ApplyAppearance();
   return added;
 }
 
@@ -184,7 +184,7 @@ void TQuestion::ChangeType(int type) {
   // The answers are about to go: the focus moves to the question text the regular way, so the
   // answer's editor is left and the question text is activated with its caret.
   if (TAnswer* current = quiz->GetCurrentAnswer(); current && current->Question == this) {
-    quiz->SetCurrentEdit(QuestionEdit.get());
+    quiz->Outline().SetCurrentEdit(QuestionEdit.get());
     QuestionEdit->ActivateAt(-1, -1);
   }
   // Earlier undo records address answers of the old type (the focus move's too); none of them

@@ -334,7 +334,7 @@ TQuestion* TPropertyPanels::CurrentQuestion() const { return quiz_ ? quiz_->GetC
 TAnswer* TPropertyPanels::CurrentAnswer() const { return quiz_ ? quiz_->GetCurrentAnswer() : nullptr; }
 
 void TPropertyPanels::Changed(bool redraw) {
-  if (redraw) quiz_->Redraw();
+  if (redraw) quiz_->Outline().Redraw();
   quiz_->SetModified(true);
 }
 

@@ -1,13 +1,12 @@
-// The structural edit commands of the outline, the order in which texts are visited, the focus
-// switch between editors, duplication and the quiz-level undo.
+// The outline editor's structural edit commands, the order in which texts are visited, the focus
+// switch between editors and duplication.
 #include <algorithm>
 #include <system_error>
 
 #include "document/answers.h"
 #include "document/category.h"
 #include "document/char_metrics.h"
-#include "document/outline_painter.h"
-#include "document/outline_view.h"
+#include "document/outline_editor.h"
 #include "document/question.h"
 #include "document/quiz.h"
 #include "document/quiz_host.h"
@@ -125,10 +124,10 @@ TUndoFocusRecord FocusRecordOf(const TQEdit& edit) {
   return TUndoFocusRecord{p.category, p.question, p.answer, p.part, edit.CaretPos};
 }
 
-void TQuiz::SetCurrentEdit(TQEdit* edit) {
+void TOutlineEditor::SetCurrentEdit(TQEdit* edit) {
   if (edit == CurrentEdit) return;
   if (CurrentEdit) {
-    UndoList.Push(FocusRecordOf(*CurrentEdit));
+    quiz_.UndoList.Push(FocusRecordOf(*CurrentEdit));
     CurrentEdit->SetActive(false);
   }
   CurrentEdit = edit;
@@ -139,7 +138,7 @@ namespace {
 
 void Focus(TQuiz& quiz, TQEdit* e, int line, int column) {
   if (!e) return;
-  quiz.SetCurrentEdit(e);
+  quiz.Outline().SetCurrentEdit(e);
   e->ActivateAt(line, column);
 }
 
@@ -190,7 +189,7 @@ TQuestion* MoveQuestionAcross(TQuiz& quiz, TQuestion& q, int delta) {
   pugi::xml_node item = doc.append_child("item");
   q.WriteXml(item, false);
   quiz.UndoList.Suspended = true;
-  quiz.SetCurrentEdit(nullptr);
+  quiz.Outline().SetCurrentEdit(nullptr);
   from.DeleteQuestion(qi);
   quiz.UndoList.Suspended = false;
   TCategory& to = *quiz.Categories[target];
@@ -215,7 +214,7 @@ TQEdit* PreviousOutlineEdit(TQuiz& quiz, TQEdit* e);
 
 // ---- Commands
 
-void TQuiz::ExecuteEditCommand(TEditCommand command) {
+void TOutlineEditor::ExecuteEditCommand(TEditCommand command) {
   TQEdit* e = CurrentEdit;
   if (!e && command != TEditCommand::AddCategory) return;
   TCategory* category = e ? e->GetCategory() : nullptr;
@@ -223,18 +222,18 @@ void TQuiz::ExecuteEditCommand(TEditCommand command) {
   TAnswer* answer = e ? e->GetAnswer() : nullptr;
   switch (command) {
     case TEditCommand::AddCategory: {
-      TCategory* added = AddCategory();
+      TCategory* added = quiz_.AddCategory();
       ApplyAppearance();
-      const int snap = TakeSnapshot(*this, [added](pugi::xml_node item) { added->WriteXml(item, false); });
-      UndoList.Push(TUndoAddRecord{added->GetIndex(), -1, -1, snap});
-      Focus(*this, added->NameEdit.get(), -1, -1);
-      SetModified(true);
+      const int snap = TakeSnapshot(quiz_, [added](pugi::xml_node item) { added->WriteXml(item, false); });
+      quiz_.UndoList.Push(TUndoAddRecord{added->GetIndex(), -1, -1, snap});
+      Focus(quiz_, added->NameEdit.get(), -1, -1);
+      quiz_.SetModified(true);
       break;
     }
     case TEditCommand::AddQuestion: {
       if (!category->Expanded) category->SetExpanded(true);
       TQuestion* added = category->AddQuestion();
-      added->SetType(NewQuestionType);
+      added->SetType(quiz_.NewQuestionType);
       // The focus stays until the new question takes it, so one undo removes the question and
       // brings the focus back.
       if (added->Type == kTrueFalse) {
@@ -243,10 +242,10 @@ void TQuiz::ExecuteEditCommand(TEditCommand command) {
         }
       }
       ApplyAppearance();
-      const int snap = TakeSnapshot(*this, [added](pugi::xml_node item) { added->WriteXml(item, false); });
-      UndoList.Push(TUndoAddRecord{category->GetIndex(), added->GetIndex(), -1, snap});
-      Focus(*this, added->QuestionEdit.get(), 0, 0);
-      SetModified(true);
+      const int snap = TakeSnapshot(quiz_, [added](pugi::xml_node item) { added->WriteXml(item, false); });
+      quiz_.UndoList.Push(TUndoAddRecord{category->GetIndex(), added->GetIndex(), -1, snap});
+      Focus(quiz_, added->QuestionEdit.get(), 0, 0);
+      quiz_.SetModified(true);
       break;
     }
     case TEditCommand::AddAnswer: {
@@ -255,28 +254,28 @@ void TQuiz::ExecuteEditCommand(TEditCommand command) {
       TAnswer* added = question->AddAnswer();
       if (!added) break;
       ApplyAppearance();
-      const int snap = TakeSnapshot(*this, [added](pugi::xml_node item) { added->WriteXml(item, false); });
-      UndoList.Push(TUndoAddRecord{category->GetIndex(), question->GetIndex(), added->GetIndex(), snap});
-      Focus(*this, FirstEdit(*added), 0, 0);
-      SetModified(true);
+      const int snap = TakeSnapshot(quiz_, [added](pugi::xml_node item) { added->WriteXml(item, false); });
+      quiz_.UndoList.Push(TUndoAddRecord{category->GetIndex(), question->GetIndex(), added->GetIndex(), snap});
+      Focus(quiz_, FirstEdit(*added), 0, 0);
+      quiz_.SetModified(true);
       break;
     }
     case TEditCommand::Delete:
       if (!question) {
         const int ci = category->GetIndex();
-        if (Categories.size() == 1) {
+        if (quiz_.Categories.size() == 1) {
           SetCurrentEdit(nullptr);
-          DeleteCategory(ci);
+          quiz_.DeleteCategory(ci);
           OutlineEmptied();
         } else {
           if (ci == 0) {
-            Focus(*this, Categories[1]->NameEdit.get(), -1, -1);
+            Focus(quiz_, quiz_.Categories[1]->NameEdit.get(), -1, -1);
           } else {
             ExecuteEditCommand(TEditCommand::PreviousItem);
           }
-          DeleteCategory(ci);
+          quiz_.DeleteCategory(ci);
         }
-        SetModified(true);
+        quiz_.SetModified(true);
       } else if (!answer) {
         if (e == question->ScenarioEdit.get()) {
           ExecuteEditCommand(TEditCommand::ToggleScenario);
@@ -287,7 +286,7 @@ void TQuiz::ExecuteEditCommand(TEditCommand command) {
           if (category->Questions.size() > 1) {
             ExecuteEditCommand(TEditCommand::NextQuestion);
           } else {
-            Focus(*this, category->NameEdit.get(), -1, -1);
+            Focus(quiz_, category->NameEdit.get(), -1, -1);
           }
         } else {
           ExecuteEditCommand(TEditCommand::PreviousItem);
@@ -306,14 +305,14 @@ void TQuiz::ExecuteEditCommand(TEditCommand command) {
     case TEditCommand::PreviousItem:
     case TEditCommand::NextItem: {
       TQEdit* target =
-          command == TEditCommand::PreviousItem ? PreviousOutlineEdit(*this, e) : NextOutlineEdit(*this, e);
-      if (target) Focus(*this, target, command == TEditCommand::PreviousItem ? -1 : 0, e->CaretColumn);
+          command == TEditCommand::PreviousItem ? PreviousOutlineEdit(quiz_, e) : NextOutlineEdit(quiz_, e);
+      if (target) Focus(quiz_, target, command == TEditCommand::PreviousItem ? -1 : 0, e->CaretColumn);
       break;
     }
     case TEditCommand::Expand:
       category->SetExpanded(true);
       if (question) question->SetExpanded(true);
-      SetModified(true);
+      quiz_.SetModified(true);
       break;
     case TEditCommand::Collapse:
       if (!question) {
@@ -325,10 +324,10 @@ void TQuiz::ExecuteEditCommand(TEditCommand command) {
       }
       break;
     case TEditCommand::ExpandAll:
-      ExpandAll(*this);
+      ExpandAll(quiz_);
       break;
     case TEditCommand::CollapseAll:
-      CollapseAll(*this);
+      CollapseAll(quiz_);
       break;
     case TEditCommand::MoveUp:
     case TEditCommand::MoveDown: {
@@ -337,31 +336,31 @@ void TQuiz::ExecuteEditCommand(TEditCommand command) {
       if (!question) {
         const int ci = category->GetIndex();
         moved = category->MoveBy(delta);
-        if (moved) UndoList.Push(TUndoMoveRecord{ci, -1, -1, delta});
+        if (moved) quiz_.UndoList.Push(TUndoMoveRecord{ci, -1, -1, delta});
       } else if (!answer) {
         const int qi = question->GetIndex();
         const int ci = category->GetIndex();
         const int caret = e->CaretPos;
         if (question->MoveBy(delta)) {
           moved = true;
-          UndoList.Push(TUndoMoveRecord{ci, qi, -1, delta});
-        } else if (TQuestion* q2 = MoveQuestionAcross(*this, *question, delta)) {
+          quiz_.UndoList.Push(TUndoMoveRecord{ci, qi, -1, delta});
+        } else if (TQuestion* q2 = MoveQuestionAcross(quiz_, *question, delta)) {
           moved = true;
           ApplyAppearance();
           CurrentEdit = q2->QuestionEdit.get();
           q2->QuestionEdit->SetActive(true);
           q2->QuestionEdit->SetCaretPos(caret);
-          SetModified(true);
+          quiz_.SetModified(true);
         }
       } else {
         const int ai = answer->GetIndex();
         moved = answer->MoveBy(delta);
-        if (moved) UndoList.Push(TUndoMoveRecord{category->GetIndex(), question->GetIndex(), ai, delta});
+        if (moved) quiz_.UndoList.Push(TUndoMoveRecord{category->GetIndex(), question->GetIndex(), ai, delta});
       }
       if (moved) {
         ApplyAppearance();
         if (CurrentEdit) CurrentEdit->SetCaretPos(CurrentEdit->CaretPos);
-        if (!answer && Host) Host->ShowPropertyPanel();
+        if (!answer && quiz_.Host) quiz_.Host->ShowPropertyPanel();
       }
       break;
     }
@@ -380,14 +379,15 @@ void TQuiz::ExecuteEditCommand(TEditCommand command) {
       if (qi + step >= 0 && qi + step < static_cast<int>(category->Questions.size())) {
         target = category->Questions[qi + step].get();
       } else {
-        for (int i = ci + step; i >= 0 && i < static_cast<int>(Categories.size()); i += step) {
-          if (OpenWithQuestions(*Categories[i])) {
-            target = step < 0 ? Categories[i]->Questions.back().get() : Categories[i]->Questions.front().get();
+        for (int i = ci + step; i >= 0 && i < static_cast<int>(quiz_.Categories.size()); i += step) {
+          if (OpenWithQuestions(*quiz_.Categories[i])) {
+            target =
+                step < 0 ? quiz_.Categories[i]->Questions.back().get() : quiz_.Categories[i]->Questions.front().get();
             break;
           }
         }
       }
-      if (target) Focus(*this, target->QuestionEdit.get(), -1, -1);
+      if (target) Focus(quiz_, target->QuestionEdit.get(), -1, -1);
       break;
     }
     case TEditCommand::ToggleScenario:
@@ -395,23 +395,23 @@ void TQuiz::ExecuteEditCommand(TEditCommand command) {
       question->SetScenarioIncluded(!question->ScenarioIncluded);
       if (question->ScenarioIncluded) {
         ExecuteEditCommand(TEditCommand::Expand);
-        Focus(*this, question->ScenarioEdit.get(), -1, -1);
+        Focus(quiz_, question->ScenarioEdit.get(), -1, -1);
       } else {
-        Focus(*this, question->QuestionEdit.get(), -1, -1);
+        Focus(quiz_, question->QuestionEdit.get(), -1, -1);
       }
-      SetModified(true);
+      quiz_.SetModified(true);
       break;
     case TEditCommand::FirstQuestion:
     case TEditCommand::LastQuestion: {
       TQuestion* target = nullptr;
-      for (auto& c : Categories) {
+      for (auto& c : quiz_.Categories) {
         if (c->Questions.empty()) continue;
         if (command == TEditCommand::FirstQuestion && !target) target = c->Questions.front().get();
         if (command == TEditCommand::LastQuestion) target = c->Questions.back().get();
       }
       if (target) {
         if (!target->Category->Expanded) target->Category->SetExpanded(true);
-        Focus(*this, target->QuestionEdit.get(), -1, -1);
+        Focus(quiz_, target->QuestionEdit.get(), -1, -1);
       }
       break;
     }
@@ -421,12 +421,12 @@ void TQuiz::ExecuteEditCommand(TEditCommand command) {
   ApplyAppearance();
   UpdateScrollRange();
   if (CurrentEdit) CurrentEdit->ScrollIntoView();
-  if (Host) Host->UpdateEditButtons();
+  if (quiz_.Host) quiz_.Host->UpdateEditButtons();
 }
 
 // ---- Duplicate
 
-void TQuiz::DuplicateItem() {
+void TOutlineEditor::DuplicateItem() {
   TQEdit* e = CurrentEdit;
   if (!e) return;
   TQuestion* question = e->GetQuestion();
@@ -444,9 +444,9 @@ void TQuiz::DuplicateItem() {
       if (auto* pair = dynamic_cast<TAnswerPair*>(copy)) pair->MatchId = question->NextAnswerId();
       if (source_correct) source_choice->SetCorrect(true);
       ApplyAppearance();
-      const int snap = TakeSnapshot(*this, [copy](pugi::xml_node it) { copy->WriteXml(it, false); });
-      UndoList.Push(TUndoAddRecord{question->Category->GetIndex(), question->GetIndex(), copy->GetIndex(), snap});
-      Focus(*this, FirstEdit(*copy), -1, -1);
+      const int snap = TakeSnapshot(quiz_, [copy](pugi::xml_node it) { copy->WriteXml(it, false); });
+      quiz_.UndoList.Push(TUndoAddRecord{question->Category->GetIndex(), question->GetIndex(), copy->GetIndex(), snap});
+      Focus(quiz_, FirstEdit(*copy), -1, -1);
     }
   } else if (question && !answer && e == question->QuestionEdit.get()) {
     pugi::xml_document doc;
@@ -463,83 +463,15 @@ void TQuiz::DuplicateItem() {
                                  std::filesystem::copy_options::overwrite_existing, ec);
     }
     ApplyAppearance();
-    const int snap = TakeSnapshot(*this, [copy](pugi::xml_node it) { copy->WriteXml(it, false); });
-    UndoList.Push(TUndoAddRecord{category->GetIndex(), copy->GetIndex(), -1, snap});
-    Focus(*this, copy->QuestionEdit.get(), -1, -1);
+    const int snap = TakeSnapshot(quiz_, [copy](pugi::xml_node it) { copy->WriteXml(it, false); });
+    quiz_.UndoList.Push(TUndoAddRecord{category->GetIndex(), copy->GetIndex(), -1, snap});
+    Focus(quiz_, copy->QuestionEdit.get(), -1, -1);
   }
   if (CurrentEdit) CurrentEdit->ActivateAt(-1, -1);
   Redraw();
   ShowEditCaret();
-  if (Host) Host->UpdateEditButtons();
-  SetModified(true);
-}
-
-// ---- Layout at quiz level
-
-void TQuiz::OutlineEmptied() {
-  HideEditCaret();
-  CurrentEdit = nullptr;
-  UpdateScrollRange();
-  if (Host) {
-    Host->UpdateEditButtons();
-    Host->ClearSyntaxLog();
-    Host->CheckSyntax();
-  }
-  SetSurfaceCursor(SurfaceCursor::Arrow);
-}
-
-void TQuiz::UpdateScrollRange() {
-  if (!View) return;
-  int range = 0;
-  for (const auto& c : Categories) range += c->GetHeight() + 5;
-  View->SetScrollRange(range + 20 * LineHeight, GetSurfaceHeight());
-}
-
-int TQuiz::CategoryAtPoint(int x, int y) const {
-  const int yd = y + GetScrollPos();
-  for (std::size_t i = 0; i < Categories.size(); ++i) {
-    const TRect r = Categories[i]->GetBounds();
-    if (x >= r.Left && x <= r.Right && yd >= r.Top && yd < r.Bottom + 5) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-void TQuiz::ApplyAppearance() {
-  // Fonts, widths and the points column can change every row's height.
-  InvalidateRowPlaces();
-  for (auto& c : Categories) c->ApplyAppearance();
-  Redraw();
-}
-
-void TQuiz::UpdateLayout() {
-  ApplyAppearance();
-  UpdateScrollRange();
-  if (CurrentEdit) CurrentEdit->SetCaretPos(CurrentEdit->CaretPos);
-}
-
-void TQuiz::PaintOutline(OutlinePainter& p) {
-  const int sw = GetSurfaceWidth();
-  const int sh = GetSurfaceHeight();
-  if (Categories.empty()) {
-    p.FillRect({0, 0, sw, sh}, 0xFFFFFF);
-    TLabelFont font;
-    p.DrawLabel(sw / 2, 10, Text(Msg::OutlineNoCategories), font, 0x000000, kAlignCenter);
-    p.DrawLabel(sw / 2, 10 + LineHeight, Text(Msg::OutlineAddCategoriesHint), font, 0x000000, kAlignCenter);
-    return;
-  }
-  const LayoutSnapshot snapshot(*this);
-  const int s = GetScrollPos();
-  int bottom = 0;
-  for (auto& c : Categories) {
-    const int top = c->GetTop() - s;
-    if (top > sh) break;
-    const int height = c->GetHeight();
-    bottom = top + height + 5;
-    if (top + height + 5 < 0) continue;
-    c->Paint(p);
-    p.FillRect({0, top + height, sw, top + height + 5}, 0xFFFFFF);
-  }
-  if (bottom < sh) p.FillRect({0, std::max(bottom, 0), sw, sh}, 0xFFFFFF);
+  if (quiz_.Host) quiz_.Host->UpdateEditButtons();
+  quiz_.SetModified(true);
 }
 
 }  // namespace zv
