@@ -214,114 +214,254 @@ TQEdit* PreviousOutlineEdit(TQuiz& quiz, TQEdit* e);
 
 // ---- Commands
 
+namespace {
+
+// The focused text and the items it lies in, as a command finds them.
+struct Focused {
+  TQEdit* edit = nullptr;
+  TCategory* category = nullptr;
+  TQuestion* question = nullptr;
+  TAnswer* answer = nullptr;
+};
+
+void AddCategoryCommand(TOutlineEditor& editor) {
+  TQuiz& quiz = editor.Quiz();
+  TCategory* added = quiz.AddCategory();
+  editor.ApplyAppearance();
+  const int snap = TakeSnapshot(quiz, [added](pugi::xml_node item) { added->WriteXml(item, false); });
+  quiz.UndoList.Push(TUndoAddRecord{added->GetIndex(), -1, -1, snap});
+  Focus(quiz, added->NameEdit.get(), -1, -1);
+  quiz.SetModified(true);
+}
+
+void AddQuestionCommand(TOutlineEditor& editor, const Focused& f) {
+  TQuiz& quiz = editor.Quiz();
+  TCategory* category = f.category;
+  if (!category->Expanded) category->SetExpanded(true);
+  TQuestion* added = category->AddQuestion();
+  added->SetType(quiz.NewQuestionType);
+  // The focus stays until the new question takes it, so one undo removes the question and
+  // brings the focus back.
+  if (added->Type == kTrueFalse) {
+    for (Msg text : {Msg::TrueAnswer, Msg::FalseAnswer}) {
+      if (auto* ex = dynamic_cast<TAnswerEx*>(added->AddAnswer())) ex->TextEdit->SetText(Text(text));
+    }
+  }
+  editor.ApplyAppearance();
+  const int snap = TakeSnapshot(quiz, [added](pugi::xml_node item) { added->WriteXml(item, false); });
+  quiz.UndoList.Push(TUndoAddRecord{category->GetIndex(), added->GetIndex(), -1, snap});
+  Focus(quiz, added->QuestionEdit.get(), 0, 0);
+  quiz.SetModified(true);
+}
+
+void AddAnswerCommand(TOutlineEditor& editor, const Focused& f) {
+  TQuiz& quiz = editor.Quiz();
+  TQuestion* question = f.question;
+  if (!question || !question->CanAddAnswer()) return;
+  if (!question->Expanded) editor.ExecuteEditCommand(TEditCommand::Expand);
+  TAnswer* added = question->AddAnswer();
+  if (!added) return;
+  editor.ApplyAppearance();
+  const int snap = TakeSnapshot(quiz, [added](pugi::xml_node item) { added->WriteXml(item, false); });
+  quiz.UndoList.Push(TUndoAddRecord{f.category->GetIndex(), question->GetIndex(), added->GetIndex(), snap});
+  Focus(quiz, FirstEdit(*added), 0, 0);
+  quiz.SetModified(true);
+}
+
+// The focus goes to a neighbour first; the item's own delete leaves its undo record.
+void DeleteCommand(TOutlineEditor& editor, const Focused& f) {
+  TQuiz& quiz = editor.Quiz();
+  TCategory* category = f.category;
+  TQuestion* question = f.question;
+  if (!question) {
+    const int ci = category->GetIndex();
+    if (quiz.Categories.size() == 1) {
+      editor.SetCurrentEdit(nullptr);
+      quiz.DeleteCategory(ci);
+      editor.OutlineEmptied();
+    } else {
+      if (ci == 0) {
+        Focus(quiz, quiz.Categories[1]->NameEdit.get(), -1, -1);
+      } else {
+        editor.ExecuteEditCommand(TEditCommand::PreviousItem);
+      }
+      quiz.DeleteCategory(ci);
+    }
+    quiz.SetModified(true);
+  } else if (!f.answer) {
+    if (f.edit == question->ScenarioEdit.get()) {
+      editor.ExecuteEditCommand(TEditCommand::ToggleScenario);
+      return;
+    }
+    const int qi = question->GetIndex();
+    if (qi == 0) {
+      if (category->Questions.size() > 1) {
+        editor.ExecuteEditCommand(TEditCommand::NextQuestion);
+      } else {
+        Focus(quiz, category->NameEdit.get(), -1, -1);
+      }
+    } else {
+      editor.ExecuteEditCommand(TEditCommand::PreviousItem);
+      if (editor.CurrentEdit == question->ScenarioEdit.get()) editor.ExecuteEditCommand(TEditCommand::PreviousItem);
+    }
+    category->DeleteQuestion(qi);
+    category->ExpandButton.Enabled = !category->Questions.empty();
+    if (editor.CurrentEdit) editor.CurrentEdit->ActivateAt(-1, -1);
+  } else if (question->Type != kTrueFalse) {
+    const int ai = f.answer->GetIndex();
+    editor.ExecuteEditCommand(TEditCommand::PreviousItem);
+    question->DeleteAnswer(ai);
+    if (editor.CurrentEdit) editor.CurrentEdit->ActivateAt(-1, -1);
+  }
+}
+
+// The text above or below in outline order, keeping the caret column.
+void StepToItem(TQuiz& quiz, TQEdit* e, bool previous) {
+  TQEdit* target = previous ? PreviousOutlineEdit(quiz, e) : NextOutlineEdit(quiz, e);
+  if (target) Focus(quiz, target, previous ? -1 : 0, e->CaretColumn);
+}
+
+void ExpandCommand(TQuiz& quiz, const Focused& f) {
+  f.category->SetExpanded(true);
+  if (f.question) f.question->SetExpanded(true);
+  quiz.SetModified(true);
+}
+
+void CollapseCommand(const Focused& f) {
+  TCategory* category = f.category;
+  TQuestion* question = f.question;
+  if (!question) {
+    if (category->Expanded) category->SetExpanded(false);
+  } else if (question->Expanded) {
+    question->SetExpanded(false);
+  } else if (category->Expanded) {
+    category->SetExpanded(false);
+  }
+}
+
+// Moves the focused item one place up (delta -1) or down (+1) in its list, a question at the end
+// of its category into the neighbouring one.
+void MoveCommand(TOutlineEditor& editor, const Focused& f, int delta) {
+  TQuiz& quiz = editor.Quiz();
+  TCategory* category = f.category;
+  TQuestion* question = f.question;
+  TAnswer* answer = f.answer;
+  bool moved = false;
+  if (!question) {
+    const int ci = category->GetIndex();
+    moved = category->MoveBy(delta);
+    if (moved) quiz.UndoList.Push(TUndoMoveRecord{ci, -1, -1, delta});
+  } else if (!answer) {
+    const int qi = question->GetIndex();
+    const int ci = category->GetIndex();
+    const int caret = f.edit->CaretPos;
+    if (question->MoveBy(delta)) {
+      moved = true;
+      quiz.UndoList.Push(TUndoMoveRecord{ci, qi, -1, delta});
+    } else if (TQuestion* q2 = MoveQuestionAcross(quiz, *question, delta)) {
+      moved = true;
+      editor.ApplyAppearance();
+      editor.CurrentEdit = q2->QuestionEdit.get();
+      q2->QuestionEdit->SetActive(true);
+      q2->QuestionEdit->SetCaretPos(caret);
+      quiz.SetModified(true);
+    }
+  } else {
+    const int ai = answer->GetIndex();
+    moved = answer->MoveBy(delta);
+    if (moved) quiz.UndoList.Push(TUndoMoveRecord{category->GetIndex(), question->GetIndex(), ai, delta});
+  }
+  if (moved) {
+    editor.ApplyAppearance();
+    if (editor.CurrentEdit) editor.CurrentEdit->SetCaretPos(editor.CurrentEdit->CaretPos);
+    if (!answer && quiz.Host) quiz.Host->ShowPropertyPanel();
+  }
+}
+
+void ClickAnswerMarkCommand(const Focused& f) {
+  if (!f.answer) return;
+  if (TQControl* glyph = f.answer->GetGlyph()) glyph->MouseDown();
+}
+
+// The question before (step -1) or after (+1) the focused one, across categories that show
+// their questions.
+void StepToQuestion(TQuiz& quiz, const Focused& f, int step) {
+  TQuestion* question = f.question;
+  if (!question) return;
+  TCategory* category = f.category;
+  TQuestion* target = nullptr;
+  const int qi = question->GetIndex();
+  const int ci = category->GetIndex();
+  if (qi + step >= 0 && qi + step < static_cast<int>(category->Questions.size())) {
+    target = category->Questions[qi + step].get();
+  } else {
+    for (int i = ci + step; i >= 0 && i < static_cast<int>(quiz.Categories.size()); i += step) {
+      if (OpenWithQuestions(*quiz.Categories[i])) {
+        target = step < 0 ? quiz.Categories[i]->Questions.back().get() : quiz.Categories[i]->Questions.front().get();
+        break;
+      }
+    }
+  }
+  if (target) Focus(quiz, target->QuestionEdit.get(), -1, -1);
+}
+
+void ToggleScenarioCommand(TOutlineEditor& editor, const Focused& f) {
+  TQuiz& quiz = editor.Quiz();
+  TQuestion* question = f.question;
+  if (!question) return;
+  question->SetScenarioIncluded(!question->ScenarioIncluded);
+  if (question->ScenarioIncluded) {
+    editor.ExecuteEditCommand(TEditCommand::Expand);
+    Focus(quiz, question->ScenarioEdit.get(), -1, -1);
+  } else {
+    Focus(quiz, question->QuestionEdit.get(), -1, -1);
+  }
+  quiz.SetModified(true);
+}
+
+// The first or last question of the quiz, its category opened.
+void GoToEndQuestion(TQuiz& quiz, bool last) {
+  TQuestion* target = nullptr;
+  for (auto& c : quiz.Categories) {
+    if (c->Questions.empty()) continue;
+    if (!last && !target) target = c->Questions.front().get();
+    if (last) target = c->Questions.back().get();
+  }
+  if (target) {
+    if (!target->Category->Expanded) target->Category->SetExpanded(true);
+    Focus(quiz, target->QuestionEdit.get(), -1, -1);
+  }
+}
+
+}  // namespace
+
 void TOutlineEditor::ExecuteEditCommand(TEditCommand command) {
   TQEdit* e = CurrentEdit;
   if (!e && command != TEditCommand::AddCategory) return;
-  TCategory* category = e ? e->GetCategory() : nullptr;
-  TQuestion* question = e ? e->GetQuestion() : nullptr;
-  TAnswer* answer = e ? e->GetAnswer() : nullptr;
+  Focused f;
+  if (e) f = {e, e->GetCategory(), e->GetQuestion(), e->GetAnswer()};
   switch (command) {
-    case TEditCommand::AddCategory: {
-      TCategory* added = quiz_.AddCategory();
-      ApplyAppearance();
-      const int snap = TakeSnapshot(quiz_, [added](pugi::xml_node item) { added->WriteXml(item, false); });
-      quiz_.UndoList.Push(TUndoAddRecord{added->GetIndex(), -1, -1, snap});
-      Focus(quiz_, added->NameEdit.get(), -1, -1);
-      quiz_.SetModified(true);
+    case TEditCommand::AddCategory:
+      AddCategoryCommand(*this);
       break;
-    }
-    case TEditCommand::AddQuestion: {
-      if (!category->Expanded) category->SetExpanded(true);
-      TQuestion* added = category->AddQuestion();
-      added->SetType(quiz_.NewQuestionType);
-      // The focus stays until the new question takes it, so one undo removes the question and
-      // brings the focus back.
-      if (added->Type == kTrueFalse) {
-        for (Msg text : {Msg::TrueAnswer, Msg::FalseAnswer}) {
-          if (auto* ex = dynamic_cast<TAnswerEx*>(added->AddAnswer())) ex->TextEdit->SetText(Text(text));
-        }
-      }
-      ApplyAppearance();
-      const int snap = TakeSnapshot(quiz_, [added](pugi::xml_node item) { added->WriteXml(item, false); });
-      quiz_.UndoList.Push(TUndoAddRecord{category->GetIndex(), added->GetIndex(), -1, snap});
-      Focus(quiz_, added->QuestionEdit.get(), 0, 0);
-      quiz_.SetModified(true);
+    case TEditCommand::AddQuestion:
+      AddQuestionCommand(*this, f);
       break;
-    }
-    case TEditCommand::AddAnswer: {
-      if (!question || !question->CanAddAnswer()) break;
-      if (!question->Expanded) ExecuteEditCommand(TEditCommand::Expand);
-      TAnswer* added = question->AddAnswer();
-      if (!added) break;
-      ApplyAppearance();
-      const int snap = TakeSnapshot(quiz_, [added](pugi::xml_node item) { added->WriteXml(item, false); });
-      quiz_.UndoList.Push(TUndoAddRecord{category->GetIndex(), question->GetIndex(), added->GetIndex(), snap});
-      Focus(quiz_, FirstEdit(*added), 0, 0);
-      quiz_.SetModified(true);
+    case TEditCommand::AddAnswer:
+      AddAnswerCommand(*this, f);
       break;
-    }
     case TEditCommand::Delete:
-      if (!question) {
-        const int ci = category->GetIndex();
-        if (quiz_.Categories.size() == 1) {
-          SetCurrentEdit(nullptr);
-          quiz_.DeleteCategory(ci);
-          OutlineEmptied();
-        } else {
-          if (ci == 0) {
-            Focus(quiz_, quiz_.Categories[1]->NameEdit.get(), -1, -1);
-          } else {
-            ExecuteEditCommand(TEditCommand::PreviousItem);
-          }
-          quiz_.DeleteCategory(ci);
-        }
-        quiz_.SetModified(true);
-      } else if (!answer) {
-        if (e == question->ScenarioEdit.get()) {
-          ExecuteEditCommand(TEditCommand::ToggleScenario);
-          break;
-        }
-        const int qi = question->GetIndex();
-        if (qi == 0) {
-          if (category->Questions.size() > 1) {
-            ExecuteEditCommand(TEditCommand::NextQuestion);
-          } else {
-            Focus(quiz_, category->NameEdit.get(), -1, -1);
-          }
-        } else {
-          ExecuteEditCommand(TEditCommand::PreviousItem);
-          if (CurrentEdit == question->ScenarioEdit.get()) ExecuteEditCommand(TEditCommand::PreviousItem);
-        }
-        category->DeleteQuestion(qi);
-        category->ExpandButton.Enabled = !category->Questions.empty();
-        if (CurrentEdit) CurrentEdit->ActivateAt(-1, -1);
-      } else if (question->Type != kTrueFalse) {
-        const int ai = answer->GetIndex();
-        ExecuteEditCommand(TEditCommand::PreviousItem);
-        question->DeleteAnswer(ai);
-        if (CurrentEdit) CurrentEdit->ActivateAt(-1, -1);
-      }
+      DeleteCommand(*this, f);
       break;
     case TEditCommand::PreviousItem:
-    case TEditCommand::NextItem: {
-      TQEdit* target =
-          command == TEditCommand::PreviousItem ? PreviousOutlineEdit(quiz_, e) : NextOutlineEdit(quiz_, e);
-      if (target) Focus(quiz_, target, command == TEditCommand::PreviousItem ? -1 : 0, e->CaretColumn);
+    case TEditCommand::NextItem:
+      StepToItem(quiz_, e, command == TEditCommand::PreviousItem);
       break;
-    }
     case TEditCommand::Expand:
-      category->SetExpanded(true);
-      if (question) question->SetExpanded(true);
-      quiz_.SetModified(true);
+      ExpandCommand(quiz_, f);
       break;
     case TEditCommand::Collapse:
-      if (!question) {
-        if (category->Expanded) category->SetExpanded(false);
-      } else if (question->Expanded) {
-        question->SetExpanded(false);
-      } else if (category->Expanded) {
-        category->SetExpanded(false);
-      }
+      CollapseCommand(f);
       break;
     case TEditCommand::ExpandAll:
       ExpandAll(quiz_);
@@ -330,91 +470,23 @@ void TOutlineEditor::ExecuteEditCommand(TEditCommand command) {
       CollapseAll(quiz_);
       break;
     case TEditCommand::MoveUp:
-    case TEditCommand::MoveDown: {
-      const int delta = command == TEditCommand::MoveUp ? -1 : 1;
-      bool moved = false;
-      if (!question) {
-        const int ci = category->GetIndex();
-        moved = category->MoveBy(delta);
-        if (moved) quiz_.UndoList.Push(TUndoMoveRecord{ci, -1, -1, delta});
-      } else if (!answer) {
-        const int qi = question->GetIndex();
-        const int ci = category->GetIndex();
-        const int caret = e->CaretPos;
-        if (question->MoveBy(delta)) {
-          moved = true;
-          quiz_.UndoList.Push(TUndoMoveRecord{ci, qi, -1, delta});
-        } else if (TQuestion* q2 = MoveQuestionAcross(quiz_, *question, delta)) {
-          moved = true;
-          ApplyAppearance();
-          CurrentEdit = q2->QuestionEdit.get();
-          q2->QuestionEdit->SetActive(true);
-          q2->QuestionEdit->SetCaretPos(caret);
-          quiz_.SetModified(true);
-        }
-      } else {
-        const int ai = answer->GetIndex();
-        moved = answer->MoveBy(delta);
-        if (moved) quiz_.UndoList.Push(TUndoMoveRecord{category->GetIndex(), question->GetIndex(), ai, delta});
-      }
-      if (moved) {
-        ApplyAppearance();
-        if (CurrentEdit) CurrentEdit->SetCaretPos(CurrentEdit->CaretPos);
-        if (!answer && quiz_.Host) quiz_.Host->ShowPropertyPanel();
-      }
+    case TEditCommand::MoveDown:
+      MoveCommand(*this, f, command == TEditCommand::MoveUp ? -1 : 1);
       break;
-    }
     case TEditCommand::ClickAnswerMark:
-      if (answer) {
-        if (TQControl* glyph = answer->GetGlyph()) glyph->MouseDown();
-      }
+      ClickAnswerMarkCommand(f);
       break;
     case TEditCommand::PreviousQuestion:
-    case TEditCommand::NextQuestion: {
-      if (!question) break;
-      TQuestion* target = nullptr;
-      const int qi = question->GetIndex();
-      const int ci = category->GetIndex();
-      const int step = command == TEditCommand::PreviousQuestion ? -1 : 1;
-      if (qi + step >= 0 && qi + step < static_cast<int>(category->Questions.size())) {
-        target = category->Questions[qi + step].get();
-      } else {
-        for (int i = ci + step; i >= 0 && i < static_cast<int>(quiz_.Categories.size()); i += step) {
-          if (OpenWithQuestions(*quiz_.Categories[i])) {
-            target =
-                step < 0 ? quiz_.Categories[i]->Questions.back().get() : quiz_.Categories[i]->Questions.front().get();
-            break;
-          }
-        }
-      }
-      if (target) Focus(quiz_, target->QuestionEdit.get(), -1, -1);
+    case TEditCommand::NextQuestion:
+      StepToQuestion(quiz_, f, command == TEditCommand::PreviousQuestion ? -1 : 1);
       break;
-    }
     case TEditCommand::ToggleScenario:
-      if (!question) break;
-      question->SetScenarioIncluded(!question->ScenarioIncluded);
-      if (question->ScenarioIncluded) {
-        ExecuteEditCommand(TEditCommand::Expand);
-        Focus(quiz_, question->ScenarioEdit.get(), -1, -1);
-      } else {
-        Focus(quiz_, question->QuestionEdit.get(), -1, -1);
-      }
-      quiz_.SetModified(true);
+      ToggleScenarioCommand(*this, f);
       break;
     case TEditCommand::FirstQuestion:
-    case TEditCommand::LastQuestion: {
-      TQuestion* target = nullptr;
-      for (auto& c : quiz_.Categories) {
-        if (c->Questions.empty()) continue;
-        if (command == TEditCommand::FirstQuestion && !target) target = c->Questions.front().get();
-        if (command == TEditCommand::LastQuestion) target = c->Questions.back().get();
-      }
-      if (target) {
-        if (!target->Category->Expanded) target->Category->SetExpanded(true);
-        Focus(quiz_, target->QuestionEdit.get(), -1, -1);
-      }
+    case TEditCommand::LastQuestion:
+      GoToEndQuestion(quiz_, command == TEditCommand::LastQuestion);
       break;
-    }
     default:
       break;
   }
