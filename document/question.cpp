@@ -228,26 +228,26 @@ void TQuestion::ChangeType(int type) {
   }
 }
 
-void TQuestion::ApplySettingToCategory(int kind) {
+void TQuestion::ApplySettingToCategory(TQuestionSetting kind) {
   for (auto& other : Category->Questions) {
     if (other->Id == Id) continue;
     switch (kind) {
-      case 1:
+      case TQuestionSetting::Shuffle:
         if (other->AllowsShuffle()) other->SetShuffle(Shuffle);
         break;
-      case 2:
+      case TQuestionSetting::ScoreMode:
         if (other->AllowsScoreByAnswer()) other->ScoreMode = ScoreMode;
         break;
-      case 3:
+      case TQuestionSetting::FeedbackMode:
         other->FeedbackMode = FeedbackMode;
         break;
-      case 4:
+      case TQuestionSetting::FeedbackByAnswer:
         if (other->AllowsFeedbackByAnswer()) other->FeedbackMode = FeedbackMode;
         break;
-      case 5:
+      case TQuestionSetting::Attempts:
         other->Attempts = Attempts;
         break;
-      case 6:
+      case TQuestionSetting::TimeLimit:
         other->TimeLimited = TimeLimited;
         other->TimeHours = TimeHours;
         other->TimeMinutes = TimeMinutes;

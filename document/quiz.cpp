@@ -243,20 +243,20 @@ std::string TQuiz::GetNewCategoryName() const {
   return word + " " + std::to_string(max + 1);
 }
 
-void TQuiz::ApplyCategorySettingToAll(int kind) {
+void TQuiz::ApplyCategorySettingToAll(TCategorySetting kind) {
   TCategory* current = GetCurrentCategory();
   if (!current) return;
   for (auto& c : Categories) {
     if (c->Id == current->Id) continue;
     switch (kind) {
-      case 1:
+      case TCategorySetting::Randomize:
         c->Randomize = current->Randomize;
         break;
-      case 2:
+      case TCategorySetting::Include:
         c->IncludeAll = current->IncludeAll;
         c->IncludeCount = std::min<std::int32_t>(current->IncludeCount, static_cast<int>(c->Questions.size()));
         break;
-      case 3:
+      case TCategorySetting::PassingScore:
         c->CheckScore = current->CheckScore;
         c->PassingScore = current->PassingScore;
         break;

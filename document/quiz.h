@@ -90,7 +90,7 @@ class TQuiz : public TQuizSettings {
   // Snapshots the category on the undo list, then removes it.
   void DeleteCategory(int index);
   std::string GetNewCategoryName() const;
-  void ApplyCategorySettingToAll(int kind);
+  void ApplyCategorySettingToAll(TCategorySetting kind);
   // Forgets the focused text when it belongs to an item being released.
   void ForgetEdits(const std::vector<TQEdit*>& edits);
 

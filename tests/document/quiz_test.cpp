@@ -172,13 +172,13 @@ TEST_F(QuizFixture, ApplyCategorySettingsToAll) {
   current->CheckScore = true;
   current->PassingScore = 70;
   quiz->Outline().CurrentEdit = current->NameEdit.get();
-  quiz->ApplyCategorySettingToAll(2);
+  quiz->ApplyCategorySettingToAll(zv::TCategorySetting::Include);
   EXPECT_FALSE(small->IncludeAll);
   EXPECT_EQ(small->IncludeCount, 3);
   EXPECT_EQ(large->IncludeCount, 5);
   EXPECT_FALSE(large->Randomize);
-  quiz->ApplyCategorySettingToAll(1);
-  quiz->ApplyCategorySettingToAll(3);
+  quiz->ApplyCategorySettingToAll(zv::TCategorySetting::Randomize);
+  quiz->ApplyCategorySettingToAll(zv::TCategorySetting::PassingScore);
   EXPECT_TRUE(small->Randomize);
   EXPECT_TRUE(large->CheckScore);
   EXPECT_EQ(large->PassingScore, 70);
