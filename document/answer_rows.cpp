@@ -33,7 +33,7 @@ void ApplyAnswerFont(TQEdit& edit, int width) {
   edit.SetWrapWidth(width);
 }
 
-int ContentWidth(const TQuiz& quiz) { return quiz.GetSurfaceWidth() - (quiz.ShowPoints ? 140 : 0); }
+int ContentWidth(const TQuiz& quiz) { return quiz.Outline().GetSurfaceWidth() - (quiz.ShowPoints ? 140 : 0); }
 
 // Label cell of one text: 23..108 on the first line of the row, or from `left` for a pair's match.
 // `indent`: where the caption starts in the cell; an answer's cell keeps room for its glyph at the right.
@@ -49,8 +49,8 @@ void PaintPoints(OutlinePainter& p, const TAnswer& a, int top) {
   if (!q.AllowsScoreByAnswer() || q.ScoreMode != TScoreMode::ByAnswer) return;
   TLabelFont font;
   font.Size = 7;
-  p.DrawLabel(q.GetQuiz()->GetSurfaceWidth() - 100, top + 1, TextF(Msg::OutlinePoints, {std::to_string(a.Points)}),
-              font, 0x000000, kAlignRight);
+  p.DrawLabel(q.GetQuiz()->Outline().GetSurfaceWidth() - 100, top + 1,
+              TextF(Msg::OutlinePoints, {std::to_string(a.Points)}), font, 0x000000, kAlignRight);
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ int TAnswer::WalkTop() const {
 
 TRect TAnswer::GetBounds() const {
   const int top = RowTop();
-  return {0, top, GetQuiz()->GetSurfaceWidth(), top + GetHeight()};
+  return {0, top, GetQuiz()->Outline().GetSurfaceWidth(), top + GetHeight()};
 }
 
 int TAnswer::GetHeight() const {
@@ -86,7 +86,7 @@ int TAnswer::GetHeight() const {
 void TAnswer::ApplyAppearance() {
   std::vector<TQEdit*> edits = Edits();
   const int w = ContentWidth(*GetQuiz());
-  for (TQEdit* e : edits) e->OnGetTop = [this] { return RowTop() - GetQuiz()->GetScrollPos(); };
+  for (TQEdit* e : edits) e->OnGetTop = [this] { return RowTop() - GetQuiz()->Outline().GetScrollPos(); };
   if (edits.size() == 2) {
     const int choice = (w - 203) / 2;
     edits[0]->OnGetLeft = [] { return kTextLeft; };
@@ -101,14 +101,14 @@ void TAnswer::ApplyAppearance() {
   }
   if (TQControl* glyph = GetGlyph()) {
     glyph->OnGetLeft = [] { return 88; };
-    glyph->OnGetTop = [this] { return RowTop() - GetQuiz()->GetScrollPos() + (LineHeight - 13) / 2; };
+    glyph->OnGetTop = [this] { return RowTop() - GetQuiz()->Outline().GetScrollPos() + (LineHeight - 13) / 2; };
   }
 }
 
 AnswerPart TAnswer::HitTest(int x, int y) const {
   const TRect r = GetBounds();
   if (!InRange(x, r.Left, r.Right) || y < r.Top || y >= r.Bottom) return AnswerPart::Outside;
-  const int w = GetQuiz()->GetSurfaceWidth();
+  const int w = GetQuiz()->Outline().GetSurfaceWidth();
   std::vector<TQEdit*> edits = const_cast<TAnswer*>(this)->Edits();
   if (InRange(x, kTextLeft, kTextLeft + edits[0]->WrapWidth)) return AnswerPart::Text;
   if (edits.size() == 2) {
@@ -122,15 +122,16 @@ AnswerPart TAnswer::HitTest(int x, int y) const {
 void TAnswer::MouseDown(int button, int shift, int x, int y) {
   TQuiz* quiz = GetQuiz();
   const AnswerPart part = HitTest(x, y);
-  const int ys = y - quiz->GetScrollPos();
+  const int ys = y - quiz->Outline().GetScrollPos();
   std::vector<TQEdit*> edits = Edits();
   if (part == AnswerPart::Text || part == AnswerPart::MatchText) {
     TQEdit* edit = part == AnswerPart::Text ? edits[0] : edits[1];
-    quiz->SetCurrentEdit(edit);
+    quiz->Outline().SetCurrentEdit(edit);
     edit->MouseDown(button, shift, x, ys);
   } else if (part == AnswerPart::PointsColumn) {
-    if (Question->AllowsScoreByAnswer() && Question->ScoreMode == TScoreMode::ByAnswer && quiz->View) {
-      quiz->View->ShowPointsPopup(quiz->GetSurfaceWidth() - 115, edits[0]->Top() + 7, nullptr, this);
+    if (Question->AllowsScoreByAnswer() && Question->ScoreMode == TScoreMode::ByAnswer && quiz->Outline().View) {
+      quiz->Outline().View->ShowPointsPopup(quiz->Outline().GetSurfaceWidth() - 115, edits[0]->Top() + 7, nullptr,
+                                            this);
     }
   }
   if (TQControl* glyph = GetGlyph(); glyph && button == static_cast<int>(MouseButton::Left)) {
@@ -149,13 +150,13 @@ void TAnswer::MouseMove(int, int x, int y) {
       Question->ScoreMode == TScoreMode::ByAnswer) {
     cursor = SurfaceCursor::Hand;
   }
-  quiz->SetSurfaceCursor(cursor);
+  quiz->Outline().SetSurfaceCursor(cursor);
 }
 
 void TAnswer::Paint(OutlinePainter& p) {
   TQuiz* quiz = GetQuiz();
-  const int sw = quiz->GetSurfaceWidth();
-  const int top = RowTop() - quiz->GetScrollPos();
+  const int sw = quiz->Outline().GetSurfaceWidth();
+  const int top = RowTop() - quiz->Outline().GetScrollPos();
   const std::uint32_t row = Question->RowColor();
   const bool current = quiz->GetCurrentAnswer() == this;
   const bool current_question = quiz->GetCurrentQuestion() == Question;

@@ -43,7 +43,7 @@ TQuestion* TCategory::AddQuestion() {
   added->Id = Quiz->NextQuestionId();
   // On a shown outline it is placed and sized at once, so it can be painted and focused before
   // the next full layout.
-  if (Quiz->View) added->ApplyAppearance();
+  if (Quiz->Outline().View) added->ApplyAppearance();
   return added;
 }
 

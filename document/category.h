@@ -19,6 +19,14 @@ class OutlinePainter;
 
 class TQuiz;
 
+// What "apply to all categories" copies from the current category to the others; the values are
+// the items' tags in the Category tab's menu.
+enum class TCategorySetting : int {
+  Randomize = 1,
+  Include = 2,       // include all, or how many questions (at most the category's own count)
+  PassingScore = 3,  // whether the category checks its score, and the passing score
+};
+
 // What a point on a category's header row falls on.
 enum class CategoryPart : int {
   Outside = 0,  // off the category, or on its questions below the header row

@@ -254,6 +254,22 @@ class TQEdit {
   void PlaceCaret();
   void ExtendOrDrop();
   void FinishMove();
+  // The commands ExecuteCommand runs, one each.
+  void ToggleStyle(TTextCommand toggle);
+  void TypeChar(char c);
+  void DeleteBackward();
+  void DeleteForward();
+  void MoveCaretLeft();
+  void MoveCaretRight();
+  void MoveCaretUp();
+  void MoveCaretDown();
+  void MoveCaretHome();
+  void MoveCaretEnd();
+  void SelectAllText();
+  void FollowCaretSelection();
+  void CopyToClipboard();
+  void PasteFromClipboard();
+  void DeleteSelectedText();
   TQEditUndoItem CurrentState(int kind);
   void RestoreState(const TQEditUndoItem& item, const std::string& full_text);
 

@@ -209,41 +209,41 @@ void TQEdit::ActivateAt(int line, int column) {
   CaretLine = line;
   CaretColumn = column;
   RowColToPos(line, column, CaretPos);
-  if (TQuiz* quiz = GetQuiz()) quiz->ShowEditCaret();
+  if (TQuiz* quiz = GetQuiz()) quiz->Outline().ShowEditCaret();
 }
 
 void TQEdit::SetCaretPos(int position) {
   CaretPos = std::clamp(position, 1, static_cast<int>(Text.size()) + 1);
   PosToRowCol(CaretPos, CaretLine, CaretColumn);
-  if (TQuiz* quiz = GetQuiz()) quiz->ShowEditCaret();
+  if (TQuiz* quiz = GetQuiz()) quiz->Outline().ShowEditCaret();
 }
 
 void TQEdit::UpdateCaret() {
   TQuiz* quiz = GetQuiz();
-  if (!quiz || !quiz->View) return;
+  if (!quiz || !quiz->Outline().View) return;
   int x = 0;
   int y = 0;
   CaretXY(CaretLine, CaretColumn, x, y);
-  quiz->View->MoveCaret(x - 1, y);
+  quiz->Outline().View->MoveCaret(x - 1, y);
 }
 
 void TQEdit::ScrollIntoView() {
   TQuiz* quiz = GetQuiz();
-  if (!quiz || !quiz->View) return;
+  if (!quiz || !quiz->Outline().View) return;
   const int top = Top();
   const int bottom = top + GetHeight();
-  const int limit = quiz->GetSurfaceHeight() - 6;
+  const int limit = quiz->Outline().GetSurfaceHeight() - 6;
   if (bottom > limit) {
-    quiz->View->SetScrollPos(quiz->GetScrollPos() + bottom - limit);
+    quiz->Outline().View->SetScrollPos(quiz->Outline().GetScrollPos() + bottom - limit);
   } else if (top < 0) {
-    quiz->View->SetScrollPos(quiz->GetScrollPos() + top);
+    quiz->Outline().View->SetScrollPos(quiz->Outline().GetScrollPos() + top);
   }
 }
 
 void TQEdit::PlaceCaret() {
   CaretPos = std::clamp(CaretPos, 1, static_cast<int>(Text.size()) + 1);
   PosToRowCol(CaretPos, CaretLine, CaretColumn);
-  if (TQuiz* quiz = GetQuiz()) quiz->ShowEditCaret();
+  if (TQuiz* quiz = GetQuiz()) quiz->Outline().ShowEditCaret();
 }
 
 // ---- Keys and mouse
@@ -362,7 +362,7 @@ void TQEdit::ExtendOrDrop() {
 void TQEdit::FinishMove() {
   RowColToPos(CaretLine, CaretColumn, CaretPos);
   if (SelAnchor >= 0) SelLength = CaretPos - SelAnchor;
-  if (TQuiz* quiz = GetQuiz()) quiz->ShowEditCaret();
+  if (TQuiz* quiz = GetQuiz()) quiz->Outline().ShowEditCaret();
 }
 
 void TQEdit::DeleteChars(int from, int to) {
@@ -397,179 +397,58 @@ void TQEdit::InsertText(const std::string& text) {
 
 // One author action leaves one undo entry, and none when nothing changes.
 void TQEdit::ExecuteCommand(TTextCommand command, char c) {
-  TQuiz* quiz = GetQuiz();
-  const int n = static_cast<int>(Text.size());
   switch (command) {
     case TTextCommand::ToggleBold:
     case TTextCommand::ToggleItalic:
     case TTextCommand::ToggleUnderline:
-    case TTextCommand::ToggleLink: {
-      int from = 0;
-      int to = 0;
-      if (!AllowFormatting || !GetSelectionOrWord(from, to)) return;
-      SaveUndoState(kTextFormat);
-      ToggleFormat(from, to, StyleOf(command));
-      WrapLines();
-      PlaceCaret();
-      if (quiz) quiz->Redraw();
+    case TTextCommand::ToggleLink:
+      ToggleStyle(command);
       break;
-    }
-    case TTextCommand::InsertChar: {
-      SaveUndoState(kTextTyping);
-      DeleteSelectionRaw();
-      TQuestion* question = GetQuestion();
-      const bool blank_answer = GetAnswer() && question && question->Type == kFillInBlank;
-      if (SettingsData.CapitalizeFirstLetter && Text.empty() && !blank_answer && c >= 'a' && c <= 'z') {
-        c = static_cast<char>(c - 'a' + 'A');
-      }
-      CaretPos = std::clamp(CaretPos, 1, static_cast<int>(Text.size()) + 1);
-      // Overwriting never swallows a paragraph break.
-      if (quiz && !quiz->InsertMode && CaretPos <= static_cast<int>(Text.size()) && Text[CaretPos - 1] != '\r') {
-        DeleteChars(CaretPos, CaretPos);
-      }
-      InsertText(std::string(1, c));
-      MarkModified();
+    case TTextCommand::InsertChar:
+      TypeChar(c);
       break;
-    }
     case TTextCommand::Backspace:
-      if (Text.empty()) {
-        if (quiz) quiz->ExecuteEditCommand(TEditCommand::Delete);
-        return;
-      }
-      if (CaretPos > 1) {
-        SaveUndoState(kTextDelete);
-        SelAnchor = -1;
-        SelLength = 0;
-        const int at = std::min(CaretPos - 1, n);
-        DeleteChars(at, at);
-        WrapLines();
-        CaretPos = at;
-        PlaceCaret();
-        MarkModified();
-      }
+      DeleteBackward();
       break;
     case TTextCommand::Delete:
-      if (HasSelection()) {
-        SaveUndoState(kTextDelete);
-        DeleteSelectionRaw();
-        MarkModified();
-      } else if (CaretPos >= 1 && CaretPos <= n) {
-        SaveUndoState(kTextDelete);
-        SelAnchor = -1;
-        SelLength = 0;
-        DeleteChars(CaretPos, CaretPos);
-        WrapLines();
-        PlaceCaret();
-        MarkModified();
-      }
+      DeleteForward();
       break;
     case TTextCommand::Left:
-      ExtendOrDrop();
-      if (--CaretColumn < 0) {
-        if (CaretLine > 0) {
-          --CaretLine;
-          CaretColumn = MaxColumn(CaretLine);
-        } else {
-          CaretColumn = 0;
-        }
-      }
-      FinishMove();
+      MoveCaretLeft();
       break;
     case TTextCommand::Right:
-      ExtendOrDrop();
-      if (++CaretColumn > MaxColumn(CaretLine)) {
-        if (CaretLine < static_cast<int>(Lines.size()) - 1) {
-          ++CaretLine;
-          CaretColumn = 0;
-        } else {
-          CaretColumn = MaxColumn(CaretLine);
-        }
-      }
-      FinishMove();
+      MoveCaretRight();
       break;
     case TTextCommand::Up:
-      if (CaretLine > 0) {
-        ExtendOrDrop();
-        --CaretLine;
-        CaretColumn = std::min(CaretColumn, MaxColumn(CaretLine));
-        FinishMove();
-      } else if (!ShiftDown && quiz) {
-        quiz->ExecuteEditCommand(TEditCommand::PreviousItem);
-      }
+      MoveCaretUp();
       break;
     case TTextCommand::Down:
-      if (CaretLine < static_cast<int>(Lines.size()) - 1) {
-        ExtendOrDrop();
-        ++CaretLine;
-        CaretColumn = std::min(CaretColumn, MaxColumn(CaretLine));
-        FinishMove();
-      } else if (!ShiftDown && quiz) {
-        quiz->ExecuteEditCommand(TEditCommand::NextItem);
-      }
+      MoveCaretDown();
       break;
     case TTextCommand::Home:
-      ExtendOrDrop();
-      if (CaretColumn > 0) {
-        CaretColumn = 0;
-      } else {
-        CaretLine = 0;
-      }
-      FinishMove();
+      MoveCaretHome();
       break;
     case TTextCommand::End:
-      ExtendOrDrop();
-      if (CaretColumn < MaxColumn(CaretLine)) {
-        CaretColumn = MaxColumn(CaretLine);
-      } else {
-        CaretLine = std::max(static_cast<int>(Lines.size()) - 1, 0);
-        CaretColumn = MaxColumn(CaretLine);
-      }
-      FinishMove();
+      MoveCaretEnd();
       break;
     case TTextCommand::Cut:
-      ExecuteCommand(TTextCommand::Copy);
-      ExecuteCommand(TTextCommand::DeleteSelection);
+      CopyToClipboard();
+      DeleteSelectedText();
       break;
     case TTextCommand::SelectAll:
-      if (n == 0) return;
-      SelAnchor = 1;
-      SelLength = n;
-      CaretPos = n + 1;
-      PlaceCaret();
+      SelectAllText();
       break;
     case TTextCommand::ExtendSelection:
-      if (SelAnchor >= 0) SelLength = CaretPos - SelAnchor;
-      PlaceCaret();
+      FollowCaretSelection();
       break;
     case TTextCommand::Copy:
-      if (HasSelection() && g_clipboard) {
-        const int from = std::min(SelAnchor, SelAnchor + SelLength);
-        g_clipboard->SetText(Text.substr(static_cast<std::size_t>(from - 1), std::abs(SelLength)));
-      }
+      CopyToClipboard();
       break;
-    case TTextCommand::Paste: {
-      if (!g_clipboard) return;
-      std::string clean;
-      for (char ch : g_clipboard->Text()) {
-        if (ch == '\r') {
-          clean += ' ';
-        } else if (ch != '\n' && ch != '\t') {
-          clean += ch;
-        }
-      }
-      clean = TrimText(clean);
-      if (clean.empty()) return;
-      SaveUndoState(kTextPaste);
-      DeleteSelectionRaw();
-      InsertText(clean);
-      MarkModified();
+    case TTextCommand::Paste:
+      PasteFromClipboard();
       break;
-    }
     case TTextCommand::DeleteSelection:
-      if (!HasSelection()) return;
-      SaveUndoState(kTextDelete);
-      DeleteSelectionRaw();
-      MarkModified();
+      DeleteSelectedText();
       break;
     case TTextCommand::Undo:
       Undo();
@@ -580,6 +459,186 @@ void TQEdit::ExecuteCommand(TTextCommand command, char c) {
     default:
       break;
   }
+}
+
+void TQEdit::ToggleStyle(TTextCommand toggle) {
+  int from = 0;
+  int to = 0;
+  if (!AllowFormatting || !GetSelectionOrWord(from, to)) return;
+  SaveUndoState(kTextFormat);
+  ToggleFormat(from, to, StyleOf(toggle));
+  WrapLines();
+  PlaceCaret();
+  if (TQuiz* quiz = GetQuiz()) quiz->Outline().Redraw();
+}
+
+void TQEdit::TypeChar(char c) {
+  TQuiz* quiz = GetQuiz();
+  SaveUndoState(kTextTyping);
+  DeleteSelectionRaw();
+  TQuestion* question = GetQuestion();
+  const bool blank_answer = GetAnswer() && question && question->Type == kFillInBlank;
+  if (SettingsData.CapitalizeFirstLetter && Text.empty() && !blank_answer && c >= 'a' && c <= 'z') {
+    c = static_cast<char>(c - 'a' + 'A');
+  }
+  CaretPos = std::clamp(CaretPos, 1, static_cast<int>(Text.size()) + 1);
+  // Overwriting never swallows a paragraph break.
+  if (quiz && !quiz->Outline().InsertMode && CaretPos <= static_cast<int>(Text.size()) && Text[CaretPos - 1] != '\r') {
+    DeleteChars(CaretPos, CaretPos);
+  }
+  InsertText(std::string(1, c));
+  MarkModified();
+}
+
+// Backspace in an empty text deletes its item.
+void TQEdit::DeleteBackward() {
+  if (Text.empty()) {
+    if (TQuiz* quiz = GetQuiz()) quiz->Outline().ExecuteEditCommand(TEditCommand::Delete);
+    return;
+  }
+  if (CaretPos <= 1) return;
+  SaveUndoState(kTextDelete);
+  SelAnchor = -1;
+  SelLength = 0;
+  const int at = std::min(CaretPos - 1, static_cast<int>(Text.size()));
+  DeleteChars(at, at);
+  WrapLines();
+  CaretPos = at;
+  PlaceCaret();
+  MarkModified();
+}
+
+void TQEdit::DeleteForward() {
+  if (HasSelection()) {
+    SaveUndoState(kTextDelete);
+    DeleteSelectionRaw();
+    MarkModified();
+  } else if (CaretPos >= 1 && CaretPos <= static_cast<int>(Text.size())) {
+    SaveUndoState(kTextDelete);
+    SelAnchor = -1;
+    SelLength = 0;
+    DeleteChars(CaretPos, CaretPos);
+    WrapLines();
+    PlaceCaret();
+    MarkModified();
+  }
+}
+
+void TQEdit::MoveCaretLeft() {
+  ExtendOrDrop();
+  if (--CaretColumn < 0) {
+    if (CaretLine > 0) {
+      --CaretLine;
+      CaretColumn = MaxColumn(CaretLine);
+    } else {
+      CaretColumn = 0;
+    }
+  }
+  FinishMove();
+}
+
+void TQEdit::MoveCaretRight() {
+  ExtendOrDrop();
+  if (++CaretColumn > MaxColumn(CaretLine)) {
+    if (CaretLine < static_cast<int>(Lines.size()) - 1) {
+      ++CaretLine;
+      CaretColumn = 0;
+    } else {
+      CaretColumn = MaxColumn(CaretLine);
+    }
+  }
+  FinishMove();
+}
+
+// Up from the first line (without Shift) goes to the item above.
+void TQEdit::MoveCaretUp() {
+  if (CaretLine > 0) {
+    ExtendOrDrop();
+    --CaretLine;
+    CaretColumn = std::min(CaretColumn, MaxColumn(CaretLine));
+    FinishMove();
+  } else if (TQuiz* quiz = GetQuiz(); !ShiftDown && quiz) {
+    quiz->Outline().ExecuteEditCommand(TEditCommand::PreviousItem);
+  }
+}
+
+// Down from the last line (without Shift) goes to the item below.
+void TQEdit::MoveCaretDown() {
+  if (CaretLine < static_cast<int>(Lines.size()) - 1) {
+    ExtendOrDrop();
+    ++CaretLine;
+    CaretColumn = std::min(CaretColumn, MaxColumn(CaretLine));
+    FinishMove();
+  } else if (TQuiz* quiz = GetQuiz(); !ShiftDown && quiz) {
+    quiz->Outline().ExecuteEditCommand(TEditCommand::NextItem);
+  }
+}
+
+void TQEdit::MoveCaretHome() {
+  ExtendOrDrop();
+  if (CaretColumn > 0) {
+    CaretColumn = 0;
+  } else {
+    CaretLine = 0;
+  }
+  FinishMove();
+}
+
+void TQEdit::MoveCaretEnd() {
+  ExtendOrDrop();
+  if (CaretColumn < MaxColumn(CaretLine)) {
+    CaretColumn = MaxColumn(CaretLine);
+  } else {
+    CaretLine = std::max(static_cast<int>(Lines.size()) - 1, 0);
+    CaretColumn = MaxColumn(CaretLine);
+  }
+  FinishMove();
+}
+
+void TQEdit::SelectAllText() {
+  const int n = static_cast<int>(Text.size());
+  if (n == 0) return;
+  SelAnchor = 1;
+  SelLength = n;
+  CaretPos = n + 1;
+  PlaceCaret();
+}
+
+void TQEdit::FollowCaretSelection() {
+  if (SelAnchor >= 0) SelLength = CaretPos - SelAnchor;
+  PlaceCaret();
+}
+
+void TQEdit::CopyToClipboard() {
+  if (!HasSelection() || !g_clipboard) return;
+  const int from = std::min(SelAnchor, SelAnchor + SelLength);
+  g_clipboard->SetText(Text.substr(static_cast<std::size_t>(from - 1), std::abs(SelLength)));
+}
+
+// The clipboard's text goes in as one line: breaks become spaces, tabs and line feeds go.
+void TQEdit::PasteFromClipboard() {
+  if (!g_clipboard) return;
+  std::string clean;
+  for (char ch : g_clipboard->Text()) {
+    if (ch == '\r') {
+      clean += ' ';
+    } else if (ch != '\n' && ch != '\t') {
+      clean += ch;
+    }
+  }
+  clean = TrimText(clean);
+  if (clean.empty()) return;
+  SaveUndoState(kTextPaste);
+  DeleteSelectionRaw();
+  InsertText(clean);
+  MarkModified();
+}
+
+void TQEdit::DeleteSelectedText() {
+  if (!HasSelection()) return;
+  SaveUndoState(kTextDelete);
+  DeleteSelectionRaw();
+  MarkModified();
 }
 
 // ---- Undo

@@ -25,7 +25,8 @@ void TQEdit::Paint(OutlinePainter& painter) {
   const int left = Left();
   const int top = Top();
   TQuiz* quiz = GetQuiz();
-  const int width = PaintWrapWidthOnly || !quiz || !quiz->View ? WrapWidth : quiz->GetSurfaceWidth() - left;
+  const int width =
+      PaintWrapWidthOnly || !quiz || !quiz->Outline().View ? WrapWidth : quiz->Outline().GetSurfaceWidth() - left;
   if (Lines.empty()) {
     painter.FillRect({left, top, left + width, top + LineHeight}, back);
     return;

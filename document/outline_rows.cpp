@@ -131,12 +131,12 @@ int TCategory::ComputeHeight() const {
 
 TRect TCategory::GetBounds() const {
   const int top = GetTop();
-  return {0, top, Quiz->GetSurfaceWidth(), top + GetHeight()};
+  return {0, top, Quiz->Outline().GetSurfaceWidth(), top + GetHeight()};
 }
 
 TRect TCategory::GetLabelRect() const { return {3, 0, 88, NameEdit->GetHeight()}; }
-int TCategory::NameEditTop() const { return GetTop() - Quiz->GetScrollPos(); }
-int TCategory::ButtonTop() const { return GetTop() + (LineHeight - 10) / 2 - Quiz->GetScrollPos(); }
+int TCategory::NameEditTop() const { return GetTop() - Quiz->Outline().GetScrollPos(); }
+int TCategory::ButtonTop() const { return GetTop() + (LineHeight - 10) / 2 - Quiz->Outline().GetScrollPos(); }
 
 CategoryPart TCategory::HitTest(int x, int y) const {
   const TRect r = GetBounds();
@@ -147,7 +147,7 @@ CategoryPart TCategory::HitTest(int x, int y) const {
 }
 
 int TCategory::QuestionAt(int x, int y) const {
-  const int yd = y + Quiz->GetScrollPos();
+  const int yd = y + Quiz->Outline().GetScrollPos();
   for (std::size_t i = 0; i < Questions.size(); ++i) {
     const TRect r = Questions[i]->GetBounds();
     if (x >= r.Left && x <= r.Right && yd >= r.Top && yd < r.Bottom + 6) return static_cast<int>(i);
@@ -163,7 +163,7 @@ void TCategory::ApplyAppearance() {
   ExpandButton.OnClick = [this](TQControl*) { ToggleExpanded(); };
   ExpandButton.ImageIndex = Expanded ? kImageExpanded : kImageCollapsed;
   ExpandButton.Enabled = !Questions.empty();
-  const int width = Quiz->GetSurfaceWidth() + (Quiz->ShowPoints ? 0 : 140) - 23 - 200;
+  const int width = Quiz->Outline().GetSurfaceWidth() + (Quiz->ShowPoints ? 0 : 140) - 23 - 200;
   ApplyFont(*NameEdit, AppearanceScheme.QuestionColor, width);
   for (auto& q : Questions) q->ApplyAppearance();
 }
@@ -172,28 +172,29 @@ void TCategory::SetExpanded(bool value) {
   if (value == Expanded) return;
   Expanded = value;
   Quiz->InvalidateRowPlaces();
-  if (!value && Quiz->CurrentEdit && Quiz->CurrentEdit->GetCategory() == this && Quiz->CurrentEdit != NameEdit.get()) {
-    Quiz->SetCurrentEdit(NameEdit.get());
+  if (!value && Quiz->Outline().CurrentEdit && Quiz->Outline().CurrentEdit->GetCategory() == this &&
+      Quiz->Outline().CurrentEdit != NameEdit.get()) {
+    Quiz->Outline().SetCurrentEdit(NameEdit.get());
     NameEdit->ActivateAt(-1, -1);
   }
   ExpandButton.ImageIndex = value ? kImageExpanded : kImageCollapsed;
-  Quiz->UpdateScrollRange();
-  if (Quiz->CurrentEdit) Quiz->CurrentEdit->SetCaretPos(Quiz->CurrentEdit->CaretPos);
+  Quiz->Outline().UpdateScrollRange();
+  if (Quiz->Outline().CurrentEdit) Quiz->Outline().CurrentEdit->SetCaretPos(Quiz->Outline().CurrentEdit->CaretPos);
   Quiz->SetModified(true);
 }
 
 void TCategory::ToggleExpanded() {
   SetExpanded(!Expanded);
-  Quiz->AddUndoRecord(ExpandButtonRecord(Expanded, GetIndex(), -1));
-  Quiz->Redraw();
-  Quiz->UpdateScrollRange();
+  Quiz->Outline().AddUndoRecord(ExpandButtonRecord(Expanded, GetIndex(), -1));
+  Quiz->Outline().Redraw();
+  Quiz->Outline().UpdateScrollRange();
 }
 
 void TCategory::MouseDown(int button, int shift, int x, int y) {
   const CategoryPart part = HitTest(x, y);
-  const int ys = y - Quiz->GetScrollPos();
+  const int ys = y - Quiz->Outline().GetScrollPos();
   if (part == CategoryPart::NameText) {
-    Quiz->SetCurrentEdit(NameEdit.get());
+    Quiz->Outline().SetCurrentEdit(NameEdit.get());
     NameEdit->MouseDown(button, shift, x, ys);
   } else if (part == CategoryPart::Header) {
     if (button == static_cast<int>(MouseButton::Left)) ExpandButton.MouseDown();
@@ -204,9 +205,10 @@ void TCategory::MouseDown(int button, int shift, int x, int y) {
 }
 
 void TCategory::MouseMove(int shift, int x, int y) {
-  Quiz->SetSurfaceCursor(HitTest(x, y) == CategoryPart::NameText ? SurfaceCursor::IBeam : SurfaceCursor::Arrow);
+  Quiz->Outline().SetSurfaceCursor(HitTest(x, y) == CategoryPart::NameText ? SurfaceCursor::IBeam
+                                                                           : SurfaceCursor::Arrow);
   if (!Expanded) return;
-  const int i = QuestionAt(x, y - Quiz->GetScrollPos());
+  const int i = QuestionAt(x, y - Quiz->Outline().GetScrollPos());
   if (i >= 0) Questions[i]->MouseMove(shift, x, y);
 }
 
@@ -217,7 +219,7 @@ void TCategory::MouseUp(int button, int shift, int x, int y) {
   if (part == CategoryPart::Header) {
     ExpandButton.MouseUp();
   } else if (Expanded) {
-    const int i = QuestionAt(x, y - Quiz->GetScrollPos());
+    const int i = QuestionAt(x, y - Quiz->Outline().GetScrollPos());
     if (i >= 0) Questions[i]->MouseUp(button, shift, x, y);
   }
 }
@@ -259,7 +261,7 @@ int TQuestion::ComputeHeight() const {
 
 TRect TQuestion::GetBounds() const {
   const int top = GetTop();
-  return {0, top, GetQuiz()->GetSurfaceWidth(), top + GetHeight()};
+  return {0, top, GetQuiz()->Outline().GetSurfaceWidth(), top + GetHeight()};
 }
 
 TRect TQuestion::GetQuestionLabelRect() const {
@@ -271,9 +273,9 @@ TRect TQuestion::GetScenarioLabelRect() const {
   return {kLabelLeft, 0, QuestionLabelRight(*GetQuiz()), ScenarioEdit->GetHeight()};
 }
 
-int TQuestion::ScenarioEditTop() const { return GetTop() - GetQuiz()->GetScrollPos(); }
+int TQuestion::ScenarioEditTop() const { return GetTop() - GetQuiz()->Outline().GetScrollPos(); }
 int TQuestion::QuestionEditTop() const { return ScenarioEditTop() + (ScenarioShown() ? ScenarioEdit->GetHeight() : 0); }
-int TQuestion::ButtonTop() const { return GetTop() + (LineHeight - 10) / 2 - GetQuiz()->GetScrollPos(); }
+int TQuestion::ButtonTop() const { return GetTop() + (LineHeight - 10) / 2 - GetQuiz()->Outline().GetScrollPos(); }
 
 int TQuestion::AnswersTop() const { return GetTop() + AnswersOffset(); }
 
@@ -285,7 +287,7 @@ QuestionPart TQuestion::HitTest(int x, int y) const {
   const TRect r = GetBounds();
   if (!InRange(x, r.Left, r.Right) || y < r.Top || y >= r.Bottom) return QuestionPart::Outside;
   const int dy = y - r.Top;
-  const int w = GetQuiz()->GetSurfaceWidth();
+  const int w = GetQuiz()->Outline().GetSurfaceWidth();
   const TRect q = GetQuestionLabelRect();
   const bool on_question_row = dy >= q.Top && dy < q.Bottom;
   const bool on_scenario_row = ScenarioShown() && dy >= 0 && dy < ScenarioEdit->GetHeight();
@@ -302,7 +304,7 @@ QuestionPart TQuestion::HitTest(int x, int y) const {
 }
 
 int TQuestion::AnswerAt(int x, int y) const {
-  const int yd = y + GetQuiz()->GetScrollPos();
+  const int yd = y + GetQuiz()->Outline().GetScrollPos();
   for (std::size_t i = 0; i < Answers.size(); ++i) {
     const TRect r = Answers[i]->GetBounds();
     if (x >= r.Left && x <= r.Right && yd >= r.Top && yd < r.Bottom) return static_cast<int>(i);
@@ -321,7 +323,7 @@ void TQuestion::ApplyAppearance() {
   ExpandButton.ImageIndex = Expanded ? kImageExpanded : kImageCollapsed;
   UpdateExpandButton();
   TQuiz* quiz = GetQuiz();
-  const int width = quiz->GetSurfaceWidth() - (quiz->ShowPoints ? 140 : 0) - TextLeft();
+  const int width = quiz->Outline().GetSurfaceWidth() - (quiz->ShowPoints ? 140 : 0) - TextLeft();
   ApplyFont(*QuestionEdit, AppearanceScheme.QuestionColor, width);
   ApplyFont(*ScenarioEdit, AppearanceScheme.ScenarioColor, width);
   for (auto& a : Answers) a->ApplyAppearance();
@@ -332,35 +334,35 @@ void TQuestion::SetExpanded(bool value) {
   Expanded = value;
   TQuiz* quiz = GetQuiz();
   quiz->InvalidateRowPlaces();
-  if (!value && quiz->CurrentEdit && quiz->CurrentEdit->GetQuestion() == this &&
-      quiz->CurrentEdit != QuestionEdit.get()) {
-    quiz->SetCurrentEdit(QuestionEdit.get());
+  if (!value && quiz->Outline().CurrentEdit && quiz->Outline().CurrentEdit->GetQuestion() == this &&
+      quiz->Outline().CurrentEdit != QuestionEdit.get()) {
+    quiz->Outline().SetCurrentEdit(QuestionEdit.get());
     QuestionEdit->ActivateAt(-1, -1);
   }
   ExpandButton.ImageIndex = value ? kImageExpanded : kImageCollapsed;
-  quiz->UpdateScrollRange();
-  if (quiz->CurrentEdit) quiz->CurrentEdit->SetCaretPos(quiz->CurrentEdit->CaretPos);
+  quiz->Outline().UpdateScrollRange();
+  if (quiz->Outline().CurrentEdit) quiz->Outline().CurrentEdit->SetCaretPos(quiz->Outline().CurrentEdit->CaretPos);
   quiz->SetModified(true);
 }
 
 void TQuestion::ToggleExpanded() {
   SetExpanded(!Expanded);
   TQuiz* quiz = GetQuiz();
-  quiz->AddUndoRecord(ExpandButtonRecord(Expanded, Category->GetIndex(), GetIndex()));
-  quiz->Redraw();
-  quiz->UpdateScrollRange();
+  quiz->Outline().AddUndoRecord(ExpandButtonRecord(Expanded, Category->GetIndex(), GetIndex()));
+  quiz->Outline().Redraw();
+  quiz->Outline().UpdateScrollRange();
 }
 
 void TQuestion::MouseDown(int button, int shift, int x, int y) {
   TQuiz* quiz = GetQuiz();
   const QuestionPart part = HitTest(x, y);
-  const int ys = y - quiz->GetScrollPos();
-  const int w = quiz->GetSurfaceWidth();
+  const int ys = y - quiz->Outline().GetScrollPos();
+  const int w = quiz->Outline().GetSurfaceWidth();
   switch (part) {
     case QuestionPart::QuestionText:
     case QuestionPart::ScenarioText: {
       TQEdit* edit = part == QuestionPart::QuestionText ? QuestionEdit.get() : ScenarioEdit.get();
-      quiz->SetCurrentEdit(edit);
+      quiz->Outline().SetCurrentEdit(edit);
       edit->MouseDown(button, shift, x, ys);
       break;
     }
@@ -370,10 +372,11 @@ void TQuestion::MouseDown(int button, int shift, int x, int y) {
       if (button == static_cast<int>(MouseButton::Left)) ExpandButton.MouseDown();
       break;
     case QuestionPart::PointsColumn:
-      if (ScoreMode == TScoreMode::ByQuestion && quiz->View) quiz->View->ShowPointsPopup(w - 140 + 25, QuestionEditTop() + 7, this, nullptr);
+      if (ScoreMode == TScoreMode::ByQuestion && quiz->Outline().View)
+        quiz->Outline().View->ShowPointsPopup(w - 140 + 25, QuestionEditTop() + 7, this, nullptr);
       break;
     case QuestionPart::TypeColumn:
-      if (quiz->View) quiz->View->ShowQuestionTypeMenu(w - 10, QuestionEditTop() + 15, Id);
+      if (quiz->Outline().View) quiz->Outline().View->ShowQuestionTypeMenu(w - 10, QuestionEditTop() + 15, Id);
       break;
     case QuestionPart::Outside:
     case QuestionPart::Elsewhere:
@@ -393,9 +396,9 @@ void TQuestion::MouseMove(int shift, int x, int y) {
   if (part == QuestionPart::TypeColumn || (part == QuestionPart::PointsColumn && ScoreMode == TScoreMode::ByQuestion)) {
     cursor = SurfaceCursor::Hand;
   }
-  quiz->SetSurfaceCursor(cursor);
+  quiz->Outline().SetSurfaceCursor(cursor);
   if (!Expanded) return;
-  const int i = AnswerAt(x, y - quiz->GetScrollPos());
+  const int i = AnswerAt(x, y - quiz->Outline().GetScrollPos());
   if (i >= 0) Answers[i]->MouseMove(shift, x, y);
 }
 
@@ -406,7 +409,7 @@ void TQuestion::MouseUp(int button, int shift, int x, int y) {
       part == QuestionPart::ExpandButton) {
     ExpandButton.MouseUp();
   } else if (Expanded) {
-    const int i = AnswerAt(x, y - GetQuiz()->GetScrollPos());
+    const int i = AnswerAt(x, y - GetQuiz()->Outline().GetScrollPos());
     if (i >= 0) Answers[i]->MouseUp(button, shift, x, y);
   }
 }
@@ -469,11 +472,11 @@ void PaintButton(OutlinePainter& p, const TQButton& b) {
 
 void TCategory::Paint(OutlinePainter& p) {
   const TAppearanceScheme& s = AppearanceScheme;
-  const int sw = Quiz->GetSurfaceWidth();
-  const int sp = Quiz->GetScrollPos();
+  const int sw = Quiz->Outline().GetSurfaceWidth();
+  const int sp = Quiz->Outline().GetScrollPos();
   const int top = GetTop() - sp;
   const int name_h = NameEdit->GetHeight();
-  const bool focused = Quiz->CurrentEdit == NameEdit.get();
+  const bool focused = Quiz->Outline().CurrentEdit == NameEdit.get();
   const std::uint32_t label = focused ? s.ActiveBackColor : kLabelGrey;
   const std::uint32_t text = focused ? s.ActiveTextColor : kWhite;
   p.FillRect({0, top, 3, top + name_h}, kWhite);
@@ -502,7 +505,7 @@ void TCategory::Paint(OutlinePainter& p) {
   if (!Expanded) return;
   for (auto& q : Questions) {
     const int qtop = q->GetTop() - sp;
-    if (qtop > Quiz->GetSurfaceHeight()) break;
+    if (qtop > Quiz->Outline().GetSurfaceHeight()) break;
     const int bottom = qtop + q->GetHeight();
     if (bottom + 6 < 0) continue;
     q->Paint(p);
@@ -514,8 +517,8 @@ void TCategory::Paint(OutlinePainter& p) {
 void TQuestion::Paint(OutlinePainter& p) {
   const TAppearanceScheme& s = AppearanceScheme;
   TQuiz* quiz = GetQuiz();
-  const int sw = quiz->GetSurfaceWidth();
-  const int top = GetTop() - quiz->GetScrollPos();
+  const int sw = quiz->Outline().GetSurfaceWidth();
+  const int top = GetTop() - quiz->Outline().GetScrollPos();
   const int text_off = (LineHeight - 13) / 2;
   TLabelFont label_font;
   if (ScenarioShown()) {
@@ -533,7 +536,7 @@ void TQuestion::Paint(OutlinePainter& p) {
   p.FillRect({box.Right, box.Top, box.Right + 5, box.Bottom}, kWhite);
   const int index = GetIndex();
   const int line_from = index == 0 ? Category->NameEditTop() + Category->NameEdit->GetHeight() + 1
-                                   : Category->Questions[index - 1]->GetTop() - quiz->GetScrollPos() + 6;
+                                   : Category->Questions[index - 1]->GetTop() - quiz->Outline().GetScrollPos() + 6;
   p.Line(9, box.Top + 6, box.Left - 1, box.Top + 6, kTreeColor);
   p.Line(9, line_from, 9, box.Top + 6, kTreeColor);
   const bool current = quiz->GetCurrentQuestion() == this;

@@ -125,7 +125,7 @@ TAnswer* TQuestion::AddAnswer() {
   added->Id = NextAnswerId();
   // On a shown outline it is placed and sized at once, so it can be painted and focused before
   // the next full layout.
-  if (GetQuiz()->View) added->ApplyAppearance();
+  if (GetQuiz()->Outline().View) added->ApplyAppearance();
   return added;
 }
 
@@ -184,7 +184,7 @@ void TQuestion::ChangeType(int type) {
   // The answers are about to go: the focus moves to the question text the regular way, so the
   // answer's editor is left and the question text is activated with its caret.
   if (TAnswer* current = quiz->GetCurrentAnswer(); current && current->Question == this) {
-    quiz->SetCurrentEdit(QuestionEdit.get());
+    quiz->Outline().SetCurrentEdit(QuestionEdit.get());
     QuestionEdit->ActivateAt(-1, -1);
   }
   // Earlier undo records address answers of the old type (the focus move's too); none of them
@@ -228,26 +228,26 @@ void TQuestion::ChangeType(int type) {
   }
 }
 
-void TQuestion::ApplySettingToCategory(int kind) {
+void TQuestion::ApplySettingToCategory(TQuestionSetting kind) {
   for (auto& other : Category->Questions) {
     if (other->Id == Id) continue;
     switch (kind) {
-      case 1:
+      case TQuestionSetting::Shuffle:
         if (other->AllowsShuffle()) other->SetShuffle(Shuffle);
         break;
-      case 2:
+      case TQuestionSetting::ScoreMode:
         if (other->AllowsScoreByAnswer()) other->ScoreMode = ScoreMode;
         break;
-      case 3:
+      case TQuestionSetting::FeedbackMode:
         other->FeedbackMode = FeedbackMode;
         break;
-      case 4:
+      case TQuestionSetting::FeedbackByAnswer:
         if (other->AllowsFeedbackByAnswer()) other->FeedbackMode = FeedbackMode;
         break;
-      case 5:
+      case TQuestionSetting::Attempts:
         other->Attempts = Attempts;
         break;
-      case 6:
+      case TQuestionSetting::TimeLimit:
         other->TimeLimited = TimeLimited;
         other->TimeHours = TimeHours;
         other->TimeMinutes = TimeMinutes;

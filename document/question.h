@@ -24,6 +24,17 @@ class OutlinePainter;
 class TCategory;
 class TQuiz;
 
+// What "apply to all questions" copies from a question to the others of its category; the values
+// are the items' tags in the Question tab's menu.
+enum class TQuestionSetting : int {
+  Shuffle = 1,
+  ScoreMode = 2,  // where the type allows score by answer
+  FeedbackMode = 3,
+  FeedbackByAnswer = 4,  // the feedback mode, where the type allows feedback by answer
+  Attempts = 5,
+  TimeLimit = 6,
+};
+
 enum QuestionType : int {
   kTrueFalse = 0,
   kSingleAnswer = 1,
@@ -147,7 +158,7 @@ class TQuestion {
   void SetType(int type);
   // Converts the question and its answers to another type.
   void ChangeType(int type);
-  void ApplySettingToCategory(int kind);
+  void ApplySettingToCategory(TQuestionSetting kind);
   void UpdateExpandButton() { ExpandButton.Enabled = !Answers.empty(); }
   void SetExpanded(bool value);
   bool IsExpanded() const { return Expanded; }

@@ -61,7 +61,7 @@ class TQuestionImport {
   // them with fresh ids, their media and sounds. Branch targets among the imported questions follow
   // them to their new ids; targets outside them become the default course. Answer ids the quiz
   // could not count on from are renumbered, with their sounds. Marks the quiz modified;
-  // the outline's layout is the caller's (TQuiz::UpdateLayout). Returns the number of questions imported.
+  // the outline's layout is the caller's (TOutlineEditor::UpdateLayout). Returns the number of questions imported.
   int ImportSelection(TQuiz& quiz);
   // The letters (UTF-8, each once) of the checked questions' 8-bit texts that the system code page cannot hold:
   // what ImportSelection would turn into "?". Reads them into `quiz`'s terms without changing it.

@@ -58,7 +58,7 @@ TDateTime DateTimeNow() {
          (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec) / 86400.0;
 }
 
-TQuiz::TQuiz(QuizHost* host) : Host(host) {
+TQuiz::TQuiz(QuizHost* host) : Host(host), outline_(std::make_unique<TOutlineEditor>(*this)) {
   LastCategoryId = 0;
   LastQuestionId = 0;
   QuizFolder = CreateQuizTempFolder();
@@ -117,15 +117,13 @@ TQuiz::TQuiz(QuizHost* host) : Host(host) {
   LoadDefaultCaptions();
   SetManifestDefaults();
 
-  InsertMode = true;
   ShowPoints = true;
   NewQuestionType = 1;
-  CurrentEdit = nullptr;
   Modified = false;
 }
 
 TQuiz::~TQuiz() {
-  CurrentEdit = nullptr;
+  outline_->CurrentEdit = nullptr;
   while (!Categories.empty()) {
     Categories.pop_back();
     InvalidateRowPlaces();
@@ -152,9 +150,18 @@ void TQuiz::SetModified(bool value) {
   }
 }
 
-TCategory* TQuiz::GetCurrentCategory() const { return CurrentEdit ? CurrentEdit->GetCategory() : nullptr; }
-TQuestion* TQuiz::GetCurrentQuestion() const { return CurrentEdit ? CurrentEdit->GetQuestion() : nullptr; }
-TAnswer* TQuiz::GetCurrentAnswer() const { return CurrentEdit ? CurrentEdit->GetAnswer() : nullptr; }
+TCategory* TQuiz::GetCurrentCategory() const {
+  const TQEdit* e = outline_->CurrentEdit;
+  return e ? e->GetCategory() : nullptr;
+}
+TQuestion* TQuiz::GetCurrentQuestion() const {
+  const TQEdit* e = outline_->CurrentEdit;
+  return e ? e->GetQuestion() : nullptr;
+}
+TAnswer* TQuiz::GetCurrentAnswer() const {
+  const TQEdit* e = outline_->CurrentEdit;
+  return e ? e->GetAnswer() : nullptr;
+}
 
 int TQuiz::GetQuestionCount() const {
   int n = 0;
@@ -196,12 +203,13 @@ TCategory* TQuiz::AddCategory() {
   added->SetName(GetNewCategoryName());
   // On a shown outline it is placed and sized at once, so it can be painted and focused before
   // the next full layout.
-  if (View) added->ApplyAppearance();
+  if (outline_->View) added->ApplyAppearance();
   return added;
 }
 
 void TQuiz::ForgetEdits(const std::vector<TQEdit*>& edits) {
-  if (std::find(edits.begin(), edits.end(), CurrentEdit) != edits.end()) CurrentEdit = nullptr;
+  TQEdit*& current = outline_->CurrentEdit;
+  if (std::find(edits.begin(), edits.end(), current) != edits.end()) current = nullptr;
 }
 
 void TQuiz::DeleteCategory(int index) {
@@ -235,20 +243,20 @@ std::string TQuiz::GetNewCategoryName() const {
   return word + " " + std::to_string(max + 1);
 }
 
-void TQuiz::ApplyCategorySettingToAll(int kind) {
+void TQuiz::ApplyCategorySettingToAll(TCategorySetting kind) {
   TCategory* current = GetCurrentCategory();
   if (!current) return;
   for (auto& c : Categories) {
     if (c->Id == current->Id) continue;
     switch (kind) {
-      case 1:
+      case TCategorySetting::Randomize:
         c->Randomize = current->Randomize;
         break;
-      case 2:
+      case TCategorySetting::Include:
         c->IncludeAll = current->IncludeAll;
         c->IncludeCount = std::min<std::int32_t>(current->IncludeCount, static_cast<int>(c->Questions.size()));
         break;
-      case 3:
+      case TCategorySetting::PassingScore:
         c->CheckScore = current->CheckScore;
         c->PassingScore = current->PassingScore;
         break;
@@ -368,6 +376,15 @@ void TQuiz::ReadDesignXml(pugi::xml_node design) {
   PassMessage = texts.PassMessage;
   FailMessage = texts.FailMessage;
   Emails = texts.Emails;
+}
+
+void TQuiz::SetFileTitle(const std::string& title) {
+  if (title == FileTitle) return;
+  const std::string tail = "/storage/pipe.php";
+  const std::string old_part = AsciiLower(FileTitle + tail);
+  const std::size_t at = AsciiLower(ScorevaultUrl).find(old_part);
+  if (at != std::string::npos) ScorevaultUrl.replace(at, old_part.size(), title + tail);
+  FileTitle = title;
 }
 
 void TQuiz::SetManifestDefaults() {

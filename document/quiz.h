@@ -17,6 +17,7 @@
 #include "document/formatted_text.h"
 #include "document/grades.h"
 #include "document/item_ids.h"
+#include "document/outline_editor.h"
 #include "document/quiz_codes.h"
 #include "document/quiz_settings.h"
 #include "document/undo_list.h"
@@ -24,39 +25,14 @@
 namespace zv {
 
 class QuizHost;
-class OutlinePainter;
 class DatabaseLink;
 class PackedDatabase;
 struct FileStamp;
 class FolderListing;
-class OutlineView;
-enum class SurfaceCursor;
 
 TDateTime DateTimeNow();
 TDateTime EncodeDate(int year, int month, int day);
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
-
-// The outline's edit commands, run on the focused item through TQuiz::ExecuteEditCommand.
-enum class TEditCommand : std::uint8_t {
-  AddCategory = 1,
-  AddQuestion = 2,
-  AddAnswer = 3,
-  Delete = 4,
-  PreviousItem = 5,  // the item above, keeping the caret column
-  NextItem = 6,      // the item below, keeping the caret column
-  Expand = 7,
-  Collapse = 8,
-  ExpandAll = 9,
-  CollapseAll = 10,
-  MoveUp = 11,
-  MoveDown = 12,
-  ClickAnswerMark = 13,  // the focused answer's mark, as if clicked
-  PreviousQuestion = 14,
-  NextQuestion = 15,
-  ToggleScenario = 16,
-  FirstQuestion = 17,
-  LastQuestion = 18,
-};
 
 // The settings are the quiz's own members (TQuizSettings), so code reads quiz.AllowBreak directly.
 class TQuiz : public TQuizSettings {
@@ -75,7 +51,6 @@ class TQuiz : public TQuizSettings {
   // Editing state.
   bool ShowPoints = true;
   bool Modified = false;
-  bool InsertMode = true;
   TUndoList UndoList;
   std::int32_t LastCategoryId = 0;
   std::int32_t LastQuestionId = 0;
@@ -95,7 +70,6 @@ class TQuiz : public TQuizSettings {
   // then opened and saved under that name.
   std::string FileExtension = ".pzv";
   std::uint8_t NewQuestionType = 1;
-  TQEdit* CurrentEdit = nullptr;
   std::int32_t Version = 2000;
 
   // Marks or clears unsaved changes; becoming modified runs the syntax check again.
@@ -103,6 +77,7 @@ class TQuiz : public TQuizSettings {
   std::int32_t NextCategoryId() { return NextItemId(LastCategoryId); }
   std::int32_t NextQuestionId() { return NextItemId(LastQuestionId); }
 
+  // The items of the focused text (the outline editor's), null where there is none.
   TCategory* GetCurrentCategory() const;
   TQuestion* GetCurrentQuestion() const;
   TAnswer* GetCurrentAnswer() const;
@@ -115,7 +90,7 @@ class TQuiz : public TQuizSettings {
   // Snapshots the category on the undo list, then removes it.
   void DeleteCategory(int index);
   std::string GetNewCategoryName() const;
-  void ApplyCategorySettingToAll(int kind);
+  void ApplyCategorySettingToAll(TCategorySetting kind);
   // Forgets the focused text when it belongs to an item being released.
   void ForgetEdits(const std::vector<TQEdit*>& edits);
 
@@ -163,36 +138,11 @@ class TQuiz : public TQuizSettings {
   void ReadDesignXml(pugi::xml_node design);
   void SetManifestDefaults();
 
-  // ---- Outline surface and editing.
-  OutlineView* View = nullptr;  // the surface showing the outline; null when there is none
+  // ---- Outline surface and editing: the editor the quiz's items reach for the view, the focus and
+  // the caret. Made with the quiz and released with it.
+  TOutlineEditor& Outline() { return *outline_; }
+  const TOutlineEditor& Outline() const { return *outline_; }
 
-  int GetSurfaceWidth() const;
-  int GetSurfaceHeight() const;
-  int GetScrollPos() const;
-  void UpdateScrollRange();
-  // The first category whose rectangle, extended 5 pixels down, holds (x, y on screen); -1 when none.
-  int CategoryAtPoint(int x, int y) const;
-  void ApplyAppearance();
-  void UpdateLayout();
-  void Redraw();
-  void SetSurfaceCursor(SurfaceCursor cursor);
-  void FocusSurface();
-  void SetInsertMode(bool value);
-  void UpdateInsertModeCaret();
-  void ShowEditCaret();
-  void HideEditCaret();
-  // Leaves a focus record of the editor losing the focus.
-  void SetCurrentEdit(TQEdit* edit);
-  // Pushes the record on the undo list (nothing while an undo step runs).
-  void AddUndoRecord(TUndoRecord record);
-  void ExecuteEditCommand(TEditCommand command);
-  void DuplicateItem();
-  void UndoEdit();
-  bool CanUndo() const { return UndoList.CanUndo(); }
-  // Does again what the last undo step took back, entry by entry in the order they were made.
-  bool CanRedo() const { return UndoList.CanRedo(); }
-  void Redo();
-  void PaintOutline(OutlinePainter& painter);
   // ---- Row places. Every category, question and answer keeps its top and height (its Place),
   // filled for all rows in one pass and kept between changes, so finding a row's top does not
   // walk every row above it. Whatever can move or resize a row (a text gaining or losing lines,
@@ -223,9 +173,6 @@ class TQuiz : public TQuizSettings {
   bool HasLayoutSnapshot() const { return layout_snapshots_ > 0; }
   // A new project file title; the results address follows it (its "<title>/storage/pipe.php" part).
   void SetFileTitle(const std::string& title);
-  // After the last category went: no caret, no focus, the scroll range, buttons and syntax check
-  // brought up to date, the arrow cursor.
-  void OutlineEmptied();
 
   // ---- Quiz XML, project file and syntax check.
   // The results database of the project (the Reports page); null while there is none.
@@ -276,7 +223,7 @@ class TQuiz : public TQuizSettings {
   void CheckSyntax() const;
 
  private:
-  void FinishUndoStep();
+  std::unique_ptr<TOutlineEditor> outline_;
   mutable int layout_snapshots_ = 0;
   // Bumped by InvalidateRowPlaces; the places are current while places_generation_ equals it and
   // the line height is the one they were taken with.
@@ -294,8 +241,5 @@ class TQuiz : public TQuizSettings {
   std::size_t last_xml_size_ = 0;
   pugi::xml_node FindCaption(const std::string& group, const std::string& id) const;
 };
-
-// Where the editor sits, as a focus entry records it.
-TUndoFocusRecord FocusRecordOf(const TQEdit& edit);
 
 }  // namespace zv

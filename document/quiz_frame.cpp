@@ -37,7 +37,7 @@ void TQuizFrame::TellWhyNoAnswer(const TQEdit& e) {
 }
 
 void TQuizFrame::KeyDown(int& key, int shift) {
-  TQEdit* e = quiz_.CurrentEdit;
+  TQEdit* e = quiz_.Outline().CurrentEdit;
   if (!e) return;
   const bool ctrl = (shift & kCtrl) != 0;
   const bool alt = (shift & kAlt) != 0;
@@ -96,23 +96,23 @@ void TQuizFrame::KeyDown(int& key, int shift) {
     key = 0;
   } else if (command) {
     if (*command == TEditCommand::AddAnswer) TellWhyNoAnswer(*e);
-    quiz_.ExecuteEditCommand(*command);
+    quiz_.Outline().ExecuteEditCommand(*command);
     key = 0;
   } else if (plain && key == kKeyTab) {
     if (auto* pair = dynamic_cast<TAnswerPair*>(e->GetAnswer())) {
       TQEdit* other = e == pair->ChoiceEdit.get() ? pair->MatchEdit.get() : pair->ChoiceEdit.get();
-      quiz_.SetCurrentEdit(other);
+      quiz_.Outline().SetCurrentEdit(other);
       other->ActivateAt(-1, -1);
     }
     key = 0;
   } else if (plain && key == kKeyReturn) {
-    quiz_.ExecuteEditCommand(e->GetQuestion() ? TEditCommand::AddAnswer : TEditCommand::AddQuestion);
+    quiz_.Outline().ExecuteEditCommand(e->GetQuestion() ? TEditCommand::AddAnswer : TEditCommand::AddQuestion);
     key = 0;
   } else if (plain && (key == kKeyPageUp || key == kKeyPageDown)) {
-    quiz_.ExecuteEditCommand(key == kKeyPageUp ? TEditCommand::PreviousQuestion : TEditCommand::NextQuestion);
+    quiz_.Outline().ExecuteEditCommand(key == kKeyPageUp ? TEditCommand::PreviousQuestion : TEditCommand::NextQuestion);
     key = 0;
   } else if (plain && key == kKeyInsert) {
-    quiz_.SetInsertMode(!quiz_.InsertMode);
+    quiz_.Outline().SetInsertMode(!quiz_.Outline().InsertMode);
     key = 0;
   } else {
     // Keys inside the text: caret moves, deleting, clipboard, formatting, the text's own undo.
@@ -124,13 +124,13 @@ void TQuizFrame::KeyDown(int& key, int shift) {
     RepaintText(before);
     return;
   }
-  quiz_.Redraw();
+  quiz_.Outline().Redraw();
 }
 
 void TQuizFrame::KeyPress(char key, int shift) {
-  TQEdit* e = quiz_.CurrentEdit;
+  TQEdit* e = quiz_.Outline().CurrentEdit;
   if (!e || (shift & kCtrl)) {
-    quiz_.Redraw();
+    quiz_.Outline().Redraw();
     return;
   }
   // A backspace in an empty text deletes its item: rows go away, so all of them repaint.
@@ -138,7 +138,7 @@ void TQuizFrame::KeyPress(char key, int shift) {
   const TextPlace before = PlaceOf(e);
   e->KeyPress(key);
   if (deletes_item) {
-    quiz_.Redraw();
+    quiz_.Outline().Redraw();
   } else {
     RepaintText(before);
   }
@@ -146,7 +146,7 @@ void TQuizFrame::KeyPress(char key, int shift) {
 
 TQuizFrame::TextPlace TQuizFrame::PlaceOf(const TQEdit* edit) const {
   if (!edit) return {};
-  return {edit, quiz_.GetScrollPos(), edit->GetHeight()};
+  return {edit, quiz_.Outline().GetScrollPos(), edit->GetHeight()};
 }
 
 // A key that stayed inside the focused text changed only that text's lines. While the same text
@@ -156,89 +156,89 @@ TQuizFrame::TextPlace TQuizFrame::PlaceOf(const TQEdit* edit) const {
 // as trailing spaces run past it and the caret sits a pixel left of the text. When its height
 // changed, everything from its top down is, since the rows below it moved.
 void TQuizFrame::RepaintText(const TextPlace& before) {
-  const TQEdit* e = quiz_.CurrentEdit;
-  if (!quiz_.View || !before.edit || e != before.edit || quiz_.GetScrollPos() != before.scroll) {
-    quiz_.Redraw();
+  const TQEdit* e = quiz_.Outline().CurrentEdit;
+  if (!quiz_.Outline().View || !before.edit || e != before.edit || quiz_.Outline().GetScrollPos() != before.scroll) {
+    quiz_.Outline().Redraw();
     return;
   }
   const int top = e->Top();
   const int height = e->GetHeight();
   // A text that gained or lost lines makes the whole outline taller or shorter: the scroll bar
   // follows at once, not only at the next outline command.
-  if (height != before.height) quiz_.UpdateScrollRange();
-  const int bottom = height == before.height ? top + height : quiz_.GetSurfaceHeight();
-  quiz_.View->RedrawRect({0, top, quiz_.GetSurfaceWidth(), bottom});
+  if (height != before.height) quiz_.Outline().UpdateScrollRange();
+  const int bottom = height == before.height ? top + height : quiz_.Outline().GetSurfaceHeight();
+  quiz_.Outline().View->RedrawRect({0, top, quiz_.Outline().GetSurfaceWidth(), bottom});
 }
 
 void TQuizFrame::MouseDown(int button, int shift, int x, int y) {
   if (button == static_cast<int>(MouseButton::Right)) {
-    TQEdit* e = quiz_.CurrentEdit;
-    if (!e || !quiz_.View) return;
+    TQEdit* e = quiz_.Outline().CurrentEdit;
+    if (!e || !quiz_.Outline().View) return;
     if (InEdit(*e, x, y)) {
-      quiz_.View->ShowEditMenu(x, y);
+      quiz_.Outline().View->ShowEditMenu(x, y);
       return;
     }
     if (TQuestion* q = quiz_.GetCurrentQuestion()) {
       const TRect label = q->GetQuestionLabelRect();
-      const int top = q->GetTop() - quiz_.GetScrollPos();
+      const int top = q->GetTop() - quiz_.Outline().GetScrollPos();
       if (x >= label.Left && x < label.Right && y >= top + label.Top && y < top + label.Bottom) {
-        quiz_.View->ShowQuestionMenu(x, y);
+        quiz_.Outline().View->ShowQuestionMenu(x, y);
       }
     }
     return;
   }
   if (button != static_cast<int>(MouseButton::Left)) return;
   Tag = 0;
-  const int c = quiz_.CategoryAtPoint(x, y);
-  if (c >= 0) quiz_.Categories[c]->MouseDown(button, shift, x, y + quiz_.GetScrollPos());
-  quiz_.Redraw();
-  quiz_.FocusSurface();
+  const int c = quiz_.Outline().CategoryAtPoint(x, y);
+  if (c >= 0) quiz_.Categories[c]->MouseDown(button, shift, x, y + quiz_.Outline().GetScrollPos());
+  quiz_.Outline().Redraw();
+  quiz_.Outline().FocusSurface();
   if (quiz_.Host) quiz_.Host->UpdateFormatButtons();
-  if (quiz_.CurrentEdit && InEdit(*quiz_.CurrentEdit, x, y)) Tag = 1;
+  if (quiz_.Outline().CurrentEdit && InEdit(*quiz_.Outline().CurrentEdit, x, y)) Tag = 1;
 }
 
 void TQuizFrame::MouseMove(int shift, int x, int y) {
-  if ((shift & kLeftButton) && Tag == 1 && quiz_.CurrentEdit) {
-    quiz_.SetSurfaceCursor(SurfaceCursor::IBeam);
-    quiz_.CurrentEdit->MouseMove(shift, x, y);
-    quiz_.Redraw();
+  if ((shift & kLeftButton) && Tag == 1 && quiz_.Outline().CurrentEdit) {
+    quiz_.Outline().SetSurfaceCursor(SurfaceCursor::IBeam);
+    quiz_.Outline().CurrentEdit->MouseMove(shift, x, y);
+    quiz_.Outline().Redraw();
     if (quiz_.Host) quiz_.Host->UpdateFormatButtons();
     return;
   }
-  const int c = quiz_.CategoryAtPoint(x, y);
+  const int c = quiz_.Outline().CategoryAtPoint(x, y);
   if (c >= 0) {
-    quiz_.Categories[c]->MouseMove(shift, x, y + quiz_.GetScrollPos());
+    quiz_.Categories[c]->MouseMove(shift, x, y + quiz_.Outline().GetScrollPos());
   } else {
-    quiz_.SetSurfaceCursor(SurfaceCursor::Arrow);
+    quiz_.Outline().SetSurfaceCursor(SurfaceCursor::Arrow);
   }
 }
 
 void TQuizFrame::MouseUp(int button, int shift, int x, int y) {
   Tag = 0;
-  const int c = quiz_.CategoryAtPoint(x, y);
-  if (c >= 0) quiz_.Categories[c]->MouseUp(button, shift, x, y + quiz_.GetScrollPos());
-  quiz_.Redraw();
+  const int c = quiz_.Outline().CategoryAtPoint(x, y);
+  if (c >= 0) quiz_.Categories[c]->MouseUp(button, shift, x, y + quiz_.Outline().GetScrollPos());
+  quiz_.Outline().Redraw();
 }
 
 void TQuizFrame::Wheel(int notches) {
-  if (!quiz_.View || notches == 0) return;
-  quiz_.View->SetScrollPos(quiz_.GetScrollPos() - notches * 3 * LineHeight);
-  quiz_.Redraw();
-  if (quiz_.CurrentEdit) quiz_.CurrentEdit->UpdateCaret();
+  if (!quiz_.Outline().View || notches == 0) return;
+  quiz_.Outline().View->SetScrollPos(quiz_.Outline().GetScrollPos() - notches * 3 * LineHeight);
+  quiz_.Outline().Redraw();
+  if (quiz_.Outline().CurrentEdit) quiz_.Outline().CurrentEdit->UpdateCaret();
 }
 
-void TQuizFrame::Paint(OutlinePainter& painter) const { quiz_.PaintOutline(painter); }
+void TQuizFrame::Paint(OutlinePainter& painter) const { quiz_.Outline().PaintOutline(painter); }
 
 void TQuizFrame::Activate() {
-  quiz_.UpdateInsertModeCaret();
-  quiz_.ShowEditCaret();
+  quiz_.Outline().UpdateInsertModeCaret();
+  quiz_.Outline().ShowEditCaret();
 }
 
-void TQuizFrame::Deactivate() { quiz_.HideEditCaret(); }
+void TQuizFrame::Deactivate() { quiz_.Outline().HideEditCaret(); }
 
 TEditMenuState TQuizFrame::EditMenuState() const {
   TEditMenuState s;
-  const TQEdit* e = quiz_.CurrentEdit;
+  const TQEdit* e = quiz_.Outline().CurrentEdit;
   if (!e) return s;
   s.Undo = e->CanUndo();
   s.Redo = e->CanRedo();
@@ -260,7 +260,7 @@ TQuestionMenuState TQuizFrame::QuestionMenuState() const {
 }
 
 void TQuizFrame::RunEditMenu(EditMenuItem item) {
-  TQEdit* e = quiz_.CurrentEdit;
+  TQEdit* e = quiz_.Outline().CurrentEdit;
   if (!e) return;
   switch (item) {
     case EditMenuItem::Undo:
@@ -285,32 +285,32 @@ void TQuizFrame::RunEditMenu(EditMenuItem item) {
       e->SelectAll();
       break;
   }
-  quiz_.Redraw();
+  quiz_.Outline().Redraw();
 }
 
 void TQuizFrame::RunQuestionMenu(QuestionMenuItem item) {
   switch (item) {
     case QuestionMenuItem::Expand:
-      quiz_.ExecuteEditCommand(TEditCommand::Expand);
+      quiz_.Outline().ExecuteEditCommand(TEditCommand::Expand);
       break;
     case QuestionMenuItem::Collapse:
-      quiz_.ExecuteEditCommand(TEditCommand::Collapse);
+      quiz_.Outline().ExecuteEditCommand(TEditCommand::Collapse);
       break;
     case QuestionMenuItem::Scenario:
-      quiz_.ExecuteEditCommand(TEditCommand::ToggleScenario);
+      quiz_.Outline().ExecuteEditCommand(TEditCommand::ToggleScenario);
       break;
     case QuestionMenuItem::CollapseOthers:
       CollapseOtherQuestions();
       break;
   }
-  quiz_.Redraw();
+  quiz_.Outline().Redraw();
 }
 
 // The menu and Ctrl+Alt+- both collapse everything and then expand the current question again,
 // so the question being edited stays open.
 void TQuizFrame::CollapseOtherQuestions() {
-  quiz_.ExecuteEditCommand(TEditCommand::CollapseAll);
-  quiz_.ExecuteEditCommand(TEditCommand::Expand);
+  quiz_.Outline().ExecuteEditCommand(TEditCommand::CollapseAll);
+  quiz_.Outline().ExecuteEditCommand(TEditCommand::Expand);
 }
 
 }  // namespace zv

@@ -76,11 +76,11 @@ bool TQuizParser::MoveNext() {
     Initialize(next);
     return true;
   }
-  if (TQEdit* focused = quiz_.CurrentEdit) {
+  if (TQEdit* focused = quiz_.Outline().CurrentEdit) {
     focused->SelAnchor = -1;
     focused->SelLength = 0;
   }
-  quiz_.Redraw();
+  quiz_.Outline().Redraw();
   return false;
 }
 
@@ -122,24 +122,24 @@ void TQuizParser::ReplaceWord(const std::string& replacement) {
   e.SelAnchor = -1;
   e.SelLength = 0;
   if (e.Active) e.SetCaretPos(position_);
-  quiz_.Redraw();
+  quiz_.Outline().Redraw();
   quiz_.SetModified(true);
 }
 
 void TQuizParser::ShowWord() {
   if (!edit_) return;
-  quiz_.SetCurrentEdit(edit_);
+  quiz_.Outline().SetCurrentEdit(edit_);
   TCategory* category = edit_->GetCategory();
   TQuestion* question = edit_->GetQuestion();
   if ((category && !category->Expanded) || (question && !question->Expanded)) {
-    quiz_.ExecuteEditCommand(TEditCommand::Expand);
-    quiz_.UpdateLayout();
+    quiz_.Outline().ExecuteEditCommand(TEditCommand::Expand);
+    quiz_.Outline().UpdateLayout();
   }
   edit_->SetCaretPos(position_ + word_length_);
   edit_->SelAnchor = position_;
   edit_->SelLength = word_length_;
   edit_->ScrollIntoView();
-  quiz_.Redraw();
+  quiz_.Outline().Redraw();
 }
 
 bool TQuizParser::Revalidate() {

@@ -495,7 +495,7 @@ void SpellSession::Restore(const TextState& state) {
   edit->SelAnchor = -1;
   edit->SelLength = 0;
   if (TQuiz* quiz = edit->GetQuiz()) {
-    quiz->Redraw();
+    quiz->Outline().Redraw();
     quiz->SetModified(true);
   }
 }

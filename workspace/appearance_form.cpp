@@ -248,7 +248,7 @@ void TAppearanceForm::FontChanged() {
 
 void TAppearanceForm::Reapply(bool metrics) {
   if (metrics) BuildSchemeCharMetrics();
-  if (quiz_) quiz_->UpdateLayout();
+  if (quiz_) quiz_->Outline().UpdateLayout();
 }
 
 void TAppearanceForm::Reset() {

@@ -354,7 +354,7 @@ void TMainForm::SwitchPage(TWorkPage page) {
   if (page == TWorkPage::Design) PrepareDesignPage();
   text_page_->EditMenu()->menuAction()->setVisible(page == TWorkPage::Text);
   PressPage(page);
-  if (page == TWorkPage::Text && !quiz_->Categories.empty()) quiz_->FocusSurface();
+  if (page == TWorkPage::Text && !quiz_->Categories.empty()) quiz_->Outline().FocusSurface();
 }
 
 // ---- Project life
@@ -376,7 +376,7 @@ void TMainForm::NewProject() {
   text_page_->SetQuiz(quiz_.get());
   TCategory* category = quiz_->AddCategory();
   TQuestion* question = category->AddQuestion();
-  quiz_->SetCurrentEdit(question->QuestionEdit.get());
+  quiz_->Outline().SetCurrentEdit(question->QuestionEdit.get());
   question->QuestionEdit->ActivateAt(-1, -1);
 
   SetTitles(Q(title));
@@ -384,14 +384,14 @@ void TMainForm::NewProject() {
   reports_->Open(*quiz_);
   design_->SetQuiz(quiz_.get());
   UpdateEditButtons();
-  quiz_->UpdateScrollRange();
-  quiz_->ShowEditCaret();
+  quiz_->Outline().UpdateScrollRange();
+  quiz_->Outline().ShowEditCaret();
   quiz_->SetModified(false);
   SetCaption(quiz_->FileTitle);
-  quiz_->ApplyAppearance();
+  quiz_->Outline().ApplyAppearance();
   ApplyEditingLock();
   setUpdatesEnabled(true);
-  quiz_->FocusSurface();
+  quiz_->Outline().FocusSurface();
   update();
 }
 
@@ -463,20 +463,20 @@ bool TMainForm::OpenProjectFile(const QString& path) {
   if (!quiz_->Categories.empty()) {
     TCategory& first = *quiz_->Categories.front();
     TQEdit* edit = first.Questions.empty() ? first.NameEdit.get() : first.Questions.front()->QuestionEdit.get();
-    quiz_->SetCurrentEdit(edit);
+    quiz_->Outline().SetCurrentEdit(edit);
     edit->ActivateAt(-1, -1);
   } else {
-    quiz_->HideEditCaret();
+    quiz_->Outline().HideEditCaret();
   }
   UpdateEditButtons();
   quiz_->SetModified(false);
   SetCaption(quiz_->FileTitle);
-  quiz_->UpdateLayout();
+  quiz_->Outline().UpdateLayout();
   RunSyntaxCheck();
   ApplyEditingLock();
   EndProgress();
   setUpdatesEnabled(true);
-  if (!quiz_->Categories.empty()) quiz_->FocusSurface();
+  if (!quiz_->Categories.empty()) quiz_->Outline().FocusSurface();
   update();
   return true;
 }
@@ -665,13 +665,13 @@ void TMainForm::GoToSyntaxItem(int category, int question, int answer) {
   if (!quiz_) return;
   TQEdit* target = SyntaxItemTarget(*quiz_, category, question, answer);
   if (!target) return;
-  quiz_->SetCurrentEdit(target);
+  quiz_->Outline().SetCurrentEdit(target);
   target->ActivateAt(-1, -1);
   target->ScrollIntoView();
-  quiz_->FocusSurface();
+  quiz_->Outline().FocusSurface();
   target->UpdateCaret();
   UpdateEditButtons();
-  quiz_->Redraw();
+  quiz_->Outline().Redraw();
 }
 
 void TMainForm::AddSyntaxMessage(int category, int question, int answer, const std::string& message) {

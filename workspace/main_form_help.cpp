@@ -28,8 +28,8 @@ void TMainForm::ImportCommand() {
   if (path.isEmpty()) return;
   // The import marks the quiz modified and reports the files it could not copy.
   if (TImportForm::ImportQuestions(path, *quiz_, this)) {
-    quiz_->UpdateLayout();
-    quiz_->Redraw();
+    quiz_->Outline().UpdateLayout();
+    quiz_->Outline().Redraw();
     UpdateEditButtons();
   }
 }

@@ -13,7 +13,7 @@ EditButtonState GetEditButtonState(const TQuiz& quiz) {
   const int categories = static_cast<int>(quiz.Categories.size());
   s.ExpandAll = s.CollapseAll = quiz.GetQuestionCount() > 0;
   s.Spelling = categories > 0;
-  const TQEdit* edit = quiz.CurrentEdit;
+  const TQEdit* edit = quiz.Outline().CurrentEdit;
   if (!edit) return s;
   TCategory* category = edit->GetCategory();
   TQuestion* question = edit->GetQuestion();
@@ -39,7 +39,7 @@ EditButtonState GetEditButtonState(const TQuiz& quiz) {
 
 FormatButtonState GetFormatButtonState(const TQuiz& quiz) {
   FormatButtonState s;
-  TQEdit* edit = quiz.CurrentEdit;
+  TQEdit* edit = quiz.Outline().CurrentEdit;
   if (!edit) return s;
   s.Formatting = edit->AllowFormatting;
   s.Hyperlink = s.Formatting && edit->GetQuestion() && !edit->GetAnswer();

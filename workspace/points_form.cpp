@@ -58,7 +58,7 @@ void TPointsForm::Apply(bool to_all) {
   const std::string text = edPoints->text().toStdString();
   if (question_) ApplyPoints(*question_, text, to_all);
   if (answer_) ApplyPoints(*answer_, text, to_all);
-  quiz_.Redraw();
+  quiz_.Outline().Redraw();
   close();
 }
 

@@ -334,7 +334,7 @@ TQuestion* TPropertyPanels::CurrentQuestion() const { return quiz_ ? quiz_->GetC
 TAnswer* TPropertyPanels::CurrentAnswer() const { return quiz_ ? quiz_->GetCurrentAnswer() : nullptr; }
 
 void TPropertyPanels::Changed(bool redraw) {
-  if (redraw) quiz_->Redraw();
+  if (redraw) quiz_->Outline().Redraw();
   quiz_->SetModified(true);
 }
 
@@ -496,14 +496,14 @@ void TPropertyPanels::ConnectHandlers() {
   connect(ppmCategories, &QMenu::triggered, this, [this](QAction* item) {
     if (!CurrentCategory()) return;
     ApplyToAll(tr("Do you want to apply this setting to all categories ?"),
-               [this, item] { quiz_->ApplyCategorySettingToAll(item->data().toInt()); });
+               [this, item] { quiz_->ApplyCategorySettingToAll(static_cast<TCategorySetting>(item->data().toInt())); });
   });
   connect(ppmQuestions, &QMenu::aboutToShow, this, [this] { UpdateQuestionMenu(); });
   connect(ppmQuestions, &QMenu::triggered, this, [this](QAction* item) {
     TQuestion* q = CurrentQuestion();
     if (!q) return;
     ApplyToAll(tr("Do you want to apply this setting to all questions ?"),
-               [q, item] { q->ApplySettingToCategory(item->data().toInt()); });
+               [q, item] { q->ApplySettingToCategory(static_cast<TQuestionSetting>(item->data().toInt())); });
   });
   connect(ppmAnswers, &QMenu::triggered, this, [this](QAction* item) {
     TAnswer* a = CurrentAnswer();

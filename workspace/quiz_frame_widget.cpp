@@ -178,13 +178,13 @@ TQuizFrameWidget::TQuizFrameWidget(TQuiz& quiz, QWidget* parent)
   };
   connect(scroll_, &QScrollBar::valueChanged, this, [this](int) {
     surface_->update();
-    if (quiz_.CurrentEdit) quiz_.CurrentEdit->UpdateCaret();
+    if (quiz_.Outline().CurrentEdit) quiz_.Outline().CurrentEdit->UpdateCaret();
   });
-  quiz_.View = this;
+  quiz_.Outline().View = this;
 }
 
 TQuizFrameWidget::~TQuizFrameWidget() {
-  if (quiz_.View == this) quiz_.View = nullptr;
+  if (quiz_.Outline().View == this) quiz_.Outline().View = nullptr;
 }
 
 void TQuizFrameWidget::KeyDown(QKeyEvent* e) {
@@ -210,7 +210,7 @@ void TQuizFrameWidget::KeyDown(QKeyEvent* e) {
 
 void TQuizFrameWidget::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  quiz_.UpdateLayout();
+  quiz_.Outline().UpdateLayout();
 }
 
 int TQuizFrameWidget::SurfaceWidth() const { return surface_->width(); }
@@ -302,7 +302,7 @@ void TQuizFrameWidget::ShowEditMenu(int x, int y) {
   add("Select All", s.SelectAll, EditMenuItem::SelectAll);
   menu.addSeparator();
   QAction* duplicate = menu.addAction(tr("Duplicate"));
-  connect(duplicate, &QAction::triggered, this, [this] { quiz_.DuplicateItem(); });
+  connect(duplicate, &QAction::triggered, this, [this] { quiz_.Outline().DuplicateItem(); });
   menu.exec(surface_->mapToGlobal(QPoint(x, y)));
 }
 

@@ -260,8 +260,8 @@ void TTextPage::BuildToolbar() {
   link_layout->addWidget(btURLWindowSettings);
   pLink->hide();
   connect(edURL, &QLineEdit::textEdited, this, [this](const QString& text) {
-    if (!quiz_ || !quiz_->CurrentEdit) return;
-    THyperlinkData* link = quiz_->CurrentEdit->GetHyperlinkAtCaret();
+    if (!quiz_ || !quiz_->Outline().CurrentEdit) return;
+    THyperlinkData* link = quiz_->Outline().CurrentEdit->GetHyperlinkAtCaret();
     if (!link) return;
     link->Url = Utf8ToAnsi(text.toStdString());
     // The address is part of the document: Save must write it and Close must ask.
@@ -278,8 +278,8 @@ void TTextPage::BuildToolbar() {
 }
 
 void TTextPage::EditLinkWindow() {
-  if (!quiz_ || !quiz_->CurrentEdit) return;
-  THyperlinkData* link = quiz_->CurrentEdit->GetHyperlinkAtCaret();
+  if (!quiz_ || !quiz_->Outline().CurrentEdit) return;
+  THyperlinkData* link = quiz_->Outline().CurrentEdit->GetHyperlinkAtCaret();
   if (link && TURLWindowForm::EditLinkWindow(*link, this)) quiz_->SetModified(true);
 }
 
@@ -352,7 +352,7 @@ void TTextPage::BuildMenus() {
     TAppearanceForm::Execute(quiz_, registry_, window());
     // Whatever the dialog returned, the outline is measured and laid out with the scheme now in force.
     BuildSchemeCharMetrics();
-    if (quiz_) quiz_->UpdateLayout();
+    if (quiz_) quiz_->Outline().UpdateLayout();
   });
 }
 
@@ -376,7 +376,7 @@ void TTextPage::SetQuiz(TQuiz* quiz) {
     type_menu_question_ = id;
     type_menu_->exec(at);
   });
-  pInsertMode->setText(quiz_->InsertMode ? tr("Insert") : tr("Overwrite"));
+  pInsertMode->setText(quiz_->Outline().InsertMode ? tr("Insert") : tr("Overwrite"));
   outline_->show();
 }
 
@@ -395,15 +395,15 @@ void TTextPage::Guarded(const std::function<void()>& command) {
 void TTextPage::RunCommand(TEditCommand command) {
   Guarded([&] {
     if (!quiz_) return;
-    quiz_->ExecuteEditCommand(command);
-    quiz_->Redraw();
+    quiz_->Outline().ExecuteEditCommand(command);
+    quiz_->Outline().Redraw();
   });
 }
 
 void TTextPage::StyleClicked(int bit) {
   Guarded([&] {
-    if (quiz_ && quiz_->CurrentEdit) {
-      TQEdit* e = quiz_->CurrentEdit;
+    if (quiz_ && quiz_->Outline().CurrentEdit) {
+      TQEdit* e = quiz_->Outline().CurrentEdit;
       switch (bit) {
         case kStyleBold:
           e->ToggleBold();
@@ -418,7 +418,7 @@ void TTextPage::StyleClicked(int bit) {
           e->ToggleHyperlink();
           break;
       }
-      quiz_->Redraw();
+      quiz_->Outline().Redraw();
     }
     UpdateFormatButtons();
   });
@@ -443,16 +443,16 @@ void TTextPage::AddItem(int what) {
   Guarded([&] {
     if (!quiz_) return;
     if (what == -1) {
-      quiz_->ExecuteEditCommand(TEditCommand::AddCategory);
-      quiz_->ShowEditCaret();
+      quiz_->Outline().ExecuteEditCommand(TEditCommand::AddCategory);
+      quiz_->Outline().ShowEditCaret();
     } else if (what == -2) {
-      quiz_->ExecuteEditCommand(TEditCommand::AddAnswer);
+      quiz_->Outline().ExecuteEditCommand(TEditCommand::AddAnswer);
     } else {
       quiz_->NewQuestionType = static_cast<std::uint8_t>(what);
-      quiz_->ExecuteEditCommand(TEditCommand::AddQuestion);
-      quiz_->ShowEditCaret();
+      quiz_->Outline().ExecuteEditCommand(TEditCommand::AddQuestion);
+      quiz_->Outline().ShowEditCaret();
     }
-    quiz_->Redraw();
+    quiz_->Outline().Redraw();
     UpdateEditButtons();
     quiz_->SetModified(true);
     if (outline_) outline_->FocusSurface();
@@ -475,13 +475,13 @@ void TTextPage::ConvertQuestion(int question_id, int new_type) {
     if (new_type == q->Type) return;
     if (dialogs_.ShowMsg(TMsgForm::kQuestion, FromCp1252(ConvertQuestionPrompt(*q, new_type)), QString()) != 1) return;
     q->ChangeType(new_type);
-    quiz_->ApplyAppearance();
-    quiz_->UpdateScrollRange();
+    quiz_->Outline().ApplyAppearance();
+    quiz_->Outline().UpdateScrollRange();
     Panels->InvalidateQuestion();
     ShowPropertyPanel();
     UpdateEditButtons();
     quiz_->SetModified(true);
-    quiz_->Redraw();
+    quiz_->Outline().Redraw();
   });
 }
 
@@ -503,8 +503,8 @@ void TTextPage::UpdateEditButtons() {
 void TTextPage::CheckSpelling() {
   if (!quiz_ || !TSpellingForm::CheckQuiz(*quiz_, registry_, window())) return;
   // Replaced words change the width of their lines.
-  quiz_->UpdateLayout();
-  quiz_->Redraw();
+  quiz_->Outline().UpdateLayout();
+  quiz_->Outline().Redraw();
   UpdateEditButtons();
 }
 
@@ -520,7 +520,7 @@ void TTextPage::UpdateFormatButtons() {
   btUnderline->setChecked(s.Style & kStyleUnderline);
   btHyperlink->setChecked(s.Style & kStyleLink);
   if (s.InLink) {
-    THyperlinkData* link = quiz_->CurrentEdit->GetHyperlinkAtCaret();
+    THyperlinkData* link = quiz_->Outline().CurrentEdit->GetHyperlinkAtCaret();
     const QString url = FromCp1252(link->Url);
     if (edURL->text() != url) edURL->setText(url);
     pLink->show();
@@ -539,11 +539,11 @@ void TTextPage::UpdateEditMenu() {
   itCapitalize->setChecked(SettingsData.CapitalizeFirstLetter);
   itConvertAnswers->setChecked(SettingsData.SpeechConvertAnswers);
   if (quiz_ && OutlineFocused()) {
-    TQEdit* e = quiz_->CurrentEdit;
+    TQEdit* e = quiz_->Outline().CurrentEdit;
     const bool scenario = e && e->GetQuestion() && e == e->GetQuestion()->ScenarioEdit.get();
     itDuplicate->setEnabled(e && !scenario);
-    itUndo->setEnabled(quiz_->CanUndo());
-    itRedo->setEnabled(quiz_->CanRedo());
+    itUndo->setEnabled(quiz_->Outline().CanUndo());
+    itRedo->setEnabled(quiz_->Outline().CanRedo());
     const bool selection = e && e->HasSelection();
     itCut->setEnabled(selection);
     itCopy->setEnabled(selection);
@@ -573,8 +573,8 @@ void TTextPage::RunEditItem(QAction* item) {
     EnableEditShortcuts();
     if (!possible) return;
     if (item == itUndo) {
-      if (OutlineFocused() && quiz_->CanUndo()) {
-        quiz_->UndoEdit();
+      if (OutlineFocused() && quiz_->Outline().CanUndo()) {
+        quiz_->Outline().UndoEdit();
         ShowPropertyPanel();
         UpdateEditButtons();
       } else if (auto* plain = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())) {
@@ -582,23 +582,23 @@ void TTextPage::RunEditItem(QAction* item) {
       } else if (auto* rich = qobject_cast<QTextEdit*>(QApplication::focusWidget())) {
         rich->undo();
       }
-      quiz_->Redraw();
+      quiz_->Outline().Redraw();
       return;
     }
     if (item == itRedo) {
-      quiz_->Redo();
+      quiz_->Outline().Redo();
       ShowPropertyPanel();
       UpdateEditButtons();
-      quiz_->Redraw();
+      quiz_->Outline().Redraw();
       return;
     }
     if (item == itDuplicate) {
-      quiz_->DuplicateItem();
+      quiz_->Outline().DuplicateItem();
       UpdateEditButtons();
-      quiz_->Redraw();
+      quiz_->Outline().Redraw();
       return;
     }
-    TQEdit* e = quiz_->CurrentEdit;
+    TQEdit* e = quiz_->Outline().CurrentEdit;
     if (!e) return;
     if (item == itCut) e->CutSelection();
     if (item == itCopy) e->CopySelection();
@@ -606,7 +606,7 @@ void TTextPage::RunEditItem(QAction* item) {
     if (item == itDelete) e->DeleteSelection();
     if (item == itSelectAll) e->SelectAll();
     UpdateFormatButtons();
-    quiz_->Redraw();
+    quiz_->Outline().Redraw();
   });
 }
 

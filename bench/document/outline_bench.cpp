@@ -45,12 +45,12 @@ struct Outline {
     quiz = std::make_unique<zv::TQuiz>(&host);
     view.width = 1000;
     view.height = 700;
-    quiz->View = &view;
+    quiz->Outline().View = &view;
     zv_test::BuildLargeQuiz(*quiz, questions);
-    quiz->UpdateLayout();
+    quiz->Outline().UpdateLayout();
     frame = std::make_unique<zv::TQuizFrame>(*quiz);
     zv::TQuestion& last = *quiz->Categories.back()->Questions.back();
-    quiz->SetCurrentEdit(last.QuestionEdit.get());
+    quiz->Outline().SetCurrentEdit(last.QuestionEdit.get());
     last.QuestionEdit->ActivateAt(-1, -1);
     view.scroll = std::max(0, view.range - view.height);
   }

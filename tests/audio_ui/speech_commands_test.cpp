@@ -189,12 +189,12 @@ TEST_F(SpeechCommands, PanelTextsComeFromTheCurrentItemOrStayAsTheyWere) {
   std::string text = "unchanged";
   zv::GetCorrectFeedbackText(quiz.get(), text);
   EXPECT_EQ(text, "unchanged");
-  quiz->CurrentEdit = q1->QuestionEdit.get();
+  quiz->Outline().CurrentEdit = q1->QuestionEdit.get();
   zv::GetCorrectFeedbackText(quiz.get(), text);
   EXPECT_EQ(text, "Right & well done");
   zv::GetReviewText(quiz.get(), text);
   EXPECT_EQ(text, "Review one");
   zv::GetAnswerFeedbackText(quiz.get(), text);
   EXPECT_EQ(text, "Review one");  // the question's text holds no answer
-  quiz->CurrentEdit = nullptr;
+  quiz->Outline().CurrentEdit = nullptr;
 }

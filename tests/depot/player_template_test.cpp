@@ -839,7 +839,7 @@ async function design(name, page) {
   ASSERT_EQ(run.exit, "done") << run.output;
   // The design preview shows the question being edited through the same page, in a build of its own.
   const TQuestion* edited = questions[1];
-  quiz_->CurrentEdit = edited->QuestionEdit.get();
+  quiz_->Outline().CurrentEdit = edited->QuestionEdit.get();
   current_only_ = true;
   shots.push_back((play_ / "long-preview.png").string());
   const auto preview =
@@ -1165,7 +1165,7 @@ TEST_F(PlayerTemplateTest, CurrentQuestionPreview) {
   Add(0, "First.", {"True", "False"}, 1);
   TQuestion* current = Add(2, "Being edited.", {"x", "y"}, 1);
   Add(0, "Last.", {"True", "False"}, 1);
-  quiz_->CurrentEdit = current->QuestionEdit.get();
+  quiz_->Outline().CurrentEdit = current->QuestionEdit.get();
   current_only_ = true;
   const auto run =
       Play(R"(await expect("zvplayer:ready 1"); await question(")" + std::to_string(current->Id) + R"( mr");)",

@@ -18,7 +18,7 @@ class NewItems : public zv_test::QuizFixture {
     QuizFixture::SetUp();
     zv_test::UseFixedMetrics();
     zv::AppearanceScheme = zv::TAppearanceScheme{};
-    quiz->View = &view;
+    quiz->Outline().View = &view;
   }
   zv_test::FakeView view;
 };
@@ -52,20 +52,20 @@ TEST_F(NewItems, TypeChangeMovesTheFocusToTheQuestionText) {
   zv::TQuestion* q = c->AddQuestion();
   for (const char* t : {"one", "two"}) static_cast<zv::TAnswerEx*>(q->AddAnswer())->TextEdit->SetText(t);
   q->QuestionEdit->SetText("Which?");
-  quiz->UpdateLayout();
+  quiz->Outline().UpdateLayout();
   zv::TQEdit* answer_text = q->Answers[1]->Edits()[0];
-  quiz->SetCurrentEdit(answer_text);
+  quiz->Outline().SetCurrentEdit(answer_text);
   answer_text->ActivateAt(0, 1);
   view.caret_shown = false;
 
   q->ChangeType(zv::kMatch);
 
-  EXPECT_EQ(quiz->CurrentEdit, q->QuestionEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit, q->QuestionEdit.get());
   EXPECT_TRUE(q->QuestionEdit->Active);
   // Activated at the end of its text, with the caret shown there.
   EXPECT_EQ(q->QuestionEdit->CaretPos, 7);
   EXPECT_TRUE(view.caret_shown);
-  EXPECT_FALSE(quiz->CanUndo());
+  EXPECT_FALSE(quiz->Outline().CanUndo());
 }
 
 }  // namespace

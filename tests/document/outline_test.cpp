@@ -28,7 +28,7 @@ class Outline : public zv_test::QuizFixture {
     zv_test::UseFixedMetrics();
     zv::AppearanceScheme = zv::TAppearanceScheme{};
     zv::SettingsData.CapitalizeFirstLetter = false;
-    quiz->View = &view;
+    quiz->Outline().View = &view;
     frame = std::make_unique<zv::TQuizFrame>(*quiz);
   }
   void TearDown() override {
@@ -40,12 +40,12 @@ class Outline : public zv_test::QuizFixture {
   void Build() {
     AddCategoryWith(2, zv::kSingleAnswer, {"a1", "a2"});
     AddCategoryWith(1, zv::kSingleAnswer, {"b1"});
-    quiz->UpdateLayout();
+    quiz->Outline().UpdateLayout();
   }
   zv::TQuestion& Q(int c, int q) { return *quiz->Categories[c]->Questions[q]; }
   TQEdit* AnswerEdit(int c, int q, int a) { return Q(c, q).Answers[a]->Edits()[0]; }
   void Focus(TQEdit* e, int line = -1, int column = -1) {
-    quiz->SetCurrentEdit(e);
+    quiz->Outline().SetCurrentEdit(e);
     e->ActivateAt(line, column);
   }
   void Key(int key, int shift = 0) { frame->KeyDown(key, shift); }
@@ -98,7 +98,7 @@ TEST_F(Outline, HitTestsFindThePartUnderThePoint) {
   q.ScenarioEdit->SetText("s");
   EXPECT_EQ(q.HitTest(120, 20), Part::QuestionText);
   q.SetScenarioIncluded(true);
-  quiz->UpdateLayout();
+  quiz->Outline().UpdateLayout();
   EXPECT_EQ(q.HitTest(120, 20), Part::ScenarioText);
   EXPECT_EQ(q.HitTest(50, 20), Part::ScenarioLabel);
   EXPECT_EQ(q.HitTest(120, 35), Part::QuestionText);
@@ -107,9 +107,9 @@ TEST_F(Outline, HitTestsFindThePartUnderThePoint) {
   EXPECT_EQ(q.Answers[0]->HitTest(680, 19 + 28 + 3), zv::AnswerPart::PointsColumn);
   // With the outline scrolled by 100, surface y 10 is document y 110.
   view.scroll = 100;
-  EXPECT_EQ(quiz->CategoryAtPoint(5, 10), 0);
-  EXPECT_EQ(quiz->CategoryAtPoint(5, 40), 1);
-  EXPECT_EQ(quiz->CategoryAtPoint(5, 300), -1);
+  EXPECT_EQ(quiz->Outline().CategoryAtPoint(5, 10), 0);
+  EXPECT_EQ(quiz->Outline().CategoryAtPoint(5, 40), 1);
+  EXPECT_EQ(quiz->Outline().CategoryAtPoint(5, 300), -1);
 }
 
 TEST_F(Outline, MousePressesFocusTextsAndToggleMarks) {
@@ -117,11 +117,11 @@ TEST_F(Outline, MousePressesFocusTextsAndToggleMarks) {
   view.scroll = 10;
   // Answer 0 of question 0 starts at document y 36: surface y 26.
   frame->MouseDown(kLeft, 0, 113 + 7, 27);
-  ASSERT_EQ(quiz->CurrentEdit, AnswerEdit(0, 0, 0));
-  EXPECT_EQ(quiz->CurrentEdit->CaretPos, 2);
+  ASSERT_EQ(quiz->Outline().CurrentEdit, AnswerEdit(0, 0, 0));
+  EXPECT_EQ(quiz->Outline().CurrentEdit->CaretPos, 2);
   EXPECT_EQ(frame->Tag, 1);
   frame->MouseMove(zv::kLeftButton, 113, 27);
-  EXPECT_EQ(quiz->CurrentEdit->SelLength, -1);
+  EXPECT_EQ(quiz->Outline().CurrentEdit->SelLength, -1);
   frame->MouseUp(kLeft, 0, 113, 27);
   EXPECT_EQ(frame->Tag, 0);
   // The radio glyph at x 88..108 marks the second answer.
@@ -143,10 +143,10 @@ TEST_F(Outline, EnterAddsQuestionsAndAnswers) {
   Focus(quiz->Categories[0]->NameEdit.get());
   Key(zv::kKeyReturn);
   ASSERT_EQ(quiz->Categories[0]->Questions.size(), 3u);
-  EXPECT_EQ(quiz->CurrentEdit, Q(0, 2).QuestionEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(0, 2).QuestionEdit.get());
   Key(zv::kKeyReturn);
   ASSERT_EQ(Q(0, 2).Answers.size(), 1u);
-  EXPECT_EQ(quiz->CurrentEdit, AnswerEdit(0, 2, 0));
+  EXPECT_EQ(quiz->Outline().CurrentEdit, AnswerEdit(0, 2, 0));
   Type("x");
   int key = zv::kKeyReturn;
   frame->KeyDown(key, zv::kCtrl);  // Ctrl+Enter breaks the line instead
@@ -182,7 +182,7 @@ TEST_F(Outline, KeysRepaintWhatTheyChange) {
   EXPECT_EQ(view.redraw_rects, (std::vector<zv::TRect>{band, band, band}));
 
   view.redraw_rects.clear();
-  quiz->UpdateScrollRange();
+  quiz->Outline().UpdateScrollRange();
   const int range_before = view.range;
   Key(zv::kKeyReturn, zv::kCtrl);  // a second line: the rows below move down, the outline grows
   ASSERT_EQ(AnswerEdit(0, 0, 0)->GetHeight(), 28);
@@ -203,23 +203,23 @@ TEST_F(Outline, ArrowsWalkTheOutlineOrder) {
   Build();
   Focus(AnswerEdit(0, 1, 1), 0, 0);
   Key(zv::kKeyDown);  // past the category's end: the next category's first question, not its name
-  EXPECT_EQ(quiz->CurrentEdit, Q(1, 0).QuestionEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(1, 0).QuestionEdit.get());
   Key(zv::kKeyUp);
-  EXPECT_EQ(quiz->CurrentEdit, AnswerEdit(0, 1, 1));  // the last question's last answer
+  EXPECT_EQ(quiz->Outline().CurrentEdit, AnswerEdit(0, 1, 1));  // the last question's last answer
   Key(zv::kKeyUp);
   Key(zv::kKeyUp);
-  EXPECT_EQ(quiz->CurrentEdit, Q(0, 1).QuestionEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(0, 1).QuestionEdit.get());
   Key(zv::kKeyUp, zv::kShift);  // Shift+Up on the first line does nothing
-  EXPECT_EQ(quiz->CurrentEdit, Q(0, 1).QuestionEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(0, 1).QuestionEdit.get());
   Key(zv::kKeyPageUp);
-  EXPECT_EQ(quiz->CurrentEdit, Q(0, 0).QuestionEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(0, 0).QuestionEdit.get());
   Key(zv::kKeyUp);  // names are reached only from names
-  EXPECT_EQ(quiz->CurrentEdit, Q(0, 0).QuestionEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(0, 0).QuestionEdit.get());
   Key(zv::kKeyEnd, zv::kCtrl);
-  EXPECT_EQ(quiz->CurrentEdit, Q(1, 0).QuestionEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(1, 0).QuestionEdit.get());
   Focus(quiz->Categories[1]->NameEdit.get());
   Key(zv::kKeyUp);
-  EXPECT_EQ(quiz->CurrentEdit, AnswerEdit(0, 1, 1));
+  EXPECT_EQ(quiz->Outline().CurrentEdit, AnswerEdit(0, 1, 1));
 }
 
 TEST_F(Outline, ExpandCollapseCommands) {
@@ -227,10 +227,10 @@ TEST_F(Outline, ExpandCollapseCommands) {
   Focus(AnswerEdit(0, 0, 0));
   Key(zv::kKeyLeft, zv::kCtrl);  // collapse: the focus leaves the hidden answer for its question
   EXPECT_FALSE(Q(0, 0).Expanded);
-  EXPECT_EQ(quiz->CurrentEdit, Q(0, 0).QuestionEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(0, 0).QuestionEdit.get());
   Key(zv::kKeyLeft, zv::kCtrl);
   EXPECT_FALSE(quiz->Categories[0]->Expanded);
-  EXPECT_EQ(quiz->CurrentEdit, quiz->Categories[0]->NameEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit, quiz->Categories[0]->NameEdit.get());
   Key(zv::kKeyEquals, zv::kCtrl);  // expand all: the collapsed category opens, its questions as they were
   EXPECT_TRUE(quiz->Categories[0]->Expanded);
   EXPECT_FALSE(Q(0, 0).Expanded);
@@ -259,8 +259,8 @@ TEST_F(Outline, MovesAndTheirUndo) {
   EXPECT_EQ(Q(0, 2).Id, moved_id);
   EXPECT_EQ(Texts(0, 2), "b1");
   EXPECT_TRUE(quiz->Categories[1]->Questions.empty());
-  EXPECT_EQ(quiz->CurrentEdit, Q(0, 2).QuestionEdit.get());
-  quiz->UndoEdit();
+  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(0, 2).QuestionEdit.get());
+  quiz->Outline().UndoEdit();
   ASSERT_EQ(quiz->Categories[1]->Questions.size(), 1u);
   EXPECT_EQ(quiz->Categories[0]->Questions.size(), 2u);
   EXPECT_EQ(Q(1, 0).Id, moved_id);
@@ -270,7 +270,7 @@ TEST_F(Outline, MovesAndTheirUndo) {
   Key(zv::kKeyDown, zv::kCtrl);
   EXPECT_EQ(Texts(0, 0), "a2,a1");
   Key(zv::kKeyDown, zv::kCtrl);  // already last: nothing
-  quiz->UndoEdit();
+  quiz->Outline().UndoEdit();
   EXPECT_EQ(Texts(0, 0), "a1,a2");
   EXPECT_EQ(AnswerEdit(0, 0, 0)->Text, "a1");
 
@@ -280,7 +280,7 @@ TEST_F(Outline, MovesAndTheirUndo) {
   Key(zv::kKeyDown, zv::kCtrl);
   EXPECT_EQ(Q(0, 0).Id, second_id);
   EXPECT_EQ(Q(0, 1).Id, first_id);
-  quiz->UndoEdit();
+  quiz->Outline().UndoEdit();
   EXPECT_EQ(Q(0, 0).Id, first_id);
   EXPECT_EQ(Q(0, 1).Id, second_id);
 
@@ -290,7 +290,7 @@ TEST_F(Outline, MovesAndTheirUndo) {
   Key(zv::kKeyDown, zv::kCtrl);
   EXPECT_EQ(quiz->Categories[0].get(), second);
   EXPECT_EQ(quiz->Categories[1].get(), first);
-  quiz->UndoEdit();
+  quiz->Outline().UndoEdit();
   EXPECT_EQ(quiz->Categories[0].get(), first);
   EXPECT_EQ(quiz->Categories[1].get(), second);
 }
@@ -304,16 +304,16 @@ TEST_F(Outline, UndoAddedQuestionReturnsToTheName) {
     Focus(name, 0, 2);
     Key('Q', zv::kCtrl);
     ASSERT_EQ(quiz->Categories[1]->Questions.size(), 2u);
-    quiz->UndoEdit();
+    quiz->Outline().UndoEdit();
     EXPECT_EQ(quiz->Categories[1]->Questions.size(), 1u) << type;
-    EXPECT_EQ(quiz->CurrentEdit, name) << type;
+    EXPECT_EQ(quiz->Outline().CurrentEdit, name) << type;
     EXPECT_EQ(name->CaretPos, 3) << type;
   }
 }
 
 TEST_F(Outline, UndoDeletedAnswerRestoresItWhole) {
   AddCategoryWith(1, zv::kSingleAnswer, {"one", "two", "three"});
-  quiz->UpdateLayout();
+  quiz->Outline().UpdateLayout();
   auto* second = static_cast<zv::TAnswerRadioButton*>(Q(0, 0).Answers[1].get());
   second->SetCorrect(true);
   second->Points = 7;
@@ -322,54 +322,54 @@ TEST_F(Outline, UndoDeletedAnswerRestoresItWhole) {
   Focus(second->TextEdit.get(), 0, 1);
   Key(zv::kKeyDelete, zv::kCtrl);
   ASSERT_EQ(Texts(0, 0), "one,three");
-  EXPECT_EQ(quiz->CurrentEdit, AnswerEdit(0, 0, 0));
-  quiz->UndoEdit();
+  EXPECT_EQ(quiz->Outline().CurrentEdit, AnswerEdit(0, 0, 0));
+  quiz->Outline().UndoEdit();
   ASSERT_EQ(Texts(0, 0), "one,two,three");
   auto* back = static_cast<zv::TAnswerRadioButton*>(Q(0, 0).Answers[1].get());
   EXPECT_EQ(back->Id, id);
   EXPECT_EQ(back->Points, 7);
   EXPECT_TRUE(back->Correct);
   EXPECT_EQ(back->TextEdit->BoldRanges.size(), 1u);
-  EXPECT_EQ(quiz->CurrentEdit, back->TextEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit, back->TextEdit.get());
   EXPECT_EQ(back->TextEdit->CaretPos, 2);
 }
 
 TEST_F(Outline, DeletingTheOnlyCategoryAndUndo) {
   quiz->AddCategory();
-  quiz->UpdateLayout();
+  quiz->Outline().UpdateLayout();
   TQEdit* name = quiz->Categories[0]->NameEdit.get();
   const std::string title = name->Text;
   Focus(name);
   Key(zv::kKeyDelete, zv::kCtrl);
   EXPECT_TRUE(quiz->Categories.empty());
-  EXPECT_EQ(quiz->CurrentEdit, nullptr);
+  EXPECT_EQ(quiz->Outline().CurrentEdit, nullptr);
   EXPECT_GE(host.Count("ClearSyntaxLog"), 1);
   zv_test::RecordingPainter p;
   frame->Paint(p);
   EXPECT_NE(p.Text("label", "no categories"), nullptr);
-  quiz->UndoEdit();
+  quiz->Outline().UndoEdit();
   ASSERT_EQ(quiz->Categories.size(), 1u);
   EXPECT_EQ(quiz->Categories[0]->NameEdit->Text, title);
-  EXPECT_EQ(quiz->CurrentEdit, quiz->Categories[0]->NameEdit.get());
-  EXPECT_EQ(quiz->CurrentEdit->CaretPos, static_cast<int>(title.size()) + 1);
+  EXPECT_EQ(quiz->Outline().CurrentEdit, quiz->Categories[0]->NameEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit->CaretPos, static_cast<int>(title.size()) + 1);
 }
 
 TEST_F(Outline, UndoMarksExpandAndTyping) {
   AddCategoryWith(1, zv::kMultipleAnswers, {"x", "y"});
-  quiz->UpdateLayout();
+  quiz->Outline().UpdateLayout();
   zv::TQControl* glyph = Q(0, 0).Answers[0]->GetGlyph();
   auto* check = static_cast<zv::TAnswerCheckbox*>(Q(0, 0).Answers[0].get());
   glyph->MouseDown();
   glyph->MouseDown();
   EXPECT_FALSE(check->Correct);
-  quiz->UndoEdit();
+  quiz->Outline().UndoEdit();
   EXPECT_TRUE(check->Correct);
-  quiz->UndoEdit();
+  quiz->Outline().UndoEdit();
   EXPECT_FALSE(check->Correct);
 
   Q(0, 0).ExpandButton.MouseDown();
   EXPECT_FALSE(Q(0, 0).Expanded);
-  quiz->UndoEdit();
+  quiz->Outline().UndoEdit();
   EXPECT_TRUE(Q(0, 0).Expanded);
 
   // Typing in two texts: undo walks back through the second, the focus, then the first.
@@ -379,17 +379,17 @@ TEST_F(Outline, UndoMarksExpandAndTyping) {
   Type("abc");
   Focus(second);
   Type("d");
-  quiz->UndoEdit();
+  quiz->Outline().UndoEdit();
   EXPECT_EQ(second->Text, "y");
-  quiz->UndoEdit();
-  EXPECT_EQ(quiz->CurrentEdit, first);
-  quiz->UndoEdit();
+  quiz->Outline().UndoEdit();
+  EXPECT_EQ(quiz->Outline().CurrentEdit, first);
+  quiz->Outline().UndoEdit();
   EXPECT_EQ(first->Text, "xab");
-  quiz->UndoEdit();
+  quiz->Outline().UndoEdit();
   EXPECT_EQ(first->Text, "xa");
   // Redo goes forward again the same way.
-  ASSERT_TRUE(quiz->CanRedo());
-  quiz->Redo();
+  ASSERT_TRUE(quiz->Outline().CanRedo());
+  quiz->Outline().Redo();
   EXPECT_EQ(first->Text, "xab");
 }
 
@@ -401,7 +401,7 @@ TEST_F(Outline, StaleRecordsAreSkipped) {
   quiz->UndoList.Push(zv::TUndoDeleteRecord{0, 0, -1, 99});
   quiz->UndoList.Push(zv::TUndoAddRecord{0, 7, -1, 0});
   const std::size_t entries = quiz->UndoList.Entries.size();
-  for (int i = 0; i < 4; ++i) quiz->UndoEdit();
+  for (int i = 0; i < 4; ++i) quiz->Outline().UndoEdit();
   EXPECT_EQ(quiz->Categories[0]->Questions.size(), 2u);
   EXPECT_EQ(Texts(0, 0), "a1,a2");
   EXPECT_EQ(quiz->UndoList.Entries.size(), entries);  // an undo step records nothing
@@ -411,9 +411,9 @@ TEST_F(Outline, TypeChangesLeaveNothingToReplay) {
   Build();
   Focus(AnswerEdit(0, 0, 1));
   Key(zv::kKeyDelete, zv::kCtrl);
-  ASSERT_TRUE(quiz->CanUndo());
+  ASSERT_TRUE(quiz->Outline().CanUndo());
   Q(0, 0).ChangeType(zv::kTrueFalse);
-  EXPECT_FALSE(quiz->CanUndo());
+  EXPECT_FALSE(quiz->Outline().CanUndo());
 }
 
 TEST_F(Outline, BackspaceInAnEmptyAnswerDeletesIt) {
@@ -423,14 +423,14 @@ TEST_F(Outline, BackspaceInAnEmptyAnswerDeletesIt) {
   AnswerEdit(0, 0, 1)->ActivateAt(0, 0);
   frame->KeyPress(8, 0);
   EXPECT_EQ(Texts(0, 0), "a1");
-  EXPECT_EQ(quiz->CurrentEdit, AnswerEdit(0, 0, 0));
+  EXPECT_EQ(quiz->Outline().CurrentEdit, AnswerEdit(0, 0, 0));
 }
 
 TEST_F(Outline, TypingRulesThatNeedTheQuiz) {
   zv::SettingsData.CapitalizeFirstLetter = true;
   AddCategoryWith(1, zv::kFillInBlank, {""});
   AddCategoryWith(1, zv::kSingleAnswer, {"abcde"});
-  quiz->UpdateLayout();
+  quiz->Outline().UpdateLayout();
   Focus(AnswerEdit(0, 0, 0));
   Type("word");
   EXPECT_EQ(AnswerEdit(0, 0, 0)->Text, "word");  // fill-in-the-blank answers stay as typed
@@ -443,7 +443,7 @@ TEST_F(Outline, TypingRulesThatNeedTheQuiz) {
   e->AddBold(3, 5);
   Focus(e, 0, 2);
   Key(zv::kKeyInsert);
-  EXPECT_FALSE(quiz->InsertMode);
+  EXPECT_FALSE(quiz->Outline().InsertMode);
   Type("X");
   EXPECT_EQ(e->Text, "abXde");
   ASSERT_EQ(e->BoldRanges.size(), 1u);
@@ -456,21 +456,21 @@ TEST_F(Outline, DuplicatesKeepTheSourceMark) {
   auto* source = static_cast<zv::TAnswerRadioButton*>(Q(0, 0).Answers[0].get());
   source->SetCorrect(true);
   Focus(source->TextEdit.get());
-  quiz->DuplicateItem();
+  quiz->Outline().DuplicateItem();
   ASSERT_EQ(Texts(0, 0), "a1,a1,a2");
   auto* copy = static_cast<zv::TAnswerRadioButton*>(Q(0, 0).Answers[1].get());
   EXPECT_TRUE(source->Correct);
   EXPECT_FALSE(copy->Correct);
   EXPECT_NE(copy->Id, source->Id);
-  EXPECT_EQ(quiz->CurrentEdit, copy->TextEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit, copy->TextEdit.get());
 
   Q(0, 0).QuestionEdit->SetText("Q?");
   Focus(Q(0, 0).QuestionEdit.get());
-  quiz->DuplicateItem();
+  quiz->Outline().DuplicateItem();
   ASSERT_EQ(quiz->Categories[0]->Questions.size(), 3u);
   EXPECT_EQ(Q(0, 1).QuestionEdit->Text, "Q?");
   EXPECT_NE(Q(0, 1).Id, Q(0, 0).Id);
-  quiz->UndoEdit();
+  quiz->Outline().UndoEdit();
   EXPECT_EQ(quiz->Categories[0]->Questions.size(), 2u);
 }
 
@@ -509,7 +509,7 @@ TEST_F(Outline, PaintsRowsWhereTheLayoutPutsThem) {
 TEST_F(Outline, TwoDigitQuestionLabelsFitTheirBox) {
   AddCategoryWith(10, zv::kSingleAnswer);
   Q(0, 9).QuestionEdit->SetText("tenth");
-  quiz->UpdateLayout();
+  quiz->Outline().UpdateLayout();
   view.height = 2000;
   zv_test::RecordingPainter p;
   frame->Paint(p);
@@ -536,13 +536,13 @@ TEST_F(Outline, LayoutSnapshotKeepsEveryRowWhereTheWalkPutsIt) {
   AddCategoryWith(3, zv::kSingleAnswer, {"a1", std::string(300, 'w'), "a3"});
   AddCategoryWith(2, zv::kMatch, {});
   AddCategoryWith(2, zv::kMultipleAnswers, {"m1"});
-  quiz->UpdateLayout();
+  quiz->Outline().UpdateLayout();
   Q(0, 1).ScenarioIncluded = true;
   Q(0, 1).ScenarioEdit->SetText(std::string(200, 's'));
   Q(0, 2).Expanded = false;
   quiz->Categories[2]->Expanded = false;
   for (auto* q : {&Q(1, 0), &Q(1, 1)}) q->AddAnswer();
-  quiz->UpdateLayout();
+  quiz->Outline().UpdateLayout();
 
   struct Place {
     int top, height;
@@ -587,7 +587,7 @@ TEST_F(Outline, PairsAndThePointsColumns) {
   zv::TCategory* c = AddCategoryWith(1, zv::kMatch);
   zv::TQuestion& q = *c->Questions[0];
   for (int i = 0; i < 2; ++i) q.AddAnswer();
-  quiz->UpdateLayout();
+  quiz->Outline().UpdateLayout();
   auto* first = static_cast<zv::TAnswerPair*>(q.Answers[0].get());
   auto* second = static_cast<zv::TAnswerPair*>(q.Answers[1].get());
   // Choice widths: (800 - 140 - 203) / 2; the match text starts 90 pixels after the choice.
@@ -595,15 +595,15 @@ TEST_F(Outline, PairsAndThePointsColumns) {
   EXPECT_EQ(first->MatchEdit->Left(), 113 + 228 + 90);
   Focus(first->ChoiceEdit.get());
   Key(zv::kKeyTab);
-  EXPECT_EQ(quiz->CurrentEdit, first->MatchEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit, first->MatchEdit.get());
   Key(zv::kKeyDown);  // a match goes to the next pair's match
-  EXPECT_EQ(quiz->CurrentEdit, second->MatchEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit, second->MatchEdit.get());
   Key(zv::kKeyTab);
-  EXPECT_EQ(quiz->CurrentEdit, second->ChoiceEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit, second->ChoiceEdit.get());
   // A press on the match text focuses it.
   const int row = second->RowTop();
   frame->MouseDown(kLeft, 0, 113 + 228 + 95, row + 2);
-  EXPECT_EQ(quiz->CurrentEdit, second->MatchEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit, second->MatchEdit.get());
 
   // The question's points column opens the popup only while it scores by question.
   const int text_y = q.GetTop() + 2;
@@ -657,30 +657,30 @@ TEST_F(Outline, RowColoursFollowTheScheme) {
 TEST_F(Outline, DeletedQuestionsAndCategoriesComeBackInPlace) {
   Build();
   quiz->AddCategory();
-  quiz->UpdateLayout();
+  quiz->Outline().UpdateLayout();
   const int id = Q(0, 1).Id;
   TQEdit* text = Q(0, 1).QuestionEdit.get();
   text->SetText("second");
   Focus(text, 0, 3);
   Key(zv::kKeyDelete, zv::kCtrl);  // the focus goes to the previous text first
   ASSERT_EQ(quiz->Categories[0]->Questions.size(), 1u);
-  EXPECT_EQ(quiz->CurrentEdit, AnswerEdit(0, 0, 1));
-  quiz->UndoEdit();
+  EXPECT_EQ(quiz->Outline().CurrentEdit, AnswerEdit(0, 0, 1));
+  quiz->Outline().UndoEdit();
   ASSERT_EQ(quiz->Categories[0]->Questions.size(), 2u);
   EXPECT_EQ(Q(0, 1).Id, id);
-  EXPECT_EQ(quiz->CurrentEdit, Q(0, 1).QuestionEdit.get());
-  EXPECT_EQ(quiz->CurrentEdit->CaretPos, 4);
+  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(0, 1).QuestionEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit->CaretPos, 4);
 
   // The middle category: the focus moves to the previous text, and comes back with the category.
   const std::string name = quiz->Categories[1]->NameEdit->Text;
   Focus(quiz->Categories[1]->NameEdit.get());
   Key(zv::kKeyDelete, zv::kCtrl);
   ASSERT_EQ(quiz->Categories.size(), 2u);
-  quiz->UndoEdit();
+  quiz->Outline().UndoEdit();
   ASSERT_EQ(quiz->Categories.size(), 3u);
   EXPECT_EQ(quiz->Categories[1]->NameEdit->Text, name);
   EXPECT_EQ(Texts(1, 0), "b1");
-  EXPECT_EQ(quiz->CurrentEdit, quiz->Categories[1]->NameEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit, quiz->Categories[1]->NameEdit.get());
 }
 
 TEST_F(Outline, PopupMenusFollowTheFocusedText) {
@@ -704,7 +704,7 @@ TEST_F(Outline, PopupMenusFollowTheFocusedText) {
   EXPECT_TRUE(menu.CollapseOthers);
   EXPECT_FALSE(menu.ScenarioChecked);
   frame->RunQuestionMenu(zv::QuestionMenuItem::Scenario);
-  EXPECT_EQ(quiz->CurrentEdit, Q(0, 0).ScenarioEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(0, 0).ScenarioEdit.get());
   EXPECT_TRUE(frame->QuestionMenuState().ScenarioChecked);
   // A right click on the focused text opens the edit menu, on the current question's label the
   // question menu.

@@ -52,7 +52,7 @@ TEST_F(Questions, AddingAnswersFollowsTheType) {
 TEST_F(Questions, AnswerGoesAfterTheCurrentOne) {
   TCategory* c = AddCategoryWith(1, kSingleAnswer, {"a", "b", "c"});
   TQuestion* q = c->Questions[0].get();
-  quiz->CurrentEdit = q->Answers[0]->Edits()[0];
+  quiz->Outline().CurrentEdit = q->Answers[0]->Edits()[0];
   TAnswer* added = q->AddAnswer();
   EXPECT_EQ(added->GetIndex(), 1);
   EXPECT_EQ(added->Id, 4);
@@ -117,7 +117,7 @@ TEST_F(Questions, ChangeTypeAcrossEveryPair) {
         }
         if (auto* ex = dynamic_cast<TAnswerEx*>(q->Answers[0].get())) ex->TextEdit->AddBold(1, 1);
       }
-      quiz->CurrentEdit = has_answers ? q->Answers[0]->Edits()[0] : nullptr;
+      quiz->Outline().CurrentEdit = has_answers ? q->Answers[0]->Edits()[0] : nullptr;
       q->ChangeType(to);
       SCOPED_TRACE(testing::Message() << "from " << from << " to " << to);
       EXPECT_EQ(q->Type, to);
@@ -152,7 +152,7 @@ TEST_F(Questions, ChangeTypeAcrossEveryPair) {
       }
       // The focus never stays on a released answer.
       if (has_answers) {
-        EXPECT_EQ(quiz->CurrentEdit, q->QuestionEdit.get());
+        EXPECT_EQ(quiz->Outline().CurrentEdit, q->QuestionEdit.get());
       }
     }
   }
@@ -166,21 +166,21 @@ TEST_F(Questions, ApplySettingToCategory) {
   TQuestion* order = c->AddQuestion();
   order->SetType(kOrder);
   source->FeedbackMode = zv::TFeedbackMode::ByAnswer;
-  source->ApplySettingToCategory(4);
+  source->ApplySettingToCategory(zv::TQuestionSetting::FeedbackByAnswer);
   EXPECT_EQ(multiple->FeedbackMode, zv::TFeedbackMode::None);
-  source->ApplySettingToCategory(3);
+  source->ApplySettingToCategory(zv::TQuestionSetting::FeedbackMode);
   EXPECT_EQ(multiple->FeedbackMode, zv::TFeedbackMode::ByAnswer);
   source->Shuffle = false;
   order->Shuffle = true;
-  source->ApplySettingToCategory(1);
+  source->ApplySettingToCategory(zv::TQuestionSetting::Shuffle);
   EXPECT_FALSE(multiple->Shuffle);
   EXPECT_TRUE(order->Shuffle);
   source->TimeLimited = true;
   source->TimeMinutes = 2;
   source->ShowTime = false;
   source->Attempts = 3;
-  source->ApplySettingToCategory(6);
-  source->ApplySettingToCategory(5);
+  source->ApplySettingToCategory(zv::TQuestionSetting::TimeLimit);
+  source->ApplySettingToCategory(zv::TQuestionSetting::Attempts);
   EXPECT_TRUE(order->TimeLimited);
   EXPECT_EQ(order->TimeMinutes, 2);
   EXPECT_FALSE(order->ShowTime);

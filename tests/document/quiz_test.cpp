@@ -139,7 +139,7 @@ TEST_F(QuizFixture, AddCategoryPlacesAndNames) {
   EXPECT_EQ(c->GetName(), "Category 3");
   EXPECT_EQ(c->Id, 3);
   EXPECT_TRUE(a->NameEdit->AllowFormatting == false);
-  quiz->CurrentEdit = b->NameEdit.get();
+  quiz->Outline().CurrentEdit = b->NameEdit.get();
   TCategory* d = quiz->AddCategory();
   EXPECT_EQ(d->GetIndex(), 2);
   EXPECT_EQ(d->GetName(), "Category 4");
@@ -171,14 +171,14 @@ TEST_F(QuizFixture, ApplyCategorySettingsToAll) {
   current->Randomize = true;
   current->CheckScore = true;
   current->PassingScore = 70;
-  quiz->CurrentEdit = current->NameEdit.get();
-  quiz->ApplyCategorySettingToAll(2);
+  quiz->Outline().CurrentEdit = current->NameEdit.get();
+  quiz->ApplyCategorySettingToAll(zv::TCategorySetting::Include);
   EXPECT_FALSE(small->IncludeAll);
   EXPECT_EQ(small->IncludeCount, 3);
   EXPECT_EQ(large->IncludeCount, 5);
   EXPECT_FALSE(large->Randomize);
-  quiz->ApplyCategorySettingToAll(1);
-  quiz->ApplyCategorySettingToAll(3);
+  quiz->ApplyCategorySettingToAll(zv::TCategorySetting::Randomize);
+  quiz->ApplyCategorySettingToAll(zv::TCategorySetting::PassingScore);
   EXPECT_TRUE(small->Randomize);
   EXPECT_TRUE(large->CheckScore);
   EXPECT_EQ(large->PassingScore, 70);
@@ -198,10 +198,10 @@ TEST_F(QuizFixture, DeleteCategoryKeepsASnapshot) {
   AddCategoryWith(1, 1, {"a"});
   TCategory* second = AddCategoryWith(2, 2, {"x", "y"});
   second->SetName("Second");
-  quiz->CurrentEdit = second->Questions[0]->Answers[1]->Edits()[0];
+  quiz->Outline().CurrentEdit = second->Questions[0]->Answers[1]->Edits()[0];
   quiz->DeleteCategory(1);
   EXPECT_EQ(quiz->Categories.size(), 1u);
-  EXPECT_EQ(quiz->CurrentEdit, nullptr);  // the focused text went with it
+  EXPECT_EQ(quiz->Outline().CurrentEdit, nullptr);  // the focused text went with it
   ASSERT_EQ(quiz->UndoList.Entries.size(), 1u);
   EXPECT_EQ(UndoKindOf(quiz->UndoList.Entries[0]), kUndoDelete);
   EXPECT_EQ(quiz->UndoList.Entries[0], TUndoRecord(TUndoDeleteRecord{1, -1, -1, 0}));

@@ -184,7 +184,7 @@ TEST_F(QuizXml, EveryRowOfTheSettingsTableSurvivesWriteAndRead) {
 // document the XML library itself writes for the same tree (tab per level, full end tags, one BOM).
 TEST_F(QuizXml, CategoriesWrittenOneByOneKeepTheDocumentLayout) {
   zv_test::BuildSampleQuiz(*quiz);
-  quiz->SetCurrentEdit(quiz->Categories[1]->Questions[0]->QuestionEdit.get());
+  quiz->Outline().SetCurrentEdit(quiz->Categories[1]->Questions[0]->QuestionEdit.get());
   struct Case {
     const char* what;
     std::string bytes;
@@ -290,7 +290,7 @@ TEST_F(QuizXml, CurrentQuestionDocumentHoldsOnlyThatQuestion) {
   }
 
   TQuestion* current = quiz->Categories[1]->Questions[0].get();
-  quiz->CurrentEdit = current->QuestionEdit.get();
+  quiz->Outline().CurrentEdit = current->QuestionEdit.get();
   pugi::xml_document one;
   pugi::xml_node categories = Parse(one, PlayerXml(*quiz, true)).child("categories");
   EXPECT_EQ(ChildNames(categories), std::vector<std::string>{"category"});

@@ -106,7 +106,7 @@ TEST_F(Spelling, WalkVisitsNamesScenariosQuestionsAndPairTextsInOrder) {
 
   // The end of the walk clears the focused text's selection.
   parser.Initialize(empty->NameEdit.get());
-  quiz->SetCurrentEdit(hidden->QuestionEdit.get());
+  quiz->Outline().SetCurrentEdit(hidden->QuestionEdit.get());
   hidden->QuestionEdit->SelAnchor = 1;
   hidden->QuestionEdit->SelLength = 2;
   parser.SetPosition(100, 0);
@@ -234,11 +234,11 @@ TEST_F(Spelling, ChangeFollowsTheCheckedTextWhateverHasTheFocus) {
   SpellSession session(parser, *dictionary, *user, {});
   ASSERT_TRUE(session.Next());
   EXPECT_EQ(session.Prompt().Word, "cta");
-  EXPECT_EQ(quiz->CurrentEdit, c->Questions[1]->QuestionEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit, c->Questions[1]->QuestionEdit.get());
 
   // The author clicks into and edits another text; the change still lands on the checked word.
   TQEdit* other = c->Questions[0]->QuestionEdit.get();
-  quiz->SetCurrentEdit(other);
+  quiz->Outline().SetCurrentEdit(other);
   other->SetText("red sky now");
   session.Change("cat");
   EXPECT_EQ(c->Questions[1]->GetQuestionText(), "a cat here");

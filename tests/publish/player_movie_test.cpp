@@ -483,12 +483,12 @@ TEST_F(PlayerMovieTest, BackgroundsAreClippedToTheStageAndClickMapsFollowTheCurr
   EXPECT_EQ(shapes, 2);
   ExpectIndependentParse(MainMovieFile(*quiz_));
 
-  quiz_->CurrentEdit = second->QuestionEdit.get();
+  quiz_->Outline().CurrentEdit = second->QuestionEdit.get();
   BuildPlayerMovie(*quiz_, {}, true);
   names = Exports(Main());
   EXPECT_EQ(names.back(), "img" + std::to_string(second->Id));
   EXPECT_EQ(std::count(names.begin(), names.end(), "img" + std::to_string(first->Id)), 0);
-  quiz_->CurrentEdit = nullptr;
+  quiz_->Outline().CurrentEdit = nullptr;
 }
 
 // A click-map picture no finer than quality 80 travels as its own file; the program's own pictures,

@@ -395,7 +395,7 @@ TEST_F(CodePageWindow, EightBitFieldsRefuseLettersOutsideTheCodePageInWords) {
     click(list->viewport(), list->visualItemRect(list->item(5)).center());
   };
   const auto properties_tab = [&](int tab) { click(properties.TabSet, properties.TabSet->TabRect(tab).center()); };
-  const auto link_url = [&] { return zv::AnsiToUtf8(Quiz().CurrentEdit->GetHyperlinkAtCaret()->Url); };
+  const auto link_url = [&] { return zv::AnsiToUtf8(Quiz().Outline().CurrentEdit->GetHyperlinkAtCaret()->Url); };
   const auto grade_message = [&] {
     const zv::TGrade* g = Quiz().Grades.GetItem(Quiz().Grades.Selected);
     return g ? zv::AnsiToUtf8(g->Message) : std::string("(no grade selected)");

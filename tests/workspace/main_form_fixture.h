@@ -138,7 +138,7 @@ class MainFormFixture : public ::testing::Test {
   // Selects the current text's characters from caret position `anchor` up to `caret` with the keys,
   // makes them a hyperlink with the toolbar's button, then moves the caret inside the link.
   zv::TQEdit& MakeLink(int anchor, int caret) {
-    zv::TQEdit& text = *Quiz().CurrentEdit;
+    zv::TQEdit& text = *Quiz().Outline().CurrentEdit;
     Key(Qt::Key_Home);
     for (int i = 1; i < anchor; ++i) Key(Qt::Key_Right);
     for (int i = anchor; i < caret; ++i) Key(Qt::Key_Right, Qt::ShiftModifier);

@@ -89,7 +89,7 @@ TEST_F(MainFormFixture, LargeProjectOpensAndSavesBehindAProgressWindow) {
   Quiz().Categories.front()->Questions.front()->QuestionEdit->GetBounds(l, first_top, r, b);
   Quiz().Categories.back()->Questions.back()->QuestionEdit->GetBounds(l, last_top, r, b);
   EXPECT_GT(last_top, first_top);
-  EXPECT_EQ(Quiz().CurrentEdit, Quiz().Categories.front()->Questions.front()->QuestionEdit.get());
+  EXPECT_EQ(Quiz().Outline().CurrentEdit, Quiz().Categories.front()->Questions.front()->QuestionEdit.get());
 
   Type("more ");
   ASSERT_TRUE(Quiz().Modified);

@@ -132,7 +132,7 @@ TEST_F(MainFormFixture, AuthorsRoadFromStartPageToReopenedQuiz) {
   match.SetPoints(25);  // the points popup writes through this
   // Feedback by question with a text of its own, in the question panel.
   ClickText(match.QuestionEdit.get());
-  ASSERT_EQ(Quiz().CurrentEdit, match.QuestionEdit.get());
+  ASSERT_EQ(Quiz().Outline().CurrentEdit, match.QuestionEdit.get());
   zv::TPropertyPanels& panels = *f.TextPage()->Panels;
   ASSERT_FALSE(panels.NotebookProperties->isHidden());
   panels.btQFeedbackByQuestion->click();
@@ -345,9 +345,9 @@ TEST_F(MainFormFixture, EditMenuFollowsTheFocusedControl) {
   emit page.EditMenu()->aboutToHide();
   page.itSelectAll->trigger();
   page.itCut->trigger();
-  EXPECT_EQ(Quiz().CurrentEdit->Text, "");
+  EXPECT_EQ(Quiz().Outline().CurrentEdit->Text, "");
   page.itUndo->trigger();                      // the shortcut's way: enabled while the menu is closed
-  EXPECT_EQ(Quiz().CurrentEdit->Text, "Abc");  // capitalised: the option is on by default
+  EXPECT_EQ(Quiz().Outline().CurrentEdit->Text, "Abc");  // capitalised: the option is on by default
 
   // In a feedback box of the property panels only its own Undo is offered.
   zv::TPropertyPanels& panels = *page.Panels;
@@ -372,7 +372,7 @@ TEST_F(MainFormFixture, EditMenuFollowsTheFocusedControl) {
   emit page.EditMenu()->aboutToHide();
   page.itUndo->trigger();
   EXPECT_EQ(panels.rchQReview->toPlainText(), "");
-  EXPECT_EQ(Quiz().CurrentEdit->Text, "Abc");  // the outline was not touched
+  EXPECT_EQ(Quiz().Outline().CurrentEdit->Text, "Abc");  // the outline was not touched
 }
 
 // The other copy of the program: a second run of this test program, in folders of its own (home,
@@ -873,14 +873,14 @@ TEST_F(MainFormFixture, SyntaxListFillsAndClearsAsTheQuizChanges) {
   // Going to the finding's item from elsewhere.
   zv::TQEdit* name = Quiz().Categories[0]->NameEdit.get();
   ClickText(name);
-  ASSERT_EQ(Quiz().CurrentEdit, name);
+  ASSERT_EQ(Quiz().Outline().CurrentEdit, name);
   QTest::mouseClick(page.btLiveSyntaxCheck, Qt::LeftButton);  // opens the list
   ASSERT_TRUE(page.SyntaxLogShown());
   QTreeWidget* findings = list.List();
   QTest::mouseClick(findings->viewport(), Qt::LeftButton, {},
                     findings->visualItemRect(findings->topLevelItem(0)).center());
   QTest::keyClick(findings, Qt::Key_Return);
-  EXPECT_EQ(Quiz().CurrentEdit, Quiz().Categories[0]->Questions[0]->QuestionEdit.get());
+  EXPECT_EQ(Quiz().Outline().CurrentEdit, Quiz().Categories[0]->Questions[0]->QuestionEdit.get());
 
   // A type change asks first; then an answer, and a check comes out clean.
   dialogs->msg_answers = {1};
@@ -993,7 +993,7 @@ TEST_F(MainFormFixture, CtrlAOnACategoryRowSaysWhyInTheStatusLine) {
   EXPECT_EQ(f.statusBar()->currentMessage(), "");
 
   ClickText(Quiz().Categories[0]->NameEdit.get());
-  ASSERT_EQ(Quiz().CurrentEdit, Quiz().Categories[0]->NameEdit.get());
+  ASSERT_EQ(Quiz().Outline().CurrentEdit, Quiz().Categories[0]->NameEdit.get());
   Key(Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(question.Answers.size(), answers + 1);
   EXPECT_EQ(f.statusBar()->currentMessage(),
@@ -1144,7 +1144,7 @@ TEST_F(MainFormFixture, ImportedQuestionWithACraftedAnswerIdTakesNewAnswersAndRe
   ASSERT_EQ(Quiz().Categories.size(), 2u);
   zv::TQuestion& question = *Quiz().Categories[1]->Questions[0];
   ClickRow(Surface(), question.GetTop());
-  ASSERT_EQ(Quiz().CurrentEdit, question.QuestionEdit.get());
+  ASSERT_EQ(Quiz().Outline().CurrentEdit, question.QuestionEdit.get());
   AddFromMenu(f, -2);
   Type("Added here");
   ASSERT_EQ(question.Answers.size(), 2u);
@@ -1283,13 +1283,13 @@ TEST(OutlineCommands, ButtonsAndMenusFollowTheFocusedItem) {
   tf->SetType(zv::kTrueFalse);
   tf->AddAnswer();
   tf->AddAnswer();
-  quiz.SetCurrentEdit(tf->Answers[1]->Edits()[0]);
+  quiz.Outline().SetCurrentEdit(tf->Answers[1]->Edits()[0]);
   zv::EditButtonState s = zv::GetEditButtonState(quiz);
   EXPECT_FALSE(s.Remove);  // true/false answers stay
   EXPECT_TRUE(s.Up);
   EXPECT_FALSE(s.Down);
   EXPECT_FALSE(zv::GetAddMenuState(quiz).Answer);  // both already there
-  quiz.SetCurrentEdit(tf->QuestionEdit.get());
+  quiz.Outline().SetCurrentEdit(tf->QuestionEdit.get());
   s = zv::GetEditButtonState(quiz);
   EXPECT_TRUE(s.Remove);
   EXPECT_FALSE(s.Up || s.Down);  // the only question

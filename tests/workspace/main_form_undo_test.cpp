@@ -37,7 +37,8 @@ std::string Outline(const zv::TQuiz& quiz) {
       }
     }
   }
-  if (const zv::TQEdit* e = quiz.CurrentEdit) out += " | caret in \"" + e->Text + "\" at " + std::to_string(e->CaretPos);
+  if (const zv::TQEdit* e = quiz.Outline().CurrentEdit)
+    out += " | caret in \"" + e->Text + "\" at " + std::to_string(e->CaretPos);
   return out;
 }
 
@@ -74,7 +75,7 @@ TEST_F(UndoRedoTest, RedoRetracesEveryUndoStep) {
                     "France?\" at 19");
 
   std::vector<std::string> undone{edited};
-  while (Quiz().CanUndo()) {
+  while (Quiz().Outline().CanUndo()) {
     Undo();
     undone.push_back(Outline(Quiz()));
   }
@@ -83,16 +84,16 @@ TEST_F(UndoRedoTest, RedoRetracesEveryUndoStep) {
 
   ASSERT_TRUE(f.TextPage()->itRedo->isVisible());
   for (auto state = undone.rbegin() + 1; state != undone.rend(); ++state) {
-    ASSERT_TRUE(Quiz().CanRedo()) << "redo stopped before " << *state;
+    ASSERT_TRUE(Quiz().Outline().CanRedo()) << "redo stopped before " << *state;
     Redo();
     EXPECT_EQ(Outline(Quiz()), *state);
   }
-  EXPECT_FALSE(Quiz().CanRedo());
+  EXPECT_FALSE(Quiz().Outline().CanRedo());
 
   // A new change after an undo drops what could be redone: Redo then changes nothing.
   Undo();
   Type("!");
-  EXPECT_FALSE(Quiz().CanRedo());
+  EXPECT_FALSE(Quiz().Outline().CanRedo());
   const std::string typed = Outline(Quiz());
   Redo();
   EXPECT_EQ(Outline(Quiz()), typed);
@@ -127,10 +128,10 @@ TEST_F(UndoRedoTest, RedoneWorkIsWhatSaveWrites) {
   ASSERT_NE(edited.find("Jupiter"), std::string::npos);
 
   int steps = 0;
-  for (; Quiz().CanUndo(); ++steps) Undo();
+  for (; Quiz().Outline().CanUndo(); ++steps) Undo();
   ASSERT_GT(steps, 5);
   for (int i = 0; i < steps; ++i) {
-    ASSERT_TRUE(Quiz().CanRedo()) << "redo stopped after " << i << " of " << steps << " steps";
+    ASSERT_TRUE(Quiz().Outline().CanRedo()) << "redo stopped after " << i << " of " << steps << " steps";
     Redo();
   }
   EXPECT_EQ(saved(), edited);

@@ -177,7 +177,7 @@ TEST_F(MainFormFixture, MediaTabFollowsTheQuestionAndAPictureMarksTheQuiz) {
   // The category's name in focus: no question, nothing to attach to.
   zv::TQEdit* name = Quiz().Categories[0]->NameEdit.get();
   ClickText(name);
-  ASSERT_EQ(Quiz().CurrentEdit, name);
+  ASSERT_EQ(Quiz().Outline().CurrentEdit, name);
   EXPECT_FALSE(media.isEnabled());
 
   dialogs->save_answers = {SaveAnswer::No};

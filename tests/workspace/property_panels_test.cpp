@@ -109,7 +109,7 @@ class PropertyPanels : public zv_test::QuizFixture {
   // The panels are tested on their own, without an outline to click: the item the outline would make
   // current is set here, and the panel shown as the main window shows it on the outline's report.
   void Focus(zv::TQEdit* edit) {
-    quiz->CurrentEdit = edit;
+    quiz->Outline().CurrentEdit = edit;
     panels->ShowPropertyPanel(quiz.get());
   }
   void Focus(zv::TQuestion* q) { Focus(q->QuestionEdit.get()); }

@@ -66,7 +66,7 @@ class OutlineWidget : public ::testing::Test {
     widget->resize(818, 400);
     widget->show();
     QApplication::processEvents();
-    quiz->UpdateLayout();
+    quiz->Outline().UpdateLayout();
   }
   void TearDown() override {
     widget.reset();
@@ -87,7 +87,7 @@ class OutlineWidget : public ::testing::Test {
 };
 
 TEST_F(OutlineWidget, PaintsTheRowBandsWhereTheLayoutPutsThem) {
-  quiz->SetCurrentEdit(Q(1).QuestionEdit.get());
+  quiz->Outline().SetCurrentEdit(Q(1).QuestionEdit.get());
   Q(1).QuestionEdit->ActivateAt(-1, -1);
   const QImage image = Grab();
   ASSERT_EQ(image.width(), widget->SurfaceWidth());
@@ -117,13 +117,13 @@ TEST_F(OutlineWidget, MatchLabelsStandWholeInTheirCells) {
     pair->SetChoiceText(t);
     pair->SetMatchText("a river");
   }
-  quiz->UpdateLayout();
+  quiz->Outline().UpdateLayout();
   const QImage image = Grab();
   ASSERT_FALSE(q.Answers.empty());
   for (const auto& answer : q.Answers) {
     auto* pair = dynamic_cast<zv::TAnswerPair*>(answer.get());
     ASSERT_NE(pair, nullptr);
-    const int top = pair->RowTop() - quiz->GetScrollPos();
+    const int top = pair->RowTop() - quiz->Outline().GetScrollPos();
     const int choice_right = pair->ChoiceEdit->Left() + pair->ChoiceEdit->WrapWidth;
     struct Cell {
       const char* name;
@@ -144,7 +144,7 @@ TEST_F(OutlineWidget, MatchLabelsStandWholeInTheirCells) {
 
 TEST_F(OutlineWidget, TypesIntoTheFocusedText) {
   zv::TQEdit* e = Q(0).Answers[0]->Edits()[0];
-  quiz->SetCurrentEdit(e);
+  quiz->Outline().SetCurrentEdit(e);
   e->ActivateAt(-1, -1);
   widget->Surface()->setFocus();
   QApplication::processEvents();
@@ -167,7 +167,7 @@ TEST_F(OutlineWidget, TypesIntoTheFocusedText) {
 // whole repaint draws, with the rows below a text that gained or lost a line moved as well.
 TEST_F(OutlineWidget, TypingLeavesTheWindowAsAWholeRepaintDrawsIt) {
   zv::TQEdit* e = Q(0).Answers[0]->Edits()[0];
-  quiz->SetCurrentEdit(e);
+  quiz->Outline().SetCurrentEdit(e);
   e->ActivateAt(-1, -1);
   widget->Surface()->setFocus();
   QApplication::processEvents();
@@ -198,12 +198,12 @@ TEST_F(OutlineWidget, TypingLeavesTheWindowAsAWholeRepaintDrawsIt) {
 TEST_F(OutlineWidget, TabReachesTheSurface) {
   Q(0).ChangeType(zv::kMatch);
   auto* pair = static_cast<zv::TAnswerPair*>(Q(0).AddAnswer());
-  quiz->UpdateLayout();
-  quiz->SetCurrentEdit(pair->ChoiceEdit.get());
+  quiz->Outline().UpdateLayout();
+  quiz->Outline().SetCurrentEdit(pair->ChoiceEdit.get());
   pair->ChoiceEdit->ActivateAt(-1, -1);
   QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
   QApplication::sendEvent(widget->Surface(), &tab);
-  EXPECT_EQ(quiz->CurrentEdit, pair->MatchEdit.get());
+  EXPECT_EQ(quiz->Outline().CurrentEdit, pair->MatchEdit.get());
   EXPECT_TRUE(pair->ChoiceEdit->Text.empty());
 }
 
@@ -232,7 +232,7 @@ TEST_F(OutlineWidget, CtrlTabLeavesTheOutline) {
 
 TEST_F(OutlineWidget, WheelStepsAfterAWholeNotch) {
   for (int i = 0; i < 10; ++i) quiz->Categories[0]->AddQuestion();
-  quiz->UpdateLayout();
+  quiz->Outline().UpdateLayout();
   ASSERT_GT(widget->VScroll()->maximum(), 3 * zv::LineHeight);
   widget->VScroll()->setValue(3 * zv::LineHeight);
   auto wheel = [this](int delta) {

@@ -38,7 +38,7 @@ class TextPageSound : public zv_test::MainFormFixture {
   zv::TPropertyPanels& Panels() { return *form->TextPage()->Panels; }
   void Focus(zv::TQEdit* edit) {
     ClickText(edit);
-    ASSERT_EQ(Quiz().CurrentEdit, edit);
+    ASSERT_EQ(Quiz().Outline().CurrentEdit, edit);
   }
   void Focus(zv::TQuestion* q) { Focus(q->QuestionEdit.get()); }
   void FocusAnswer(zv::TQuestion* q, int i) { Focus(q->Answers[i]->Edits()[0]); }

@@ -7,6 +7,7 @@
 
 #include "document/answers.h"
 #include "document/category.h"
+#include "document/outline_editor.h"
 #include "document/question.h"
 #include "document/quiz.h"
 #include "document/quiz_host.h"
@@ -32,8 +33,8 @@ TAnswer* AnswerAt(TQuiz& quiz, int c, int q, int a) {
 
 // Focus without a record: the undo restores where it was.
 void FocusDirect(TQuiz& quiz, TQEdit* e, int caret) {
-  if (quiz.CurrentEdit && quiz.CurrentEdit != e) quiz.CurrentEdit->SetActive(false);
-  quiz.CurrentEdit = e;
+  if (quiz.Outline().CurrentEdit && quiz.Outline().CurrentEdit != e) quiz.Outline().CurrentEdit->SetActive(false);
+  quiz.Outline().CurrentEdit = e;
   e->SetActive(true);
   if (caret < 0) {
     e->ActivateAt(-1, -1);
@@ -44,9 +45,9 @@ void FocusDirect(TQuiz& quiz, TQEdit* e, int caret) {
 }
 
 void ClearFocusIf(TQuiz& quiz, bool belongs) {
-  if (!belongs || !quiz.CurrentEdit) return;
-  quiz.CurrentEdit->SetActive(false);
-  quiz.CurrentEdit = nullptr;
+  if (!belongs || !quiz.Outline().CurrentEdit) return;
+  quiz.Outline().CurrentEdit->SetActive(false);
+  quiz.Outline().CurrentEdit = nullptr;
 }
 
 // The format runs written beside an "answer" element go back into the texts with those ids.
@@ -105,7 +106,7 @@ TQEdit* Recreate(TQuiz& quiz, int c, int q, int a, pugi::xml_node item) {
     quiz.InvalidateRowPlaces();
     category->ReadXml(item);
     quiz.LastCategoryId = std::max(quiz.LastCategoryId, category->Id);
-    quiz.ApplyAppearance();
+    quiz.Outline().ApplyAppearance();
     return quiz.Categories.size() == 1 ? category->NameEdit.get() : nullptr;
   }
   if (a < 0) {
@@ -116,7 +117,7 @@ TQEdit* Recreate(TQuiz& quiz, int c, int q, int a, pugi::xml_node item) {
     quiz.LastQuestionId = std::max(quiz.LastQuestionId, question->Id);
     MoveInList(quiz, category->Questions, question->GetIndex(), std::clamp(q, 0, int(category->Questions.size()) - 1));
     category->ExpandButton.Enabled = true;
-    quiz.ApplyAppearance();
+    quiz.Outline().ApplyAppearance();
     if (category->Questions.size() != 1) return nullptr;
     category->SetExpanded(true);
     return question->QuestionEdit.get();
@@ -133,7 +134,7 @@ TQEdit* Recreate(TQuiz& quiz, int c, int q, int a, pugi::xml_node item) {
   ReadAnswerRuns(*answer, item);
   question->LastAnswerId = std::max(question->LastAnswerId, answer->Id);
   question->UpdateExpandButton();
-  quiz.ApplyAppearance();
+  quiz.Outline().ApplyAppearance();
   return nullptr;
 }
 
@@ -142,19 +143,19 @@ void RemoveItem(TQuiz& quiz, int c, int q, int a) {
   if (a >= 0) {
     TAnswer* answer = AnswerAt(quiz, c, q, a);
     if (!answer) return;
-    ClearFocusIf(quiz, quiz.CurrentEdit && quiz.CurrentEdit->GetAnswer() == answer);
+    ClearFocusIf(quiz, quiz.Outline().CurrentEdit && quiz.Outline().CurrentEdit->GetAnswer() == answer);
     answer->Question->DeleteAnswer(a);
   } else if (q >= 0) {
     TQuestion* question = QuestionAt(quiz, c, q);
     if (!question) return;
-    ClearFocusIf(quiz, quiz.CurrentEdit && quiz.CurrentEdit->GetQuestion() == question);
+    ClearFocusIf(quiz, quiz.Outline().CurrentEdit && quiz.Outline().CurrentEdit->GetQuestion() == question);
     question->Category->DeleteQuestion(q);
   } else {
     TCategory* category = CategoryAt(quiz, c);
     if (!category) return;
-    ClearFocusIf(quiz, quiz.CurrentEdit && quiz.CurrentEdit->GetCategory() == category);
+    ClearFocusIf(quiz, quiz.Outline().CurrentEdit && quiz.Outline().CurrentEdit->GetCategory() == category);
     quiz.DeleteCategory(c);
-    if (quiz.Categories.empty()) quiz.OutlineEmptied();
+    if (quiz.Categories.empty()) quiz.Outline().OutlineEmptied();
   }
   quiz.SetModified(true);
 }
@@ -200,8 +201,8 @@ void MoveQuestionBetween(TQuiz& quiz, int from_c, int from_q, int to_c, int to_q
   TQuestion* moved = QuestionAt(quiz, from_c, from_q);
   TCategory* target = CategoryAt(quiz, to_c);
   if (!moved || !target) return;
-  const bool had_focus = quiz.CurrentEdit && quiz.CurrentEdit->GetQuestion() == moved;
-  const int caret = had_focus ? quiz.CurrentEdit->CaretPos : -1;
+  const bool had_focus = quiz.Outline().CurrentEdit && quiz.Outline().CurrentEdit->GetQuestion() == moved;
+  const int caret = had_focus ? quiz.Outline().CurrentEdit->CaretPos : -1;
   pugi::xml_document doc;
   pugi::xml_node item = doc.append_child("item");
   moved->WriteXml(item, false);
@@ -213,7 +214,7 @@ void MoveQuestionBetween(TQuiz& quiz, int from_c, int from_q, int to_c, int to_q
   back->ReadXml(item);
   MoveInList(quiz, target->Questions, back->GetIndex(), std::clamp(to_q, 0, int(target->Questions.size()) - 1));
   target->ExpandButton.Enabled = true;
-  quiz.ApplyAppearance();
+  quiz.Outline().ApplyAppearance();
   if (had_focus) FocusDirect(quiz, back->QuestionEdit.get(), caret);
 }
 
@@ -254,15 +255,13 @@ void Undo(TQuiz& quiz, const TUndoDeleteRecord& r, TRedoNote&) {
   if (!answer && r.Question >= 0 && !CategoryAt(quiz, r.Category)) return;
   if (TQEdit* only = Recreate(quiz, r.Category, r.Question, r.Answer, item)) {
     FocusDirect(quiz, only, -1);
-    quiz.ShowEditCaret();
+    quiz.Outline().ShowEditCaret();
     return;
   }
   UndoStep(quiz);
 }
 
-void Undo(TQuiz& quiz, const TUndoExpandRecord& r, TRedoNote&) {
-  RestoreExpanded(quiz, r.Category, r.Question, false);
-}
+void Undo(TQuiz& quiz, const TUndoExpandRecord& r, TRedoNote&) { RestoreExpanded(quiz, r.Category, r.Question, false); }
 
 void Undo(TQuiz& quiz, const TUndoCollapseRecord& r, TRedoNote&) {
   RestoreExpanded(quiz, r.Category, r.Question, true);
@@ -291,9 +290,9 @@ void Undo(TQuiz& quiz, const TUndoMarkRecord& r, TRedoNote& note) {
 }
 
 void Undo(TQuiz& quiz, const TUndoTextEditRecord&, TRedoNote& note) {
-  if (!quiz.CurrentEdit || !quiz.CurrentEdit->CanUndo()) return;
-  note.TextState = std::make_shared<const TQEditUndoItem>(quiz.CurrentEdit->StateForRedo());
-  quiz.CurrentEdit->Undo();
+  if (!quiz.Outline().CurrentEdit || !quiz.Outline().CurrentEdit->CanUndo()) return;
+  note.TextState = std::make_shared<const TQEditUndoItem>(quiz.Outline().CurrentEdit->StateForRedo());
+  quiz.Outline().CurrentEdit->Undo();
 }
 
 void Undo(TQuiz& quiz, const TUndoMoveRecord& r, TRedoNote&) {
@@ -319,9 +318,9 @@ void UndoStep(TQuiz& quiz) {
   if (!at) return;
   const TUndoRecord record = *at;
   TRedoNote note;
-  if (quiz.CurrentEdit) {
+  if (quiz.Outline().CurrentEdit) {
     note.HadFocus = true;
-    note.Focus = FocusRecordOf(*quiz.CurrentEdit);
+    note.Focus = FocusRecordOf(*quiz.Outline().CurrentEdit);
   }
   std::visit([&quiz, &note](const auto& r) { Undo(quiz, r, note); }, record);
   quiz.UndoList.Notes[index] = note;
@@ -366,7 +365,7 @@ void Redo(TQuiz& quiz, const TUndoMarkRecord& r, const TRedoNote& note) {
 }
 
 void Redo(TQuiz& quiz, const TUndoTextEditRecord&, const TRedoNote& note) {
-  if (quiz.CurrentEdit && note.TextState) quiz.CurrentEdit->RedoTo(*note.TextState);
+  if (quiz.Outline().CurrentEdit && note.TextState) quiz.Outline().CurrentEdit->RedoTo(*note.TextState);
 }
 
 void Redo(TQuiz& quiz, const TUndoMoveRecord& r, const TRedoNote&) {
@@ -393,33 +392,33 @@ void RedoStep(TQuiz& quiz) {
 
 }  // namespace
 
-void TQuiz::UndoEdit() {
+void TOutlineEditor::UndoEdit() {
   if (!CanUndo()) return;
-  UndoList.Suspended = true;
-  const int before = UndoList.Cursor;
-  UndoStep(*this);
-  if (UndoList.Cursor < before) UndoList.RedoGroups.push_back(before - UndoList.Cursor);
+  quiz_.UndoList.Suspended = true;
+  const int before = quiz_.UndoList.Cursor;
+  UndoStep(quiz_);
+  if (quiz_.UndoList.Cursor < before) quiz_.UndoList.RedoGroups.push_back(before - quiz_.UndoList.Cursor);
   FinishUndoStep();
 }
 
-void TQuiz::Redo() {
+void TOutlineEditor::Redo() {
   if (!CanRedo()) return;
-  const int count = UndoList.RedoGroups.back();
-  UndoList.RedoGroups.pop_back();
-  UndoList.Suspended = true;
-  for (int i = 0; i < count; ++i) RedoStep(*this);
+  const int count = quiz_.UndoList.RedoGroups.back();
+  quiz_.UndoList.RedoGroups.pop_back();
+  quiz_.UndoList.Suspended = true;
+  for (int i = 0; i < count; ++i) RedoStep(quiz_);
   FinishUndoStep();
 }
 
 // The outline is laid out again and the modified mark follows the save point: the quiz matches its
 // file again exactly when the step came back to where it was saved.
-void TQuiz::FinishUndoStep() {
-  SetModified(!UndoList.AtSavePoint());
-  UndoList.Suspended = false;
+void TOutlineEditor::FinishUndoStep() {
+  quiz_.SetModified(!quiz_.UndoList.AtSavePoint());
+  quiz_.UndoList.Suspended = false;
   ApplyAppearance();
   FocusSurface();
   UpdateScrollRange();
-  if (Host) Host->UpdateEditButtons();
+  if (quiz_.Host) quiz_.Host->UpdateEditButtons();
 }
 
 }  // namespace zv
