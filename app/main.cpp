@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "document/folders.h"
-#include "document/text_helpers.h"
+#include "document/environment/folders.h"
+#include "document/text/text_helpers.h"
 #include "platform/process_limits.h"
 #include "platform/registry.h"
 #include "platform/text_codec.h"

@@ -1,7 +1,13 @@
-# zv_library(NAME DIR): a static library of every .cpp in the folder (not its sub-folders). Where
-# ZV_UNITY_LIBRARIES is on, its files are compiled a few to a unit (zv_unity_units).
+# zv_library(NAME [SUBFOLDERS DIR...]): a static library of every .cpp in the folder and in the listed
+# sub-folders (a sub-folder not listed is another library's). Where ZV_UNITY_LIBRARIES is on, its files
+# are compiled a few to a unit (zv_unity_units).
 function(zv_library name)
-  file(GLOB _srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  cmake_parse_arguments(PARSE_ARGV 1 _arg "" "" "SUBFOLDERS")
+  set(_globs "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  foreach(_dir IN LISTS _arg_SUBFOLDERS)
+    list(APPEND _globs "${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/*.cpp")
+  endforeach()
+  file(GLOB _srcs CONFIGURE_DEPENDS ${_globs})
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
   if(ZV_UNITY_LIBRARIES)

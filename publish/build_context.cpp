@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 #include "platform/error.h"
 
 namespace zv {

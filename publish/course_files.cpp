@@ -6,9 +6,9 @@
 #include <sstream>
 #include <system_error>
 
-#include "document/folders.h"
-#include "document/quiz.h"
-#include "document/text_helpers.h"
+#include "document/environment/folders.h"
+#include "document/model/quiz.h"
+#include "document/text/text_helpers.h"
 #include "platform/atomic_file.h"
 #include "platform/data_tree.h"
 #include "platform/error.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 #include "platform/atomic_file.h"
 #include "platform/data_tree.h"
 #include "platform/error.h"

@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "document/category.h"
-#include "document/file_helpers.h"
-#include "document/folders.h"
-#include "document/grades.h"
-#include "document/question.h"
-#include "document/quiz.h"
-#include "document/text_helpers.h"
+#include "document/environment/file_helpers.h"
+#include "document/environment/folders.h"
+#include "document/model/category.h"
+#include "document/model/grades.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
+#include "document/text/text_helpers.h"
 #include "platform/atomic_file.h"
 #include "platform/beneath.h"
 #include "platform/data_tree.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "document/quiz_codes.h"
+#include "document/model/quiz_codes.h"
 
 namespace zv {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "document/quiz.h"
-#include "document/text_helpers.h"
+#include "document/model/quiz.h"
+#include "document/text/text_helpers.h"
 #include "platform/error.h"
 #include "platform/registry.h"
 

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "document/folders.h"
-#include "document/quiz.h"
-#include "document/text_helpers.h"
+#include "document/environment/folders.h"
+#include "document/model/quiz.h"
+#include "document/text/text_helpers.h"
 #include "platform/data_tree.h"
 #include "platform/error.h"
 #include "publish/build_context.h"

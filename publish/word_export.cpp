@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "document/category.h"
-#include "document/question.h"
-#include "document/quiz.h"
-#include "document/text_helpers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
+#include "document/text/text_helpers.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/text_codec.h"

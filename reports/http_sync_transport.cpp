@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "document/text_helpers.h"
+#include "document/text/text_helpers.h"
 #include "platform/percent_encode.h"
 
 namespace zv {

@@ -4,7 +4,7 @@
 #include <map>
 #include <random>
 
-#include "document/text_helpers.h"
+#include "document/text/text_helpers.h"
 #include "platform/atomic_file.h"
 #include "platform/base64.h"
 #include "platform/percent_encode.h"

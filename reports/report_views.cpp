@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-#include "document/text_helpers.h"
+#include "document/text/text_helpers.h"
 
 namespace zv {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "document/database_link.h"
-#include "document/quiz_codes.h"
-#include "document/quiz_host.h"
+#include "document/model/database_link.h"
+#include "document/model/quiz_codes.h"
+#include "document/model/quiz_host.h"
 
 namespace zv {
 

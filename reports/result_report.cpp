@@ -8,7 +8,7 @@
 #include <pugixml.hpp>
 #include <vector>
 
-#include "document/text_helpers.h"
+#include "document/text/text_helpers.h"
 #include "platform/atomic_file.h"
 #include "platform/beneath.h"
 #include "platform/error.h"

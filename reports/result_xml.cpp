@@ -5,7 +5,7 @@
 #include <limits>
 #include <pugixml.hpp>
 
-#include "document/text_helpers.h"
+#include "document/text/text_helpers.h"
 #include "platform/base64.h"
 #include "reports/xml_text.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "document/text_helpers.h"
+#include "document/text/text_helpers.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "reports/revision_xml.h"

@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "document/database_link.h"
+#include "document/model/database_link.h"
 #include "reports/reports_host.h"
 #include "reports/result_xml.h"
 #include "reports/sql_connection.h"

@@ -4,7 +4,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "document/text_helpers.h"
+#include "document/text/text_helpers.h"
 #include "platform/error.h"
 #include "reports/xml_text.h"
 

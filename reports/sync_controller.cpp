@@ -4,7 +4,7 @@
 #include <charconv>
 #include <pugixml.hpp>
 
-#include "document/text_helpers.h"
+#include "document/text/text_helpers.h"
 #include "reports/xml_text.h"
 
 namespace zv {

@@ -1,6 +1,6 @@
 #include "reports/template_parser.h"
 
-#include "document/text_helpers.h"
+#include "document/text/text_helpers.h"
 #include "platform/atomic_file.h"
 
 namespace zv {

@@ -15,8 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "document/help_topic.h"
-#include "document/quiz.h"
+#include "document/environment/help_topic.h"
+#include "document/model/quiz.h"
 #include "platform/registry.h"
 #include "platform/text_codec.h"
 #include "workspace/qt_outline_painter.h"

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <array>
 
-#include "document/appearance_scheme.h"
+#include "document/outline/appearance_scheme.h"
 
 class QButtonGroup;
 class QComboBox;

@@ -4,8 +4,8 @@
 #include <QHBoxLayout>
 #include <QPalette>
 
-#include "document/flash_settings.h"
-#include "document/folders.h"
+#include "document/environment/flash_settings.h"
+#include "document/environment/folders.h"
 #include "platform/data_tree.h"
 #include "platform/error.h"
 #include "widgets/flash/shockwave_flash_ex.h"

@@ -12,9 +12,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "document/help_topic.h"
-#include "document/quiz.h"
-#include "document/user_defaults.h"
+#include "document/environment/help_topic.h"
+#include "document/environment/user_defaults.h"
+#include "document/model/quiz.h"
 #include "platform/error.h"
 #include "widgets/msg_form.h"
 #include "widgets/tool_btn.h"

@@ -20,15 +20,15 @@
 #include <cmath>
 #include <system_error>
 
-#include "document/quiz.h"
-#include "document/text_helpers.h"
+#include "document/model/quiz.h"
+#include "document/text/text_helpers.h"
 #include "platform/atomic_file.h"
 #include "platform/bitmap_jpeg.h"
 #include "platform/error.h"
-#include "workspace/bitmap_image.h"
-#include "workspace/color_button_ex.h"
 #include "widgets/combo_box_light.h"
 #include "widgets/msg_form.h"
+#include "workspace/bitmap_image.h"
+#include "workspace/color_button_ex.h"
 
 namespace zv {
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "document/certificate.h"
+#include "document/model/certificate.h"
 
 class QGraphicsPixmapItem;
 class QGraphicsScene;

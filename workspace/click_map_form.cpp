@@ -2,14 +2,14 @@
 
 #include <QDialogButtonBox>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "document/click_map_geometry.h"
+#include "document/page_logic/click_map_geometry.h"
 #include "workspace/picture_files.h"
 
 namespace zv {

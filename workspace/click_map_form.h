@@ -6,9 +6,9 @@
 #include <QImage>
 #include <filesystem>
 
-#include "document/click_map_geometry.h"
-#include "document/outline_painter.h"
-#include "document/question.h"
+#include "document/model/question.h"
+#include "document/outline/outline_painter.h"
+#include "document/page_logic/click_map_geometry.h"
 
 class QDialogButtonBox;
 class QScrollArea;

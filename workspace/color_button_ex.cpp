@@ -13,7 +13,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "document/text_helpers.h"
+#include "document/text/text_helpers.h"
 #include "workspace/qt_outline_painter.h"
 
 namespace zv {

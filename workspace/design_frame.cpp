@@ -20,25 +20,25 @@
 #include <filesystem>
 #include <pugixml.hpp>
 
-#include "document/file_helpers.h"
-#include "document/folders.h"
-#include "document/quiz.h"
-#include "document/text_helpers.h"
-#include "document/user_defaults.h"
+#include "document/environment/file_helpers.h"
+#include "document/environment/folders.h"
+#include "document/environment/user_defaults.h"
+#include "document/model/quiz.h"
+#include "document/text/text_helpers.h"
 #include "platform/atomic_file.h"
 #include "platform/bitmap_jpeg.h"
 #include "platform/data_tree.h"
 #include "platform/error.h"
 #include "platform/text_codec.h"
-#include "workspace/bitmap_image.h"
-#include "workspace/captions_form.h"
-#include "workspace/color_button_ex.h"
 #include "widgets/design_page_host.h"
 #include "widgets/msg_form.h"
 #include "widgets/new_notebook.h"
 #include "widgets/new_tab_set.h"
 #include "widgets/tool_btn.h"
 #include "widgets/wait_form.h"
+#include "workspace/bitmap_image.h"
+#include "workspace/captions_form.h"
+#include "workspace/color_button_ex.h"
 
 namespace zv {
 

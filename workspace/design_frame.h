@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "document/design_controls.h"
+#include "document/page_logic/design_controls.h"
 
 class QCheckBox;
 class QComboBox;

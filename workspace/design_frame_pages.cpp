@@ -18,8 +18,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "document/quiz.h"
-#include "document/text_helpers.h"
+#include "document/model/quiz.h"
+#include "document/text/text_helpers.h"
 #include "platform/text_codec.h"
 #include "widgets/design_page_host.h"
 #include "widgets/new_notebook.h"

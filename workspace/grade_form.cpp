@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "document/text_helpers.h"
+#include "document/text/text_helpers.h"
 #include "widgets/dialog_parts.h"
 #include "workspace/code_page_field.h"
 

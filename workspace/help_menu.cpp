@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
-#include "document/help_topic.h"
+#include "document/environment/help_topic.h"
 #include "platform/shell_open.h"
 #include "widgets/msg_form.h"
 

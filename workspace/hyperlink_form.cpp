@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "document/text_helpers.h"
+#include "document/text/text_helpers.h"
 #include "platform/text_codec.h"
 #include "widgets/dialog_parts.h"
 

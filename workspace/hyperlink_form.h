@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "document/formatted_text.h"
+#include "document/model/formatted_text.h"
 
 class QLabel;
 class QLineEdit;

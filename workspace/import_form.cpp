@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 #include "platform/strings.h"
 #include "widgets/msg_form.h"
 #include "workspace/quiz_frame_widget.h"

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "document/question_import.h"
+#include "document/files/question_import.h"
 
 class QLabel;
 class QPushButton;

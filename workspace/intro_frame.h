@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/settings_data.h"
+#include "document/environment/settings_data.h"
 
 class QMenu;
 class QToolButton;

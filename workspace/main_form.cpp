@@ -16,13 +16,13 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "document/appearance_scheme.h"
-#include "document/category.h"
-#include "document/folders.h"
-#include "document/formatted_text.h"
-#include "document/question.h"
-#include "document/quiz.h"
-#include "document/settings_data.h"
+#include "document/environment/folders.h"
+#include "document/environment/settings_data.h"
+#include "document/model/category.h"
+#include "document/model/formatted_text.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
+#include "document/outline/appearance_scheme.h"
 #include "platform/error.h"
 #include "platform/strings.h"
 #include "platform/text_codec.h"

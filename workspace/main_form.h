@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "document/quiz_host.h"
+#include "document/model/quiz_host.h"
 #include "widgets/flash/flash_control.h"
 #include "workspace/main_form_dialogs.h"
 #include "workspace/project_lock.h"

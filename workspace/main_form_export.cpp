@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <filesystem>
 
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 #include "platform/error.h"
 #include "platform/shell_open.h"
 #include "platform/strings.h"

@@ -1,7 +1,7 @@
 // The main window's Help menu, the start page's banner and File > Import Questions.
 
-#include "document/quiz.h"
-#include "document/settings_data.h"
+#include "document/environment/settings_data.h"
+#include "document/model/quiz.h"
 #include "workspace/about_form.h"
 #include "workspace/banner.h"
 #include "workspace/help_menu.h"

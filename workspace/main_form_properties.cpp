@@ -1,7 +1,7 @@
 // File > Properties... (F7): the quiz properties dialog on the open quiz, with the certificate
 // designer and the manifest dialog behind its buttons.
 
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 #include "reports/ui/reports_frame.h"
 #include "workspace/certificate_form.h"
 #include "workspace/design_frame.h"

@@ -3,7 +3,7 @@
 #include <QLayout>
 #include <QToolBar>
 
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 #include "reports/ui/reports_frame.h"
 #include "workspace/main_form.h"
 #include "workspace/quiz_reports_link.h"

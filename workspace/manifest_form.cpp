@@ -10,8 +10,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "document/help_topic.h"
-#include "document/quiz.h"
+#include "document/environment/help_topic.h"
+#include "document/model/quiz.h"
 #include "widgets/dialog_parts.h"
 #include "widgets/new_notebook.h"
 #include "widgets/new_tab_set.h"

@@ -18,17 +18,17 @@
 #include <system_error>
 #include <utility>
 
-#include "document/flv_probe.h"
-#include "document/folders.h"
-#include "document/quiz.h"
+#include "document/environment/folders.h"
+#include "document/media/flv_probe.h"
+#include "document/model/quiz.h"
 #include "platform/atomic_file.h"
 #include "platform/data_tree.h"
-#include "workspace/click_map_form.h"
 #include "widgets/flash/external_interface.h"
 #include "widgets/flash/flash_runtime.h"
 #include "widgets/flash/shockwave_flash_ex.h"
-#include "workspace/image_viewer_form.h"
 #include "widgets/msg_form.h"
+#include "workspace/click_map_form.h"
+#include "workspace/image_viewer_form.h"
 #include "workspace/picture_files.h"
 #include "workspace/screenshot_form.h"
 

@@ -15,7 +15,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "document/question.h"
+#include "document/model/question.h"
 #include "widgets/flash/flash_control.h"
 
 class QCheckBox;

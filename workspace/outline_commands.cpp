@@ -1,9 +1,9 @@
 #include "workspace/outline_commands.h"
 
-#include "document/answers.h"
-#include "document/category.h"
-#include "document/formatted_text.h"
-#include "document/quiz.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/formatted_text.h"
+#include "document/model/quiz.h"
 #include "platform/strings.h"
 
 namespace zv {

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "document/question.h"
+#include "document/model/question.h"
 
 namespace zv {
 

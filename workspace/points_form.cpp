@@ -6,10 +6,10 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "document/answers.h"
-#include "document/points_popup.h"
-#include "document/question.h"
-#include "document/quiz.h"
+#include "document/model/answers.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
+#include "document/outline/points_popup.h"
 
 namespace zv {
 

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/quiz_codes.h"
+#include "document/model/quiz_codes.h"
 
 class QLabel;
 class QLineEdit;

@@ -11,11 +11,11 @@
 #include <algorithm>
 
 #include "audio/ui/mng_audio_frame.h"
-#include "document/answers.h"
-#include "document/category.h"
-#include "document/question.h"
-#include "document/quiz.h"
-#include "document/text_helpers.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
+#include "document/text/text_helpers.h"
 #include "platform/text_codec.h"
 #include "widgets/combo_box_light.h"
 #include "widgets/msg_form.h"

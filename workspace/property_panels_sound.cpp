@@ -4,10 +4,10 @@
 #include <system_error>
 
 #include "audio/ui/mng_audio_frame.h"
-#include "document/answers.h"
-#include "document/category.h"
-#include "document/question.h"
-#include "document/quiz.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
 #include "platform/strings.h"
 #include "workspace/property_panels.h"
 

@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 
-#include "document/appearance_scheme.h"
+#include "document/outline/appearance_scheme.h"
 #include "platform/text_codec.h"
 #include "workspace/qt_platform_bridge.h"
 

@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QPainter>
 
-#include "document/outline_painter.h"
+#include "document/outline/outline_painter.h"
 
 namespace zv {
 

@@ -7,8 +7,8 @@
 #include <array>
 #include <memory>
 
-#include "document/appearance_scheme.h"
-#include "document/text_helpers.h"
+#include "document/outline/appearance_scheme.h"
+#include "document/text/text_helpers.h"
 #include "platform/text_codec.h"
 
 namespace zv {

@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QString>
 
-#include "document/char_metrics.h"
+#include "document/outline/char_metrics.h"
 
 namespace zv {
 

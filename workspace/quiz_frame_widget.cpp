@@ -10,9 +10,9 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "document/char_metrics.h"
-#include "document/edit_keys.h"
-#include "document/quiz.h"
+#include "document/model/quiz.h"
+#include "document/outline/char_metrics.h"
+#include "document/outline/edit_keys.h"
 #include "platform/strings.h"
 #include "platform/text_codec.h"
 #include "widgets/msg_form.h"

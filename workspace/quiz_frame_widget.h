@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "document/outline_view.h"
-#include "document/quiz_frame.h"
+#include "document/outline/outline_view.h"
+#include "document/outline/quiz_frame.h"
 
 class QScrollBar;
 class QMenu;

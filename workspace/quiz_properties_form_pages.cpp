@@ -19,7 +19,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "document/text_helpers.h"
+#include "document/text/text_helpers.h"
 #include "widgets/dialog_parts.h"
 #include "workspace/code_page_field.h"
 #include "workspace/quiz_properties_form.h"

@@ -1,6 +1,6 @@
 #include "workspace/quiz_reports_link.h"
 
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 #include "platform/text_codec.h"
 
 namespace zv {

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "document/click_map_geometry.h"
+#include "document/page_logic/click_map_geometry.h"
 #include "widgets/msg_form.h"
 
 namespace zv {

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <vector>
 
-#include "document/outline_painter.h"
+#include "document/outline/outline_painter.h"
 
 namespace zv {
 

@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "document/hunspell_dictionary.h"
-#include "document/quiz.h"
-#include "document/quiz_parser.h"
-#include "document/spell_checker.h"
+#include "document/model/quiz.h"
+#include "document/spelling/hunspell_dictionary.h"
+#include "document/spelling/quiz_parser.h"
+#include "document/spelling/spell_checker.h"
 #include "platform/error.h"
 #include "platform/registry.h"
 #include "platform/text_codec.h"

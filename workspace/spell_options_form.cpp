@@ -7,8 +7,8 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
-#include "document/hunspell_dictionary.h"
-#include "document/spell_checker.h"
+#include "document/spelling/hunspell_dictionary.h"
+#include "document/spelling/spell_checker.h"
 #include "platform/error.h"
 #include "platform/registry.h"
 #include "widgets/msg_form.h"

@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 #include <array>
 
-#include "document/answers.h"
-#include "document/category.h"
-#include "document/quiz.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/quiz.h"
 #include "platform/text_codec.h"
 
 namespace zv {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "document/question.h"
+#include "document/model/question.h"
 
 class QAction;
 class QLabel;

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "document/user_accounts_list.h"
+#include "document/files/user_accounts_list.h"
 
 class QTableWidget;
 class QToolButton;

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's placement kept in the settings record: restored at start, stored at close.
 
-#include "document/settings_data.h"
+#include "document/environment/settings_data.h"
 
 class QWidget;
 

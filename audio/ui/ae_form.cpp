@@ -25,7 +25,7 @@
 #include "audio/ui/popup_form.h"
 #include "audio/ui/sound_services.h"
 #include "audio/ui/wave_view.h"
-#include "document/folders.h"
+#include "document/environment/folders.h"
 #include "platform/rounding.h"
 #include "widgets/msg_form.h"
 #include "widgets/tool_btn.h"

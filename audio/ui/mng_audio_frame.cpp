@@ -19,7 +19,7 @@
 #include "audio/ui/audio_icons.h"
 #include "audio/ui/sound_services.h"
 #include "audio/wave_recorder.h"
-#include "document/folders.h"
+#include "document/environment/folders.h"
 #include "platform/strings.h"
 #include "widgets/tool_btn.h"
 

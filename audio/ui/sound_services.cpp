@@ -6,7 +6,7 @@
 
 #include "audio/speech.h"
 #include "audio/ui/ae_form.h"
-#include "document/settings_data.h"
+#include "document/environment/settings_data.h"
 #include "widgets/msg_form.h"
 #include "widgets/worker_form.h"
 

@@ -5,8 +5,8 @@
 
 #include "audio/speech.h"
 #include "audio/ui/sound_services.h"
-#include "document/quiz.h"
-#include "document/settings_data.h"
+#include "document/environment/settings_data.h"
+#include "document/model/quiz.h"
 #include "platform/shell_open.h"
 #include "platform/strings.h"
 #include "platform/text_codec.h"

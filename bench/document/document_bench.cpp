@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "bench/bench_size.h"
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 #include "document/recording_host.h"
 #include "document/sample_quiz.h"
 #include "platform/atomic_file.h"

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "bench/cpu_span.h"
-#include "document/folders.h"
-#include "document/quiz.h"
+#include "document/environment/folders.h"
+#include "document/model/quiz.h"
 #include "document/sample_quiz.h"
-#include "document/text_helpers.h"
+#include "document/text/text_helpers.h"
 #include "platform/registry.h"
 #include "widgets/flash/flash_runtime.h"
 #include "workspace/main_form.h"

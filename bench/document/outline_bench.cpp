@@ -12,12 +12,12 @@
 #include <memory>
 #include <string>
 
-#include "document/category.h"
-#include "document/edit_keys.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
+#include "document/outline/edit_keys.h"
+#include "document/outline/quiz_frame.h"
 #include "document/outline_fakes.h"
-#include "document/question.h"
-#include "document/quiz.h"
-#include "document/quiz_frame.h"
 #include "document/recording_host.h"
 #include "document/sample_quiz.h"
 

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "bench/bench_size.h"
-#include "document/answers.h"
-#include "document/category.h"
-#include "document/folders.h"
-#include "document/question.h"
-#include "document/quiz.h"
-#include "document/text_helpers.h"
+#include "document/environment/folders.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
+#include "document/text/text_helpers.h"
 #include "platform/registry.h"
 #include "publish/ui/preview_player_form.h"
 #include "widgets/flash/flash_runtime.h"

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string>
 
-#include "document/answers.h"
-#include "document/category.h"
-#include "document/folders.h"
-#include "document/question.h"
-#include "document/quiz.h"
+#include "document/environment/folders.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
 #include "publish/export_host.h"
 #include "publish/export_quiz.h"
 #include "swf/swf_messages.h"

@@ -23,10 +23,10 @@
 
 #include "bench/cpu_span.h"
 #include "bench_quiz.h"
-#include "document/folders.h"
-#include "document/quiz.h"
+#include "document/environment/folders.h"
+#include "document/model/quiz.h"
 #include "document/sample_quiz.h"
-#include "document/text_helpers.h"
+#include "document/text/text_helpers.h"
 #include "platform/registry.h"
 #include "reports/results_database.h"
 #include "reports/sql_connection.h"

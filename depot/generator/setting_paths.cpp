@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/quiz_settings.h"
+#include "document/model/quiz_settings.h"
 
 namespace zv {
 

@@ -1,6 +1,6 @@
 #include "publish/ui/design_preview_link.h"
 
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 #include "publish/build_context.h"
 #include "publish/player_movie.h"
 #include "publish/ui/script_editor_form.h"

@@ -19,8 +19,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "document/help_topic.h"
-#include "document/quiz.h"
+#include "document/environment/help_topic.h"
+#include "document/model/quiz.h"
 #include "platform/registry.h"
 #include "platform/shell_open.h"
 #include "platform/strings.h"

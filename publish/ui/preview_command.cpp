@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <system_error>
 
-#include "document/quiz.h"
-#include "document/text_helpers.h"
+#include "document/model/quiz.h"
+#include "document/text/text_helpers.h"
 #include "platform/atomic_file.h"
 #include "platform/base64.h"
 #include "platform/data_tree.h"

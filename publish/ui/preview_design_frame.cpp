@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QScrollBar>
 
-#include "document/text_helpers.h"
+#include "document/text/text_helpers.h"
 #include "publish/ui/preview_logic.h"
 #include "widgets/flash/external_interface.h"
 

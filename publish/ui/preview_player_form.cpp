@@ -15,7 +15,7 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "document/text_helpers.h"
+#include "document/text/text_helpers.h"
 #include "platform/strings.h"
 #include "publish/ui/preview_logic.h"
 

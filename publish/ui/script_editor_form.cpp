@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "document/folders.h"
-#include "document/quiz.h"
+#include "document/environment/folders.h"
+#include "document/model/quiz.h"
 #include "platform/atomic_file.h"
 #include "platform/data_tree.h"
 #include "platform/error.h"

@@ -10,9 +10,9 @@
 #include "audio/audio_test_kit.h"
 #include "audio/mp3_decoder.h"
 #include "audio_ui/sound_test_kit.h"
+#include "document/environment/settings_data.h"
 #include "document/folders_sandbox.h"
-#include "document/quiz.h"
-#include "document/settings_data.h"
+#include "document/model/quiz.h"
 #include "document/settings_scope.h"
 #include "workspace/qt_test_app.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "document/design.h"
-#include "document/folders.h"
-#include "document/quiz.h"
+#include "document/environment/folders.h"
+#include "document/model/design.h"
+#include "document/model/quiz.h"
 #include "platform/data_tree.h"
 #include "platform/text_codec.h"
 #include "tests/document/folders_sandbox.h"

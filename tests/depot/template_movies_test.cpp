@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "document/folders.h"
+#include "document/environment/folders.h"
 #include "platform/atomic_file.h"
 #include "platform/data_tree.h"
 #include "publish/player_movie.h"

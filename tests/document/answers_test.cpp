@@ -1,4 +1,4 @@
-#include "document/answers.h"
+#include "document/model/answers.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "document/category.h"
-#include "document/question.h"
-#include "document/quiz.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
 #include "recording_host.h"
 
 namespace zv {

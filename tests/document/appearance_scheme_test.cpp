@@ -1,4 +1,4 @@
-#include "document/appearance_scheme.h"
+#include "document/outline/appearance_scheme.h"
 
 #include <gtest/gtest.h>
 

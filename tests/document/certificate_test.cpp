@@ -1,7 +1,7 @@
 // certificate.xml: the exact layout the player reads (fields by name, attributes by position, font
 // children by name), reading by position, damaged and partial files, the style letters, the field
 // geometry and where the designer takes its files from.
-#include "document/certificate.h"
+#include "document/model/certificate.h"
 
 #include <gtest/gtest.h>
 

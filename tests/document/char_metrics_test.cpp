@@ -1,5 +1,5 @@
 // The character table is filled in style order and gives the widest character and the line height.
-#include "document/char_metrics.h"
+#include "document/outline/char_metrics.h"
 
 #include <gtest/gtest.h>
 

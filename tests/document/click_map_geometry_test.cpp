@@ -1,5 +1,5 @@
 // The rectangle rules of the click-map editor and the screenshot window.
-#include "document/click_map_geometry.h"
+#include "document/page_logic/click_map_geometry.h"
 
 #include <gtest/gtest.h>
 

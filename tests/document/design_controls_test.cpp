@@ -1,7 +1,7 @@
 // The Design page's rules below the window: which pages a clicked player element offers, the
 // labels tree, the animation buttons both ways, the quick button colours, the preset menu and
 // file names, and where the glyph style buttons go.
-#include "document/design_controls.h"
+#include "document/page_logic/design_controls.h"
 
 #include <gtest/gtest.h>
 

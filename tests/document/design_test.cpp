@@ -1,4 +1,4 @@
-#include "document/design.h"
+#include "document/model/design.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "document/database_link.h"
+#include "document/model/database_link.h"
 
 namespace zv_test {
 

@@ -1,12 +1,12 @@
 // Data-tree listings, whole-file writes and the autorun file.
-#include "document/file_helpers.h"
+#include "document/environment/file_helpers.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "document/folders.h"
+#include "document/environment/folders.h"
 #include "folders_sandbox.h"
 #include "platform/atomic_file.h"
 #include "platform/data_tree.h"

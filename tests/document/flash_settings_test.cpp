@@ -1,12 +1,12 @@
 // The player's trust file gets each folder once; its settings are swapped and restored.
-#include "document/flash_settings.h"
+#include "document/environment/flash_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "document/folders.h"
+#include "document/environment/folders.h"
 #include "folders_sandbox.h"
 #include "platform/atomic_file.h"
 

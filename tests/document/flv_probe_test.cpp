@@ -1,6 +1,6 @@
 // The FLV probe over small hand-made files: the header, the "onMetaData" script tag with its AMF0
 // values, and what damaged or foreign bytes give.
-#include "document/flv_probe.h"
+#include "document/media/flv_probe.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // The working folder's listing: files only, and answers only for paths directly inside the folder.
-#include "document/folder_listing.h"
+#include "document/environment/folder_listing.h"
 
 #include <gtest/gtest.h>
 

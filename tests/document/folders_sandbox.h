@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "document/folders.h"
+#include "document/environment/folders.h"
 
 namespace zv_test {
 

@@ -1,5 +1,5 @@
 // The folders object, working folders, the guarded temporary clean-up and new project names.
-#include "document/folders.h"
+#include "document/environment/folders.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "document/flash_settings.h"
+#include "document/environment/flash_settings.h"
 #include "folders_sandbox.h"
 #include "platform/data_tree.h"
 #include "platform/error.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "document/edit_keys.h"
-#include "document/formatted_text.h"
-#include "document/settings_data.h"
+#include "document/environment/settings_data.h"
+#include "document/model/formatted_text.h"
+#include "document/outline/edit_keys.h"
 #include "outline_fakes.h"
 
 namespace {

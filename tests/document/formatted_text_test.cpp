@@ -1,4 +1,4 @@
-#include "document/formatted_text.h"
+#include "document/model/formatted_text.h"
 
 #include <gtest/gtest.h>
 

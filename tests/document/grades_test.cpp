@@ -1,4 +1,4 @@
-#include "document/grades.h"
+#include "document/model/grades.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

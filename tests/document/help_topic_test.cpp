@@ -1,5 +1,5 @@
 // Help pages open from the help folder only.
-#include "document/help_topic.h"
+#include "document/environment/help_topic.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "document/folders.h"
+#include "document/environment/folders.h"
 #include "folders_sandbox.h"
 #include "test_time.h"
 

@@ -5,10 +5,10 @@
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "document/answers.h"
-#include "document/category.h"
-#include "document/question.h"
-#include "document/quiz.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
 #include "recording_host.h"
 #include "sample_quiz.h"
 

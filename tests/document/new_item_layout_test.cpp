@@ -2,11 +2,11 @@
 // focused answer hands the focus to the question text the regular way.
 #include <gtest/gtest.h>
 
-#include "document/answers.h"
-#include "document/appearance_scheme.h"
-#include "document/category.h"
-#include "document/question.h"
-#include "document/quiz.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
+#include "document/outline/appearance_scheme.h"
 #include "outline_fakes.h"
 #include "recording_host.h"
 

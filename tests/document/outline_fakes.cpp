@@ -1,6 +1,6 @@
 #include "outline_fakes.h"
 
-#include "document/char_metrics.h"
+#include "document/outline/char_metrics.h"
 
 namespace zv_test {
 

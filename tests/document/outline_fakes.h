@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "document/outline_painter.h"
-#include "document/outline_view.h"
+#include "document/outline/outline_painter.h"
+#include "document/outline/outline_view.h"
 
 namespace zv_test {
 

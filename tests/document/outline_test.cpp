@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "document/answers.h"
-#include "document/appearance_scheme.h"
-#include "document/category.h"
-#include "document/edit_keys.h"
-#include "document/question.h"
-#include "document/quiz.h"
-#include "document/quiz_frame.h"
-#include "document/settings_data.h"
+#include "document/environment/settings_data.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
+#include "document/outline/appearance_scheme.h"
+#include "document/outline/edit_keys.h"
+#include "document/outline/quiz_frame.h"
 #include "outline_fakes.h"
 #include "recording_host.h"
 

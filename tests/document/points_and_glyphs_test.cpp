@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "document/glyph_controls.h"
-#include "document/points_popup.h"
-#include "document/question.h"
+#include "document/model/glyph_controls.h"
+#include "document/model/question.h"
+#include "document/outline/points_popup.h"
 #include "recording_host.h"
 
 namespace zv {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "document/category.h"
-#include "document/question.h"
-#include "document/quiz.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
 #include "fake_database_link.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"

@@ -1,7 +1,7 @@
 // Importing questions from another project file: the tree and its check states, the copies with
 // fresh ids, their files and branches, older projects, and archives that try to reach outside the
 // working folder.
-#include "document/question_import.h"
+#include "document/files/question_import.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,9 +12,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "document/answers.h"
-#include "document/item_ids.h"
-#include "document/quiz.h"
+#include "document/model/answers.h"
+#include "document/model/item_ids.h"
+#include "document/model/quiz.h"
 #include "platform/atomic_file.h"
 #include "recording_host.h"
 #include "sample_quiz.h"

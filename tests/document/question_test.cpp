@@ -1,12 +1,12 @@
-#include "document/question.h"
+#include "document/model/question.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <typeinfo>
 
-#include "document/category.h"
-#include "document/quiz.h"
+#include "document/model/category.h"
+#include "document/model/quiz.h"
 #include "recording_host.h"
 
 namespace zv {

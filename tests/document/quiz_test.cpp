@@ -1,11 +1,11 @@
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "document/folders.h"
+#include "document/environment/folders.h"
 #include "recording_host.h"
 
 namespace zv {

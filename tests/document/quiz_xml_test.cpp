@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "document/answers.h"
-#include "document/category.h"
-#include "document/question.h"
-#include "document/quiz.h"
-#include "document/quiz_settings.h"
-#include "document/xml_nodes.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
+#include "document/model/quiz_settings.h"
+#include "document/text/xml_nodes.h"
 #include "fake_database_link.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"

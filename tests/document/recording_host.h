@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "document/quiz.h"
-#include "document/quiz_host.h"
+#include "document/model/quiz.h"
+#include "document/model/quiz_host.h"
 #include "folders_sandbox.h"
 
 namespace zv_test {

@@ -7,9 +7,9 @@
 #include <tuple>
 #include <typeinfo>
 
-#include "document/answers.h"
-#include "document/category.h"
-#include "document/question.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
 
 namespace zv_test {
 

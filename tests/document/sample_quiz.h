@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 
 namespace zv_test {
 

@@ -1,12 +1,12 @@
 // The settings record: byte layout, wrong sizes, defaults and the recent-file list.
-#include "document/settings_data.h"
+#include "document/environment/settings_data.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "document/folders.h"
+#include "document/environment/folders.h"
 #include "folders_sandbox.h"
 #include "platform/registry.h"
 

@@ -2,7 +2,7 @@
 // The run's settings record for one test: it starts as given and whatever the test, or the program
 // under it, changes there is put back when the scope ends, however the test ends.
 
-#include "document/settings_data.h"
+#include "document/environment/settings_data.h"
 
 namespace zv_test {
 

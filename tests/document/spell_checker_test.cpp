@@ -1,14 +1,14 @@
 // The spelling check over a quiz: the walk through its texts, replacements with their ranges and
 // undo, the session's answers, the options and the author's word lists, with a small dictionary
 // written by the test.
-#include "document/spell_checker.h"
+#include "document/spelling/spell_checker.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "document/hunspell_dictionary.h"
-#include "document/quiz_parser.h"
+#include "document/spelling/hunspell_dictionary.h"
+#include "document/spelling/quiz_parser.h"
 #include "platform/error.h"
 #include "platform/text_codec.h"
 #include "recording_host.h"

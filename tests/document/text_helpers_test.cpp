@@ -1,5 +1,5 @@
 // File names, tag stripping, lenient numbers and times, and colour conversion.
-#include "document/text_helpers.h"
+#include "document/text/text_helpers.h"
 
 #include <gtest/gtest.h>
 

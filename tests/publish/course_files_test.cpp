@@ -8,7 +8,7 @@
 #include <pugixml.hpp>
 #include <set>
 
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 #include "platform/error.h"
 #include "publish_fixture.h"
 

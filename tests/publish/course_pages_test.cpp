@@ -13,10 +13,10 @@
 #include <sstream>
 #include <vector>
 
-#include "document/answers.h"
-#include "document/category.h"
-#include "document/question.h"
-#include "document/quiz.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
 #include "publish/course_files.h"
 #include "publish/export_host.h"
 #include "publish/export_quiz.h"

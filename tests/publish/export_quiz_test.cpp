@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "depot/php_server.h"
-#include "document/category.h"
-#include "document/question.h"
-#include "document/quiz.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
 #include "platform/error.h"
 #include "platform/text_codec.h"
 #include "publish/ftp_upload.h"

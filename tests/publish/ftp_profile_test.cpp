@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <random>
 
-#include "document/folders.h"
+#include "document/environment/folders.h"
 #include "platform/registry.h"
 
 namespace zv {

@@ -10,10 +10,10 @@
 #include <pugixml.hpp>
 #include <set>
 
-#include "document/answers.h"
-#include "document/category.h"
-#include "document/question.h"
-#include "document/quiz.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/text_codec.h"

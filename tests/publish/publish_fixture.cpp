@@ -8,7 +8,7 @@
 #include <random>
 #include <sstream>
 
-#include "document/folders.h"
+#include "document/environment/folders.h"
 #include "platform/data_tree.h"
 #include "publish/build_context.h"
 #include "swf/swf_control.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 #include "publish/export_host.h"
 
 namespace zv::testing {

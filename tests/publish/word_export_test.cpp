@@ -7,7 +7,7 @@
 #include <regex>
 #include <set>
 
-#include "document/question.h"
+#include "document/model/question.h"
 #include "document/sample_quiz.h"
 #include "platform/text_codec.h"
 #include "publish/picture_io.h"

@@ -25,11 +25,11 @@
 #include <map>
 #include <sstream>
 
-#include "document/answers.h"
-#include "document/category.h"
-#include "document/folders.h"
-#include "document/question.h"
-#include "document/quiz.h"
+#include "document/environment/folders.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
 #include "platform/data_tree.h"
 #include "publish/build_context.h"
 #include "publish/ui/preview_command.h"

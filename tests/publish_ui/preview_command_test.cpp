@@ -12,10 +12,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "document/category.h"
-#include "document/folders.h"
-#include "document/question.h"
-#include "document/quiz.h"
+#include "document/environment/folders.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
 #include "platform/data_tree.h"
 #include "platform/user_folders.h"
 #include "publish/build_context.h"

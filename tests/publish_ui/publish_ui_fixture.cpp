@@ -4,7 +4,7 @@
 #include <random>
 #include <sstream>
 
-#include "document/folders.h"
+#include "document/environment/folders.h"
 #include "platform/data_tree.h"
 #include "workspace/qt_test_app.h"
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 #include "platform/registry.h"
 #include "qt_wait.h"
 

@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "document/folders.h"
+#include "document/environment/folders.h"
 #include "publish_ui_fixture.h"
 
 namespace zv_test {

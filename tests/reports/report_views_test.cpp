@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "document/text_helpers.h"
+#include "document/text/text_helpers.h"
 #include "reports/reports_fakes.h"
 #include "reports/results_database.h"
 

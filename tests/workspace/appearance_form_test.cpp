@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <memory>
 
-#include "document/char_metrics.h"
+#include "document/outline/char_metrics.h"
 #include "platform/registry.h"
 #include "qt_test_app.h"
 #include "tests/document/folders_sandbox.h"

@@ -22,9 +22,9 @@
 #include <utility>
 
 #include "design_test_kit.h"
-#include "document/folders.h"
-#include "document/quiz.h"
-#include "document/user_defaults.h"
+#include "document/environment/folders.h"
+#include "document/environment/user_defaults.h"
+#include "document/model/quiz.h"
 #include "platform/data_tree.h"
 #include "qt_test_app.h"
 #include "user_input.h"

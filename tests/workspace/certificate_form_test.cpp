@@ -13,7 +13,7 @@
 #include <pugixml.hpp>
 
 #include "design_test_kit.h"
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 #include "qt_test_app.h"
 #include "widgets/combo_box_light.h"
 

@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "document/answers.h"
-#include "document/category.h"
-#include "document/grades.h"
-#include "document/question.h"
-#include "document/quiz.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/grades.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
 #include "main_form_fixture.h"
 #include "platform/data_tree.h"
 #include "platform/text_codec.h"

@@ -23,10 +23,10 @@
 #include <memory>
 
 #include "design_test_kit.h"
-#include "document/design_controls.h"
-#include "document/folders.h"
-#include "document/quiz.h"
-#include "document/text_helpers.h"
+#include "document/environment/folders.h"
+#include "document/model/quiz.h"
+#include "document/page_logic/design_controls.h"
+#include "document/text/text_helpers.h"
 #include "platform/data_tree.h"
 #include "qt_test_app.h"
 #include "user_input.h"

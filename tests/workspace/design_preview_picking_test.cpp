@@ -15,11 +15,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "document/answers.h"
-#include "document/category.h"
-#include "document/folders.h"
-#include "document/question.h"
-#include "document/quiz.h"
+#include "document/environment/folders.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
 #include "platform/data_tree.h"
 #include "publish/ui/design_preview_link.h"
 #include "publish_ui/preview_fakes.h"

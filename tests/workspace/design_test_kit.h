@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "document/folders.h"
+#include "document/environment/folders.h"
 #include "qt_wait.h"
 #include "tests/document/recording_host.h"
 #include "widgets/design_page_host.h"

@@ -12,7 +12,7 @@
 #include <set>
 #include <sstream>
 
-#include "document/folders.h"
+#include "document/environment/folders.h"
 #include "platform/data_tree.h"
 #include "qt_test_app.h"
 #include "recording_opener.h"

@@ -11,10 +11,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "document/answers.h"
-#include "document/category.h"
-#include "document/question.h"
-#include "document/quiz.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
 #include "platform/atomic_file.h"
 #include "qt_test_app.h"
 #include "tests/document/recording_host.h"

@@ -17,18 +17,18 @@
 #include <fstream>
 #include <functional>
 
-#include "document/category.h"
-#include "document/spell_checker.h"
+#include "document/model/category.h"
+#include "document/spelling/spell_checker.h"
 #include "main_form_fixture.h"
 #include "platform/data_tree.h"
 #include "qt_test_app.h"
 #include "recording_opener.h"
+#include "widgets/msg_form.h"
 #include "workspace/about_form.h"
 #include "workspace/banner.h"
 #include "workspace/help_menu.h"
 #include "workspace/import_form.h"
 #include "workspace/intro_frame.h"
-#include "widgets/msg_form.h"
 #include "workspace/spell_check_form.h"
 #include "workspace/spell_options_form.h"
 

@@ -12,9 +12,9 @@
 #include <QSlider>
 #include <functional>
 
-#include "document/answers.h"
-#include "document/category.h"
-#include "document/question.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
 #include "main_form_fixture.h"
 #include "player_templates.h"
 #include "qt_test_app.h"

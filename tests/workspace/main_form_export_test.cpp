@@ -30,10 +30,10 @@
 #include <iterator>
 #include <set>
 
-#include "document/answers.h"
-#include "document/category.h"
-#include "document/question.h"
-#include "document/quiz.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
 #include "main_form_fixture.h"
 #include "player_templates.h"
 #include "publish/build_context.h"

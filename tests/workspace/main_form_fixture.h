@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
-#include "document/folders.h"
-#include "document/quiz.h"
-#include "document/settings_data.h"
+#include "document/environment/folders.h"
+#include "document/environment/settings_data.h"
+#include "document/model/quiz.h"
 #include "platform/registry.h"
 #include "tests/document/folders_sandbox.h"
 #include "tests/document/settings_scope.h"

@@ -8,10 +8,10 @@
 #include <QProgressDialog>
 #include <vector>
 
-#include "document/category.h"
-#include "document/folders.h"
-#include "document/formatted_text.h"
-#include "document/question.h"
+#include "document/environment/folders.h"
+#include "document/model/category.h"
+#include "document/model/formatted_text.h"
+#include "document/model/question.h"
 #include "main_form_fixture.h"
 #include "qt_test_app.h"
 #include "tests/document/sample_quiz.h"

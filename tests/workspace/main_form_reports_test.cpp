@@ -16,7 +16,7 @@
 #include <functional>
 
 #include "depot/php_server.h"
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 #include "main_form_fixture.h"
 #include "platform/atomic_file.h"
 #include "qt_test_app.h"

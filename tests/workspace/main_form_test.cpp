@@ -35,15 +35,16 @@
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "document/answers.h"
-#include "document/category.h"
-#include "document/char_metrics.h"
-#include "document/question.h"
-#include "document/text_helpers.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/outline/char_metrics.h"
+#include "document/text/text_helpers.h"
 #include "main_form_fixture.h"
 #include "qt_test_app.h"
 #include "test_time.h"
 #include "user_input.h"
+#include "widgets/msg_form.h"
 #include "widgets/new_notebook.h"
 #include "widgets/new_tab_set.h"
 #include "widgets/tool_btn.h"
@@ -54,7 +55,6 @@
 #include "workspace/property_panels.h"
 #include "workspace/qt_platform_bridge.h"
 #include "workspace/quiz_properties_form.h"
-#include "widgets/msg_form.h"
 #include "workspace/syntax_list.h"
 
 namespace {

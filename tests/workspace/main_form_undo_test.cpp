@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "document/answers.h"
-#include "document/category.h"
-#include "document/question.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
 #include "main_form_fixture.h"
 #include "platform/atomic_file.h"
 #include "qt_test_app.h"

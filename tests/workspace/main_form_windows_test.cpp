@@ -20,9 +20,9 @@
 #include <functional>
 
 #include "audio/ui/mng_audio_frame.h"
-#include "document/category.h"
-#include "document/formatted_text.h"
-#include "document/question.h"
+#include "document/model/category.h"
+#include "document/model/formatted_text.h"
+#include "document/model/question.h"
 #include "main_form_fixture.h"
 #include "qt_test_app.h"
 #include "reports/report_views.h"

@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 #include "qt_test_app.h"
 #include "tests/document/recording_host.h"
 

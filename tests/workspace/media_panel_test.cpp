@@ -16,9 +16,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "document/category.h"
-#include "document/question.h"
-#include "document/quiz.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
 #include "platform/atomic_file.h"
 #include "qt_test_app.h"
 #include "recording_player.h"

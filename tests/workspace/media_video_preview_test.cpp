@@ -17,10 +17,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "document/category.h"
-#include "document/folders.h"
-#include "document/question.h"
-#include "document/quiz.h"
+#include "document/environment/folders.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
 #include "platform/atomic_file.h"
 #include "platform/data_tree.h"
 #include "recording_player.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "document/folders.h"
-#include "document/quiz.h"
+#include "document/environment/folders.h"
+#include "document/model/quiz.h"
 #include "swf/swf_control.h"
 #include "swf/swf_movie.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "document/folders.h"
+#include "document/environment/folders.h"
 #include "qt_wait.h"
 #include "widgets/flash/flash_runtime.h"
 #include "workspace/qt_test_app.h"

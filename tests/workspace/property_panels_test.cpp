@@ -18,10 +18,10 @@
 #include <memory>
 #include <tuple>
 
-#include "document/answers.h"
-#include "document/category.h"
-#include "document/question.h"
-#include "document/quiz.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
 #include "qt_test_app.h"
 #include "tests/document/recording_host.h"
 #include "user_input.h"

@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <memory>
 
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 
 namespace zv_test {
 

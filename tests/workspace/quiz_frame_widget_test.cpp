@@ -17,13 +17,13 @@
 #include <QWheelEvent>
 #include <memory>
 
-#include "document/answers.h"
-#include "document/appearance_scheme.h"
-#include "document/category.h"
-#include "document/char_metrics.h"
-#include "document/folders.h"
-#include "document/question.h"
-#include "document/quiz.h"
+#include "document/environment/folders.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
+#include "document/model/quiz.h"
+#include "document/outline/appearance_scheme.h"
+#include "document/outline/char_metrics.h"
 #include "platform/data_tree.h"
 #include "qt_test_app.h"
 #include "tests/document/folders_sandbox.h"

@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "audio/ui/mng_audio_frame.h"
-#include "document/quiz.h"
-#include "document/quiz_settings.h"
+#include "document/model/quiz.h"
+#include "document/model/quiz_settings.h"
 #include "platform/atomic_file.h"
 #include "platform/text_codec.h"
 #include "qt_test_app.h"

@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "document/folders.h"
+#include "document/environment/folders.h"
 #include "platform/data_tree.h"
 #include "publish/ui/preview_command.h"
 #include "publish/ui/preview_player_form.h"

@@ -13,9 +13,9 @@
 #include <QTimer>
 #include <fstream>
 
-#include "document/hunspell_dictionary.h"
-#include "document/quiz_parser.h"
-#include "document/spell_checker.h"
+#include "document/spelling/hunspell_dictionary.h"
+#include "document/spelling/quiz_parser.h"
+#include "document/spelling/spell_checker.h"
 #include "platform/registry.h"
 #include "qt_test_app.h"
 #include "tests/document/recording_host.h"

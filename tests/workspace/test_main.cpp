@@ -7,7 +7,7 @@
 #include <QString>
 #include <memory>
 
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 #include "widgets/flash/flash_runtime.h"
 #include "workspace/guarded_application.h"
 

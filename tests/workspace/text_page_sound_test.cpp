@@ -13,15 +13,15 @@
 #include "audio/mp3_decoder.h"
 #include "audio/ui/mng_audio_frame.h"
 #include "audio_ui/sound_test_kit.h"
-#include "document/answers.h"
-#include "document/category.h"
-#include "document/question.h"
+#include "document/model/answers.h"
+#include "document/model/category.h"
+#include "document/model/question.h"
 #include "main_form_fixture.h"
 #include "qt_test_app.h"
 #include "widgets/new_notebook.h"
 #include "widgets/new_tab_set.h"
-#include "workspace/property_panels.h"
 #include "widgets/tool_btn.h"
+#include "workspace/property_panels.h"
 
 namespace fs = std::filesystem;
 using zv::TMngAudioFrame;

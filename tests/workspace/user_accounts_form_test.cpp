@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "document/user_accounts_list.h"
+#include "document/files/user_accounts_list.h"
 #include "platform/atomic_file.h"
 #include "qt_test_app.h"
 

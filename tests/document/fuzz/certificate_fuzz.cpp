@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "document/certificate.h"
+#include "document/model/certificate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   zv::CertificateFields fields{};

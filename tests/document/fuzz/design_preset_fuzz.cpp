@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "document/design.h"
+#include "document/model/design.h"
 #include "document/recording_host.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"

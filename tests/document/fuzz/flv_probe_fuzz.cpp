@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "document/flv_probe.h"
+#include "document/media/flv_probe.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   zv::FlvVideoInfo info;

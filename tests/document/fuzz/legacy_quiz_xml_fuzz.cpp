@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "document/fuzz/read_back.h"
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 #include "document/recording_host.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 #include "document/recording_host.h"
 #include "platform/error.h"
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "document/files/question_import.h"
 #include "document/fuzz/read_back.h"
-#include "document/question_import.h"
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 #include "document/recording_host.h"
 #include "platform/error.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 #include "document/recording_host.h"
 #include "platform/error.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "document/quiz.h"
+#include "document/model/quiz.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 

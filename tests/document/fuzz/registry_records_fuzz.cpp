@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "document/appearance_scheme.h"
+#include "document/environment/settings_data.h"
+#include "document/outline/appearance_scheme.h"
 #include "document/recording_host.h"
-#include "document/settings_data.h"
 #include "platform/registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

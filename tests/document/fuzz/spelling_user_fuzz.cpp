@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "document/recording_host.h"
-#include "document/spell_checker.h"
+#include "document/spelling/spell_checker.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 

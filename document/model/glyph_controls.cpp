@@ -1,0 +1,30 @@
+#include "document/model/glyph_controls.h"
+
+namespace zv {
+
+void TQControl::Click() {
+  if (Enabled && OnClick) OnClick(this);
+}
+
+void TQControl::MouseDown() { Click(); }
+
+void TQButton::MouseDown() {
+  Click();
+  if (Enabled) Pressed = true;
+}
+
+void TQButton::MouseUp() {
+  if (Enabled) Pressed = false;
+}
+
+void TQCheckbox::MouseDown() {
+  Checked = !Checked;
+  Click();
+}
+
+void TQRadioButton::MouseDown() {
+  Click();
+  Checked = true;
+}
+
+}  // namespace zv
