@@ -41,13 +41,13 @@ void SaveAsLines(const std::filesystem::path& file, const std::string& text) { W
 std::string FileTitle8(const TQuiz& quiz) { return Utf8ToAnsi(quiz.FileTitle); }
 
 bool IsScormCourse(const TQuiz& quiz) {
-  return quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorm;
+  return quiz.Settings.ReportingEnabled && quiz.Settings.ReportingMethod == TReportingMethod::Scorm;
 }
 
 // The page template of the quiz's reporting method. Both SCORM versions share one page, which the writer tells
 // its version (<%QUIZ SCORM VERSION%>).
 std::string HtmlTemplateFile(const TQuiz& quiz) {
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Aicc) {
+  if (quiz.Settings.ReportingEnabled && quiz.Settings.ReportingMethod == TReportingMethod::Aicc) {
     return AppFolders().AiccFolder + "template.html";
   }
   if (IsScormCourse(quiz)) return AppFolders().HtmlFolder + "Scorm/template.html";
@@ -56,7 +56,7 @@ std::string HtmlTemplateFile(const TQuiz& quiz) {
 
 // The run-time version the SCORM page starts, in the words of the page's zvScormRuntime.
 const char* ScormRuntimeName(const TQuiz& quiz) {
-  return quiz.ScoVersion == TScoVersion::Scorm12 ? "scorm12" : "scorm2004";
+  return quiz.Settings.ScoVersion == TScoVersion::Scorm12 ? "scorm12" : "scorm2004";
 }
 
 // One CSV field of the AICC files: in double quotes, an embedded quote doubled.
@@ -144,19 +144,19 @@ ManifestIds MakeManifestIds(const TQuiz& quiz) {
     return candidate;
   };
   ManifestIds ids;
-  const std::string course = ToXmlId(quiz.CourseIdentifier);
+  const std::string course = ToXmlId(quiz.Settings.CourseIdentifier);
   ids.manifest = unique(course);
   ids.organization = unique(course + "_ORG");
-  const std::string sco = ToXmlId(quiz.ScoIdentifier);
+  const std::string sco = ToXmlId(quiz.Settings.ScoIdentifier);
   ids.item = unique(used.count(sco) ? sco + "_SCO" : sco);
   ids.resource = unique(ids.item + "_RES");
   return ids;
 }
 
 void SetManifestLangText(const TQuiz& quiz, pugi::xml_node element, const std::string& text) {
-  const char* name = quiz.ScoVersion == TScoVersion::Scorm12
+  const char* name = quiz.Settings.ScoVersion == TScoVersion::Scorm12
                          ? "langstring"
-                         : (quiz.ScoVersion == TScoVersion::Scorm2004 ? "string" : nullptr);
+                         : (quiz.Settings.ScoVersion == TScoVersion::Scorm2004 ? "string" : nullptr);
   if (!name) return;
   for (pugi::xml_node child : element.children()) {
     if (std::string_view(child.name()) == name) child.text().set(text.c_str());
@@ -174,23 +174,24 @@ void SetEntries(pugi::xml_node parent, const TQuiz& quiz, const std::string& tex
 }
 
 void FillLom(const TQuiz& quiz, pugi::xml_node lom) {
-  const std::string keyword = quiz.CourseSubjectIncluded ? quiz.CourseSubject : std::string();
+  const std::string keyword = quiz.Settings.CourseSubjectIncluded ? quiz.Settings.CourseSubject : std::string();
   for (pugi::xml_node group : lom.children()) {
     const std::string_view g = group.name();
     for (pugi::xml_node b : group.children()) {
       const std::string_view n = b.name();
       if (g == "general") {
-        if (n == "title") SetManifestLangText(quiz, b, quiz.CourseTitle);
-        if (n == "catalogentry") SetEntries(b, quiz, quiz.CourseIdentifier, true);
-        if (n == "identifier") SetEntries(b, quiz, quiz.CourseIdentifier, false);
-        if (n == "description") SetManifestLangText(quiz, b, quiz.CourseDescription);
+        if (n == "title") SetManifestLangText(quiz, b, quiz.Settings.CourseTitle);
+        if (n == "catalogentry") SetEntries(b, quiz, quiz.Settings.CourseIdentifier, true);
+        if (n == "identifier") SetEntries(b, quiz, quiz.Settings.CourseIdentifier, false);
+        if (n == "description") SetManifestLangText(quiz, b, quiz.Settings.CourseDescription);
         if (n == "keyword") SetManifestLangText(quiz, b, keyword);
       } else if (g == "lifecycle") {
         if (n == "version") {
-          SetManifestLangText(quiz, b, quiz.CourseVersionIncluded ? quiz.CourseVersion : std::string());
+          SetManifestLangText(quiz, b,
+                              quiz.Settings.CourseVersionIncluded ? quiz.Settings.CourseVersion : std::string());
         }
       } else if (g == "classification") {
-        if (n == "description") SetManifestLangText(quiz, b, quiz.CourseDescription);
+        if (n == "description") SetManifestLangText(quiz, b, quiz.Settings.CourseDescription);
         if (n == "keyword") SetManifestLangText(quiz, b, keyword);
       }
     }
@@ -223,7 +224,7 @@ std::string ToXmlId(const std::string& text) {
 namespace {
 // The quiz's title as a page shows it in its tab: without its format tags, in every alphabet, ASCII throughout.
 std::string PageTitle(const TQuiz& quiz) {
-  return AsciiWithCharacterReferences(HtmlEscape(StripFormatTags(quiz.Title)));
+  return AsciiWithCharacterReferences(HtmlEscape(StripFormatTags(quiz.Settings.Title)));
 }
 }  // namespace
 
@@ -236,8 +237,8 @@ bool WriteHtmlWrapper(const TQuiz& quiz, const BuildContext& context, const std:
   // strings, where percent-encoding keeps every character that could end either ('"', '#', '\\', '<') out. So
   // the page is ASCII throughout and no declared character set can change what it says.
   text = ReplaceAllIgnoreCase(text, "<%QUIZ NAME%>", PageTitle(quiz));
-  text = ReplaceAllIgnoreCase(text, "<%QUIZ WIDTH%>", std::to_string(quiz.Width));
-  text = ReplaceAllIgnoreCase(text, "<%QUIZ HEIGHT%>", std::to_string(quiz.Height));
+  text = ReplaceAllIgnoreCase(text, "<%QUIZ WIDTH%>", std::to_string(quiz.Settings.Width));
+  text = ReplaceAllIgnoreCase(text, "<%QUIZ HEIGHT%>", std::to_string(quiz.Settings.Height));
   text = ReplaceAllIgnoreCase(text, "<%QUIZ BGCOLOR%>", ColorToHtml(RgbToBgr(quiz.Design.PageColor)));
   text = ReplaceAllIgnoreCase(text, "<%QUIZ SWF FILENAME%>", prefix + n + ".swf");
   text = ReplaceAllIgnoreCase(text, "<%QUIZ CONTENT%>", prefix);
@@ -256,7 +257,7 @@ bool WriteScormManifest(const TQuiz& quiz, const std::vector<std::string>& conte
   try {
     EnsureBuildFolder(quiz);
     const std::string source = ReadFileBytes(ResolveDataPath(
-        (quiz.ScoVersion != TScoVersion::Scorm12 ? AppFolders().Scorm13Folder : AppFolders().Scorm12Folder) +
+        (quiz.Settings.ScoVersion != TScoVersion::Scorm12 ? AppFolders().Scorm13Folder : AppFolders().Scorm12Folder) +
         "imsmanifest.xml"));
     pugi::xml_document doc;
     if (!doc.load_buffer(source.data(), source.size(), pugi::parse_default | pugi::parse_declaration,
@@ -277,14 +278,14 @@ bool WriteScormManifest(const TQuiz& quiz, const std::vector<std::string>& conte
           SetAttributeWhenPresent(o, "identifier", ids.organization);
           for (pugi::xml_node child : o.children()) {
             const std::string_view cn = child.name();
-            if (cn == "title") child.text().set(quiz.CourseTitle.c_str());
+            if (cn == "title") child.text().set(quiz.Settings.CourseTitle.c_str());
             if (cn != "item") continue;
             SetAttributeWhenPresent(child, "identifier", ids.item);
             SetAttributeWhenPresent(child, "identifierref", ids.resource);
-            for (pugi::xml_node t : child.children("title")) t.text().set(quiz.ScoTitle.c_str());
+            for (pugi::xml_node t : child.children("title")) t.text().set(quiz.Settings.ScoTitle.c_str());
             // The 2004 content-packaging schema has no mastery score; only SCORM 1.2 carries it.
-            if (quiz.MasteryScoreIncluded && quiz.ScoVersion == TScoVersion::Scorm12) {
-              child.append_child("adlcp:masteryscore").text().set(std::to_string(quiz.PassingScore).c_str());
+            if (quiz.Settings.MasteryScoreIncluded && quiz.Settings.ScoVersion == TScoVersion::Scorm12) {
+              child.append_child("adlcp:masteryscore").text().set(std::to_string(quiz.Settings.PassingScore).c_str());
             }
           }
         }
@@ -317,8 +318,8 @@ bool WriteScormManifest(const TQuiz& quiz, const std::vector<std::string>& conte
 void WriteAiccFiles(const TQuiz& quiz) {
   const std::filesystem::path w = EnsureBuildFolder(quiz);
   const std::string n = FileTitle8(quiz);
-  const std::string i = Utf8ToAnsi(quiz.QuizId);
-  const std::string s = std::to_string(quiz.PassingScore);
+  const std::string i = Utf8ToAnsi(quiz.Settings.QuizId);
+  const std::string s = std::to_string(quiz.Settings.PassingScore);
   const std::string base = quiz.FileTitle;
   WriteFileAtomic(w / (base + ".des"), CsvLine({"System_ID", "Title", "Description", "Developer_ID"}) +
                                            CsvLine({i, n, "Korvane Zentrova", "Zeb_ID"}));
@@ -353,24 +354,25 @@ std::vector<std::filesystem::path> ScormSchemaFiles(TScoVersion sco_version) {
 }
 
 void SetManifestDefaults(TQuiz& quiz) {
-  quiz.CourseIdentifier = quiz.Title;
-  quiz.CourseTitle = quiz.Title;
-  quiz.ScoIdentifier = quiz.Title;
-  quiz.ScoTitle = quiz.Title;
-  quiz.CourseDescription.clear();
-  quiz.CourseSubject.clear();
-  quiz.CourseVersion = "1.0";
-  quiz.CourseVersionIncluded = true;
-  quiz.CourseSubjectIncluded = true;
-  quiz.ScoVersion = TScoVersion::Scorm12;
-  quiz.MasteryScoreIncluded = false;
+  quiz.Settings.CourseIdentifier = quiz.Settings.Title;
+  quiz.Settings.CourseTitle = quiz.Settings.Title;
+  quiz.Settings.ScoIdentifier = quiz.Settings.Title;
+  quiz.Settings.ScoTitle = quiz.Settings.Title;
+  quiz.Settings.CourseDescription.clear();
+  quiz.Settings.CourseSubject.clear();
+  quiz.Settings.CourseVersion = "1.0";
+  quiz.Settings.CourseVersionIncluded = true;
+  quiz.Settings.CourseSubjectIncluded = true;
+  quiz.Settings.ScoVersion = TScoVersion::Scorm12;
+  quiz.Settings.MasteryScoreIncluded = false;
 }
 
 void SetTitle(TQuiz& quiz, const std::string& title) {
-  for (std::string* value : {&quiz.CourseIdentifier, &quiz.CourseTitle, &quiz.ScoIdentifier, &quiz.ScoTitle}) {
-    if (*value == quiz.Title) *value = title;
+  for (std::string* value : {&quiz.Settings.CourseIdentifier, &quiz.Settings.CourseTitle, &quiz.Settings.ScoIdentifier,
+                             &quiz.Settings.ScoTitle}) {
+    if (*value == quiz.Settings.Title) *value = title;
   }
-  quiz.Title = title;
+  quiz.Settings.Title = title;
 }
 
 }  // namespace zv

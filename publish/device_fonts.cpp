@@ -46,7 +46,7 @@ bool FacesLackAny(const std::array<std::string, 4>& faces, const std::u16string&
 
 }  // namespace
 
-bool ShowsDeviceText(const TQuiz& quiz) { return !quiz.Design.EmbedFont || quiz.Certificate; }
+bool ShowsDeviceText(const TQuiz& quiz) { return !quiz.Design.EmbedFont || quiz.Settings.Certificate; }
 
 fs::path DeviceFontMovieFile(const TQuiz& quiz) { return BuildFolder(quiz) / kDeviceFontMovieName; }
 

@@ -113,7 +113,8 @@ void CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder, cons
     return true;
   };
   for (const auto& file : data.Content) Require(deliver(file.Source, DeliveredName(file)), Msg::FilesNotCopied);
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorevault && !quiz.ScorevaultPreset) {
+  if (quiz.Settings.ReportingEnabled && quiz.Settings.ReportingMethod == TReportingMethod::Scorevault &&
+      !quiz.Settings.ScorevaultPreset) {
     const UniqueFd storage = OpenFolderBeneath(content.get(), "storage", true);
     Require(bool(storage), Msg::CannotCreateStorageFolder);
     Require(deliver(ResolveDataPath(AppFolders().PhpFolder + "storage/pipe.php"), "storage/pipe.php"),
@@ -136,7 +137,7 @@ void CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder, cons
                                 storage.get(), kStoreSettingsFile),
             Msg::FilesNotCopied);
   }
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::ServerScript) {
+  if (quiz.Settings.ReportingEnabled && quiz.Settings.ReportingMethod == TReportingMethod::ServerScript) {
     Require(bool(OpenFolderBeneath(content.get(), "revisions", true)), Msg::CannotCreateRevisionsFolder);
     // Written first into the build folder, which is the program's own, then delivered as every other file.
     const fs::path revisions = BuildFolder(quiz) / "revisions";

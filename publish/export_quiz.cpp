@@ -69,7 +69,7 @@ void AddMailScript(TExportData& data, const TQuiz& quiz, const std::string& url)
   std::string script = ReadFileBytes(source);
   const std::string empty_list = "$ZV_ALLOWED_RECIPIENTS = [];";
   if (const std::size_t at = script.find(empty_list); at != std::string::npos) {
-    script.replace(at, empty_list.size(), "$ZV_ALLOWED_RECIPIENTS = " + PhpAddressList(quiz.Emails) + ";");
+    script.replace(at, empty_list.size(), "$ZV_ALLOWED_RECIPIENTS = " + PhpAddressList(quiz.Settings.Emails) + ";");
   }
   const fs::path deployed = BuildFolder(quiz) / name;
   WriteFileAtomic(deployed, script);
@@ -163,7 +163,7 @@ bool MayUsePackageFolder(const TQuiz& quiz, ExportHost& host, const fs::path& fo
     if (fs::is_empty(folder, ec) && !ec) return true;
     throw refused(Msg::PackageFolderNotEmpty);
   }
-  if (owner != quiz.QuizId) throw refused(Msg::PackageOfAnotherQuiz);
+  if (owner != quiz.Settings.QuizId) throw refused(Msg::PackageOfAnotherQuiz);
   return host.Confirm(TextF(Msg::ReplacePackage, {folder.string()}));
 }
 
@@ -171,7 +171,7 @@ bool MayUsePackageFolder(const TQuiz& quiz, ExportHost& host, const fs::path& fo
 void PreparePackageFolder(const TQuiz& quiz, const fs::path& folder) {
   const UniqueFd base = OpenBaseFolder(folder.parent_path());
   const UniqueFd package = base ? OpenFolderBeneath(base.get(), folder.filename(), true) : UniqueFd();
-  if (!package || !WriteFileBeneath(package.get(), kPackageOwnerFile, quiz.QuizId + "\n")) {
+  if (!package || !WriteFileBeneath(package.get(), kPackageOwnerFile, quiz.Settings.QuizId + "\n")) {
     throw Error(Msg::CannotCreatePackageFolder, TextF(Msg::CannotCreatePackageFolder, {folder.string()}));
   }
 }
@@ -179,30 +179,31 @@ void PreparePackageFolder(const TQuiz& quiz, const fs::path& folder) {
 }  // namespace
 
 fs::path PackageFolder(const TQuiz& quiz) {
-  const bool course =
-      quiz.ExportFormat == TExportFormat::Flash && quiz.ReportingEnabled &&
-      (quiz.ReportingMethod == TReportingMethod::Aicc || quiz.ReportingMethod == TReportingMethod::Scorm);
-  if (!course || quiz.ZipFlash || quiz.ExportOutput != TExportOutput::Disk) return {};
+  const bool course = quiz.Settings.ExportFormat == TExportFormat::Flash && quiz.Settings.ReportingEnabled &&
+                      (quiz.Settings.ReportingMethod == TReportingMethod::Aicc ||
+                       quiz.Settings.ReportingMethod == TReportingMethod::Scorm);
+  if (!course || quiz.Settings.ZipFlash || quiz.Settings.ExportOutput != TExportOutput::Disk) return {};
   const std::string suffix = ZipSuffix(quiz);
-  return fs::path(quiz.OutputFolder) / (quiz.FileTitle + suffix.substr(0, suffix.size() - std::string(".zip").size()));
+  return fs::path(quiz.Settings.OutputFolder) /
+         (quiz.FileTitle + suffix.substr(0, suffix.size() - std::string(".zip").size()));
 }
 
 fs::path WriteReadKeyFile(TQuiz& quiz) {
-  if (!IsStoreQuizId(quiz.QuizId)) return {};
-  if (!IsValidReadKey(quiz.ReadKey)) {
-    quiz.ReadKey = NewReadKey();
+  if (!IsStoreQuizId(quiz.Settings.QuizId)) return {};
+  if (!IsValidReadKey(quiz.Settings.ReadKey)) {
+    quiz.Settings.ReadKey = NewReadKey();
     quiz.ReadKeyUnsaved = true;
   }
   // Letters and digits only (checked above), so the key needs no quoting inside the PHP string.
-  const fs::path file = EnsureBuildFolder(quiz) / ("readkey-" + quiz.QuizId + ".php");
-  WriteFileAtomic(file,
-                  "<?php\n// The key that opens this quiz's results for reading.\nreturn '" + quiz.ReadKey + "';\n");
+  const fs::path file = EnsureBuildFolder(quiz) / ("readkey-" + quiz.Settings.QuizId + ".php");
+  WriteFileAtomic(
+      file, "<?php\n// The key that opens this quiz's results for reading.\nreturn '" + quiz.Settings.ReadKey + "';\n");
   if (quiz.ReadKeyUnsaved) quiz.SetModified(true);
   return file;
 }
 
 fs::path WriteDeployedQuizFile(const TQuiz& quiz) {
-  if (!IsStoreQuizId(quiz.QuizId)) return {};
+  if (!IsStoreQuizId(quiz.Settings.QuizId)) return {};
   std::string ids, answers;
   for (const auto& category : quiz.Categories) {
     for (const auto& q : category->Questions) {
@@ -213,8 +214,8 @@ fs::path WriteDeployedQuizFile(const TQuiz& quiz) {
     }
   }
   // The player writes the title as plain text with XML escapes: at most six bytes for each byte of it.
-  const std::string title_bytes = std::to_string(6 * quiz.Title.size());
-  const fs::path file = EnsureBuildFolder(quiz) / ("quiz-" + quiz.QuizId + ".php");
+  const std::string title_bytes = std::to_string(6 * quiz.Settings.Title.size());
+  const fs::path file = EnsureBuildFolder(quiz) / ("quiz-" + quiz.Settings.QuizId + ".php");
   WriteFileAtomic(file,
                   "<?php\n// The quiz as published: the store takes only results of these questions and their "
                   "answers.\nreturn ['questions' => [" +
@@ -223,14 +224,14 @@ fs::path WriteDeployedQuizFile(const TQuiz& quiz) {
 }
 
 std::string ZipSuffix(const TQuiz& quiz) {
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Aicc) return "_aicc.zip";
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorm)
-    return quiz.ScoVersion == TScoVersion::Scorm12 ? "_scorm12.zip" : "_scorm2004.zip";
+  if (quiz.Settings.ReportingEnabled && quiz.Settings.ReportingMethod == TReportingMethod::Aicc) return "_aicc.zip";
+  if (quiz.Settings.ReportingEnabled && quiz.Settings.ReportingMethod == TReportingMethod::Scorm)
+    return quiz.Settings.ScoVersion == TScoVersion::Scorm12 ? "_scorm12.zip" : "_scorm2004.zip";
   return ".zip";
 }
 
 void CollectQuizMedia(const TQuiz& quiz, TExportData& data) {
-  if (quiz.ShowIntroduction) {
+  if (quiz.Settings.ShowIntroduction) {
     AddContentWhenPresent(data, quiz.GetIntroAudioFileName());
     AddContentWhenPresent(data, quiz.GetIntroImageFileName());
   }
@@ -248,45 +249,46 @@ void CollectQuizMedia(const TQuiz& quiz, TExportData& data) {
       AddContentWhenPresent(data, q->GetMediaFileName());
     }
   }
-  if (!quiz.ShowResult) {
+  if (!quiz.Settings.ShowResult) {
     AddContentWhenPresent(data, quiz.GetInfoAudioFileName());
   } else {
     // With grades, a score that falls in no grade's range takes the pass or fail sound.
     AddContentWhenPresent(data, quiz.GetPassAudioFileName());
     AddContentWhenPresent(data, quiz.GetFailAudioFileName());
-    if (quiz.ResultType == TResultType::GradeLevel) {
+    if (quiz.Settings.ResultType == TResultType::GradeLevel) {
       for (const auto& grade : quiz.Grades.Items) AddContentWhenPresent(data, grade->GetAudioFileName(quiz.QuizFolder));
     }
   }
   // The player offers the certificate on every pass when it is on, with grades and without a result shown too.
-  if (quiz.Certificate) {
+  if (quiz.Settings.Certificate) {
     AddContentWhenPresent(data, quiz.QuizFolder / "certificate.jpg");
     AddContentWhenPresent(data, quiz.QuizFolder / "certificate.xml");
   }
   bool scripts = false;
-  if (quiz.AskPassword && quiz.PasswordMethod == TPasswordMethod::OnlineCheck) {
-    AddScript(data, quiz, "login.php", quiz.PasswordUrl);
+  if (quiz.Settings.AskPassword && quiz.Settings.PasswordMethod == TPasswordMethod::OnlineCheck) {
+    AddScript(data, quiz, "login.php", quiz.Settings.PasswordUrl);
     scripts = true;
   }
   // No hosted service stands behind the save and mail presets: the player then calls the script of the
   // same name beside the quiz, so the export deploys it there.
   // The results store's learners are offered their result as a file when the store refuses it, through the
   // same script, so it goes out with the store too.
-  const bool store = quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorevault;
+  const bool store = quiz.Settings.ReportingEnabled && quiz.Settings.ReportingMethod == TReportingMethod::Scorevault;
   if (quiz.Design.SaveButton || store) {
     AddScript(
         data, quiz, "savetodisk.php",
         quiz.Design.SavePreset || quiz.Design.SaveUrl.empty() ? std::string("savetodisk.php") : quiz.Design.SaveUrl);
     scripts = true;
   }
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::SendEmail) {
-    AddMailScript(data, quiz, quiz.SendEmailPreset ? std::string("sendemail.php") : quiz.SendEmailUrl);
+  if (quiz.Settings.ReportingEnabled && quiz.Settings.ReportingMethod == TReportingMethod::SendEmail) {
+    AddMailScript(data, quiz,
+                  quiz.Settings.SendEmailPreset ? std::string("sendemail.php") : quiz.Settings.SendEmailUrl);
     AddLibrary(data, "class.phpmailer.php");
     AddLibrary(data, "class.smtp.php");
     scripts = true;
   }
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::ServerScript) {
-    AddScript(data, quiz, "reportscore.php", quiz.ScriptScoreUrl);
+  if (quiz.Settings.ReportingEnabled && quiz.Settings.ReportingMethod == TReportingMethod::ServerScript) {
+    AddScript(data, quiz, "reportscore.php", quiz.Settings.ScriptScoreUrl);
     AddLibrary(data, "class.xml2array.php");
     scripts = true;
   }
@@ -309,9 +311,9 @@ class ExportRun {
         build_(context),
         data_(ExportData()),
         n_(quiz.FileTitle),
-        flash_(quiz.ExportFormat == TExportFormat::Flash),
-        standalone_(quiz.ExportFormat == TExportFormat::Standalone),
-        disk_(quiz.ExportOutput == TExportOutput::Disk) {
+        flash_(quiz.Settings.ExportFormat == TExportFormat::Flash),
+        standalone_(quiz.Settings.ExportFormat == TExportFormat::Standalone),
+        disk_(quiz.Settings.ExportOutput == TExportOutput::Disk) {
     build_.PreviewBuild = false;  // an export is never a preview
     data_.Clear();
   }
@@ -327,18 +329,18 @@ class ExportRun {
   // would replace another one's files is refused, and replacing its own asked about, before it too.
   // False when the author declined that, or cancelled the question for the results server.
   bool CheckPlace() {
-    if (disk_) CheckExportLocation(fs::path(quiz_.OutputFolder));
+    if (disk_) CheckExportLocation(fs::path(quiz_.Settings.OutputFolder));
     package_ = PackageFolder(quiz_);
     if (!package_.empty() && !MayUsePackageFolder(quiz_, host_, package_)) return false;
 
     // There is no hosted results store: a quiz set to use one is pointed at the author's own server,
     // where this export deploys the store, before the movie takes in the address.
-    if ((flash_ || standalone_) && quiz_.ReportingEnabled && quiz_.ReportingMethod == TReportingMethod::Scorevault &&
-        quiz_.ScorevaultPreset) {
-      std::string url = quiz_.ScorevaultUrl;
+    if ((flash_ || standalone_) && quiz_.Settings.ReportingEnabled &&
+        quiz_.Settings.ReportingMethod == TReportingMethod::Scorevault && quiz_.Settings.ScorevaultPreset) {
+      std::string url = quiz_.Settings.ScorevaultUrl;
       if (!host_.AskResultsServer(url)) return false;
-      quiz_.ScorevaultUrl = url;
-      quiz_.ScorevaultPreset = false;
+      quiz_.Settings.ScorevaultUrl = url;
+      quiz_.Settings.ScorevaultPreset = false;
       quiz_.SetModified(true);
     }
     return true;
@@ -372,7 +374,7 @@ class ExportRun {
   // Into the output folder (or the course package's folder in it), or through the upload window.
   // False when the upload did not finish.
   bool Deliver() {
-    target_ = package_.empty() ? fs::path(quiz_.OutputFolder) : package_;
+    target_ = package_.empty() ? fs::path(quiz_.Settings.OutputFolder) : package_;
     if (!package_.empty()) PreparePackageFolder(quiz_, package_);
     if (!disk_) return host_.Upload(quiz_, data_);
     // A package folder is reached from the output folder, as everything else below it.
@@ -392,7 +394,7 @@ class ExportRun {
       std::string view, select;
       if (flash_) {
         view = select = l + n_ + ".html";
-        if (quiz_.ZipFlash) {
+        if (quiz_.Settings.ZipFlash) {
           view.clear();
           select = l + n_ + suffix_;
         }
@@ -405,13 +407,13 @@ class ExportRun {
       for (const auto& f : data_.Root) written.names.push_back(DeliveredName(f));
       if (!data_.Content.empty()) written.names.push_back(n_ + "/");
       host_.ExportFinished(written);
-      if (quiz_.ViewOutput && !view.empty()) host_.OpenOutput(view);
-      if (quiz_.OpenFolder && !select.empty()) host_.RevealOutput(select);
+      if (quiz_.Settings.ViewOutput && !view.empty()) host_.OpenOutput(view);
+      if (quiz_.Settings.OpenFolder && !select.empty()) host_.RevealOutput(select);
     }
     if (standalone_) host_.ShowNotice(Text(Msg::StandaloneNoPlayer));
     // The system's address reaches the course only when the system starts it, so the export cannot tell
     // whether the two share an origin; the author learns what the course needs of the system.
-    if (flash_ && quiz_.ReportingEnabled && quiz_.ReportingMethod == TReportingMethod::Aicc)
+    if (flash_ && quiz_.Settings.ReportingEnabled && quiz_.Settings.ReportingMethod == TReportingMethod::Aicc)
       host_.ShowNotice(Text(Msg::AiccNeedsTheSystemsOrigin));
   }
 
@@ -448,12 +450,12 @@ class ExportRun {
     const fs::path page = w_ / (n_ + ".html");
     if (!WriteHtmlWrapper(quiz_, build_, page)) throw Error(Msg::HtmlPageNotWritten);
     data_.AddRootFile(page.string());
-    if (quiz_.ReportingEnabled && quiz_.ReportingMethod == TReportingMethod::Aicc) {
+    if (quiz_.Settings.ReportingEnabled && quiz_.Settings.ReportingMethod == TReportingMethod::Aicc) {
       WriteAiccFiles(quiz_);
       for (const char* ext : {".des", ".cst", ".crs", ".au", "_comm.html", "_main.html", "_results.html"}) {
         data_.AddRootFile((w_ / (n_ + ext)).string());
       }
-    } else if (quiz_.ReportingEnabled && quiz_.ReportingMethod == TReportingMethod::Scorm) {
+    } else if (quiz_.Settings.ReportingEnabled && quiz_.Settings.ReportingMethod == TReportingMethod::Scorm) {
       std::vector<std::string> content = ContentNames(data_);
       content.push_back("ieupdate.js");
       if (!WriteScormManifest(quiz_, content)) throw Error(Msg::ManifestNotWritten);
@@ -461,10 +463,10 @@ class ExportRun {
       // One run-time wrapper serves both versions; the page names its own.
       data_.AddRootFile(ResolveDataPath(AppFolders().HtmlFolder + "APIWrapper.js"));
       // The schema files the manifest names, beside it as the package format expects.
-      for (const fs::path& f : ScormSchemaFiles(quiz_.ScoVersion)) data_.AddRootFile(f.string());
+      for (const fs::path& f : ScormSchemaFiles(quiz_.Settings.ScoVersion)) data_.AddRootFile(f.string());
     }
     data_.AddContentFile(ieupdate.string());
-    if (quiz_.ZipFlash) Zip();
+    if (quiz_.Settings.ZipFlash) Zip();
   }
 
   // The file set delivered into a staging folder and packed there into one zip, which becomes the
@@ -493,7 +495,7 @@ class ExportRun {
     const fs::path config = w_ / "standalone.xml";
     WritePlayerConfig(quiz_, config);
     data_.AddContentFile(config.string());
-    if (quiz_.StandalonePlatform == TStandalonePlatform::Windows && quiz_.AutorunCd) {
+    if (quiz_.Settings.StandalonePlatform == TStandalonePlatform::Windows && quiz_.Settings.AutorunCd) {
       std::string folder = w_.string() + "/";
       if (!WriteAutorunInf(n_ + ".exe", folder)) throw Error(Msg::AutorunNotWritten);
       data_.AddRootFile((w_ / "autorun.inf").string());

@@ -78,22 +78,24 @@ TFtpTls FtpTlsFromInt(std::int64_t value) {
 }
 
 FtpRecord QuizFtpRecord(const TQuiz& q) {
-  return {q.FtpServer,   q.FtpPort,     q.FtpPath,        q.FtpPassive,          q.FtpUserName,
-          q.FtpPassword, q.FtpProxyServer, q.FtpProxyPort, FtpTlsFromInt(static_cast<std::int64_t>(q.FtpTls))};
+  return {
+      q.Settings.FtpServer,      q.Settings.FtpPort,      q.Settings.FtpPath,
+      q.Settings.FtpPassive,     q.Settings.FtpUserName,  q.Settings.FtpPassword,
+      q.Settings.FtpProxyServer, q.Settings.FtpProxyPort, FtpTlsFromInt(static_cast<std::int64_t>(q.Settings.FtpTls))};
 }
 
 void SetQuizFtpRecord(TQuiz& q, const FtpRecord& r) {
   // The quiz keeps what a record can hold, so the two never disagree.
   const FtpRecord cut = *DecodeFtpRecord(EncodeFtpRecord(r));
-  q.FtpServer = cut.Server;
-  q.FtpPort = cut.Port;
-  q.FtpPath = cut.Path;
-  q.FtpPassive = cut.Passive;
-  q.FtpUserName = cut.UserName;
-  q.FtpPassword = cut.Password;
-  q.FtpProxyServer = cut.ProxyServer;
-  q.FtpProxyPort = cut.ProxyPort;
-  q.FtpTls = r.Tls;
+  q.Settings.FtpServer = cut.Server;
+  q.Settings.FtpPort = cut.Port;
+  q.Settings.FtpPath = cut.Path;
+  q.Settings.FtpPassive = cut.Passive;
+  q.Settings.FtpUserName = cut.UserName;
+  q.Settings.FtpPassword = cut.Password;
+  q.Settings.FtpProxyServer = cut.ProxyServer;
+  q.Settings.FtpProxyPort = cut.ProxyPort;
+  q.Settings.FtpTls = r.Tls;
 }
 
 std::int32_t ParsePort(std::string_view text, std::int32_t fallback) {

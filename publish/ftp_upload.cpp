@@ -244,14 +244,15 @@ UploadJob MakeUploadJob(TQuiz& quiz, const TExportData& files, ExportHost& host)
   job.Record = QuizFtpRecord(quiz);
   job.Title = quiz.FileTitle;
   job.Files = files;
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::Scorevault && !quiz.ScorevaultPreset) {
+  if (quiz.Settings.ReportingEnabled && quiz.Settings.ReportingMethod == TReportingMethod::Scorevault &&
+      !quiz.Settings.ScorevaultPreset) {
     job.StorageScript = ResolveDataPath(AppFolders().PhpFolder + "storage/pipe.php");
     job.StorageAnswerFile = ResolveDataPath(AppFolders().PhpFolder + kScriptAnswerFile);
     job.ReadKeyFile = WriteReadKeyFile(quiz).string();
     job.DeployedQuizFile = WriteDeployedQuizFile(quiz).string();
     job.StoreSettings = ResolveDataPath(AppFolders().PhpFolder + "storage/" + kStoreSettingsFile);
   }
-  if (quiz.ReportingEnabled && quiz.ReportingMethod == TReportingMethod::ServerScript) {
+  if (quiz.Settings.ReportingEnabled && quiz.Settings.ReportingMethod == TReportingMethod::ServerScript) {
     job.UploadRevisions = true;
     const fs::path folder = ScratchFolder(quiz);
     std::error_code ec;

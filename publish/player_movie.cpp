@@ -144,8 +144,8 @@ std::string DataFile(const std::string& folder, const std::string& name) { retur
 void AddPreloader(FObjCollection& movie, const TQuiz& quiz) {
   try {
     auto action = std::make_unique<FCTDoAction>();
-    SetIntegerVariable(*action, "pjw", quiz.Width);
-    SetIntegerVariable(*action, "pjh", quiz.Height);
+    SetIntegerVariable(*action, "pjw", quiz.Settings.Width);
+    SetIntegerVariable(*action, "pjh", quiz.Settings.Height);
     SetIntegerVariable(*action, "pjcolor", static_cast<std::int32_t>(quiz.Design.PageColor));
     Act<FActionStop>(*action);
     movie.Add(std::move(action));
@@ -389,8 +389,8 @@ std::uint16_t AddImageBitmap(FObjCollection& movie, const TQuiz& quiz, const std
   const Bitmap32 picture = LoadPictureArgb(file);
   int w = picture.width, h = picture.height;
   if (clip_to_stage) {
-    w = std::min(w, static_cast<int>(quiz.Width));
-    h = std::min(h, static_cast<int>(quiz.Height));
+    w = std::min(w, static_cast<int>(quiz.Settings.Width));
+    h = std::min(h, static_cast<int>(quiz.Settings.Height));
   }
   const std::vector<std::uint8_t> pixels = PremultipliedPixels(picture, w, h);
   auto bitmap = std::make_unique<FDTDefineBitsLossless2>(5, w, h, 0, std::span<const std::uint8_t>(), pixels);
@@ -431,7 +431,7 @@ void BuildPlayerMovie(TQuiz& quiz, const BuildContext& context, bool current_que
   movie.Version = 8;
   movie.Add(std::make_unique<FCTFileAttributes>(0));
 
-  if (!preview && quiz.ExportFormat == TExportFormat::Standalone && quiz.FullScreen) {
+  if (!preview && quiz.Settings.ExportFormat == TExportFormat::Standalone && quiz.Settings.FullScreen) {
     auto action = std::make_unique<FCTDoAction>();
     action->AddAction(std::make_unique<FActionGetURL>("FScommand:fullscreen", "true"));
     PushString(*action, "Stage");
@@ -450,7 +450,7 @@ void BuildPlayerMovie(TQuiz& quiz, const BuildContext& context, bool current_que
   if (quiz.Design.EmbedFont) AddPlayerFonts(movie, quiz, context, font_reader, xml);
 
   auto sco = std::make_unique<FCTDoAction>();
-  SetIntegerVariable(*sco, "scoversion", static_cast<std::int32_t>(quiz.ScoVersion));
+  SetIntegerVariable(*sco, "scoversion", static_cast<std::int32_t>(quiz.Settings.ScoVersion));
   movie.Add(std::move(sco));
 
   Zix_Parser overlay_reader;
@@ -486,25 +486,26 @@ void BuildPlayerMovie(TQuiz& quiz, const BuildContext& context, bool current_que
   }
 
   auto player = std::make_unique<Zix_Parser>();
-  if (player->LoadFromFile(DataFile(AppFolders().TemplatesFolder, quiz.PlayerStyle + ".swf"))) SwitchOffFonts(*player);
+  if (player->LoadFromFile(DataFile(AppFolders().TemplatesFolder, quiz.Settings.PlayerStyle + ".swf")))
+    SwitchOffFonts(*player);
   // The template's frames are the movie's own; the header counts them too.
   movie.FrameCount += static_cast<std::uint32_t>(UsedShowFrames(*player));
   movie.AddObject(std::move(player));
 
-  const bool compressed =
-      !(preview || (quiz.ExportFormat == TExportFormat::Standalone && quiz.StandalonePlatform == TStandalonePlatform::Macintosh));
-  movie.SaveToFile(MainMovieFile(quiz), quiz.Width * kTwipsPerPixel, quiz.Height * kTwipsPerPixel, kFrameRate,
-                   compressed);
+  const bool compressed = !(preview || (quiz.Settings.ExportFormat == TExportFormat::Standalone &&
+                                        quiz.Settings.StandalonePlatform == TStandalonePlatform::Macintosh));
+  movie.SaveToFile(MainMovieFile(quiz), quiz.Settings.Width * kTwipsPerPixel, quiz.Settings.Height * kTwipsPerPixel,
+                   kFrameRate, compressed);
 }
 
 void WritePlayerConfig(const TQuiz& quiz, const std::filesystem::path& file) {
   pugi::xml_document doc;
   pugi::xml_node config = doc.append_child("config");
-  config.append_child("caption").text().set(quiz.StandaloneTitle.c_str());
-  config.append_child("width").text().set(static_cast<unsigned>(quiz.Width));
-  config.append_child("height").text().set(static_cast<unsigned>(quiz.Height));
+  config.append_child("caption").text().set(quiz.Settings.StandaloneTitle.c_str());
+  config.append_child("width").text().set(static_cast<unsigned>(quiz.Settings.Width));
+  config.append_child("height").text().set(static_cast<unsigned>(quiz.Settings.Height));
   config.append_child("color").text().set(static_cast<unsigned>(RgbToBgr(quiz.Design.PageColor)));
-  config.append_child("fullscreen").text().set(quiz.FullScreen ? "yes" : "no");
+  config.append_child("fullscreen").text().set(quiz.Settings.FullScreen ? "yes" : "no");
   config.append_child("LocalWithNetworking").text().set("yes");
   std::ostringstream out;
   doc.save(out, "\t", pugi::format_indent, pugi::encoding_utf8);

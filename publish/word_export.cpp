@@ -73,7 +73,8 @@ std::string TwoDigits(int v) {
 
 class Builder {
  public:
-  Builder(const TQuiz& quiz, std::mt19937& rng) : quiz_(quiz), rng_(rng), teacher_(quiz.DocAudience == TDocAudience::Teacher) {}
+  Builder(const TQuiz& quiz, std::mt19937& rng)
+      : quiz_(quiz), rng_(rng), teacher_(quiz.Settings.DocAudience == TDocAudience::Teacher) {}
 
   RtfDocument Build() {
     RtfDocument doc;
@@ -97,21 +98,23 @@ class Builder {
     auto t = std::make_shared<RtfTable>(1, with_image ? 2 : 1);
     if (with_image) t->Columns = {{false, 60}, {false, 40}};
     auto& blocks = t->Cell(0, 0).Blocks;
-    blocks.push_back(Para(TextRun(StripFormatTags(quiz_.Title), 14, kRtfBlack, true)));
-    blocks.push_back(Para(TextRun(StripFormatTags(quiz_.IntroductionText), 8, kRtfBlack, false)));
+    blocks.push_back(Para(TextRun(StripFormatTags(quiz_.Settings.Title), 14, kRtfBlack, true)));
+    blocks.push_back(Para(TextRun(StripFormatTags(quiz_.Settings.IntroductionText), 8, kRtfBlack, false)));
     blocks.push_back(RtfParagraph{});
     blocks.push_back(RtfParagraph{});
     const auto small = [](std::string t) { return Para(TextRun(std::move(t), 8, kRtfBlack, false)); };
-    if (quiz_.TimeLimited) {
-      blocks.push_back(small(TextF(Msg::WordTime, {TwoDigits(quiz_.TimeHours) + ":" + TwoDigits(quiz_.TimeMinutes) +
-                                                   ":" + TwoDigits(quiz_.TimeSeconds)})));
+    if (quiz_.Settings.TimeLimited) {
+      blocks.push_back(small(
+          TextF(Msg::WordTime, {TwoDigits(quiz_.Settings.TimeHours) + ":" + TwoDigits(quiz_.Settings.TimeMinutes) +
+                                ":" + TwoDigits(quiz_.Settings.TimeSeconds)})));
     }
     if (teacher_) {
       const int total = quiz_.GetTotalPoints();
       blocks.push_back(small(TextF(Msg::WordTotalPoints, {std::to_string(total)})));
-      if (quiz_.ResultType == TResultType::PassingScore) {
-        blocks.push_back(small(TextF(Msg::WordPassingScore, {std::to_string(quiz_.PassingScore),
-                                                             std::to_string(total * quiz_.PassingScore / 100)})));
+      if (quiz_.Settings.ResultType == TResultType::PassingScore) {
+        blocks.push_back(
+            small(TextF(Msg::WordPassingScore, {std::to_string(quiz_.Settings.PassingScore),
+                                                std::to_string(total * quiz_.Settings.PassingScore / 100)})));
       }
     }
     if (with_image) t->Cell(0, 1).Blocks.push_back(Para(PictureRun(LoadPicture(image)), kRtfRight));
@@ -121,7 +124,7 @@ class Builder {
   std::shared_ptr<RtfTable> QuestionTable(const std::vector<const TQuestion*>& questions) {
     const bool image = std::any_of(questions.begin(), questions.end(),
                                    [](const TQuestion* q) { return q->Type != kClickMap && HasPicture(*q); });
-    const bool help = !teacher_ && quiz_.DocHelpColumn;
+    const bool help = !teacher_ && quiz_.Settings.DocHelpColumn;
     std::vector<std::pair<std::string, int>> columns = {{"No", 6}, {"Questions", 0}};
     if (image) columns.push_back({"Image", 30});
     if (teacher_) columns.push_back({"Points", 10});

@@ -476,7 +476,7 @@ void TCertificateForm::ListItemClicked(int row) {
 }
 
 bool TCertificateForm::Execute(TQuiz& quiz, QWidget* parent) {
-  TCertificateForm form(quiz.Title, quiz.QuizFolder, parent);
+  TCertificateForm form(quiz.Settings.Title, quiz.QuizFolder, parent);
   form.SetScale(70);
   form.LoadCertificate();
   form.exec();

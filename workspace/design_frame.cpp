@@ -584,7 +584,7 @@ void TDesignFrame::Refresh() {
   }
   // The movie was built with the current design; nothing more needs to be sent.
   design_timer_.stop();
-  preview_->LoadMovie(Q(movie), quiz_->Width, quiz_->Height);
+  preview_->LoadMovie(Q(movie), quiz_->Settings.Width, quiz_->Settings.Height);
   preview_->SetVariable(QStringLiteral("previewoneq"), all ? QStringLiteral("0") : QStringLiteral("1"));
   preview_all_ = all;
   btNeedRefresh->hide();

@@ -249,12 +249,12 @@ QWidget* TDesignFrame::BuildLayoutPage() {
   size->addRow(tr("Width"), WithShown(tkWidth));
   size->addRow(tr("Height"), WithShown(tkHeight));
   bindings_.push_back({[this] {
-                         tkWidth->setValue(quiz_->Width);
-                         tkHeight->setValue(quiz_->Height);
+                         tkWidth->setValue(quiz_->Settings.Width);
+                         tkHeight->setValue(quiz_->Settings.Height);
                        },
                        [this] {
-                         quiz_->Width = static_cast<std::uint16_t>(tkWidth->value());
-                         quiz_->Height = static_cast<std::uint16_t>(tkHeight->value());
+                         quiz_->Settings.Width = static_cast<std::uint16_t>(tkWidth->value());
+                         quiz_->Settings.Height = static_cast<std::uint16_t>(tkHeight->value());
                        }});
   OnChange(tkWidth, true);
   OnChange(tkHeight, true);

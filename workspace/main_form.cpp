@@ -69,19 +69,26 @@ struct QuizNaming {
   std::string course_identifier, course_title, sco_identifier, sco_title;
 
   static QuizNaming Of(const TQuiz& q) {
-    return {q.Folder,           q.FileExtension, q.FileTitle,     q.Title,   q.ScorevaultUrl,
-            q.CourseIdentifier, q.CourseTitle,   q.ScoIdentifier, q.ScoTitle};
+    return {q.Folder,
+            q.FileExtension,
+            q.FileTitle,
+            q.Settings.Title,
+            q.Settings.ScorevaultUrl,
+            q.Settings.CourseIdentifier,
+            q.Settings.CourseTitle,
+            q.Settings.ScoIdentifier,
+            q.Settings.ScoTitle};
   }
   void RestoreTo(TQuiz& q) const {
     q.Folder = folder;
     q.FileExtension = extension;
     q.FileTitle = file_title;
-    q.Title = title;
-    q.ScorevaultUrl = scorevault_url;
-    q.CourseIdentifier = course_identifier;
-    q.CourseTitle = course_title;
-    q.ScoIdentifier = sco_identifier;
-    q.ScoTitle = sco_title;
+    q.Settings.Title = title;
+    q.Settings.ScorevaultUrl = scorevault_url;
+    q.Settings.CourseIdentifier = course_identifier;
+    q.Settings.CourseTitle = course_title;
+    q.Settings.ScoIdentifier = sco_identifier;
+    q.Settings.ScoTitle = sco_title;
   }
 };
 
@@ -338,7 +345,7 @@ void TMainForm::ApplyEditingLock() {
   if (!quiz_) return;
   // A locked project opens on its results, with the editing commands out of reach until the
   // Reports page's lock button is released; the button shows or hides the toolbar.
-  const bool locked = quiz_->Locked;
+  const bool locked = quiz_->Settings.Locked;
   PressPage(locked ? TWorkPage::Reports : TWorkPage::Text);
   text_page_->EditMenu()->menuAction()->setVisible(!locked);
   reports_->Frame()->SetEditingLocked(locked);
@@ -575,7 +582,7 @@ bool TMainForm::SaveProjectAs(const QString& path) {
   quiz_->Folder = folder;
   quiz_->FileExtension = ".pzv";
   const std::string new_title = title.toStdString();
-  if (quiz_->Title == quiz_->FileTitle) SetTitle(*quiz_, new_title);
+  if (quiz_->Settings.Title == quiz_->FileTitle) SetTitle(*quiz_, new_title);
   quiz_->SetFileTitle(new_title);
   SetTitles(title);
   SetCaption(quiz_->Modified ? new_title + "*" : new_title);

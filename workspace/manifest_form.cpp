@@ -115,33 +115,33 @@ TManifestForm::TManifestForm(QWidget* parent) : QDialog(parent) {
 }
 
 void TManifestForm::LoadFrom(const TQuiz& quiz) {
-  edCourseIdentifier->setText(Q(quiz.CourseIdentifier));
-  edCourseTitle->setText(Q(quiz.CourseTitle));
-  memoCourseDescription->setPlainText(Q(quiz.CourseDescription));
-  ckCourseVersion->setChecked(quiz.CourseVersionIncluded);
-  edCourseVersion->setText(Q(quiz.CourseVersion));
-  ckCourseSubject->setChecked(quiz.CourseSubjectIncluded);
-  edCourseSubject->setText(Q(quiz.CourseSubject));
-  (quiz.ScoVersion == TScoVersion::Scorm12 ? rbSCO12 : rbSCO2004)->setChecked(true);
-  edSCOIdentifier->setText(Q(quiz.ScoIdentifier));
-  edSCOTitle->setText(Q(quiz.ScoTitle));
-  ckSCOMasterScore->setChecked(quiz.MasteryScoreIncluded);
-  lbSCOMasterScore->setText(QString::number(quiz.PassingScore) + QStringLiteral(" %"));
+  edCourseIdentifier->setText(Q(quiz.Settings.CourseIdentifier));
+  edCourseTitle->setText(Q(quiz.Settings.CourseTitle));
+  memoCourseDescription->setPlainText(Q(quiz.Settings.CourseDescription));
+  ckCourseVersion->setChecked(quiz.Settings.CourseVersionIncluded);
+  edCourseVersion->setText(Q(quiz.Settings.CourseVersion));
+  ckCourseSubject->setChecked(quiz.Settings.CourseSubjectIncluded);
+  edCourseSubject->setText(Q(quiz.Settings.CourseSubject));
+  (quiz.Settings.ScoVersion == TScoVersion::Scorm12 ? rbSCO12 : rbSCO2004)->setChecked(true);
+  edSCOIdentifier->setText(Q(quiz.Settings.ScoIdentifier));
+  edSCOTitle->setText(Q(quiz.Settings.ScoTitle));
+  ckSCOMasterScore->setChecked(quiz.Settings.MasteryScoreIncluded);
+  lbSCOMasterScore->setText(QString::number(quiz.Settings.PassingScore) + QStringLiteral(" %"));
   UpdateEnabling();
 }
 
 void TManifestForm::StoreInto(TQuiz& quiz) const {
-  quiz.CourseIdentifier = edCourseIdentifier->text().toStdString();
-  quiz.CourseTitle = edCourseTitle->text().toStdString();
-  quiz.CourseDescription = memoCourseDescription->toPlainText().left(kMaxLength).toStdString();
-  quiz.CourseVersionIncluded = ckCourseVersion->isChecked();
-  quiz.CourseVersion = edCourseVersion->text().toStdString();
-  quiz.CourseSubjectIncluded = ckCourseSubject->isChecked();
-  quiz.CourseSubject = edCourseSubject->text().toStdString();
-  quiz.ScoVersion = rbSCO12->isChecked() ? TScoVersion::Scorm12 : TScoVersion::Scorm2004;
-  quiz.ScoIdentifier = edSCOIdentifier->text().toStdString();
-  quiz.ScoTitle = edSCOTitle->text().toStdString();
-  quiz.MasteryScoreIncluded = ckSCOMasterScore->isChecked();
+  quiz.Settings.CourseIdentifier = edCourseIdentifier->text().toStdString();
+  quiz.Settings.CourseTitle = edCourseTitle->text().toStdString();
+  quiz.Settings.CourseDescription = memoCourseDescription->toPlainText().left(kMaxLength).toStdString();
+  quiz.Settings.CourseVersionIncluded = ckCourseVersion->isChecked();
+  quiz.Settings.CourseVersion = edCourseVersion->text().toStdString();
+  quiz.Settings.CourseSubjectIncluded = ckCourseSubject->isChecked();
+  quiz.Settings.CourseSubject = edCourseSubject->text().toStdString();
+  quiz.Settings.ScoVersion = rbSCO12->isChecked() ? TScoVersion::Scorm12 : TScoVersion::Scorm2004;
+  quiz.Settings.ScoIdentifier = edSCOIdentifier->text().toStdString();
+  quiz.Settings.ScoTitle = edSCOTitle->text().toStdString();
+  quiz.Settings.MasteryScoreIncluded = ckSCOMasterScore->isChecked();
 }
 
 void TManifestForm::UpdateEnabling() {

@@ -72,11 +72,11 @@ struct FinishAction {
 FinishAction QuizAction(TQuiz& q, int which) {
   switch (which) {
     case 0:
-      return {&q.InfoAction, &q.InfoSwf, &q.InfoUrl, &q.InfoExe};
+      return {&q.Settings.InfoAction, &q.Settings.InfoSwf, &q.Settings.InfoUrl, &q.Settings.InfoExe};
     case 1:
-      return {&q.PassAction, &q.PassSwf, &q.PassUrl, &q.PassExe};
+      return {&q.Settings.PassAction, &q.Settings.PassSwf, &q.Settings.PassUrl, &q.Settings.PassExe};
     default:
-      return {&q.FailAction, &q.FailSwf, &q.FailUrl, &q.FailExe};
+      return {&q.Settings.FailAction, &q.Settings.FailSwf, &q.Settings.FailUrl, &q.Settings.FailExe};
   }
 }
 
@@ -499,15 +499,15 @@ std::pair<QComboBox*, QLineEdit*> TPropertiesForm::FinishControls(int which) con
 void TPropertiesForm::LoadFromQuiz() {
   loading_ = true;
   TQuiz& q = quiz_;
-  for (const TSettingBinding& binding : Bindings) binding.Load(q);
+  for (const TSettingBinding& binding : Bindings) binding.Load(q.Settings);
 
-  edTitle->setText(FromW(q.Title));
-  edID->setText(FromW(q.QuizId));
-  tkPassingScore->setValue(std::min<int>(q.PassingScore, 100));
+  edTitle->setText(FromW(q.Settings.Title));
+  edID->setText(FromW(q.Settings.QuizId));
+  tkPassingScore->setValue(std::min<int>(q.Settings.PassingScore, 100));
   edPassingScore->setText(QString::number(tkPassingScore->value()));
-  edTimeLimited->setText(TimeText(q.TimeHours, q.TimeMinutes, q.TimeSeconds));
+  edTimeLimited->setText(TimeText(q.Settings.TimeHours, q.Settings.TimeMinutes, q.Settings.TimeSeconds));
   int y = 0, m = 0, d = 0;
-  DecodeDate(q.ExpirationDate, y, m, d);
+  DecodeDate(q.Settings.ExpirationDate, y, m, d);
   edExpirationDate->setDate(QDate(y, m, d));
   edUserIDCaption->setText(FromA(q.GetCaption("login", "loginlabel")));
   edCustomFieldCaption->setText(FromA(q.GetCaption("login", "customfieldlabel")));
@@ -522,14 +522,14 @@ void TPropertiesForm::LoadFromQuiz() {
     combo->setCurrentIndex(std::min(static_cast<int>(*QuizAction(q, which).kind), 3));
     FinishActionChanged(combo, edit, which);
   }
-  btCertificate->setEnabled(q.Certificate);
+  btCertificate->setEnabled(q.Settings.Certificate);
   if (q.Grades.Count() > 0) q.Grades.Selected = 0;  // the dialog opens on the first grade
   FillGradeList();
 
   // Reporting off, or the page of its method.
   QRadioButton* method_radio = rbNoReporting;
-  if (q.ReportingEnabled) {
-    switch (q.ReportingMethod) {
+  if (q.Settings.ReportingEnabled) {
+    switch (q.Settings.ReportingMethod) {
       case TReportingMethod::Aicc:
       case TReportingMethod::Scorm:
         method_radio = rbLMS;
@@ -546,7 +546,7 @@ void TPropertiesForm::LoadFromQuiz() {
     }
   }
   method_radio->setChecked(true);
-  (q.ReportingMethod == TReportingMethod::Aicc ? rbAICC : rbSCORM)->setChecked(true);
+  (q.Settings.ReportingMethod == TReportingMethod::Aicc ? rbAICC : rbSCORM)->setChecked(true);
 
   // The rules between the controls, for the values just shown.
   ResultTypeChanged();
@@ -568,18 +568,19 @@ void TPropertiesForm::SaveToQuiz() {
   TQuiz& q = quiz_;
   // The course package's title and identifiers that still follow the title change with it.
   SetTitle(q, ToW(edTitle->text()));
-  for (const TSettingBinding& binding : Bindings) binding.Store(q);
+  for (const TSettingBinding& binding : Bindings) binding.Store(q.Settings);
 
-  q.PassingScore = static_cast<std::uint8_t>(std::clamp(SafeStrToInt(edPassingScore->text().toStdString(), 0), 0, 100));
+  q.Settings.PassingScore =
+      static_cast<std::uint8_t>(std::clamp(SafeStrToInt(edPassingScore->text().toStdString(), 0), 0, 100));
   const TimeParts time = ParseTimeText(edTimeLimited->displayText().toStdString());
-  q.TimeHours = time.hours;
-  q.TimeMinutes = std::min<std::uint8_t>(time.minutes, 59);
-  q.TimeSeconds = std::min<std::uint8_t>(time.seconds, 59);
+  q.Settings.TimeHours = time.hours;
+  q.Settings.TimeMinutes = std::min<std::uint8_t>(time.minutes, 59);
+  q.Settings.TimeSeconds = std::min<std::uint8_t>(time.seconds, 59);
   int y = 0, m = 0, d = 0;
-  DecodeDate(q.ExpirationDate, y, m, d);
+  DecodeDate(q.Settings.ExpirationDate, y, m, d);
   const QDate date = edExpirationDate->date();
   // The time of day of a stored date stays unless the date itself was changed.
-  if (date != QDate(y, m, d)) q.ExpirationDate = EncodeDate(date.year(), date.month(), date.day());
+  if (date != QDate(y, m, d)) q.Settings.ExpirationDate = EncodeDate(date.year(), date.month(), date.day());
   q.SetCaption("login", "loginlabel", ToA(edUserIDCaption->text()));
   q.SetCaption("login", "customfieldlabel", ToA(edCustomFieldCaption->text()));
   // Each finish action keeps its kind and the parameter of that kind.
@@ -591,11 +592,12 @@ void TPropertiesForm::SaveToQuiz() {
     if (std::string* param = action.Param(kind)) *param = ToW(edit->text());
   }
 
-  q.ReportingEnabled = !rbNoReporting->isChecked();
-  if (rbLMS->isChecked()) q.ReportingMethod = rbSCORM->isChecked() ? TReportingMethod::Scorm : TReportingMethod::Aicc;
-  if (rbServerScript->isChecked()) q.ReportingMethod = TReportingMethod::ServerScript;
-  if (rbSendEmail->isChecked()) q.ReportingMethod = TReportingMethod::SendEmail;
-  if (rbScorevault->isChecked()) q.ReportingMethod = TReportingMethod::Scorevault;
+  q.Settings.ReportingEnabled = !rbNoReporting->isChecked();
+  if (rbLMS->isChecked())
+    q.Settings.ReportingMethod = rbSCORM->isChecked() ? TReportingMethod::Scorm : TReportingMethod::Aicc;
+  if (rbServerScript->isChecked()) q.Settings.ReportingMethod = TReportingMethod::ServerScript;
+  if (rbSendEmail->isChecked()) q.Settings.ReportingMethod = TReportingMethod::SendEmail;
+  if (rbScorevault->isChecked()) q.Settings.ReportingMethod = TReportingMethod::Scorevault;
 }
 
 void TPropertiesForm::NoteSoundChanges() {
@@ -745,7 +747,7 @@ void TPropertiesForm::UserAccountsClick() {
 
 bool TPropertiesForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == pIntroductionThumb && event->type() == QEvent::MouseButtonDblClick && quiz_.HasIntroImage()) {
-    TImgViewForm::Execute(FromW(quiz_.Title), quiz_.GetIntroImageFileName(), this);
+    TImgViewForm::Execute(FromW(quiz_.Settings.Title), quiz_.GetIntroImageFileName(), this);
     return true;
   }
   return QDialog::eventFilter(watched, event);

@@ -5,9 +5,9 @@
 
 namespace zv {
 
-std::string QuizReportsLink::QuizId() const { return quiz_.QuizId; }
-bool QuizReportsLink::ReportingEnabled() const { return quiz_.ReportingEnabled; }
-TReportingMethod QuizReportsLink::ReportingMethod() const { return quiz_.ReportingMethod; }
+std::string QuizReportsLink::QuizId() const { return quiz_.Settings.QuizId; }
+bool QuizReportsLink::ReportingEnabled() const { return quiz_.Settings.ReportingEnabled; }
+TReportingMethod QuizReportsLink::ReportingMethod() const { return quiz_.Settings.ReportingMethod; }
 bool QuizReportsLink::FinishSaveButton() const { return quiz_.Design.SaveButton; }
 
 std::string QuizReportsLink::WriteQuizXml() {
@@ -23,26 +23,26 @@ void QuizReportsLink::SaveProject() { quiz_.SaveProject(); }
 DatabaseOrigin QuizReportsLink::UnpackDatabase() { return quiz_.UnpackDatabase(); }
 
 std::filesystem::path QuizReportsLink::WorkingFolder() const { return quiz_.QuizFolder; }
-bool QuizReportsLink::ScorevaultPreset() const { return quiz_.ScorevaultPreset; }
-std::string QuizReportsLink::ScorevaultUrl() const { return quiz_.ScorevaultUrl; }
+bool QuizReportsLink::ScorevaultPreset() const { return quiz_.Settings.ScorevaultPreset; }
+std::string QuizReportsLink::ScorevaultUrl() const { return quiz_.Settings.ScorevaultUrl; }
 
 void QuizReportsLink::SetScorevaultUrl(const std::string& url) {
-  quiz_.ScorevaultUrl = url;
-  quiz_.ScorevaultPreset = false;
+  quiz_.Settings.ScorevaultUrl = url;
+  quiz_.Settings.ScorevaultPreset = false;
   quiz_.SetModified(true);
 }
 
-std::string QuizReportsLink::ReadKey() const { return quiz_.ReadKey; }
+std::string QuizReportsLink::ReadKey() const { return quiz_.Settings.ReadKey; }
 
-bool QuizReportsLink::GradeLevelResults() const { return quiz_.ResultType == TResultType::GradeLevel; }
-bool QuizReportsLink::AskCustomField() const { return quiz_.AskCustomField; }
+bool QuizReportsLink::GradeLevelResults() const { return quiz_.Settings.ResultType == TResultType::GradeLevel; }
+bool QuizReportsLink::AskCustomField() const { return quiz_.Settings.AskCustomField; }
 
 std::string QuizReportsLink::CustomFieldCaption() const {
   // Interface captions are 8-bit texts; the page shows UTF-8.
   return AnsiToUtf8(quiz_.GetCaption("login", "customfieldlabel"));
 }
 
-bool QuizReportsLink::Locked() const { return quiz_.Locked; }
-void QuizReportsLink::SetLocked(bool locked) { quiz_.Locked = locked; }
+bool QuizReportsLink::Locked() const { return quiz_.Settings.Locked; }
+void QuizReportsLink::SetLocked(bool locked) { quiz_.Settings.Locked = locked; }
 
 }  // namespace zv

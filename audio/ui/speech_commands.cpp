@@ -24,7 +24,8 @@ std::string QuestionCaption(int category, int question) {
 template <typename Add>
 void EachItem(const TQuiz& quiz, bool speak_answers, Add add) {
   add(
-      Text(Msg::SndIntroduction), [&] { return WideSpeechText(quiz.IntroductionText); }, quiz.GetIntroAudioFileName());
+      Text(Msg::SndIntroduction), [&] { return WideSpeechText(quiz.Settings.IntroductionText); },
+      quiz.GetIntroAudioFileName());
   for (std::size_t i = 0; i < quiz.Categories.size(); ++i) {
     const TCategory& c = *quiz.Categories[i];
     for (std::size_t j = 0; j < c.Questions.size(); ++j) {
@@ -51,11 +52,11 @@ void EachItem(const TQuiz& quiz, bool speak_answers, Add add) {
     }
   }
   add(
-      Text(Msg::SndInfo), [&] { return WideSpeechText(quiz.InfoMessage); }, quiz.GetInfoAudioFileName());
+      Text(Msg::SndInfo), [&] { return WideSpeechText(quiz.Settings.InfoMessage); }, quiz.GetInfoAudioFileName());
   add(
-      Text(Msg::SndOnPass), [&] { return WideSpeechText(quiz.PassMessage); }, quiz.GetPassAudioFileName());
+      Text(Msg::SndOnPass), [&] { return WideSpeechText(quiz.Settings.PassMessage); }, quiz.GetPassAudioFileName());
   add(
-      Text(Msg::SndOnFail), [&] { return WideSpeechText(quiz.FailMessage); }, quiz.GetFailAudioFileName());
+      Text(Msg::SndOnFail), [&] { return WideSpeechText(quiz.Settings.FailMessage); }, quiz.GetFailAudioFileName());
   for (const auto& g : quiz.Grades.Items)
     add(
         AnsiToUtf8(g->Status), [&] { return PlainSpeechText(g->Message); }, g->GetAudioFileName(quiz.QuizFolder));

@@ -42,7 +42,7 @@ QString WriteSample(const std::string& folder) {
   zv::TQuiz quiz;
   quiz.Folder = folder + "/";
   quiz.FileTitle = "Sample";
-  quiz.Title = "Sample quiz";
+  quiz.Settings.Title = "Sample quiz";
   zv::TCategory* category = quiz.AddCategory();
   const struct {
     int type;

@@ -50,14 +50,14 @@ class BenchHost : public zv::ExportHost {
 bool Publish(zv::TQuiz& quiz, const fs::path& folder, const std::string& name) {
   fs::create_directories(folder / name);
   quiz.FileTitle = name;
-  quiz.ExportFormat = zv::TExportFormat::Flash;
-  quiz.ZipFlash = false;
-  quiz.ExportOutput = zv::TExportOutput::Disk;
-  quiz.OutputFolder = (folder / name).string() + "/";
-  quiz.ViewOutput = false;
-  quiz.OpenFolder = false;
+  quiz.Settings.ExportFormat = zv::TExportFormat::Flash;
+  quiz.Settings.ZipFlash = false;
+  quiz.Settings.ExportOutput = zv::TExportOutput::Disk;
+  quiz.Settings.OutputFolder = (folder / name).string() + "/";
+  quiz.Settings.ViewOutput = false;
+  quiz.Settings.OpenFolder = false;
   // The page as a browser opens it, reporting to nothing outside.
-  quiz.ReportingEnabled = false;
+  quiz.Settings.ReportingEnabled = false;
   BenchHost host;
   return zv::ExportQuiz(quiz, host);
 }
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   bool ok = true;
   {
     zv::TQuiz plain;
-    plain.Title = "Plain quiz";
+    plain.Settings.Title = "Plain quiz";
     zv::TQuestion* q = plain.AddCategory()->AddQuestion();
     q->SetType(0);
     q->SetQuestionText("Water is wet.");
@@ -90,10 +90,10 @@ int main(int argc, char** argv) {
     zv_test::SampleQuizOptions options;
     options.media_files = false;
     zv_test::BuildSampleQuiz(sample, options);
-    sample.PlayerStyle = "classic";  // the player template the data tree carries
+    sample.Settings.PlayerStyle = "classic";  // the player template the data tree carries
     // Served from 127.0.0.1 today: its domain lock and expiry would send the page elsewhere.
-    sample.DomainLock = false;
-    sample.Expires = false;
+    sample.Settings.DomainLock = false;
+    sample.Settings.Expires = false;
     ok = Publish(sample, folder, "sample") && ok;
   }
   zv::FinalizeCommonFolders();

@@ -123,18 +123,18 @@ struct Setup {
     }
     quiz = std::make_unique<zv::TQuiz>();
     quiz->FileTitle = "Bench";
-    quiz->Title = "Bench";
-    quiz->PlayerStyle = "classic";
+    quiz->Settings.Title = "Bench";
+    quiz->Settings.PlayerStyle = "classic";
     quiz->Design.RadioButtonStyle = quiz->Design.CheckBoxStyle = "classic";
     quiz->Design.EmbedFont = false;
     quiz->Design.Player.FillType = quiz->Design.Slide.FillType = zv::TDesignFillType::Solid;
     quiz->Design.Player.EnableTexture = quiz->Design.Slide.EnableTexture = false;
-    quiz->ReportingEnabled = false;
-    quiz->ZipFlash = true;
-    quiz->ViewOutput = quiz->OpenFolder = false;
+    quiz->Settings.ReportingEnabled = false;
+    quiz->Settings.ZipFlash = true;
+    quiz->Settings.ViewOutput = quiz->Settings.OpenFolder = false;
     out = scratch / "out";
     fs::create_directories(out);
-    quiz->OutputFolder = out.string() + "/";
+    quiz->Settings.OutputFolder = out.string() + "/";
     zv::TCategory* category = nullptr;
     for (int i = 0; i < kQuestions; ++i) {
       if (i % 50 == 0) category = quiz->AddCategory();

@@ -116,23 +116,23 @@ void WriteXmlPieces(const pugi::xml_document& doc, const std::vector<std::functi
   out.write(frame.data() + at + kPlaceholder.size(), frame.size() - at - kPlaceholder.size());
 }
 
-std::string CredentialName(const TQuiz& quiz) { return quiz.QuizId + "|" + quiz.FtpServer; }
+std::string CredentialName(const TQuiz& quiz) { return quiz.Settings.QuizId + "|" + quiz.Settings.FtpServer; }
 
 }  // namespace
 
 void ReadFtpCredential(TQuiz& quiz) {
-  if (!quiz.FtpPassword.empty()) return;
-  if (auto stored = Registry().ReadValue(kCredentialKey, CredentialName(quiz))) quiz.FtpPassword = *stored;
+  if (!quiz.Settings.FtpPassword.empty()) return;
+  if (auto stored = Registry().ReadValue(kCredentialKey, CredentialName(quiz))) quiz.Settings.FtpPassword = *stored;
 }
 
 // The password stays out of the project file, which authors hand on; it lives in the user's own
 // credential store under the quiz id and server.
 void StoreFtpCredential(const TQuiz& quiz) {
   Registry registry;
-  if (quiz.FtpPassword.empty()) {
+  if (quiz.Settings.FtpPassword.empty()) {
     registry.DeleteValue(kCredentialKey, CredentialName(quiz));
   } else {
-    registry.WriteValue(kCredentialKey, CredentialName(quiz), quiz.FtpPassword);
+    registry.WriteValue(kCredentialKey, CredentialName(quiz), quiz.Settings.FtpPassword);
   }
 }
 
@@ -171,7 +171,7 @@ void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream
     pugi::xml_node general = root.append_child("general");
     AddAttr(general, "version", 2000);
     Version = 2000;
-    WriteQuizSettings(general, *this, {for_player, current_only, preview});
+    WriteQuizSettings(general, Settings, {for_player, current_only, preview});
     // What is not a setting goes in beside them.
     SetNodeValue(general.insert_child_after("quizrevision", general.child("quizid")),
                  std::to_string(preview ? 0 : GetQuizRevision()));
@@ -248,7 +248,7 @@ void ReadGeneral2000(pugi::xml_node general, TQuiz& q) {
   TSettingsRead read;
   for (pugi::xml_node c : general.children()) {
     if (c.type() != pugi::node_element) continue;
-    ReadQuizSettings(c, q, false, read);
+    ReadQuizSettings(c, q.Settings, false, read);
     const std::string_view name = c.name();
     if (name == "login") {
       ReadUserAccounts(q, c);

@@ -27,7 +27,7 @@ void ReadLegacyGeneral(pugi::xml_node general, TQuiz& q, LegacyOptions& options)
   for (pugi::xml_node c : general.children()) {
     if (c.type() != pugi::node_element) continue;
     any = true;
-    ReadQuizSettings(c, q, true, read);
+    ReadQuizSettings(c, q.Settings, true, read);
     const std::string_view name = c.name();
     if (name == "qoptions") {
       if (pugi::xml_node all = c.child("all")) {
@@ -37,10 +37,12 @@ void ReadLegacyGeneral(pugi::xml_node general, TQuiz& q, LegacyOptions& options)
       }
     } else if (name == "login") {
       // Older files only say whether the password is pre-set (else it was checked online).
-      if (HasAttr(c, "presetpassword")) q.PasswordMethod = IntAttr(c, "presetpassword", 0) != 0 ? TPasswordMethod::Preset : TPasswordMethod::OnlineCheck;
+      if (HasAttr(c, "presetpassword"))
+        q.Settings.PasswordMethod =
+            IntAttr(c, "presetpassword", 0) != 0 ? TPasswordMethod::Preset : TPasswordMethod::OnlineCheck;
     } else if (name == "exportformat") {
       // Quizzes of older files always start on the first platform.
-      q.StandalonePlatform = TStandalonePlatform::Windows;
+      q.Settings.StandalonePlatform = TStandalonePlatform::Windows;
     } else if (name == "language") {
       q.MergeLegacyCaptions(c);
     }

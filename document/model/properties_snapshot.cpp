@@ -24,7 +24,7 @@ std::vector<std::string> TPropertiesSnapshot::FileNames(const TQuiz& quiz) {
 }
 
 TPropertiesSnapshot::TPropertiesSnapshot(const TQuiz& quiz)
-    : settings_(quiz),
+    : settings_(quiz.Settings),
       grade_ids_(quiz.Grades.IdCounter),
       selected_grade_(quiz.Grades.Selected),
       modified_(quiz.Modified) {
@@ -49,7 +49,7 @@ void TPropertiesSnapshot::RestoreTo(TQuiz& quiz) const {
     }
   }
 
-  static_cast<TQuizSettings&>(quiz) = settings_;
+  quiz.Settings = settings_;
 
   quiz.Grades.Items.clear();
   for (const TGrade& grade : grades_) quiz.Grades.Items.push_back(std::make_unique<TGrade>(grade));

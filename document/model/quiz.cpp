@@ -66,16 +66,16 @@ TQuiz::TQuiz(QuizHost* host) : Host(host), outline_(std::make_unique<TOutlineEdi
   FileTitle = Text(Msg::UntitledName);
   Folder.clear();
   Version = 2000;
-  QuizId = NewQuizId();
-  ReadKey = NewReadKey();
+  Settings.QuizId = NewQuizId();
+  Settings.ReadKey = NewReadKey();
 
-  Domain = Text(Msg::DefaultDomain);
-  DomainText = Text(Msg::DefaultDomainText);
-  DomainUrl = "http://";
-  ExpirationDate = DateTimeNow();
-  ExpirationText = Text(Msg::DefaultExpirationText);
-  ExpirationUrl = "http://";
-  PasswordUrl = Text(Msg::DefaultPasswordUrl);
+  Settings.Domain = Text(Msg::DefaultDomain);
+  Settings.DomainText = Text(Msg::DefaultDomainText);
+  Settings.DomainUrl = "http://";
+  Settings.ExpirationDate = DateTimeNow();
+  Settings.ExpirationText = Text(Msg::DefaultExpirationText);
+  Settings.ExpirationUrl = "http://";
+  Settings.PasswordUrl = Text(Msg::DefaultPasswordUrl);
 
   // The certificate the author may print from the finish page starts as the installed one.
   for (const char* name : {"certificate.jpg", "certificate.xml"}) {
@@ -86,33 +86,33 @@ TQuiz::TQuiz(QuizHost* host) : Host(host), outline_(std::make_unique<TOutlineEdi
     if (RegularFileExists(source)) std::filesystem::copy_file(source, target, ec);
   }
 
-  Title = FileTitle;
-  IntroductionText = Text(Msg::DefaultIntroduction);
-  PassUrl = FailUrl = InfoUrl = "http://";
-  ScorevaultUrl = std::string(Text(Msg::DefaultScorevaultServer)) + FileTitle + "/storage/pipe.php";
-  SendEmailUrl = Text(Msg::DefaultSendEmailUrl);
-  ScriptScoreUrl = Text(Msg::DefaultScriptScoreUrl);
-  CourseVersion = "1.0";
+  Settings.Title = FileTitle;
+  Settings.IntroductionText = Text(Msg::DefaultIntroduction);
+  Settings.PassUrl = Settings.FailUrl = Settings.InfoUrl = "http://";
+  Settings.ScorevaultUrl = std::string(Text(Msg::DefaultScorevaultServer)) + FileTitle + "/storage/pipe.php";
+  Settings.SendEmailUrl = Text(Msg::DefaultSendEmailUrl);
+  Settings.ScriptScoreUrl = Text(Msg::DefaultScriptScoreUrl);
+  Settings.CourseVersion = "1.0";
 
   Grades.Folder = QuizFolder;
   Grades.SetDefaults();
 
-  PlayerStyle = "classic";
-  StandaloneTitle = Text(Msg::DefaultStandaloneTitle);
-  OutputFolder = AppFolders().MyQuizzesFolder;
-  FtpPath = "/";
+  Settings.PlayerStyle = "classic";
+  Settings.StandaloneTitle = Text(Msg::DefaultStandaloneTitle);
+  Settings.OutputFolder = AppFolders().MyQuizzesFolder;
+  Settings.FtpPath = "/";
 
   TDesignQuizTexts texts;
   SetDefaultDesign(Design, texts);
-  PassMessage = texts.PassMessage;
-  FailMessage = texts.FailMessage;
-  InfoMessage = texts.InfoMessage;
+  Settings.PassMessage = texts.PassMessage;
+  Settings.FailMessage = texts.FailMessage;
+  Settings.InfoMessage = texts.InfoMessage;
   // A damaged preset leaves what was read before the damage; the rest keeps the defaults.
-  texts.Emails = Emails;
+  texts.Emails = Settings.Emails;
   LoadDesignPreset(ResolveDataPath(AppFolders().DesignFolder + "default.zvdesign"), Design, texts);
-  PassMessage = texts.PassMessage;
-  FailMessage = texts.FailMessage;
-  Emails = texts.Emails;
+  Settings.PassMessage = texts.PassMessage;
+  Settings.FailMessage = texts.FailMessage;
+  Settings.Emails = texts.Emails;
 
   LoadDefaultCaptions();
   SetManifestDefaults();
@@ -371,27 +371,27 @@ void TQuiz::WriteDesignXml(pugi::xml_node parent) const { zv::WriteDesignXml(par
 std::string TQuiz::GetDesignXml() const { return zv::GetDesignXml(Design, GetDesignPictures()); }
 
 void TQuiz::ReadDesignXml(pugi::xml_node design) {
-  TDesignQuizTexts texts{PassMessage, FailMessage, InfoMessage, Emails};
+  TDesignQuizTexts texts{Settings.PassMessage, Settings.FailMessage, Settings.InfoMessage, Settings.Emails};
   zv::ReadDesignXml(design, Design, texts);
-  PassMessage = texts.PassMessage;
-  FailMessage = texts.FailMessage;
-  Emails = texts.Emails;
+  Settings.PassMessage = texts.PassMessage;
+  Settings.FailMessage = texts.FailMessage;
+  Settings.Emails = texts.Emails;
 }
 
 void TQuiz::SetFileTitle(const std::string& title) {
   if (title == FileTitle) return;
   const std::string tail = "/storage/pipe.php";
   const std::string old_part = AsciiLower(FileTitle + tail);
-  const std::size_t at = AsciiLower(ScorevaultUrl).find(old_part);
-  if (at != std::string::npos) ScorevaultUrl.replace(at, old_part.size(), title + tail);
+  const std::size_t at = AsciiLower(Settings.ScorevaultUrl).find(old_part);
+  if (at != std::string::npos) Settings.ScorevaultUrl.replace(at, old_part.size(), title + tail);
   FileTitle = title;
 }
 
 void TQuiz::SetManifestDefaults() {
-  CourseIdentifier = Title;
-  CourseTitle = Title;
-  ScoIdentifier = Title;
-  ScoTitle = Title;
+  Settings.CourseIdentifier = Settings.Title;
+  Settings.CourseTitle = Settings.Title;
+  Settings.ScoIdentifier = Settings.Title;
+  Settings.ScoTitle = Settings.Title;
 }
 
 }  // namespace zv

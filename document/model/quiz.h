@@ -34,8 +34,10 @@ TDateTime DateTimeNow();
 TDateTime EncodeDate(int year, int month, int day);
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
 
-// The settings are the quiz's own members (TQuizSettings), so code reads quiz.AllowBreak directly.
-class TQuiz : public TQuizSettings {
+// The quiz holds its quiz-wide settings as a member: code reads quiz.Settings.AllowBreak, and what works
+// on the settings alone (the settings table's XML writer and readers, the properties dialog's bindings and
+// snapshot) is handed quiz.Settings.
+class TQuiz {
  public:
   // Builds a new quiz with its defaults in a fresh working folder (zv::Error when none can be made).
   // The host may be null.
@@ -45,6 +47,8 @@ class TQuiz : public TQuizSettings {
   TQuiz& operator=(const TQuiz&) = delete;
 
   QuizHost* Host;
+  // Every quiz-wide setting.
+  TQuizSettings Settings;
   // The working folder of this quiz; deleted with the quiz.
   std::filesystem::path QuizFolder;
 

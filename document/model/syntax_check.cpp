@@ -30,7 +30,7 @@ bool NeedsCorrectMark(int type) {
 }  // namespace
 
 void TQuiz::CheckSyntax() const {
-  if (Title.empty()) Report(this, -1, -1, Msg::SyntaxNoTitle);
+  if (Settings.Title.empty()) Report(this, -1, -1, Msg::SyntaxNoTitle);
   if (Categories.empty()) Report(this, -1, -1, Msg::SyntaxNoCategories);
   for (const auto& category : Categories) category->CheckSyntax();
   if (GetQuestionCount() == 0) Report(this, -1, -1, Msg::SyntaxNoQuestions);

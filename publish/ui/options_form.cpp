@@ -40,11 +40,13 @@ std::string S(const QString& text) { return text.toStdString(); }
 // Everything the dialog edits, to tell whether OK changed the quiz.
 std::string SettingsOf(const TQuiz& q) {
   auto code = [](auto value) { return std::to_string(static_cast<int>(value)); };
-  return code(q.ExportFormat) + '|' + std::to_string(q.ZipFlash) + '|' + code(q.StandalonePlatform) + '|' +
-         q.StandaloneTitle + '|' + std::to_string(q.FullScreen) + '|' + std::to_string(q.AutorunCd) + '|' +
-         code(q.DocAudience) + '|' + std::to_string(q.DocHelpColumn) + '|' + code(q.ExportOutput) + '|' +
-         q.OutputFolder + '|' + std::to_string(q.OpenFolder) + '|' + std::to_string(q.ViewOutput) + '|' +
-         EncodeFtpRecord(QuizFtpRecord(q)) + '|' + code(q.FtpTls);
+  return code(q.Settings.ExportFormat) + '|' + std::to_string(q.Settings.ZipFlash) + '|' +
+         code(q.Settings.StandalonePlatform) + '|' + q.Settings.StandaloneTitle + '|' +
+         std::to_string(q.Settings.FullScreen) + '|' + std::to_string(q.Settings.AutorunCd) + '|' +
+         code(q.Settings.DocAudience) + '|' + std::to_string(q.Settings.DocHelpColumn) + '|' +
+         code(q.Settings.ExportOutput) + '|' + q.Settings.OutputFolder + '|' + std::to_string(q.Settings.OpenFolder) +
+         '|' + std::to_string(q.Settings.ViewOutput) + '|' + EncodeFtpRecord(QuizFtpRecord(q)) + '|' +
+         code(q.Settings.FtpTls);
 }
 
 QLineEdit* PortEdit(QWidget* parent) { return DigitsEdit(parent, 5, 80); }
@@ -221,25 +223,26 @@ void TExportOptionsForm::UpdateFormatControls() {
 
 void TExportOptionsForm::LoadSettings() {
   const TQuiz& q = quiz_;
-  cbFormat->setCurrentIndex(std::min(static_cast<int>(q.ExportFormat), 2));
-  ckFlashZip->setChecked(q.ZipFlash);
+  cbFormat->setCurrentIndex(std::min(static_cast<int>(q.Settings.ExportFormat), 2));
+  ckFlashZip->setChecked(q.Settings.ZipFlash);
   // Macintosh is not offered for new settings, but a quiz that chose it keeps it: the list shows it,
   // and OK stores it back unchanged.
-  if (q.StandalonePlatform == TStandalonePlatform::Macintosh && cbProjPlatform->count() == 2) {
+  if (q.Settings.StandalonePlatform == TStandalonePlatform::Macintosh && cbProjPlatform->count() == 2) {
     cbProjPlatform->addItem(tr("Macintosh (.hqx)"));
   }
-  cbProjPlatform->setCurrentIndex(std::min(static_cast<int>(q.StandalonePlatform), cbProjPlatform->count() - 1));
-  edProjTitle->setText(Q(q.StandaloneTitle));
-  ckFullScreen->setChecked(q.FullScreen);
-  ckAutorun->setChecked(q.AutorunCd);
-  (q.DocAudience == TDocAudience::Teacher ? rbDOCTeacher : rbDOCStudent)->setChecked(true);
-  ckHelpColumn->setChecked(q.DocHelpColumn);
-  cbOutput->setCurrentIndex(std::min(static_cast<int>(q.ExportOutput), 1));
+  cbProjPlatform->setCurrentIndex(
+      std::min(static_cast<int>(q.Settings.StandalonePlatform), cbProjPlatform->count() - 1));
+  edProjTitle->setText(Q(q.Settings.StandaloneTitle));
+  ckFullScreen->setChecked(q.Settings.FullScreen);
+  ckAutorun->setChecked(q.Settings.AutorunCd);
+  (q.Settings.DocAudience == TDocAudience::Teacher ? rbDOCTeacher : rbDOCStudent)->setChecked(true);
+  ckHelpColumn->setChecked(q.Settings.DocHelpColumn);
+  cbOutput->setCurrentIndex(std::min(static_cast<int>(q.Settings.ExportOutput), 1));
   pgOutput->setCurrentIndex(cbOutput->currentIndex());
-  edLocation->setText(Q(q.OutputFolder));
-  ckOpenFolder->setChecked(q.OpenFolder);
+  edLocation->setText(Q(q.Settings.OutputFolder));
+  ckOpenFolder->setChecked(q.Settings.OpenFolder);
   ckViewOutput->setEnabled(true);
-  ckViewOutput->setChecked(q.ViewOutput);
+  ckViewOutput->setChecked(q.Settings.ViewOutput);
   // The list first: clearing an editable list also clears its text.
   LoadProfileNames();
   ShowRecord(QuizFtpRecord(q));
@@ -250,18 +253,18 @@ void TExportOptionsForm::SaveSettings() {
   SaveProfile();
   const std::string before = SettingsOf(quiz_);
   TQuiz& q = quiz_;
-  q.ExportFormat = static_cast<TExportFormat>(std::max(cbFormat->currentIndex(), 0));
-  q.ZipFlash = ckFlashZip->isChecked();
-  q.StandalonePlatform = static_cast<TStandalonePlatform>(std::max(cbProjPlatform->currentIndex(), 0));
-  q.StandaloneTitle = S(edProjTitle->text());
-  q.FullScreen = ckFullScreen->isChecked();
-  q.AutorunCd = ckAutorun->isChecked();
-  q.DocAudience = rbDOCStudent->isChecked() ? TDocAudience::Student : TDocAudience::Teacher;
-  q.DocHelpColumn = ckHelpColumn->isChecked();
-  q.ExportOutput = static_cast<TExportOutput>(std::max(cbOutput->currentIndex(), 0));
-  q.OutputFolder = NormalizeLocation(S(edLocation->text()));
-  q.OpenFolder = ckOpenFolder->isChecked();
-  q.ViewOutput = ckViewOutput->isEnabled() ? ckViewOutput->isChecked() : view_output_choice_;
+  q.Settings.ExportFormat = static_cast<TExportFormat>(std::max(cbFormat->currentIndex(), 0));
+  q.Settings.ZipFlash = ckFlashZip->isChecked();
+  q.Settings.StandalonePlatform = static_cast<TStandalonePlatform>(std::max(cbProjPlatform->currentIndex(), 0));
+  q.Settings.StandaloneTitle = S(edProjTitle->text());
+  q.Settings.FullScreen = ckFullScreen->isChecked();
+  q.Settings.AutorunCd = ckAutorun->isChecked();
+  q.Settings.DocAudience = rbDOCStudent->isChecked() ? TDocAudience::Student : TDocAudience::Teacher;
+  q.Settings.DocHelpColumn = ckHelpColumn->isChecked();
+  q.Settings.ExportOutput = static_cast<TExportOutput>(std::max(cbOutput->currentIndex(), 0));
+  q.Settings.OutputFolder = NormalizeLocation(S(edLocation->text()));
+  q.Settings.OpenFolder = ckOpenFolder->isChecked();
+  q.Settings.ViewOutput = ckViewOutput->isEnabled() ? ckViewOutput->isChecked() : view_output_choice_;
   SetQuizFtpRecord(q, RecordFromControls(0));
   if (SettingsOf(q) != before) q.SetModified(true);
 }

@@ -165,8 +165,7 @@ void ShowQuizPreview(QWidget* main, TQuiz& quiz, PreviewCommandHost& host, const
   host.EndWait();
   TFlashPlayerForm::ShowPreview(
       main, host, factory ? factory : DefaultFlashControlFactory(), QString::fromStdString(movie.string()),
-      RgbToBgr(quiz.Design.PageColor), quiz.Width, quiz.Height,
-      [&quiz, &host] {
+      RgbToBgr(quiz.Design.PageColor), quiz.Settings.Width, quiz.Settings.Height, [&quiz, &host] {
         return WriteBrowserPreview(quiz, [&host](const std::string& address) {
           if (OpenWithShell(address)) return true;
           host.ShowError(Text(Msg::CannotOpenBrowser), TextF(Msg::OpenAddressInBrowser, {address}));

@@ -28,10 +28,10 @@ class SpeechCommands : public ::testing::Test {
   void SetUp() override {
     zv::InitCommonFolders();
     quiz = std::make_unique<TQuiz>();
-    quiz->IntroductionText = "Welcome";
-    quiz->InfoMessage = "";
-    quiz->PassMessage = "Passed";
-    quiz->FailMessage = "Failed";
+    quiz->Settings.IntroductionText = "Welcome";
+    quiz->Settings.InfoMessage = "";
+    quiz->Settings.PassMessage = "Passed";
+    quiz->Settings.FailMessage = "Failed";
     quiz->Grades.Clear();
     zv::TCategory* c1 = quiz->AddCategory();
     q1 = c1->AddQuestion();

@@ -63,10 +63,10 @@ class PlayerTemplateTest : public ::testing::Test {
     zv::SetDataTreeRoots(d, (play_ / "overlay").string() + "/");
     quiz_ = std::make_unique<zv::TQuiz>();
     quiz_->FileTitle = "Sample";
-    quiz_->Title = "A & <B> quiz";
+    quiz_->Settings.Title = "A & <B> quiz";
     quiz_->Design.EmbedFont = getenv("ZV_EMBED") != nullptr;  // device text: the build needs no font files
-    quiz_->ReportingEnabled = false;
-    quiz_->PassingScore = 50;
+    quiz_->Settings.ReportingEnabled = false;
+    quiz_->Settings.PassingScore = 50;
   }
 
   void TearDown() override {
@@ -106,9 +106,9 @@ class PlayerTemplateTest : public ::testing::Test {
     std::filesystem::create_directories(dir);
     zv::testing::MovieRunOptions options;
     if (exported_) {
-      quiz_->OutputFolder = dir.string() + "/";
-      quiz_->ViewOutput = false;
-      quiz_->OpenFolder = false;
+      quiz_->Settings.OutputFolder = dir.string() + "/";
+      quiz_->Settings.ViewOutput = false;
+      quiz_->Settings.OpenFolder = false;
       zv::testing::QuietExportHost host;
       EXPECT_TRUE(zv::ExportQuiz(*quiz_, host, context)) << ::testing::PrintToString(host.errors);
       options.movie = dir / quiz_->FileTitle / (quiz_->FileTitle + ".swf");
@@ -138,8 +138,8 @@ class PlayerTemplateTest : public ::testing::Test {
       }
       options.movie = dir / "Sample.swf";
     }
-    options.width = quiz_->Width + view_margin_;
-    options.height = quiz_->Height + view_margin_;
+    options.width = quiz_->Settings.Width + view_margin_;
+    options.height = quiz_->Settings.Height + view_margin_;
     options.timeout_ms = run_limit_ms_;
     options.params = std::move(params);
     options.drive = std::string(zv::testing::kPlayerDrivePrelude) + drive;
@@ -220,7 +220,7 @@ TEST_F(PlayerTemplateTest, EveryQuestionTypeJudgedAndScored) {
   Picture(quiz_->QuizFolder / (std::to_string(cz->Id) + ".jpg"), 100, 80);
   quiz_->Design.Transition.Name = "push";  // every new question slides in
   quiz_->Design.TocIcons = true;
-  quiz_->IntroductionText = "Welcome.\rTake your time.";
+  quiz_->Settings.IntroductionText = "Welcome.\rTake your time.";
   Picture(quiz_->QuizFolder / "quiz.jpg", 200, 150);
   // Points: 10 each (a new question's), 80 at most; all right but the wrong first try at "mc", which a second
   // try mends, and the click map, clicked inside its 100 x 80 picture but outside the area.
@@ -286,7 +286,7 @@ await shot(")" +
 // Feedback by answer, the branch of the answer chosen, the finish action of a right answer, and the finish
 // action sent to the preview window's host.
 TEST_F(PlayerTemplateTest, FeedbackByAnswerAndBranches) {
-  quiz_->ShowIntroduction = false;
+  quiz_->Settings.ShowIntroduction = false;
   TQuestion* first = Add(1, "Pick one.", {"right", "wrong"}, 1);
   TQuestion* skipped = Add(1, "Never asked.", {"a", "b"}, 1);
   TQuestion* last = Add(0, "Last.", {"True", "False"}, 1);
@@ -296,8 +296,8 @@ TEST_F(PlayerTemplateTest, FeedbackByAnswerAndBranches) {
   wrong->Feedback = "Not <that> one";
   wrong->Action = last->Id;
   last->CorrectAction = -1;
-  quiz_->FailAction = zv::TFinishAction::GoToUrl;
-  quiz_->FailUrl = "http://example.test/again";
+  quiz_->Settings.FailAction = zv::TFinishAction::GoToUrl;
+  quiz_->Settings.FailUrl = "http://example.test/again";
   const std::string drive = R"(
 )" + AwaitQuestion(first, "mc") +
                             PressAnswer(first, 1) + R"( await press("button:submit");
@@ -322,15 +322,15 @@ await waitFsCommand("action");
 
 // A question's own limit moves on by itself; the quiz's limit ends the quiz.
 TEST_F(PlayerTemplateTest, TimeLimitsEndQuestionAndQuiz) {
-  quiz_->ShowIntroduction = false;
+  quiz_->Settings.ShowIntroduction = false;
   TQuestion* first = Add(1, "Quick!", {"a", "b"}, 1);
   first->TimeLimited = true;
   first->TimeMinutes = 0;
   first->TimeSeconds = 1;
   TQuestion* second = Add(1, "Slow.", {"a", "b"}, 1);
-  quiz_->TimeLimited = true;
-  quiz_->TimeMinutes = 0;
-  quiz_->TimeSeconds = 3;
+  quiz_->Settings.TimeLimited = true;
+  quiz_->Settings.TimeMinutes = 0;
+  quiz_->Settings.TimeSeconds = 3;
   const std::string drive = R"(
 await expect("zvplayer:question )" +
                             std::to_string(first->Id) +
@@ -350,10 +350,10 @@ await expect("zvplayer:finish 0 20 0 failed");
 // Pre-set password and user accounts: a wrong login is refused and asked again, the right one lets the quiz
 // begin.
 TEST_F(PlayerTemplateTest, LoginRefusedThenAccepted) {
-  quiz_->ShowIntroduction = false;
+  quiz_->Settings.ShowIntroduction = false;
   TQuestion* q = Add(0, "Logged in.", {"True", "False"}, 1);
-  quiz_->AskUserId = true;
-  quiz_->AskPassword = true;
+  quiz_->Settings.AskUserId = true;
+  quiz_->Settings.AskPassword = true;
   struct Case {
     int method;
     const char* user;
@@ -361,8 +361,8 @@ TEST_F(PlayerTemplateTest, LoginRefusedThenAccepted) {
   };
   for (const Case& c : {Case{0, "anyone", "secret"}, Case{1, "ann", "pw1"}}) {
     SCOPED_TRACE(c.method);
-    quiz_->PasswordMethod = static_cast<zv::TPasswordMethod>(c.method);
-    quiz_->PasswordValue = "secret";
+    quiz_->Settings.PasswordMethod = static_cast<zv::TPasswordMethod>(c.method);
+    quiz_->Settings.PasswordValue = "secret";
     std::ofstream(quiz_->QuizFolder / "ua.txt") << "ann,pw1\nbob,pw2\n";
     const std::string drive = std::string(R"(
 await expect("zvplayer:page login");
@@ -380,8 +380,8 @@ await expect("zvplayer:page login");
 // All questions answered before one submission: finishing early is refused while one is open, then every
 // question is judged at once.
 TEST_F(PlayerTemplateTest, AllAtOnceJudgesEverythingAtTheEnd) {
-  quiz_->ShowIntroduction = false;
-  quiz_->SubmitOneAtATime = false;
+  quiz_->Settings.ShowIntroduction = false;
+  quiz_->Settings.SubmitOneAtATime = false;
   TQuestion* first = Add(0, "One.", {"True", "False"}, 1);
   TQuestion* second = Add(2, "Two.", {"x", "y"}, 3);
   const std::string drive = R"(
@@ -406,7 +406,7 @@ await press("button:finish");
 // then SetVariable through the player control, no further call) is driven in
 // tests/workspace/design_preview_picking_test.cpp.
 TEST_F(PlayerTemplateTest, DesignPreviewAnswersItsHost) {
-  quiz_->ShowIntroduction = false;
+  quiz_->Settings.ShowIntroduction = false;
   TQuestion* q = Add(1, "Styled.", {"a", "b"}, 1);
   const std::string drive = R"(
 )" + AwaitQuestion(q, "mc") +
@@ -443,7 +443,7 @@ post("trace", "after: " + callMovie("getcurrentobject", 60, 30));
 // A category that asks for one question of three asks the one that must be included; the info badge shows the
 // author's addresses; the slide transition between questions leaves the page working.
 TEST_F(PlayerTemplateTest, CategoryDrawAndInfoBadge) {
-  quiz_->ShowIntroduction = false;
+  quiz_->Settings.ShowIntroduction = false;
   Add(1, "Maybe.", {"a", "b"}, 1);
   TQuestion* must = Add(1, "Always.", {"a", "b"}, 1);
   Add(1, "Maybe too.", {"a", "b"}, 1);
@@ -469,16 +469,16 @@ await expect("zvplayer:finish 10 10 100 passed");
 
 // An expired quiz and one played outside its domain show their text instead of the quiz.
 TEST_F(PlayerTemplateTest, ExpiryAndDomainLockRefuse) {
-  quiz_->ShowIntroduction = false;
+  quiz_->Settings.ShowIntroduction = false;
   Add(0, "Never shown.", {"True", "False"}, 1);
   for (const char* rule : {"expirationdate", "domainlock"}) {
     SCOPED_TRACE(rule);
-    quiz_->Expires = std::string(rule) == "expirationdate";
-    quiz_->ExpirationDate = 36526;  // 1 January 2000
-    quiz_->ExpirationText = "This quiz has expired.";
-    quiz_->DomainLock = !quiz_->Expires;
-    quiz_->Domain = "example.test";
-    quiz_->DomainText = "Not here.";
+    quiz_->Settings.Expires = std::string(rule) == "expirationdate";
+    quiz_->Settings.ExpirationDate = 36526;  // 1 January 2000
+    quiz_->Settings.ExpirationText = "This quiz has expired.";
+    quiz_->Settings.DomainLock = !quiz_->Settings.Expires;
+    quiz_->Settings.Domain = "example.test";
+    quiz_->Settings.DomainText = "Not here.";
     const auto run =
         Play(std::string(R"(await expect("zvplayer:refused )") + rule + R"("); await expect("zvplayer:message ");)");
     ASSERT_EQ(run.exit, "done") << run.output;
@@ -488,8 +488,8 @@ TEST_F(PlayerTemplateTest, ExpiryAndDomainLockRefuse) {
 
 // The 15-minute break: offered below each question, taken after it, ended early by the taker.
 TEST_F(PlayerTemplateTest, BreakTakenAfterAQuestion) {
-  quiz_->ShowIntroduction = false;
-  quiz_->AllowBreak = true;
+  quiz_->Settings.ShowIntroduction = false;
+  quiz_->Settings.AllowBreak = true;
   TQuestion* first = Add(0, "Before the break.", {"True", "False"}, 1);
   TQuestion* second = Add(0, "After the break.", {"True", "False"}, 1);
   const std::string drive = R"(
@@ -592,9 +592,9 @@ trace("#done");
 // A review of more questions than the page holds scrolls inside its panel: the wheel over it moves it three lines,
 // its arrow buttons are on the stage and move the text down to its last line and back.
 TEST_F(PlayerTemplateTest, LongReviewScrolls) {
-  quiz_->ShowIntroduction = false;
-  quiz_->SubmitOneAtATime = false;
-  quiz_->AllowFinishWithoutAnswering = true;
+  quiz_->Settings.ShowIntroduction = false;
+  quiz_->Settings.SubmitOneAtATime = false;
+  quiz_->Settings.AllowFinishWithoutAnswering = true;
   quiz_->Design.ReviewButton = true;
   std::vector<TQuestion*> questions;
   for (int i = 1; i <= 30; ++i)
@@ -634,8 +634,8 @@ await expect("zvplayer:scroll review ");
 // Finish with the close action in a browser tab that no script opened (the browser keeps it open): the quiz
 // says it is over and the page can be closed, rather than doing nothing.
 TEST_F(PlayerTemplateTest, FinishWithCloseActionSaysTheQuizIsOver) {
-  quiz_->ShowIntroduction = false;
-  quiz_->PassAction = zv::TFinishAction::Close;
+  quiz_->Settings.ShowIntroduction = false;
+  quiz_->Settings.PassAction = zv::TFinishAction::Close;
   TQuestion* q = Add(0, "Water is wet.", {"True", "False"}, 1);
   const auto run = Play(AwaitQuestion(q, "tf") + R"(await press("answer:1"); await press("button:submit");
 await expect("zvplayer:page finish");
@@ -648,7 +648,7 @@ await expect("zvplayer:message The quiz is over. You can close this page now.");
 // A fill-in answer whose text holds what looks like a format tag is judged by the text as written: typing
 // "<i>" answers "<i>" right, and a formatted answer still takes its plain words.
 TEST_F(PlayerTemplateTest, FillInAnswerHoldingATagIsJudgedAsWritten) {
-  quiz_->ShowIntroduction = false;
+  quiz_->Settings.ShowIntroduction = false;
   TQuestion* tag = Add(3, "Which tag makes text italic?", {"<i>"}, 1);
   TQuestion* plain = Add(3, "Capital of France?", {"Paris"}, 1);
   dynamic_cast<TAnswerEx*>(plain->Answers[0].get())->TextEdit->AddItalic(1, 5);
@@ -691,13 +691,13 @@ TEST_F(PlayerTemplateTest, TitleShowsLettersOfOtherAlphabetsInEveryFont) {
     for (const Letters& l : letters) cases.push_back({l, embedded});
   }
   exported_ = true;
-  quiz_->ShowIntroduction = false;
+  quiz_->Settings.ShowIntroduction = false;
   TQuestion* q = Add(0, "Water is wet.", {"True", "False"}, 1);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Letters& c = cases[i].letters;
     SCOPED_TRACE(std::string(c.alphabet) + (cases[i].embedded ? ", embedded font" : ", device fonts"));
     quiz_->Design.EmbedFont = cases[i].embedded;
-    quiz_->Title = c.title;
+    quiz_->Settings.Title = c.title;
     const auto shot = play_ / ("letters" + std::to_string(i) + ".png");
     const auto run = Play(AwaitQuestion(q, "tf") + "await shot(\"" + shot.string() + "\");\n");
     ASSERT_EQ(run.exit, "done") << run.output;
@@ -730,7 +730,7 @@ TEST_F(PlayerTemplateTest, TitleShowsLettersOfOtherAlphabetsInEveryFont) {
 
 // A question taller than the page is shown smaller and its answers still take clicks where they are drawn.
 TEST_F(PlayerTemplateTest, LongQuestionShrinksToFit) {
-  quiz_->ShowIntroduction = false;
+  quiz_->Settings.ShowIntroduction = false;
   std::vector<std::string> answers;
   for (int i = 1; i <= 14; ++i) answers.push_back("Answer number " + std::to_string(i));
   TQuestion* q = Add(1, "Which is the last?", answers, 1 << 13);
@@ -757,7 +757,7 @@ TEST_F(PlayerTemplateTest, LongQuestionStaysInsideItsPanelInEveryPreset) {
   const std::vector<std::string> presets = {"ocean", "default", "forest", "slate"};
   zv::TDesignQuizTexts texts;
   ASSERT_TRUE(zv::LoadDesignPreset(std::string(ZV_DEPOT_OUT) + "Design/ocean.zvdesign", quiz_->Design, texts));
-  quiz_->ShowIntroduction = false;
+  quiz_->Settings.ShowIntroduction = false;
   std::string text;
   for (int n = 1; text.size() < 4000; ++n) text += "Sentence " + std::to_string(n) + " of a question that goes on. ";
   text.resize(4000);
@@ -785,7 +785,7 @@ TEST_F(PlayerTemplateTest, LongQuestionStaysInsideItsPanelInEveryPreset) {
   designs += "};\n";
   view_margin_ = 60;
   run_limit_ms_ = 400000;  // 33 pages of 4,000 characters, on a busy machine
-  const int w = quiz_->Width, h = quiz_->Height;
+  const int w = quiz_->Settings.Width, h = quiz_->Settings.Height;
   // An element of the page lies on the stage; an answer lies above the navigation bar (its top 44 pixels up).
   const std::string helpers = designs + "const W = " + std::to_string(w) + ", H = " + std::to_string(h) + R"(;
 async function onStage(name, bottom) {
@@ -865,7 +865,7 @@ async function design(name, page) {
 
 // A question cut to its page scrolls by the keyboard too: Down and Up a line, Page Down by what it shows.
 TEST_F(PlayerTemplateTest, ArrowKeysScrollACutQuestion) {
-  quiz_->ShowIntroduction = false;
+  quiz_->Settings.ShowIntroduction = false;
   std::string text;
   for (int n = 1; text.size() < 4000; ++n) text += "Sentence " + std::to_string(n) + " of a question that goes on. ";
   TQuestion* q = Add(0, text, {"True", "False"}, 1);
@@ -891,7 +891,7 @@ await shot(")" + (play_ / "keys.png").string() +
 // ink between the field's top and bottom, which its scroll arrows mark.
 TEST_F(PlayerTemplateTest, CutQuestionShowsWholeLinesInEveryPreset) {
   const std::vector<std::string> presets = {"default", "ocean", "forest", "slate"};
-  quiz_->ShowIntroduction = false;
+  quiz_->Settings.ShowIntroduction = false;
   std::string text;
   for (int n = 1; text.size() < 4000; ++n) text += "Sentence " + std::to_string(n) + " of a question that goes on. ";
   TQuestion* q = Add(1, text, {"Red", "Green", "Blue"}, 1);
@@ -964,8 +964,8 @@ TEST_F(PlayerTemplateTest, CutQuestionShowsWholeLinesInEveryPreset) {
 // Points by answer (the chosen answers' points, the best or the positive sum as the most) and finishing
 // before the last question when the quiz allows it.
 TEST_F(PlayerTemplateTest, PointsByAnswerAndFinishingEarly) {
-  quiz_->ShowIntroduction = false;
-  quiz_->AllowFinishWithoutAnswering = true;
+  quiz_->Settings.ShowIntroduction = false;
+  quiz_->Settings.AllowFinishWithoutAnswering = true;
   TQuestion* single = Add(1, "Single.", {"best", "some", "none"}, 1);
   TQuestion* multiple = Add(2, "Multiple.", {"three", "minus one", "four"}, 5);
   TQuestion* never = Add(0, "Not reached.", {"True", "False"}, 1);
@@ -977,7 +977,7 @@ TEST_F(PlayerTemplateTest, PointsByAnswerAndFinishingEarly) {
   }
   // Most: 5 (best single answer) + 7 (positive sum) + 10 = 22; taken: 2 + (3 - 1) = 4, 18 %, which falls into
   // one of the quiz's grades.
-  quiz_->ResultType = zv::TResultType::GradeLevel;
+  quiz_->Settings.ResultType = zv::TResultType::GradeLevel;
   const zv::TGrade* grade = nullptr;
   for (const auto& g : quiz_->Grades.Items) {
     if (g->From <= 18 && 18 <= g->To) grade = g.get();
@@ -1002,7 +1002,7 @@ await expect("zvplayer:finish 4 22 18 failed grade )" +
 // A link inside a word does not break the word: a match tile whose word holds a link wraps at the space, so it
 // looks exactly like the tile of the same words without the link (a link carries no look of its own here).
 TEST_F(PlayerTemplateTest, LinkInsideAWordWrapsAtTheSpace) {
-  quiz_->ShowIntroduction = false;
+  quiz_->Settings.ShowIntroduction = false;
   // Wider than a match tile on a 650-pixel stage, so each tile wraps once.
   TQuestion* q = Add(5, "Match.", {"A=Light drives photosynthesis", "B=Light drives photosynthesis"}, 0);
   auto* linked = dynamic_cast<zv::TAnswerPair*>(q->Answers[1].get());
@@ -1049,7 +1049,7 @@ TEST_F(PlayerTemplateTest, LinkInsideAWordWrapsAtTheSpace) {
 // The design's "Audio Button" puts a button on the page of a question that has a sound, which plays that sound
 // again; without the button the sound still plays as the question comes into view.
 TEST_F(PlayerTemplateTest, AudioButtonPlaysTheQuestionSoundAgain) {
-  quiz_->ShowIntroduction = false;
+  quiz_->Settings.ShowIntroduction = false;
   TQuestion* q = Add(0, "Listen: is it a bell?", {"True", "False"}, 1);
   zv::WriteFileAtomic(quiz_->QuizFolder / (std::to_string(q->Id) + ".mp3"), std::string("ID3\3\0\0\0\0\0\0", 10));
   const std::string sound = "zvplayer:sound " + std::to_string(q->Id) + ".mp3";
@@ -1072,7 +1072,7 @@ TEST_F(PlayerTemplateTest, AudioButtonPlaysTheQuestionSoundAgain) {
 // The finish page names what decides the result: the passing score, or with grades the grade the score falls
 // in and its range (a quiz decided by grades has no passing score to show). Half the points: 50%.
 TEST_F(PlayerTemplateTest, FinishPageShowsWhatDecidesTheResult) {
-  quiz_->ShowIntroduction = false;
+  quiz_->Settings.ShowIntroduction = false;
   TQuestion* right = Add(0, "Water is wet.", {"True", "False"}, 1);
   TQuestion* wrong = Add(0, "Fire is cold.", {"True", "False"}, 2);
   const std::string drive = AwaitQuestion(right, "tf") + PressAnswer(right, 0) + R"( await press("button:submit");
@@ -1087,7 +1087,7 @@ await expect("zvplayer:page finish"); await expect("zvplayer:line Your Score: 50
   // The default grades: Good runs from 50 to 74.
   for (const Case& c : {Case{0, "Passing Score: 50%", "Grade"}, Case{1, "Grade: Good (50-74%)", "Passing Score"}}) {
     SCOPED_TRACE(c.shown);
-    quiz_->ResultType = static_cast<zv::TResultType>(c.result_type);
+    quiz_->Settings.ResultType = static_cast<zv::TResultType>(c.result_type);
     const auto run = Play(drive);
     ASSERT_EQ(run.exit, "done") << run.output;
     EXPECT_TRUE(Traced(run, "zvplayer:line " + c.shown)) << run.output;
@@ -1111,12 +1111,12 @@ TEST_F(PlayerTemplateTest, OnlineLoginAsksTheServerScript) {
   ASSERT_TRUE(server.Running());
   backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
 
-  quiz_->ShowIntroduction = false;
+  quiz_->Settings.ShowIntroduction = false;
   TQuestion* q = Add(0, "Logged in.", {"True", "False"}, 1);
-  quiz_->AskUserId = true;
-  quiz_->AskPassword = true;
-  quiz_->PasswordMethod = zv::TPasswordMethod::OnlineCheck;
-  quiz_->PasswordUrl = "login.php";
+  quiz_->Settings.AskUserId = true;
+  quiz_->Settings.AskPassword = true;
+  quiz_->Settings.PasswordMethod = zv::TPasswordMethod::OnlineCheck;
+  quiz_->Settings.PasswordUrl = "login.php";
   const std::string drive = R"(
 await expect("zvplayer:page login");
 )" + SendLogin({{"userid", "ann"}, {"password", "pa$"}}) +
@@ -1131,11 +1131,11 @@ await expect("zvplayer:page login");
 
 // A required custom field must be filled before the quiz begins; without a password nothing else is checked.
 TEST_F(PlayerTemplateTest, RequiredCustomField) {
-  quiz_->ShowIntroduction = false;
+  quiz_->Settings.ShowIntroduction = false;
   TQuestion* q = Add(0, "Logged in.", {"True", "False"}, 1);
-  quiz_->AskUserId = true;
-  quiz_->AskCustomField = true;
-  quiz_->CustomFieldRequired = true;
+  quiz_->Settings.AskUserId = true;
+  quiz_->Settings.AskCustomField = true;
+  quiz_->Settings.CustomFieldRequired = true;
   const std::string drive = R"(
 await expect("zvplayer:page login");
 )" + SendLogin({{"userid", "ann"}}) +
@@ -1213,11 +1213,11 @@ class PlayerReportingTest : public PlayerTemplateTest {
   void SetUp() override {
     PlayerTemplateTest::SetUp();
     if (IsSkipped()) return;
-    quiz_->QuizId = "0123456789abcdef0123456789abcdef";
+    quiz_->Settings.QuizId = "0123456789abcdef0123456789abcdef";
     quiz_->Database = &revision_;
-    quiz_->ShowIntroduction = false;
-    quiz_->ReportingEnabled = true;
-    quiz_->AllowContinue = false;
+    quiz_->Settings.ShowIntroduction = false;
+    quiz_->Settings.ReportingEnabled = true;
+    quiz_->Settings.AllowContinue = false;
     root_ = play_ / "server";
     std::filesystem::create_directories(root_ / "storage");
   }
@@ -1239,23 +1239,23 @@ class PlayerReportingTest : public PlayerTemplateTest {
   // one result per quiz. The save script beside it.
   void UseFullStore(zv::testing::PhpServer& server) {
     Deploy("storage/pipe.php", "storage/pipe.php");
-    zv::WriteFileAtomic(root_ / "storage" / ("readkey-" + quiz_->QuizId + ".php"), "<?php\nreturn 'k';\n");
+    zv::WriteFileAtomic(root_ / "storage" / ("readkey-" + quiz_->Settings.QuizId + ".php"), "<?php\nreturn 'k';\n");
     zv::WriteFileAtomic(root_ / "storage" / "settings.php", "<?php\nreturn ['max_results_per_quiz' => 1];\n");
     Deploy("savetodisk.php", "savetodisk.php");
     ASSERT_TRUE(server.Running());
     ASSERT_EQ(
         server
             .Post("/storage/pipe.php", {{"action", "store"},
-                                        {"quizid", quiz_->QuizId},
+                                        {"quizid", quiz_->Settings.QuizId},
                                         {"session", "Other"},
-                                        {"result", "<quiz><general><quizid>" + quiz_->QuizId +
+                                        {"result", "<quiz><general><quizid>" + quiz_->Settings.QuizId +
                                                        "</quizid></general><interactions></interactions></quiz>"}})
             .body,
         "status=ok");
     backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
-    quiz_->ReportingMethod = TReportingMethod::Scorevault;
-    quiz_->ScorevaultPreset = false;
-    quiz_->ScorevaultUrl = "storage/pipe.php";
+    quiz_->Settings.ReportingMethod = TReportingMethod::Scorevault;
+    quiz_->Settings.ScorevaultPreset = false;
+    quiz_->Settings.ScorevaultUrl = "storage/pipe.php";
   }
 
   static std::string SessionOf(const zv::testing::MovieRunResult& run) {
@@ -1275,21 +1275,22 @@ TEST_F(PlayerReportingTest, StoredResultImportsWithEveryInteraction) {
   Deploy("storage/pipe.php", "storage/pipe.php");
   // Reading the store back needs the quiz's read key, deployed beside the script as the export does.
   const std::string key = "5e1f0c2a9b7d4e3f8a6c1b0d2e4f6a8c";
-  zv::WriteFileAtomic(root_ / "storage" / ("readkey-" + quiz_->QuizId + ".php"), "<?php\nreturn '" + key + "';\n");
+  zv::WriteFileAtomic(root_ / "storage" / ("readkey-" + quiz_->Settings.QuizId + ".php"),
+                      "<?php\nreturn '" + key + "';\n");
   zv::testing::PhpServer server(ZV_PHP, root_);
   ASSERT_TRUE(server.Running());
   backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
-  quiz_->ReportingMethod = TReportingMethod::Scorevault;
-  quiz_->ScorevaultPreset = false;
-  quiz_->ScorevaultUrl = "storage/pipe.php";
-  quiz_->AskUserId = true;
-  quiz_->AskCustomField = true;
-  quiz_->Title = "Rivers & <Lakes>";
+  quiz_->Settings.ReportingMethod = TReportingMethod::Scorevault;
+  quiz_->Settings.ScorevaultPreset = false;
+  quiz_->Settings.ScorevaultUrl = "storage/pipe.php";
+  quiz_->Settings.AskUserId = true;
+  quiz_->Settings.AskCustomField = true;
+  quiz_->Settings.Title = "Rivers & <Lakes>";
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
   TQuestion* mr = Add(2, "Pick the rivers.", {"Nile", "Alps", "Rhine"}, 0b101);
   TQuestion* ed = Add(3, "Capital of France?", {"Paris"}, 1);
   const std::string get =
-      "'/movie/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&key=" + key + "&session=' + session";
+      "'/movie/storage/pipe.php?action=get&quizid=" + quiz_->Settings.QuizId + "&key=" + key + "&session=' + session";
   const std::string drive = R"(
 await expect("zvplayer:page login");
 )" + SendLogin({{"userid", "ann o'neil"}, {"custom", "Group <7>"}}) +
@@ -1312,16 +1313,17 @@ await expect("zvplayer:result sent");
   // have their ids then): the store takes only what the player can write of these questions and answers.
   zv::BuildContext context;
   zv::BuildPlayerMovie(*quiz_, context, false);
-  std::filesystem::copy_file(zv::WriteDeployedQuizFile(*quiz_), root_ / "storage" / ("quiz-" + quiz_->QuizId + ".php"));
+  std::filesystem::copy_file(zv::WriteDeployedQuizFile(*quiz_),
+                             root_ / "storage" / ("quiz-" + quiz_->Settings.QuizId + ".php"));
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
   const std::string session = SessionOf(run);
   ASSERT_EQ(session.size(), 20u);
-  const auto stored =
-      server.Get("/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&key=" + key + "&session=" + session);
+  const auto stored = server.Get("/storage/pipe.php?action=get&quizid=" + quiz_->Settings.QuizId + "&key=" + key +
+                                 "&session=" + session);
   ASSERT_EQ(stored.status, 200) << stored.body;
 
-  ImportingQuiz importing(quiz_->QuizId);
+  ImportingQuiz importing(quiz_->Settings.QuizId);
   QuietHost host;
   const auto folder = play_ / "project";
   std::filesystem::create_directories(folder);
@@ -1367,10 +1369,10 @@ TEST_F(PlayerReportingTest, ScoreScriptReceivesTheResult) {
   zv::testing::PhpServer server(ZV_PHP, root_);
   ASSERT_TRUE(server.Running());
   backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
-  quiz_->ReportingMethod = TReportingMethod::ServerScript;
-  quiz_->ScriptScoreUrl = "reportscore.php";
-  quiz_->ScriptScoreGet = false;
-  quiz_->AskUserId = true;
+  quiz_->Settings.ReportingMethod = TReportingMethod::ServerScript;
+  quiz_->Settings.ScriptScoreUrl = "reportscore.php";
+  quiz_->Settings.ScriptScoreGet = false;
+  quiz_->Settings.AskUserId = true;
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
   const std::string drive = R"(
 await expect("zvplayer:page login");
@@ -1387,7 +1389,7 @@ await expect("zvplayer:result sent");
       csv = zv::ReadFileBytes(entry.path() / "scores.csv");
   }
   const std::string line =
-      "\"" + quiz_->QuizId + "\",\"" + SessionOf(run) + "\",\"bob\",\"passed\",\"100\",\"10\",\"10\"";
+      "\"" + quiz_->Settings.QuizId + "\",\"" + SessionOf(run) + "\",\"bob\",\"passed\",\"100\",\"10\",\"10\"";
   EXPECT_NE(csv.find(line), std::string::npos) << csv;
 }
 
@@ -1397,13 +1399,13 @@ TEST_F(PlayerReportingTest, RefusedResultOffersARetry) {
   zv::testing::PhpServer server(ZV_PHP, root_);  // no results store deployed: every store request fails
   ASSERT_TRUE(server.Running());
   backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
-  quiz_->ReportingMethod = TReportingMethod::Scorevault;
-  quiz_->ScorevaultPreset = false;
-  quiz_->ScorevaultUrl = "storage/pipe.php";
+  quiz_->Settings.ReportingMethod = TReportingMethod::Scorevault;
+  quiz_->Settings.ScorevaultPreset = false;
+  quiz_->Settings.ScorevaultUrl = "storage/pipe.php";
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
   for (const bool allow : {false, true}) {
     SCOPED_TRACE(allow ? "allow continue" : "wait");
-    quiz_->AllowContinue = allow;
+    quiz_->Settings.AllowContinue = allow;
     const std::string drive = R"(
 )" + AwaitQuestion(tf, "tf") + R"(await press("answer:1"); await press("button:submit");
 await expect("zvplayer:result not sent");
@@ -1428,7 +1430,7 @@ await expect("zvplayer:result not sent");
 TEST_F(PlayerReportingTest, LostFinalAnswerThenTryAgainEndsOnTheFinishPage) {
   Deploy("storage/pipe.php", "storage/pipe.php");
   // The store takes results only for a quiz deployed with its read key, as the export deploys it.
-  zv::WriteFileAtomic(root_ / "storage" / ("readkey-" + quiz_->QuizId + ".php"), "<?php\nreturn 'k';\n");
+  zv::WriteFileAtomic(root_ / "storage" / ("readkey-" + quiz_->Settings.QuizId + ".php"), "<?php\nreturn 'k';\n");
   // In front of the store: every final result is noted (its time and timestamp); the first one is stored and
   // its answer dropped, as by a connection that broke.
   zv::WriteFileAtomic(root_ / "lossy.php", R"(<?php
@@ -1451,9 +1453,9 @@ require __DIR__ . '/storage/pipe.php';
   zv::testing::PhpServer server(ZV_PHP, root_);
   ASSERT_TRUE(server.Running());
   backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
-  quiz_->ReportingMethod = TReportingMethod::Scorevault;
-  quiz_->ScorevaultPreset = false;
-  quiz_->ScorevaultUrl = "lossy.php";
+  quiz_->Settings.ReportingMethod = TReportingMethod::Scorevault;
+  quiz_->Settings.ScorevaultPreset = false;
+  quiz_->Settings.ScorevaultUrl = "lossy.php";
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
   const std::string drive = AwaitQuestion(tf, "tf") + R"(await press("answer:1"); await press("button:submit");
 await expect("zvplayer:result not sent");
@@ -1480,21 +1482,22 @@ await at("button:close");
 TEST_F(PlayerReportingTest, StoreOnAnotherOriginReportsSuccess) {
   Deploy("storage/pipe.php", "storage/pipe.php");
   const std::string key = "9d1c0b2a3f4e5d6c7b8a9f0e1d2c3b4a";
-  zv::WriteFileAtomic(root_ / "storage" / ("readkey-" + quiz_->QuizId + ".php"), "<?php\nreturn '" + key + "';\n");
+  zv::WriteFileAtomic(root_ / "storage" / ("readkey-" + quiz_->Settings.QuizId + ".php"),
+                      "<?php\nreturn '" + key + "';\n");
   zv::testing::PhpServer server(ZV_PHP, root_);
   ASSERT_TRUE(server.Running());
   // The movie's page comes from the runner's own port; the store answers on the PHP server's.
-  quiz_->ReportingMethod = TReportingMethod::Scorevault;
-  quiz_->ScorevaultPreset = false;
-  quiz_->ScorevaultUrl = "http://127.0.0.1:" + std::to_string(server.Port()) + "/storage/pipe.php";
+  quiz_->Settings.ReportingMethod = TReportingMethod::Scorevault;
+  quiz_->Settings.ScorevaultPreset = false;
+  quiz_->Settings.ScorevaultUrl = "http://127.0.0.1:" + std::to_string(server.Port()) + "/storage/pipe.php";
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
   const auto run = Play(AwaitQuestion(tf, "tf") + R"(await press("answer:1"); await press("button:submit");
 await expect("zvplayer:progress sent");
 await expect("zvplayer:result sent");
 )");
   ASSERT_EQ(run.exit, "done") << run.output;
-  const auto stored =
-      server.Get("/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&key=" + key + "&session=" + SessionOf(run));
+  const auto stored = server.Get("/storage/pipe.php?action=get&quizid=" + quiz_->Settings.QuizId + "&key=" + key +
+                                 "&session=" + SessionOf(run));
   EXPECT_EQ(stored.status, 200);
   EXPECT_NE(stored.body.find("<status>passed</status>"), std::string::npos) << stored.body;
 }
@@ -1504,7 +1507,7 @@ await expect("zvplayer:result sent");
 TEST_F(PlayerReportingTest, StoreRefusalOffersTheResultAsAFile) {
   zv::testing::PhpServer server(ZV_PHP, root_);
   ASSERT_NO_FATAL_FAILURE(UseFullStore(server));
-  quiz_->AllowContinue = false;
+  quiz_->Settings.AllowContinue = false;
   quiz_->Design.SaveButton = false;
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
   const std::string drive = AwaitQuestion(tf, "tf") + R"(await press("answer:1"); await press("button:submit");
@@ -1520,7 +1523,8 @@ await expect("zvplayer:save");
   ASSERT_EQ(run.exit, "done") << run.output;
   // The store holds nothing of this learner.
   EXPECT_EQ(
-      server.Get("/storage/pipe.php?action=get&quizid=" + quiz_->QuizId + "&key=k&session=" + SessionOf(run)).status,
+      server.Get("/storage/pipe.php?action=get&quizid=" + quiz_->Settings.QuizId + "&key=k&session=" + SessionOf(run))
+          .status,
       404);
 }
 
@@ -1549,7 +1553,7 @@ await expect("zvplayer:save");
 // In the preview the save button hands the result to the host, which keeps it as a result file; a preview's
 // result carries revision 0, so the results database never counts its interactions.
 TEST_F(PlayerReportingTest, PreviewSaveHandsTheResultToTheHost) {
-  quiz_->ReportingMethod = TReportingMethod::Scorevault;
+  quiz_->Settings.ReportingMethod = TReportingMethod::Scorevault;
   quiz_->Design.SaveButton = true;
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
   const std::string drive = R"(
@@ -1569,7 +1573,7 @@ await waitFsCommand("save");
   }
   const zv::ResultRead read = zv::ParseResultXml(zv::CleanResultText(saved));
   ASSERT_EQ(read.status, zv::ResultReadStatus::Ok) << saved;
-  EXPECT_EQ(read.record.quiz_id, quiz_->QuizId);
+  EXPECT_EQ(read.record.quiz_id, quiz_->Settings.QuizId);
   EXPECT_EQ(read.record.revision, 0);
   EXPECT_EQ(read.record.status, "failed");
   EXPECT_EQ(read.record.user_points, 0);
@@ -1593,9 +1597,9 @@ std::filesystem::path TestTools() {
 TEST_F(PlayerReportingTest, ScormRunTimeGetsScoreStatusAndInteractions) {
   const auto again = TestTools() / "node_modules/scorm-again/dist/scorm-again.js";
   if (!std::filesystem::exists(again)) GTEST_SKIP() << "scorm-again is not installed (scripts/install-deps.sh)";
-  quiz_->ReportingMethod = TReportingMethod::Scorm;
-  quiz_->ReportingLevel = zv::TReportingLevel::InteractionsAndScore;
-  quiz_->ShowIntroduction = true;  // the page's run-time is set up while the introduction shows
+  quiz_->Settings.ReportingMethod = TReportingMethod::Scorm;
+  quiz_->Settings.ReportingLevel = zv::TReportingLevel::InteractionsAndScore;
+  quiz_->Settings.ShowIntroduction = true;  // the page's run-time is set up while the introduction shows
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
   TQuestion* mr = Add(2, "Pick the rivers.", {"Nile", "Alps", "Rhine"}, 0b101);
   TQuestion* ed = Add(3, "Capital of France?", {"Paris"}, 1);
@@ -1700,9 +1704,9 @@ console.log("zvlog " + JSON.stringify(log));
 // The finish page of a passed quiz: the review lists each question taken with its verdict, and the certificate
 // fills the fields of "certificate.xml" that are visible, in the colour the file gives (0x00BBGGRR).
 TEST_F(PlayerReportingTest, FinishPageReviewAndCertificate) {
-  quiz_->ReportingEnabled = false;
-  quiz_->Certificate = true;
-  quiz_->AskUserId = true;
+  quiz_->Settings.ReportingEnabled = false;
+  quiz_->Settings.Certificate = true;
+  quiz_->Settings.AskUserId = true;
   quiz_->Design.ReviewButton = true;
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
   TQuestion* mc = Add(1, "Two plus two?", {"3", "4"}, 0b10);
@@ -1766,10 +1770,10 @@ TEST_F(PlayerReportingTest, EmailScriptMailsTheResult) {
   zv::testing::PhpServer server(ZV_PHP, root_);
   ASSERT_TRUE(server.Running());
   backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
-  quiz_->ReportingMethod = TReportingMethod::SendEmail;
-  quiz_->Emails = "teacher@example.com";
-  quiz_->SendEmailPreset = false;
-  quiz_->SendEmailUrl = "sendemail.php";
+  quiz_->Settings.ReportingMethod = TReportingMethod::SendEmail;
+  quiz_->Settings.Emails = "teacher@example.com";
+  quiz_->Settings.SendEmailPreset = false;
+  quiz_->Settings.SendEmailUrl = "sendemail.php";
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
   const std::string drive = R"(
 )" + AwaitQuestion(tf, "tf") +
@@ -1793,12 +1797,12 @@ TEST_F(PlayerReportingTest, ScoreScriptIsCalledWithTheChosenMethod) {
   zv::testing::PhpServer server(ZV_PHP, root_);
   ASSERT_TRUE(server.Running());
   backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
-  quiz_->ReportingMethod = TReportingMethod::ServerScript;
-  quiz_->ScriptScoreUrl = "own.php";
+  quiz_->Settings.ReportingMethod = TReportingMethod::ServerScript;
+  quiz_->Settings.ScriptScoreUrl = "own.php";
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
   for (const bool get : {false, true}) {
     SCOPED_TRACE(get ? "GET" : "POST");
-    quiz_->ScriptScoreGet = get;
+    quiz_->Settings.ScriptScoreGet = get;
     const auto run = Play(R"(
 )" + AwaitQuestion(tf, "tf") +
                           R"(await press("answer:1"); await press("button:submit");

@@ -574,13 +574,13 @@ TEST_F(Outline, LayoutSnapshotKeepsEveryRowWhereTheWalkPutsIt) {
 
 TEST_F(Outline, FileTitleCarriesTheResultsAddress) {
   quiz->FileTitle = "Old";
-  quiz->ScorevaultUrl = "http://example.com/OLD/storage/pipe.php?old/storage/pipe.php";
+  quiz->Settings.ScorevaultUrl = "http://example.com/OLD/storage/pipe.php?old/storage/pipe.php";
   quiz->SetFileTitle("New");
   EXPECT_EQ(quiz->FileTitle, "New");
-  EXPECT_EQ(quiz->ScorevaultUrl, "http://example.com/New/storage/pipe.php?old/storage/pipe.php");
-  quiz->ScorevaultUrl = "http://example.com/other.php";
+  EXPECT_EQ(quiz->Settings.ScorevaultUrl, "http://example.com/New/storage/pipe.php?old/storage/pipe.php");
+  quiz->Settings.ScorevaultUrl = "http://example.com/other.php";
   quiz->SetFileTitle("Third");
-  EXPECT_EQ(quiz->ScorevaultUrl, "http://example.com/other.php");
+  EXPECT_EQ(quiz->Settings.ScorevaultUrl, "http://example.com/other.php");
 }
 
 TEST_F(Outline, PairsAndThePointsColumns) {

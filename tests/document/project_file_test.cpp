@@ -223,7 +223,7 @@ TEST_F(ProjectFile, UnchangedDatabaseEntryIsCopiedAsItIs) {
   auto back = Open("Results");
   back->Database = &database;
   EXPECT_FALSE(fs::exists(back->QuizFolder / "storage.abs")) << "opening leaves the database packed";
-  back->Title = "Edited once";
+  back->Settings.Title = "Edited once";
   back->SetModified(true);
   back->SaveProject();
   ArchivedDatabase entry = DatabaseEntry(project);
@@ -236,7 +236,7 @@ TEST_F(ProjectFile, UnchangedDatabaseEntryIsCopiedAsItIs) {
   EXPECT_EQ(back->UnpackDatabase(), DatabaseOrigin::Other);
   EXPECT_EQ(ReadFileBytes(back->QuizFolder / "storage.abs"), "results as first saved");
   database.checked_revision = 3;
-  back->Title = "Edited twice";
+  back->Settings.Title = "Edited twice";
   back->SetModified(true);
   back->SaveProject();
   entry = DatabaseEntry(project);
@@ -303,7 +303,7 @@ TEST_F(ProjectFile, FailedSaveKeepsTheOldProject) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     database.calls.clear();
-    quiz->Title = std::string("Changed ") + c.what;
+    quiz->Settings.Title = std::string("Changed ") + c.what;
     quiz->SetModified(true);
     fs::remove(c.blocker);
     fs::create_directories(c.blocker / "inside");
@@ -317,7 +317,7 @@ TEST_F(ProjectFile, FailedSaveKeepsTheOldProject) {
     EXPECT_EQ(ReadFileBytes(projects / "Kept.pzv"), good);
     EXPECT_FALSE(fs::exists(projects / "Kept.~pzv"));
   }
-  EXPECT_NE(Open("Kept")->Title, quiz->Title);
+  EXPECT_NE(Open("Kept")->Settings.Title, quiz->Settings.Title);
 }
 
 // The project file exists under its name at every moment of a save (a kill at any point leaves a
@@ -335,7 +335,7 @@ TEST_F(ProjectFile, SaveReplacesTheFileInOneStepAndKeepsItsMode) {
   const int watch = ::inotify_init1(IN_NONBLOCK);
   ASSERT_GE(watch, 0);
   ASSERT_GE(::inotify_add_watch(watch, projects.c_str(), IN_MOVED_FROM | IN_DELETE), 0);
-  quiz->Title = "Second";
+  quiz->Settings.Title = "Second";
   quiz->SetModified(true);
   quiz->SaveProject();
   std::vector<std::string> gone;
@@ -352,7 +352,7 @@ TEST_F(ProjectFile, SaveReplacesTheFileInOneStepAndKeepsItsMode) {
   EXPECT_FALSE(fs::exists(leftover));
   EXPECT_FALSE(fs::exists(projects / "Private.~pzv"));
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(Open("Private")->Title, "Second");
+  EXPECT_EQ(Open("Private")->Settings.Title, "Second");
 
   // A new project file gets the user's default permissions.
   const mode_t old_mask = ::umask(027);
@@ -370,12 +370,12 @@ TEST_F(ProjectFile, LinkedProjectIsSavedThroughToItsTarget) {
   MakeZip(real_folder / "Real.pzv", {{"quiz.xml", "old"}});
   fs::create_symlink(real_folder / "Real.pzv", projects / "Linked.pzv");
   zv_test::BuildSampleQuiz(*quiz, {.media_files = false});
-  quiz->Title = "Through the link";
+  quiz->Settings.Title = "Through the link";
   Name(*quiz, "Linked");
   quiz->SetModified(true);
   quiz->SaveProject();
   EXPECT_TRUE(fs::is_symlink(projects / "Linked.pzv"));
-  EXPECT_EQ(Open("Linked")->Title, "Through the link");
+  EXPECT_EQ(Open("Linked")->Settings.Title, "Through the link");
   EXPECT_EQ(std::distance(fs::directory_iterator(real_folder), fs::directory_iterator()), 1);
 }
 
@@ -519,7 +519,7 @@ TEST_F(ProjectFile, LinksPlantedInTheWorkingFolderAreNeverFollowed) {
       EXPECT_THROW(q->OpenProject(), Error);
     } else {
       q->OpenProject();
-      EXPECT_EQ(q->Title, "T");
+      EXPECT_EQ(q->Settings.Title, "T");
       // The entry that could not go in is reported, with the system's reason after its name.
       ASSERT_EQ(host.calls.size(), 1u);
       EXPECT_EQ(host.calls[0].rfind("ShowMessage Zip error raised, with message : media/clip.mp3: ", 0), 0u)
@@ -569,7 +569,7 @@ TEST_F(ProjectFile, SubFoldersUnpackAndBrokenEntriesAreReported) {
   WriteFileAtomic(projects / "Parts.pzv", bytes);
 
   auto q = Open("Parts");
-  EXPECT_EQ(q->Title, "T");
+  EXPECT_EQ(q->Settings.Title, "T");
   EXPECT_EQ(ReadFileBytes(q->QuizFolder / "media/deep/clip.mp3"), "clip");
   ASSERT_EQ(host.Count("ShowMessage Zip error raised, with message : broken.bin: CRC error"), 1)
       << ::testing::PrintToString(host.calls);

@@ -89,7 +89,7 @@ TEST_F(QuizXml, ProjectDocumentSurvivesWriteAndRead) {
   // The layout (byte-order mark, tabs, full end tags, the revision from the database) is compared whole
   // with the golden documents below. The FTP password stays out of the file; it is kept for this user alone.
   EXPECT_EQ(bytes.find("p&amp;ss"), std::string::npos);
-  EXPECT_EQ(Registry().ReadValue("\\Software\\Zentrova\\Credentials\\FTP", quiz->QuizId + "|ftp.example.org"),
+  EXPECT_EQ(Registry().ReadValue("\\Software\\Zentrova\\Credentials\\FTP", quiz->Settings.QuizId + "|ftp.example.org"),
             std::optional<std::string>("p&ss\"word"));
 
   pugi::xml_document doc;
@@ -168,14 +168,14 @@ std::string SettingValue(const TQuizSetting& row, const TQuizSettings& s) {
 // Every row of the settings table, each set away from its default, comes back from the project
 // document as it was set; a row missing from the writer or the reader fails under its name.
 TEST_F(QuizXml, EveryRowOfTheSettingsTableSurvivesWriteAndRead) {
-  const TQuizSettings defaults = *quiz;
+  const TQuizSettings defaults = quiz->Settings;
   for (const TQuizSetting& row : QuizSettingRows()) {
-    SetAwayFromDefault(row, *quiz);
-    EXPECT_NE(SettingValue(row, *quiz), SettingValue(row, defaults)) << row.Name << " kept its default";
+    SetAwayFromDefault(row, quiz->Settings);
+    EXPECT_NE(SettingValue(row, quiz->Settings), SettingValue(row, defaults)) << row.Name << " kept its default";
   }
   auto back = ReadBack(ProjectXml(*quiz));
   for (const TQuizSetting& row : QuizSettingRows()) {
-    EXPECT_EQ(SettingValue(row, *back), SettingValue(row, *quiz))
+    EXPECT_EQ(SettingValue(row, back->Settings), SettingValue(row, quiz->Settings))
         << row.Name << " (" << row.Element << " @" << (row.Attribute ? row.Attribute : "text") << ")";
   }
 }
@@ -211,7 +211,7 @@ TEST_F(QuizXml, PasswordOfAnOlderProjectIsStillRead) {
   const std::size_t at = bytes.find(empty, bytes.find("<ftp "));
   ASSERT_NE(at, std::string::npos);
   bytes.replace(at, empty.size(), "password=\"old secret\"");
-  EXPECT_EQ(ReadBack(bytes)->FtpPassword, "old secret");
+  EXPECT_EQ(ReadBack(bytes)->Settings.FtpPassword, "old secret");
 }
 
 TEST_F(QuizXml, PlayerDocumentLeavesOutAuthoringParts) {
@@ -245,11 +245,11 @@ TEST_F(QuizXml, PlayerDocumentLeavesOutAuthoringParts) {
 
 TEST_F(QuizXml, ReadKeyStaysInTheProject) {
   zv_test::BuildSampleQuiz(*quiz, {.media_files = false});
-  const std::string key = quiz->ReadKey;
+  const std::string key = quiz->Settings.ReadKey;
   // Made for every quiz: 256 random bits as hexadecimal digits, different each time.
   ASSERT_EQ(key.size(), 64u);
   EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos) << key;
-  EXPECT_NE(TQuiz(&host).ReadKey, key);
+  EXPECT_NE(TQuiz(&host).Settings.ReadKey, key);
 
   pugi::xml_document project;
   EXPECT_EQ(
@@ -264,7 +264,7 @@ TEST_F(QuizXml, ReadKeyStaysInTheProject) {
   // Read back as written; a project without a key, or with one that is not a plain key, gets a new one.
   std::string bytes = ProjectXml(*quiz);
   auto back = ReadBack(bytes);
-  EXPECT_EQ(back->ReadKey, key);
+  EXPECT_EQ(back->Settings.ReadKey, key);
   EXPECT_FALSE(back->ReadKeyUnsaved);
   const std::string attribute = "readkey=\"" + key + "\"";
   const std::size_t at = bytes.find(attribute);
@@ -274,8 +274,8 @@ TEST_F(QuizXml, ReadKeyStaysInTheProject) {
     std::string damaged = bytes;
     damaged.replace(at, attribute.size(), replacement);
     auto other = ReadBack(damaged);
-    EXPECT_EQ(other->ReadKey.size(), 64u) << replacement;
-    EXPECT_NE(other->ReadKey, key) << replacement;
+    EXPECT_EQ(other->Settings.ReadKey.size(), 64u) << replacement;
+    EXPECT_NE(other->Settings.ReadKey, key) << replacement;
     EXPECT_TRUE(other->ReadKeyUnsaved) << replacement;
   }
 }
@@ -304,10 +304,10 @@ TEST_F(QuizXml, CurrentQuestionDocumentHoldsOnlyThatQuestion) {
 // design, the installed captions, and the empty categories as a pair of tags. What differs from one
 // new quiz to the next (id, read key, today as the expiry date, the user's output folder) is fixed first.
 TEST_F(QuizXml, NewQuizIsWrittenWholeWithEmptyCategories) {
-  quiz->QuizId = "0123456789ABCDEF0123456789ABCDEF";
-  quiz->ReadKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
-  quiz->ExpirationDate = EncodeDate(2031, 12, 31);
-  quiz->OutputFolder = "/home/author/My Quizzes/";
+  quiz->Settings.QuizId = "0123456789ABCDEF0123456789ABCDEF";
+  quiz->Settings.ReadKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+  quiz->Settings.ExpirationDate = EncodeDate(2031, 12, 31);
+  quiz->Settings.OutputFolder = "/home/author/My Quizzes/";
   const std::string bytes = ProjectXml(*quiz);
   ExpectSameDocument(bytes, ReadFileBytes(std::string(ZV_FIXTURES) + "document/new_quiz.xml"));
   EXPECT_TRUE(ReadBack(bytes)->Categories.empty());
@@ -354,7 +354,7 @@ TEST_F(QuizXml, LockReadsFirstLetterInEitherCase) {
                                                            {"true", true},   {"t", true},   {"N", false}};
   for (const auto& [text, expected] : cases) {
     auto back = ReadBack(MinimalQuiz("<lock>" + text + "</lock>"));
-    EXPECT_EQ(back->Locked, expected) << text;
+    EXPECT_EQ(back->Settings.Locked, expected) << text;
   }
 }
 
@@ -449,15 +449,15 @@ TEST_F(QuizXml, PlayerSizeIsHeldToItsRange) {
                                                           {"1601", 1600}, {"65536", 1600}};
   for (const auto& [value, expected] : cases) {
     auto back = ReadBack(MinimalQuiz("<size width=\"" + value + "\" height=\"" + value + "\"></size>"));
-    EXPECT_EQ(back->Width, expected) << value;
-    EXPECT_EQ(back->Height, expected) << value;
+    EXPECT_EQ(back->Settings.Width, expected) << value;
+    EXPECT_EQ(back->Settings.Height, expected) << value;
   }
   // Older files go through their own reader.
   auto old = ReadBack(
       "<quiz><general version=\"100\"><size width=\"-1\" height=\"70000\"></size></general>"
       "<items></items></quiz>");
-  EXPECT_EQ(old->Width, 200);
-  EXPECT_EQ(old->Height, 1600);
+  EXPECT_EQ(old->Settings.Width, 200);
+  EXPECT_EQ(old->Settings.Height, 1600);
 }
 
 TEST_F(QuizXml, TotalPointsHoldAtTheLargestNumber) {
@@ -479,15 +479,15 @@ TEST_F(QuizXml, HandWrittenDocumentReadsAndWritesBack) {
   q->Database = &database;
 
   // A sample of fields whose attribute names could be swapped in reader and writer alike.
-  EXPECT_EQ(q->Width, 780);
-  EXPECT_EQ(q->Height, 560);
-  EXPECT_TRUE(q->Locked);
-  EXPECT_EQ(q->PassAction, zv::TFinishAction::GoToUrl);
-  EXPECT_EQ(q->ReportingMethod, TReportingMethod::ServerScript);
-  EXPECT_EQ(q->FtpPort, 2121);
-  EXPECT_EQ(q->FtpTls, zv::TFtpTls::Never);
-  EXPECT_EQ(q->ScoVersion, zv::TScoVersion::Scorm2004);
-  EXPECT_EQ(q->CourseTitle, "Geography course");
+  EXPECT_EQ(q->Settings.Width, 780);
+  EXPECT_EQ(q->Settings.Height, 560);
+  EXPECT_TRUE(q->Settings.Locked);
+  EXPECT_EQ(q->Settings.PassAction, zv::TFinishAction::GoToUrl);
+  EXPECT_EQ(q->Settings.ReportingMethod, TReportingMethod::ServerScript);
+  EXPECT_EQ(q->Settings.FtpPort, 2121);
+  EXPECT_EQ(q->Settings.FtpTls, zv::TFtpTls::Never);
+  EXPECT_EQ(q->Settings.ScoVersion, zv::TScoVersion::Scorm2004);
+  EXPECT_EQ(q->Settings.CourseTitle, "Geography course");
   ASSERT_EQ(q->Grades.Items.size(), 2u);
   EXPECT_EQ(q->Grades.Items[1]->From, 50);
   ASSERT_EQ(q->Categories.size(), 2u);
@@ -527,7 +527,7 @@ TEST_F(QuizXml, HandWrittenDocumentReadsAndWritesBack) {
   EXPECT_EQ(first.Questions[1]->Attempts, -1);
   EXPECT_EQ(first.Questions[2]->ClickArea, (TClickArea{10, 5, 50, 40, true}));
 
-  EXPECT_EQ(q->ReadKey, "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(q->Settings.ReadKey, "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
 
   ExpectSameDocument(ProjectXml(*q), golden);
 }
@@ -555,35 +555,35 @@ TEST_F(QuizXml, OlderFileThroughTheLegacyReader) {
   auto back = ReadBack(ReadFileBytes(std::string(ZV_FIXTURES) + "document/legacy_quiz.xml"));
   TQuiz& q = *back;
   EXPECT_EQ(q.Version, 100);
-  EXPECT_EQ(q.Title, "Old quiz");
-  EXPECT_EQ(q.Width, 700);
-  EXPECT_FALSE(q.SubmitOneAtATime);
-  EXPECT_TRUE(q.AllowFinishWithoutAnswering);
-  EXPECT_TRUE(q.AskUserId && q.AskPassword && q.PasswordGetMethod);
-  EXPECT_EQ(q.PasswordMethod, zv::TPasswordMethod::OnlineCheck);  // presetpassword 0: online check
-  EXPECT_EQ(q.PasswordValue, "pw");
-  EXPECT_EQ(q.PasswordUrl, "auth.php");
+  EXPECT_EQ(q.Settings.Title, "Old quiz");
+  EXPECT_EQ(q.Settings.Width, 700);
+  EXPECT_FALSE(q.Settings.SubmitOneAtATime);
+  EXPECT_TRUE(q.Settings.AllowFinishWithoutAnswering);
+  EXPECT_TRUE(q.Settings.AskUserId && q.Settings.AskPassword && q.Settings.PasswordGetMethod);
+  EXPECT_EQ(q.Settings.PasswordMethod, zv::TPasswordMethod::OnlineCheck);  // presetpassword 0: online check
+  EXPECT_EQ(q.Settings.PasswordValue, "pw");
+  EXPECT_EQ(q.Settings.PasswordUrl, "auth.php");
   EXPECT_FALSE(std::filesystem::exists(q.QuizFolder / "ua.txt"));
-  EXPECT_FALSE(q.ShowIntroduction);
-  EXPECT_EQ(q.IntroductionText, "Hello old");
-  EXPECT_EQ(q.PassingScore, 70);
-  EXPECT_TRUE(q.TimeLimited);
-  EXPECT_EQ(q.TimeMinutes, 10);
-  EXPECT_FALSE(q.ShowTime);
-  EXPECT_EQ(q.PassAction, zv::TFinishAction::GoToUrl);
-  EXPECT_EQ(q.PassUrl, "http://x.example/");
-  EXPECT_EQ(q.FailAction, zv::TFinishAction::RunExe);
-  EXPECT_EQ(q.FailExe, "run.exe");
-  EXPECT_FALSE(q.ReportingEnabled);
-  EXPECT_EQ(q.ReportingMethod, TReportingMethod::ServerScript);
-  EXPECT_EQ(q.ScriptScoreUrl, "old.php");
-  EXPECT_TRUE(q.AllowContinue);  // not read from old files
-  EXPECT_EQ(q.ExportFormat, zv::TExportFormat::Standalone);
-  EXPECT_EQ(q.StandalonePlatform, zv::TStandalonePlatform::Windows);
-  EXPECT_TRUE(q.FullScreen);
-  EXPECT_EQ(q.StandaloneTitle, "Old standalone");
-  EXPECT_EQ(q.OutputFolder, "");
-  EXPECT_TRUE(q.OpenFolder);
+  EXPECT_FALSE(q.Settings.ShowIntroduction);
+  EXPECT_EQ(q.Settings.IntroductionText, "Hello old");
+  EXPECT_EQ(q.Settings.PassingScore, 70);
+  EXPECT_TRUE(q.Settings.TimeLimited);
+  EXPECT_EQ(q.Settings.TimeMinutes, 10);
+  EXPECT_FALSE(q.Settings.ShowTime);
+  EXPECT_EQ(q.Settings.PassAction, zv::TFinishAction::GoToUrl);
+  EXPECT_EQ(q.Settings.PassUrl, "http://x.example/");
+  EXPECT_EQ(q.Settings.FailAction, zv::TFinishAction::RunExe);
+  EXPECT_EQ(q.Settings.FailExe, "run.exe");
+  EXPECT_FALSE(q.Settings.ReportingEnabled);
+  EXPECT_EQ(q.Settings.ReportingMethod, TReportingMethod::ServerScript);
+  EXPECT_EQ(q.Settings.ScriptScoreUrl, "old.php");
+  EXPECT_TRUE(q.Settings.AllowContinue);  // not read from old files
+  EXPECT_EQ(q.Settings.ExportFormat, zv::TExportFormat::Standalone);
+  EXPECT_EQ(q.Settings.StandalonePlatform, zv::TStandalonePlatform::Windows);
+  EXPECT_TRUE(q.Settings.FullScreen);
+  EXPECT_EQ(q.Settings.StandaloneTitle, "Old standalone");
+  EXPECT_EQ(q.Settings.OutputFolder, "");
+  EXPECT_TRUE(q.Settings.OpenFolder);
   EXPECT_EQ(q.GetDesignXml(), design_of_new_quiz);
   ASSERT_EQ(q.Grades.Count(), 4);
   EXPECT_EQ(q.Grades.Items[3]->To, 100);
@@ -635,7 +635,7 @@ TEST_F(QuizXml, VersionWithoutRevisionIsReadAsOld) {
       "</design></general><items><item><type>tf</type><question id=\"2\" review=\"r\" hh=\"2\">Q</question>"
       "<answer correct=\"y\" id=\"1\" points=\"3\">True</answer></item></items></quiz>";
   auto back = ReadBack(bytes);
-  EXPECT_EQ(back->Title, "No revision");
+  EXPECT_EQ(back->Settings.Title, "No revision");
   EXPECT_EQ(back->Grades.Count(), 4);
   EXPECT_EQ(back->GetDesignXml(), quiz->GetDesignXml());
   const TQuestion& q = *back->Categories.at(0)->Questions.at(0);

@@ -46,11 +46,11 @@ TEST_F(SyntaxCheck, ReportsEachFaultWhereItIs) {
   };
   const std::vector<Case> cases = {
       {"empty title, no categories",
-       [&] { quiz->Title = ""; },
+       [&] { quiz->Settings.Title = ""; },
        {{-1, -1, -1, "no title"}, {-1, -1, -1, "no categories"}, {-1, -1, -1, "no questions"}}},
       {"a title of one blank passes",
        [&] {
-         quiz->Title = " ";
+         quiz->Settings.Title = " ";
          quiz->AddCategory();
        },
        {{-1, -1, -1, "no questions"}}},

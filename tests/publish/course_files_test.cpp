@@ -18,11 +18,11 @@ namespace {
 using CourseFilesTest = PublishTest;
 
 TEST_F(CourseFilesTest, PageFillsEveryPlaceholderIgnoringCaseWithCrLfLines) {
-  quiz_->Title = "Caf\xC3\xA9 <b>Quiz</B>";
-  quiz_->Width = 300;
-  quiz_->Height = 200;
+  quiz_->Settings.Title = "Caf\xC3\xA9 <b>Quiz</B>";
+  quiz_->Settings.Width = 300;
+  quiz_->Settings.Height = 200;
   quiz_->Design.PageColor = 0xAB0CDE;  // red 0xAB, green 0x0C, blue 0xDE
-  quiz_->ReportingEnabled = false;
+  quiz_->Settings.ReportingEnabled = false;
   const auto page = scratch_ / "page.html";
   struct Case {
     bool preview;
@@ -56,7 +56,7 @@ TEST_F(CourseFilesTest, PageEscapesTheTitleForHtmlAndThePathsForUrls) {
       {"\xE9t\xE9 \x80", "Q", "&#233;t&#233; &#8364;", "Q"},
   };
   for (const Case& c : cases) {
-    quiz_->Title = c.title;
+    quiz_->Settings.Title = c.title;
     quiz_->FileTitle = c.file_title;
     ASSERT_TRUE(WriteHtmlWrapper(*quiz_, {}, scratch_ / "p.html"));
     const std::string page = Read(scratch_ / "p.html");
@@ -75,9 +75,9 @@ TEST_F(CourseFilesTest, PageTemplateFollowsTheReportingMethod) {
   const Case cases[] = {{false, 0, 0, "<title>"},   {true, 0, 0, "aicc "},   {true, 1, 0, "scorm12 "},
                         {true, 1, 1, "scorm2004 "}, {true, 2, 1, "<title>"}, {true, 4, 0, "<title>"}};
   for (const Case& c : cases) {
-    quiz_->ReportingEnabled = c.enabled;
-    quiz_->ReportingMethod = static_cast<TReportingMethod>(c.method);
-    quiz_->ScoVersion = static_cast<zv::TScoVersion>(c.sco);
+    quiz_->Settings.ReportingEnabled = c.enabled;
+    quiz_->Settings.ReportingMethod = static_cast<TReportingMethod>(c.method);
+    quiz_->Settings.ScoVersion = static_cast<zv::TScoVersion>(c.sco);
     ASSERT_TRUE(WriteHtmlWrapper(*quiz_, {}, scratch_ / "p.html"));
     EXPECT_EQ(Read(scratch_ / "p.html").rfind(c.first, 0), 0u) << c.method << " " << c.sco;
   }
@@ -88,9 +88,9 @@ TEST_F(CourseFilesTest, PageThatCannotBeSavedGivesFalse) {
 }
 
 TEST_F(CourseFilesTest, AiccFilesHoldTheirFixedLinesAndCrossReferences) {
-  quiz_->QuizId = "Q123";
+  quiz_->Settings.QuizId = "Q123";
   quiz_->FileTitle = "My \"Test\"";
-  quiz_->PassingScore = 75;
+  quiz_->Settings.PassingScore = 75;
   WriteAiccFiles(*quiz_);
   const auto b = Build();
   const std::string n = "My \"Test\"";
@@ -121,18 +121,18 @@ TEST_F(CourseFilesTest, MissingAiccTemplateThrows) {
 }
 
 TEST_F(CourseFilesTest, SetTitleMovesOnlyTheTextsThatFollowedTheOldTitle) {
-  quiz_->Title = "Old";
+  quiz_->Settings.Title = "Old";
   SetManifestDefaults(*quiz_);
-  EXPECT_EQ(quiz_->CourseVersion, "1.0");
-  EXPECT_EQ(quiz_->ScoVersion, zv::TScoVersion::Scorm12);
-  EXPECT_FALSE(quiz_->MasteryScoreIncluded);
-  quiz_->ScoIdentifier = "edited";
+  EXPECT_EQ(quiz_->Settings.CourseVersion, "1.0");
+  EXPECT_EQ(quiz_->Settings.ScoVersion, zv::TScoVersion::Scorm12);
+  EXPECT_FALSE(quiz_->Settings.MasteryScoreIncluded);
+  quiz_->Settings.ScoIdentifier = "edited";
   SetTitle(*quiz_, "New");
-  EXPECT_EQ(quiz_->Title, "New");
-  EXPECT_EQ(quiz_->CourseIdentifier, "New");
-  EXPECT_EQ(quiz_->CourseTitle, "New");
-  EXPECT_EQ(quiz_->ScoTitle, "New");
-  EXPECT_EQ(quiz_->ScoIdentifier, "edited");
+  EXPECT_EQ(quiz_->Settings.Title, "New");
+  EXPECT_EQ(quiz_->Settings.CourseIdentifier, "New");
+  EXPECT_EQ(quiz_->Settings.CourseTitle, "New");
+  EXPECT_EQ(quiz_->Settings.ScoTitle, "New");
+  EXPECT_EQ(quiz_->Settings.ScoIdentifier, "edited");
 }
 
 // ---- SCORM manifests
@@ -177,14 +177,14 @@ class ScormManifestTest : public PublishTest, public ::testing::WithParamInterfa
 
 TEST_P(ScormManifestTest, DefaultSettingsGiveAValidPackageDescription) {
   const int version = GetParam();
-  quiz_->Title = "1st Quiz: \xC3\xA9t\xC3\xA9";
+  quiz_->Settings.Title = "1st Quiz: \xC3\xA9t\xC3\xA9";
   quiz_->FileTitle = "My Quiz";
   SetManifestDefaults(*quiz_);
-  quiz_->ScoVersion = static_cast<zv::TScoVersion>(version);
-  quiz_->CourseSubject = "biology";
-  quiz_->CourseDescription = "About cells";
-  quiz_->MasteryScoreIncluded = true;  // left on after switching to 2004, as the dialog leaves it
-  quiz_->PassingScore = 60;
+  quiz_->Settings.ScoVersion = static_cast<zv::TScoVersion>(version);
+  quiz_->Settings.CourseSubject = "biology";
+  quiz_->Settings.CourseDescription = "About cells";
+  quiz_->Settings.MasteryScoreIncluded = true;  // left on after switching to 2004, as the dialog leaves it
+  quiz_->Settings.PassingScore = 60;
   ASSERT_TRUE(WriteScormManifest(*quiz_, {"1.jpg"}));
   const auto file = Build() / "imsmanifest.xml";
   const std::string bytes = Read(file);
@@ -205,7 +205,7 @@ TEST_P(ScormManifestTest, DefaultSettingsGiveAValidPackageDescription) {
   EXPECT_STREQ(item.attribute("identifierref").value(), resource.attribute("identifier").value());
   EXPECT_STREQ(root.child("organizations").attribute("default").value(),
                root.child("organizations").child("organization").attribute("identifier").value());
-  EXPECT_STREQ(item.child_value("title"), quiz_->Title.c_str());
+  EXPECT_STREQ(item.child_value("title"), quiz_->Settings.Title.c_str());
   EXPECT_EQ(item.child("adlcp:masteryscore").empty(), version != 0);
   if (version == 0) {
     EXPECT_STREQ(item.child_value("adlcp:masteryscore"), "60");
@@ -220,17 +220,17 @@ TEST_P(ScormManifestTest, DefaultSettingsGiveAValidPackageDescription) {
   // Language texts: "langstring" in 1.2, "string" in 2004.
   const char* lang = version == 0 ? "langstring" : "string";
   pugi::xml_node general = root.child("metadata").child("lom").child("general");
-  EXPECT_STREQ(general.child("title").child_value(lang), quiz_->Title.c_str());
+  EXPECT_STREQ(general.child("title").child_value(lang), quiz_->Settings.Title.c_str());
   EXPECT_STREQ(general.child("keyword").child_value(lang), "biology");
   EXPECT_STREQ(general.child("description").child_value(lang), "About cells");
   EXPECT_STREQ(root.child("metadata").child("lom").child("lifecycle").child("version").child_value(lang), "1.0");
 }
 
 TEST_P(ScormManifestTest, ExcludedSubjectAndVersionEmptyTheirTexts) {
-  quiz_->ScoVersion = static_cast<zv::TScoVersion>(GetParam());
-  quiz_->CourseSubject = "biology";
-  quiz_->CourseSubjectIncluded = false;
-  quiz_->CourseVersionIncluded = false;
+  quiz_->Settings.ScoVersion = static_cast<zv::TScoVersion>(GetParam());
+  quiz_->Settings.CourseSubject = "biology";
+  quiz_->Settings.CourseSubjectIncluded = false;
+  quiz_->Settings.CourseVersionIncluded = false;
   ASSERT_TRUE(WriteScormManifest(*quiz_));
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_file((Build() / "imsmanifest.xml").c_str()));
@@ -248,8 +248,8 @@ TEST_F(CourseFilesTest, Scorm2004LeavesLangstringElementsAlone) {
   Write(depot_ / "Html" / "Scorm13" / "imsmanifest.xml",
         "<manifest identifier=\"X\"><metadata><lom><general><title><langstring>keep</langstring>"
         "<string></string></title></general></lom></metadata></manifest>");
-  quiz_->ScoVersion = zv::TScoVersion::Scorm2004;
-  quiz_->CourseTitle = "T";
+  quiz_->Settings.ScoVersion = zv::TScoVersion::Scorm2004;
+  quiz_->Settings.CourseTitle = "T";
   ASSERT_TRUE(WriteScormManifest(*quiz_));
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_file((Build() / "imsmanifest.xml").c_str()));

@@ -61,8 +61,8 @@ class CoursePagesTest : public PublishTest {
         << "The SWF emulator is missing from the build: run scripts/install-deps.sh and build again.";
     // What the pages do is independent of the player's content.
     UseMinimalPlayer();
-    quiz_->ViewOutput = false;
-    quiz_->OpenFolder = false;
+    quiz_->Settings.ViewOutput = false;
+    quiz_->Settings.OpenFolder = false;
   }
   void TearDown() override {
     SetSwfMessageSink(nullptr);
@@ -74,13 +74,13 @@ class CoursePagesTest : public PublishTest {
                   int sco_version = 0) {
     const fs::path out = scratch_ / "sets" / folder;
     fs::create_directories(out);
-    quiz_->Title = title;
+    quiz_->Settings.Title = title;
     quiz_->FileTitle = file_title;
-    quiz_->ReportingEnabled = method >= 0;
-    quiz_->ReportingMethod = static_cast<TReportingMethod>(method < 0 ? 2 : method);
-    quiz_->OutputFolder = out.string() + "/";
+    quiz_->Settings.ReportingEnabled = method >= 0;
+    quiz_->Settings.ReportingMethod = static_cast<TReportingMethod>(method < 0 ? 2 : method);
+    quiz_->Settings.OutputFolder = out.string() + "/";
     SetManifestDefaults(*quiz_);
-    quiz_->ScoVersion = static_cast<zv::TScoVersion>(sco_version);
+    quiz_->Settings.ScoVersion = static_cast<zv::TScoVersion>(sco_version);
     QuietExportHost host;
     EXPECT_TRUE(ExportQuiz(*quiz_, host)) << ::testing::PrintToString(host.errors);
     // A course package lies in a folder of its own there.
@@ -165,8 +165,8 @@ TEST_F(CoursePagesTest, ScormPagesAreTheSharedTemplateFilledForTheirVersion) {
       expected_lines += line + "\r\n";
     }
   }
-  quiz_->Width = 640;
-  quiz_->Height = 480;
+  quiz_->Settings.Width = 640;
+  quiz_->Settings.Height = 480;
   quiz_->Design.PageColor = 0xAB0CDE;  // red 0xAB, green 0x0C, blue 0xDE
   for (const auto& [sco, runtime] : {std::pair{0, "scorm12"}, std::pair{1, "scorm2004"}}) {
     SCOPED_TRACE(runtime);
@@ -450,8 +450,8 @@ std::map<std::string, std::string> CoursePagesTest::PlayRealCourse(const std::st
   q->SetQuestionText("Water is wet.");
   for (const char* text : {"True", "False"}) dynamic_cast<TAnswerEx*>(q->AddAnswer())->TextEdit->SetText(text);
   dynamic_cast<TAnswerChoice*>(q->Answers[0].get())->SetCorrect(true);
-  quiz_->ShowIntroduction = true;
-  quiz_->PassingScore = 50;
+  quiz_->Settings.ShowIntroduction = true;
+  quiz_->Settings.PassingScore = 50;
   Export("aicc", "Quiz", "Real AICC", 0);
   // The first button of the navigation bar of a 640 x 480 stage.
   Write(scratch_ / "config.json",

@@ -124,12 +124,12 @@ class ExportQuizTest : public PublishTest {
     PublishTest::SetUp();
     SetSwfMessageSink([](const std::string&, const std::string&) {});
     UseMinimalPlayer();
-    quiz_->ReportingEnabled = false;
-    quiz_->ViewOutput = false;
-    quiz_->OpenFolder = false;
+    quiz_->Settings.ReportingEnabled = false;
+    quiz_->Settings.ViewOutput = false;
+    quiz_->Settings.OpenFolder = false;
     out_ = scratch_ / "out";
     fs::create_directories(out_);
-    quiz_->OutputFolder = out_.string() + "/";
+    quiz_->Settings.OutputFolder = out_.string() + "/";
   }
   void TearDown() override {
     SetSwfMessageSink(nullptr);
@@ -147,8 +147,8 @@ class ExportQuizTest : public PublishTest {
 
 TEST_F(ExportQuizTest, FlashExportDeliversPageAndContentFolder) {
   TQuestion* q = AddQuestionWithPicture();
-  quiz_->ViewOutput = true;
-  quiz_->OpenFolder = true;
+  quiz_->Settings.ViewOutput = true;
+  quiz_->Settings.OpenFolder = true;
   ASSERT_TRUE(ExportQuiz(*quiz_, host_));
   const std::string media = q->GetMediaFileName().filename().string();
   EXPECT_EQ(FilesBelow(out_), (std::set<std::string>{"Quiz.html", "Quiz/Quiz.swf", "Quiz/data.swf", "Quiz/ieupdate.js",
@@ -184,12 +184,12 @@ TEST_F(ExportQuizTest, ReExportRemovesOnlyWhatTheLastExportDelivered) {
 
 TEST_F(ExportQuizTest, ZippedScormPackageHoldsEveryFileItsManifestNames) {
   AddQuestionWithPicture();
-  quiz_->ReportingEnabled = true;
-  quiz_->ReportingMethod = TReportingMethod::Scorm;
-  quiz_->ScoVersion = zv::TScoVersion::Scorm12;
-  quiz_->ZipFlash = true;
-  quiz_->OpenFolder = true;
-  quiz_->ViewOutput = true;
+  quiz_->Settings.ReportingEnabled = true;
+  quiz_->Settings.ReportingMethod = TReportingMethod::Scorm;
+  quiz_->Settings.ScoVersion = zv::TScoVersion::Scorm12;
+  quiz_->Settings.ZipFlash = true;
+  quiz_->Settings.OpenFolder = true;
+  quiz_->Settings.ViewOutput = true;
   Write(Build() / "zip" / "stale.txt", "left by a failed run");
   ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
   EXPECT_EQ(FilesBelow(out_), (std::set<std::string>{"Quiz_scorm12.zip"}));
@@ -225,9 +225,9 @@ TEST_F(ExportQuizTest, ZipSuffixFollowsTheReporting) {
   for (const Case& c : {Case{false, 1, 0, ".zip"}, Case{true, 0, 0, "_aicc.zip"}, Case{true, 1, 0, "_scorm12.zip"},
                         Case{true, 1, 1, "_scorm2004.zip"}, Case{true, 2, 0, ".zip"}, Case{true, 3, 1, ".zip"},
                         Case{true, 4, 0, ".zip"}}) {
-    quiz_->ReportingEnabled = c.enabled;
-    quiz_->ReportingMethod = static_cast<TReportingMethod>(c.method);
-    quiz_->ScoVersion = static_cast<zv::TScoVersion>(c.sco);
+    quiz_->Settings.ReportingEnabled = c.enabled;
+    quiz_->Settings.ReportingMethod = static_cast<TReportingMethod>(c.method);
+    quiz_->Settings.ScoVersion = static_cast<zv::TScoVersion>(c.sco);
     EXPECT_EQ(ZipSuffix(*quiz_), c.suffix) << c.enabled << c.method << c.sco;
   }
 }
@@ -235,8 +235,8 @@ TEST_F(ExportQuizTest, ZipSuffixFollowsTheReporting) {
 // The author learns at export that the system must share the course's origin or allow its requests; a
 // SCORM export has no such need and says nothing.
 TEST_F(ExportQuizTest, AiccExportDeliversTheCourseFilesAtTheTopOfItsPackageFolder) {
-  quiz_->ReportingEnabled = true;
-  quiz_->ReportingMethod = TReportingMethod::Aicc;
+  quiz_->Settings.ReportingEnabled = true;
+  quiz_->Settings.ReportingMethod = TReportingMethod::Aicc;
   ASSERT_TRUE(ExportQuiz(*quiz_, host_));
   const auto files = FilesBelow(out_ / "Quiz_aicc");
   for (const char* f : {"Quiz.des", "Quiz.cst", "Quiz.crs", "Quiz.au", "Quiz_comm.html", "Quiz_main.html",
@@ -250,7 +250,7 @@ TEST_F(ExportQuizTest, AiccExportDeliversTheCourseFilesAtTheTopOfItsPackageFolde
             1);
 
   host_ = ScriptedHost();
-  quiz_->ReportingMethod = TReportingMethod::Scorm;
+  quiz_->Settings.ReportingMethod = TReportingMethod::Scorm;
   ASSERT_TRUE(ExportQuiz(*quiz_, host_));
   for (const std::string& e : host_.log) EXPECT_FALSE(e.starts_with("notice:")) << e;
 }
@@ -272,11 +272,11 @@ TEST_F(ExportQuizTest, CoursePackagesWithoutZipNeverOverwriteEachOther) {
     fs::remove_all(out_);
     fs::create_directories(out_);
     quiz_->FileTitle = "Quiz";
-    quiz_->QuizId = "quiz-one";
-    quiz_->ReportingEnabled = true;
-    quiz_->ReportingMethod = kind.method;
-    quiz_->ScoVersion = kind.sco;
-    quiz_->ViewOutput = true;
+    quiz_->Settings.QuizId = "quiz-one";
+    quiz_->Settings.ReportingEnabled = true;
+    quiz_->Settings.ReportingMethod = kind.method;
+    quiz_->Settings.ScoVersion = kind.sco;
+    quiz_->Settings.ViewOutput = true;
     host_ = ScriptedHost();
     ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
     const fs::path package = out_ / kind.folder;
@@ -287,7 +287,7 @@ TEST_F(ExportQuizTest, CoursePackagesWithoutZipNeverOverwriteEachOther) {
     const std::string first = Read(package / kind.course_file);
 
     // Another quiz of the same name: refused before anything is built, and nothing replaced.
-    quiz_->QuizId = "quiz-two";
+    quiz_->Settings.QuizId = "quiz-two";
     host_ = ScriptedHost();
     EXPECT_FALSE(ExportQuiz(*quiz_, host_));
     EXPECT_EQ(host_.log, (std::vector<std::string>{
@@ -305,7 +305,7 @@ TEST_F(ExportQuizTest, CoursePackagesWithoutZipNeverOverwriteEachOther) {
 
     // The quiz's own package: asked first; No keeps it and says nothing more.
     quiz_->FileTitle = "Quiz";
-    quiz_->QuizId = "quiz-one";
+    quiz_->Settings.QuizId = "quiz-one";
     Write(package / "Quiz" / "ieupdate.js", "as the earlier export left it");
     host_ = ScriptedHost();
     host_.confirm = false;
@@ -342,7 +342,7 @@ TEST_F(ExportQuizTest, FailuresStopTheExportWithAMessage) {
 
   // A missing output folder is found before anything is built.
   host_ = ScriptedHost();
-  quiz_->OutputFolder = (scratch_ / "nowhere").string();
+  quiz_->Settings.OutputFolder = (scratch_ / "nowhere").string();
   EXPECT_FALSE(ExportQuiz(*quiz_, host_));
   EXPECT_EQ(host_.log,
             (std::vector<std::string>{
@@ -351,7 +351,7 @@ TEST_F(ExportQuizTest, FailuresStopTheExportWithAMessage) {
   EXPECT_FALSE(fs::exists(MainMovieFile(*quiz_)));
 
   host_ = ScriptedHost();
-  quiz_->OutputFolder = out_.string();
+  quiz_->Settings.OutputFolder = out_.string();
   fs::remove(depot_ / "Html" / "ieupdate.js");
   EXPECT_FALSE(ExportQuiz(*quiz_, host_));
   EXPECT_EQ(host_.log.back(), "error:Cannot export quiz|Files cannot be copied.");
@@ -372,11 +372,11 @@ TEST_F(ExportQuizTest, FailedDeliveryIsReportedOnce) {
     fs::remove_all(out_);
     fs::create_directories(out_);
     host_ = ScriptedHost();
-    quiz_->ZipFlash = c.zip;
+    quiz_->Settings.ZipFlash = c.zip;
     if (c.zip) {
-      quiz_->ReportingEnabled = true;
-      quiz_->ReportingMethod = TReportingMethod::Scorm;
-      quiz_->ScoVersion = zv::TScoVersion::Scorm12;
+      quiz_->Settings.ReportingEnabled = true;
+      quiz_->Settings.ReportingMethod = TReportingMethod::Scorm;
+      quiz_->Settings.ScoVersion = zv::TScoVersion::Scorm12;
       fs::remove(depot_ / "Html" / "APIWrapper.js");
     } else {
       Write(out_ / "Quiz", "the author's");
@@ -449,7 +449,7 @@ TEST_F(ExportQuizTest, DeviceFontsCoverTheLettersOfTheQuizsTexts) {
     SCOPED_TRACE(c.what);
     fs::remove_all(out_);
     fs::create_directories(out_);
-    quiz_->Title = c.title;
+    quiz_->Settings.Title = c.title;
     quiz_->Design.EmbedFont = c.embed;
     ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
     std::set<std::string> fonts;
@@ -464,7 +464,7 @@ TEST_F(ExportQuizTest, DeviceFontsCoverTheLettersOfTheQuizsTexts) {
   // The last movie: each style once, named as the page's default font.
   fs::remove_all(out_);
   fs::create_directories(out_);
-  quiz_->Title = cases[1].title;
+  quiz_->Settings.Title = cases[1].title;
   quiz_->Design.EmbedFont = false;
   ASSERT_TRUE(ExportQuiz(*quiz_, host_));
   const SwfFile movie = ParseSwf(Read(out_ / "Quiz" / "devicefonts.swf"));
@@ -485,8 +485,8 @@ TEST_F(ExportQuizTest, DeviceFontsCoverTheLettersOfTheQuizsTexts) {
 }
 
 TEST_F(ExportQuizTest, DocumentExportReportsAFailedDocument) {
-  quiz_->ExportFormat = zv::TExportFormat::Document;
-  quiz_->ViewOutput = true;
+  quiz_->Settings.ExportFormat = zv::TExportFormat::Document;
+  quiz_->Settings.ViewOutput = true;
   host_.word_ok = false;
   EXPECT_FALSE(ExportQuiz(*quiz_, host_));
   EXPECT_EQ(host_.log.back(), "error:Cannot export quiz|The document cannot be written.");
@@ -500,9 +500,9 @@ TEST_F(ExportQuizTest, DocumentExportReportsAFailedDocument) {
 }
 
 TEST_F(ExportQuizTest, StandaloneSetWithoutThePlayerProgram) {
-  quiz_->ExportFormat = zv::TExportFormat::Standalone;
-  quiz_->StandalonePlatform = zv::TStandalonePlatform::Windows;
-  quiz_->AutorunCd = true;
+  quiz_->Settings.ExportFormat = zv::TExportFormat::Standalone;
+  quiz_->Settings.StandalonePlatform = zv::TStandalonePlatform::Windows;
+  quiz_->Settings.AutorunCd = true;
   ASSERT_TRUE(ExportQuiz(*quiz_, host_));
   EXPECT_EQ(FilesBelow(out_), (std::set<std::string>{"autorun.inf", "Quiz/Quiz.swf", "Quiz/data.swf",
                                                      "Quiz/standalone.xml", std::string("Quiz/") + kExportListFile}));
@@ -510,14 +510,14 @@ TEST_F(ExportQuizTest, StandaloneSetWithoutThePlayerProgram) {
   EXPECT_EQ(host_.log.back().rfind("notice:", 0), 0u);
 
   host_ = ScriptedHost();
-  quiz_->StandalonePlatform = zv::TStandalonePlatform::Linux;
+  quiz_->Settings.StandalonePlatform = zv::TStandalonePlatform::Linux;
   fs::remove(out_ / "autorun.inf");
   ASSERT_TRUE(ExportQuiz(*quiz_, host_));
   EXPECT_FALSE(fs::exists(out_ / "autorun.inf"));
 }
 
 TEST_F(ExportQuizTest, UploadReceivesTheFileSet) {
-  quiz_->ExportOutput = zv::TExportOutput::Ftp;
+  quiz_->Settings.ExportOutput = zv::TExportOutput::Ftp;
   ASSERT_TRUE(ExportQuiz(*quiz_, host_));
   EXPECT_EQ(host_.uploaded,
             (std::vector<std::string>{"Quiz.html", "content/Quiz.swf", "content/data.swf", "content/ieupdate.js"}));
@@ -528,16 +528,16 @@ TEST_F(ExportQuizTest, UploadReceivesTheFileSet) {
 }
 
 TEST_F(ExportQuizTest, ServerScriptsAndResultsStoreFollowTheReporting) {
-  quiz_->AskPassword = true;
-  quiz_->PasswordMethod = zv::TPasswordMethod::OnlineCheck;
-  quiz_->PasswordUrl = "http://example.org/check/other.php";
+  quiz_->Settings.AskPassword = true;
+  quiz_->Settings.PasswordMethod = zv::TPasswordMethod::OnlineCheck;
+  quiz_->Settings.PasswordUrl = "http://example.org/check/other.php";
   Write(quiz_->QuizFolder / "login.php", "<?php // edited");
   quiz_->Design.SaveButton = true;
   quiz_->Design.SavePreset = false;
   quiz_->Design.SaveUrl = "";
-  quiz_->ReportingEnabled = true;
-  quiz_->ReportingMethod = TReportingMethod::ServerScript;
-  quiz_->ScriptScoreUrl = "http://example.org/score.php";
+  quiz_->Settings.ReportingEnabled = true;
+  quiz_->Settings.ReportingMethod = TReportingMethod::ServerScript;
+  quiz_->Settings.ScriptScoreUrl = "http://example.org/score.php";
   ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
   const auto files = FilesBelow(out_ / "Quiz");
   for (const char* f : {"other.php", "savetodisk.php", "score.php", "class.xml2array.php", "zv_answer.php",
@@ -547,8 +547,8 @@ TEST_F(ExportQuizTest, ServerScriptsAndResultsStoreFollowTheReporting) {
   EXPECT_EQ(Read(out_ / "Quiz" / "other.php"), "<?php // edited");
 
   host_ = ScriptedHost();
-  quiz_->ReportingMethod = TReportingMethod::Scorevault;
-  quiz_->ScorevaultPreset = false;
+  quiz_->Settings.ReportingMethod = TReportingMethod::Scorevault;
+  quiz_->Settings.ScorevaultPreset = false;
   ASSERT_TRUE(ExportQuiz(*quiz_, host_));
   const auto again = FilesBelow(out_ / "Quiz");
   // Every script requires the answer functions from its own folder: they lie beside the store too.
@@ -568,16 +568,16 @@ TEST_F(ExportQuizTest, ServerScriptsAndResultsStoreFollowTheReporting) {
 TEST_F(ExportQuizTest, DeployedScriptsAnswerFromEveryFolderTheyLandIn) {
   fs::remove_all(depot_ / "PHP");
   fs::copy(std::string(ZV_FIXTURES) + "../../depot/PHP", depot_ / "PHP", fs::copy_options::recursive);
-  quiz_->QuizId = "0123456789ABCDEF0123456789ABCDEF";
-  quiz_->AskPassword = true;
-  quiz_->PasswordMethod = zv::TPasswordMethod::OnlineCheck;
-  quiz_->PasswordUrl = "http://example.org/Quiz/login.php";
-  quiz_->ReportingEnabled = true;
-  quiz_->ScorevaultPreset = false;
-  quiz_->ScorevaultUrl = "http://example.org/Quiz/storage/pipe.php";
-  quiz_->ScriptScoreUrl = "http://example.org/Quiz/reportscore.php";
-  quiz_->SendEmailPreset = true;
-  quiz_->Emails = "teacher@example.com";
+  quiz_->Settings.QuizId = "0123456789ABCDEF0123456789ABCDEF";
+  quiz_->Settings.AskPassword = true;
+  quiz_->Settings.PasswordMethod = zv::TPasswordMethod::OnlineCheck;
+  quiz_->Settings.PasswordUrl = "http://example.org/Quiz/login.php";
+  quiz_->Settings.ReportingEnabled = true;
+  quiz_->Settings.ScorevaultPreset = false;
+  quiz_->Settings.ScorevaultUrl = "http://example.org/Quiz/storage/pipe.php";
+  quiz_->Settings.ScriptScoreUrl = "http://example.org/Quiz/reportscore.php";
+  quiz_->Settings.SendEmailPreset = true;
+  quiz_->Settings.Emails = "teacher@example.com";
   struct Set {
     TReportingMethod method;
     zv::TExportFormat format;
@@ -589,9 +589,9 @@ TEST_F(ExportQuizTest, DeployedScriptsAnswerFromEveryFolderTheyLandIn) {
         Set{TReportingMethod::SendEmail, zv::TExportFormat::Flash, "mail"},
         Set{TReportingMethod::Scorevault, zv::TExportFormat::Standalone, "standalone"}}) {
     fs::create_directories(out_ / folder);
-    quiz_->OutputFolder = (out_ / folder).string() + "/";
-    quiz_->ReportingMethod = method;
-    quiz_->ExportFormat = format;
+    quiz_->Settings.OutputFolder = (out_ / folder).string() + "/";
+    quiz_->Settings.ReportingMethod = method;
+    quiz_->Settings.ExportFormat = format;
     host_ = ScriptedHost();
     ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << folder << " " << ::testing::PrintToString(host_.log);
   }
@@ -679,13 +679,13 @@ std::string PublishedText(const fs::path& root, const std::string& except) {
 }
 
 TEST_F(ExportQuizTest, ResultsStoreGoesOutWithTheReadKeyBesideIt) {
-  quiz_->QuizId = "0123456789ABCDEF0123456789ABCDEF";
-  quiz_->ReportingEnabled = true;
-  quiz_->ReportingMethod = TReportingMethod::Scorevault;
-  quiz_->ScorevaultPreset = false;
-  quiz_->ScorevaultUrl = "https://example.org/Quiz/storage/pipe.php";
+  quiz_->Settings.QuizId = "0123456789ABCDEF0123456789ABCDEF";
+  quiz_->Settings.ReportingEnabled = true;
+  quiz_->Settings.ReportingMethod = TReportingMethod::Scorevault;
+  quiz_->Settings.ScorevaultPreset = false;
+  quiz_->Settings.ScorevaultUrl = "https://example.org/Quiz/storage/pipe.php";
   AddQuestionWithPicture();
-  const std::string key = quiz_->ReadKey;
+  const std::string key = quiz_->Settings.ReadKey;
   ASSERT_EQ(key.size(), 64u);
   quiz_->SetModified(false);
   ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
@@ -705,12 +705,12 @@ TEST_F(ExportQuizTest, ResultsStoreGoesOutWithTheReadKeyBesideIt) {
   EXPECT_TRUE(quiz_->Modified);
 
   // A key from a damaged project never reaches the script as it stands.
-  quiz_->ReadKey = "x'; system('id'); //0123456789abcdef0123456789";
+  quiz_->Settings.ReadKey = "x'; system('id'); //0123456789abcdef0123456789";
   ASSERT_TRUE(ExportQuiz(*quiz_, host_));
   const std::string replaced = Read(out_ / "Quiz" / "storage" / key_file);
   EXPECT_EQ(replaced.find("system"), std::string::npos) << replaced;
-  EXPECT_NE(replaced.find("return '" + quiz_->ReadKey + "';"), std::string::npos) << replaced;
-  EXPECT_EQ(quiz_->ReadKey.size(), 64u);
+  EXPECT_NE(replaced.find("return '" + quiz_->Settings.ReadKey + "';"), std::string::npos) << replaced;
+  EXPECT_EQ(quiz_->Settings.ReadKey.size(), 64u);
 }
 
 // What PHP makes of a deployed PHP file that returns a value, as JSON.
@@ -729,14 +729,14 @@ std::string PhpValue(const fs::path& file) {
 // Beside the store go the quiz's question ids, against which it checks each result, and its settings file,
 // which later exports keep: the author may have raised a limit in it on the server.
 TEST_F(ExportQuizTest, ResultsStoreGetsTheQuestionListAndKeepsItsSettings) {
-  quiz_->QuizId = "0123456789ABCDEF0123456789ABCDEF";
-  quiz_->ReportingEnabled = true;
-  quiz_->ReportingMethod = TReportingMethod::Scorevault;
-  quiz_->ScorevaultPreset = false;
-  quiz_->ScorevaultUrl = "https://example.org/Quiz/storage/pipe.php";
+  quiz_->Settings.QuizId = "0123456789ABCDEF0123456789ABCDEF";
+  quiz_->Settings.ReportingEnabled = true;
+  quiz_->Settings.ReportingMethod = TReportingMethod::Scorevault;
+  quiz_->Settings.ScorevaultPreset = false;
+  quiz_->Settings.ScorevaultUrl = "https://example.org/Quiz/storage/pipe.php";
   const TQuestion* first = AddQuestionWithPicture();
   // The title as the player may send it escaped: up to six bytes for each of its 14.
-  quiz_->Title = "Rivers & Lakes";
+  quiz_->Settings.Title = "Rivers & Lakes";
   TQuestion* second = quiz_->AddCategory()->AddQuestion();
   second->SetType(1);
   for (int i = 0; i < 2; ++i) second->AddAnswer();
@@ -750,7 +750,7 @@ TEST_F(ExportQuizTest, ResultsStoreGetsTheQuestionListAndKeepsItsSettings) {
   };
   ASSERT_EQ(second->Answers.size(), 2u);
   EXPECT_NE(second->Answers[0]->Id, second->Answers[1]->Id);
-  EXPECT_EQ(PhpValue(storage / ("quiz-" + quiz_->QuizId + ".php")),
+  EXPECT_EQ(PhpValue(storage / ("quiz-" + quiz_->Settings.QuizId + ".php")),
             "{\"questions\":[" + std::to_string(first->Id) + "," + std::to_string(second->Id) + "],\"answers\":{" +
                 answer_ids(first) + "," + answer_ids(second) + "},\"title_bytes\":84}");
   const std::string settings = PhpValue(storage / "settings.php");
@@ -763,33 +763,34 @@ TEST_F(ExportQuizTest, ResultsStoreGetsTheQuestionListAndKeepsItsSettings) {
   const TQuestion* third = quiz_->Categories.back()->AddQuestion();
   ASSERT_TRUE(ExportQuiz(*quiz_, host_));
   EXPECT_EQ(Read(storage / "settings.php"), raised);
-  EXPECT_NE(PhpValue(storage / ("quiz-" + quiz_->QuizId + ".php")).find("," + std::to_string(third->Id) + "],"),
-            std::string::npos);
+  EXPECT_NE(
+      PhpValue(storage / ("quiz-" + quiz_->Settings.QuizId + ".php")).find("," + std::to_string(third->Id) + "],"),
+      std::string::npos);
 }
 
 TEST_F(ExportQuizTest, PresetResultsStoreAsksForTheAuthorsServer) {
-  quiz_->ReportingEnabled = true;
-  quiz_->ReportingMethod = TReportingMethod::Scorevault;
-  quiz_->ScorevaultPreset = true;
-  quiz_->ScorevaultUrl = "http://www.example.com/Quiz/storage/pipe.php";
+  quiz_->Settings.ReportingEnabled = true;
+  quiz_->Settings.ReportingMethod = TReportingMethod::Scorevault;
+  quiz_->Settings.ScorevaultPreset = true;
+  quiz_->Settings.ScorevaultUrl = "http://www.example.com/Quiz/storage/pipe.php";
   quiz_->SetModified(false);
   // Cancelled: nothing is built or delivered, and nothing about the quiz changes.
   EXPECT_FALSE(ExportQuiz(*quiz_, host_));
   EXPECT_EQ(host_.log, (std::vector<std::string>{"syntax", "ask:http://www.example.com/Quiz/storage/pipe.php"}));
   EXPECT_TRUE(FilesBelow(out_).empty());
-  EXPECT_TRUE(quiz_->ScorevaultPreset);
+  EXPECT_TRUE(quiz_->Settings.ScorevaultPreset);
   EXPECT_FALSE(quiz_->Modified);
 
   host_ = ScriptedHost();
   host_.server_answer = "https://school.example.net/q/storage/pipe.php";
   ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
   EXPECT_EQ(host_.log.at(1), "ask:http://www.example.com/Quiz/storage/pipe.php");
-  EXPECT_FALSE(quiz_->ScorevaultPreset);
-  EXPECT_EQ(quiz_->ScorevaultUrl, "https://school.example.net/q/storage/pipe.php");
+  EXPECT_FALSE(quiz_->Settings.ScorevaultPreset);
+  EXPECT_EQ(quiz_->Settings.ScorevaultUrl, "https://school.example.net/q/storage/pipe.php");
   EXPECT_TRUE(quiz_->Modified);
   const auto files = FilesBelow(out_ / "Quiz");
   EXPECT_EQ(files.count("storage/pipe.php"), 1u);
-  EXPECT_EQ(files.count("storage/readkey-" + quiz_->QuizId + ".php"), 1u);
+  EXPECT_EQ(files.count("storage/readkey-" + quiz_->Settings.QuizId + ".php"), 1u);
   // The movie carries the address given, not the preset one.
   EXPECT_NE(PublishedText(out_, "").find("school.example.net/q/storage/pipe.php"), std::string::npos);
 
@@ -801,11 +802,11 @@ TEST_F(ExportQuizTest, PresetResultsStoreAsksForTheAuthorsServer) {
 }
 
 TEST_F(ExportQuizTest, MailScriptMailsOnlyToTheQuizAddresses) {
-  quiz_->ReportingEnabled = true;
-  quiz_->ReportingMethod = TReportingMethod::SendEmail;
-  quiz_->SendEmailPreset = false;
-  quiz_->SendEmailUrl = "http://example.org/mail.php";
-  quiz_->Emails = " teacher@example.com;head@example.org , o'neil@example.net;";
+  quiz_->Settings.ReportingEnabled = true;
+  quiz_->Settings.ReportingMethod = TReportingMethod::SendEmail;
+  quiz_->Settings.SendEmailPreset = false;
+  quiz_->Settings.SendEmailUrl = "http://example.org/mail.php";
+  quiz_->Settings.Emails = " teacher@example.com;head@example.org , o'neil@example.net;";
   Write(quiz_->QuizFolder / "sendemail.php", "<?php\n$ZV_ALLOWED_RECIPIENTS = [];\n// the author's edits\n");
   ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
   const std::string script = Read(out_ / "Quiz" / "mail.php");
@@ -819,10 +820,10 @@ TEST_F(ExportQuizTest, MailScriptMailsOnlyToTheQuizAddresses) {
 TEST_F(ExportQuizTest, PresetSaveAndMailUseTheScriptsBesideTheQuiz) {
   quiz_->Design.SaveButton = true;
   quiz_->Design.SavePreset = true;
-  quiz_->ReportingEnabled = true;
-  quiz_->ReportingMethod = TReportingMethod::SendEmail;
-  quiz_->SendEmailPreset = true;
-  quiz_->Emails = "teacher@example.com";
+  quiz_->Settings.ReportingEnabled = true;
+  quiz_->Settings.ReportingMethod = TReportingMethod::SendEmail;
+  quiz_->Settings.SendEmailPreset = true;
+  quiz_->Settings.Emails = "teacher@example.com";
   Write(quiz_->QuizFolder / "sendemail.php", "<?php\n$ZV_ALLOWED_RECIPIENTS = [];\n");
   ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
   const auto files = FilesBelow(out_ / "Quiz");
@@ -886,11 +887,11 @@ TEST_F(ExportQuizTest, CollectedMediaFollowFeedbackAndFinishSettings) {
   for (const Case& k : cases) {
     SCOPED_TRACE("feedback " + std::to_string(k.feedback) + ", result shown " + std::to_string(k.show_result) +
                  ", type " + std::to_string(k.result_type) + ", certificate " + std::to_string(k.certificate));
-    quiz_->ShowIntroduction = k.intro;
+    quiz_->Settings.ShowIntroduction = k.intro;
     q->FeedbackMode = static_cast<zv::TFeedbackMode>(k.feedback);
-    quiz_->ShowResult = k.show_result;
-    quiz_->ResultType = static_cast<zv::TResultType>(k.result_type);
-    quiz_->Certificate = k.certificate;
+    quiz_->Settings.ShowResult = k.show_result;
+    quiz_->Settings.ResultType = static_cast<zv::TResultType>(k.result_type);
+    quiz_->Settings.Certificate = k.certificate;
     TExportData data;
     CollectQuizMedia(*quiz_, data);
     std::vector<std::string> names;

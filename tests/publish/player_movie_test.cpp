@@ -153,7 +153,7 @@ class PlayerMovieTest : public PublishTest {
         WritePng(depot_ / "Objects" / folder / (std::string(style) + "_unchecked.png"), 3, 2, 0xFFFFFFFFu);
       }
     }
-    quiz_->PlayerStyle = "classic";
+    quiz_->Settings.PlayerStyle = "classic";
     quiz_->Design.RadioButtonStyle = "Classic";  // as stored; the files are lower case
     quiz_->Design.CheckBoxStyle = "square";
     quiz_->Design.EmbedFont = false;
@@ -162,8 +162,8 @@ class PlayerMovieTest : public PublishTest {
     quiz_->Design.Player.EnableTexture = false;
     quiz_->Design.Slide.FillType = TDesignFillType::Solid;
     quiz_->Design.Slide.EnableTexture = false;
-    quiz_->Width = 250;
-    quiz_->Height = 400;
+    quiz_->Settings.Width = 250;
+    quiz_->Settings.Height = 400;
   }
   void TearDown() override {
     SetSwfMessageSink(nullptr);
@@ -230,7 +230,7 @@ TEST(QuizXmlChunksTest, DataMovieCarriesTheXmlWholeAcrossAChunkBorder) {
 }
 
 TEST_F(PlayerMovieTest, DataMovieHoldsThePlayerXmlWithoutItsByteOrderMark) {
-  quiz_->Title = "Caf\xC3\xA9";
+  quiz_->Settings.Title = "Caf\xC3\xA9";
   BuildPlayerMovie(*quiz_, {}, false);
   std::string expected;
   quiz_->WriteQuizXml(true, false, &expected);
@@ -245,7 +245,7 @@ TEST_F(PlayerMovieTest, DataMovieHoldsThePlayerXmlWithoutItsByteOrderMark) {
 // ---- main movie
 
 TEST_F(PlayerMovieTest, ExportMovieTagSequence) {
-  quiz_->ScoVersion = zv::TScoVersion::Scorm2004;
+  quiz_->Settings.ScoVersion = zv::TScoVersion::Scorm2004;
   quiz_->Design.PageColor = 0x102030;
   BuildPlayerMovie(*quiz_, {}, false);
   const SwfFile f = Main();
@@ -318,8 +318,8 @@ TEST_F(PlayerMovieTest, OverlayAndCompressionFollowTheSettings) {
   for (const Case& c : {Case{false, 0, 0, false, "CWS"}, Case{true, 0, 0, true, "CWS"}, Case{false, 1, 2, false, "FWS"},
                         Case{false, 1, 1, false, "CWS"}}) {
     quiz_->Design.DisplayInfo = c.info;
-    quiz_->ExportFormat = static_cast<zv::TExportFormat>(c.format);
-    quiz_->StandalonePlatform = static_cast<zv::TStandalonePlatform>(c.os);
+    quiz_->Settings.ExportFormat = static_cast<zv::TExportFormat>(c.format);
+    quiz_->Settings.StandalonePlatform = static_cast<zv::TStandalonePlatform>(c.os);
     BuildPlayerMovie(*quiz_, {}, false);
     const SwfFile f = Main();
     EXPECT_EQ(f.signature, c.signature) << c.info << c.format << c.os;
@@ -331,8 +331,8 @@ TEST_F(PlayerMovieTest, OverlayAndCompressionFollowTheSettings) {
 }
 
 TEST_F(PlayerMovieTest, FullScreenStandaloneStartsWithTheStageActions) {
-  quiz_->ExportFormat = zv::TExportFormat::Standalone;
-  quiz_->FullScreen = true;
+  quiz_->Settings.ExportFormat = zv::TExportFormat::Standalone;
+  quiz_->Settings.FullScreen = true;
   BuildPlayerMovie(*quiz_, {}, false);
   SwfFile f = Main();
   ASSERT_EQ(f.tags[1].code, kDoAction);
@@ -378,8 +378,8 @@ TEST_F(PlayerMovieTest, EmbeddedFontsCarryTheQuizsOwnLetters) {
   } cases[] = {{1252, {0xC1, 0x20AC}, {0x391}}, {1253, {0x391, 0x3C9, 0x20AC}, {0xC1}}};
   quiz_->Design.EmbedFont = true;
   quiz_->Design.FontName = "Test Sans";
-  quiz_->Title = "\xCE\xA9 quiz";           // U+03A9
-  quiz_->PassMessage = "\xC4\x85\xC4\x85";  // U+0105 twice
+  quiz_->Settings.Title = "\xCE\xA9 quiz";           // U+03A9
+  quiz_->Settings.PassMessage = "\xC4\x85\xC4\x85";  // U+0105 twice
   TQuestion* q = quiz_->AddCategory()->AddQuestion();
   q->SetType(1);
   dynamic_cast<TAnswerEx*>(q->AddAnswer())->TextEdit->SetText("One");
@@ -551,11 +551,11 @@ TEST(PremultiplyTest, ClippedPartTakesRowsAtTheFullPictureWidth) {
 }
 
 TEST_F(PublishTest, StandaloneSettingsFile) {
-  quiz_->StandaloneTitle = "My caption";
-  quiz_->Width = 640;
-  quiz_->Height = 480;
+  quiz_->Settings.StandaloneTitle = "My caption";
+  quiz_->Settings.Width = 640;
+  quiz_->Settings.Height = 480;
   quiz_->Design.PageColor = 0xAB0CDE;
-  quiz_->FullScreen = true;
+  quiz_->Settings.FullScreen = true;
   const auto file = scratch_ / "standalone.xml";
   WritePlayerConfig(*quiz_, file);
   pugi::xml_document doc;

@@ -50,7 +50,7 @@ void PublishTest::SetUp() {
   SetDataTreeRoots(d, (scratch_ / "overlay").string() + "/");
   quiz_ = std::make_unique<TQuiz>();
   quiz_->FileTitle = "Quiz";
-  quiz_->Title = "Quiz";
+  quiz_->Settings.Title = "Quiz";
 }
 
 void PublishTest::TearDown() {
@@ -72,7 +72,7 @@ void PublishTest::UseMinimalPlayer() {
     Write(depot_ / "Objects" / folder / "classic_checked.png", png);
     Write(depot_ / "Objects" / folder / "classic_unchecked.png", png);
   }
-  quiz_->PlayerStyle = "classic";
+  quiz_->Settings.PlayerStyle = "classic";
   quiz_->Design.RadioButtonStyle = "classic";
   quiz_->Design.CheckBoxStyle = "classic";
   quiz_->Design.EmbedFont = false;

@@ -144,7 +144,7 @@ class WordExportTest : public PublishTest {
 
   // The document as plain text by unrtf.
   std::string Export(int audience, std::string& rtf) {
-    quiz_->DocAudience = static_cast<zv::TDocAudience>(audience);
+    quiz_->Settings.DocAudience = static_cast<zv::TDocAudience>(audience);
     const fs::path file = scratch_ / (audience ? "teacher.doc" : "student.doc");
     std::string error;
     EXPECT_TRUE(ExportToWord(*quiz_, file, error)) << error;
@@ -205,8 +205,8 @@ TEST_F(WordExportTest, ColumnsFollowAudienceHelpAndPictures) {
       {1, false, false, {{"No", 6}, {"Questions", 84}, {"Points", 10}}},
   };
   for (const auto& c : cases) {
-    quiz_->DocAudience = static_cast<zv::TDocAudience>(c.audience);
-    quiz_->DocHelpColumn = c.help;
+    quiz_->Settings.DocAudience = static_cast<zv::TDocAudience>(c.audience);
+    quiz_->Settings.DocHelpColumn = c.help;
     if (!c.picture) fs::remove(quiz_->Categories[0]->Questions[1]->GetMediaFileName());
     std::mt19937 rng(1);
     const RtfDocument doc = BuildWordDocument(*quiz_, rng);

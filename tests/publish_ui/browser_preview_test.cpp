@@ -267,7 +267,7 @@ TEST_F(BrowserPreview, TheOpenedAddressPlaysInChromiumAndServesNothingElse) {
   EXPECT_EQ(driver.exitCode(), 0) << output.toStdString();
   // The movie's stage: the quiz's size.
   EXPECT_EQ(values[QStringLiteral("movie")],
-            QStringLiteral("{\"width\":%1,\"height\":%2}").arg(quiz_->Width).arg(quiz_->Height))
+            QStringLiteral("{\"width\":%1,\"height\":%2}").arg(quiz_->Settings.Width).arg(quiz_->Settings.Height))
       << output.toStdString();
   EXPECT_FALSE(values[QStringLiteral("errors")].contains(QStringLiteral("file:"))) << output.toStdString();
   // The browser ends at the address without the token, holding a cookie its scripts cannot read.

@@ -68,18 +68,18 @@ class OptionsFormTest : public PublishUiTest {
   }
   void SetEverything() {
     zv::TQuiz& q = *quiz_;
-    q.ExportFormat = zv::TExportFormat::Document;
-    q.ZipFlash = true;
-    q.StandalonePlatform = zv::TStandalonePlatform::Linux;
-    q.StandaloneTitle = "My \xC3\xA9 title";
-    q.FullScreen = true;
-    q.AutorunCd = true;
-    q.DocAudience = zv::TDocAudience::Student;
-    q.DocHelpColumn = false;
-    q.ExportOutput = zv::TExportOutput::Ftp;
-    q.OutputFolder = "/home/a/out/";
-    q.OpenFolder = true;
-    q.ViewOutput = false;
+    q.Settings.ExportFormat = zv::TExportFormat::Document;
+    q.Settings.ZipFlash = true;
+    q.Settings.StandalonePlatform = zv::TStandalonePlatform::Linux;
+    q.Settings.StandaloneTitle = "My \xC3\xA9 title";
+    q.Settings.FullScreen = true;
+    q.Settings.AutorunCd = true;
+    q.Settings.DocAudience = zv::TDocAudience::Student;
+    q.Settings.DocHelpColumn = false;
+    q.Settings.ExportOutput = zv::TExportOutput::Ftp;
+    q.Settings.OutputFolder = "/home/a/out/";
+    q.Settings.OpenFolder = true;
+    q.Settings.ViewOutput = false;
     zv::SetQuizFtpRecord(q,
                          {"ftp.example.org", 2121, "/www", true, "author", "pw", "proxy", 3128, zv::TFtpTls::Required});
   }
@@ -143,18 +143,18 @@ TEST_F(OptionsFormTest, EveryFieldRoundTrips) {
   EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 1);
   ASSERT_TRUE(shown_) << "Export Options did not show";
   const zv::TQuiz& q = *quiz_;
-  EXPECT_EQ(q.ExportFormat, zv::TExportFormat::Standalone);
-  EXPECT_FALSE(q.ZipFlash);
-  EXPECT_EQ(q.StandalonePlatform, zv::TStandalonePlatform::Windows);
-  EXPECT_EQ(q.StandaloneTitle, "T");
-  EXPECT_FALSE(q.FullScreen);
-  EXPECT_FALSE(q.AutorunCd);
-  EXPECT_EQ(q.DocAudience, zv::TDocAudience::Teacher);
-  EXPECT_TRUE(q.DocHelpColumn);
-  EXPECT_EQ(q.ExportOutput, zv::TExportOutput::Disk);
-  EXPECT_EQ(q.OutputFolder, "/tmp/out/");
-  EXPECT_FALSE(q.OpenFolder);
-  EXPECT_TRUE(q.ViewOutput);
+  EXPECT_EQ(q.Settings.ExportFormat, zv::TExportFormat::Standalone);
+  EXPECT_FALSE(q.Settings.ZipFlash);
+  EXPECT_EQ(q.Settings.StandalonePlatform, zv::TStandalonePlatform::Windows);
+  EXPECT_EQ(q.Settings.StandaloneTitle, "T");
+  EXPECT_FALSE(q.Settings.FullScreen);
+  EXPECT_FALSE(q.Settings.AutorunCd);
+  EXPECT_EQ(q.Settings.DocAudience, zv::TDocAudience::Teacher);
+  EXPECT_TRUE(q.Settings.DocHelpColumn);
+  EXPECT_EQ(q.Settings.ExportOutput, zv::TExportOutput::Disk);
+  EXPECT_EQ(q.Settings.OutputFolder, "/tmp/out/");
+  EXPECT_FALSE(q.Settings.OpenFolder);
+  EXPECT_TRUE(q.Settings.ViewOutput);
   // A blank port is 0 in the quiz but 21 in the profile.
   EXPECT_EQ(zv::QuizFtpRecord(q), (FtpRecord{"other.org", 0, "/", false, "u", "p", "", 0, zv::TFtpTls::Never}));
   EXPECT_EQ(FtpProfiles(*registry_).Load("other.org"),
@@ -163,12 +163,12 @@ TEST_F(OptionsFormTest, EveryFieldRoundTrips) {
 }
 
 TEST_F(OptionsFormTest, ControlRules) {
-  quiz_->ExportFormat = zv::TExportFormat::Flash;
-  quiz_->ZipFlash = false;
-  quiz_->StandalonePlatform = zv::TStandalonePlatform::Windows;
-  quiz_->DocAudience = zv::TDocAudience::Teacher;
-  quiz_->ExportOutput = zv::TExportOutput::Disk;
-  quiz_->ViewOutput = true;
+  quiz_->Settings.ExportFormat = zv::TExportFormat::Flash;
+  quiz_->Settings.ZipFlash = false;
+  quiz_->Settings.StandalonePlatform = zv::TStandalonePlatform::Windows;
+  quiz_->Settings.DocAudience = zv::TDocAudience::Teacher;
+  quiz_->Settings.ExportOutput = zv::TExportOutput::Disk;
+  quiz_->Settings.ViewOutput = true;
   Use([](TExportOptionsForm& form) {
     EXPECT_TRUE(form.ckViewOutput->isEnabled());
     // A zip is not opened: the box is unavailable and shows off, and the choice returns without the zip.
@@ -200,16 +200,16 @@ TEST_F(OptionsFormTest, ControlRules) {
 }
 
 TEST_F(OptionsFormTest, ViewOutputShowsOffWhileZipIsOnAndKeepsTheChoice) {
-  quiz_->ExportFormat = zv::TExportFormat::Flash;
-  quiz_->ZipFlash = true;
-  quiz_->ViewOutput = true;
+  quiz_->Settings.ExportFormat = zv::TExportFormat::Flash;
+  quiz_->Settings.ZipFlash = true;
+  quiz_->Settings.ViewOutput = true;
   Use([](TExportOptionsForm& form) {
     EXPECT_FALSE(form.ckViewOutput->isEnabled());
     EXPECT_FALSE(form.ckViewOutput->isChecked());
     Click(form.btOK);
   });
   EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 1);
-  EXPECT_TRUE(quiz_->ViewOutput);
+  EXPECT_TRUE(quiz_->Settings.ViewOutput);
   Use([](TExportOptionsForm& form) {
     Tick(form.ckFlashZip);
     EXPECT_TRUE(form.ckViewOutput->isChecked());
@@ -223,7 +223,7 @@ TEST_F(OptionsFormTest, ChooseLocationTakesTheFolderPickedThere) {
   const fs::path target = scratch_ / "published";
   fs::create_directories(target);
   fs::create_directories(scratch_ / "earlier");
-  quiz_->OutputFolder = (scratch_ / "earlier").string() + "/";
+  quiz_->Settings.OutputFolder = (scratch_ / "earlier").string() + "/";
   TExportOptionsForm form(*quiz_, *registry_);
   form.LoadSettings();
   form.cbOutput->setCurrentIndex(0);
@@ -265,7 +265,7 @@ TEST_F(OptionsFormTest, ChooseLocationTakesTheFolderPickedThere) {
 
 TEST_F(OptionsFormTest, ProfilesLoadAndErase) {
   FtpProfiles(*registry_).Save({"saved.org", 990, "/pub", true, "me", "secret", "", 0, zv::TFtpTls::Never});
-  quiz_->ExportOutput = zv::TExportOutput::Ftp;
+  quiz_->Settings.ExportOutput = zv::TExportOutput::Ftp;
   Use([](TExportOptionsForm& form) {
     ASSERT_EQ(form.cbFTPServer->count(), 1);
     // The profile picked from the server list with the keyboard: F4 opens the list, Enter takes the entry.
@@ -324,8 +324,8 @@ TEST_F(OptionsFormTest, OkKeepsEveryStoredPlatform) {
       {zv::TStandalonePlatform::Macintosh, "Macintosh (.hqx)"}};
   for (const auto& [platform, shown] : cases) {
     SetEverything();
-    quiz_->ExportFormat = zv::TExportFormat::Standalone;
-    quiz_->StandalonePlatform = platform;
+    quiz_->Settings.ExportFormat = zv::TExportFormat::Standalone;
+    quiz_->Settings.StandalonePlatform = platform;
     quiz_->Modified = false;
     QString seen;
     Use([&seen](TExportOptionsForm& f) {
@@ -334,7 +334,7 @@ TEST_F(OptionsFormTest, OkKeepsEveryStoredPlatform) {
     });
     EXPECT_EQ(TExportOptionsForm::ShowOptions(*quiz_, *registry_), 1);
     EXPECT_EQ(seen.toStdString(), shown.toStdString()) << int(platform);
-    EXPECT_EQ(quiz_->StandalonePlatform, platform);
+    EXPECT_EQ(quiz_->Settings.StandalonePlatform, platform);
     EXPECT_FALSE(quiz_->Modified) << int(platform);
   }
 }

@@ -56,7 +56,7 @@ class PreviewCommandTest : public ::testing::Test {
     SetDataTreeRoots(std::string(ZV_TEST_BIN) + "../../app/Depot/", quiz_dir_.path().toStdString() + "/overlay/");
     quiz_ = std::make_unique<TQuiz>();
     quiz_->FileTitle = "My Quiz";
-    quiz_->Title = "My Quiz";
+    quiz_->Settings.Title = "My Quiz";
   }
   void TearDown() override {
     quiz_.reset();

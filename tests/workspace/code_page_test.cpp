@@ -174,8 +174,8 @@ TEST_F(CodePageWindow, QuestionsTypedInOtherAlphabetsArePlayedWithTheirLetters) 
     const char* const kinds[] = {"tf", "mc", "mr", "ed", "wb", "mdd", "odd", "", "cz"};
     const std::string kind = kinds[q.Type];
     const std::string qid = std::to_string(q.Id), wrong_id = std::to_string(wrong.Id);
-    Quiz().ShowIntroduction = false;
-    Quiz().ReportingEnabled = false;
+    Quiz().Settings.ShowIntroduction = false;
+    Quiz().Settings.ReportingEnabled = false;
     // The page stands still from its first frame, so a screenshot shows every text where the player reports it.
     Quiz().Design.QuestionAnimation.Name.clear();
     Quiz().Design.AnswerAnimation.Name.clear();
@@ -184,17 +184,17 @@ TEST_F(CodePageWindow, QuestionsTypedInOtherAlphabetsArePlayedWithTheirLetters) 
       Quiz().Design.EmbedFont = embedded;
       const fs::path out = fs::path(zv::AppFolders().TempRootFolder) / ("site-" + std::string(a.name));
       fs::create_directories(out);
-      Quiz().OutputFolder = out.string() + "/";
-      Quiz().ViewOutput = false;
-      Quiz().OpenFolder = false;
+      Quiz().Settings.OutputFolder = out.string() + "/";
+      Quiz().Settings.ViewOutput = false;
+      Quiz().Settings.OpenFolder = false;
       zv::testing::QuietExportHost host;
       ASSERT_TRUE(zv::ExportQuiz(Quiz(), host, zv::BuildContext())) << ::testing::PrintToString(host.errors);
       const fs::path asked = out / "asked.png", answered = out / "answered.png";
       zv::testing::MovieRunOptions options;
       options.movie = out / Quiz().FileTitle / (Quiz().FileTitle + ".swf");
       options.page_script = "ieupdate.js";
-      options.width = Quiz().Width;
-      options.height = Quiz().Height;
+      options.width = Quiz().Settings.Width;
+      options.height = Quiz().Settings.Height;
       // A screenshot once the emulator has drawn the page the player settled on: a few frames of the page later.
       const std::string painted = "for (let i = 0; i < 4; i++) await new Promise(r => requestAnimationFrame(r));\n";
       options.drive = std::string(zv::testing::kPlayerDrivePrelude) + "await question(\"" + qid + " " + kind +
@@ -238,14 +238,14 @@ TEST_F(CodePageWindow, QuestionsTypedInOtherAlphabetsArePlayedWithTheirLetters) 
       ASSERT_GT(before.width, 0);
       ASSERT_GT(after.width, 0);
       // A line of text across the question panel's middle; each answer's text right of its mark.
-      EXPECT_GT(Ink(before, 20, qy - 5, Quiz().Width - 20, qy + 5), 30) << "question at " << qx << "," << qy;
+      EXPECT_GT(Ink(before, 20, qy - 5, Quiz().Settings.Width - 20, qy + 5), 30) << "question at " << qx << "," << qy;
       EXPECT_GT(Ink(before, rx + 12, ry - 7, rx + 200, ry + 7), 15) << "answer at " << rx << "," << ry;
       EXPECT_GT(Ink(before, wx + 12, wy - 7, wx + 200, wy + 7), 15) << "answer at " << wx << "," << wy;
       // The feedback comes below the answers' panel (whose frame ends half a row below the last answer), where
       // nothing was drawn before.
       const int below = std::max(ry, wy) + 32;
-      const int feedback_ink = Ink(after, 20, below, Quiz().Width - 20, below + 28);
-      EXPECT_GT(feedback_ink, Ink(before, 20, below, Quiz().Width - 20, below + 28) + 15);
+      const int feedback_ink = Ink(after, 20, below, Quiz().Settings.Width - 20, below + 28);
+      EXPECT_GT(feedback_ink, Ink(before, 20, below, Quiz().Settings.Width - 20, below + 28) + 15);
     }
     f.itClose->trigger();
   }

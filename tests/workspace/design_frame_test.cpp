@@ -83,13 +83,13 @@ TEST_F(DesignFrameTest, LoadingAndStoringGiveTheSameDesign) {
   }
   for (const auto& [name, design] : designs) {
     quiz->Design = design;
-    quiz->Width = 780;
-    quiz->Height = 560;
+    quiz->Settings.Width = 780;
+    quiz->Settings.Height = 560;
     frame->SetQuiz(quiz.get());
     frame->StoreDesign();
     EXPECT_EQ(quiz->Design, design) << name;
-    EXPECT_EQ(quiz->Width, 780) << name;
-    EXPECT_EQ(quiz->Height, 560) << name;
+    EXPECT_EQ(quiz->Settings.Width, 780) << name;
+    EXPECT_EQ(quiz->Settings.Height, 560) << name;
   }
 }
 
@@ -138,9 +138,9 @@ TEST_F(DesignFrameTest, EachControlGroupWritesItsFieldAndMarksTheQuizModified) {
     bool needs_refresh;
   };
   const std::vector<Case> cases = {
-      {"width", [&] { frame->tkWidth->setValue(700); }, [&] { return quiz->Width == 700; }, true},
+      {"width", [&] { frame->tkWidth->setValue(700); }, [&] { return quiz->Settings.Width == 700; }, true},
       {"preset size", [&] { frame->btPresetSize->menu()->actions()[0]->trigger(); },
-       [&] { return quiz->Width == 400 && quiz->Height == 400; }, true},
+       [&] { return quiz->Settings.Width == 400 && quiz->Settings.Height == 400; }, true},
       {"display list", [&] { frame->cklGeneralLayout->item(2)->setCheckState(Qt::Unchecked); },
        [&] { return !d.DisplayPoints && d.DisplayTitle; }, false},
       {"numbering style", [&] { frame->cbNumberingStyle->setCurrentIndex(1); }, [&] { return d.NumberingStyle == 1; },

@@ -61,7 +61,7 @@ class DesignPreviewPicking : public ::testing::Test {
     zv::SetDataTreeRoots(kBuildDepot, overlay_.string() + "/");
 
     quiz_ = std::make_unique<zv::TQuiz>();
-    quiz_->ShowIntroduction = false;
+    quiz_->Settings.ShowIntroduction = false;
     quiz_->Design.EmbedFont = false;
     zv::TCategory* category = quiz_->AddCategory();
     question_ = category->AddQuestion();

@@ -207,11 +207,11 @@ class ExportFromMainWindow : public MainFormFixture {
     dynamic_cast<zv::TAnswerChoice&>(*answer).SetCorrect(true);
     zv::TQuiz& quiz = Quiz();
     zv_test::UseTemplatePlayer(quiz);
-    quiz.OutputFolder = out.string() + "/";
-    quiz.ViewOutput = false;
-    quiz.OpenFolder = false;
+    quiz.Settings.OutputFolder = out.string() + "/";
+    quiz.Settings.ViewOutput = false;
+    quiz.Settings.OpenFolder = false;
     // Results go to the author's own server, so the export asks nothing about it.
-    quiz.ScorevaultPreset = false;
+    quiz.Settings.ScorevaultPreset = false;
     return f;
   }
 
@@ -219,9 +219,9 @@ class ExportFromMainWindow : public MainFormFixture {
   // address the desktop was given.
   std::string ExportStoreQuizAndViewIt(zv_test::RecordingOpener& opener) {
     zv::TMainForm& f = NewExportableQuiz();
-    Quiz().ReportingEnabled = true;
-    Quiz().ReportingMethod = zv::TReportingMethod::Scorevault;
-    Quiz().ViewOutput = true;
+    Quiz().Settings.ReportingEnabled = true;
+    Quiz().Settings.ReportingMethod = zv::TReportingMethod::Scorevault;
+    Quiz().Settings.ViewOutput = true;
     f.itExport->trigger();
     return dialogs->messages.empty() ? opener.Take() : std::string();
   }
@@ -279,7 +279,7 @@ TEST_F(ExportFromMainWindow, StatusLineSaysWhatWasWrittenWhereAndOpensTheFolder)
   };
   for (const Case& c : {Case{false, "Untitled.html and Untitled/"}, Case{true, "Untitled.zip"}}) {
     SCOPED_TRACE(c.written);
-    Quiz().ZipFlash = c.zip;
+    Quiz().Settings.ZipFlash = c.zip;
     f.itExport->trigger();
     ASSERT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text2.toStdString();
     ASSERT_TRUE(f.lbExportFinished->isVisible());
@@ -290,7 +290,7 @@ TEST_F(ExportFromMainWindow, StatusLineSaysWhatWasWrittenWhereAndOpensTheFolder)
     EXPECT_EQ(opener.Take() + "/", folder);
   }
   // A refused export leaves no word of the earlier one.
-  Quiz().OutputFolder = (out / "missing/").string();
+  Quiz().Settings.OutputFolder = (out / "missing/").string();
   WhenShown<zv::TExportOptionsForm>([](zv::TExportOptionsForm& options) { options.btCancel->click(); });
   f.itExport->trigger();
   EXPECT_FALSE(f.lbExportFinished->isVisible());
@@ -299,9 +299,9 @@ TEST_F(ExportFromMainWindow, StatusLineSaysWhatWasWrittenWhereAndOpensTheFolder)
 
 TEST_F(ExportFromMainWindow, PresetResultsStoreAsksForTheAuthorsServer) {
   zv::TMainForm& f = NewExportableQuiz();
-  Quiz().ScorevaultPreset = true;
-  Quiz().ReportingEnabled = true;
-  Quiz().ReportingMethod = zv::TReportingMethod::Scorevault;
+  Quiz().Settings.ScorevaultPreset = true;
+  Quiz().Settings.ReportingEnabled = true;
+  Quiz().Settings.ReportingMethod = zv::TReportingMethod::Scorevault;
   struct Case {
     QString answer;  // empty: cancelled
     bool exported;
@@ -334,8 +334,8 @@ TEST_F(ExportFromMainWindow, PresetResultsStoreAsksForTheAuthorsServer) {
     }
     const auto files = FilesBelow(out);
     EXPECT_EQ(files.count("Untitled/storage/pipe.php"), c.exported ? 1u : 0u) << c.answer.toStdString();
-    EXPECT_EQ(files.count("Untitled/storage/readkey-" + Quiz().QuizId + ".php"), c.exported ? 1u : 0u);
-    EXPECT_EQ(Quiz().ScorevaultPreset, !c.exported);
+    EXPECT_EQ(files.count("Untitled/storage/readkey-" + Quiz().Settings.QuizId + ".php"), c.exported ? 1u : 0u);
+    EXPECT_EQ(Quiz().Settings.ScorevaultPreset, !c.exported);
     if (c.error.isEmpty()) {
       EXPECT_TRUE(dialogs->messages.empty()) << c.answer.toStdString();
     } else {
@@ -343,7 +343,7 @@ TEST_F(ExportFromMainWindow, PresetResultsStoreAsksForTheAuthorsServer) {
       EXPECT_EQ(dialogs->messages[0].text2, c.error);
     }
   }
-  EXPECT_EQ(Quiz().ScorevaultUrl, "https://school.example.net/q/storage/pipe.php");
+  EXPECT_EQ(Quiz().Settings.ScorevaultUrl, "https://school.example.net/q/storage/pipe.php");
   EXPECT_TRUE(f.isEnabled());
 }
 
@@ -413,7 +413,7 @@ TEST_F(ExportFromMainWindow, ViewOutputNeverServesTheResultsStoresFiles) {
   zv_test::RecordingOpener opener(box);
   const std::string address = ExportStoreQuizAndViewIt(opener);
   ASSERT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text2.toStdString();
-  const std::string key = "Untitled/storage/readkey-" + Quiz().QuizId + ".php";
+  const std::string key = "Untitled/storage/readkey-" + Quiz().Settings.QuizId + ".php";
   ASSERT_TRUE(fs::exists(out / key));
   ASSERT_TRUE(fs::exists(out / "Untitled/storage/pipe.php"));
   std::ofstream(out / "Untitled/planted.php") << "<?php";
@@ -441,7 +441,7 @@ TEST_F(ExportFromMainWindow, ViewOutputServesItsOwnHostAndNoPlantedLink) {
   const std::string origin = address.substr(0, address.find('/', 7));  // http://127.0.0.1:<port>
   const std::string host = origin.substr(7);
   const std::string token_path = address.substr(origin.size());
-  const std::string key = "storage/readkey-" + Quiz().QuizId + ".php";
+  const std::string key = "storage/readkey-" + Quiz().Settings.QuizId + ".php";
   ASSERT_TRUE(fs::exists(out / "Untitled" / key));
   fs::create_symlink(key, out / "Untitled" / "key.js");
   fs::create_hard_link(out / "Untitled" / key, out / "Untitled" / "key2.js");
@@ -474,7 +474,7 @@ TEST_F(ExportFromMainWindow, ViewOutputServesItsOwnHostAndNoPlantedLink) {
 TEST_F(ExportFromMainWindow, IdleConnectionsNeitherStarveTheBrowserNorTheSave) {
   zv_test::RecordingOpener opener(box);
   zv::TMainForm& f = NewExportableQuiz();
-  Quiz().ViewOutput = true;
+  Quiz().Settings.ViewOutput = true;
   f.itExport->trigger();
   ASSERT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text2.toStdString();
   const std::string address = opener.Take();
@@ -521,8 +521,8 @@ TEST_F(FirstExport, OutputTheDesktopCannotOpenIsReportedWithItsFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.opened);
-    Quiz().ViewOutput = c.view;
-    Quiz().OpenFolder = c.open_folder;
+    Quiz().Settings.ViewOutput = c.view;
+    Quiz().Settings.OpenFolder = c.open_folder;
     dialogs->messages.clear();
     f.itExport->trigger();
     WaitForMessage();
@@ -548,7 +548,7 @@ TEST_F(FirstExport, OutputTheDesktopCannotOpenIsReportedWithItsFolder) {
 TEST_F(ExportFromMainWindow, QuizWithSyntaxErrorsIsRefused) {
   zv::TMainForm& f = MakeForm();
   f.NewProject();  // its question has neither text nor answers
-  Quiz().OutputFolder = out.string() + "/";
+  Quiz().Settings.OutputFolder = out.string() + "/";
   WaitWindowWatch watch(&f);
   f.itExport->trigger();
   ASSERT_EQ(dialogs->messages.size(), 1u);
@@ -570,7 +570,7 @@ TEST_F(ExportFromMainWindow, OptionsDialogSavesWithOkAndExportsWithExport) {
     options.btOK->click();
   });
   f.itExportOptions->trigger();
-  EXPECT_EQ(Quiz().ExportFormat, zv::TExportFormat::Document);
+  EXPECT_EQ(Quiz().Settings.ExportFormat, zv::TExportFormat::Document);
   EXPECT_TRUE(Quiz().Modified);
   EXPECT_TRUE(FilesBelow(out).empty());
 
@@ -580,7 +580,7 @@ TEST_F(ExportFromMainWindow, OptionsDialogSavesWithOkAndExportsWithExport) {
     options.btCancel->click();
   });
   f.itExportOptions->trigger();
-  EXPECT_EQ(Quiz().ExportFormat, zv::TExportFormat::Document);
+  EXPECT_EQ(Quiz().Settings.ExportFormat, zv::TExportFormat::Document);
   EXPECT_TRUE(FilesBelow(out).empty());
 
   // Export saves and exports.
@@ -593,7 +593,7 @@ TEST_F(ExportFromMainWindow, OptionsDialogSavesWithOkAndExportsWithExport) {
 TEST_F(ExportFromMainWindow, MissingFolderLeadsToTheOptionsOnceTheExportHasEnded) {
   zv::TMainForm& f = NewExportableQuiz();
   const fs::path missing = out / "gone";
-  Quiz().OutputFolder = missing.string() + "/";
+  Quiz().Settings.OutputFolder = missing.string() + "/";
   std::size_t messages_when_shown = 0, builds_when_shown = 1;
   bool waiting_when_shown = true, files_pending_when_shown = true;
   WaitWindowWatch watch(&f);
@@ -618,7 +618,7 @@ TEST_F(ExportFromMainWindow, MissingFolderLeadsToTheOptionsOnceTheExportHasEnded
   // The second export went into the folder chosen in the dialog.
   EXPECT_EQ(dialogs->messages.size(), 1u);
   EXPECT_EQ(FilesBelow(out).count("Untitled.html"), 1u);
-  EXPECT_EQ(Quiz().OutputFolder, out.string() + "/");
+  EXPECT_EQ(Quiz().Settings.OutputFolder, out.string() + "/");
 }
 
 // Two quizzes of one name exported as SCORM packages into one folder, each from the menu: the first
@@ -626,9 +626,9 @@ TEST_F(ExportFromMainWindow, MissingFolderLeadsToTheOptionsOnceTheExportHasEnded
 TEST_F(ExportFromMainWindow, ScormPackageOfAnotherQuizIsNeverReplaced) {
   zv::TMainForm& f = NewExportableQuiz();
   auto make_scorm = [&] {
-    Quiz().ReportingEnabled = true;
-    Quiz().ReportingMethod = zv::TReportingMethod::Scorm;
-    Quiz().ScoVersion = zv::TScoVersion::Scorm2004;
+    Quiz().Settings.ReportingEnabled = true;
+    Quiz().Settings.ReportingMethod = zv::TReportingMethod::Scorm;
+    Quiz().Settings.ScoVersion = zv::TScoVersion::Scorm2004;
   };
   make_scorm();
   f.itExport->trigger();
@@ -669,15 +669,15 @@ TEST_F(ExportFromMainWindow, PlantedFolderLinksLeadTheCleanUpNowhereOutside) {
     zv::TMainForm& f = NewExportableQuiz();
     const bool package = planting != Planting::LineInFolderList;
     if (package) {
-      Quiz().ReportingEnabled = true;
-      Quiz().ReportingMethod = zv::TReportingMethod::Scorm;
-      Quiz().ScoVersion = zv::TScoVersion::Scorm2004;
+      Quiz().Settings.ReportingEnabled = true;
+      Quiz().Settings.ReportingMethod = zv::TReportingMethod::Scorm;
+      Quiz().Settings.ScoVersion = zv::TScoVersion::Scorm2004;
     }
     const fs::path target = package ? out / "Untitled_scorm2004" : out;
     const fs::path content = target / "Untitled";
     if (planting == Planting::WholePackage) {
       fs::create_directories(content);
-      std::ofstream(target / ".zentrova-package") << Quiz().QuizId << "\n";
+      std::ofstream(target / ".zentrova-package") << Quiz().Settings.QuizId << "\n";
     } else {
       f.itExport->trigger();
       ASSERT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text2.toStdString();
@@ -717,8 +717,8 @@ TEST_F(ExportFromMainWindow, PlantedFolderLinksLeadTheCleanUpNowhereOutside) {
 // page, and the revision files go out with it; an unchanged quiz stores no second revision.
 TEST_F(ExportFromMainWindow, QuizCollectingResultsGoesOutWithItsRevisions) {
   zv::TMainForm& f = NewExportableQuiz();
-  Quiz().ReportingEnabled = true;
-  Quiz().ReportingMethod = zv::TReportingMethod::ServerScript;
+  Quiz().Settings.ReportingEnabled = true;
+  Quiz().Settings.ReportingMethod = zv::TReportingMethod::ServerScript;
   zv::TReportsFrame& frame = *f.ReportsFrame();
   EXPECT_EQ(frame.GetLastRevision(), 0);
   f.itExport->trigger();
@@ -738,7 +738,7 @@ TEST_F(ExportFromMainWindow, QuizCollectingResultsGoesOutWithItsRevisions) {
 // A document that cannot be written is reported once, with its reason.
 TEST_F(ExportFromMainWindow, DocumentThatCannotBeWrittenIsReportedOnce) {
   zv::TMainForm& f = NewExportableQuiz();
-  Quiz().ExportFormat = zv::TExportFormat::Document;
+  Quiz().Settings.ExportFormat = zv::TExportFormat::Document;
   // A folder stands where the document would go.
   fs::create_directories(zv::BuildFolder(Quiz()) / "Untitled.doc");
   f.itExport->trigger();
@@ -751,7 +751,7 @@ TEST_F(ExportFromMainWindow, DocumentThatCannotBeWrittenIsReportedOnce) {
 // The FTP output hands the file set to the upload window, which reports what stops it.
 TEST_F(ExportFromMainWindow, UploadWindowReportsAServerThatIsNotSet) {
   zv::TMainForm& f = NewExportableQuiz();
-  Quiz().ExportOutput = zv::TExportOutput::Ftp;
+  Quiz().Settings.ExportOutput = zv::TExportOutput::Ftp;
   QStringList errors;
   WhenShown<zv::TUploadForm>([&](zv::TUploadForm& upload) {
     auto finish = std::make_shared<std::function<void()>>();

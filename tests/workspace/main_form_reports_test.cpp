@@ -54,7 +54,7 @@ class ReportsPageInMainForm : public MainFormFixture {
     const QString path = InMyQuizzes(QString::fromStdString(user) + ".qresult");
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    const std::string xml = ResultXml(quiz_id.empty() ? Quiz().QuizId : quiz_id, "S-" + user, user);
+    const std::string xml = ResultXml(quiz_id.empty() ? Quiz().Settings.QuizId : quiz_id, "S-" + user, user);
     file.write(QByteArray::fromStdString(xml).toBase64());
     return path;
   }
@@ -157,20 +157,22 @@ TEST_F(ReportsPageInMainForm, EveryWriteOfTheResultsReachesTheNextSave) {
   zv::testing::DeployServerScript(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", std::string(ZV_DEPOT_DIR) + "PHP",
                                   storage);
   // The key the export deploys beside the script; it stays the quiz's own through saves.
-  zv::WriteFileAtomic(storage / ("readkey-" + Quiz().QuizId + ".php"), "<?php\nreturn '" + Quiz().ReadKey + "';\n");
+  zv::WriteFileAtomic(storage / ("readkey-" + Quiz().Settings.QuizId + ".php"),
+                      "<?php\nreturn '" + Quiz().Settings.ReadKey + "';\n");
   zv::testing::PhpServer server(ZV_PHP, store_root);
   ASSERT_TRUE(server.Running());
   const std::string pipe = "http://127.0.0.1:" + std::to_string(server.Port()) + "/quiz/storage/pipe.php";
-  const auto stored = server.Post("/quiz/storage/pipe.php", {{"action", "store"},
-                                                             {"quizid", Quiz().QuizId},
-                                                             {"session", "S-dan"},
-                                                             {"result", ResultXml(Quiz().QuizId, "S-dan", "dan")}});
+  const auto stored =
+      server.Post("/quiz/storage/pipe.php", {{"action", "store"},
+                                             {"quizid", Quiz().Settings.QuizId},
+                                             {"session", "S-dan"},
+                                             {"result", ResultXml(Quiz().Settings.QuizId, "S-dan", "dan")}});
   ASSERT_EQ(stored.status, 200) << stored.body;
   const auto synchronise = [&] {
-    Quiz().ReportingEnabled = true;
-    Quiz().ReportingMethod = zv::TReportingMethod::Scorevault;
-    Quiz().ScorevaultPreset = false;
-    Quiz().ScorevaultUrl = pipe;
+    Quiz().Settings.ReportingEnabled = true;
+    Quiz().Settings.ReportingMethod = zv::TReportingMethod::Scorevault;
+    Quiz().Settings.ScorevaultPreset = false;
+    Quiz().Settings.ScorevaultUrl = pipe;
     f.btQuizReports->trigger();
     QTest::mouseClick(Frame().SyncButton(), Qt::LeftButton);
     const int limit = zv_test::ScaledMs(30000);
@@ -203,8 +205,8 @@ TEST_F(ReportsPageInMainForm, EveryWriteOfTheResultsReachesTheNextSave) {
        0},
       {"a revision stored by an export",
        [&] {
-         Quiz().ReportingEnabled = true;
-         Quiz().ReportingMethod = zv::TReportingMethod::Scorevault;
+         Quiz().Settings.ReportingEnabled = true;
+         Quiz().Settings.ReportingMethod = zv::TReportingMethod::Scorevault;
          EXPECT_TRUE(Frame().StoreQuizRevision());
        },
        {"bob", "ann"},
@@ -240,7 +242,7 @@ TEST_F(ReportsPageInMainForm, LockedProjectOpensOnItsResultsAndIsUnlockedThere) 
   f.btQuizReports->trigger();
   QToolButton* lock = Frame().LockButton();
   lock->click();
-  EXPECT_TRUE(Quiz().Locked);
+  EXPECT_TRUE(Quiz().Settings.Locked);
   EXPECT_TRUE(Quiz().Modified);
   EXPECT_TRUE(f.pMainToolbar->isHidden());
   f.itSave->trigger();
@@ -257,7 +259,7 @@ TEST_F(ReportsPageInMainForm, LockedProjectOpensOnItsResultsAndIsUnlockedThere) 
   EXPECT_FALSE(Quiz().Modified);
 
   lock->click();
-  EXPECT_FALSE(Quiz().Locked);
+  EXPECT_FALSE(Quiz().Settings.Locked);
   EXPECT_TRUE(Quiz().Modified);
   EXPECT_FALSE(f.pMainToolbar->isHidden());
   f.btQuizCode->trigger();
@@ -281,7 +283,7 @@ TEST_F(ReportsPageInMainForm, PageSeesTheQuizSettings) {
   EXPECT_EQ(link.WorkingFolder(), quiz.QuizFolder);
 
   // The custom login field's caption is an 8-bit interface text; the page shows it in UTF-8.
-  quiz.AskCustomField = true;
+  quiz.Settings.AskCustomField = true;
   quiz.SetCaption("login", "customfieldlabel", "Classe d\xe9j\xe0 vue");
   EXPECT_TRUE(link.AskCustomField());
   EXPECT_EQ(link.CustomFieldCaption(), "Classe d\u00e9j\u00e0 vue");
@@ -291,27 +293,27 @@ TEST_F(ReportsPageInMainForm, PageSeesTheQuizSettings) {
   EXPECT_EQ(history->model()->headerData(9, Qt::Horizontal, Qt::DisplayRole).toString(),
             QString::fromUtf8("Classe d\u00e9j\u00e0 vue"));
 
-  quiz.ResultType = zv::TResultType::GradeLevel;
+  quiz.Settings.ResultType = zv::TResultType::GradeLevel;
   EXPECT_TRUE(link.GradeLevelResults());
-  quiz.ResultType = zv::TResultType::PassingScore;
+  quiz.Settings.ResultType = zv::TResultType::PassingScore;
   EXPECT_FALSE(link.GradeLevelResults());
 
   // The author's own results store replaces the preset and is kept with the project.
   quiz.SetModified(false);
   link.SetScorevaultUrl("https://example.org/quiz/storage/pipe.php");
-  EXPECT_FALSE(quiz.ScorevaultPreset);
-  EXPECT_EQ(quiz.ScorevaultUrl, "https://example.org/quiz/storage/pipe.php");
+  EXPECT_FALSE(quiz.Settings.ScorevaultPreset);
+  EXPECT_EQ(quiz.Settings.ScorevaultUrl, "https://example.org/quiz/storage/pipe.php");
   EXPECT_TRUE(quiz.Modified);
 }
 
 TEST_F(ReportsPageInMainForm, CheckOnAnLmsQuizSaysWhereItsResultsGo) {
   MakeForm().NewProject();
   zv::TQuiz& quiz = Quiz();
-  quiz.ReportingEnabled = true;
-  quiz.ReportingMethod = zv::TReportingMethod::Scorm;
+  quiz.Settings.ReportingEnabled = true;
+  quiz.Settings.ReportingMethod = zv::TReportingMethod::Scorm;
   // A store address kept from an earlier choice must not be asked, either.
-  quiz.ScorevaultPreset = false;
-  quiz.ScorevaultUrl = "http://127.0.0.1:9/storage/pipe.php";
+  quiz.Settings.ScorevaultPreset = false;
+  quiz.Settings.ScorevaultUrl = "http://127.0.0.1:9/storage/pipe.php";
   Frame().SyncButton()->click();
   ASSERT_EQ(dialogs->messages.size(), 1u);
   EXPECT_NE(dialogs->messages[0].text2.indexOf("learning management system"), -1)

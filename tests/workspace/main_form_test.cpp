@@ -251,13 +251,13 @@ TEST_F(MainFormFixture, SaveAsWritesTheProjectFileItConfirmed) {
   const std::string taken = ReadAll(InMyQuizzes("taken.pzv"));
 
   NewSavedQuiz("first");
-  EXPECT_EQ(Quiz().Title, "first");  // the title followed the file title
-  Quiz().Title = "My own title";
+  EXPECT_EQ(Quiz().Settings.Title, "first");  // the title followed the file title
+  Quiz().Settings.Title = "My own title";
   Type(" changed");
   dialogs->save_names.push_back(InMyQuizzes("second.pzv"));
   f.SaveAsCommand();
   EXPECT_EQ(f.windowTitle(), "second");
-  EXPECT_EQ(Quiz().Title, "My own title");  // a title of the author's stays
+  EXPECT_EQ(Quiz().Settings.Title, "My own title");  // a title of the author's stays
 
   // "taken.txt" would be written as "taken.pzv": refusing the overwrite keeps that file.
   Type("!");
@@ -295,7 +295,7 @@ TEST_F(MainFormFixture, FailedSaveAsKeepsTheNameThePlaceAndTheModifiedMark) {
       EXPECT_FALSE(dialogs->messages[0].text2.isEmpty());
       EXPECT_EQ(f.windowTitle(), modified ? "kept*" : "kept");
       EXPECT_EQ(Quiz().Modified, modified);
-      EXPECT_EQ(Quiz().Title, "kept");
+      EXPECT_EQ(Quiz().Settings.Title, "kept");
       EXPECT_EQ(zv::SettingsData.RecentFiles[0], kept.toStdString());
 
       // The next Save goes where the last good one went.
@@ -327,7 +327,7 @@ TEST_F(MainFormFixture, SavingAnOldFormatAsksFirst) {
   f.itSave->trigger();
   EXPECT_TRUE(QFile::exists(InMyQuizzes("renamed.pzv")));
   EXPECT_EQ(f.windowTitle(), "renamed");
-  EXPECT_EQ(Quiz().Title, "renamed");
+  EXPECT_EQ(Quiz().Settings.Title, "renamed");
 }
 
 TEST_F(MainFormFixture, EditMenuFollowsTheFocusedControl) {
@@ -1202,16 +1202,17 @@ TEST_F(MainFormFixture, CourseTitleFollowsTheQuizTitle) {
   zv::TMainForm& f = MakeForm();
   auto course = [this] {
     const zv::TQuiz& q = Quiz();
-    return q.CourseIdentifier + "|" + q.CourseTitle + "|" + q.ScoIdentifier + "|" + q.ScoTitle;
+    return q.Settings.CourseIdentifier + "|" + q.Settings.CourseTitle + "|" + q.Settings.ScoIdentifier + "|" +
+           q.Settings.ScoTitle;
   };
   f.NewProject();
   EXPECT_EQ(course(), "Untitled|Untitled|Untitled|Untitled");
   dialogs->save_names.push_back(InMyQuizzes("chemistry"));
   f.itSaveAs->trigger();
-  EXPECT_EQ(Quiz().Title, "chemistry");
+  EXPECT_EQ(Quiz().Settings.Title, "chemistry");
   EXPECT_EQ(course(), "chemistry|chemistry|chemistry|chemistry");
 
-  Quiz().CourseIdentifier = "CHEM-1";  // what the manifest dialog writes
+  Quiz().Settings.CourseIdentifier = "CHEM-1";  // what the manifest dialog writes
   QTimer::singleShot(0, [&] {
     zv::TPropertiesForm* form = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -1224,7 +1225,7 @@ TEST_F(MainFormFixture, CourseTitleFollowsTheQuizTitle) {
     QTest::mouseClick(form->btOK, Qt::LeftButton);
   });
   f.itProperties->trigger();
-  EXPECT_EQ(Quiz().Title, "Chemistry 101");
+  EXPECT_EQ(Quiz().Settings.Title, "Chemistry 101");
   EXPECT_EQ(course(), "CHEM-1|Chemistry 101|Chemistry 101|Chemistry 101");
 }
 

@@ -74,7 +74,7 @@ bool Answer(const std::function<void()>& open, const std::function<void(Form&)>&
 TEST_F(MainFormFixture, CancelOnPropertiesUndoesTheManifestsChanges) {
   zv::TMainForm& f = MakeForm();
   f.NewProject();
-  ASSERT_EQ(Quiz().ScoVersion, zv::TScoVersion::Scorm12);
+  ASSERT_EQ(Quiz().Settings.ScoVersion, zv::TScoVersion::Scorm12);
   Quiz().SetModified(false);
   for (const bool ok : {false, true}) {
     SCOPED_TRACE(ok ? "OK" : "Cancel");
@@ -91,8 +91,8 @@ TEST_F(MainFormFixture, CancelOnPropertiesUndoesTheManifestsChanges) {
                                             },
                                             ok));
     ASSERT_TRUE(manifest_shown);
-    EXPECT_EQ(Quiz().ScoVersion, ok ? zv::TScoVersion::Scorm2004 : zv::TScoVersion::Scorm12);
-    EXPECT_EQ(Quiz().ReportingEnabled, ok);
+    EXPECT_EQ(Quiz().Settings.ScoVersion, ok ? zv::TScoVersion::Scorm2004 : zv::TScoVersion::Scorm12);
+    EXPECT_EQ(Quiz().Settings.ReportingEnabled, ok);
     EXPECT_EQ(Quiz().Modified, ok);
   }
 }
@@ -104,14 +104,14 @@ TEST_F(MainFormFixture, PropertiesOpensOnF7AndWritesBackOnlyOnOk) {
   EXPECT_TRUE(f.pMainToolbar->actions().contains(f.itProperties));
   f.NewProject();
   ASSERT_TRUE(f.itProperties->isEnabled());
-  const std::string title = Quiz().Title;
+  const std::string title = Quiz().Settings.Title;
   QTableView* history = f.ReportsFrame()->Grid(zv::ReportView::History);
   zv::TDesignFrame& design = *f.DesignFrame();
 
   // Cancel keeps the quiz as it was, yet the custom column follows the quiz and the design
   // preview asks for a rebuild: both happen whichever button closed the dialog.
   Quiz().SetModified(false);
-  Quiz().AskCustomField = true;
+  Quiz().Settings.AskCustomField = true;
   ASSERT_TRUE(history->isColumnHidden(9));
   bool buttons_offered = false;
   ASSERT_TRUE(Answer<zv::TPropertiesForm>([&] { f.itProperties->trigger(); },
@@ -124,13 +124,13 @@ TEST_F(MainFormFixture, PropertiesOpensOnF7AndWritesBackOnlyOnOk) {
                                           },
                                           false));
   EXPECT_TRUE(buttons_offered);
-  EXPECT_EQ(Quiz().Title, title);
+  EXPECT_EQ(Quiz().Settings.Title, title);
   EXPECT_FALSE(Quiz().Modified);
   EXPECT_FALSE(history->isColumnHidden(9));
   EXPECT_FALSE(design.btNeedRefresh->isHidden());
 
   // OK writes the dialog's settings into the quiz and marks it modified.
-  Quiz().AskCustomField = false;
+  Quiz().Settings.AskCustomField = false;
   design.btNeedRefresh->hide();
   ASSERT_TRUE(Answer<zv::TPropertiesForm>([&] { f.itProperties->trigger(); },
                                           [](zv::TPropertiesForm& form) {
@@ -138,8 +138,8 @@ TEST_F(MainFormFixture, PropertiesOpensOnF7AndWritesBackOnlyOnOk) {
                                             form.ckAskCustomField->setChecked(true);
                                           },
                                           true));
-  EXPECT_EQ(Quiz().Title, "Capitals of Europe");
-  EXPECT_TRUE(Quiz().AskCustomField);
+  EXPECT_EQ(Quiz().Settings.Title, "Capitals of Europe");
+  EXPECT_TRUE(Quiz().Settings.AskCustomField);
   EXPECT_TRUE(Quiz().Modified);
   EXPECT_FALSE(history->isColumnHidden(9));
   EXPECT_FALSE(design.btNeedRefresh->isHidden());

@@ -36,8 +36,8 @@ class ManifestFormTest : public zv_test::QuizFixture {
 };
 
 TEST_F(ManifestFormTest, OkWritesEverySettingAndMarksTheQuizModified) {
-  quiz->PassingScore = 75;
-  quiz->ScoVersion = zv::TScoVersion::Scorm12;
+  quiz->Settings.PassingScore = 75;
+  quiz->Settings.ScoVersion = zv::TScoVersion::Scorm12;
   quiz->SetModified(false);
   const bool written = Run(
       [](TManifestForm& f) {
@@ -54,29 +54,29 @@ TEST_F(ManifestFormTest, OkWritesEverySettingAndMarksTheQuizModified) {
       true);
   EXPECT_TRUE(written);
   EXPECT_TRUE(quiz->Modified);
-  EXPECT_EQ(quiz->CourseIdentifier, "course-1");
-  EXPECT_EQ(quiz->CourseTitle, "Škola");
-  EXPECT_EQ(quiz->CourseDescription, std::string(255, 'x'));
-  EXPECT_FALSE(quiz->CourseVersionIncluded);
-  EXPECT_EQ(quiz->CourseSubject, "Maths");
-  EXPECT_EQ(quiz->ScoVersion, zv::TScoVersion::Scorm2004);
-  EXPECT_EQ(quiz->ScoIdentifier, "sco-1");
-  EXPECT_EQ(quiz->ScoTitle, "Part one");
+  EXPECT_EQ(quiz->Settings.CourseIdentifier, "course-1");
+  EXPECT_EQ(quiz->Settings.CourseTitle, "Škola");
+  EXPECT_EQ(quiz->Settings.CourseDescription, std::string(255, 'x'));
+  EXPECT_FALSE(quiz->Settings.CourseVersionIncluded);
+  EXPECT_EQ(quiz->Settings.CourseSubject, "Maths");
+  EXPECT_EQ(quiz->Settings.ScoVersion, zv::TScoVersion::Scorm2004);
+  EXPECT_EQ(quiz->Settings.ScoIdentifier, "sco-1");
+  EXPECT_EQ(quiz->Settings.ScoTitle, "Part one");
 }
 
 TEST_F(ManifestFormTest, CancelChangesNothing) {
-  quiz->CourseTitle = "Before";
+  quiz->Settings.CourseTitle = "Before";
   quiz->SetModified(false);
   EXPECT_FALSE(Run([](TManifestForm& f) { f.edCourseTitle->setText(QStringLiteral("After")); }, false));
-  EXPECT_EQ(quiz->CourseTitle, "Before");
+  EXPECT_EQ(quiz->Settings.CourseTitle, "Before");
   EXPECT_FALSE(quiz->Modified);
 }
 
 TEST_F(ManifestFormTest, EnablingRules) {
-  quiz->CourseVersionIncluded = false;
-  quiz->CourseSubjectIncluded = true;
-  quiz->MasteryScoreIncluded = true;
-  quiz->ScoVersion = zv::TScoVersion::Scorm2004;
+  quiz->Settings.CourseVersionIncluded = false;
+  quiz->Settings.CourseSubjectIncluded = true;
+  quiz->Settings.MasteryScoreIncluded = true;
+  quiz->Settings.ScoVersion = zv::TScoVersion::Scorm2004;
   TManifestForm form;
   form.LoadFrom(*quiz);
   EXPECT_FALSE(form.edCourseVersion->isEnabled());

@@ -40,7 +40,7 @@ inline void WritePlayerTemplates(const std::filesystem::path& depot) {
 
 // The quiz's player, glyphs and fills become the ones the templates above provide.
 inline void UseTemplatePlayer(zv::TQuiz& quiz) {
-  quiz.PlayerStyle = "classic";
+  quiz.Settings.PlayerStyle = "classic";
   quiz.Design.RadioButtonStyle = "classic";
   quiz.Design.CheckBoxStyle = "classic";
   quiz.Design.EmbedFont = false;

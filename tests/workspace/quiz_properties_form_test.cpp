@@ -45,6 +45,7 @@ namespace {
 
 using zv::TPropertiesForm;
 using zv::TQuiz;
+using zv::TQuizSettings;
 using zv::TReportingMethod;
 
 // Shown by its own flag; the page holding it may be hidden behind another.
@@ -110,26 +111,28 @@ T Other(T v) {
     return static_cast<T>(v == 0 ? 1 : 0);
 }
 
-#define FIELD(label, member, value)                                                          \
-  Field {                                                                                    \
-    label, [](TQuiz& q) { q.member = value; }, [](const TQuiz& q) { return Str(q.member); }, \
-        [](TQuiz& q) { q.member = Other(q.member); }                                         \
+#define FIELD(label, member, value)                                                                            \
+  Field {                                                                                                      \
+    label, [](TQuiz& q) { q.Settings.member = value; }, [](const TQuiz& q) { return Str(q.Settings.member); }, \
+        [](TQuiz& q) { q.Settings.member = Other(q.Settings.member); }                                         \
   }
 
-Field Action(const char* label, zv::TFinishAction TQuiz::*kind, std::string TQuiz::*swf, std::string TQuiz::*url,
-             std::string TQuiz::*exe, int k) {
+Field Action(const char* label, zv::TFinishAction TQuizSettings::*kind, std::string TQuizSettings::*swf,
+             std::string TQuizSettings::*url, std::string TQuizSettings::*exe, int k) {
   return {label,
           [=](TQuiz& q) {
-            q.*kind = static_cast<zv::TFinishAction>(k);
-            q.*swf = std::string(label) + ".swf";
-            q.*url = std::string("http://") + label;
-            q.*exe = std::string(label) + ".exe";
+            q.Settings.*kind = static_cast<zv::TFinishAction>(k);
+            q.Settings.*swf = std::string(label) + ".swf";
+            q.Settings.*url = std::string("http://") + label;
+            q.Settings.*exe = std::string(label) + ".exe";
           },
-          [=](const TQuiz& q) { return Str(q.*kind) + "|" + q.*swf + "|" + q.*url + "|" + q.*exe; },
+          [=](const TQuiz& q) {
+            return Str(q.Settings.*kind) + "|" + q.Settings.*swf + "|" + q.Settings.*url + "|" + q.Settings.*exe;
+          },
           // The dialog writes the kind and the parameter of that kind only.
           [=](TQuiz& q) {
-            q.*kind = zv::TFinishAction::Close;
-            q.*(k == 0 ? swf : k == 1 ? url : exe) = "";
+            q.Settings.*kind = zv::TFinishAction::Close;
+            q.Settings.*(k == 0 ? swf : k == 1 ? url : exe) = "";
           }};
 }
 
@@ -159,8 +162,8 @@ std::vector<Field> AllFields() {
       FIELD("domain text", DomainText, "Wrong place \xE2\x9C\x97"),
       FIELD("domain url", DomainUrl, "https://x.example/?a=1&b=2"),
       FIELD("expires", Expires, true),
-      {"expiration date", [](TQuiz& q) { q.ExpirationDate = zv::EncodeDate(2031, 4, 5) + 0.25; },
-       [](const TQuiz& q) { return std::to_string(q.ExpirationDate); }, nullptr},
+      {"expiration date", [](TQuiz& q) { q.Settings.ExpirationDate = zv::EncodeDate(2031, 4, 5) + 0.25; },
+       [](const TQuiz& q) { return std::to_string(q.Settings.ExpirationDate); }, nullptr},
       FIELD("expiration action", ExpirationAction, zv::TAccessAction::Redirect),
       FIELD("expiration text", ExpirationText, "Gone"),
       FIELD("expiration url", ExpirationUrl, "https://y.example/"),
@@ -178,12 +181,15 @@ std::vector<Field> AllFields() {
       FIELD("introduction text", IntroductionText, "Line one\nLine \xE2\x82\xAC two"),
       FIELD("show result", ShowResult, false),
       FIELD("info message", InfoMessage, "Thanks"),
-      Action("info", &TQuiz::InfoAction, &TQuiz::InfoSwf, &TQuiz::InfoUrl, &TQuiz::InfoExe, 0),
+      Action("info", &TQuizSettings::InfoAction, &TQuizSettings::InfoSwf, &TQuizSettings::InfoUrl,
+             &TQuizSettings::InfoExe, 0),
       FIELD("pass message", PassMessage, "Well done"),
-      Action("pass", &TQuiz::PassAction, &TQuiz::PassSwf, &TQuiz::PassUrl, &TQuiz::PassExe, 1),
+      Action("pass", &TQuizSettings::PassAction, &TQuizSettings::PassSwf, &TQuizSettings::PassUrl,
+             &TQuizSettings::PassExe, 1),
       FIELD("certificate", Certificate, true),
       FIELD("fail message", FailMessage, "Try again"),
-      Action("fail", &TQuiz::FailAction, &TQuiz::FailSwf, &TQuiz::FailUrl, &TQuiz::FailExe, 2),
+      Action("fail", &TQuizSettings::FailAction, &TQuizSettings::FailSwf, &TQuizSettings::FailUrl,
+             &TQuizSettings::FailExe, 2),
       FIELD("reporting on", ReportingEnabled, true),
       FIELD("reporting method", ReportingMethod, TReportingMethod::Scorm),
       FIELD("reporting level", ReportingLevel, zv::TReportingLevel::InteractionsAndScore),
@@ -236,7 +242,7 @@ bool Reachable(const QWidget* w, const char* what) {
 // the walk below does not reach.
 TEST_F(QuizProperties, EveryBoundControlTheAuthorChangesReachesItsSetting) {
   using zv::TSettingBinding;
-  const zv::TQuizSettings before = *quiz;
+  const zv::TQuizSettings before = quiz->Settings;
   std::vector<std::pair<const QWidget*, const zv::TQuizSetting*>> bound;
   std::map<const QWidget*, QString> typed;
   bool ran = false;
@@ -333,16 +339,17 @@ TEST_F(QuizProperties, EveryBoundControlTheAuthorChangesReachesItsSetting) {
     const zv::TQuizSetting& row = *setting;
     EXPECT_TRUE(controls.insert(control).second) << row.Name << ": its control shows another setting too";
     if (!row.Text) {
-      EXPECT_NE(row.GetNumber(*quiz), row.GetNumber(before)) << row.Name;
+      EXPECT_NE(row.GetNumber(quiz->Settings), row.GetNumber(before)) << row.Name;
       continue;
     }
-    EXPECT_NE((*quiz).*row.Text, before.*row.Text) << row.Name;
+    EXPECT_NE(quiz->Settings.*row.Text, before.*row.Text) << row.Name;
     ASSERT_TRUE(typed.count(control)) << row.Name << ": nothing was typed into its box";
     const std::string text = typed[control].toStdString();
-    EXPECT_EQ((*quiz).*row.Text, row.Coding == zv::TSettingCoding::Ansi ? zv::Utf8ToAnsi(text) : text) << row.Name;
+    EXPECT_EQ(quiz->Settings.*row.Text, row.Coding == zv::TSettingCoding::Ansi ? zv::Utf8ToAnsi(text) : text)
+        << row.Name;
   }
-  EXPECT_TRUE(quiz->ReportingEnabled);
-  EXPECT_EQ(quiz->ReportingMethod, TReportingMethod::Scorm);
+  EXPECT_TRUE(quiz->Settings.ReportingEnabled);
+  EXPECT_EQ(quiz->Settings.ReportingMethod, TReportingMethod::Scorm);
 }
 
 // What an author sees of a quiz just made: the dialog shows a new quiz's settings, each as its control shows it.
@@ -371,20 +378,20 @@ TEST_F(QuizProperties, SettingsReachTheQuizOnlyOnOk) {
     f.edTitle->setText("Changed");
     f.rbSendEmail->setChecked(true);
   });
-  EXPECT_NE(quiz->Title, "Changed");
-  EXPECT_FALSE(quiz->ReportingEnabled);
+  EXPECT_NE(quiz->Settings.Title, "Changed");
+  EXPECT_FALSE(quiz->Settings.ReportingEnabled);
   EXPECT_FALSE(quiz->Modified);
 
   RunDialog(*quiz, true, [](TPropertiesForm& f) { f.edTitle->setText("Changed"); });
-  EXPECT_EQ(quiz->Title, "Changed");
+  EXPECT_EQ(quiz->Settings.Title, "Changed");
   EXPECT_TRUE(quiz->Modified);
 }
 
 TEST_F(QuizProperties, ControlRules) {
-  quiz->ReportingMethod = TReportingMethod::ServerScript;
-  quiz->PassAction = zv::TFinishAction::GoToUrl;
-  quiz->PassUrl = "http://earlier";
-  quiz->PassSwf = "stored.swf";
+  quiz->Settings.ReportingMethod = TReportingMethod::ServerScript;
+  quiz->Settings.PassAction = zv::TFinishAction::GoToUrl;
+  quiz->Settings.PassUrl = "http://earlier";
+  quiz->Settings.PassSwf = "stored.swf";
   RunDialog(*quiz, true, [](TPropertiesForm& f) {
     // A typed score above 100 is held at 100; the slider follows without looping. The box takes
     // three digits and nothing else.
@@ -438,15 +445,15 @@ TEST_F(QuizProperties, ControlRules) {
     EXPECT_FALSE(Shown(f.pAllowContinue));
     f.SelectTab(4);
   });
-  EXPECT_EQ(quiz->PassingScore, 100);
-  EXPECT_EQ(quiz->TimeHours, 2);
-  EXPECT_EQ(quiz->TimeMinutes, 50);
-  EXPECT_EQ(quiz->TimeSeconds, 7);
-  EXPECT_EQ(quiz->PassAction, zv::TFinishAction::LoadSwf);
-  EXPECT_EQ(quiz->PassSwf, "other.swf");
-  EXPECT_EQ(quiz->PassUrl, "http://earlier");
-  EXPECT_FALSE(quiz->ReportingEnabled);
-  EXPECT_EQ(quiz->ReportingMethod, TReportingMethod::ServerScript);
+  EXPECT_EQ(quiz->Settings.PassingScore, 100);
+  EXPECT_EQ(quiz->Settings.TimeHours, 2);
+  EXPECT_EQ(quiz->Settings.TimeMinutes, 50);
+  EXPECT_EQ(quiz->Settings.TimeSeconds, 7);
+  EXPECT_EQ(quiz->Settings.PassAction, zv::TFinishAction::LoadSwf);
+  EXPECT_EQ(quiz->Settings.PassSwf, "other.swf");
+  EXPECT_EQ(quiz->Settings.PassUrl, "http://earlier");
+  EXPECT_FALSE(quiz->Settings.ReportingEnabled);
+  EXPECT_EQ(quiz->Settings.ReportingMethod, TReportingMethod::ServerScript);
   // The dialog opens again on the page it was closed on, after Cancel too.
   EXPECT_EQ(TPropertiesForm::RememberedTab, 4);
   RunDialog(*quiz, false, [](TPropertiesForm& f) {
@@ -461,8 +468,8 @@ TEST_F(QuizProperties, ControlRules) {
 TEST_F(QuizProperties, GradeChangesReachTheQuizOnlyOnOk) {
   ASSERT_EQ(quiz->Grades.Count(), 4);  // 0-24, 25-49, 50-74, 75-100
   // A quiz that shows its result as a grade level, so the Results tab shows the grades.
-  quiz->ResultType = zv::TResultType::GradeLevel;
-  quiz->ShowResult = true;
+  quiz->Settings.ResultType = zv::TResultType::GradeLevel;
+  quiz->Settings.ShowResult = true;
   quiz->Grades.Selected = 2;
   const auto edit = [](TPropertiesForm& f) {
     QTest::mouseClick(f.TabSet, Qt::LeftButton, {}, f.TabSet->TabRect(3).center());  // "Results"
