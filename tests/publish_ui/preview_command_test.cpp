@@ -53,7 +53,7 @@ class PreviewCommandTest : public ::testing::Test {
   void SetUp() override {
     InitCommonFolders();
     // The build's data tree, where the emulator was copied when it is installed.
-    SetDataTreeRoots(std::string(ZV_TEST_BIN) + "../../app/Depot/", quiz_dir_.path().toStdString() + "/overlay/");
+    SetDataTreeRoots(ZV_APP_DEPOT, quiz_dir_.path().toStdString() + "/overlay/");
     quiz_ = std::make_unique<TQuiz>();
     quiz_->FileTitle = "My Quiz";
     quiz_->Settings.Title = "My Quiz";

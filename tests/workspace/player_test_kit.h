@@ -24,7 +24,7 @@ class PlayerTestApp : public QtTestApp {
 
 // The data tree the build laid out beside the program: the emulator, the player template and its objects.
 inline std::string BuildDepot() {
-  return (std::filesystem::path(ZV_TEST_BIN) / "../../app/Depot/").lexically_normal().string();
+  return ZV_APP_DEPOT;
 }
 
 // The program's data folders pointed at the build's data tree, where the program finds them beside itself.
