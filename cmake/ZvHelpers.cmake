@@ -17,12 +17,16 @@ function(zv_library name)
   endif()
 endfunction()
 
-# zv_unity_units(TARGET): compiles TARGET's .cpp files eight to a unit, so the headers they share are read
-# once per unit. Each unit is a generated file that includes its files by their path in the source tree,
-# so the compiler cache knows a unit again in another checkout (CMake's UNITY_BUILD writes absolute
-# paths). A file marked SKIP_UNITY_BUILD_INCLUSION (file-local helpers named like another file's) stays
+# zv_unity_units(TARGET [SIZE]): compiles TARGET's .cpp files SIZE (eight unless told) to a unit, so the
+# headers they share are read once per unit. Each unit is a generated file that includes its files by their
+# path in the source tree, so the compiler cache knows a unit again in another checkout (CMake's UNITY_BUILD
+# writes absolute paths). A file marked SKIP_UNITY_BUILD_INCLUSION (file-local helpers named like another file's) stays
 # a unit of its own; moc still finds each file's header, which is listed with the target.
 function(zv_unity_units target)
+  set(_size 8)
+  if(ARGC GREATER 1)
+    set(_size ${ARGV1})
+  endif()
   get_target_property(_srcs ${target} SOURCES)
   set(_batch "")
   set(_index 0)
@@ -32,7 +36,7 @@ function(zv_unity_units target)
     if(NOT _skip AND _in_tree EQUAL 0 AND _src MATCHES "[.]cpp$")
       list(APPEND _batch "${_src}")
       list(LENGTH _batch _count)
-      if(_count EQUAL 8)
+      if(_count EQUAL _size)
         _zv_unity_unit()
       endif()
     endif()

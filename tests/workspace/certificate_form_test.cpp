@@ -14,18 +14,13 @@
 
 #include "design_test_kit.h"
 #include "document/model/quiz.h"
+#include "platform/atomic_file.h"
 #include "qt_test_app.h"
 #include "widgets/combo_box_light.h"
 
 namespace {
 
-
 using zv::TCertificateForm;
-
-std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class CertificateFormTest : public zv_test::DesignFixture {
  protected:
@@ -120,7 +115,7 @@ TEST_F(CertificateFormTest, AnotherPictureIsSavedAsJpeg) {
   png.fill(QColor(0, 128, 255, 128));
   form->SetPicture(png);
   form->SaveCertificate();
-  const std::string bytes = ReadAll(quiz->QuizFolder / "certificate.jpg");
+  const std::string bytes = zv::ReadFileBytes(quiz->QuizFolder / "certificate.jpg");
   ASSERT_GE(bytes.size(), 2u);
   EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
   EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8);
@@ -135,7 +130,7 @@ TEST_F(CertificateFormTest, APictureThatFailedToLoadIsNotOverwritten) {
   auto form = Open();
   EXPECT_TRUE(form->Picture().isNull());
   form->SaveCertificate();
-  EXPECT_EQ(ReadAll(jpg), "damaged picture");
+  EXPECT_EQ(zv::ReadFileBytes(jpg), "damaged picture");
   EXPECT_TRUE(std::filesystem::exists(quiz->QuizFolder / "certificate.xml"));
   EXPECT_TRUE(errors.isEmpty());
 }

@@ -33,9 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
-const std::string kBuildDepot = zv_test::BuildDepot();
-
 // The main window's part: element codes from the movie choose the Design page's tabs.
 class PageHost : public zv_test::RecordingPreviewHost {
  public:
@@ -58,7 +55,7 @@ class DesignPreviewPicking : public ::testing::Test {
     overlay_ = fs::path(zv::AppFolders().TempRootFolder) /
                ("design-picking-" + std::to_string(QCoreApplication::applicationPid()));
     fs::create_directories(overlay_);
-    zv::SetDataTreeRoots(kBuildDepot, overlay_.string() + "/");
+    zv::SetDataTreeRoots(zv_test::BuildDepot(), overlay_.string() + "/");
 
     quiz_ = std::make_unique<zv::TQuiz>();
     quiz_->Settings.ShowIntroduction = false;

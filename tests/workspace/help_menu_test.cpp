@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "document/environment/folders.h"
+#include "platform/atomic_file.h"
 #include "platform/data_tree.h"
 #include "qt_test_app.h"
 #include "recording_opener.h"
@@ -20,16 +21,9 @@
 
 namespace {
 
-
 namespace fs = std::filesystem;
 
 const fs::path kSource = fs::path(ZV_FIXTURES) / ".." / "..";
-
-std::string ReadAll(const fs::path& file) {
-  std::ostringstream s;
-  s << std::ifstream(file, std::ios::binary).rdbuf();
-  return s.str();
-}
 
 using zv_test::RecordingOpener;
 
@@ -73,7 +67,7 @@ TEST(HelpMenu, EveryTopicTheProgramOpensHasItsPage) {
   for (const char* folder : {"workspace", "publish", "audio", "reports", "app"}) {
     for (const auto& e : fs::recursive_directory_iterator(kSource / folder)) {
       if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
-      const std::string text = ReadAll(e.path());
+      const std::string text = zv::ReadFileBytes(e.path());
       if (text.find("ShowHelpTopic") == std::string::npos && text.find("HelpTopic") == std::string::npos) continue;
       for (std::sregex_iterator it(text.begin(), text.end(), page_name), end; it != end; ++it) {
         topics.insert((*it)[1]);
@@ -86,7 +80,7 @@ TEST(HelpMenu, EveryTopicTheProgramOpensHasItsPage) {
 
   const std::regex link("href=\"([^\"#:]+)");
   for (const std::string& page : pages) {
-    const std::string text = ReadAll(help / page);
+    const std::string text = zv::ReadFileBytes(help / page);
     for (std::sregex_iterator it(text.begin(), text.end(), link), end; it != end; ++it) {
       EXPECT_TRUE(pages.count((*it)[1])) << page << " links to " << (*it)[1];
     }

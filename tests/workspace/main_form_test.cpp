@@ -59,7 +59,6 @@
 
 namespace {
 
-
 using zv_test::AddFromMenu;
 using zv_test::MainFormFixture;
 using Answer = zv::MainFormDialogs::SaveAnswer;
@@ -73,7 +72,7 @@ std::string ReadAll(const QString& path) {
 }
 
 // What an author sees of the outline: per category its name, per question type, text and answers.
-std::string Outline(const zv::TQuiz& quiz) {
+std::string OutlineTexts(const zv::TQuiz& quiz) {
   std::string out;
   for (const auto& c : quiz.Categories) {
     out += "[" + c->GetName() + "]";
@@ -137,7 +136,7 @@ TEST_F(MainFormFixture, AuthorsRoadFromStartPageToReopenedQuiz) {
   ASSERT_FALSE(panels.NotebookProperties->isHidden());
   panels.btQFeedbackByQuestion->click();
   panels.rchQFeedbackCorrect->setPlainText(QStringLiteral("Right: the Seine."));
-  const std::string before = Outline(Quiz());
+  const std::string before = OutlineTexts(Quiz());
   EXPECT_EQ(before,
             "[Category 1] 1:What is the capital of France?/10(Paris;) 0:The sun is a star./10(True;False;)"
             "[Category 2Geography] 5:Match the rivers/25(Seine;)");
@@ -162,7 +161,7 @@ TEST_F(MainFormFixture, AuthorsRoadFromStartPageToReopenedQuiz) {
 
   f.IntroFrame()->RecentButtons[0]->click();
   ASSERT_NE(f.Quiz(), nullptr);
-  EXPECT_EQ(Outline(Quiz()), before);
+  EXPECT_EQ(OutlineTexts(Quiz()), before);
   EXPECT_EQ(f.windowTitle(), "road");
   EXPECT_FALSE(Quiz().Modified);  // showing the panel of the focused question wrote nothing
   const zv::TQuestion& reread = *Quiz().Categories[1]->Questions[0];
@@ -346,7 +345,7 @@ TEST_F(MainFormFixture, EditMenuFollowsTheFocusedControl) {
   page.itSelectAll->trigger();
   page.itCut->trigger();
   EXPECT_EQ(Quiz().Outline().CurrentEdit->Text, "");
-  page.itUndo->trigger();                      // the shortcut's way: enabled while the menu is closed
+  page.itUndo->trigger();                                // the shortcut's way: enabled while the menu is closed
   EXPECT_EQ(Quiz().Outline().CurrentEdit->Text, "Abc");  // capitalised: the option is on by default
 
   // In a feedback box of the property panels only its own Undo is offered.
@@ -1155,7 +1154,7 @@ TEST_F(MainFormFixture, ImportedQuestionWithACraftedAnswerIdTakesNewAnswersAndRe
   ASSERT_TRUE(f.CloseProject());
   ASSERT_TRUE(f.OpenProjectFile(InMyQuizzes("mine.pzv")));
   EXPECT_TRUE(dialogs->messages.empty());
-  EXPECT_EQ(Outline(Quiz()),
+  EXPECT_EQ(OutlineTexts(Quiz()),
             "[Category 1] 1:My own question/10()[Category 1] 1:Imported question/10(Its answer;Added here;)");
 }
 

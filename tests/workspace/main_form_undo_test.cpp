@@ -20,12 +20,11 @@
 
 namespace {
 
-
 using zv_test::MainFormFixture;
 
 // The outline as the author reads it: every text, the correct marks, which questions are open,
 // and where the caret is.
-std::string Outline(const zv::TQuiz& quiz) {
+std::string OutlineAsRead(const zv::TQuiz& quiz) {
   std::string out;
   for (const auto& category : quiz.Categories) {
     out += "[" + category->NameEdit->Text + "]";
@@ -70,14 +69,15 @@ TEST_F(UndoRedoTest, RedoRetracesEveryUndoStep) {
   Type("Capital of Spain?");
   Press(Qt::Key_Up, Qt::NoModifier);
   Press(Qt::Key_Left, Qt::ControlModifier);  // the first question closed
-  const std::string edited = Outline(Quiz());
-  ASSERT_EQ(edited, "[Category 1] Q:Capital of France?(closed) A:Paris+ Q:Capital of Spain? | caret in \"Capital of "
-                    "France?\" at 19");
+  const std::string edited = OutlineAsRead(Quiz());
+  ASSERT_EQ(edited,
+            "[Category 1] Q:Capital of France?(closed) A:Paris+ Q:Capital of Spain? | caret in \"Capital of "
+            "France?\" at 19");
 
   std::vector<std::string> undone{edited};
   while (Quiz().Outline().CanUndo()) {
     Undo();
-    undone.push_back(Outline(Quiz()));
+    undone.push_back(OutlineAsRead(Quiz()));
   }
   ASSERT_EQ(Quiz().Categories[0]->Questions.size(), 1u);
   EXPECT_EQ(Quiz().Categories[0]->Questions[0]->QuestionEdit->Text, "");
@@ -86,7 +86,7 @@ TEST_F(UndoRedoTest, RedoRetracesEveryUndoStep) {
   for (auto state = undone.rbegin() + 1; state != undone.rend(); ++state) {
     ASSERT_TRUE(Quiz().Outline().CanRedo()) << "redo stopped before " << *state;
     Redo();
-    EXPECT_EQ(Outline(Quiz()), *state);
+    EXPECT_EQ(OutlineAsRead(Quiz()), *state);
   }
   EXPECT_FALSE(Quiz().Outline().CanRedo());
 
@@ -94,9 +94,9 @@ TEST_F(UndoRedoTest, RedoRetracesEveryUndoStep) {
   Undo();
   Type("!");
   EXPECT_FALSE(Quiz().Outline().CanRedo());
-  const std::string typed = Outline(Quiz());
+  const std::string typed = OutlineAsRead(Quiz());
   Redo();
-  EXPECT_EQ(Outline(Quiz()), typed);
+  EXPECT_EQ(OutlineAsRead(Quiz()), typed);
 }
 
 // What Save would write after undoing every step and redoing them all is what it would have written before:
@@ -173,7 +173,8 @@ TEST_F(UndoRedoTest, ModifiedMarkFollowsTheSavePoint) {
   zv::TQuestion& question = *Quiz().Categories[0]->Questions[0];
   ClickText(question.QuestionEdit.get());
   zv::TNewTabSet* tabs = f.TextPage()->Panels->tsQProperties;
-  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->TabRect(int(tabs->Tabs().indexOf(QStringLiteral("Review")))).center());
+  QTest::mouseClick(tabs, Qt::LeftButton, {},
+                    tabs->TabRect(int(tabs->Tabs().indexOf(QStringLiteral("Review")))).center());
   QPlainTextEdit* review = f.TextPage()->Panels->rchQReview;
   ASSERT_TRUE(review->isVisible());
   QTest::mouseClick(review->viewport(), Qt::LeftButton);

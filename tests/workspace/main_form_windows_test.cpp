@@ -38,7 +38,6 @@
 
 namespace {
 
-
 namespace fs = std::filesystem;
 using SaveAnswer = zv::MainFormDialogs::SaveAnswer;
 using zv_test::MainFormFixture;
@@ -56,7 +55,7 @@ Form* OpenWindow() {
 // Answers the modal window of type Form that `open` shows: `act` works on it, then it closes with
 // OK or Cancel. False when no such window came up.
 template <typename Form>
-bool Answer(const std::function<void()>& open, const std::function<void(Form&)>& act, bool ok) {
+bool AnswerWindow(const std::function<void()>& open, const std::function<void(Form&)>& act, bool ok) {
   bool seen = false;
   QTimer::singleShot(0, [&] {
     Form* form = OpenWindow<Form>();
@@ -79,17 +78,18 @@ TEST_F(MainFormFixture, CancelOnPropertiesUndoesTheManifestsChanges) {
   for (const bool ok : {false, true}) {
     SCOPED_TRACE(ok ? "OK" : "Cancel");
     bool manifest_shown = false;
-    ASSERT_TRUE(Answer<zv::TPropertiesForm>([&] { f.itProperties->trigger(); },
-                                            [&](zv::TPropertiesForm& form) {
-                                              QTest::mouseClick(form.TabSet, Qt::LeftButton, {},
-                                                                form.TabSet->TabRect(4).center());  // "Reporting"
-                                              zv_test::ClickMark(form.rbLMS);
-                                              zv_test::ClickMark(form.rbSCORM);
-                                              manifest_shown = Answer<zv::TManifestForm>(
-                                                  [&] { zv_test::Click(form.btManifest); },
-                                                  [](zv::TManifestForm& m) { zv_test::ClickMark(m.rbSCO2004); }, true);
-                                            },
-                                            ok));
+    ASSERT_TRUE(AnswerWindow<zv::TPropertiesForm>(
+        [&] { f.itProperties->trigger(); },
+        [&](zv::TPropertiesForm& form) {
+          QTest::mouseClick(form.TabSet, Qt::LeftButton, {},
+                            form.TabSet->TabRect(4).center());  // "Reporting"
+          zv_test::ClickMark(form.rbLMS);
+          zv_test::ClickMark(form.rbSCORM);
+          manifest_shown =
+              AnswerWindow<zv::TManifestForm>([&] { zv_test::Click(form.btManifest); },
+                                              [](zv::TManifestForm& m) { zv_test::ClickMark(m.rbSCO2004); }, true);
+        },
+        ok));
     ASSERT_TRUE(manifest_shown);
     EXPECT_EQ(Quiz().Settings.ScoVersion, ok ? zv::TScoVersion::Scorm2004 : zv::TScoVersion::Scorm12);
     EXPECT_EQ(Quiz().Settings.ReportingEnabled, ok);
@@ -114,15 +114,15 @@ TEST_F(MainFormFixture, PropertiesOpensOnF7AndWritesBackOnlyOnOk) {
   Quiz().Settings.AskCustomField = true;
   ASSERT_TRUE(history->isColumnHidden(9));
   bool buttons_offered = false;
-  ASSERT_TRUE(Answer<zv::TPropertiesForm>([&] { f.itProperties->trigger(); },
-                                          [&](zv::TPropertiesForm& form) {
-                                            // The certificate designer and the manifest dialog are behind their
-                                            // buttons.
-                                            buttons_offered =
-                                                !form.btCertificate->isHidden() && !form.btManifest->isHidden();
-                                            form.edTitle->setText(QStringLiteral("Not kept"));
-                                          },
-                                          false));
+  ASSERT_TRUE(AnswerWindow<zv::TPropertiesForm>([&] { f.itProperties->trigger(); },
+                                                [&](zv::TPropertiesForm& form) {
+                                                  // The certificate designer and the manifest dialog are behind their
+                                                  // buttons.
+                                                  buttons_offered =
+                                                      !form.btCertificate->isHidden() && !form.btManifest->isHidden();
+                                                  form.edTitle->setText(QStringLiteral("Not kept"));
+                                                },
+                                                false));
   EXPECT_TRUE(buttons_offered);
   EXPECT_EQ(Quiz().Settings.Title, title);
   EXPECT_FALSE(Quiz().Modified);
@@ -132,12 +132,12 @@ TEST_F(MainFormFixture, PropertiesOpensOnF7AndWritesBackOnlyOnOk) {
   // OK writes the dialog's settings into the quiz and marks it modified.
   Quiz().Settings.AskCustomField = false;
   design.btNeedRefresh->hide();
-  ASSERT_TRUE(Answer<zv::TPropertiesForm>([&] { f.itProperties->trigger(); },
-                                          [](zv::TPropertiesForm& form) {
-                                            form.edTitle->setText(QStringLiteral("Capitals of Europe"));
-                                            form.ckAskCustomField->setChecked(true);
-                                          },
-                                          true));
+  ASSERT_TRUE(AnswerWindow<zv::TPropertiesForm>([&] { f.itProperties->trigger(); },
+                                                [](zv::TPropertiesForm& form) {
+                                                  form.edTitle->setText(QStringLiteral("Capitals of Europe"));
+                                                  form.ckAskCustomField->setChecked(true);
+                                                },
+                                                true));
   EXPECT_EQ(Quiz().Settings.Title, "Capitals of Europe");
   EXPECT_TRUE(Quiz().Settings.AskCustomField);
   EXPECT_TRUE(Quiz().Modified);
@@ -199,21 +199,21 @@ TEST_F(MainFormFixture, BrowserWindowButtonEditsTheLinkAtTheCaret) {
 
   // Cancel changes nothing.
   Quiz().SetModified(false);
-  ASSERT_TRUE(Answer<zv::TURLWindowForm>([&] { page.btURLWindowSettings->click(); },
-                                         [](zv::TURLWindowForm& form) { form.rbCurrentWindow->setChecked(true); },
-                                         false));
+  ASSERT_TRUE(AnswerWindow<zv::TURLWindowForm>([&] { page.btURLWindowSettings->click(); },
+                                               [](zv::TURLWindowForm& form) { form.rbCurrentWindow->setChecked(true); },
+                                               false));
   EXPECT_EQ(link.NewWindow, 1);
   EXPECT_FALSE(Quiz().Modified);
 
   // OK stores the options into the link; an empty height is 600.
-  ASSERT_TRUE(Answer<zv::TURLWindowForm>([&] { page.btURLWindowSettings->click(); },
-                                         [](zv::TURLWindowForm& form) {
-                                           zv_test::ClickMark(form.rbNoAddressBar);
-                                           zv_test::ClickMark(form.rbCustom);
-                                           Retype(form.edWidth, QStringLiteral("1024"));
-                                           Retype(form.edHeight, QString());
-                                         },
-                                         true));
+  ASSERT_TRUE(AnswerWindow<zv::TURLWindowForm>([&] { page.btURLWindowSettings->click(); },
+                                               [](zv::TURLWindowForm& form) {
+                                                 zv_test::ClickMark(form.rbNoAddressBar);
+                                                 zv_test::ClickMark(form.rbCustom);
+                                                 Retype(form.edWidth, QStringLiteral("1024"));
+                                                 Retype(form.edHeight, QString());
+                                               },
+                                               true));
   EXPECT_TRUE(Quiz().Modified);
   EXPECT_EQ(link.NewWindow, 1);
   EXPECT_EQ(link.BrowserControls, zv::TBrowserControls::NoAddressBar);

@@ -19,6 +19,7 @@
 #include "document/model/category.h"
 #include "document/model/question.h"
 #include "document/model/quiz.h"
+#include "flv_bytes.h"
 #include "platform/atomic_file.h"
 #include "qt_test_app.h"
 #include "recording_player.h"
@@ -27,24 +28,19 @@
 
 namespace {
 
-
 namespace fs = std::filesystem;
-
-std::string Be(std::uint64_t v, int bytes) {
-  std::string s;
-  for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
 
 // An FLV file whose metadata gives 320 x 180 and 205.2 seconds.
 std::string SmallFlv() {
   auto num = [](const std::string& name, double v) {
-    return Be(name.size(), 2) + name + std::string(1, '\0') + Be(std::bit_cast<std::uint64_t>(v), 8);
+    return zv_test::BigEndian(name.size(), 2) + name + std::string(1, '\0') +
+           zv_test::BigEndian(std::bit_cast<std::uint64_t>(v), 8);
   };
-  const std::string data = std::string("\x02", 1) + Be(10, 2) + "onMetaData" + "\x08" + Be(3, 4) + num("width", 320) +
-                           num("height", 180) + num("duration", 205.2) + std::string("\0\0\x09", 3);
-  return std::string("FLV\x01\x05", 5) + Be(9, 4) + Be(0, 4) + "\x12" + Be(data.size(), 3) + Be(0, 7) + data +
-         Be(11 + data.size(), 4);
+  const std::string data = std::string("\x02", 1) + zv_test::BigEndian(10, 2) + "onMetaData" + "\x08" +
+                           zv_test::BigEndian(3, 4) + num("width", 320) + num("height", 180) + num("duration", 205.2) +
+                           std::string("\0\0\x09", 3);
+  return std::string("FLV\x01\x05", 5) + zv_test::BigEndian(9, 4) + zv_test::BigEndian(0, 4) + "\x12" +
+         zv_test::BigEndian(data.size(), 3) + zv_test::BigEndian(0, 7) + data + zv_test::BigEndian(11 + data.size(), 4);
 }
 
 class MediaPanel : public zv_test::QuizFixture {

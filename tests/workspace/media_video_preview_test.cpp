@@ -21,6 +21,7 @@
 #include "document/model/category.h"
 #include "document/model/question.h"
 #include "document/model/quiz.h"
+#include "flv_bytes.h"
 #include "platform/atomic_file.h"
 #include "platform/data_tree.h"
 #include "recording_player.h"
@@ -36,15 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
-const std::string kBuildDepot = zv_test::BuildDepot();
-
-std::string Be(std::uint64_t v, int bytes) {
-  std::string s;
-  for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
-
 // An FLV file (video only) of 128 x 112 Screen Video key frames (codec 3) in one colour, one frame at
 // each time given. A Screen Video frame: block and image sizes, then each block's zlib-compressed BGR
 // rows; here one block covers the image.
@@ -55,13 +47,14 @@ std::string ScreenVideoFlv(QColor colour, const std::vector<int>& times_ms) {
     pixels.append(char(colour.blue())).append(char(colour.green())).append(char(colour.red()));
   }
   const QByteArray packed = qCompress(pixels).mid(4);  // qCompress puts the length before the zlib stream
-  const std::string frame = std::string("\x13", 1) + Be(((kW / 16 - 1) << 12) | kW, 2) +
-                            Be(((kH / 16 - 1) << 12) | kH, 2) + Be(packed.size(), 2) +
+  const std::string frame = std::string("\x13", 1) + zv_test::BigEndian(((kW / 16 - 1) << 12) | kW, 2) +
+                            zv_test::BigEndian(((kH / 16 - 1) << 12) | kH, 2) + zv_test::BigEndian(packed.size(), 2) +
                             std::string(packed.constData(), packed.size());
-  std::string flv = std::string("FLV\x01\x01", 5) + Be(9, 4) + Be(0, 4);
+  std::string flv = std::string("FLV\x01\x01", 5) + zv_test::BigEndian(9, 4) + zv_test::BigEndian(0, 4);
   for (int t : times_ms) {
-    flv += "\x09" + Be(frame.size(), 3) + Be(t & 0xFFFFFF, 3) + Be(t >> 24, 1) + Be(0, 3) + frame;
-    flv += Be(11 + frame.size(), 4);
+    flv += "\x09" + zv_test::BigEndian(frame.size(), 3) + zv_test::BigEndian(t & 0xFFFFFF, 3) +
+           zv_test::BigEndian(t >> 24, 1) + zv_test::BigEndian(0, 3) + frame;
+    flv += zv_test::BigEndian(11 + frame.size(), 4);
   }
   return flv;
 }
@@ -80,8 +73,8 @@ class VideoPreview : public zv_test::QuizFixture {
  protected:
   void SetUp() override {
     QuizFixture::SetUp();
-    zv::SetDataTreeRoots(kBuildDepot, sandbox.Depot().string() + "-overlay/");
-    zv::AppFolders().MiscFolder = kBuildDepot + "Misc/";
+    zv::SetDataTreeRoots(zv_test::BuildDepot(), sandbox.Depot().string() + "-overlay/");
+    zv::AppFolders().MiscFolder = zv_test::BuildDepot() + "Misc/";
     outside = quiz->QuizFolder.parent_path() / ("picked_" + std::to_string(::getpid()));
     fs::create_directories(outside);
     category = quiz->AddCategory();
@@ -188,7 +181,7 @@ TEST_F(VideoPreview, PlayShowsTheMovieOverTheVideoThatAloneItCanReach) {
   EXPECT_TRUE(panel->btQMediaPlay->isVisibleTo(panel.get()));
   ASSERT_TRUE(panel->IsVideoPlaying());
   zv_test::RecordingPlayer& player = *players.last;
-  EXPECT_EQ(player.movie, QString::fromStdString(kBuildDepot + "Misc/flvplayer.swf"));
+  EXPECT_EQ(player.movie, QString::fromStdString(zv_test::BuildDepot() + "Misc/flvplayer.swf"));
   EXPECT_EQ(player.parentWidget(), panel->pQMediaPrev);
   EXPECT_EQ(player.geometry(), QRect(4, 5, 131, 117));
 

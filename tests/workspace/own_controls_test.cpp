@@ -18,28 +18,15 @@
 #include <functional>
 
 #include "qt_test_app.h"
-#include "workspace/color_button_ex.h"
+#include "user_input.h"
 #include "widgets/combo_box_light.h"
 #include "widgets/new_notebook.h"
 #include "widgets/new_tab_set.h"
 #include "widgets/select_directory.h"
 #include "widgets/tool_btn.h"
+#include "workspace/color_button_ex.h"
 
 namespace {
-
-
-void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
-  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-  QMouseEvent event(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, held, Qt::NoModifier);
-  QApplication::sendEvent(w, &event);
-}
-
-void Click(QWidget* w, QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
-  Mouse(w, QEvent::MouseButtonPress, pos, button);
-  Mouse(w, QEvent::MouseButtonRelease, pos, button);
-}
-
-void Click(QWidget* w) { Click(w, w->rect().center()); }
 
 // ---- TToolBtn
 
@@ -70,26 +57,26 @@ TEST(ToolBtn, GroupedButtonsLatchAndLiftTheirSiblings) {
   for (zv::TToolBtn* t : {&a, &b, &c, &other}) t->resize(24, 24);
   other.SetDown(true);
 
-  Click(&a);
+  zv_test::ClickAt(&a, a.rect().center());
   EXPECT_TRUE(a.Down());
-  Click(&b);
+  zv_test::ClickAt(&b, b.rect().center());
   EXPECT_TRUE(b.Down());
   EXPECT_FALSE(a.Down());
   EXPECT_TRUE(other.Down());  // another parent's buttons are another group
 
   // A down button of a group without AllowAllUp stays down; with it, it goes up.
   b.SetAllowAllUp(false);
-  Click(&b);
+  zv_test::ClickAt(&b, b.rect().center());
   EXPECT_TRUE(b.Down());
   b.SetAllowAllUp(true);
-  Click(&b);
+  zv_test::ClickAt(&b, b.rect().center());
   EXPECT_FALSE(b.Down());
 
   // Setting Down from code lifts the others too; the right button does nothing.
   c.SetDown(true);
   a.SetDown(true);
   EXPECT_FALSE(c.Down());
-  Click(&c, c.rect().center(), Qt::RightButton);
+  zv_test::ClickAt(&c, c.rect().center(), Qt::RightButton);
   EXPECT_FALSE(c.Down());
   EXPECT_TRUE(a.Down());
 }
@@ -103,9 +90,9 @@ TEST(ToolBtn, UngroupedButtonIsDownOnlyWhilePressed) {
   action.SetGrouped(false);
   int clicks = 0;
   QObject::connect(&action, &QAbstractButton::clicked, [&] { ++clicks; });
-  Mouse(&action, QEvent::MouseButtonPress, {5, 5});
+  zv_test::SendMouse(&action, QEvent::MouseButtonPress, {5, 5});
   EXPECT_TRUE(action.Down());
-  Mouse(&action, QEvent::MouseButtonRelease, {5, 5});
+  zv_test::SendMouse(&action, QEvent::MouseButtonRelease, {5, 5});
   EXPECT_FALSE(action.Down());
   EXPECT_EQ(clicks, 1);
   EXPECT_TRUE(latched.Down());  // an action button is in no group
@@ -130,15 +117,15 @@ TEST(NewTabSet, TabsFollowEachOtherAndOnlyTabsTakeClicks) {
   int clicks = 0;
   tabs.OnClick = [&] { ++clicks; };
   tabs.SetTabIndex(-1);
-  Click(&tabs, {2, 5});
-  Click(&tabs, {last.left() + last.width() + 3, 5});
+  zv_test::ClickAt(&tabs, {2, 5});
+  zv_test::ClickAt(&tabs, {last.left() + last.width() + 3, 5});
   EXPECT_EQ(tabs.TabIndex(), -1);
   EXPECT_EQ(clicks, 0);
-  Click(&tabs, {second.left() + 2, 5});
+  zv_test::ClickAt(&tabs, {second.left() + 2, 5});
   EXPECT_EQ(tabs.TabIndex(), 1);
-  Click(&tabs, {second.left() + 2, 5});  // the open tab reports its click again
+  zv_test::ClickAt(&tabs, {second.left() + 2, 5});  // the open tab reports its click again
   EXPECT_EQ(clicks, 2);
-  Click(&tabs, {second.left() + 2, 5}, Qt::RightButton);
+  zv_test::ClickAt(&tabs, {second.left() + 2, 5}, Qt::RightButton);
   EXPECT_EQ(clicks, 2);
 }
 
@@ -209,7 +196,7 @@ class ColorButton : public ::testing::Test {
 };
 
 TEST_F(ColorButton, PaletteCellPickIsTheColourShownThere) {
-  Click(button_, {5, 5});
+  zv_test::ClickAt(button_, {5, 5});
   zv::TColorButtonExFrame* frame = button_->DropDown();
   ASSERT_TRUE(frame->isVisible());
   EXPECT_TRUE(button_->Down());
@@ -217,9 +204,9 @@ TEST_F(ColorButton, PaletteCellPickIsTheColourShownThere) {
   const QPoint cell(3 * 12 + 6, 4 * 12 + 6);
   const QImage shown = frame->Image->pixmap().toImage();
   const QColor expected = shown.pixelColor(cell);
-  Mouse(frame->Image, QEvent::MouseMove, cell, Qt::NoButton);
+  zv_test::SendMouse(frame->Image, QEvent::MouseMove, cell, Qt::NoButton);
   EXPECT_EQ(frame->HighlightedCell(), QRect(36, 48, 13, 13));
-  Click(frame->Image, cell);
+  zv_test::ClickAt(frame->Image, cell);
   EXPECT_EQ(button_->SelectedColor(), zv::BgrFromColor(expected));
   EXPECT_FALSE(frame->isVisible());
   EXPECT_FALSE(button_->Down());
@@ -245,7 +232,7 @@ TEST_F(ColorButton, TransparentOnlyWhenAllowedAndDismissKeepsTheColour) {
   button_->Press();
   ASSERT_TRUE(frame->isVisible());
   const QPoint on_button = frame->mapFromGlobal(button_->mapToGlobal(QPoint(5, 5)));
-  Mouse(frame, QEvent::MouseButtonPress, on_button);
+  zv_test::SendMouse(frame, QEvent::MouseButtonPress, on_button);
   EXPECT_FALSE(frame->isVisible());
   EXPECT_FALSE(button_->Down());
   EXPECT_EQ(button_->SelectedColor(), 0x123456u);
@@ -276,7 +263,7 @@ TEST_F(ColorButton, ScreenPickerTakesThePixelUnderTheMouse) {
   // States are read before the event loop runs again: the offscreen platform deactivates the whole
   // program when a popup closes, which would close the drop-down as well.
   // Escape leaves the picker; the preview returns to the chosen colour.
-  Mouse(picker, QEvent::MouseMove, {3, 3}, Qt::NoButton);
+  zv_test::SendMouse(picker, QEvent::MouseMove, {3, 3}, Qt::NoButton);
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(picker, &escape);
   EXPECT_EQ(button_->Picker(), nullptr);
@@ -289,9 +276,9 @@ TEST_F(ColorButton, ScreenPickerTakesThePixelUnderTheMouse) {
   frame->btPick->click();
   picker = button_->Picker();
   ASSERT_NE(picker, nullptr);
-  Mouse(picker, QEvent::MouseMove, {5, 5}, Qt::NoButton);
+  zv_test::SendMouse(picker, QEvent::MouseMove, {5, 5}, Qt::NoButton);
   const std::uint32_t previewed = frame->PreviewColor();
-  Mouse(picker, QEvent::MouseButtonPress, {5, 5});
+  zv_test::SendMouse(picker, QEvent::MouseButtonPress, {5, 5});
   EXPECT_EQ(button_->SelectedColor(), previewed);
   EXPECT_EQ(button_->Picker(), nullptr);
   EXPECT_FALSE(frame->isVisible());

@@ -33,7 +33,6 @@
 
 namespace {
 
-
 // Every field a panel shows, to see that showing changes none of them.
 using QuestionState = std::tuple<int, zv::TFeedbackMode, zv::TScoreMode, int, bool, bool, int, int, bool, int, int, int,
                                  std::string, std::string, std::string>;
@@ -50,19 +49,10 @@ void Key(QWidget* w, int key, const QString& text = QString()) {
   QApplication::sendEvent(w, &release);
 }
 
-void Click(QWidget* w, QPoint pos) {
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::LeftButton,
-                      Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &release);
-}
-
 void ClickTab(zv::TNewTabSet* tabs, const QString& caption) {
   const int index = static_cast<int>(tabs->Tabs().indexOf(caption));
   ASSERT_GE(index, 0) << caption.toStdString();
-  Click(tabs, tabs->TabRect(index).center());
+  zv_test::ClickAt(tabs, tabs->TabRect(index).center());
 }
 
 // Geography: A single answer (3 attempts, feedback by question), B multiple answers (unlimited,

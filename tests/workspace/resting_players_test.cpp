@@ -30,9 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
-const std::string kBuildDepot = zv_test::BuildDepot();
-
 class RestingPlayers : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,12 +38,12 @@ class RestingPlayers : public ::testing::Test {
       GTEST_SKIP() << "the SWF emulator is not installed: " << missing.toStdString();
     }
     zv::InitCommonFolders();
-    zv::AppFolders().DepotFolder = kBuildDepot;
-    zv::AppFolders().IntroFolder = kBuildDepot + "Intro/";
+    zv::AppFolders().DepotFolder = zv_test::BuildDepot();
+    zv::AppFolders().IntroFolder = zv_test::BuildDepot() + "Intro/";
     overlay_ =
         fs::path(zv::AppFolders().TempRootFolder) / ("resting-" + std::to_string(QCoreApplication::applicationPid()));
     fs::create_directories(overlay_);
-    zv::SetDataTreeRoots(kBuildDepot, overlay_.string() + "/");
+    zv::SetDataTreeRoots(zv_test::BuildDepot(), overlay_.string() + "/");
   }
   void TearDown() override {
     std::error_code ec;
@@ -104,7 +101,7 @@ TEST_F(RestingPlayers, AClosedPreviewReleasesItsViewPageAndRenderer) {
   // The preview window plays a movie of its own folder; the banner's movie will do.
   const fs::path folder = overlay_ / "preview";
   fs::create_directories(folder);
-  fs::copy_file(kBuildDepot + "Intro/intro.swf", folder / "Quiz.swf");
+  fs::copy_file(zv_test::BuildDepot() + "Intro/intro.swf", folder / "Quiz.swf");
   zv_test::RecordingPreviewHost host;
   QPointer<QWebEngineView> view;
   QPointer<QWebEnginePage> page;

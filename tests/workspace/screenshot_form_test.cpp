@@ -13,10 +13,10 @@
 #include <QTimer>
 
 #include "qt_test_app.h"
+#include "user_input.h"
 #include "widgets/msg_form.h"
 
 namespace {
-
 
 // 200 x 100, left half red, right half blue.
 QImage Desktop() {
@@ -26,16 +26,10 @@ QImage Desktop() {
   return image;
 }
 
-void Mouse(QWidget* w, QEvent::Type type, QPoint pos) {
-  QMouseEvent e(type, QPointF(pos), QPointF(pos), Qt::LeftButton,
-                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &e);
-}
-
 void Drag(QWidget* w, QPoint from, QPoint to) {
-  Mouse(w, QEvent::MouseButtonPress, from);
-  Mouse(w, QEvent::MouseMove, to);
-  Mouse(w, QEvent::MouseButtonRelease, to);
+  zv_test::SendMouse(w, QEvent::MouseButtonPress, from);
+  zv_test::SendMouse(w, QEvent::MouseMove, to);
+  zv_test::SendMouse(w, QEvent::MouseButtonRelease, to);
 }
 
 TEST(ScreenshotForm, KeepsOnlyRectanglesLongerThanTenPixelsOnBothSides) {
@@ -67,8 +61,8 @@ TEST(ScreenshotForm, KeepsOnlyRectanglesLongerThanTenPixelsOnBothSides) {
 TEST(ScreenshotForm, EscapeLeavesWithoutAShotAndNothingElseCloses) {
   zv::TTakeShotForm form(Desktop());
   form.show();
-  Mouse(&form, QEvent::MouseButtonPress, {10, 10});
-  Mouse(&form, QEvent::MouseMove, {80, 80});
+  zv_test::SendMouse(&form, QEvent::MouseButtonPress, {10, 10});
+  zv_test::SendMouse(&form, QEvent::MouseMove, {80, 80});
   form.close();
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(form.Tag(), 0);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -32,6 +34,20 @@ inline void Click(QWidget* w) {
     return;
   }
   QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+// A mouse event sent straight to `w` at `pos` (in its own coordinates). `button` is the one pressed or
+// released, and is held during the event unless it is the release; a move with Qt::NoButton is a hover.
+inline void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+  QMouseEvent event(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, held, Qt::NoModifier);
+  QApplication::sendEvent(w, &event);
+}
+
+// `button` pressed and released at `pos`, delivered straight to `w` whether or not it is shown.
+inline void ClickAt(QWidget* w, QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
+  SendMouse(w, QEvent::MouseButtonPress, pos, button);
+  SendMouse(w, QEvent::MouseButtonRelease, pos, button);
 }
 
 // A left click on a row of a list, table or tree.
