@@ -162,7 +162,7 @@ endfunction()
 # zv_test_folder(FOLDER [ONE_PROGRAM MAIN_SOURCE] LIBS...): one test program per *_test.cpp in tests/FOLDER,
 # each linked with the given libraries, the folder's shared test helpers (every other .cpp there) and
 # GoogleTest. With ONE_PROGRAM, all of them make the single program FOLDER_tests instead, whose main() is in
-# MAIN_SOURCE (a file of the folder): a folder of many programs that each link the same large libraries
+# MAIN_SOURCE (a path from the folder): a folder of many programs that each link the same large libraries
 # spends most of its build linking them. Every test runs with a home and a temporary folder of its own in the
 # build tree (zv_test_home_env).
 function(zv_test_folder folder)
@@ -178,7 +178,7 @@ function(zv_test_folder folder)
   endif()
   set(_main "")
   if(_arg_ONE_PROGRAM)
-    set(_main "${_dir}/${_arg_ONE_PROGRAM}")
+    get_filename_component(_main "${_dir}/${_arg_ONE_PROGRAM}" ABSOLUTE)
     list(REMOVE_ITEM _helpers "${_main}")
   endif()
   string(REPLACE "/" "_" _tag "${folder}")
@@ -244,6 +244,23 @@ function(zv_share_test_headers programs)
       zv_cache_precompiled(${_p})
     endforeach()
   endforeach()
+endfunction()
+
+# zv_window_test_program(TARGET [HEADER...]): a folder's one window test program parses the GoogleTest and Qt
+# headers its files share once (with the HEADERs given), and compiles its files six to a unit: reading that
+# precompiled header costs a GCC compile about as much as a small test file's own code, and a unit reads it
+# once. Helpers local to a test file are named apart from every other file's of the folder (those that several
+# files need live in the shared headers), or a unit will not compile.
+function(zv_window_test_program target)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <QApplication> <QTest> <QTimer> <filesystem>
+                            <fstream> <functional> <memory> <string> <vector> ${ARGN})
+  zv_cache_precompiled(${target})
+  # GCC warns of a test class whose fixture lies in an unnamed namespace when its file is included in a unit;
+  # each file is compiled in one unit only, so no other file can see another definition of that fixture.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL zv_unity_units [[${target}]] 6)")
 endfunction()
 
 # zv_cache_precompiled(TARGET): the compiler cache takes a file built with a precompiled header only when told

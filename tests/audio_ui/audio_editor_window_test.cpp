@@ -20,7 +20,6 @@
 #include "audio/ui/popup_form.h"
 #include "audio/ui/wave_view.h"
 #include "audio_ui/sound_test_kit.h"
-#include "workspace/qt_test_app.h"
 
 namespace fs = std::filesystem;
 using zv::AudioEditor;
@@ -28,7 +27,6 @@ using zv::TAEForm;
 
 namespace {
 
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
 // A left click in the middle of a control, as the user gives it (a disabled control takes none).
 void ClickOn(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }

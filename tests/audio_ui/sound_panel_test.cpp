@@ -13,14 +13,12 @@
 #include "audio/mp3_decoder.h"
 #include "audio/ui/mng_audio_frame.h"
 #include "audio_ui/sound_test_kit.h"
-#include "workspace/qt_test_app.h"
 
 namespace fs = std::filesystem;
 using zv::TMngAudioFrame;
 
 namespace {
 
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
 class SoundPanel : public ::testing::Test {
  protected:

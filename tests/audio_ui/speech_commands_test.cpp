@@ -14,14 +14,12 @@
 #include "document/folders_sandbox.h"
 #include "document/model/quiz.h"
 #include "document/settings_scope.h"
-#include "workspace/qt_test_app.h"
 
 namespace fs = std::filesystem;
 using zv::TQuiz;
 
 namespace {
 
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
 class SpeechCommands : public ::testing::Test {
  protected:

@@ -14,14 +14,12 @@
 #include "audio/ui/level_control.h"
 #include "audio/ui/popup_form.h"
 #include "audio_ui/sound_test_kit.h"
-#include "workspace/qt_test_app.h"
 
 using zv::KLevelControl;
 using zv::TGaugePick;
 using zv::TPopupForm;
 
 namespace {
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 }
 
 TEST(GaugePick, MouseXMapsOntoTheRangeBetweenItsMargins) {

@@ -42,11 +42,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const bool kRegistered = [] {
-  ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
-  return true;
-}();
-
 const std::string kBuildDepot = zv_test::BuildDepot();
 
 std::string ToolsDir() {

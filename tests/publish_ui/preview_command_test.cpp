@@ -22,7 +22,6 @@
 #include "publish_ui/preview_fakes.h"
 #include "reports/result_xml.h"
 #include "widgets/flash/flash_runtime.h"
-#include "workspace/qt_test_app.h"
 
 namespace zv {
 namespace {
@@ -30,11 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using zv_test::FakeFactory;
 using zv_test::RecordingPreviewHost;
-
-const bool kRegistered = [] {
-  ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
-  return true;
-}();
 
 std::string Read(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -19,18 +19,12 @@
 #include "publish/ui/preview_player_form.h"
 #include "publish_ui/preview_fakes.h"
 #include "widgets/flash/external_interface.h"
-#include "workspace/qt_test_app.h"
 
 namespace zv {
 namespace {
 
 using zv_test::FakeFactory;
 using zv_test::RecordingPreviewHost;
-
-const bool kRegistered = [] {
-  ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
-  return true;
-}();
 
 void Drain() {
   for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();

@@ -6,20 +6,10 @@
 
 #include "document/environment/folders.h"
 #include "platform/data_tree.h"
-#include "workspace/qt_test_app.h"
 
 namespace zv_test {
 
-namespace {
-// Registered once for every test program of this folder.
-const bool kApp = [] {
-  ::testing::AddGlobalTestEnvironment(new QtTestApp);
-  return true;
-}();
-}  // namespace
-
 void PublishUiTest::SetUp() {
-  (void)kApp;
   zv::InitCommonFolders();
   scratch_ =
       std::filesystem::path(zv::AppFolders().TempRootFolder) / ("publish-ui-" + std::to_string(std::random_device{}()));

@@ -10,12 +10,10 @@
 #include <QTest>
 #include <set>
 
-#include "workspace/qt_test_app.h"
 
 namespace zv {
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
 const std::vector<std::string> kColumns = {"R_ID",        "R_USER",        "R_TITLE",     "R_REVISION",
                                            "R_USERSCORE", "R_USERPOINTS",  "R_MAXPOINTS", "R_STATUS",

@@ -14,16 +14,14 @@
 #include "reports/result_report.h"
 #include "reports_ui_fakes.h"
 #include "tests/publish/publish_fixture.h"
-#include "workspace/qt_test_app.h"
 
 namespace zv {
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
 namespace fs = std::filesystem;
 
-const char* const kRevision =
+const char* const kReportedRevision =
     "<quiz><general><title>Geography</title></general><categories><category name=\"Europe\" id=\"1\">"
     "<item><type>tf</type><question id=\"1\">Paris is the capital of France.</question><scenario scinclude=\"0\"/>"
     "<answer correct=\"y\" id=\"1\">True</answer><answer id=\"2\">False</answer></item>"
@@ -36,7 +34,7 @@ class ReportViewFormTest : public ::testing::Test {
   void SetUp() override {
     std::string result = FixtureText("result.xml");
     result = Replaced(result, "<user>O'Brien</user>", "<user>&lt;b&gt;O'Brien&lt;/b&gt;</user>");
-    RenderResultReport(kRevision, result, {false, "Class"}, templates, work.path() / "report.html");
+    RenderResultReport(kReportedRevision, result, {false, "Class"}, templates, work.path() / "report.html");
   }
 
   const fs::path templates = fs::path(ZV_FIXTURES).parent_path().parent_path().parent_path() / "depot" / "Report";

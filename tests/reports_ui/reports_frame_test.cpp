@@ -18,16 +18,14 @@
 #include "reports/reports_fakes.h"
 #include "reports_ui_fakes.h"
 #include "test_time.h"
-#include "workspace/qt_test_app.h"
 
 namespace zv {
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
 namespace fs = std::filesystem;
 
-const char* const kRevision =
+const char* const kFrameRevision =
     "<quiz><general><title>Geography</title></general><categories><category name=\"Europe\" id=\"1\"><item>"
     "<type>tf</type><question id=\"1\">Paris is the capital of France.</question><scenario scinclude=\"0\"/>"
     "<answer correct=\"y\" id=\"1\">True</answer><answer id=\"2\">False</answer></item></category></categories></quiz>";
@@ -42,7 +40,7 @@ class ReportsFrameTest : public ::testing::Test {
     frame.show();
     frame.SetReportShower([this](const QString& file) { shown.push_back(file); });
     frame.OpenDatabase();
-    db().Query("INSERT INTO q_revisions (V_ID, V_XML) VALUES (1, ?1)", {std::string(kRevision)});
+    db().Query("INSERT INTO q_revisions (V_ID, V_XML) VALUES (1, ?1)", {std::string(kFrameRevision)});
     db().Query("INSERT INTO q_revisions_items VALUES (1, 1, 'tf', 'Paris is the capital of France.')");
   }
 

@@ -18,12 +18,10 @@
 #include "reports/ui/reports_frame.h"
 #include "reports_ui_fakes.h"
 #include "test_time.h"
-#include "workspace/qt_test_app.h"
 
 namespace zv {
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp);
 
 namespace fs = std::filesystem;
 

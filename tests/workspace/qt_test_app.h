@@ -1,8 +1,8 @@
 #pragma once
 // The application object of a window test program: it lives from the first test to the end of the
-// run, and goes before the program's static objects do. Each program registers it once with
-// ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp). Every row place the outline hands
-// out in the program is checked against the walk over the rows.
+// run, and goes before the program's static objects do. The program's main() (tests/qt_test_main.cpp)
+// registers it once with ::testing::AddGlobalTestEnvironment(new zv_test::QtTestApp). Every row place the
+// outline hands out in the program is checked against the walk over the rows.
 
 #include <gtest/gtest.h>
 
