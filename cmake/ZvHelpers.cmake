@@ -159,15 +159,17 @@ function(zv_automoc_if_needed target)
   endforeach()
 endfunction()
 
-# zv_test_folder(FOLDER [ONE_PROGRAM MAIN_SOURCE] LIBS...): one test program per *_test.cpp in tests/FOLDER,
-# each linked with the given libraries, the folder's shared test helpers (every other .cpp there) and
-# GoogleTest. With ONE_PROGRAM, all of them make the single program FOLDER_tests instead, whose main() is in
-# MAIN_SOURCE (a path from the folder): a folder of many programs that each link the same large libraries
-# spends most of its build linking them. Every test runs with a home and a temporary folder of its own in the
+# zv_test_folder(FOLDER [ONE_PROGRAM MAIN_SOURCE | ONE_GTEST_PROGRAM] LIBS...): one test program per *_test.cpp
+# in tests/FOLDER, each linked with the given libraries, the folder's shared test helpers (every other .cpp
+# there) and GoogleTest. With ONE_PROGRAM, all of them make the single program FOLDER_tests instead, whose
+# main() is in MAIN_SOURCE (a path from the folder): a folder of many programs that each link the same large
+# libraries spends most of its build linking them. ONE_GTEST_PROGRAM makes that program with GoogleTest's own
+# main(), its headers precompiled and its files compiled eight to a unit (as zv_window_test_program does for
+# the window tests, whose rule on helper names holds here too). Every test runs with a home and a temporary folder of its own in the
 # build tree (zv_test_home_env).
 function(zv_test_folder folder)
   cmake_language(DEFER CALL zv_plain_test_homes)
-  cmake_parse_arguments(PARSE_ARGV 1 _arg "" "ONE_PROGRAM" "")
+  cmake_parse_arguments(PARSE_ARGV 1 _arg "ONE_GTEST_PROGRAM" "ONE_PROGRAM" "")
   set(_libs ${_arg_UNPARSED_ARGUMENTS})
   set(_dir "${CMAKE_SOURCE_DIR}/tests/${folder}")
   file(GLOB _tests CONFIGURE_DEPENDS "${_dir}/*_test.cpp")
@@ -198,6 +200,11 @@ function(zv_test_folder folder)
   endif()
   if(_main)
     zv_test_program(${_tag}_tests "${_tag}" "${_exclude}" "${_libs}" ${_main} ${_tests})
+  elseif(_arg_ONE_GTEST_PROGRAM)
+    zv_test_program(${_tag}_tests "${_tag}" "${_exclude}" "${_libs};GTest::gtest_main" ${_tests})
+    target_precompile_headers(${_tag}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    zv_cache_precompiled(${_tag}_tests)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL zv_unity_units [[${_tag}_tests]] 8)")
   else()
     set(_programs "")
     foreach(_t ${_tests})

@@ -24,18 +24,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Entry {
+struct ImportZipEntry {
   std::string name;
   std::string content;
   bool link = false;     // a symbolic link whose target is the content
   bool deflate = false;  // compressed, as a project file holds large media
 };
 
-void MakeZip(const fs::path& path, const std::vector<Entry>& entries) {
+void MakeImportZip(const fs::path& path, const std::vector<ImportZipEntry>& entries) {
   int code = 0;
   zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   ASSERT_NE(zip, nullptr);
-  for (const Entry& e : entries) {
+  for (const ImportZipEntry& e : entries) {
     zip_source_t* source = zip_source_buffer(zip, e.content.data(), e.content.size(), 0);
     const zip_int64_t index = zip_file_add(zip, e.name.c_str(), source, ZIP_FL_OVERWRITE);
     ASSERT_GE(index, 0) << e.name;
@@ -111,7 +111,7 @@ TEST_F(QuestionImport, CheckStatesFollowClicks) {
   TCategory* c = source->AddCategory();
   c->SetName("Alpha");
   for (const char* t : {"One", "Two", "Three"}) SourceQuestion(c, t);
-  MakeZip(dir / "a.pzv", {{"quiz.xml", SourceXml()}});
+  MakeImportZip(dir / "a.pzv", {{"quiz.xml", SourceXml()}});
 
   TQuestionImport import;
   ASSERT_TRUE(import.LoadArchive(dir / "a.pzv"));
@@ -152,16 +152,16 @@ TEST_F(QuestionImport, CopiesGetFreshIdsTheirFilesAndBranchesAmongThemselves) {
   q3->WrongAction = -1;
   const std::string s1 = std::to_string(q1->Id), s2 = std::to_string(q2->Id), s3 = std::to_string(q3->Id);
   const std::string answer_sound = s1 + "_" + std::to_string(to_q3->Id) + ".mp3";
-  MakeZip(dir / "b.pzv", {{"quiz.xml", SourceXml()},
-                          {s1 + ".jpg", "picture"},
-                          {s1 + ".mp3", "sound"},
-                          {s1 + "c.mp3", "correct"},
-                          {s1 + "r.mp3", "review"},
-                          {answer_sound, "answer"},
-                          {s2 + ".jpg", "not imported"},
-                          {s3 + ".flv", "video"},
-                          {s3 + "_thumb.jpg", "thumb"},
-                          {"notes.txt", "other"}});
+  MakeImportZip(dir / "b.pzv", {{"quiz.xml", SourceXml()},
+                                {s1 + ".jpg", "picture"},
+                                {s1 + ".mp3", "sound"},
+                                {s1 + "c.mp3", "correct"},
+                                {s1 + "r.mp3", "review"},
+                                {answer_sound, "answer"},
+                                {s2 + ".jpg", "not imported"},
+                                {s3 + ".flv", "video"},
+                                {s3 + "_thumb.jpg", "thumb"},
+                                {"notes.txt", "other"}});
 
   TQuestionImport import;
   ASSERT_TRUE(import.LoadArchive(dir / "b.pzv"));
@@ -215,7 +215,7 @@ TEST_F(QuestionImport, OlderProjectAndSameNamedCategories) {
   SourceQuestion(c, "Old one")->WriteXml(items.append_child("item"), false);
   std::ostringstream xml;
   old.save(xml, "", pugi::format_raw);
-  MakeZip(dir / "old.pzv", {{"quiz.xml", xml.str()}});
+  MakeImportZip(dir / "old.pzv", {{"quiz.xml", xml.str()}});
 
   AddCategoryWith(1, kSingleAnswer);
   TQuestionImport import;
@@ -236,7 +236,7 @@ TEST_F(QuestionImport, OlderProjectAndSameNamedCategories) {
     twin->SetName("Twin");
     SourceQuestion(twin, "Q");
   }
-  MakeZip(dir / "twins.pzv", {{"quiz.xml", SourceXml()}});
+  MakeImportZip(dir / "twins.pzv", {{"quiz.xml", SourceXml()}});
   ASSERT_TRUE(import.LoadArchive(dir / "twins.pzv"));
   import.ClickCategory(0);
   import.ClickCategory(1);
@@ -251,13 +251,13 @@ TEST_F(QuestionImport, HostileArchivesLeaveNothingOutsideTheWorkingFolder) {
   TCategory* c = source->AddCategory();
   const std::string id = std::to_string(SourceQuestion(c, "Q")->Id);
   const std::vector<std::string> outside_before = FilesOutside();
-  MakeZip(dir / "evil.pzv", {{"quiz.xml", SourceXml()},
-                             {"../" + id + ".jpg", "up"},
-                             {"../../evil.txt", "up"},
-                             {"/tmp/" + id + "c.mp3", "absolute"},
-                             {"sub/" + id + "i.mp3", "nested"},
-                             {id + ".mp3", "/etc/passwd", true},
-                             {id + "r.mp3", "real"}});
+  MakeImportZip(dir / "evil.pzv", {{"quiz.xml", SourceXml()},
+                                   {"../" + id + ".jpg", "up"},
+                                   {"../../evil.txt", "up"},
+                                   {"/tmp/" + id + "c.mp3", "absolute"},
+                                   {"sub/" + id + "i.mp3", "nested"},
+                                   {id + ".mp3", "/etc/passwd", true},
+                                   {id + "r.mp3", "real"}});
   TQuestionImport import;
   ASSERT_TRUE(import.LoadArchive(dir / "evil.pzv"));
   import.ClickCategory(0);
@@ -275,7 +275,7 @@ TEST_F(QuestionImport, HostileArchivesLeaveNothingOutsideTheWorkingFolder) {
   EXPECT_EQ(FilesOutside(), outside);
 
   // A "quiz.xml" that is a link, a damaged file and a missing one give an empty tree.
-  MakeZip(dir / "link.pzv", {{"quiz.xml", "/etc/passwd", true}});
+  MakeImportZip(dir / "link.pzv", {{"quiz.xml", "/etc/passwd", true}});
   EXPECT_FALSE(import.LoadArchive(dir / "link.pzv"));
   EXPECT_TRUE(import.Categories.empty());
   WriteFileAtomic(dir / "damaged.pzv", "PK\x03\x04 not a zip");
@@ -290,7 +290,7 @@ TEST_F(QuestionImport, FilesThatCannotBeReadAreReportedAndTheRestCome) {
   TCategory* c = source->AddCategory();
   const std::string id = std::to_string(SourceQuestion(c, "Q")->Id);
   const fs::path file = dir / "crc.pzv";
-  MakeZip(file, {{"quiz.xml", SourceXml()}, {id + ".jpg", "PICTUREBYTES"}, {id + ".mp3", "sound"}});
+  MakeImportZip(file, {{"quiz.xml", SourceXml()}, {id + ".jpg", "PICTUREBYTES"}, {id + ".mp3", "sound"}});
   // Damage the stored picture: its check sum no longer matches.
   std::string bytes = ReadFileBytes(file);
   const std::size_t at = bytes.find("PICTUREBYTES");
@@ -334,9 +334,9 @@ TEST_F(QuestionImport, CraftedIdsAndALargeFileStayWithinWhatOpenAllows) {
   std::ostringstream out;
   doc.save(out, "\t");
   constexpr std::size_t kPicture = std::size_t{24} << 20;
-  MakeZip(dir / "crafted.pzv", {{"quiz.xml", out.str()},
-                                {"7.jpg", std::string(kPicture, 'P'), false, true},
-                                {"7_2147483647.mp3", "answer sound"}});
+  MakeImportZip(dir / "crafted.pzv", {{"quiz.xml", out.str()},
+                                      {"7.jpg", std::string(kPicture, 'P'), false, true},
+                                      {"7_2147483647.mp3", "answer sound"}});
   ASSERT_LT(fs::file_size(dir / "crafted.pzv"), std::uintmax_t{200} << 10);
 
   // The import runs in a process of its own, so its memory peak is its own.

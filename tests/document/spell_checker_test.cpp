@@ -61,7 +61,7 @@ class Spelling : public QuizFixture {
   std::unique_ptr<SpellUserData> user;
 };
 
-std::vector<std::pair<int, int>> Ranges(const std::vector<TTextFormatData>& list) {
+std::vector<std::pair<int, int>> MarkedRanges(const std::vector<TTextFormatData>& list) {
   std::vector<std::pair<int, int>> out;
   for (const auto& r : list) out.emplace_back(r.From, r.To);
   return out;
@@ -142,7 +142,7 @@ TEST_F(Spelling, ReplacementMovesLaterRangesAndUndoBringsTextAndRangesBack) {
     e->BoldRanges.clear();
     for (auto [a, b] : k.bold_before) e->AddBold(a, b);
     e->ItalicRanges = {TTextFormatData{k.word_start + k.word_length, static_cast<int>(std::string(k.text).size())}};
-    const auto italic_before = Ranges(e->ItalicRanges);
+    const auto italic_before = MarkedRanges(e->ItalicRanges);
     quiz->SetModified(false);
 
     TQuizParser parser(*quiz);
@@ -151,14 +151,14 @@ TEST_F(Spelling, ReplacementMovesLaterRangesAndUndoBringsTextAndRangesBack) {
     parser.SelectWord(k.word_length);
     parser.ReplaceWord(k.replacement);
     EXPECT_EQ(e->Text, k.text_after);
-    EXPECT_EQ(Ranges(e->BoldRanges), k.bold_after);
+    EXPECT_EQ(MarkedRanges(e->BoldRanges), k.bold_after);
     EXPECT_EQ(parser.GetPosition(), k.word_start + static_cast<int>(std::string(k.replacement).size()));
     EXPECT_TRUE(quiz->Modified);
 
     e->Undo();
     EXPECT_EQ(e->Text, k.text);
-    EXPECT_EQ(Ranges(e->BoldRanges), k.bold_before);
-    EXPECT_EQ(Ranges(e->ItalicRanges), italic_before);
+    EXPECT_EQ(MarkedRanges(e->BoldRanges), k.bold_before);
+    EXPECT_EQ(MarkedRanges(e->ItalicRanges), italic_before);
     EXPECT_FALSE(e->CanUndo());  // one step, earlier history gone
   }
 }
@@ -214,13 +214,13 @@ TEST_F(Spelling, ChangeAllReachesEveryQuestionAndUndoTakesItAllBack) {
   EXPECT_FALSE(session.Next());  // the other two changed without asking
   EXPECT_EQ(c->Questions[0]->GetQuestionText(), "the cat");
   EXPECT_EQ(c->Questions[2]->GetQuestionText(), "the sky the mat");
-  EXPECT_EQ(Ranges(c->Questions[2]->QuestionEdit->BoldRanges), (std::vector<std::pair<int, int>>{}));
+  EXPECT_EQ(MarkedRanges(c->Questions[2]->QuestionEdit->BoldRanges), (std::vector<std::pair<int, int>>{}));
 
   ASSERT_TRUE(session.CanUndo());
   session.Undo();
   EXPECT_EQ(c->Questions[0]->GetQuestionText(), "teh cat");
   EXPECT_EQ(c->Questions[2]->GetQuestionText(), "teh sky teh mat");
-  EXPECT_EQ(Ranges(c->Questions[2]->QuestionEdit->BoldRanges), (std::vector<std::pair<int, int>>{{9, 11}}));
+  EXPECT_EQ(MarkedRanges(c->Questions[2]->QuestionEdit->BoldRanges), (std::vector<std::pair<int, int>>{{9, 11}}));
   ASSERT_TRUE(session.Next());  // the first one is questioned again
   EXPECT_EQ(parser.CurrentEdit(), c->Questions[0]->QuestionEdit.get());
   EXPECT_EQ(parser.GetPosition(), 1);

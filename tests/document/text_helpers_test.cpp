@@ -7,13 +7,13 @@
 
 namespace {
 
-struct Case {
+struct TextCase {
   std::string in;
   std::string out;
 };
 
 TEST(TextHelpers, CleanFileNameCollapsesEveryRunToOneBlank) {
-  const Case cases[] = {
+  const TextCase cases[] = {
       {"  a//b: c?", "a b c"},  // the Part's own example
       {"a*b", "a b"},
       {"a *b", "a b"},
@@ -28,7 +28,7 @@ TEST(TextHelpers, CleanFileNameCollapsesEveryRunToOneBlank) {
 }
 
 TEST(TextHelpers, UrlToFileNameTakesTheLastPart) {
-  const Case cases[] = {
+  const TextCase cases[] = {
       {"http://www.example.com/storage/pipe.php", "pipe.php"},
       {"pipe.php", "pipe.php"},
       {"http://host/dir/", ""},
@@ -38,7 +38,7 @@ TEST(TextHelpers, UrlToFileNameTakesTheLastPart) {
 }
 
 TEST(TextHelpers, StripFormatTagsIgnoresCase) {
-  const Case cases[] = {
+  const TextCase cases[] = {
       {"<B>bold</b> <i>it</I> <u>un</U>", "bold it un"},
       {"a < b > c", "a < b > c"},
       {"<a href=\"x\">l</a>", "<a href=\"x\">l</a>"},  // links are not format tags
@@ -47,7 +47,7 @@ TEST(TextHelpers, StripFormatTagsIgnoresCase) {
 }
 
 TEST(TextHelpers, StripEscapedTags) {
-  const Case cases[] = {
+  const TextCase cases[] = {
       {"&lt;B&gt;x&lt;/b&gt; &lt;i&gt;y&lt;/I&gt;&lt;u&gt;z&lt;/u&gt;", "x yz"},
       // A "&gt;" before the link must neither be used as the link's end nor stop the loop.
       {"a &gt; b &lt;a href=\"u\"&gt;link&lt;/a&gt; c", "a &gt; b link c"},

@@ -17,12 +17,6 @@ Bytes ActionBytes(const FActionRecord& a) {
   return zvtest::StreamBytes(s);
 }
 
-Bytes TagBytes(FObj& tag) {
-  FSWFStream s;
-  tag.WriteToStream(s);
-  return zvtest::StreamBytes(s);
-}
-
 std::unique_ptr<FCXFormWAlpha> Opaque() {
   return std::make_unique<FCXFormWAlpha>(false, true, 256, 256, 256, 256, 0, 0, 0, 0);
 }
@@ -89,25 +83,25 @@ TEST(SwfActions, ButtonConditionFlags) {
 TEST(SwfControlTags, Bytes) {
   FObjCollection movie;
   FCTExportAssets exported(10002, "A");
-  EXPECT_EQ(TagBytes(exported), Hex("06 0E 01 00 12 27 41 00"));  // 56*64+6
+  EXPECT_EQ(zvtest::TagBytes(exported), Hex("06 0E 01 00 12 27 41 00"));  // 56*64+6
   FCTFileAttributes attributes(0);
-  EXPECT_EQ(TagBytes(attributes), Hex("44 11 00 00 00 00"));
+  EXPECT_EQ(zvtest::TagBytes(attributes), Hex("44 11 00 00 00 00"));
   FCTRemoveObject2 removed(60001);
-  EXPECT_EQ(TagBytes(removed), Hex("02 07 61 EA"));
+  EXPECT_EQ(zvtest::TagBytes(removed), Hex("02 07 61 EA"));
   FCTShowFrame frame;
-  EXPECT_EQ(TagBytes(frame), Hex("40 00"));
+  EXPECT_EQ(zvtest::TagBytes(frame), Hex("40 00"));
   // The preloader placement: character 10001 at depth 60001, identity matrix, multiply-256 colour transform.
   FCTPlaceObject2 preloader(false, false, true, false, 60001, 10001, FMatrix::CreateIdentity(), Opaque(), 0, "", 0);
-  EXPECT_EQ(TagBytes(preloader), Hex("8C 06 0E 61 EA 11 27 00 69 00 40 10 04 00"));
+  EXPECT_EQ(zvtest::TagBytes(preloader), Hex("8C 06 0E 61 EA 11 27 00 69 00 40 10 04 00"));
   // Without character, move, matrix, colour transform or name: the flags byte 00 and the depth.
   FCTPlaceObject2 bare(false, false, false, false, 3, 10001, std::nullopt, nullptr, 0, "", 0);
-  EXPECT_EQ(TagBytes(bare), Hex("83 06 00 03 00"));
+  EXPECT_EQ(zvtest::TagBytes(bare), Hex("83 06 00 03 00"));
   // Every optional field in format order: ratio, name, clip depth.
   FCTPlaceObject2 full(true, true, true, true, 1, 2, std::nullopt, nullptr, 7, "n", 9);
-  EXPECT_EQ(TagBytes(full), Hex("8B 06 73 01 00 02 00 07 00 6E 00 09 00"));
+  EXPECT_EQ(zvtest::TagBytes(full), Hex("8B 06 73 01 00 02 00 07 00 6E 00 09 00"));
   FCTDoAction action;
   action.AddAction(std::make_unique<FActionStop>());
-  EXPECT_EQ(TagBytes(action), Hex("02 03 07 00"));
+  EXPECT_EQ(zvtest::TagBytes(action), Hex("02 03 07 00"));
 }
 
 TEST(SwfControlTags, DataMovieAction) {
@@ -122,7 +116,7 @@ TEST(SwfControlTags, DataMovieAction) {
   action.AddAction(FActionPush::CreateString("<q/>"));
   action.AddAction(std::make_unique<FActionAdd2>());
   action.AddAction(std::make_unique<FActionSetVariable>());
-  EXPECT_EQ(zvtest::ToHex(TagBytes(action)),
+  EXPECT_EQ(zvtest::ToHex(zvtest::TagBytes(action)),
             zvtest::ToHex(Hex("34 03 96 08 00 00 76 61 72 58 4D 4C 00 96 02 00 00 00 1D 96 08 00 00 76 61 72 58 4D "
                               "4C 00 96 08 00 00 76 61 72 58 4D 4C 00 1C 96 06 00 00 3C 71 2F 3E 00 47 1D 00")));
 }
@@ -138,7 +132,7 @@ TEST(SwfSprites, OneFrameSprite) {
   sprite.AddTag(std::make_unique<FCTShowFrame>());
   EXPECT_EQ(sprite.FrameCount(), 1u);
   // id, frame count 1, the placement, ShowFrame, the nested End tag; the length covers them all.
-  EXPECT_EQ(TagBytes(sprite), Hex("CF 09 13 27 01 00 85 06 02 01 00 12 27 40 00 00 00"));
+  EXPECT_EQ(zvtest::TagBytes(sprite), Hex("CF 09 13 27 01 00 85 06 02 01 00 12 27 40 00 00 00"));
 }
 
 TEST(SwfButtons, ActionOffsetAndConditions) {
@@ -151,7 +145,7 @@ TEST(SwfButtons, ActionOffsetAndConditions) {
   press.get()->AddCondition(7);
   press->AddAction(std::make_unique<FActionPlay>());
   button.AddCondition(std::move(press));
-  const Bytes b = TagBytes(button);
+  const Bytes b = zvtest::TagBytes(button);
   // Each record: state byte, id, depth, identity matrix, 6-byte colour transform = 12 bytes.
   const Bytes record_up = Hex("01 11 27 01 00 00 69 00 40 10 04 00");
   ASSERT_GE(b.size(), 2u + 5 + 48 + 1);
@@ -163,7 +157,7 @@ TEST(SwfButtons, ActionOffsetAndConditions) {
   FDTDefineButton2 silent(1);
   silent.AddRecord(
       std::make_unique<FButtonRecord2>(true, false, false, true, 10001, 1, FMatrix::CreateIdentity(), *Opaque()));
-  const Bytes s = TagBytes(silent);
+  const Bytes s = zvtest::TagBytes(silent);
   EXPECT_EQ(Bytes(s.begin() + 4, s.begin() + 7), Hex("01 00 00"));  // TrackAsMenu 1, no actions: offset 0
 }
 

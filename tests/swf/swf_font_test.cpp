@@ -21,12 +21,6 @@ using zvtest::Bytes;
 using zvtest::Hex;
 
 namespace {
-Bytes TagBytes(FObj& tag) {
-  FSWFStream s;
-  tag.WriteToStream(s);
-  return zvtest::StreamBytes(s);
-}
-
 Bytes ShapeBytes(const FShape& shape) {
   FSWFStream s;
   shape.WriteToStream(s);
@@ -80,12 +74,12 @@ class FakeGlyphSource : public GlyphSource {
   }
 };
 
-struct RecordedMessages {
+struct RecordedTexts {
   std::vector<std::string> texts;
-  RecordedMessages() {
+  RecordedTexts() {
     SetSwfMessageSink([this](const std::string&, const std::string& text) { texts.push_back(text); });
   }
-  ~RecordedMessages() { SetSwfMessageSink(nullptr); }
+  ~RecordedTexts() { SetSwfMessageSink(nullptr); }
 };
 }  // namespace
 
@@ -98,12 +92,12 @@ TEST(SwfFontWriter, OneSpaceGlyph) {
   font.AddGlyph(std::move(shape), u' ', 6510, FRect());
   // Code 75; flags HasLayout + WideCodes, language 1, the name without terminator, 1 glyph, offset 4,
   // code-table offset 6, the shape 10 00, code 0x20, ascent, descent, leading, advance, an empty RECT, no kerning.
-  EXPECT_EQ(zvtest::ToHex(TagBytes(font)),
+  EXPECT_EQ(zvtest::ToHex(zvtest::TagBytes(font)),
             zvtest::ToHex(Hex("E6 12 11 27 84 01 0B 44 65 6A 61 56 75 20 53 61 6E 73 01 00 04 00 06 00 10 00 20 00 "
                               "42 4A DE 12 20 0D 6E 19 08 00 00 00")));
   FDTDefineFont2 empty("X", 3, true, true, 0, 0, 0);
   // DefineFont2 without glyphs: no layout, code-table offset 2; italic and bold bits.
-  EXPECT_EQ(TagBytes(empty), Hex("0A 0C 12 27 07 01 01 58 00 00 02 00"));
+  EXPECT_EQ(zvtest::TagBytes(empty), Hex("0A 0C 12 27 07 01 01 58 00 00 02 00"));
 }
 
 TEST(SwfFontWriter, GlyphsSortedWithOffsetsCodesAndKerning) {
@@ -116,7 +110,7 @@ TEST(SwfFontWriter, GlyphsSortedWithOffsetsCodesAndKerning) {
   font->BuildGlyphs();
   EXPECT_EQ(font->GlyphCount(), 3u);
   EXPECT_EQ(font->KerningCount(), 1u);
-  const Bytes b = TagBytes(*font);
+  const Bytes b = zvtest::TagBytes(*font);
   // Long header (6 bytes), id, flags (HasLayout, WideCodes, Bold) 0x85, language, name "F", 3 glyphs.
   EXPECT_EQ(Bytes(b.begin() + 6, b.begin() + 14), Hex("11 27 85 01 01 46 03 00"));
   const int table = 14;
@@ -146,7 +140,7 @@ TEST(SwfFontWriter, LargeFontsUseWideOffsets) {
   for (char16_t c = 0x100; c < 0x100 + 100; ++c) chars.push_back(c);
   font->AddCharacters(chars);
   font->BuildGlyphs();
-  const Bytes b = TagBytes(*font);
+  const Bytes b = zvtest::TagBytes(*font);
   EXPECT_EQ(b[8] & 0x08, 0x08);  // WideOffsets
   // After header, id, flags, language, the name "Big" and the glyph count: the first UI32 offset.
   EXPECT_EQ(Bytes(b.begin() + 16, b.begin() + 20), Hex("94 01 00 00"));  // 100 * 4 + 4
@@ -156,7 +150,7 @@ TEST(SwfFontWriter, LargeFontsUseWideOffsets) {
 }
 
 TEST(SwfFontWriter, UnobtainableGlyphIsSkippedAndReportedOnce) {
-  RecordedMessages messages;
+  RecordedTexts messages;
   FObjCollection movie;
   FDTDefineFont3 font("F", 3, false, false, 0, 0, 0);
   font.SetGlyphSource(std::make_unique<FakeGlyphSource>());
@@ -283,7 +277,7 @@ TEST(SwfFontsList, OneTagPerEntry) {
 }
 
 TEST(SwfSystemFont, DejaVuSansInFourStyles) {
-  RecordedMessages messages;
+  RecordedTexts messages;
   FObjCollection movie;
   movie.Version = 8;
   Zix_FontsList list;
@@ -395,7 +389,7 @@ TEST(SwfFallbackFaces, EachCharacterLookedUpOnceEachFaceOpenedOnce) {
     char16_t code;
     std::int32_t advance;  // whose glyph is drawn
   } cases[] = {
-      {u'\x01', 1},   {u'\x1F', 1},   {u'\x7F', 1},   {u'\x81', 1},   {u'\x9F', 1},   {u'A', 100},
+      {u'\x01', 1},     {u'\x1F', 1},     {u'\x7F', 1},     {u'\x81', 1},     {u'\x9F', 1},   {u'A', 100},
       {u'\u65E5', 200}, {u'\u672C', 200}, {u'\u03B1', 300}, {u'\u03B2', 300}, {u'\uFFFF', 1}, {u'\u30A2', 1},
   };
   for (int round = 0; round < 2; ++round) {
@@ -547,7 +541,7 @@ TEST(SwfSystemFont, BuiltGlyphsEqualTheShapeRecordsOfTheSameOutlines) {
         by_records->AddKerning(std::make_unique<FKerningRec>(k.first, k.second, static_cast<std::int16_t>(k.amount)));
       }
       // The two tags differ only in their character id (the 2 bytes after the 6-byte long header).
-      const Bytes a = TagBytes(*built), b = TagBytes(*by_records);
+      const Bytes a = zvtest::TagBytes(*built), b = zvtest::TagBytes(*by_records);
       ASSERT_EQ(a.size(), b.size());
       EXPECT_EQ(zvtest::ToHex(Bytes(a.begin() + 8, a.end())), zvtest::ToHex(Bytes(b.begin() + 8, b.end())));
     }

@@ -21,12 +21,6 @@ Bytes Written(const Record& r) {
   return zvtest::StreamBytes(s);
 }
 
-Bytes TagBytes(FObj& tag) {
-  FSWFStream s;
-  tag.WriteToStream(s);
-  return zvtest::StreamBytes(s);
-}
-
 // The picture rectangle the player movie draws: bounds (x, y, w, h) in pixels, one clipped bitmap fill scaled
 // 20 times, four edges around it.
 std::unique_ptr<FDTDefineShape> BitmapShape(int w, int h, std::uint16_t bitmapId, bool shape3) {
@@ -87,11 +81,11 @@ TEST(SwfShapes, BitmapRectangleShape) {
   EXPECT_EQ(shape->CharacterId(), 10002);
   // Code 2, 32 bytes: id, RECT, one clipped bitmap fill with its matrix, no line styles, FillBits 1 LineBits 0,
   // a style change to fill 1, four straight edges, the end record.
-  EXPECT_EQ(zvtest::ToHex(TagBytes(*shape)),
+  EXPECT_EQ(zvtest::ToHex(zvtest::TagBytes(*shape)),
             zvtest::ToHex(Hex("A0 00 12 27 48 01 90 00 32 00 01 41 11 27 D9 40 00 05 00 00 01 00 00 10 13 B8 C8 "
                               "D9 64 DC 9C 6C CE 00")));
   auto shape3 = BitmapShape(10, 5, 10001, true);
-  const Bytes b3 = TagBytes(*shape3);
+  const Bytes b3 = zvtest::TagBytes(*shape3);
   EXPECT_EQ(b3[0], 0x20);  // code 32, length 32: 32*64+32 = 0x0820
   EXPECT_EQ(b3[1], 0x08);
 }
@@ -107,7 +101,7 @@ TEST(SwfShapes, StylesThenRecordsInThatOrder) {
   EXPECT_THROW(shape.AddFillStyle(std::make_unique<FFillStyleBitmap>(true, 3, FMatrix::CreateIdentity())), Error);
   shape.AddShapeRecord(std::make_unique<FShapeRecEnd>());
   // After header, id and a 4-byte RECT: two repeating fills, no line styles, FillBits 2 from their count.
-  const Bytes b = TagBytes(shape);
+  const Bytes b = zvtest::TagBytes(shape);
   EXPECT_EQ(Bytes(b.begin() + 8, b.end()), Hex("02 40 01 00 00 40 02 00 00 00 20 00"));
 }
 
@@ -116,7 +110,7 @@ TEST(SwfBitmaps, Jpeg2Framing) {
   const Bytes jpeg = Hex("FF D8 01 02 03 FF D9");
   FDTDefineBitsJPEG2 tag(jpeg);
   // Always the long header; body = id, FF D9 FF D8, the JPEG file, FF D9 (2 + 4 + 7 + 2 = 15 bytes).
-  EXPECT_EQ(TagBytes(tag), Hex("7F 05 0F 00 00 00 11 27 FF D9 FF D8 FF D8 01 02 03 FF D9 FF D9"));
+  EXPECT_EQ(zvtest::TagBytes(tag), Hex("7F 05 0F 00 00 00 11 27 FF D9 FF D8 FF D8 01 02 03 FF D9 FF D9"));
 }
 
 TEST(SwfBitmaps, LosslessHeadersAndPayload) {
@@ -124,7 +118,7 @@ TEST(SwfBitmaps, LosslessHeadersAndPayload) {
   const Bytes table = Hex("FF 00 00  00 FF 00");       // two RGB entries
   const Bytes rows = Hex("00 01 00 00  01 00 01 00");  // 3 x 2 pixels, rows padded to 4 bytes
   FDTDefineBitsLosslessBase mapped(3, 3, 2, 2, table, rows, false);
-  Bytes b = TagBytes(mapped);
+  Bytes b = zvtest::TagBytes(mapped);
   // Code 20 with the long header; id 10001, format 3, width 3, height 2, table size - 1; then table + pixels.
   EXPECT_EQ(Bytes(b.begin(), b.begin() + 2), Hex("3F 05"));
   EXPECT_EQ(b[2] | (b[3] << 8), static_cast<int>(b.size() - 6));
@@ -136,7 +130,7 @@ TEST(SwfBitmaps, LosslessHeadersAndPayload) {
   Bytes argb(24);
   for (std::size_t i = 0; i < argb.size(); ++i) argb[i] = static_cast<std::uint8_t>(i);
   FDTDefineBitsLossless2 direct(5, 3, 2, 0, {}, argb);
-  b = TagBytes(direct);
+  b = zvtest::TagBytes(direct);
   // Code 36, no table byte for format 5, 24 pixel bytes.
   EXPECT_EQ(Bytes(b.begin(), b.begin() + 2), Hex("3F 09"));
   EXPECT_EQ(Bytes(b.begin() + 6, b.begin() + 13), Hex("12 27 05 03 00 02 00"));

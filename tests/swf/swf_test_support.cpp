@@ -52,6 +52,12 @@ Bytes StreamBytes(zv::FSWFStream& stream) {
   return out;
 }
 
+Bytes TagBytes(zv::FObj& tag) {
+  zv::FSWFStream s;
+  tag.WriteToStream(s);
+  return StreamBytes(s);
+}
+
 Bytes Inflate(const std::uint8_t* data, std::size_t size) {
   z_stream z{};
   inflateInit(&z);

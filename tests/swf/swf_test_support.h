@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "swf/swf_movie.h"
 #include "swf/swf_stream.h"
 
 namespace zvtest {
@@ -17,6 +18,8 @@ Bytes Hex(std::string_view hex);
 std::string ToHex(const Bytes& bytes);
 // The stream's logical content (consumes its chunk list).
 Bytes StreamBytes(zv::FSWFStream& stream);
+// The bytes a tag writes into a stream.
+Bytes TagBytes(zv::FObj& tag);
 Bytes Inflate(const std::uint8_t* data, std::size_t size);
 // A baseline JPEG file of a flat grey picture.
 Bytes MakeJpeg(int width, int height);
