@@ -20,8 +20,8 @@ endfunction()
 # zv_unity_units(TARGET [SIZE]): compiles TARGET's .cpp files SIZE (eight unless told) to a unit, so the
 # headers they share are read once per unit. Each unit is a generated file that includes its files by their
 # path in the source tree, so the compiler cache knows a unit again in another checkout (CMake's UNITY_BUILD
-# writes absolute paths). A file marked SKIP_UNITY_BUILD_INCLUSION (file-local helpers named like another file's) stays
-# a unit of its own; moc still finds each file's header, which is listed with the target.
+# writes absolute paths). A file marked SKIP_UNITY_BUILD_INCLUSION (file-local helpers named like another
+# file's) stays a unit of its own; moc still finds each file's header, which is listed with the target.
 function(zv_unity_units target)
   set(_size 8)
   if(ARGC GREATER 1)
@@ -164,9 +164,8 @@ endfunction()
 # there) and GoogleTest. With ONE_PROGRAM, all of them make the single program FOLDER_tests instead, whose
 # main() is in MAIN_SOURCE (a path from the folder): a folder of many programs that each link the same large
 # libraries spends most of its build linking them. ONE_GTEST_PROGRAM makes that program with GoogleTest's own
-# main(), its headers precompiled and its files compiled eight to a unit (as zv_window_test_program does for
-# the window tests, whose rule on helper names holds here too). Every test runs with a home and a temporary folder of its own in the
-# build tree (zv_test_home_env).
+# main(), GoogleTest's headers precompiled and its files compiled eight to a unit (zv_unite_test_program).
+# Every test runs with a home and a temporary folder of its own in the build tree (zv_test_home_env).
 function(zv_test_folder folder)
   cmake_language(DEFER CALL zv_plain_test_homes)
   cmake_parse_arguments(PARSE_ARGV 1 _arg "ONE_GTEST_PROGRAM" "ONE_PROGRAM" "")
@@ -202,9 +201,7 @@ function(zv_test_folder folder)
     zv_test_program(${_tag}_tests "${_tag}" "${_exclude}" "${_libs}" ${_main} ${_tests})
   elseif(_arg_ONE_GTEST_PROGRAM)
     zv_test_program(${_tag}_tests "${_tag}" "${_exclude}" "${_libs};GTest::gtest_main" ${_tests})
-    target_precompile_headers(${_tag}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-    zv_cache_precompiled(${_tag}_tests)
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL zv_unity_units [[${_tag}_tests]] 8)")
+    zv_unite_test_program(${_tag}_tests 8 <gtest/gtest.h> <gmock/gmock.h>)
   else()
     set(_programs "")
     foreach(_t ${_tests})
@@ -254,20 +251,26 @@ function(zv_share_test_headers programs)
 endfunction()
 
 # zv_window_test_program(TARGET [HEADER...]): a folder's one window test program parses the GoogleTest and Qt
-# headers its files share once (with the HEADERs given), and compiles its files six to a unit: reading that
-# precompiled header costs a GCC compile about as much as a small test file's own code, and a unit reads it
-# once. Helpers local to a test file are named apart from every other file's of the folder (those that several
-# files need live in the shared headers), or a unit will not compile.
+# headers its files share once (with the HEADERs given), and compiles its files six to a unit (see
+# zv_unite_test_program).
 function(zv_window_test_program target)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <QApplication> <QTest> <QTimer> <filesystem>
-                            <fstream> <functional> <memory> <string> <vector> ${ARGN})
+  zv_unite_test_program(${target} 6 <gtest/gtest.h> <QApplication> <QTest> <QTimer> <filesystem> <fstream>
+                        <functional> <memory> <string> <vector> ${ARGN})
+endfunction()
+
+# zv_unite_test_program(TARGET SIZE HEADER...): a folder's one test program with the HEADERs precompiled and its
+# files compiled SIZE to a unit: reading a precompiled header costs a GCC compile about as much as a small test
+# file's own code, and a unit reads it once. Helpers local to a test file are named apart from every other
+# file's of the folder (those that several files need live in the shared headers), or a unit will not compile.
+function(zv_unite_test_program target size)
+  target_precompile_headers(${target} PRIVATE ${ARGN})
   zv_cache_precompiled(${target})
   # GCC warns of a test class whose fixture lies in an unnamed namespace when its file is included in a unit;
   # each file is compiled in one unit only, so no other file can see another definition of that fixture.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
-  cmake_language(EVAL CODE "cmake_language(DEFER CALL zv_unity_units [[${target}]] 6)")
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL zv_unity_units [[${target}]] ${size})")
 endfunction()
 
 # zv_cache_precompiled(TARGET): the compiler cache takes a file built with a precompiled header only when told
