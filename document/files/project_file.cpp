@@ -359,10 +359,6 @@ void RemoveLeftoverParts(const fs::path& folder, const std::string& prefix) {
   for (const fs::path& path : leftovers) fs::remove(path, ec);
 }
 
-}  // namespace
-
-namespace {
-
 // Where a save writes: the project file's name, or the file a link the quiz was opened through
 // leads to; with the mode the new file gets.
 struct SaveTarget {
