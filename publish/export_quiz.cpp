@@ -158,6 +158,10 @@ bool MayUsePackageFolder(const TQuiz& quiz, ExportHost& host, const fs::path& fo
   if (!fs::exists(status)) return true;
   const auto refused = [&](Msg reason) { return Error(reason, TextF(reason, {folder.string()})); };
   if (!fs::is_directory(status)) throw refused(Msg::PackageFolderNotEmpty);
+  // Said before anything is built or asked; the delivery judges the folder it opens again.
+  const UniqueFd base = OpenBaseFolder(folder.parent_path());
+  const UniqueFd package = base ? OpenFolderBeneath(base.get(), folder.filename()) : UniqueFd();
+  if (package && !HeldByUserAlone(package.get())) throw refused(Msg::ExportPathNotOwn);
   const std::string owner = PackageOwner(folder);
   if (owner.empty()) {
     if (fs::is_empty(folder, ec) && !ec) return true;
