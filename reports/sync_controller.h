@@ -176,8 +176,8 @@ class SyncController {
   std::int64_t round_end_ = 0;
   bool paging_ = false;
   bool reindexed_ = false;
-  bool slow_ = false;             // a batch of this round stalled
-  std::size_t round_total_ = 0;   // sessions this round set out to fetch
+  bool slow_ = false;            // a batch of this round stalled
+  std::size_t round_total_ = 0;  // sessions this round set out to fetch
   // The store's running totals of refused attempts already counted, by reason; each read from the
   // page when the store first names it.
   std::map<std::string, std::int64_t> refusal_totals_seen_;

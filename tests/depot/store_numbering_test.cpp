@@ -35,7 +35,7 @@ struct Check {
   Sessions sessions;
   long long last = -1;
   std::string index;
-  long long end = -1;  // the index's last number
+  long long end = -1;                        // the index's last number
   std::map<std::string, long long> refused;  // running totals by reason
 };
 

@@ -14,10 +14,9 @@ class QueuedTransport : public SyncTransport {
  public:
   void CheckQuiz(const std::string& url, const std::string& quiz_id, const std::string& key, std::int64_t since,
                  const StorePosition& after) override {
-    requests.push_back("check " + url + " " + quiz_id + " " + key + " since=" + std::to_string(since) +
-                       (after == StorePosition()
-                            ? std::string()
-                            : " after=" + after.index + "/" + std::to_string(after.number)));
+    requests.push_back(
+        "check " + url + " " + quiz_id + " " + key + " since=" + std::to_string(since) +
+        (after == StorePosition() ? std::string() : " after=" + after.index + "/" + std::to_string(after.number)));
   }
   void GetSession(const std::string& url, const std::string& quiz_id, const std::string& session,
                   const std::string& key) override {
@@ -233,10 +232,10 @@ TEST_F(SyncControllerTest, NumberingStoreIsAskedAfterThePositionOfTheLastComplet
 TEST_F(SyncControllerTest, PagedListIsReadToItsEndWithinTheRound) {
   struct Case {
     std::string name;
-    std::vector<std::string> pages;  // the store's answers to the round's checks, in turn
+    std::vector<std::string> pages;   // the store's answers to the round's checks, in turn
     std::vector<std::string> checks;  // the checks the round sends after its first, in turn
-    std::string batch;               // then the sessions asked
-    std::string index;               // and the position kept
+    std::string batch;                // then the sessions asked
+    std::string index;                // and the position kept
     std::int64_t number;
   };
   const std::vector<Case> cases = {

@@ -85,7 +85,7 @@ class RecordingSyncTarget : public SyncTarget {
   std::unordered_set<std::string> final_sessions;  // without a database
   std::int64_t stamp = 0;
   std::map<std::string, std::int64_t> values;  // SyncValue without a database
-  std::map<std::string, std::string> texts;     // SyncText without a database
+  std::map<std::string, std::string> texts;    // SyncText without a database
   int saves = 0;
   int batches = 0;  // answers whose results were stored together
   int rounds_done = 0;

@@ -372,6 +372,10 @@ class StoreValuesTest : public ::testing::Test {
  protected:
   // What one request carried, as the store received it: parameter name => value (absent when not sent).
   using Request = std::map<std::string, std::string>;
+  static std::string Param(const Request& request, const std::string& name) {
+    const auto it = request.find(name);
+    return it == request.end() ? "(not sent)" : it->second;
+  }
 
   void SetUp() override {
     fs::create_directories(root.path() / "storage");
@@ -395,7 +399,8 @@ require __DIR__ . '/storage/pipe.php';
 
   static std::string FromHex(const std::string& hex) {
     std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+      bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return bytes;
   }
   // The requests the store received since the last call.
@@ -436,8 +441,9 @@ require __DIR__ . '/storage/pipe.php';
 
 // A result as the player writes it, with what a row needs in its "general" element after the session.
 std::string PlayerResult(const std::string& quiz, const std::string& session, const std::string& general,
-                         const std::string& interactions = "<interaction><id>1</id><result>correct</result>"
-                                                           "</interaction>") {
+                         const std::string& interactions =
+                             "<interaction><id>1</id><result>correct</result>"
+                             "</interaction>") {
   return "<quiz><general><quizid>" + quiz + "</quizid><session>" + session + "</session>" + general +
          "<status>passed</status></general><interactions>" + interactions + "</interactions></quiz>";
 }
@@ -480,18 +486,17 @@ TEST_F(StoreValuesTest, EveryValueComesBackAsTheStoreWroteIt) {
       {"index id of a quiz that stored nothing yet", "QE", {}, ""},
       {"quiz id at its longest (64)", quiz64, plain(quiz64, {"S1"}), ""},
       {"quiz id of one digit", "0", plain("0", {"S1"}), ""},
-      {"quiz id with leading zeros", "00000000000000000000000000000abc", plain("00000000000000000000000000000abc", {"S1"}),
-       ""},
-      {"session ids at their longest (40), of one character, with leading zeros",
-       "QF",
-       plain("QF", {digits40, longest40, "0", "-", "_", "007"}),
-       ""},
+      {"quiz id with leading zeros", "00000000000000000000000000000abc",
+       plain("00000000000000000000000000000abc", {"S1"}), ""},
+      {"session ids at their longest (40), of one character, with leading zeros", "QF",
+       plain("QF", {digits40, longest40, "0", "-", "_", "007"}), ""},
       {"session ids that differ only in case", "QG", plain("QG", {"ab", "AB", "aB"}), ""},
       {"result fields empty, missing, in other alphabets and across lines",
        "QH",
        {{"S1", PlayerResult("QH", "S1", "<title></title><user></user><custom></custom>")},
         {"S2", PlayerResult("QH", "S2", "")},
-        {"S3", PlayerResult("QH", "S3", "<user>Zo\xC3\xAB \xE6\x9D\x8E &amp; &lt;co&gt;</user><custom>a\r\nb\tc</custom>")}},
+        {"S3",
+         PlayerResult("QH", "S3", "<user>Zo\xC3\xAB \xE6\x9D\x8E &amp; &lt;co&gt;</user><custom>a\r\nb\tc</custom>")}},
        ""},
       {"result at the store's largest size (512 KB)", "QI", {{"S1", largest("QI", "S1")}}, ""},
       {"refusal total at its largest", "QJ", plain("QJ", {"S1"}), "", 999999999999},
@@ -554,10 +559,10 @@ TEST_F(StoreValuesTest, EveryValueComesBackAsTheStoreWroteIt) {
       sent.insert(result);
     }
     for (const Request& r : requests) {
-      EXPECT_EQ(r.at("quizid"), row.quiz) << "quiz id";
-      EXPECT_EQ(r.at("key"), key) << "read key";
-      if (r.at("action") != "batch") continue;
-      std::istringstream list(r.at("sessions"));
+      EXPECT_EQ(Param(r, "quizid"), row.quiz) << "quiz id";
+      EXPECT_EQ(Param(r, "key"), key) << "read key";
+      if (Param(r, "action") != "batch") continue;
+      std::istringstream list(Param(r, "sessions"));
       for (std::string id; std::getline(list, id, ',');) asked.insert(id);
     }
     EXPECT_EQ(asked, std::multiset<std::string>(sessions.begin(), sessions.end())) << "session ids of the batches";
@@ -575,9 +580,9 @@ TEST_F(StoreValuesTest, EveryValueComesBackAsTheStoreWroteIt) {
     // The next round, with nothing new, sends the position back as the store wrote it and fetches nothing.
     requests = round();
     ASSERT_EQ(requests.size(), 1u) << "a round with nothing new asked for more than the list";
-    EXPECT_EQ(requests[0].at("action"), "check");
-    EXPECT_EQ(requests[0].at("index"), index_id) << "index id sent back";
-    EXPECT_EQ(requests[0].at("after"), std::to_string(last)) << "last number sent back";
+    EXPECT_EQ(Param(requests[0], "action"), "check");
+    EXPECT_EQ(Param(requests[0], "index"), index_id) << "index id sent back";
+    EXPECT_EQ(Param(requests[0], "after"), std::to_string(last)) << "last number sent back";
     EXPECT_EQ(target.stored.size(), row.results.size()) << "results fetched again";
   }
 }
