@@ -6,7 +6,9 @@
 // previous answer has been stored. Every result still reaches the page as one "get", in that
 // order. The project is saved once, when a round ends having stored something new. The store
 // numbers what it stores: the next round asks for what it numbered after the last number the
-// round read. With a store of the version before, which answers with times, the next round starts
+// round read, under the store's index id as the store wrote it. A store that lists a check a page
+// at a time is asked for each next page within the round, up to where its index ended when the
+// round began. With a store of the version before, which answers with times, the next round starts
 // at the latest time the store listed, never past the server's own clock. A batch the server
 // stalls on, or whose connection it closes, is asked again in smaller ones; a stall says at once
 // that the server is slow and how far the round has come. Refused attempts are counted and shown
