@@ -7,12 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <latch>
 #include <map>
-#include <chrono>
 #include <regex>
 #include <set>
 #include <string>
@@ -409,7 +409,8 @@ TEST_F(DepotServerScripts, PipeTakesResultTwentyThousandAndOneAndReportsRefusals
     // Counted again: 20,000 held, one more is limit-tight.
     DeploySettings(20001, 268435456);
     const std::string session = *damage ? "T2" : "T1";
-    EXPECT_EQ(Store("Q1", session, Result("Q1", session, "passed")).body, *damage ? "status=error&code=full" : "status=ok");
+    EXPECT_EQ(Store("Q1", session, Result("Q1", session, "passed")).body,
+              *damage ? "status=error&code=full" : "status=ok");
   }
   // The default limits take far more than 20,000, also when an edit broke the settings file.
   zv::WriteFileAtomic(root_ / "quiz" / "storage" / "settings.php", "<?php\nreturn ['max_results_per_quiz' => 1");
@@ -431,7 +432,8 @@ TEST_F(DepotServerScripts, PipeTakesResultTwentyThousandAndOneAndReportsRefusals
     last = std::max<std::int64_t>(last, std::stoll((*it)[1]));
   }
   EXPECT_EQ(full, 3);  // T2 above, T4 and T5
-  const std::string later = Pipe({{"action", "check"}, {"quizid", "Q1"}, {"key", "k1"}, {"since", std::to_string(last + 1)}}).body;
+  const std::string later =
+      Pipe({{"action", "check"}, {"quizid", "Q1"}, {"key", "k1"}, {"since", std::to_string(last + 1)}}).body;
   EXPECT_EQ(later.find("<refused"), std::string::npos) << later;
 }
 
@@ -525,7 +527,8 @@ TEST_F(DepotServerScripts, PipeRefusesResultsThatAreNotOfTheDeployedQuiz) {
   const std::string answer = Pipe({{"action", "check"}, {"quizid", "Q1"}, {"key", "k1"}}).body;
   int counted = 0;
   const std::regex entry(R"re(<refused t="[0-9]+" code="refused" n="([0-9]+)"/>)re");
-  for (std::sregex_iterator it(answer.begin(), answer.end(), entry), end; it != end; ++it) counted += std::stoi((*it)[1]);
+  for (std::sregex_iterator it(answer.begin(), answer.end(), entry), end; it != end; ++it)
+    counted += std::stoi((*it)[1]);
   EXPECT_EQ(counted, refused) << answer;
   EXPECT_EQ(WithoutStamps(answer).find("<s>S3</s>"), std::string::npos);
 }
@@ -550,10 +553,9 @@ TEST(DepotPipeFlood, AClassIsStoredAFloodIsNot) {
       senders.emplace_back([&, t] {
         for (int i = t; i < count; i += 4) {
           const std::string session = "S" + std::to_string(i);
-          const auto reply = server.Post("/storage/pipe.php", {{"action", "store"},
-                                                               {"quizid", quiz},
-                                                               {"session", session},
-                                                               {"result", Result(quiz, session, status)}});
+          const auto reply = server.Post(
+              "/storage/pipe.php",
+              {{"action", "store"}, {"quizid", quiz}, {"session", session}, {"result", Result(quiz, session, status)}});
           ++answers[t][reply.body];
         }
       });
@@ -853,10 +855,113 @@ TEST_F(DepotServerScripts, SendEmailWithAnEmptyAllowListRefusesEveryone) {
   EXPECT_EQ(reply.body, "status=error&code=denied");
 }
 
+// What the published player sends to the login, score and mail scripts, as learners and authors make it: ids at
+// their longest and with leading zeros, names in other alphabets, numbers at their bounds, empty and missing
+// fields. Each comes back as it went: in the login's answer, in the score script's files, in the mail whose
+// result the Reports page opens. Only the score list's guard against spreadsheet formulas changes a value.
+TEST_F(DepotServerScripts, ValuesThePlayerSendsComeBackAsTheyWent) {
+  const std::string long_user(255, 'u'), long_password(255, 'p');
+  std::string script = zv::ReadFileBytes(root_ / "quiz" / "login.php");
+  const std::string marker = "$ZV_ACCOUNTS = [\n";
+  script.insert(script.find(marker) + marker.size(),
+                "    '007' => '0123',\n    '42' => '42',\n    'Zo\xC3\xAB' => "
+                "'p\xC3\xA4ss',\n    '" +
+                    long_user + "' => '" + long_password + "',\n");
+  zv::WriteFileAtomic(root_ / "quiz" / "login.php", script);
+  struct LoginRow {
+    std::string field, user, password;
+    int status;
+  };
+  const std::vector<LoginRow> logins = {
+      {"user id and password with leading zeros", "007", "0123", 200},
+      {"user id without its leading zeros", "7", "0123", 403},
+      {"user id of digits only", "42", "42", 200},
+      {"user id and password in another alphabet", "Zo\xC3\xAB", "p\xC3\xA4ss", 200},
+      {"user id and password at their longest (255)", long_user, long_password, 200},
+  };
+  for (const LoginRow& r : logins) {
+    EXPECT_EQ(server_->Post("/quiz/login.php", {{"userid", r.user}, {"password", r.password}, {"quizid", "0Q"}}).status,
+              r.status)
+        << r.field;
+  }
+
+  const std::string quiz64 = "0" + std::string(63, 'F'), session40 = "0" + std::string(39, 'z');
+  const auto result = [](const std::string& quiz, const std::string& session, const std::string& general) {
+    return "<quiz><general><quizid>" + quiz + "</quizid><session>" + session + "</session>" + general +
+           "</general><interactions></interactions></quiz>";
+  };
+  struct ScoreRow {
+    std::string field, quiz, session, general;
+    std::string csv;  // the score list's line after the time received
+  };
+  const std::vector<ScoreRow> scores = {
+      {"quiz and session ids at their longest, with leading zeros", quiz64, session40,
+       "<user>ann</user><status>passed</status><userscore>100</userscore><userpoints>10</userpoints>"
+       "<maxpoints>10</maxpoints>",
+       "\"" + quiz64 + "\",\"" + session40 + "\",\"ann\",\"passed\",\"100\",\"10\",\"10\""},
+      {"session id as the player draws it", "Q1", "0aZ9bYc8dXe7fWg6hVi5",
+       "<user>O&apos;Brien &amp; &quot;co&quot;</user><status>In Progress</status><userscore>0</userscore>"
+       "<userpoints>0</userpoints><maxpoints>0</maxpoints>",
+       "\"Q1\",\"0aZ9bYc8dXe7fWg6hVi5\",\"O'Brien & \"\"co\"\"\",\"In Progress\",\"0\",\"0\",\"0\""},
+      {"names in other alphabets, fractional and large numbers", "Q1", "S2",
+       "<user>Zo\xC3\xAB \xE6\x9D\x8E</user><status>failed</status><userscore>7.5</userscore>"
+       "<userpoints>2.5</userpoints><maxpoints>2147483647</maxpoints>",
+       "\"Q1\",\"S2\",\"Zo\xC3\xAB \xE6\x9D\x8E\",\"failed\",\"7.5\",\"2.5\",\"2147483647\""},
+      {"empty and missing fields", "Q1", "S3", "<user></user><status>passed</status>",
+       "\"Q1\",\"S3\",\"\",\"passed\",\"\",\"\",\"\""},
+      {"a negative number, guarded against spreadsheet formulas", "Q1", "S4",
+       "<user>=1+1</user><status>failed</status><userpoints>-1</userpoints>",
+       "\"Q1\",\"S4\",\"'=1+1\",\"failed\",\"\",\"'-1\",\"\""},
+  };
+  for (const ScoreRow& r : scores) {
+    const std::string sent = result(r.quiz, r.session, r.general);
+    EXPECT_EQ(server_->Post("/quiz/reportscore.php", {{"result", sent}}).body, "status=ok") << r.field;
+    const auto folders = ReportsFolders(root_ / "quiz");
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(zv::ReadFileBytes(folders[0] / (r.quiz + "_" + r.session + ".dat")), sent) << r.field;
+    const std::string csv = zv::ReadFileBytes(folders[0] / "scores.csv");
+    EXPECT_NE(csv.find("\"," + r.csv + "\r\n"), std::string::npos) << r.field << "\n" << csv;
+  }
+
+  // The mail carries the whole result for the Reports page to open, and the learner's name and score.
+  for (const ScoreRow& r : scores) {
+    FakeSmtp smtp;
+    ASSERT_NE(smtp.port(), 0);
+    std::string mail = zv::ReadFileBytes(kPhpDir / "sendemail.php");
+    for (const auto& [name, value] :
+         std::vector<std::pair<std::string, std::string>>{{"ZV_SMTP_HOST", "'127.0.0.1'"},
+                                                          {"ZV_SMTP_PORT", std::to_string(smtp.port())},
+                                                          {"ZV_SMTP_TLS", "false"},
+                                                          {"ZV_ALLOWED_RECIPIENTS", "['0teacher+quiz@example.com']"}}) {
+      const std::size_t at = mail.find("$" + name + " = ");
+      mail.replace(at, mail.find(';', at) - at, "$" + name + " = " + value);
+    }
+    zv::WriteFileAtomic(root_ / "quiz" / "sendemail.php", mail);
+    const std::string sent = result(r.quiz, r.session, r.general);
+    EXPECT_EQ(server_->Post("/quiz/sendemail.php", {{"emails", "0teacher+quiz@example.com"}, {"result", sent}}).body,
+              "status=ok")
+        << r.field;
+    smtp.Join();
+    const std::string body = smtp.message.substr(smtp.message.find("\r\n\r\n") + 4);
+    zv::WriteFileAtomic(root_ / "body.txt", body);
+    const std::string decode =
+        "base64 -d -i '" + (root_ / "body.txt").string() + "' > '" + (root_ / "plain.txt").string() + "'";
+    ASSERT_EQ(std::system(decode.c_str()), 0);
+    const std::string plain = zv::ReadFileBytes(root_ / "plain.txt");
+    const std::string before = "open it on the Reports page.\r\n\r\n";
+    const std::size_t encoded_at = plain.find(before);
+    ASSERT_NE(encoded_at, std::string::npos) << r.field;
+    zv::WriteFileAtomic(root_ / "encoded.txt", plain.substr(encoded_at + before.size()));
+    const std::string inner =
+        "base64 -d -i '" + (root_ / "encoded.txt").string() + "' > '" + (root_ / "result.txt").string() + "'";
+    ASSERT_EQ(std::system(inner.c_str()), 0);
+    EXPECT_EQ(zv::ReadFileBytes(root_ / "result.txt"), sent) << r.field;
+  }
+}
+
 // A finished result stays as it came: another request for that quiz and session cannot replace it.
 TEST_F(DepotServerScripts, ReportScoreKeepsFinishedResults) {
-  EXPECT_EQ(server_->Post("/quiz/reportscore.php", {{"result", Result("Q1", "S1", "In Progress")}}).body,
-            "status=ok");
+  EXPECT_EQ(server_->Post("/quiz/reportscore.php", {{"result", Result("Q1", "S1", "In Progress")}}).body, "status=ok");
   EXPECT_EQ(server_->Post("/quiz/reportscore.php", {{"result", Result("Q1", "S1", "passed")}}).body, "status=ok");
   std::string forged = Result("Q1", "S1", "passed");
   forged.replace(forged.find("<userscore>70"), 13, "<userscore>100");

@@ -35,6 +35,7 @@ struct Check {
   Sessions sessions;
   long long last = -1;
   std::string index;
+  long long end = -1;                        // the index's last number
   std::map<std::string, long long> refused;  // running totals by reason
 };
 
@@ -71,9 +72,10 @@ class StoreNumbering : public ::testing::Test {
     const std::string text = CheckText({{"after", std::to_string(after)}, {"index", index}});
     Check check;
     std::smatch m;
-    if (std::regex_search(text, m, std::regex(R"re(<last n="([0-9]+)" index="([0-9]+)"/>)re"))) {
+    if (std::regex_search(text, m, std::regex(R"re(<last n="([0-9]+)" index="([0-9]+)" end="([0-9]+)"/>)re"))) {
       check.last = std::stoll(m[1]);
       check.index = m[2];
+      check.end = std::stoll(m[3]);
     }
     const std::regex session(R"re(<s n="([0-9]+)">([^<]+)</s>)re"),
         refused(R"re(<refusals code="([a-z]+)" total="([0-9]+)"/>)re");
@@ -139,6 +141,26 @@ TEST_F(StoreNumbering, CheckListsEachChangeAfterThePagesPositionOnce) {
   }
   EXPECT_EQ(old.find("<last"), std::string::npos);
   EXPECT_EQ(CheckText({{"after", "x"}}), "status=error&code=badrequest");
+}
+
+// A check lists at most the settings' number of sessions: it stops before the line that would name one more,
+// and the page asks after that line's number for the rest.
+TEST_F(StoreNumbering, CheckListsAtMostTheSettingsNumberOfSessions) {
+  zv::WriteFileAtomic(root / "storage" / "settings.php", "<?php\nreturn ['max_check_sessions' => 2];\n");
+  ASSERT_EQ(Store("A", "In Progress"), "status=ok");  // 1
+  ASSERT_EQ(Store("B", "passed"), "status=ok");       // 2
+  ASSERT_EQ(Store("A", "passed"), "status=ok");       // 3: A again, no new session
+  ASSERT_EQ(Store("C", "passed"), "status=ok");       // 4
+  ASSERT_EQ(Store("D", "passed"), "status=ok");       // 5
+  const Check first = After(0, "");
+  EXPECT_EQ(first.sessions, (Sessions{{"B", 2}, {"A", 3}}));
+  EXPECT_EQ(first.last, 3);
+  EXPECT_EQ(first.end, 5);
+  const Check second = After(first.last, first.index);
+  EXPECT_EQ(second.sessions, (Sessions{{"C", 4}, {"D", 5}}));
+  EXPECT_EQ(second.last, 5);
+  EXPECT_EQ(second.end, 5);
+  EXPECT_TRUE(After(5, first.index).sessions.empty());
 }
 
 // Results stored by a version before the index, or an index cut short, broken or lost: the folder is numbered

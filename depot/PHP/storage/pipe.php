@@ -24,6 +24,8 @@ const ZV_DEFAULT_SETTINGS = [
     // quiz's limits, so that a few addresses cannot fill it; a class of 500 behind one address fits.
     'max_results_per_address' => 2000,
     'max_bytes_per_address' => 20971520,
+    // The most sessions one check answer lists: a page asks for the rest after the last one listed.
+    'max_check_sessions' => 100000,
 ];
 const ZV_QUIZ_ID = '/^[A-Za-z0-9_-]{1,64}$/D';
 const ZV_SESSION_ID = '/^[A-Za-z0-9_-]{1,40}$/D';
@@ -472,9 +474,10 @@ function zv_index_add(string $dir, string $session, int $held): void
 }
 
 // The sessions numbered after `after` in the index `index`, each once at its latest number, oldest
-// first, and the index's id and last number; everything when the page's index is another one or
-// its number lies past the end. The index is made again when missing or damaged.
-function zv_index_since(string $dir, int $after, string $index): array
+// first, at most `cap` of them, the index's id, the number of the last line read and the index's
+// last number; everything when the page's index is another one or its number lies past the end.
+// The index is made again when missing or damaged.
+function zv_index_since(string $dir, int $after, string $index, int $cap): array
 {
     for ($attempt = 0; ; $attempt++) {
         $handle = @fopen($dir . '/.index', 'r');
@@ -495,6 +498,9 @@ function zv_index_since(string $dir, int $after, string $index): array
                     $whole = (int) substr($line, 0, 12) === $number + 1 && $line[53] === "\n"
                         && preg_match(ZV_SESSION_ID, $id);
                     if ($whole) {
+                        if (!isset($sessions[$id]) && count($sessions) >= $cap) {
+                            break 2;  // a full page: the next one starts after this line's number
+                        }
                         unset($sessions[$id]);  // listed once, at its latest number
                         $sessions[$id] = ++$number;
                     }
@@ -505,12 +511,12 @@ function zv_index_since(string $dir, int $after, string $index): array
             fclose($handle);
         }
         if ($whole || $attempt > 0) {
-            return [$sessions, $head === null ? '0' : $head[0], $number];
+            return [$sessions, $head === null ? '0' : $head[0], $number, $whole ? $head[1] : $number];
         }
         // Missing or damaged: made again, unless another request did so meanwhile.
         $lock = @fopen($dir . '/.lock', 'c');
         if ($lock === false || !flock($lock, LOCK_EX)) {
-            return [[], '0', 0];
+            return [[], '0', 0, 0];
         }
         $handle = @fopen($dir . '/.index', 'r');
         $now = $handle === false ? null : zv_index_head($handle);
@@ -880,8 +886,9 @@ function zv_check(): void
 
 function zv_check_numbered(?string $dir, int $after, string $index): string
 {
-    [$sessions, $id, $last] = $dir === null ? [[], '0', 0] : zv_index_since($dir, $after, $index);
-    $xml = '<last n="' . $last . '" index="' . $id . '"/>';
+    [$sessions, $id, $last, $end] = $dir === null ? [[], '0', 0, 0]
+        : zv_index_since($dir, $after, $index, zv_settings()['max_check_sessions']);
+    $xml = '<last n="' . $last . '" index="' . $id . '" end="' . $end . '"/>';
     foreach ($sessions as $session => $number) {
         $xml .= '<s n="' . $number . '">' . $session . '</s>';
     }

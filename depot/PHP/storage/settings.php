@@ -13,4 +13,6 @@ return [
     // quiz's limits, so that a few addresses cannot fill it (a class of 500 behind one address fits).
     'max_results_per_address' => 2000,
     'max_bytes_per_address' => 20971520,
+    // The most sessions one check of the Reports page lists; the page asks for the rest in the same round.
+    'max_check_sessions' => 100000,
 ];
