@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -513,6 +514,15 @@ TEST_F(DepotServerScripts, PipeRefusesResultsThatAreNotOfTheDeployedQuiz) {
        "status=error&code=refused"},
       {"a comment", result("Q1", item("11") + "<!-- " + std::string(1000, 'c') + " -->"), "status=error&code=refused"},
       {"a raw less-than in a text", result("Q1", item("11"), "<user>a < b</user>"), "status=error&code=refused"},
+      // Blanks: a line break and an indent between elements are taken, padding to the size of the largest
+      // result is not.
+      {"laid out in lines", result("Q1", "\n    " + item("11") + "\n    " + item("12") + "\n  ", "\n\t\t"),
+       "status=ok"},
+      {"padded between elements", result("Q1", item("11") + std::string(400000, ' ') + item("12")),
+       "status=error&code=refused"},
+      {"padded inside a tag",
+       result("Q1", item("11", "<answers><answer id=\"1\"" + std::string(400000, '\n') + "/></answers>")),
+       "status=error&code=refused"},
   };
   int refused = 0;
   int n = 0;
@@ -730,6 +740,52 @@ TEST_F(DepotPipeAddresses, IPv4ClientsKeepTheirOwnBuckets) {
   EXPECT_EQ(store("127.0.0.30", "B5"), "status=error&code=toomany");
   EXPECT_EQ(store("127.0.0.31", "C0"), "status=ok");
   EXPECT_EQ(store("127.0.0.32", "D0"), "status=ok");
+}
+
+// A flood of the largest results, each of 131,000 elements the player never writes, from one address: the
+// store judges each before it takes the quiz's lock, so a learner from another address stores while every
+// flood request, accepted before the learner's, is still being judged, and each is refused.
+TEST_F(DepotPipeAddresses, BigRefusedResultsFromOneAddressDoNotHoldBackALearner) {
+  Deploy("open", "Q1", 2);
+  const std::string tail = "</interactions></quiz>";
+  std::string junk = "<quiz><general><quizid>Q1</quizid><session>F</session></general><interactions>";
+  while (junk.size() + 4 + tail.size() <= 524288) junk += "<a/>";
+  junk += tail;
+  const std::string body =
+      zv::testing::EncodeForm({{"action", "store"}, {"quizid", "Q1"}, {"session", "F"}, {"result", junk}});
+  const std::string request = "POST /open/storage/pipe.php HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: "
+                              "application/x-www-form-urlencoded\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\n\r\n" + body;
+  std::vector<int> flood;
+  for (int i = 0; i < 3; ++i) {
+    const int fd = zv::testing::ConnectToLoopback(server_->Port(), "127.0.0.66");
+    ASSERT_GE(fd, 0);
+    flood.push_back(fd);
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length), 0);
+    ASSERT_TRUE(server_->WaitForLog(":" + std::to_string(ntohs(local.sin_port)) + " Accepted"))
+        << "PHP's server did not accept flood request " << i;
+    for (std::size_t sent = 0; sent < request.size();) {
+      const ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+      ASSERT_GT(n, 0) << "flood request " << i << " was not sent whole";
+      sent += static_cast<std::size_t>(n);
+    }
+  }
+  const std::string one =
+      "<interaction><id>1</id><type>tf</type><result>correct</result><points>1</points></interaction>";
+  EXPECT_EQ(Store("127.0.0.77", "open", "Q1", "LEARNER", PlayerResult("Q1", "LEARNER", "passed", one)), "status=ok");
+  for (const int fd : flood) {
+    pollfd answer{fd, POLLIN, 0};
+    EXPECT_EQ(poll(&answer, 1, 0), 0) << "a flood request was answered before the learner's store";
+  }
+  for (const int fd : flood) {
+    std::string reply;
+    char buffer[4096];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    EXPECT_EQ(reply.substr(reply.find("\r\n\r\n") + 4), "status=error&code=refused");
+  }
 }
 
 TEST_F(DepotServerScripts, LoginRefusesWithoutAccounts) {

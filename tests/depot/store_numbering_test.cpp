@@ -56,10 +56,11 @@ class StoreNumbering : public ::testing::Test {
     fs::remove_all(root);
   }
 
-  std::string Store(const std::string& session, const std::string& status) const {
+  std::string Store(const std::string& session, const std::string& status,
+                    const std::string& from = "127.0.0.1") const {
     return server
-        ->Post("/storage/pipe.php",
-               {{"action", "store"}, {"quizid", "Q1"}, {"session", session}, {"result", Result(session, status)}})
+        ->PostFrom(from, "/storage/pipe.php",
+                   {{"action", "store"}, {"quizid", "Q1"}, {"session", session}, {"result", Result(session, status)}})
         .body;
   }
   std::string CheckText(const zv::testing::FormFields& extra) const {
@@ -206,4 +207,23 @@ TEST_F(StoreNumbering, RefusedAttemptsAreCountedOnceAcrossCompaction) {
   EXPECT_LT(fs::file_size(Folder() / ".refusals"), 2050u * 65);  // its older half was dropped
   ASSERT_EQ(refuse(2050, 10), 20);
   EXPECT_EQ(After(0, "").refused.at("full"), 2060);
+}
+
+// One address refused far more often than the record keeps lines (2000) drops its own lines, not another
+// address's: a learner's refused attempt, stored again after the flood, still counts once.
+TEST_F(StoreNumbering, OneAddressRefusedAgainAndAgainKeepsAnothersRefusalCountedOnce) {
+  zv::WriteFileAtomic(root / "storage" / "settings.php", "<?php\nreturn ['max_results_per_quiz' => 1];\n");
+  ASSERT_EQ(Store("S", "passed"), "status=ok");
+  ASSERT_EQ(Store("LEARNER", "In Progress", "127.0.0.5"), "status=error&code=full");
+  std::vector<std::thread> flood;
+  std::atomic<int> refused{0};
+  for (int t = 0; t < 4; ++t) {
+    flood.emplace_back([&, t] {
+      for (int i = t; i < 2100; i += 4) refused += Store("F" + std::to_string(i), "passed", "127.0.0.6") == "status=error&code=full";
+    });
+  }
+  for (auto& f : flood) f.join();
+  ASSERT_EQ(refused.load(), 2100);
+  ASSERT_EQ(Store("LEARNER", "passed", "127.0.0.5"), "status=error&code=full");
+  EXPECT_EQ(After(0, "").refused.at("full"), 2101);
 }
