@@ -228,6 +228,70 @@ function zv_take_new_session(string $dir, array $settings): bool
     return true;
 }
 
+// The data folder of one kind beside the script: `prefix` ("results-", "reports-", "mails-") and a random
+// part, so that what it holds cannot be fetched by guessing a URL. It is made under a lock, so that two
+// first results arriving together end up in the same folder.
+function zv_data_folder(string $prefix, bool $create): ?string
+{
+    $find = function () use ($prefix): ?string {
+        $found = glob(__DIR__ . '/' . $prefix . '*', GLOB_ONLYDIR);
+        if (!$found) {
+            return null;
+        }
+        sort($found);
+        return $found[0];
+    };
+    $dir = $find();
+    if ($dir !== null || !$create) {
+        return $dir;
+    }
+    $lock = @fopen(__DIR__ . '/.' . $prefix . 'lock', 'c');
+    if ($lock === false || !flock($lock, LOCK_EX)) {
+        return null;
+    }
+    $dir = $find();
+    if ($dir === null) {
+        $dir = __DIR__ . '/' . $prefix . bin2hex(random_bytes(16));
+        if (!zv_guard($dir, true)) {
+            $dir = null;
+        }
+    }
+    flock($lock, LOCK_UN);
+    fclose($lock);
+    return $dir;
+}
+
+// Whether a quiz, its counts kept in the folder `books`, may take a result of `size` bytes from this
+// client, in place of one of `oldSize` bytes or as a new attempt (null): null when it may, else the
+// refusal's code, "full" past the quiz's `max_results` or max_bytes_per_quiz, "toomany" past the
+// address's share or its new attempts. The results are the files `pattern` names. On null, `count`
+// holds what to pass to zv_count_result once the result is kept. Called under the quiz's lock.
+function zv_limits_refuse(string $books, string $pattern, array $settings, int $maxResults, ?int $oldSize,
+                          int $size, ?array &$count): ?string
+{
+    [$results, $bytes] = zv_totals($books, $pattern);
+    // Replacing a result "In Progress" counts the new size in place of the old.
+    $count = ['results' => $oldSize === null ? $results + 1 : $results, 'bytes' => $bytes - ($oldSize ?? 0) + $size,
+              'added' => $oldSize === null ? 1 : 0, 'grown' => $size - ($oldSize ?? 0)];
+    if ($count['results'] > $maxResults || $count['bytes'] > $settings['max_bytes_per_quiz']) {
+        return 'full';
+    }
+    if (!zv_address_share_allows($books, $settings, $count['added'], $count['grown'])) {
+        return 'toomany';
+    }
+    if ($oldSize === null && !zv_take_new_session($books, $settings)) {
+        return 'toomany';
+    }
+    return null;
+}
+
+// Counts a result zv_limits_refuse let in, once it is kept. Called under the quiz's lock.
+function zv_count_result(string $books, array $count): void
+{
+    zv_write_totals($books, $count['results'], $count['bytes']);
+    zv_address_share_add($books, $count['added'], $count['grown']);
+}
+
 
 // What a result may hold, as the player writes it. Each field of "general" at most once, its text of a
 // kind and at most this many bytes as sent (entities included); any other element is refused.

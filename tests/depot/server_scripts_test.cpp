@@ -47,8 +47,13 @@ std::string Result(const std::string& quiz, const std::string& session, const st
          status +
          "</status><userpoints>7</userpoints><passingpoints>6</passingpoints><maxpoints>10</maxpoints>"
          "<userscore>70</userscore><timeelapsed>00:03:10</timeelapsed><timestamp>2026-12-12 10:00</timestamp>"
-         "</general><interactions><item><id>1</id><result>correct</result></item>"
-         "<item><id>2</id><result>wrong</result></item></interactions></quiz>";
+         "</general><interactions><interaction><id>1</id><result>correct</result></interaction>"
+         "<interaction><id>2</id><result>wrong</result></interaction></interactions></quiz>";
+}
+
+// The description of quiz Q1 (questions 1 and 2) as the export deploys it beside a script in `folder`.
+void DeployQuizQ1(const fs::path& folder) {
+  zv::WriteFileAtomic(folder / "quiz-Q1.php", "<?php\nreturn ['questions' => [1, 2], 'answers' => [1 => [], 2 => []]];\n");
 }
 
 // The results store's data folders ("reports-" and a random part) in `dir`.
@@ -74,6 +79,7 @@ class DepotServerScripts : public ::testing::Test {
       fs::copy_file(kPhpDir / name, root_ / "quiz" / name);
     }
     zv::testing::DeployServerScript(kPhpDir / "storage" / "pipe.php", kPhpDir, root_ / "quiz" / "storage");
+    DeployQuizQ1(root_ / "quiz");  // for reportscore.php and sendemail.php
     server_ = std::make_unique<PhpServer>(ZV_PHP, root_);
     ASSERT_TRUE(server_->Running()) << "PHP's built-in server did not start";
   }
@@ -331,8 +337,8 @@ TEST_F(DepotServerScripts, PipeRefusesBadIdsPathsAndRequests) {
   // Nothing was written anywhere by the refused requests.
   EXPECT_EQ(Files(), (std::set<std::string>{"quiz/login.php", "quiz/savetodisk.php", "quiz/sendemail.php",
                                             "quiz/class.phpmailer.php", "quiz/class.smtp.php", "quiz/reportscore.php",
-                                            "quiz/class.xml2array.php", "quiz/zv_answer.php", "quiz/storage/pipe.php",
-                                            "quiz/storage/zv_answer.php"}));
+                                            "quiz/class.xml2array.php", "quiz/zv_answer.php", "quiz/quiz-Q1.php",
+                                            "quiz/storage/pipe.php", "quiz/storage/zv_answer.php"}));
 }
 
 TEST_F(DepotServerScripts, StoredDataIsNeitherListableNorCleanedUp) {
@@ -851,10 +857,10 @@ TEST_F(DepotServerScripts, SendEmailRefusesBadRecipients) {
   EXPECT_EQ(server_->Post("/quiz/sendemail.php", {{"emails", "a@example.com"}, {"result", "x"}}).status, 400);
 }
 
-TEST_F(DepotServerScripts, SendEmailMailsTheResultThroughSmtp) {
-  FakeSmtp smtp;
-  ASSERT_NE(smtp.port(), 0);
-  std::string script = zv::ReadFileBytes(root_ / "quiz" / "sendemail.php");
+// The mail script as the author set it up: mailing through the SMTP server on `smtp_port` of 127.0.0.1 to the
+// quiz's addresses teacher@example.com and Head@Example.org.
+void SetUpMailScript(const fs::path& file, int smtp_port) {
+  std::string script = zv::ReadFileBytes(file);
   auto set = [&script](const std::string& name, const std::string& value) {
     const std::string key = "$" + name + " = ";
     const size_t at = script.find(key);
@@ -862,11 +868,17 @@ TEST_F(DepotServerScripts, SendEmailMailsTheResultThroughSmtp) {
     script.replace(at, script.find(';', at) - at, key + value);
   };
   set("ZV_SMTP_HOST", "'127.0.0.1'");
-  set("ZV_SMTP_PORT", std::to_string(smtp.port()));
+  set("ZV_SMTP_PORT", std::to_string(smtp_port));
   set("ZV_SMTP_TLS", "false");
   set("ZV_FROM", "'quiz@example.com'");
   set("ZV_ALLOWED_RECIPIENTS", "['teacher@example.com', 'Head@Example.org']");
-  zv::WriteFileAtomic(root_ / "quiz" / "sendemail.php", script);
+  zv::WriteFileAtomic(file, script);
+}
+
+TEST_F(DepotServerScripts, SendEmailMailsTheResultThroughSmtp) {
+  FakeSmtp smtp;
+  ASSERT_NE(smtp.port(), 0);
+  SetUpMailScript(root_ / "quiz" / "sendemail.php", smtp.port());
 
   const std::string result = Result("Q1", "S1", "passed");
   const auto reply =
@@ -886,6 +898,42 @@ TEST_F(DepotServerScripts, SendEmailMailsTheResultThroughSmtp) {
   const std::string plain = zv::ReadFileBytes(root_ / "plain.txt");
   EXPECT_NE(plain.find("User: O'Brien"), std::string::npos) << plain;
   EXPECT_NE(plain.find("Score: 70 %"), std::string::npos) << plain;
+}
+
+// Mails go only for the quiz deployed beside the script (quiz-Q1.php), for results it can produce, once per
+// attempt, and no more of a quiz than its settings allow (here one): the rest are answered without a mail.
+TEST_F(DepotServerScripts, SendEmailMailsEachAttemptOfTheDeployedQuizOnceWithinItsLimit) {
+  zv::WriteFileAtomic(root_ / "quiz" / "settings.php", "<?php\nreturn ['max_mails_per_quiz' => 1];\n");
+  const auto mail = [&](const std::string& result) {
+    return server_->Post("/quiz/sendemail.php", {{"emails", "teacher@example.com"}, {"result", result}});
+  };
+  {
+    FakeSmtp smtp;
+    ASSERT_NE(smtp.port(), 0);
+    SetUpMailScript(root_ / "quiz" / "sendemail.php", smtp.port());
+    EXPECT_EQ(mail(Result("Q1", "S1", "passed")).body, "status=ok");
+    smtp.Join();
+    EXPECT_NE(smtp.envelope.find("RCPT TO:<teacher@example.com>"), std::string::npos);
+  }
+  // No SMTP server listens any more: each answer below comes without trying to mail.
+  std::string unknown = Result("Q1", "S2", "passed");
+  unknown.replace(unknown.find("<id>2</id>"), 10, "<id>7</id>");
+  const struct {
+    const char* what;
+    std::string result;
+    int status;
+    const char* body;
+  } cases[] = {
+      {"the same attempt again", Result("Q1", "S1", "passed"), 200, "status=exists"},
+      {"a quiz not deployed here", Result("Q9", "S2", "passed"), 403, "status=error&code=denied"},
+      {"a question the quiz does not have", unknown, 200, "status=error&code=refused"},
+      {"another attempt past the quiz's limit", Result("Q1", "S2", "passed"), 200, "status=error&code=full"},
+  };
+  for (const auto& c : cases) {
+    const auto reply = mail(c.result);
+    EXPECT_EQ(reply.status, c.status) << c.what;
+    EXPECT_EQ(reply.body, c.body) << c.what;
+  }
 }
 
 TEST_F(DepotServerScripts, SendEmailKeepsToItsAllowedRecipients) {
@@ -923,6 +971,47 @@ TEST_F(DepotServerScripts, ReportScoreKeepsFinishedResults) {
   EXPECT_EQ(zv::ReadFileBytes(folders[0] / "Q1_S1.dat"), Result("Q1", "S1", "passed"));
 }
 
+// Results go in only for the quiz deployed beside the script (quiz-Q1.php) and only as it can produce them,
+// within the limits of settings.php beside it, per quiz and per client address; a result stored after each
+// question adds no line to scores.csv but when the attempt arrives and when it is finished.
+TEST_F(DepotServerScripts, ReportScoreKeepsTheStoresRules) {
+  zv::WriteFileAtomic(root_ / "quiz" / "settings.php",
+                      "<?php\nreturn ['max_results_per_quiz' => 3, 'max_results_per_address' => 2];\n");
+  const auto report = [&](const std::string& from, const std::string& result) {
+    return server_->PostFrom(from, "/quiz/reportscore.php", {{"result", result}});
+  };
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(report("127.0.0.1", Result("Q1", "S1", "In Progress")).body, "status=ok");
+  ASSERT_EQ(report("127.0.0.1", Result("Q1", "S1", "passed")).body, "status=ok");
+  std::string unknown = Result("Q1", "S9", "passed");
+  unknown.replace(unknown.find("<id>2</id>"), 10, "<id>7</id>");
+  const struct {
+    const char* what;
+    const char* from;
+    std::string result;
+    int status;
+    const char* body;
+  } cases[] = {
+      {"a quiz not deployed here", "127.0.0.1", Result("Q9", "S2", "passed"), 403, "status=error&code=denied"},
+      {"a question the quiz does not have", "127.0.0.1", unknown, 200, "status=error&code=refused"},
+      {"the address's second attempt", "127.0.0.1", Result("Q1", "S2", "passed"), 200, "status=ok"},
+      {"the address's third attempt", "127.0.0.1", Result("Q1", "S3", "passed"), 200, "status=error&code=toomany"},
+      {"another address's attempt", "127.0.0.2", Result("Q1", "S3", "passed"), 200, "status=ok"},
+      {"an attempt past the quiz's limit", "127.0.0.3", Result("Q1", "S4", "passed"), 200, "status=error&code=full"},
+  };
+  for (const auto& c : cases) {
+    const auto reply = report(c.from, c.result);
+    EXPECT_EQ(reply.status, c.status) << c.what;
+    EXPECT_EQ(reply.body, c.body) << c.what;
+  }
+  const auto folders = ReportsFolders(root_ / "quiz");
+  ASSERT_EQ(folders.size(), 1u);
+  const std::string csv = zv::ReadFileBytes(folders[0] / "scores.csv");
+  std::map<std::string, int> lines;
+  const std::regex line(R"re(\r\n"[^"]*","Q1","(S[0-9])")re");
+  for (std::sregex_iterator it(csv.begin(), csv.end(), line), end; it != end; ++it) ++lines[(*it)[1]];
+  EXPECT_EQ(lines, (std::map<std::string, int>{{"S1", 2}, {"S2", 1}, {"S3", 1}})) << csv;
+}
+
 // First results arriving together on a server with several workers share one data folder.
 TEST(DepotReportScore, FirstResultsTogetherMakeOneFolder) {
   constexpr int kClients = 8;
@@ -932,6 +1021,7 @@ TEST(DepotReportScore, FirstResultsTogetherMakeOneFolder) {
     fs::create_directories(root);
     zv::testing::DeployServerScript(kPhpDir / "reportscore.php", kPhpDir, root);
     fs::copy_file(kPhpDir / "class.xml2array.php", root / "class.xml2array.php");
+    DeployQuizQ1(root);
     PhpServer server(ZV_PHP, root, kClients);
     ASSERT_TRUE(server.Running());
     std::latch start(kClients);

@@ -44,43 +44,10 @@ function zv_require_key(string $quizId): void
     }
 }
 
-function zv_find_data_folder(): ?string
-{
-    $found = glob(__DIR__ . '/results-*', GLOB_ONLYDIR);
-    if (!$found) {
-        return null;
-    }
-    sort($found);
-    return $found[0];
-}
-
-// The data folder's name carries a random part so that stored results cannot be fetched by guessing a URL.
-// It is made under a lock, so that two first results arriving together end up in the same folder.
-function zv_data_folder(bool $create): ?string
-{
-    $dir = zv_find_data_folder();
-    if ($dir !== null || !$create || !zv_guard(__DIR__, false)) {
-        return $dir;
-    }
-    $lock = @fopen(__DIR__ . '/.pipe.lock', 'c');
-    if ($lock === false || !flock($lock, LOCK_EX)) {
-        return null;
-    }
-    $dir = zv_find_data_folder();
-    if ($dir === null) {
-        $dir = __DIR__ . '/results-' . bin2hex(random_bytes(16));
-        if (!zv_guard($dir, true)) {
-            $dir = null;
-        }
-    }
-    flock($lock, LOCK_UN);
-    fclose($lock);
-    return $dir;
-}
-
 function zv_quiz_folder(string $quizId, bool $create): ?string
 {
-    $data = zv_data_folder($create);
+    // The folder beside the script is not listed either.
+    $data = ($create && !zv_guard(__DIR__, false)) ? null : zv_data_folder('results-', $create);
     if ($data === null) {
         return null;
     }
@@ -441,27 +408,16 @@ function zv_store(): void
         }
         $oldSize = strlen($old);
     }
-    [$count, $bytes] = zv_totals($dir, $dir . '/*.dat');
-    // Replacing a result "In Progress" counts the new size in place of the old.
-    $newCount = $oldSize === null ? $count + 1 : $count;
-    $newBytes = $bytes - ($oldSize ?? 0) + strlen($result);
-    if ($newCount > $settings['max_results_per_quiz'] || $newBytes > $settings['max_bytes_per_quiz']) {
-        zv_refuse($dir, $lock, 'full');
-    }
-    $addedResults = $oldSize === null ? 1 : 0;
-    $addedBytes = strlen($result) - ($oldSize ?? 0);
-    if (!zv_address_share_allows($dir, $settings, $addedResults, $addedBytes)) {
-        zv_refuse($dir, $lock, 'toomany');
-    }
-    if ($oldSize === null && !zv_take_new_session($dir, $settings)) {
-        zv_refuse($dir, $lock, 'toomany');
+    $refusal = zv_limits_refuse($dir, $dir . '/*.dat', $settings, $settings['max_results_per_quiz'], $oldSize,
+                                strlen($result), $count);
+    if ($refusal !== null) {
+        zv_refuse($dir, $lock, $refusal);
     }
     $temp = $dir . '/.' . $session . '.' . bin2hex(random_bytes(6)) . '.tmp';
     $ok = @file_put_contents($temp, $result) === strlen($result) && @rename($temp, $file);
     if ($ok) {
-        zv_write_totals($dir, $newCount, $newBytes);
-        zv_address_share_add($dir, $addedResults, $addedBytes);
-        zv_index_add($dir, $session, $newCount);
+        zv_count_result($dir, $count);
+        zv_index_add($dir, $session, $count['results']);
     } else {
         @unlink($temp);
     }
