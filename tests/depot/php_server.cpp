@@ -181,7 +181,7 @@ struct PhpServer::Log {
   std::mutex mutex;
   std::condition_variable changed;
   State state = State::Waiting;
-  std::string said;  // PHP's first line when it was not the start line ("Failed to listen on ...")
+  std::string said;         // PHP's first line when it was not the start line ("Failed to listen on ...")
   std::string after_start;  // the lines after the start line
   std::thread reader;
 };

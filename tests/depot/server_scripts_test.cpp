@@ -53,7 +53,8 @@ std::string Result(const std::string& quiz, const std::string& session, const st
 
 // The description of quiz Q1 (questions 1 and 2) as the export deploys it beside a script in `folder`.
 void DeployQuizQ1(const fs::path& folder) {
-  zv::WriteFileAtomic(folder / "quiz-Q1.php", "<?php\nreturn ['questions' => [1, 2], 'answers' => [1 => [], 2 => []]];\n");
+  zv::WriteFileAtomic(folder / "quiz-Q1.php",
+                      "<?php\nreturn ['questions' => [1, 2], 'answers' => [1 => [], 2 => []]];\n");
 }
 
 // The results store's data folders ("reports-" and a random part) in `dir`.
@@ -759,9 +760,10 @@ TEST_F(DepotPipeAddresses, BigRefusedResultsFromOneAddressDoNotHoldBackALearner)
   junk += tail;
   const std::string body =
       zv::testing::EncodeForm({{"action", "store"}, {"quizid", "Q1"}, {"session", "F"}, {"result", junk}});
-  const std::string request = "POST /open/storage/pipe.php HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: "
-                              "application/x-www-form-urlencoded\r\nContent-Length: " +
-                              std::to_string(body.size()) + "\r\n\r\n" + body;
+  const std::string request =
+      "POST /open/storage/pipe.php HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: "
+      "application/x-www-form-urlencoded\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n" + body;
   std::vector<int> flood;
   for (int i = 0; i < 3; ++i) {
     const int fd = zv::testing::ConnectToLoopback(server_->Port(), "127.0.0.66");

@@ -219,7 +219,8 @@ TEST_F(StoreNumbering, OneAddressRefusedAgainAndAgainKeepsAnothersRefusalCounted
   std::atomic<int> refused{0};
   for (int t = 0; t < 4; ++t) {
     flood.emplace_back([&, t] {
-      for (int i = t; i < 2100; i += 4) refused += Store("F" + std::to_string(i), "passed", "127.0.0.6") == "status=error&code=full";
+      for (int i = t; i < 2100; i += 4)
+        refused += Store("F" + std::to_string(i), "passed", "127.0.0.6") == "status=error&code=full";
     });
   }
   for (auto& f : flood) f.join();
