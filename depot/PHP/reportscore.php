@@ -50,18 +50,8 @@ if ($general === null) {
 }
 $quizId = Xml2Array::textOf($general, 'quizid');
 $session = Xml2Array::textOf($general, 'session');
-if (!preg_match(ZV_QUIZ_ID, $quizId) || !preg_match(ZV_SESSION_ID, $session)) {
-    zv_fail(400, 'badid');
-}
-// Only quizzes deployed here (the export puts "quiz-<quiz id>.php" beside this script), and only a result that
-// quiz can produce, judged before the lock: any other would let anyone fill the server.
-$quiz = zv_deployed_quiz($quizId);
-if ($quiz === null) {
-    zv_fail(403, 'denied');
-}
-if (!zv_result_of_quiz($text, $quizId, $quiz)) {
-    zv_answer(200, 'status=error&code=refused');
-}
+// Only quizzes deployed here (the export puts "quiz-<quiz id>.php" beside this script).
+zv_require_result_of_deployed_quiz($text, $quizId, $session);
 $settings = zv_settings();
 
 // One result at a time: the folder, the final-result check, the limits, the data file and the CSV line.

@@ -67,20 +67,10 @@ foreach ($recipients as $address) {
     $mailer->addAddress($address);
 }
 
-// Only quizzes deployed here (the export puts "quiz-<quiz id>.php" beside this script), and only a result that
-// quiz can produce: any other would let anyone fill the author's mailbox.
+// Only quizzes deployed here (the export puts "quiz-<quiz id>.php" beside this script).
 $quizId = zv_field($result, 'quizid');
 $session = zv_field($result, 'session');
-if (!preg_match(ZV_QUIZ_ID, $quizId) || !preg_match(ZV_SESSION_ID, $session)) {
-    zv_answer(400, 'status=error&code=badid');
-}
-$quiz = zv_deployed_quiz($quizId);
-if ($quiz === null) {
-    zv_answer(403, 'status=error&code=denied');
-}
-if (!zv_result_of_quiz($result, $quizId, $quiz)) {
-    zv_answer(200, 'status=error&code=refused');
-}
+zv_require_result_of_deployed_quiz($result, $quizId, $session);
 $settings = zv_settings();
 // Each attempt is mailed once, and counted against the limits as the store counts a result: a mark per attempt
 // in a folder of the quiz, made under the quiz's lock before the mail goes and removed when it could not go.

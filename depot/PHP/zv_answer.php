@@ -528,3 +528,21 @@ function zv_result_of_quiz(string $result, string $quizId, ?array $quiz): bool
     }
     return true;
 }
+
+// For the scripts that read the quiz and session ids from the result (reportscore.php, sendemail.php): ends
+// the request unless both are ids ("badid"), the quiz was deployed beside the script ("denied": any other id
+// would let anyone fill the server or a mailbox) and the result is one that quiz can produce ("refused", with
+// HTTP 200 as every refusal for good). Judged before the script takes any lock.
+function zv_require_result_of_deployed_quiz(string $result, string $quizId, string $session): void
+{
+    if (!preg_match(ZV_QUIZ_ID, $quizId) || !preg_match(ZV_SESSION_ID, $session)) {
+        zv_fail(400, 'badid');
+    }
+    $quiz = zv_deployed_quiz($quizId);
+    if ($quiz === null) {
+        zv_fail(403, 'denied');
+    }
+    if (!zv_result_of_quiz($result, $quizId, $quiz)) {
+        zv_answer(200, 'status=error&code=refused');
+    }
+}

@@ -132,105 +132,19 @@ std::pair<int, std::string> RawGet(const std::string& host_port, const std::stri
   return {status, set_cookie};
 }
 
-// Another local user's program in a process of its own: opens `count` connections to the port, sends
-// nothing on them and holds them until it is ended. It has `limit` open files of its own.
-class IdleClient {
+// Another local user's program in a process of its own: runs `work` there, which reports a number, and holds
+// what it opened until the test ends it. `work` makes system calls only: the child of a threaded program.
+class HeldChild {
  public:
-  IdleClient(int port, int count, const rlimit& limit) {
-    int ready[2], hold[2];
-    if (::pipe(ready) != 0 || ::pipe(hold) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      // Only system calls here: the child of a threaded program.
-      ::close(ready[0]);
-      ::close(hold[1]);
-      ::setrlimit(RLIMIT_NOFILE, &limit);
-      sockaddr_in to{};
-      to.sin_family = AF_INET;
-      to.sin_port = htons(static_cast<std::uint16_t>(port));
-      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      for (int i = 0; i < count; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        if (fd < 0) break;
-        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
-        pollfd wait{fd, POLLOUT, 0};
-        ::poll(&wait, 1, 50);  // made, or given up: the backlog of a server that no longer accepts is full
-      }
-      const char done = 1;
-      (void)!::write(ready[1], &done, 1);
-      char end;
-      (void)!::read(hold[0], &end, 1);  // until the test closes its end
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(hold[0]);
-    hold_ = hold[1];
-    pollfd wait{ready[0], POLLIN, 0};
-    char done = 0;
-    started_ = pid_ > 0 && ::poll(&wait, 1, zv_test::ScaledMs(120000)) == 1 && ::read(ready[0], &done, 1) == 1;
-    ::close(ready[0]);
-  }
-  ~IdleClient() {
-    if (hold_ >= 0) ::close(hold_);
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-  }
-  bool Started() const { return started_; }
-
- private:
-  pid_t pid_ = -1;
-  int hold_ = -1;
-  bool started_ = false;
-};
-
-// Another local user ("nobody") in a process of its own, racing the author's browser: asks for `token_path`
-// first, then opens `count` requests of `file` with the cookie it got (if any) and reads none of the answers,
-// holding them until it is ended. Needs root to become that user.
-class OtherUser {
- public:
-  OtherUser(int port, const std::string& host, const std::string& token_path, const std::string& file, int count) {
-    const std::string token_request = "GET " + token_path + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
-    const std::string file_request = "GET " + file + " HTTP/1.1\r\nHost: " + host + "\r\nCookie: ";
+  explicit HeldChild(const std::function<int()>& work) {
     int report[2], hold[2];
     if (::pipe(report) != 0 || ::pipe(hold) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
-      // Only system calls and plain memory here: the child of a threaded program.
       ::close(report[0]);
       ::close(hold[1]);
-      constexpr uid_t kNobody = 65534;
-      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
-      sockaddr_in to{};
-      to.sin_family = AF_INET;
-      to.sin_port = htons(static_cast<std::uint16_t>(port));
-      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      char answer[4096] = {};
-      std::size_t got = 0;
-      const int first = ::socket(AF_INET, SOCK_STREAM, 0);
-      if (first < 0 || ::connect(first, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 ||
-          ::write(first, token_request.data(), token_request.size()) != static_cast<ssize_t>(token_request.size())) {
-        ::_exit(3);
-      }
-      for (ssize_t n; got + 1 < sizeof answer && (n = ::read(first, answer + got, sizeof answer - 1 - got)) > 0;) {
-        got += static_cast<std::size_t>(n);
-      }
-      ::close(first);
-      // The cookie it was given: from "Set-Cookie: " to the first ';'.
-      char cookie[256] = {};
-      if (const char* at = std::strstr(answer, "Set-Cookie: ")) {
-        at += 12;
-        for (std::size_t i = 0; i + 1 < sizeof cookie && at[i] != ';' && at[i] != '\0'; ++i) cookie[i] = at[i];
-      }
-      const int status = got > 12 ? std::atoi(answer + 9) : 0;
-      for (int i = 0; i < count; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int small = 4096;
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) break;
-        (void)!::write(fd, file_request.data(), file_request.size());
-        (void)!::write(fd, cookie, std::strlen(cookie));
-        (void)!::write(fd, "\r\n\r\n", 4);
-      }
-      (void)!::write(report[1], &status, sizeof status);
+      const int reported = work();
+      (void)!::write(report[1], &reported, sizeof reported);
       char end;
       (void)!::read(hold[0], &end, 1);  // until the test closes its end
       ::_exit(0);
@@ -239,23 +153,93 @@ class OtherUser {
     ::close(hold[0]);
     hold_ = hold[1];
     pollfd wait{report[0], POLLIN, 0};
-    started_ = pid_ > 0 && ::poll(&wait, 1, zv_test::ScaledMs(60000)) == 1 &&
-               ::read(report[0], &token_status_, sizeof token_status_) == sizeof token_status_;
+    started_ = pid_ > 0 && ::poll(&wait, 1, zv_test::ScaledMs(120000)) == 1 &&
+               ::read(report[0], &reported_, sizeof reported_) == sizeof reported_;
     ::close(report[0]);
   }
-  ~OtherUser() {
+  ~HeldChild() {
     if (hold_ >= 0) ::close(hold_);
     if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
   }
+  HeldChild(const HeldChild&) = delete;
+  HeldChild& operator=(const HeldChild&) = delete;
   bool Started() const { return started_; }
-  // The HTTP status the other user's request of the token got.
-  int TokenStatus() const { return token_status_; }
+  int Reported() const { return reported_; }
 
  private:
   pid_t pid_ = -1;
   int hold_ = -1;
   bool started_ = false;
-  int token_status_ = 0;
+  int reported_ = 0;
+};
+
+sockaddr_in Loopback(int port) {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<std::uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return to;
+}
+
+// Another local user's program: opens `count` connections to the port and sends nothing on them. It has
+// `limit` open files of its own.
+class IdleClient : public HeldChild {
+ public:
+  IdleClient(int port, int count, const rlimit& limit)
+      : HeldChild([port, count, limit] {
+          ::setrlimit(RLIMIT_NOFILE, &limit);
+          const sockaddr_in to = Loopback(port);
+          for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (fd < 0) break;
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            pollfd wait{fd, POLLOUT, 0};
+            ::poll(&wait, 1, 50);  // made, or given up: the backlog of a server that no longer accepts is full
+          }
+          return 1;
+        }) {}
+};
+
+// Another local user ("nobody") racing the author's browser: asks for `token_path` first, then opens `count`
+// requests of `file` with the cookie it got (if any) and reads none of the answers. It reports the status its
+// request of the token got (2 when it could not become that user). Needs root.
+class OtherUser : public HeldChild {
+ public:
+  OtherUser(int port, const std::string& host, const std::string& token_path, const std::string& file, int count)
+      : HeldChild([port, count, token_request = "GET " + token_path + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n",
+                   file_request = "GET " + file + " HTTP/1.1\r\nHost: " + host + "\r\nCookie: "] {
+          constexpr uid_t kNobody = 65534;
+          if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) return 2;
+          const sockaddr_in to = Loopback(port);
+          char answer[4096] = {};
+          std::size_t got = 0;
+          const int first = ::socket(AF_INET, SOCK_STREAM, 0);
+          if (first < 0 || ::connect(first, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 ||
+              ::write(first, token_request.data(), token_request.size()) !=
+                  static_cast<ssize_t>(token_request.size())) {
+            return 3;
+          }
+          for (ssize_t n; got + 1 < sizeof answer && (n = ::read(first, answer + got, sizeof answer - 1 - got)) > 0;) {
+            got += static_cast<std::size_t>(n);
+          }
+          ::close(first);
+          // The cookie it was given: from "Set-Cookie: " to the first ';'.
+          char cookie[256] = {};
+          if (const char* at = std::strstr(answer, "Set-Cookie: ")) {
+            at += 12;
+            for (std::size_t i = 0; i + 1 < sizeof cookie && at[i] != ';' && at[i] != '\0'; ++i) cookie[i] = at[i];
+          }
+          for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            const int small = 4096;
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) break;
+            (void)!::write(fd, file_request.data(), file_request.size());
+            (void)!::write(fd, cookie, std::strlen(cookie));
+            (void)!::write(fd, "\r\n\r\n", 4);
+          }
+          return got > 12 ? std::atoi(answer + 9) : 0;
+        }) {}
 };
 
 bool WaitWindowOpen() {
@@ -596,7 +580,7 @@ TEST_F(ExportFromMainWindow, ViewOutputTokenAndSlotsStayWithTheAuthorsOwnUser) {
   const OtherUser racer(std::stoi(host.substr(host.find(':') + 1)), host, address.substr(origin.size()),
                         "/Untitled/Untitled.swf", 40);
   ASSERT_TRUE(racer.Started()) << "the other user's process did not report";
-  EXPECT_EQ(racer.TokenStatus(), 404);
+  EXPECT_EQ(racer.Reported(), 404) << "the status of the other user's request of the token";
   QNetworkAccessManager browser;
   EXPECT_EQ(HttpGet(browser, address), std::make_pair(200, FileText(out / "Untitled.html")));
   EXPECT_EQ(HttpGet(browser, origin + "/Untitled/Untitled.swf"),
