@@ -204,22 +204,33 @@ function zv_address_share_add(string $dir, int $results, int $bytes): void
     zv_overwrite($file, sprintf('%012d %018d', $count + $results, max(0, $stored + $bytes)));
 }
 
-// Whether the client may start one more session in the quiz: a bucket of new_sessions_burst
-// sessions per client address, refilled at new_sessions_per_minute. Called under the folder's lock.
-function zv_take_new_session(string $dir, array $settings): bool
+// The new sessions the client's address may still start in the quiz: a bucket of new_sessions_burst
+// sessions per address, refilled at new_sessions_per_minute; null when the bucket cannot be kept.
+// `file` and `now` are what zv_take_new_session writes back.
+function zv_new_sessions_left(string $dir, array $settings, ?string &$file = null, ?float &$now = null): ?float
 {
     $clients = $dir . '/.clients';
     if (!zv_guard($clients, true)) {
-        return true;  // the limit cannot be kept; a learner is not refused for that
+        return null;
     }
     $file = $clients . '/' . zv_client_key();
     $now = microtime(true);
     $burst = (float) $settings['new_sessions_burst'];
-    $tokens = $burst;
     $text = @file_get_contents($file);
-    if (is_string($text) && preg_match('/^([0-9.]+) ([0-9.]+)$/D', $text, $m)) {
-        $elapsed = max(0.0, $now - (float) $m[2]);
-        $tokens = min($burst, (float) $m[1] + $elapsed * $settings['new_sessions_per_minute'] / 60.0);
+    if (!is_string($text) || !preg_match('/^([0-9.]+) ([0-9.]+)$/D', $text, $m)) {
+        return $burst;
+    }
+    $elapsed = max(0.0, $now - (float) $m[2]);
+    return min($burst, (float) $m[1] + $elapsed * $settings['new_sessions_per_minute'] / 60.0);
+}
+
+// Whether the client may start one more session in the quiz, taking it from its address's bucket.
+// Called under the folder's lock.
+function zv_take_new_session(string $dir, array $settings): bool
+{
+    $tokens = zv_new_sessions_left($dir, $settings, $file, $now);
+    if ($tokens === null) {
+        return true;  // the limit cannot be kept; a learner is not refused for that
     }
     if ($tokens < 1.0) {
         return false;

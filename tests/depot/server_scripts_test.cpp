@@ -796,6 +796,25 @@ TEST_F(DepotPipeAddresses, BigRefusedResultsFromOneAddressDoNotHoldBackALearner)
   }
 }
 
+// A new attempt refused as not of the quiz spends one of its address's new attempts, as a stored one does: an
+// address that sent 5 of them (the "tight" allowance) is refused at once, with a result of the quiz too, and
+// another address is not.
+TEST_F(DepotPipeAddresses, RefusedAttemptsSpendTheAddresssNewAttempts) {
+  Deploy("tight", "Q1", 2);
+  const std::string one =
+      "<interaction><id>1</id><type>tf</type><result>correct</result><points>1</points></interaction>";
+  const std::string junk = "<interaction><id>9</id></interaction>";
+  const auto store = [&](const std::string& from, const std::string& session, const std::string& items) {
+    return Store(from, "tight", "Q1", session, PlayerResult("Q1", session, "passed", items));
+  };
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(store("127.0.0.40", "J" + std::to_string(i), junk), "status=error&code=refused");
+  }
+  EXPECT_EQ(store("127.0.0.40", "J5", junk), "status=error&code=toomany");
+  EXPECT_EQ(store("127.0.0.40", "L0", one), "status=error&code=toomany");
+  EXPECT_EQ(store("127.0.0.41", "L1", one), "status=ok");
+}
+
 TEST_F(DepotServerScripts, LoginRefusesWithoutAccounts) {
   auto reply = server_->Post("/quiz/login.php", {{"userid", "student"}, {"password", ""}});
   EXPECT_EQ(reply.status, 403);

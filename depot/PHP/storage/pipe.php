@@ -379,20 +379,29 @@ function zv_store(): void
         zv_fail(403, 'denied');
     }
     $settings = zv_settings();
-    // Judged before the quiz's lock: reading a big result takes long, and other learners' stores wait
-    // for nothing but the lock.
-    $ofQuiz = zv_result_of_quiz($result, $quizId, zv_deployed_quiz($quizId));
-
     $dir = zv_quiz_folder($quizId, true);
     if ($dir === null) {
         zv_fail(500, 'storage');
     }
     $file = $dir . '/' . $session . '.dat';
+    // A new attempt refused as not of the quiz takes one from its address's bucket of new attempts, as a
+    // stored one does, and an address whose bucket is empty is refused before its result is read: one
+    // address sending big results the quiz cannot produce spends no more of the server than its share.
+    // The rest is judged before the quiz's lock: reading a big result takes long, and other learners'
+    // stores wait for nothing but the lock.
+    $spent = !is_file($file) && (zv_new_sessions_left($dir, $settings) ?? 1.0) < 1.0;
+    $ofQuiz = !$spent && zv_result_of_quiz($result, $quizId, zv_deployed_quiz($quizId));
     $lock = @fopen($dir . '/.lock', 'c');
     if ($lock === false || !flock($lock, LOCK_EX)) {
         zv_fail(500, 'storage');
     }
+    if ($spent) {
+        zv_refuse($dir, $lock, 'toomany');
+    }
     if (!$ofQuiz) {
+        if (!is_file($file)) {
+            zv_take_new_session($dir, $settings);
+        }
         zv_refuse($dir, $lock, 'refused');
     }
     $oldSize = null;
