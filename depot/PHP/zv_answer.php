@@ -49,7 +49,6 @@ const ZV_DEFAULT_SETTINGS = [
 const ZV_QUIZ_ID = '/^[A-Za-z0-9_-]{1,64}$/D';
 const ZV_SESSION_ID = '/^[A-Za-z0-9_-]{1,40}$/D';
 
-
 // Makes a folder and keeps it from being listed; a data folder also refuses every direct request.
 function zv_guard(string $dir, bool $deny): bool
 {
@@ -65,7 +64,6 @@ function zv_guard(string $dir, bool $deny): bool
     }
     return true;
 }
-
 
 // What a PHP file beside the script returns, or null when it is missing or does not run (an author's
 // edit that broke it must not stop every learner's store).
@@ -108,7 +106,6 @@ function zv_settings(): array
     }
     return $settings;
 }
-
 
 // The number and bytes of the results a quiz holds, kept in ".totals" of its folder `dir` so that a
 // store costs the same however many results the quiz holds; counted again from the files `pattern`
@@ -302,7 +299,6 @@ function zv_count_result(string $books, array $count): void
     zv_write_totals($books, $count['results'], $count['bytes']);
     zv_address_share_add($books, $count['added'], $count['grown']);
 }
-
 
 // What a result may hold, as the player writes it. Each field of "general" at most once, its text of a
 // kind and at most this many bytes as sent (entities included); any other element is refused.

@@ -158,10 +158,11 @@ function zv_note_refusal(string $dir, string $code, string $session): void
     [$totals, $lines, $whole] = zv_read_refusals($text);
     $line = zv_refusal_line(time(), $code, $session, substr(zv_client_key(), 0, 16));
     // The reason and session in fixed width between blanks: a match is always that part of a whole line
-    // (of an earlier version, too).
-    if (!isset($totals[$code]) || (strlen($text) > ZV_REFUSALS_HEADER_SIZE
-                                    && (strpos($text, substr($line, 12, 53), ZV_REFUSALS_HEADER_SIZE) !== false
-                                        || strpos($text, substr($line, 12, 52) . "\n") !== false))) {
+    // (of an earlier version, too, which ends with the session).
+    $kept = strlen($text) > ZV_REFUSALS_HEADER_SIZE
+        && (strpos($text, substr($line, 12, 53), ZV_REFUSALS_HEADER_SIZE) !== false
+            || strpos($text, substr($line, 12, 52) . "\n", ZV_REFUSALS_HEADER_SIZE) !== false);
+    if (!isset($totals[$code]) || $kept) {
         fclose($handle);
         return;  // counted when this attempt was first refused (or not a reason the record keeps)
     }
