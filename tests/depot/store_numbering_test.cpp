@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -227,4 +228,21 @@ TEST_F(StoreNumbering, OneAddressRefusedAgainAndAgainKeepsAnothersRefusalCounted
   ASSERT_EQ(refused.load(), 2100);
   ASSERT_EQ(Store("LEARNER", "passed", "127.0.0.5"), "status=error&code=full");
   EXPECT_EQ(After(0, "").refused.at("full"), 2101);
+}
+
+// A record of refusals as the version before wrote it (lines without the address): an attempt it holds counts
+// no second time, a new one counts.
+TEST_F(StoreNumbering, RefusalRecordOfTheVersionBeforeKeepsCountingEachAttemptOnce) {
+  zv::WriteFileAtomic(root / "storage" / "settings.php", "<?php\nreturn ['max_results_per_quiz' => 1];\n");
+  ASSERT_EQ(Store("S", "passed"), "status=ok");
+  char line[80];
+  std::snprintf(line, sizeof line, "%012d %-10s %-40s\n", 1765000000, "full", "OLD");
+  zv::WriteFileAtomic(Folder() / ".refusals",
+                      "#totals full=000000000001 toomany=000000000000 refused=000000000000\n" + std::string(line));
+  EXPECT_EQ(Store("OLD", "passed"), "status=error&code=full");
+  EXPECT_EQ(After(0, "").refused.at("full"), 1);
+  EXPECT_EQ(Store("NEW", "passed"), "status=error&code=full");
+  EXPECT_EQ(After(0, "").refused.at("full"), 2);
+  EXPECT_EQ(Store("OLD", "passed"), "status=error&code=full");
+  EXPECT_EQ(After(0, "").refused.at("full"), 2);
 }
