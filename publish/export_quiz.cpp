@@ -287,12 +287,14 @@ void CollectQuizMedia(const TQuiz& quiz, TExportData& data) {
   if (quiz.Settings.ReportingEnabled && quiz.Settings.ReportingMethod == TReportingMethod::SendEmail) {
     AddMailScript(data, quiz,
                   quiz.Settings.SendEmailPreset ? std::string("sendemail.php") : quiz.Settings.SendEmailUrl);
+    AddContentWhenPresent(data, WriteDeployedQuizFile(quiz));
     AddLibrary(data, "class.phpmailer.php");
     AddLibrary(data, "class.smtp.php");
     scripts = true;
   }
   if (quiz.Settings.ReportingEnabled && quiz.Settings.ReportingMethod == TReportingMethod::ServerScript) {
     AddScript(data, quiz, "reportscore.php", quiz.Settings.ScriptScoreUrl);
+    AddContentWhenPresent(data, WriteDeployedQuizFile(quiz));
     AddLibrary(data, "class.xml2array.php");
     scripts = true;
   }

@@ -1374,6 +1374,8 @@ TEST_F(PlayerReportingTest, ScoreScriptReceivesTheResult) {
   quiz_->Settings.ScriptScoreGet = false;
   quiz_->Settings.AskUserId = true;
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  // The script takes results of the quiz deployed beside it only.
+  std::filesystem::copy_file(zv::WriteDeployedQuizFile(*quiz_), root_ / ("quiz-" + quiz_->Settings.QuizId + ".php"));
   const std::string drive = R"(
 await expect("zvplayer:page login");
 )" + SendLogin({{"userid", "bob"}}) +
@@ -1775,6 +1777,8 @@ TEST_F(PlayerReportingTest, EmailScriptMailsTheResult) {
   quiz_->Settings.SendEmailPreset = false;
   quiz_->Settings.SendEmailUrl = "sendemail.php";
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  // The script mails results of the quiz deployed beside it only.
+  std::filesystem::copy_file(zv::WriteDeployedQuizFile(*quiz_), root_ / ("quiz-" + quiz_->Settings.QuizId + ".php"));
   const std::string drive = R"(
 )" + AwaitQuestion(tf, "tf") +
                             R"(await press("answer:1"); await press("button:submit");

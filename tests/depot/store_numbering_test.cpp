@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -57,10 +58,11 @@ class StoreNumbering : public ::testing::Test {
     fs::remove_all(root);
   }
 
-  std::string Store(const std::string& session, const std::string& status) const {
+  std::string Store(const std::string& session, const std::string& status,
+                    const std::string& from = "127.0.0.1") const {
     return server
-        ->Post("/storage/pipe.php",
-               {{"action", "store"}, {"quizid", "Q1"}, {"session", session}, {"result", Result(session, status)}})
+        ->PostFrom(from, "/storage/pipe.php",
+                   {{"action", "store"}, {"quizid", "Q1"}, {"session", session}, {"result", Result(session, status)}})
         .body;
   }
   std::string CheckText(const zv::testing::FormFields& extra) const {
@@ -228,4 +230,41 @@ TEST_F(StoreNumbering, RefusedAttemptsAreCountedOnceAcrossCompaction) {
   EXPECT_LT(fs::file_size(Folder() / ".refusals"), 2050u * 65);  // its older half was dropped
   ASSERT_EQ(refuse(2050, 10), 20);
   EXPECT_EQ(After(0, "").refused.at("full"), 2060);
+}
+
+// One address refused far more often than the record keeps lines (2000) drops its own lines, not another
+// address's: a learner's refused attempt, stored again after the flood, still counts once.
+TEST_F(StoreNumbering, OneAddressRefusedAgainAndAgainKeepsAnothersRefusalCountedOnce) {
+  zv::WriteFileAtomic(root / "storage" / "settings.php", "<?php\nreturn ['max_results_per_quiz' => 1];\n");
+  ASSERT_EQ(Store("S", "passed"), "status=ok");
+  ASSERT_EQ(Store("LEARNER", "In Progress", "127.0.0.5"), "status=error&code=full");
+  std::vector<std::thread> flood;
+  std::atomic<int> refused{0};
+  for (int t = 0; t < 4; ++t) {
+    flood.emplace_back([&, t] {
+      for (int i = t; i < 2100; i += 4)
+        refused += Store("F" + std::to_string(i), "passed", "127.0.0.6") == "status=error&code=full";
+    });
+  }
+  for (auto& f : flood) f.join();
+  ASSERT_EQ(refused.load(), 2100);
+  ASSERT_EQ(Store("LEARNER", "passed", "127.0.0.5"), "status=error&code=full");
+  EXPECT_EQ(After(0, "").refused.at("full"), 2101);
+}
+
+// A record of refusals as the version before wrote it (lines without the address): an attempt it holds counts
+// no second time, a new one counts.
+TEST_F(StoreNumbering, RefusalRecordOfTheVersionBeforeKeepsCountingEachAttemptOnce) {
+  zv::WriteFileAtomic(root / "storage" / "settings.php", "<?php\nreturn ['max_results_per_quiz' => 1];\n");
+  ASSERT_EQ(Store("S", "passed"), "status=ok");
+  char line[80];
+  std::snprintf(line, sizeof line, "%012d %-10s %-40s\n", 1765000000, "full", "OLD");
+  zv::WriteFileAtomic(Folder() / ".refusals",
+                      "#totals full=000000000001 toomany=000000000000 refused=000000000000\n" + std::string(line));
+  EXPECT_EQ(Store("OLD", "passed"), "status=error&code=full");
+  EXPECT_EQ(After(0, "").refused.at("full"), 1);
+  EXPECT_EQ(Store("NEW", "passed"), "status=error&code=full");
+  EXPECT_EQ(After(0, "").refused.at("full"), 2);
+  EXPECT_EQ(Store("OLD", "passed"), "status=error&code=full");
+  EXPECT_EQ(After(0, "").refused.at("full"), 2);
 }

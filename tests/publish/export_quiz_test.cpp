@@ -602,6 +602,11 @@ TEST_F(ExportQuizTest, DeployedScriptsAnswerFromEveryFolderTheyLandIn) {
   ASSERT_TRUE(server.Running()) << "PHP's built-in server did not start";
 
   const std::string no_cache = "Cache-Control: no-store", cross_origin = "Access-Control-Allow-Origin: *";
+  // reportscore.php takes results of the quiz exported beside it only.
+  const auto result = [](const std::string& quiz) {
+    return "<quiz><general><quizid>" + quiz +
+           "</quizid><session>S1</session><status>passed</status></general><interactions></interactions></quiz>";
+  };
   struct Case {
     std::string what;
     zv::testing::HttpReply reply;
@@ -630,6 +635,16 @@ TEST_F(ExportQuizTest, DeployedScriptsAnswerFromEveryFolderTheyLandIn) {
        server.Post("/score/Quiz/reportscore.php", {{"result", "x"}}),
        400,
        "status=error&code=badrequest",
+       {"Content-Type: text/plain; charset=utf-8", cross_origin, no_cache}},
+      {"score of the exported quiz",
+       server.Post("/score/Quiz/reportscore.php", {{"result", result(quiz_->Settings.QuizId)}}),
+       200,
+       "status=ok",
+       {"Content-Type: text/plain; charset=utf-8", cross_origin, no_cache}},
+      {"score of another quiz",
+       server.Post("/score/Quiz/reportscore.php", {{"result", result("ANOTHER")}}),
+       403,
+       "status=error&code=denied",
        {"Content-Type: text/plain; charset=utf-8", cross_origin, no_cache}},
       {"mail",
        server.Post("/mail/Quiz/sendemail.php", {{"emails", "teacher@example.com"}, {"result", "x"}}),
