@@ -1011,6 +1011,9 @@ TEST_F(DepotServerScripts, ValuesThePlayerSendsComeBackAsTheyWent) {
   }
 
   const std::string quiz64 = "0" + std::string(63, 'F'), session40 = "0" + std::string(39, 'z');
+  // The score and mail scripts take results only of a quiz deployed beside them, as the export lays it.
+  zv::WriteFileAtomic(root_ / "quiz" / ("quiz-" + quiz64 + ".php"),
+                      "<?php\nreturn ['questions' => [], 'answers' => []];\n");
   const auto result = [](const std::string& quiz, const std::string& session, const std::string& general) {
     return "<quiz><general><quizid>" + quiz + "</quizid><session>" + session + "</session>" + general +
            "</general><interactions></interactions></quiz>";
