@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -384,10 +385,21 @@ void TPropertiesForm::PasswordChanged() {
 }
 
 void TPropertiesForm::UserIdChanged() {
-  // With user accounts the player always asks for the user id.
+  // With user accounts the player always asks for the user id: the box shows it ticked and cannot be changed;
+  // without them again it shows what the author had chosen, which is also what the quiz keeps.
   const bool accounts = ckAskPassword->isChecked() && cbPassword->currentIndex() == 1;
+  if (accounts != user_id_before_accounts_.has_value()) {
+    const QSignalBlocker quiet(ckAskUserID);
+    if (accounts) {
+      user_id_before_accounts_ = ckAskUserID->isChecked();
+      ckAskUserID->setChecked(true);
+    } else {
+      ckAskUserID->setChecked(*user_id_before_accounts_);
+      user_id_before_accounts_.reset();
+    }
+  }
   ckAskUserID->setEnabled(!accounts);
-  SetEditEnabled(edUserIDCaption, accounts || ckAskUserID->isChecked());
+  SetEditEnabled(edUserIDCaption, ckAskUserID->isChecked());
 }
 
 void TPropertiesForm::CustomFieldChanged() {
@@ -581,6 +593,9 @@ void TPropertiesForm::SaveToQuiz() {
   const QDate date = edExpirationDate->date();
   // The time of day of a stored date stays unless the date itself was changed.
   if (date != QDate(y, m, d)) q.Settings.ExpirationDate = EncodeDate(date.year(), date.month(), date.day());
+  // The tick user accounts put into "Ask User ID" is theirs, not the author's: the quiz keeps the author's own
+  // (the player asks for the user id with accounts either way).
+  if (user_id_before_accounts_) q.Settings.AskUserId = *user_id_before_accounts_;
   q.SetCaption("login", "loginlabel", ToA(edUserIDCaption->text()));
   q.SetCaption("login", "customfieldlabel", ToA(edCustomFieldCaption->text()));
   // Each finish action keeps its kind and the parameter of that kind.
