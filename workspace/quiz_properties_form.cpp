@@ -450,6 +450,8 @@ void TPropertiesForm::PresetChanged() {
   edSendEmailURL->setEnabled(rbSendEmailCustom->isChecked());
   btSendEmail->setVisible(rbSendEmailCustom->isChecked());
   btManifest->setEnabled(rbSCORM->isChecked());
+  // An AICC course is told the score alone (its run-time carries no interactions), so the level is SCORM's.
+  cbLMSLevel->setEnabled(rbSCORM->isChecked());
 }
 
 // ---- Load and save.

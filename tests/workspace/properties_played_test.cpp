@@ -390,6 +390,18 @@ TEST_F(PropertiesPlayed, EveryDependentSettingPlaysAsTheWindowShowsIt) {
        Submit() + "await expect(\"zvplayer:result not sent\");\nawait expect(\"zvplayer:page finish\");\n" +
            "await at(\"button:close\");\n",
        {}},
+      {"AICC with interactions chosen for SCORM before (the level greyed): the score alone, and the learner goes on "
+       "when the course could not be told",
+       [](TPropertiesForm& w) {
+         Tab(w, 4);
+         Tick(w.rbLMS);
+         Choose(w.cbLMSLevel, 1);
+         Tick(w.rbAICC);
+         EXPECT_FALSE(w.cbLMSLevel->isEnabled());
+       },
+       Submit() + "await expect(\"zvplayer:result not sent\");\nawait expect(\"zvplayer:page finish\");\n" +
+           "await at(\"button:close\");\n",
+       {}},
       {"Server script chosen, then No Reporting (its page hidden): nothing is sent",
        [](TPropertiesForm& w) {
          Tab(w, 4);
