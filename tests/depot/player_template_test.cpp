@@ -348,25 +348,27 @@ await expect("zvplayer:finish 0 20 0 failed");
 }
 
 // Pre-set password and user accounts: a wrong login is refused and asked again, the right one lets the quiz
-// begin.
+// begin. Accounts ask for the user id also in a quiz saved without the user-id flag (as the properties window
+// saved accounts before it showed that flag ticked for them).
 TEST_F(PlayerTemplateTest, LoginRefusedThenAccepted) {
   quiz_->Settings.ShowIntroduction = false;
   TQuestion* q = Add(0, "Logged in.", {"True", "False"}, 1);
-  quiz_->Settings.AskUserId = true;
   quiz_->Settings.AskPassword = true;
   struct Case {
     int method;
+    bool ask_user_id;
     const char* user;
     const char* good;
   };
-  for (const Case& c : {Case{0, "anyone", "secret"}, Case{1, "ann", "pw1"}}) {
-    SCOPED_TRACE(c.method);
+  for (const Case& c : {Case{0, true, "anyone", "secret"}, Case{1, true, "ann", "pw1"}, Case{1, false, "bob", "pw2"}}) {
+    SCOPED_TRACE(std::to_string(c.method) + (c.ask_user_id ? " asking the user id" : " without the user-id flag"));
+    quiz_->Settings.AskUserId = c.ask_user_id;
     quiz_->Settings.PasswordMethod = static_cast<zv::TPasswordMethod>(c.method);
     quiz_->Settings.PasswordValue = "secret";
     std::ofstream(quiz_->QuizFolder / "ua.txt") << "ann,pw1\nbob,pw2\n";
     const std::string drive = std::string(R"(
 await expect("zvplayer:page login");
-)") + SendLogin({{"userid", c.user}, {"password", "pw2"}}) +
+)") + SendLogin({{"userid", c.user}, {"password", "pw3"}}) +
                               R"(await expect("zvplayer:login refused");
 await expect("zvplayer:page login");
 )" + SendLogin({{"userid", c.user}, {"password", c.good}}) +
@@ -375,24 +377,6 @@ await expect("zvplayer:page login");
     const auto run = Play(drive);
     ASSERT_EQ(run.exit, "done") << run.output;
   }
-}
-
-// A quiz whose accounts were saved without the user-id flag (as the properties window saved them before it
-// ticked that flag for accounts) asks for the user id beside the password, and its accounts let the learner in.
-TEST_F(PlayerTemplateTest, AccountsSavedWithoutTheUserIdFlagStillAskForIt) {
-  quiz_->Settings.ShowIntroduction = false;
-  TQuestion* q = Add(0, "Logged in.", {"True", "False"}, 1);
-  quiz_->Settings.AskUserId = false;
-  quiz_->Settings.AskPassword = true;
-  quiz_->Settings.PasswordMethod = zv::TPasswordMethod::UserAccounts;
-  std::ofstream(quiz_->QuizFolder / "ua.txt") << "ann,pw1\nbob,pw2\n";
-  const std::string drive = R"(
-await expect("zvplayer:page login");
-)" + SendLogin({{"userid", "bob"}, {"password", "pw2"}}) +
-                            R"(await expect("zvplayer:login accepted");
-)" + AwaitQuestion(q, "tf");
-  const auto run = Play(drive);
-  ASSERT_EQ(run.exit, "done") << run.output;
 }
 
 // Enter in the password field sends the login page as its Login button does: a wrong password is refused, the

@@ -42,23 +42,10 @@ namespace {
 namespace fs = std::filesystem;
 using zv::TPropertiesForm;
 
-template <typename Window>
-Window* Shown() {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (auto* window = qobject_cast<Window*>(w); window && window->isVisible()) return window;
-  }
-  return nullptr;
-}
-
-// The window come up and made active (the offscreen platform has no window manager to do it), ready for keys.
-template <typename Window>
-Window* Await(const char* what) {
-  Window* window = nullptr;
-  zv_test::PumpUntil([&] { return (window = Shown<Window>()) != nullptr; }, 30000, what);
-  if (!window) return nullptr;
-  window->activateWindow();
-  zv_test::PumpUntil([&] { return window->isActiveWindow(); }, 30000, std::string(what) + " to be active");
-  return window;
+// The window made active (the offscreen platform has no window manager to do it), ready for keys.
+void Activate(QWidget& window) {
+  window.activateWindow();
+  zv_test::PumpUntil([&] { return window.isActiveWindow(); }, 30000, "the window to be active");
 }
 
 // The author's hands on the window's controls: a tab, a tick, a choice from a combo's list, a text typed over.
@@ -94,28 +81,26 @@ void TypeIn(QLineEdit* box, const QString& text) {
 // "Define..." on the Security page: the account typed into the grid's first row (Tab to the password, Enter to
 // end), OK.
 void DefineAccount(TPropertiesForm& w, const QString& user, const QString& password) {
-  bool typed = false;
-  QTimer::singleShot(0, [&] {
-    zv::TUserAccountsForm* accounts = Await<zv::TUserAccountsForm>("the User Accounts window");
-    ASSERT_NE(accounts, nullptr);
-    QTableWidget* grid = accounts->StringGrid;
-    zv_test::PumpUntil([&] { return grid->hasFocus(); }, 20000, "the grid's focus");
-    for (const QString& text : {user, password}) {
-      // The first key opens the cell's box, which takes the keys after it.
-      for (QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-      QTest::keyClick(QApplication::focusWidget(), text == user ? Qt::Key_Tab : Qt::Key_Return);
-    }
-    zv_test::PumpUntil(
-        [&] {
-          return grid->item(0, 0) && grid->item(0, 0)->text() == user && grid->item(0, 1) &&
-                 grid->item(0, 1)->text() == password;
-        },
-        20000, "the account in the grid");
-    typed = true;
-    zv_test::Click(accounts->btOK);
-  });
-  zv_test::Click(w.btUserAccounts);
-  EXPECT_TRUE(typed);
+  const bool shown = zv_test::AnswerWindow<zv::TUserAccountsForm>(
+      [&] { zv_test::Click(w.btUserAccounts); },
+      [&](zv::TUserAccountsForm& accounts) {
+        Activate(accounts);
+        QTableWidget* grid = accounts.StringGrid;
+        zv_test::PumpUntil([&] { return grid->hasFocus(); }, 20000, "the grid's focus");
+        for (const QString& text : {user, password}) {
+          // The first key opens the cell's box, which takes the keys after it.
+          for (QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+          QTest::keyClick(QApplication::focusWidget(), text == user ? Qt::Key_Tab : Qt::Key_Return);
+        }
+        zv_test::PumpUntil(
+            [&] {
+              return grid->item(0, 0) && grid->item(0, 0)->text() == user && grid->item(0, 1) &&
+                     grid->item(0, 1)->text() == password;
+            },
+            20000, "the account in the grid");
+      },
+      true);
+  EXPECT_TRUE(shown) << "no User Accounts window";
 }
 
 class PropertiesPlayed : public zv_test::MainFormFixture {
@@ -151,16 +136,13 @@ class PropertiesPlayed : public zv_test::MainFormFixture {
 
   // File > Properties; `act` works the controls as the author does, then OK.
   void InProperties(const std::function<void(TPropertiesForm&)>& act) {
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-      TPropertiesForm* w = Await<TPropertiesForm>("the Properties window");
-      if (!w) return;
-      act(*w);
-      ran = true;
-      zv_test::Click(::testing::Test::HasFatalFailure() ? w->btCancel : w->btOK);
-    });
-    form->itProperties->trigger();
-    EXPECT_TRUE(ran);
+    const bool shown = zv_test::AnswerWindow<TPropertiesForm>([&] { form->itProperties->trigger(); },
+                                                              [&](TPropertiesForm& w) {
+                                                                Activate(w);
+                                                                act(w);
+                                                              },
+                                                              true);
+    EXPECT_TRUE(shown) << "no Properties window";
   }
 
   // The quiz exported as File > Export writes it, and taken in the emulator by the drive script.
