@@ -26,10 +26,7 @@
 #include "main_form_fixture.h"
 #include "platform/data_tree.h"
 #include "player_test_kit.h"
-#include "publish/build_context.h"
-#include "publish/export_quiz.h"
 #include "tests/depot/movie_run.h"
-#include "tests/publish/publish_fixture.h"
 #include "user_input.h"
 #include "widgets/new_notebook.h"
 #include "widgets/new_tab_set.h"
@@ -148,12 +145,7 @@ class PropertiesPlayed : public zv_test::MainFormFixture {
   // The quiz exported as File > Export writes it, and taken in the emulator by the drive script.
   zv::testing::MovieRunResult Play(const std::string& drive) {
     const fs::path out = fs::path(zv::AppFolders().TempRootFolder) / ("site-" + std::to_string(++runs_));
-    fs::create_directories(out);
-    Quiz().Settings.OutputFolder = out.string() + "/";
-    Quiz().Settings.ViewOutput = false;
-    Quiz().Settings.OpenFolder = false;
-    zv::testing::QuietExportHost host;
-    EXPECT_TRUE(zv::ExportQuiz(Quiz(), host, zv::BuildContext())) << ::testing::PrintToString(host.errors);
+    zv_test::ExportQuizInto(Quiz(), out);
     zv::testing::MovieRunOptions options;
     // A course goes into a package folder of its own.
     for (const auto& entry : fs::recursive_directory_iterator(out)) {
