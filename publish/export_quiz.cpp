@@ -263,7 +263,7 @@ void CollectQuizMedia(const TQuiz& quiz, TExportData& data) {
       for (const auto& grade : quiz.Grades.Items) AddContentWhenPresent(data, grade->GetAudioFileName(quiz.QuizFolder));
     }
   }
-  // The player offers the certificate on every pass when it is on, with grades and without a result shown too.
+  // The certificate goes out whenever it is on (the player offers it on a pass by the passing score, result shown).
   if (quiz.Settings.Certificate) {
     AddContentWhenPresent(data, quiz.QuizFolder / "certificate.jpg");
     AddContentWhenPresent(data, quiz.QuizFolder / "certificate.xml");
