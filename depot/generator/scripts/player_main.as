@@ -1020,7 +1020,8 @@ function zvShowFinish() {
   var fin = @node(ShowResult|ResultType);
   var r = zvFinalResult == undefined ? zvResult() : zvFinalResult;
   var top = zvpage.top + 10;
-  zvSlide(body, 20, top, zvW - 40, zvH - top - 56);
+  var slide = zvSlide(body, 20, top, zvW - 40, zvH - top - 56);
+  zvTraceBox("slide", slide);
   var y = top + 14;
   if (zvFinishMessage != undefined && zvFinishMessage != "") {
     var m = zvLabel(body, "timeup", 36, y, zvW - 72, d.fonts.message, zvEscape(zvFinishMessage));
@@ -1081,8 +1082,13 @@ function zvShowFinish() {
                zvSendState == "refused" ? zvCaption("results", "refused",
                    "The server cannot store your result. Use Save and give the file to your teacher.") :
                zvCaption("results", "notsent", "Your result could not be sent.");
-    zvLabel(body, "sendstate", 36, zvH - 80, zvW - 72, d.fonts.message, zvEscape(text));
+    // At the foot of the page's panel, above the button row, however many lines the text takes.
+    var sent = zvLabel(body, "sendstate", 36, zvH - 80, zvW - 72, d.fonts.message, zvEscape(text));
+    sent._y = zvH - 64 - sent._height;
     trace("zvplayer:sendstate " + text);
+    zvTraceBox("sendstate", sent);
+    // The page may have laid a notice of its own over the movie at the start: this page says it now.
+    if (zvSendState == "refused" && zvLmsUnreachable) zvCall("zvLmsUnreachableShown");
   }
   var bar = zvNavBar(body);
   if (d.finish.finishbtn && mayGoOn) {
