@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "audio/audio_test_kit.h"
@@ -105,6 +106,7 @@ TEST_F(EditorWindow, MouseSelectionDeleteUndoAndRedoThroughTheButtons) {
 TEST_F(EditorWindow, TheLengthIsRoundedToTheNearestMillisecondAsThePanelShowsIt) {
   Open(Tone(44915), dir / "a.wav");
   EXPECT_EQ(form->lbAudioDuration->text(), "00:02.037");
+  if (const char* shot = std::getenv("ZV_AUDIO_EDITOR_SHOT")) form->grab().save(shot);
 }
 
 TEST_F(EditorWindow, KeysMoveSelectCopyAndPaste) {

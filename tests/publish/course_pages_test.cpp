@@ -522,12 +522,14 @@ TEST_F(CoursePagesTest, RealPlayerOffersFinishAndSaveWhenTheSystemCannotBeReache
   };
   const auto [text_top, text_bottom] = box("sendstate");
   const auto [panel_top, panel_bottom] = box("slide");
-  ASSERT_GE(text_top, 0) << traces;
-  ASSERT_GE(panel_top, 0) << traces;
+  EXPECT_GE(text_top, 0) << traces;
+  EXPECT_GE(panel_top, 0) << traces;
   // Inside the page's panel, clear of its frame (a few pixels wide), and so above the button row under it.
-  EXPECT_GE(text_top, panel_top);
-  EXPECT_LE(text_bottom + 4, panel_bottom) << "the message (" << text_top << ".." << text_bottom
-                                           << ") runs out of its panel (" << panel_top << ".." << panel_bottom << ")";
+  if (text_top >= 0 && panel_top >= 0) {
+    EXPECT_GE(text_top, panel_top);
+    EXPECT_LE(text_bottom + 4, panel_bottom) << "the message (" << text_top << ".." << text_bottom
+                                             << ") runs out of its panel (" << panel_top << ".." << panel_bottom << ")";
+  }
   EXPECT_EQ(v["player.finishnotice"], "\"\"") << "the start's notice still covers the page";
 }
 

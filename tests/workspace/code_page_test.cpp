@@ -308,6 +308,10 @@ TEST_F(CodePageWindow, TypedLetterRefusalFitsTheStatusLineAndSaysHowToWriteIt) {
     EXPECT_TRUE(said.contains(QString::fromUtf8(c.how))) << said.toStdString();
     EXPECT_LE(hint->fontMetrics().horizontalAdvance(said), hint->contentsRect().width())
         << "cut at the window's edge: " << said.toStdString();
+    // A picture of the window for a person to look at, when asked for.
+    if (const char* shot = std::getenv("ZV_CODE_PAGE_STATUS_SHOT")) {
+      f.grab().save(QString::fromUtf8(shot) + QString::number(c.code_page) + c.letter + ".png");
+    }
   }
 }
 
@@ -332,6 +336,7 @@ TEST_F(CodePageWindow, LettersOfALongTextInAnotherScriptAreNamedInABoxThatFitsTh
     no = QRect(box->btCancel->mapToGlobal(QPoint(0, 0)), box->btCancel->size());
     screen = box->screen()->availableGeometry();
     headline = box->lbInfo1->text();
+    if (const char* shot = std::getenv("ZV_CODE_PAGE_BOX_SHOT")) box->grab().save(shot);
     box->btCancel->click();
   });
   watch.start();

@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -178,6 +179,7 @@ TEST_F(MainFormFixture, SyntaxListOnScreenFollowsAPictureAdded) {
   // What is still missing is named: the area to click.
   EXPECT_TRUE(findings().contains("Category 1, Question 2: no click area selected"))
       << findings().join("; ").toStdString();
+  if (const char* shot = std::getenv("ZV_SYNTAX_LIST_SHOT")) f.grab().save(shot);
 }
 
 TEST_F(MainFormFixture, MediaTabFollowsTheQuestionAndAPictureMarksTheQuiz) {
