@@ -1087,8 +1087,13 @@ function zvShowFinish() {
     sent._y = zvH - 64 - sent._height;
     trace("zvplayer:sendstate " + text);
     zvTraceBox("sendstate", sent);
-    // The page may have laid a notice of its own over the movie at the start: this page says it now.
+    // A notice laid over the pages before, by the page at the start or by the movie at the store's first refusal,
+    // says what this page says now, and goes.
     if (zvSendState == "refused" && zvLmsUnreachable) zvCall("zvLmsUnreachableShown");
+    if (zvSendState == "refused" && _root.zvnotice != undefined) {
+      _root.zvnotice.removeMovieClip();
+      trace("zvplayer:notice closed");
+    }
   }
   var bar = zvNavBar(body);
   if (d.finish.finishbtn && mayGoOn) {
