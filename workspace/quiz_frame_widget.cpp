@@ -26,8 +26,11 @@ namespace zv {
 // ---- Clipboard
 
 QString LettersRefusedText(const std::string& letters) {
+  const std::vector<int> pages = CodePagesHolding(letters);
+  const std::string how = pages.empty() ? Text(Msg::CodePageLettersInNoCodePage)
+                                        : TextF(Msg::CodePageLettersHeldBy, {std::to_string(pages.front())});
   return QString::fromStdString(
-      TextF(Msg::CodePageLettersRefused, {CodePageName(SystemCodePage()), NamedLetters(letters)}));
+      TextF(Msg::CodePageLettersRefused, {CodePageName(SystemCodePage()), NamedLetters(letters)}) + " " + how);
 }
 
 // Short enough for the status line of the window at its default size.

@@ -354,7 +354,8 @@ TEST_F(CodePageWindow, LettersOfALongTextInAnotherScriptAreNamedInABoxThatFitsTh
   EXPECT_EQ(zv::AnsiToUtf8(Quiz().Categories[0]->Questions[0]->GetQuestionText()), "");
 }
 
-// A paste that would lose letters names them; the author chooses: No pastes nothing, Yes pastes the rest.
+// A paste that would lose letters names them, and says how they could be written; the author chooses: No pastes
+// nothing, Yes pastes the rest.
 TEST_F(CodePageWindow, PasteOfLettersOutsideTheCodePageNamesThemAndTheAuthorChooses) {
   for (const bool agree : {false, true}) {
     SCOPED_TRACE(agree ? "go on without them" : "cancel");
@@ -369,7 +370,8 @@ TEST_F(CodePageWindow, PasteOfLettersOutsideTheCodePageNamesThemAndTheAuthorChoo
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].toStdString(),
               "These letters cannot be written in question texts under windows-1250: \xE6\x97\xA5\xE6\x9C\xAC. The "
-              "title, introduction and messages take any letter.|Paste the text without them?");
+              "title, introduction and messages take any letter. No 8-bit code page holds them.|Paste the text "
+              "without them?");
     const zv::TQuestion& q = *Quiz().Categories[0]->Questions[0];
     EXPECT_EQ(zv::AnsiToUtf8(q.GetQuestionText()),
               agree ? "Pytanie  \xC5\xBC\xC3\xB3\xC5\x82\xC4\x87" : "");  // the letters left out, never "?"
@@ -430,7 +432,8 @@ TEST_F(CodePageWindow, ImportOfLettersOutsideTheCodePageNamesThemAndTheAuthorCho
     EXPECT_EQ(boxes_[0].toStdString(),
               "These letters cannot be written in question texts under windows-1252: "
               "\xCE\x95\xCF\x81\xCF\x8E\xCF\x84\xCE\xB7\xCF\x83. The title, introduction and messages take any "
-              "letter.|Import the questions with \"?\" in their place?");
+              "letter. Start Zentrova with ZV_CODE_PAGE=1253 (or under a locale of their language) to write them.|"
+              "Import the questions with \"?\" in their place?");
     ASSERT_EQ(Quiz().Categories.size(), agree ? 2u : 1u);
   }
   EXPECT_EQ(Quiz().Categories[1]->Questions[0]->GetQuestionText(), "???????");
