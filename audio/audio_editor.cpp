@@ -986,7 +986,8 @@ AudioEditorControls AudioEditor::Controls() const {
 
 AudioEditorStatus AudioEditor::Status() const {
   const auto ms = [this](std::int64_t samples) {
-    return FormatTime(static_cast<std::int64_t>(samples * 1000.0 / std::max<int>(1, SampleRate)));
+    // Rounded as the sound panel rounds a file's duration, so both show one time for one clip.
+    return FormatTime(RoundHalfEven(double(samples) * 1000.0 / std::max<int>(1, SampleRate)));
   };
   AudioEditorStatus s;
   s.Cursor = ms(CursorPos);

@@ -248,8 +248,9 @@ std::string LettersOutside(std::string_view utf8, int code_page) {
 
 std::vector<int> CodePagesHolding(std::string_view utf8) {
   std::u32string left;
+  std::unordered_set<char32_t> seen;
   ForEachNonAscii(utf8, [&](char32_t cp) {
-    if (left.find(cp) == std::u32string::npos) left.push_back(cp);
+    if (seen.insert(cp).second) left.push_back(cp);
   });
   std::vector<int> chosen;
   while (!left.empty()) {
@@ -276,8 +277,7 @@ LostLetterLog::LostLetterLog() : outer_(t_lost_log) { t_lost_log = this; }
 LostLetterLog::~LostLetterLog() { t_lost_log = outer_; }
 
 void LostLetterLog::Add(char32_t cp) {
-  if (seen_.find(cp) != std::u32string::npos) return;
-  seen_.push_back(cp);
+  if (!seen_.insert(cp).second) return;
   AppendUtf8(letters_, cp);
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace zv {
@@ -73,7 +74,7 @@ class LostLetterLog {
 
  private:
   LostLetterLog* outer_;
-  std::u32string seen_;
+  std::unordered_set<char32_t> seen_;
   std::string letters_;
 };
 

@@ -8,6 +8,8 @@
 #include <QTextCursor>
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/strings.h"
 #include "platform/text_codec.h"
@@ -57,12 +59,13 @@ void HideNoticeOnLeaving(QWidget* edit) {
 }  // namespace
 
 QString WithoutLetters(const QString& text, const std::string& lost, int& caret) {
-  const std::u32string refused = QString::fromStdString(lost).toStdU32String();
+  const std::u32string lost_letters = QString::fromStdString(lost).toStdU32String();
+  const std::unordered_set<char32_t> refused(lost_letters.begin(), lost_letters.end());
   std::u32string kept;
   int removed_before = 0, utf16 = 0;
   for (const char32_t c : text.toStdU32String()) {
     const int width = c > 0xFFFF ? 2 : 1;
-    if (refused.find(c) != std::u32string::npos) {
+    if (refused.contains(c)) {
       if (utf16 < caret) removed_before += width;
     } else {
       kept.push_back(c);
@@ -74,8 +77,21 @@ QString WithoutLetters(const QString& text, const std::string& lost, int& caret)
   return clean;
 }
 
+std::string NamedLetters(const std::string& letters) {
+  constexpr std::size_t kNamed = 40;
+  const std::u32string all = QString::fromStdString(letters).toStdU32String();
+  if (all.size() <= kNamed) return letters;
+  const std::string named = QString::fromStdU32String(all.substr(0, kNamed)).toStdString();
+  return TextF(Msg::CodePageMoreLetters, {named, std::to_string(all.size() - kNamed)});
+}
+
 QString FieldLettersNotTypedText(const std::string& letters) {
-  return QString::fromStdString(TextF(Msg::CodePageFieldLetterNotTyped, {letters, CodePageName(SystemCodePage())}));
+  const std::vector<int> pages = CodePagesHolding(letters);
+  const std::string here = CodePageName(SystemCodePage());
+  return QString::fromStdString(
+      pages.empty()
+          ? TextF(Msg::CodePageFieldLetterInNoCodePage, {NamedLetters(letters), here})
+          : TextF(Msg::CodePageFieldLetterNotTyped, {NamedLetters(letters), here, std::to_string(pages.front())}));
 }
 
 QLabel* CodePageFieldNotice(QWidget* window) {

@@ -17,7 +17,12 @@ namespace zv {
 // `text` without the letters listed in `lost` (UTF-8); `caret` (UTF-16 position) moves back over those before it.
 QString WithoutLetters(const QString& text, const std::string& lost, int& caret);
 
-// ""Ω" cannot be written in this field under windows-1252.": why typed `letters` (UTF-8) were not taken.
+// The distinct `letters` (UTF-8) as a message names them: the first few, then "and N more", so that a message
+// of a text in another script (a Chinese quiz holds thousands) stays on the screen.
+std::string NamedLetters(const std::string& letters);
+
+// ""Ω" cannot be written in this field under windows-1252. Start Zentrova with ZV_CODE_PAGE=1253 ...": why typed
+// `letters` (UTF-8) were not taken, and how to write them.
 QString FieldLettersNotTypedText(const std::string& letters);
 
 // Guards `edit` from now on. A line edit's textEdited and a text box's textChanged are sent again with the text the

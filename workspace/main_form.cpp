@@ -31,6 +31,7 @@
 #include "reports/ui/reports_frame.h"
 #include "swf/swf_messages.h"
 #include "widgets/msg_form.h"
+#include "workspace/code_page_field.h"
 #include "workspace/design_frame.h"
 #include "workspace/intro_frame.h"
 #include "workspace/main_form_export.h"
@@ -492,7 +493,7 @@ bool TMainForm::OpenProjectFile(const QString& path) {
 }
 
 bool TMainForm::AcceptLostLetters(const std::string& letters) {
-  const QString headline = Q(TextF(Msg::CodePageQuizLetters, {CodePageName(SystemCodePage()), letters}));
+  const QString headline = Q(TextF(Msg::CodePageQuizLetters, {CodePageName(SystemCodePage()), NamedLetters(letters)}));
   const std::vector<int> pages = CodePagesHolding(letters);
   std::string names;
   for (const int page : pages) names += (names.empty() ? "" : " + ") + CodePageName(page);
@@ -705,6 +706,13 @@ void TMainForm::ClearSyntaxLog() { text_page_->SyntaxList()->Clear(); }
 
 void TMainForm::CheckSyntax() {
   if (quiz_) quiz_->CheckSyntax();
+}
+
+// The list on screen follows every change of the quiz, so a finding the author has just mended does not stay.
+void TMainForm::QuizChanged() {
+  if (!quiz_ || !text_page_->SyntaxLogShown()) return;
+  ClearSyntaxLog();
+  quiz_->CheckSyntax();
 }
 
 // ---- Export

@@ -119,6 +119,7 @@ class TMainForm : public QMainWindow, public QuizHost {
   void AddSyntaxMessage(int category, int question, int answer, const std::string& message) override;
   void ClearSyntaxLog() override;
   void CheckSyntax() override;
+  void QuizChanged() override;
   void SetCaption(const std::string& caption) override;
   void ShowPropertyPanel() override;
   void UpdateEditButtons() override;

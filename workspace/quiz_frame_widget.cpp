@@ -16,6 +16,7 @@
 #include "platform/strings.h"
 #include "platform/text_codec.h"
 #include "widgets/msg_form.h"
+#include "workspace/code_page_field.h"
 #include "workspace/points_form.h"
 #include "workspace/qt_outline_painter.h"
 #include "workspace/surface_ex.h"
@@ -25,11 +26,20 @@ namespace zv {
 // ---- Clipboard
 
 QString LettersRefusedText(const std::string& letters) {
-  return QString::fromStdString(TextF(Msg::CodePageLettersRefused, {CodePageName(SystemCodePage()), letters}));
+  const std::vector<int> pages = CodePagesHolding(letters);
+  const std::string how = pages.empty() ? Text(Msg::CodePageLettersInNoCodePage)
+                                        : TextF(Msg::CodePageLettersHeldBy, {std::to_string(pages.front())});
+  return QString::fromStdString(
+      TextF(Msg::CodePageLettersRefused, {CodePageName(SystemCodePage()), NamedLetters(letters)}) + " " + how);
 }
 
+// Short enough for the status line of the window at its default size.
 QString LettersNotTypedText(const std::string& letters) {
-  return QString::fromStdString(TextF(Msg::CodePageLetterNotTyped, {letters, CodePageName(SystemCodePage())}));
+  const std::vector<int> pages = CodePagesHolding(letters);
+  return QString::fromStdString(
+      pages.empty() ? TextF(Msg::CodePageLetterInNoCodePage, {NamedLetters(letters)})
+                    : TextF(Msg::CodePageLetterNotTyped,
+                            {NamedLetters(letters), CodePageName(SystemCodePage()), std::to_string(pages.front())}));
 }
 
 std::string QtOutlineClipboard::Text() const {

@@ -19,10 +19,11 @@ namespace zv {
 class TQuiz;
 class TSurfaceEx;
 
-// "These letters cannot be written in question texts under windows-1250: ...": what a paste or an import that
-// would lose `letters` (UTF-8) tells the author.
+// "These letters cannot be written in question texts under windows-1250: ... Start Zentrova with ZV_CODE_PAGE=...":
+// what a paste or an import that would lose `letters` (UTF-8) tells the author, and how to write them.
 QString LettersRefusedText(const std::string& letters);
-// ""Ω" cannot be written in question texts under windows-1250. ...": why typed `letters` (UTF-8) were not taken.
+// ""Ω" is not in windows-1250: start Zentrova with ZV_CODE_PAGE=1253 ...": why typed `letters` (UTF-8) were not
+// taken, and how to write them.
 QString LettersNotTypedText(const std::string& letters);
 
 // The application clipboard with 8-bit texts in the system code page. A text with letters the code page cannot

@@ -169,6 +169,34 @@ var zvHost = (function () {
     }, 1000);
   }
 
+  // Until the stage shows its first picture the program keeps a loading sign over it: starting the emulator and
+  // taking in a movie can take long on a busy machine.
+  var firstFrame = { timer: null };
+
+  function watchFirstFrame() {
+    if (firstFrame.timer !== null) clearInterval(firstFrame.timer);
+    var watched = player;
+    firstFrame.timer = setInterval(function () {
+      if (player !== watched) {
+        clearInterval(firstFrame.timer);
+        firstFrame.timer = null;
+        return;
+      }
+      // The emulator fills the stage with the movie's background before the movie draws anything on it: the
+      // first picture is the first one of more than one colour.
+      var sample = stageSample();
+      if (sample === null) return;
+      for (var i = 4; i < sample.length; i++) {
+        if (sample[i] !== sample[i % 4]) {
+          clearInterval(firstFrame.timer);
+          firstFrame.timer = null;
+          if (bridge !== null) bridge.firstFrame();
+          return;
+        }
+      }
+    }, 100);
+  }
+
   function wake() {
     if (player === null || stoppedByHost) return;
     if (rest.resting) {
@@ -242,6 +270,7 @@ var zvHost = (function () {
         return true;
       });
       var loading = player;
+      watchFirstFrame();
       player.ruffle().load({
         url: url,
         base: base,

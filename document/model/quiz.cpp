@@ -140,7 +140,10 @@ void TQuiz::SetModified(bool value) {
       UndoList.LoseSavePoint();
     }
   }
-  if (value == Modified) return;
+  if (value == Modified) {
+    if (value && Host) Host->QuizChanged();
+    return;
+  }
   Modified = value;
   if (!Host) return;
   Host->SetCaption(value ? FileTitle + "*" : FileTitle);

@@ -17,6 +17,8 @@ class QuizHost {
   virtual void ClearSyntaxLog() = 0;
   // Runs the quiz's syntax check into the list.
   virtual void CheckSyntax() = 0;
+  // A quiz already modified was changed again (becoming modified clears the list and runs the check itself).
+  virtual void QuizChanged() {}
 
   // The main window's caption: the file title, with "*" while the quiz is modified.
   virtual void SetCaption(const std::string& caption) = 0;

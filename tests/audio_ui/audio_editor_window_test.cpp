@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "audio/audio_test_kit.h"
@@ -26,7 +27,6 @@ using zv::AudioEditor;
 using zv::TAEForm;
 
 namespace {
-
 
 // A left click in the middle of a control, as the user gives it (a disabled control takes none).
 void ClickOn(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
@@ -98,6 +98,15 @@ TEST_F(EditorWindow, MouseSelectionDeleteUndoAndRedoThroughTheButtons) {
   ClickOn(form->btnRedo);
   EXPECT_EQ(clip(), b);
   EXPECT_TRUE(errors.empty());
+}
+
+// The clip's length is shown rounded to the nearest millisecond, as the sound panel shows a file's duration:
+// 44,915 samples at 22,050 Hz last 2,036.96 ms. Before, the editor cut the fraction off (00:02.036) while the
+// panel said 00:02.037.
+TEST_F(EditorWindow, TheLengthIsRoundedToTheNearestMillisecondAsThePanelShowsIt) {
+  Open(Tone(44915), dir / "a.wav");
+  EXPECT_EQ(form->lbAudioDuration->text(), "00:02.037");
+  if (const char* shot = std::getenv("ZV_AUDIO_EDITOR_SHOT")) form->grab().save(shot);
 }
 
 TEST_F(EditorWindow, KeysMoveSelectCopyAndPaste) {
@@ -194,7 +203,7 @@ TEST_F(EditorWindow, SilenceSecondsAreTypedFreelyAndCheckedOnApply) {
       const QRect r(row->mapTo(drop, QPoint(0, 0)), row->size());
       const int needed = row->hasHeightForWidth() ? row->heightForWidth(row->width()) : row->sizeHint().height();
       EXPECT_TRUE(drop->rect().contains(r)) << row->metaObject()->className() << " at " << r.y() << "+" << r.height()
-                                             << " in a drop-down " << drop->height() << " high";
+                                            << " in a drop-down " << drop->height() << " high";
       EXPECT_GE(r.height(), needed) << row->metaObject()->className();
       EXPECT_GE(r.top(), below) << row->metaObject()->className() << " lies over the row above it";
       below = r.bottom() + 1;

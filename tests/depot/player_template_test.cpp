@@ -1573,6 +1573,32 @@ await expect("zvplayer:save");
   ASSERT_EQ(run.exit, "done") << run.output;
 }
 
+// The learner never closes that notice: it goes when the finish page says the same, with its own Save, instead of
+// covering the top of the finish page as it did.
+TEST_F(PlayerReportingTest, ARefusalNoticeNeverClosedGoesWithTheFinishPage) {
+  zv::testing::PhpServer server(ZV_PHP, root_);
+  ASSERT_NO_FATAL_FAILURE(UseFullStore(server));
+  TQuestion* first = Add(0, "Water is wet.", {"True", "False"}, 1);
+  TQuestion* second = Add(0, "Fire is cold.", {"True", "False"}, 2);
+  // The second question's page comes to rest and the store's refusal arrives, in either order.
+  const std::string drive = AwaitQuestion(first, "tf") + R"(await press("answer:1"); await press("button:submit");
+await expect("zvplayer:question )" +
+                            std::to_string(second->Id) +
+                            R"( tf");
+{ const from = mark, end = Date.now() + scaled(25000);
+  const seen = (p) => traces.slice(from).some((t) => t.startsWith(p));
+  while (!(seen("zvplayer:settled") && seen("zvplayer:notice ")) && Date.now() < end) await nextTrace(end - Date.now());
+  if (!seen("zvplayer:notice ")) throw new Error("no notice of the refusal"); }
+await press("answer:2"); await press("button:submit");
+await expect("zvplayer:sendstate The server cannot store your result. Use Save and give the file to your teacher.");
+await expect("zvplayer:notice closed");
+await shot(")" + (play_ / "refused-finish.png").string() +
+                            R"(");
+)";
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
+}
+
 // In the preview the save button hands the result to the host, which keeps it as a result file; a preview's
 // result carries revision 0, so the results database never counts its interactions.
 TEST_F(PlayerReportingTest, PreviewSaveHandsTheResultToTheHost) {

@@ -347,6 +347,13 @@ async function runPlayer(browser, origin, lms, p) {
           const buttons = t.slice(k + 1).filter((x) => x.startsWith("zvplayer:at button:")).map((x) => x.split(" ")[1]);
           return k >= 0 && buttons.length ? buttons : null;
         }, null, { polling: 100 }))).jsonValue());
+        // What the learner sees there: the notice the page laid over the movie at the start, if it still shows.
+        print("player.finishnotice", await frame.evaluate(() => {
+          const notice = document.getElementById("zvnotice");
+          return notice && notice.getBoundingClientRect().height > 0 ? notice.innerText : "";
+        }));
+        // A picture of the finish page for a person to look at, when asked for.
+        if (process.env.ZV_COURSE_FINISH_SHOT) await page.screenshot({ path: process.env.ZV_COURSE_FINISH_SHOT });
       }
     }
   } catch (e) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -499,17 +500,37 @@ TEST_F(CoursePagesTest, RealPlayerTellsTheLearnerAtTheStartThatTheSystemCannotBe
 }
 
 // The system cannot be reached from the start: at the finish the learner is told so and offered Finish and Save,
-// never a "Try Again" that cannot succeed.
+// never a "Try Again" that cannot succeed. The message stands whole inside the page's panel above the button row
+// (its second line ran under the panel's frame and the buttons before), and the start's notice, never closed by this
+// learner, no longer covers the page's top: the page says it itself now.
 TEST_F(CoursePagesTest, RealPlayerOffersFinishAndSaveWhenTheSystemCannotBeReached) {
   auto v = PlayRealCourse("nocors", "\"answer:1\",\"button:submit\"");
   EXPECT_EQ(v["player.failure"], "");
-  EXPECT_NE(v["player.traces"].find("\"zvplayer:sendstate Your learning system cannot be reached"), std::string::npos)
-      << v["player.traces"];
+  const std::string& traces = v["player.traces"];
+  EXPECT_NE(traces.find("\"zvplayer:sendstate Your learning system cannot be reached"), std::string::npos) << traces;
   const std::string buttons = v["player.finish"];
   for (const char* offered : {"\"button:close\"", "\"button:save\""}) {
     EXPECT_NE(buttons.find(offered), std::string::npos) << offered << " in " << buttons;
   }
   EXPECT_EQ(buttons.find("button:retry"), std::string::npos) << buttons;
+  // "zvplayer:box <name> <top> <bottom>", in stage pixels, of the finish page.
+  const auto box = [&](const std::string& name) {
+    const std::size_t at = traces.rfind("\"zvplayer:box " + name + " ");
+    int top = -1, bottom = -1;
+    if (at != std::string::npos) std::sscanf(traces.c_str() + at + 14 + name.size(), "%d %d", &top, &bottom);
+    return std::make_pair(top, bottom);
+  };
+  const auto [text_top, text_bottom] = box("sendstate");
+  const auto [panel_top, panel_bottom] = box("slide");
+  EXPECT_GE(text_top, 0) << traces;
+  EXPECT_GE(panel_top, 0) << traces;
+  // Inside the page's panel, clear of its frame (a few pixels wide), and so above the button row under it.
+  if (text_top >= 0 && panel_top >= 0) {
+    EXPECT_GE(text_top, panel_top);
+    EXPECT_LE(text_bottom + 4, panel_bottom) << "the message (" << text_top << ".." << text_bottom
+                                             << ") runs out of its panel (" << panel_top << ".." << panel_bottom << ")";
+  }
+  EXPECT_EQ(v["player.finishnotice"], "\"\"") << "the start's notice still covers the page";
 }
 
 }  // namespace

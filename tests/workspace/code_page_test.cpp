@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -272,7 +273,81 @@ TEST_F(CodePageWindow, TypedLetterOutsideTheCodePageIsRefusedOnTheStatusLine) {
       << f.TextPage()->pStatusHint->text().toStdString();
 }
 
-// A paste that would lose letters names them; the author chooses: No pastes nothing, Yes pastes the rest.
+// The refusal of a typed letter fits the status line of the window at its default size, and says how to write that
+// letter: the code page that holds it (ZV_CODE_PAGE, or a locale of its language), or that no 8-bit code page does.
+// Before, it ran past the window's edge ("... take any let") and named no way to write the letter.
+TEST_F(CodePageWindow, TypedLetterRefusalFitsTheStatusLineAndSaysHowToWriteIt) {
+  struct Case {
+    int code_page;
+    QString letter;
+    const char* how;  // a part of the message
+  } const cases[] = {
+      {1250, QStringLiteral(u"Ω"), "ZV_CODE_PAGE=1253"},    // Greek
+      {1252, QStringLiteral(u"Ж"), "ZV_CODE_PAGE=1251"},    // Cyrillic
+      {1251, QStringLiteral(u"ő"), "ZV_CODE_PAGE=1250"},    // Hungarian
+      {1251, QStringLiteral(u"日"), "no 8-bit code page"},  // in none of them
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.letter.toStdString());
+    form.reset();
+    zv::TMainForm& f = MakeFormUnder(c.code_page);
+    ASSERT_EQ(f.width(), 850);
+    f.NewProject();
+    Type(c.letter);
+    const QLabel* hint = f.TextPage()->pStatusHint;
+    const QString said = hint->text();
+    EXPECT_TRUE(said.contains(QStringLiteral("\"") + c.letter + QStringLiteral("\""))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::fromUtf8(c.how))) << said.toStdString();
+    EXPECT_LE(hint->fontMetrics().horizontalAdvance(said), hint->contentsRect().width())
+        << "cut at the window's edge: " << said.toStdString();
+    // A picture of the window for a person to look at, when asked for.
+    if (const char* shot = std::getenv("ZV_CODE_PAGE_STATUS_SHOT")) {
+      f.grab().save(QString::fromUtf8(shot) + QString::number(c.code_page) + c.letter + ".png");
+    }
+  }
+}
+
+// A paste of a Chinese text of 1,500 letters into a question: the box names the first letters and how many more,
+// and stands whole on the screen with its Yes and No. Before, it listed every letter and its buttons were below the
+// screen's edge.
+TEST_F(CodePageWindow, LettersOfALongTextInAnotherScriptAreNamedInABoxThatFitsTheScreen) {
+  zv::TMainForm& f = MakeFormUnder(1250);
+  f.NewProject();
+  QString chinese;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 1500; ++c) chinese += QString::fromUcs4(&c, 1);
+  QApplication::clipboard()->setText(QStringLiteral("Pytanie ") + chinese);
+  QRect box_frame, yes, no, screen;
+  QString headline;
+  QTimer watch;
+  watch.setInterval(10);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    zv::TMsgForm* box = zv::TMsgForm::Current();
+    if (!box || !box->isVisible()) return;
+    box_frame = box->frameGeometry();
+    yes = QRect(box->btOK->mapToGlobal(QPoint(0, 0)), box->btOK->size());
+    no = QRect(box->btCancel->mapToGlobal(QPoint(0, 0)), box->btCancel->size());
+    screen = box->screen()->availableGeometry();
+    headline = box->lbInfo1->text();
+    if (const char* shot = std::getenv("ZV_CODE_PAGE_BOX_SHOT")) box->grab().save(shot);
+    box->btCancel->click();
+  });
+  watch.start();
+  ClickText(Quiz().Categories[0]->Questions[0]->QuestionEdit.get());
+  f.TextPage()->itPaste->trigger();
+  watch.stop();
+  ASSERT_FALSE(headline.isEmpty()) << "no box came up";
+  // The letters from U+4E00 on, in the text's order: the first ones named, the rest counted.
+  EXPECT_TRUE(headline.contains(chinese.left(20))) << headline.toStdString();
+  EXPECT_FALSE(headline.contains(chinese.mid(100, 1))) << headline.toStdString();
+  EXPECT_TRUE(headline.contains(QStringLiteral(" more"))) << headline.toStdString();
+  EXPECT_TRUE(screen.contains(box_frame)) << "the box " << box_frame.top() << ".." << box_frame.bottom()
+                                          << " on a screen " << screen.top() << ".." << screen.bottom();
+  EXPECT_TRUE(screen.contains(yes) && screen.contains(no)) << "Yes and No are off the screen";
+  EXPECT_EQ(zv::AnsiToUtf8(Quiz().Categories[0]->Questions[0]->GetQuestionText()), "");
+}
+
+// A paste that would lose letters names them, and says how they could be written; the author chooses: No pastes
+// nothing, Yes pastes the rest.
 TEST_F(CodePageWindow, PasteOfLettersOutsideTheCodePageNamesThemAndTheAuthorChooses) {
   for (const bool agree : {false, true}) {
     SCOPED_TRACE(agree ? "go on without them" : "cancel");
@@ -287,7 +362,8 @@ TEST_F(CodePageWindow, PasteOfLettersOutsideTheCodePageNamesThemAndTheAuthorChoo
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].toStdString(),
               "These letters cannot be written in question texts under windows-1250: \xE6\x97\xA5\xE6\x9C\xAC. The "
-              "title, introduction and messages take any letter.|Paste the text without them?");
+              "title, introduction and messages take any letter. No 8-bit code page holds them.|Paste the text "
+              "without them?");
     const zv::TQuestion& q = *Quiz().Categories[0]->Questions[0];
     EXPECT_EQ(zv::AnsiToUtf8(q.GetQuestionText()),
               agree ? "Pytanie  \xC5\xBC\xC3\xB3\xC5\x82\xC4\x87" : "");  // the letters left out, never "?"
@@ -348,7 +424,8 @@ TEST_F(CodePageWindow, ImportOfLettersOutsideTheCodePageNamesThemAndTheAuthorCho
     EXPECT_EQ(boxes_[0].toStdString(),
               "These letters cannot be written in question texts under windows-1252: "
               "\xCE\x95\xCF\x81\xCF\x8E\xCF\x84\xCE\xB7\xCF\x83. The title, introduction and messages take any "
-              "letter.|Import the questions with \"?\" in their place?");
+              "letter. Start Zentrova with ZV_CODE_PAGE=1253 (or under a locale of their language) to write them.|"
+              "Import the questions with \"?\" in their place?");
     ASSERT_EQ(Quiz().Categories.size(), agree ? 2u : 1u);
   }
   EXPECT_EQ(Quiz().Categories[1]->Questions[0]->GetQuestionText(), "???????");

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -180,6 +181,35 @@ TEST_F(DesignPreviewPicking, AClickOnAnAnswerNamesItAfterEveryRefresh) {
     ASSERT_TRUE(zv_test::PumpUntil([&] { return host_.elements.size() > 1; }, 120000, "the second click's name"));
     for (const QString& t : traces_) EXPECT_FALSE(t.startsWith(QStringLiteral("zvplayer:answered"))) << t.toStdString();
   }
+}
+
+// Starting the emulator and taking the movie in can take long on a busy machine: from Refresh until the stage
+// shows its first picture a loading sign stands in the middle of the preview, and then it goes. Before, the
+// preview stayed blank with no sign of what was happening.
+TEST_F(DesignPreviewPicking, ThePreviewSaysItIsLoadingUntilItsFirstPicture) {
+  Click(frame_->btRefresh, frame_->btRefresh->rect().center());
+  const QWidget* sign = player_->findChild<QWidget*>(QStringLiteral("flashLoading"));
+  ASSERT_NE(sign, nullptr) << "no loading sign";
+  EXPECT_TRUE(sign->isVisible());
+  EXPECT_TRUE(player_->rect().contains(sign->geometry()));
+  EXPECT_LT(std::abs(sign->geometry().center().x() - player_->width() / 2), 2);
+  if (const char* shot = std::getenv("ZV_DESIGN_LOADING_SHOT")) frame_->grab().save(shot);
+  ASSERT_TRUE(zv_test::PumpUntil([&] { return !sign->isVisible(); }, 120000, "the loading sign to go"));
+  // It went with the movie's first picture, which reaches the window's surface with the next frames drawn.
+  QWidget* surface = player_->findChild<QWebEngineView*>()->focusProxy();
+  ASSERT_NE(surface, nullptr);
+  const auto drawn = [&] {
+    const QImage stage = surface->grab().toImage();
+    for (int y = 0; y < stage.height(); y += 2) {
+      for (int x = 0; x < stage.width(); x += 2) {
+        if (stage.pixel(x, y) != stage.pixel(0, 0)) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(zv_test::PumpUntil(drawn, 2000, "the stage's first picture on the window"));
+  if (const char* shot = std::getenv("ZV_DESIGN_LOADED_SHOT")) frame_->grab().save(shot);
+  EXPECT_GE(AnswerPosition(0).x(), 0);
 }
 
 // The author clicks where the answer stood the moment Refresh was pressed: the preview is being rebuilt, and the

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -119,6 +121,41 @@ TEST_F(MainFormFixture, PropertiesOpensOnF7AndWritesBackOnlyOnOk) {
   EXPECT_TRUE(Quiz().Modified);
   EXPECT_FALSE(history->isColumnHidden(9));
   EXPECT_FALSE(design.btNeedRefresh->isHidden());
+}
+
+// The Syntax Check list on screen follows the quiz: a click map's "no image" goes once the picture is added, without
+// pressing Check again. Before, the finding stayed until the next check.
+TEST_F(MainFormFixture, SyntaxListOnScreenFollowsAPictureAdded) {
+  zv::TMainForm& f = MakeForm();
+  f.NewProject();
+  AddFromMenu(f, zv::kClickMap);
+  Type("Where is Lyon?");
+  zv::TTextPage& page = *f.TextPage();
+  QTest::mouseClick(page.btLiveSyntaxCheck, Qt::LeftButton);  // opens the list and checks
+  ASSERT_TRUE(page.SyntaxLogShown());
+  const auto findings = [&] {
+    QStringList lines;
+    QTreeWidget* list = page.SyntaxList()->List();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      lines << list->topLevelItem(i)->text(0) + ": " + list->topLevelItem(i)->text(1);
+    }
+    return lines;
+  };
+  ASSERT_TRUE(findings().contains("Category 1, Question 2: no image")) << findings().join("; ").toStdString();
+
+  const QString picture = QString::fromStdString((box.path() / "map.png").string());
+  QImage image(120, 90, QImage::Format_RGB32);
+  image.fill(Qt::darkGreen);
+  ASSERT_TRUE(image.save(picture));
+  zv::TMediaPanel& media = *page.Panels->MediaPanel();
+  media.ChooseFile = [&](const QString&) { return picture; };
+  media.btQMediaLoad->click();
+  ASSERT_TRUE(Quiz().Categories[0]->Questions[1]->HasMedia());
+  EXPECT_FALSE(findings().contains("Category 1, Question 2: no image")) << findings().join("; ").toStdString();
+  // What is still missing is named: the area to click.
+  EXPECT_TRUE(findings().contains("Category 1, Question 2: no click area selected"))
+      << findings().join("; ").toStdString();
+  if (const char* shot = std::getenv("ZV_SYNTAX_LIST_SHOT")) f.grab().save(shot);
 }
 
 TEST_F(MainFormFixture, MediaTabFollowsTheQuestionAndAPictureMarksTheQuiz) {

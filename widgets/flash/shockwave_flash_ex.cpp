@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -53,6 +54,32 @@ const char* ScaleName(int mode) {
   }
 }
 
+// "Loading..." in a framed box: painted, not a label, so that the resting picture stays the control's one label.
+class LoadingSign : public QWidget {
+ public:
+  explicit LoadingSign(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("flashLoading"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    text_ = TShockwaveFlashEx::tr("Loading...");
+    const QFontMetrics fm(font());
+    setFixedSize(fm.horizontalAdvance(text_) + 32, fm.height() + 20);
+  }
+  QString Text() const { return text_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Base));
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.setPen(palette().color(QPalette::Text));
+    p.drawText(rect(), Qt::AlignCenter, text_);
+  }
+
+ private:
+  QString text_;
+};
+
 }  // namespace
 
 // The page of one control: keeps it on our scheme, hands other addresses to the desktop's browser.
@@ -84,12 +111,14 @@ class FlashBridge : public QObject {
 
  public slots:
   void pageReady() { owner_->PageReady(); }
+  void firstFrame() { owner_->ShowLoading(false); }
   void fsCommand(const QString& command, const QString& args) { emit owner_->OnFSCommand(command, args); }
   void flashCall(const QString& name, const QVariantList& args) { owner_->HandleFlashCall(name, args); }
   void trace(const QString& text) { emit owner_->Trace(text); }
   void rested() { owner_->Rested(); }
   void loadFailed(const QString& reason) {
     qCWarning(lcFlash) << "movie not loaded:" << reason;
+    owner_->ShowLoading(false);
     emit owner_->LoadFailed(reason);
   }
 
@@ -140,6 +169,26 @@ void TShockwaveFlashEx::EnsureView() {
 
 QWebEnginePage* TShockwaveFlashEx::Page() const { return page_; }
 
+void TShockwaveFlashEx::ShowLoading(bool on) {
+  if (!on) {
+    if (loading_) loading_->hide();
+    return;
+  }
+  if (!loading_) loading_ = new LoadingSign(this);
+  PlaceLoading();
+  loading_->show();
+  loading_->raise();
+}
+
+void TShockwaveFlashEx::PlaceLoading() {
+  if (loading_) loading_->move((width() - loading_->width()) / 2, (height() - loading_->height()) / 2);
+}
+
+void TShockwaveFlashEx::resizeEvent(QResizeEvent* event) {
+  FlashControl::resizeEvent(event);
+  PlaceLoading();
+}
+
 void TShockwaveFlashEx::Rested() {
   if (!rest_when_still_ || !view_ || movie_.isEmpty()) return;
   // Called from the page itself: the view changes once this call has returned.
@@ -160,6 +209,7 @@ void TShockwaveFlashEx::Rested() {
         }
         self->picture_->setPixmap(still);
         self->picture_->show();
+        self->ShowLoading(false);
         if (self->picture_when_still_) {
           self->ReleaseView();
         } else {
@@ -334,10 +384,12 @@ void TShockwaveFlashEx::SetMovie(const QString& file) {
   if (file.isEmpty()) {
     RunScript(QStringLiteral("zvHost.unload();"));
     if (picture_) picture_->hide();
+    ShowLoading(false);
     return;
   }
   load_pending_ = true;
   EnsureView();
+  ShowLoading(true);
   // The load goes to the page once the caller has set the variables that travel with it.
   QPointer<TShockwaveFlashEx> self(this);
   QMetaObject::invokeMethod(
@@ -373,6 +425,7 @@ void TShockwaveFlashEx::RecreateWindow() {
   Unmount();
   load_pending_ = true;
   EnsureView();
+  ShowLoading(true);
   if (page_ready_) IssueLoad();
 }
 
@@ -461,7 +514,8 @@ bool TShockwaveFlashEx::eventFilter(QObject* watched, QEvent* event) {
     if (picture_when_still_) {
       // The still picture of a released page plays the movie afresh at a click.
       if (event->type() == QEvent::MouseButtonPress && !movie_.isEmpty()) {
-        QMetaObject::invokeMethod(this, [this] { RecreateWindow(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { RecreateWindow(); }, Qt::QueuedConnection);
         return true;
       }
     } else if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {

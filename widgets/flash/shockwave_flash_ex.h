@@ -50,12 +50,16 @@ class TShockwaveFlashEx : public FlashControl {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void OptionsChanged() override { ApplyOptions(); }
   void ClicksHeldChanged() override { DeliverHeldClicks(); }
 
  private:
   friend class FlashBridge;
   void PageReady();
+  // The loading sign over the stage: shown from a load until the page reports the movie's first picture.
+  void ShowLoading(bool on);
+  void PlaceLoading();
   void IssueLoad();
   void ApplyOptions();
   void RunScript(const QString& script);
@@ -80,6 +84,7 @@ class TShockwaveFlashEx : public FlashControl {
 
   QWebEngineView* view_ = nullptr;  // null until the first movie
   QLabel* picture_ = nullptr;       // the still stage while the page rests or after it was let go
+  QWidget* loading_ = nullptr;      // the loading sign, made with the first load
   bool resting_ = false;            // the picture stands in for a hidden, frozen page
   bool waking_ = false;             // the page has been asked to wake and has not answered yet
   struct HeldClick {
@@ -96,7 +101,7 @@ class TShockwaveFlashEx : public FlashControl {
   bool page_ready_ = false;
   bool load_pending_ = false;  // a movie is set and its load has not been handed to the page
   QString movie_;
-  QString mount_;          // the token of what the loaded movie's page may reach
+  QString mount_;  // the token of what the loaded movie's page may reach
   bool mount_is_file_ = false;
   QVariantMap variables_;  // every variable set since the movie was set; load parameters
   QVariantMap offered_;    // page functions offered to the movie and their replies

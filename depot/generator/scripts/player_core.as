@@ -655,6 +655,21 @@ var zvReports = [];
 
 function zvReport(name, mc, w, h) { zvReports.push({name: name, mc: mc, w: w, h: h}); }
 
+// Where a clip or text field lies from top to bottom on the stage, for those who check a page's layout.
+function zvTraceBox(name, mc) {
+  var top, bottom;
+  if (typeof mc.getBounds == "function") {
+    // A clip's drawing need not start at its origin.
+    var b = mc.getBounds(_root);
+    top = b.yMin;
+    bottom = b.yMax;
+  } else {
+    top = zvStagePoint(mc, 0, 0).y;
+    bottom = zvStagePoint(mc, 0, mc._height).y;
+  }
+  trace("zvplayer:box " + name + " " + Math.round(top) + " " + Math.round(bottom));
+}
+
 function zvFlushReports() {
   for (var i = 0; i < zvReports.length; i++) {
     var r = zvReports[i];

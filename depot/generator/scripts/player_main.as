@@ -1045,7 +1045,8 @@ function zvShowFinish() {
   var fin = @node(ShowResult|ResultType);
   var r = zvFinalResult == undefined ? zvResult() : zvFinalResult;
   var top = zvpage.top + 10;
-  zvSlide(body, 20, top, zvW - 40, zvH - top - 56);
+  var slide = zvSlide(body, 20, top, zvW - 40, zvH - top - 56);
+  zvTraceBox("slide", slide);
   var y = top + 14;
   if (zvFinishMessage != undefined && zvFinishMessage != "") {
     var m = zvLabel(body, "timeup", 36, y, zvW - 72, d.fonts.message, zvEscape(zvFinishMessage));
@@ -1105,8 +1106,18 @@ function zvShowFinish() {
                zvSendState == "refused" ? zvCaption("results", "refused",
                    "The server cannot store your result. Use Save and give the file to your teacher.") :
                zvCaption("results", "notsent", "Your result could not be sent.");
-    zvLabel(body, "sendstate", 36, zvH - 80, zvW - 72, d.fonts.message, zvEscape(text));
+    // At the foot of the page's panel, above the button row, however many lines the text takes.
+    var sent = zvLabel(body, "sendstate", 36, zvH - 80, zvW - 72, d.fonts.message, zvEscape(text));
+    sent._y = zvH - 64 - sent._height;
     trace("zvplayer:sendstate " + text);
+    zvTraceBox("sendstate", sent);
+    // A notice laid over the pages before, by the page at the start or by the movie at the store's first refusal,
+    // says what this page says now, and goes.
+    if (zvSendState == "refused" && zvLmsUnreachable) zvCall("zvLmsUnreachableShown");
+    if (zvSendState == "refused" && _root.zvnotice != undefined) {
+      _root.zvnotice.removeMovieClip();
+      trace("zvplayer:notice closed");
+    }
   }
   var bar = zvNavBar(body);
   if (d.finish.finishbtn && mayGoOn) {
