@@ -905,9 +905,7 @@ void TReportsFrame::ShowStoreRefusals(const Refusals& refused) {
   for (const auto& [code, count] : refused) {
     if (code == SyncTarget::kNotImported) {
       if (!text.isEmpty()) text += ' ';
-      text += T("%1 results from the results store could not be imported: they hold values this program does not "
-                "take.")
-                  .arg(count);
+      text += T("%1 fetched results could not be imported: they hold values this program does not take.").arg(count);
       detail += T("A results store of an earlier version took results this program cannot import, such as a score "
                   "that is no number within 32 bits. Export the quiz to the server again: the store then refuses "
                   "such results, and their learners are offered them as files.") +

@@ -139,8 +139,7 @@ TEST_F(SyncStoreTest, ResultsThePageCannotImportAreCountedNotDroppedInSilence) {
   Synchronise();
   EXPECT_EQ(Users(), (std::vector<std::string>{"ann", "dan", "eve"}));
   EXPECT_FALSE(frame.StatusLabel()->isHidden());
-  EXPECT_EQ(Status(),
-            "2 results from the results store could not be imported: they hold values this program does not take.");
+  EXPECT_EQ(Status(), "2 fetched results could not be imported: they hold values this program does not take.");
 }
 
 // A learner's player stores an attempt after each question and when it ends: a refused attempt is one
