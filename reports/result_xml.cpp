@@ -23,7 +23,8 @@ std::string_view TrimBlanks(std::string_view text) {
 
 std::optional<int> ParseInteger(std::string_view text) {
   text = TrimBlanks(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  // One sign at most: from_chars reads a '-' but no '+'.
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -64,7 +65,7 @@ std::optional<int> ParseResultNumber(std::string_view text) {
     if (c == ',') c = '.';
   }
   std::string_view digits = number;
-  if (digits.front() == '+') digits.remove_prefix(1);
+  if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-') digits.remove_prefix(1);
   double value = 0;
   // from_chars ignores the locale, so a German desktop still reads "70.9" the same way.
   const auto [end, ec] =

@@ -327,7 +327,11 @@ void SyncController::StoreAnswer(const std::vector<BatchEntry>& entries) {
                               slow_ ? kFailedSlow : std::string(), static_cast<int>(round_total_)});
     }
     if (!entry.stored) continue;
-    if (target_.StoreFetchedResult(entry.result) >= 0) unsaved_ = true;
+    if (target_.StoreFetchedResult(entry.result) >= 0) {
+      unsaved_ = true;
+    } else {
+      AddRefused(SyncTarget::kNotImported, 1);
+    }
     const auto listed = listed_versions_.find(entry.session);
     if (listed != listed_versions_.end() && !listed->second.empty()) fetched_versions_[entry.session] = listed->second;
   }

@@ -11,8 +11,9 @@
 // round began. With a store of the version before, which answers with times, the next round starts
 // at the latest time the store listed, never past the server's own clock. A batch the server
 // stalls on, or whose connection it closes, is asked again in smaller ones; a stall says at once
-// that the server is slow and how far the round has come. Refused attempts are counted and shown
-// when a round ends.
+// that the server is slow and how far the round has come. Refused attempts, and fetched results the
+// page could not import (a store of the version before took some), are counted and shown when a round
+// ends.
 
 #include <cstdint>
 #include <map>
@@ -72,9 +73,11 @@ class SyncTarget {
   virtual void SaveFetchedResults() = 0;
   virtual void ShowSyncStatus(const SyncStatus& status) = 0;
   // How many attempts the store refused since the last round that saw its refusals, by the store's
-  // reason ("full", "toomany", "refused"), in the order the reasons first came: shown in place of
-  // the hidden status when a round ends with everything fetched.
+  // reason ("full", "toomany", "refused"), and how many fetched results the page could not import
+  // (kNotImported), in the order the reasons first came: shown in place of the hidden status when a
+  // round ends with everything fetched.
   using Refusals = std::vector<std::pair<std::string, int>>;
+  static constexpr const char* kNotImported = "notimported";
   virtual void ShowStoreRefusals(const Refusals& refused) = 0;
 };
 

@@ -334,8 +334,6 @@ const ZV_MAX_ANSWERS = 100;
 const ZV_TEXT_KINDS = [
     'id' => '/^[A-Za-z0-9_-]*$/D',
     'text' => '/^(?:[^<&]|&(?:amp|lt|gt|quot|apos|#[0-9]{1,7}|#x[0-9A-Fa-f]{1,6});)*$/D',
-    // As the Reports page reads a figure: empty for none, "," taken for ".".
-    'number' => '/^(?:[+-]?(?:[0-9]+(?:[.,][0-9]+)?(?:e[+-]?[0-9]+)?|Infinity)|NaN|)$/Di',
     'status' => '/^(?:In Progress|passed|failed)$/Di',
     'type' => '/^(?:tf|mc|mr|wb|ed|mdd|odd|cz)$/D',
     'verdict' => '/^(?:correct|wrong|incomplete)$/D',
@@ -348,14 +346,16 @@ const ZV_MAX_DEPTH = 5;
 const ZV_MAX_BLANKS = 64;
 
 // The result's elements as a tree of ['name', 'attrs' => [name => value], 'children', 'text'], or null
-// when it is anything but plain elements, attributes in double quotes and text (no comments, CDATA,
+// when it is anything but plain elements, attributes in double quotes and text (no NUL byte, comments, CDATA,
 // declarations after the first line, text beside child elements, nesting past ZV_MAX_DEPTH, a run of
 // blanks longer than ZV_MAX_BLANKS between elements or in a tag). Blanks are refused where they are
 // met, before the rest is read.
 function zv_result_tree(string $result): ?array
 {
     $blanks = '\s{0,' . ZV_MAX_BLANKS . '}';
-    if (!preg_match('/^' . $blanks . '(?:<\?xml[^>]{0,256}\?>' . $blanks . ')?/', $result, $m)) {
+    // The import's reader takes a NUL byte for the end of the text.
+    if (strpos($result, "\0") !== false
+        || !preg_match('/^' . $blanks . '(?:<\?xml[^>]{0,256}\?>' . $blanks . ')?/', $result, $m)) {
         return null;
     }
     $token = '/\G(?:<(\/?)([a-z]+)((?:\s{1,' . ZV_MAX_BLANKS . '}[a-z]+="[^"<]*")*)' . $blanks . '(\/?)>|([^<]+))/';
@@ -407,11 +407,75 @@ function zv_result_tree(string $result): ?array
     return $stack[0]['children'][0];
 }
 
+// A figure as the Reports page imports it: the text without the bytes up to the space around it, ","
+// taken for ".", then an optional sign, digits with at most one point (one digit at least) and an
+// optional exponent; its value the nearest double, truncated toward zero, within 32 bits. Empty reads as
+// none (-1). A value a double cannot hold is none either: too large, or too small to differ from zero
+// though its digits are not all zeros. Null when the import refuses the text.
+function zv_number_value(string $text): ?int
+{
+    $text = str_replace(',', '.', trim($text, "\x00..\x20"));
+    if ($text === '') {
+        return -1;
+    }
+    if (!preg_match('/^[+-]?((?:[0-9]+\.?[0-9]*|\.[0-9]+))(?:[eE][+-]?[0-9]+)?$/D', $text, $m)) {
+        return null;
+    }
+    $value = (float) $text;
+    if (!is_finite($value) || ($value == 0.0 && strpbrk($m[1], '123456789') !== false)) {
+        return null;
+    }
+    $value = $value < 0 ? ceil($value) : floor($value);
+    return $value >= -2147483648.0 && $value <= 2147483647.0 ? (int) $value : null;
+}
+
+// A question id as the Reports page imports it: the text without the bytes up to the space around it,
+// an optional sign and digits, within 32 bits.
+function zv_whole_number(string $text): ?int
+{
+    $text = trim($text, "\x00..\x20");
+    return preg_match('/^[+-]?[0-9]+$/D', $text) === 1 ? zv_number_value($text) : null;
+}
+
 // Whether an element holds text of a kind within a length, and nothing else.
 function zv_text_of_kind(array $element, string $kind, int $bytes): bool
 {
-    return $element['attrs'] === [] && $element['children'] === [] && strlen($element['text']) <= $bytes
-        && preg_match(ZV_TEXT_KINDS[$kind], trim($element['text'])) === 1;
+    if ($element['attrs'] !== [] || $element['children'] !== [] || strlen($element['text']) > $bytes) {
+        return false;
+    }
+    if ($kind === 'number') {
+        return zv_number_value($element['text']) !== null;
+    }
+    return preg_match(ZV_TEXT_KINDS[$kind], trim($element['text'])) === 1;
+}
+
+// The first element of a name below an element, depth first in document order, as the import finds it.
+function zv_first_below(array $element, string $name): ?array
+{
+    foreach ($element['children'] as $child) {
+        $found = $child['name'] === $name ? $child : zv_first_below($child, $name);
+        if ($found !== null) {
+            return $found;
+        }
+    }
+    return null;
+}
+
+// Whether the Reports page imports the question ids of a result: in a result taken in the quiz (its
+// revision other than 0), of each element in "interactions", the first "id" below it must be a question
+// id (zv_whole_number) when a "result" is below it too.
+function zv_question_ids_importable(array $fields, array $interactions): bool
+{
+    if (isset($fields['revision']) && zv_number_value($fields['revision']['text']) === 0) {
+        return true;
+    }
+    foreach ($interactions['children'] as $item) {
+        $id = zv_first_below($item, 'id');
+        if ($id !== null && zv_first_below($item, 'result') !== null && zv_whole_number($id['text']) === null) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Whether an element holds only child elements (blanks between them), each a field of the list at
@@ -473,9 +537,10 @@ function zv_user_response(array $response): bool
 }
 
 // Whether the result is one the deployed quiz can produce: a "quiz" document of a "general" element
-// with the player's fields and an "interactions" element, each field within its bounds. With the quiz's
-// description, the result carries the quiz's id and its interactions name each a listed question at
-// most once, with that question's answers; a quiz deployed without a description takes any
+// with the player's fields and an "interactions" element, each field within its bounds, carrying the
+// quiz's id as it is, and with the figures and question ids the Reports page imports: a result the store
+// takes must not be one the page drops. With the quiz's description, its interactions name each a listed
+// question at most once, with that question's answers; a quiz deployed without a description takes any
 // interactions.
 function zv_result_of_quiz(string $result, string $quizId, ?array $quiz): bool
 {
@@ -499,11 +564,13 @@ function zv_result_of_quiz(string $result, string $quizId, ?array $quiz): bool
             return false;
         }
     }
+    // The Reports page imports a result only with its quiz's id exactly, and with every figure and question
+    // id it reads.
+    if (($fields['quizid']['text'] ?? null) !== $quizId || !zv_question_ids_importable($fields, $interactions)) {
+        return false;
+    }
     if ($quiz === null) {
         return true;
-    }
-    if (trim($fields['quizid']['text'] ?? '') !== $quizId) {
-        return false;
     }
     $known = array_flip(array_map('strval', $quiz['questions']));
     $answers = is_array($quiz['answers'] ?? null) ? $quiz['answers'] : [];

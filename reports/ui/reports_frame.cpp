@@ -901,7 +901,18 @@ void TReportsFrame::ShowSyncStatus(const SyncStatus& status) {
 
 void TReportsFrame::ShowStoreRefusals(const Refusals& refused) {
   QString text, detail;
+  bool store_refused = false;
   for (const auto& [code, count] : refused) {
+    if (code == SyncTarget::kNotImported) {
+      if (!text.isEmpty()) text += ' ';
+      text += T("%1 fetched results could not be imported: they hold values this program does not take.").arg(count);
+      detail += T("A results store of an earlier version took results this program cannot import, such as a score "
+                  "that is no number within 32 bits. Export the quiz to the server again: the store then refuses "
+                  "such results, and their learners are offered them as files.") +
+                '\n';
+      continue;
+    }
+    store_refused = true;
     QString why, what;
     if (code == "full") {
       why = T("it is full. Raise the limit in storage/settings.php.");
@@ -926,8 +937,10 @@ void TReportsFrame::ShowStoreRefusals(const Refusals& refused) {
   pal.setColor(QPalette::WindowText, QColor(Qt::red));
   lb_status_->setPalette(pal);
   lb_status_->setText(text);
-  lb_status_->setToolTip(detail + T("Learners whose result was refused were offered it as a file; open such files "
-                                    "with the Open button."));
+  if (store_refused) {
+    detail += T("Learners whose result was refused were offered it as a file; open such files with the Open button.");
+  }
+  lb_status_->setToolTip(detail.trimmed());
   lb_status_->show();
   sync_indicator_->SetActive(false);
 }

@@ -29,6 +29,7 @@ TEST(ResultNumber, ReadsCommaDecimalsTruncatedAndRejectsTheRest) {
       {"nan", std::nullopt},
       {"3000000000", std::nullopt},
       {"-", std::nullopt},
+      {"+-5", std::nullopt},  // one sign at most
   };
   for (const auto& c : cases) EXPECT_EQ(ParseResultNumber(c.text), c.value) << '"' << c.text << '"';
 }

@@ -472,13 +472,19 @@ TEST_F(StoreValuesTest, EveryValueComesBackAsTheStoreWroteIt) {
     std::vector<std::pair<std::string, std::string>> results;
     std::string index_id;             // the id the store's index was made with (empty: the store's own draw)
     std::int64_t refused_total = -1;  // the store's running total of "full" refusals (-1: as the store keeps it)
+    // Results of the learners' players the page would not import: the store refuses them as not of the quiz.
+    std::vector<std::pair<std::string, std::string>> refused = {};
+    // A query of the project giving (session id, value) of each result kept, and the values the page must
+    // have imported from the texts as written.
+    std::string values_query = {};
+    std::map<std::string, std::int64_t> values = {};
   };
   const auto plain = [](const std::string& quiz, const std::vector<std::string>& sessions) {
     std::vector<std::pair<std::string, std::string>> results;
     for (const std::string& s : sessions) results.emplace_back(s, PlayerResult(quiz, s, "<user>ann</user>"));
     return results;
   };
-  const std::vector<Row> rows = {
+  std::vector<Row> rows = {
       {"index id, one leading zero", "QA", plain("QA", {"S1", "S2"}), "012345678901234567"},
       {"index id, all but the last digit zero", "QB", plain("QB", {"S1"}), "000000000000000001"},
       {"index id at its largest", "QC", plain("QC", {"S1"}), "999999999999999999"},
@@ -500,12 +506,125 @@ TEST_F(StoreValuesTest, EveryValueComesBackAsTheStoreWroteIt) {
        ""},
       {"result at the store's largest size (512 KB)", "QI", {{"S1", largest("QI", "S1")}}, ""},
       {"refusal total at its largest", "QJ", plain("QJ", {"S1"}), "", 999999999999},
+      {"quiz id inside the result with blanks around it, or missing",
+       "QK",
+       {},
+       "",
+       -1,
+       {{"S1", PlayerResult(" QK ", "S1", "")},
+        {"S2", "<quiz><general><session>S2</session></general><interactions></interactions></quiz>"}}},
+      {"a NUL byte in a text",
+       "QL",
+       {},
+       "",
+       -1,
+       {{"S1", PlayerResult("QL", "S1", "<user>a" + std::string(1, '\0') + "b</user>")}}},
   };
+  // The figures the page imports as numbers, at and beyond its bounds (the value truncated toward zero, within
+  // 32 bits), as written: the value the page imports, none where it refuses the text.
+  const std::vector<std::pair<std::string, std::optional<std::int64_t>>> figures = {
+      {"", -1},  // empty: no figure
+      {"0", 0},
+      {"007", 7},
+      {" \n42\t", 42},
+      {"+2147483647", 2147483647},
+      {"-2147483648", -2147483648},
+      {"2147483647.9", 2147483647},
+      {"-2147483648.9", -2147483648},
+      {"70,9", 70},  // as a German desktop writes it
+      {"-0.5", 0},
+      {"5.", 5},
+      {".5", 0},
+      {"1e3", 1000},
+      {"2.147483647E9", 2147483647},
+      {"4.9e-324", 0},  // the smallest double
+      {"0e999", 0},
+      {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"2147483647.9999999", std::nullopt},  // 2^31 as the nearest double
+      {"1e10", std::nullopt},
+      {"1e400", std::nullopt},   // beyond a double
+      {"1e-400", std::nullopt},  // too small for a double, though not zero
+      {"NaN", std::nullopt},
+      {"nan", std::nullopt},
+      {"Infinity", std::nullopt},
+      {"-Infinity", std::nullopt},
+      {"inf", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1e", std::nullopt},
+      {"+-5", std::nullopt},
+      {"--5", std::nullopt},
+      {"+", std::nullopt},
+      {".", std::nullopt},
+      {"1 000", std::nullopt},
+      {"1.000,5", std::nullopt},
+      {"7 apples", std::nullopt},
+  };
+  const std::pair<const char*, const char*> figure_fields[] = {{"revision", "R_REVISION"},
+                                                               {"userpoints", "R_USERPOINTS"},
+                                                               {"passingpoints", "R_PASSINGPOINTS"},
+                                                               {"maxpoints", "R_MAXPOINTS"},
+                                                               {"userscore", "R_USERSCORE"}};
+  for (const auto& [field, column] : figure_fields) {
+    Row row{std::string(field) + " at and beyond its bounds", std::string("F") + field, {}, ""};
+    row.values_query = std::string("SELECT R_SESSION, ") + column + " FROM q_results";
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+      const std::string session = "S" + std::to_string(i);
+      const std::string result =
+          PlayerResult(row.quiz, session, "<" + std::string(field) + ">" + figures[i].first + "</" + field + ">");
+      if (figures[i].second) {
+        row.results.emplace_back(session, result);
+        row.values[session] = *figures[i].second;
+      } else {
+        row.refused.emplace_back(session, result);
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+  // The question ids of a result taken in the quiz (revision other than 0); a preview's are not read.
+  const std::vector<std::pair<std::string, std::optional<std::int64_t>>> question_ids = {
+      {"7", 7},
+      {"007", 7},
+      {"+7", 7},
+      {" 7 ", 7},
+      {"-7", -7},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483648},
+      {"2147483648", std::nullopt},
+      {"7.0", std::nullopt},
+      {"1e3", std::nullopt},
+      {"+-7", std::nullopt},
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+  };
+  Row ids{"question ids at and beyond their bounds", "QM", {}, ""};
+  ids.values_query =
+      "SELECT R_SESSION, I_ID FROM q_results JOIN q_results_interactions ON q_results.R_ID = "
+      "q_results_interactions.R_ID";
+  for (std::size_t i = 0; i < question_ids.size(); ++i) {
+    const std::string session = "S" + std::to_string(i);
+    const std::string result =
+        PlayerResult("QM", session, "<revision>3</revision>",
+                     "<interaction><id>" + question_ids[i].first + "</id><result>correct</result></interaction>");
+    if (question_ids[i].second) {
+      ids.results.emplace_back(session, result);
+      ids.values[session] = *question_ids[i].second;
+    } else {
+      ids.refused.emplace_back(session, result);
+    }
+  }
+  ids.results.emplace_back("P", PlayerResult("QM", "P", "<revision>0</revision>",
+                                             "<interaction><id>abc</id><result>correct</result></interaction>"));
+  rows.push_back(std::move(ids));
   const std::string key = "5f4dcc3b5aa765d61d8327deb882cf995f4dcc3b5aa765d61d8327deb882cf99";
   for (const Row& row : rows) {
     SCOPED_TRACE(row.field);
     WriteFileAtomic(root.path() / "storage" / ("readkey-" + row.quiz + ".php"), "<?php\nreturn '" + key + "';\n");
-    for (const auto& [session, result] : row.results) ASSERT_EQ(Store(row.quiz, session, result), "status=ok");
+    for (const auto& [session, result] : row.results)
+      ASSERT_EQ(Store(row.quiz, session, result), "status=ok") << result;
+    for (const auto& [session, result] : row.refused) {
+      EXPECT_EQ(Store(row.quiz, session, result), "status=error&code=refused") << result;
+    }
     const fs::path folder = QuizFolder(row.quiz);
     if (!row.index_id.empty()) {
       // The header the store writes: "#zvindex <id>" padded to the line's width.
@@ -518,17 +637,6 @@ TEST_F(StoreValuesTest, EveryValueComesBackAsTheStoreWroteIt) {
                     static_cast<long long>(row.refused_total), 0, 0);
       WriteFileAtomic(folder / ".refusals", header);
     }
-    // The store's own record: the index id in its header, and as many numbers as stores.
-    std::string index_id = "0";
-    std::int64_t last = 0;
-    if (fs::exists(folder / ".index")) {
-      std::ifstream index(folder / ".index", std::ios::binary);
-      std::string header;
-      std::getline(index, header);
-      index_id = header.substr(9, 18);
-      last = static_cast<std::int64_t>(fs::file_size(folder / ".index") / 54) - 1;
-    }
-
     TempFolder work;
     FakeQuiz quiz;
     quiz.quiz_id = row.quiz;
@@ -552,6 +660,18 @@ TEST_F(StoreValuesTest, EveryValueComesBackAsTheStoreWroteIt) {
     // The first round fetches every result; what the page asked for and what it kept are the store's own.
     std::vector<Request> requests = round();
     ASSERT_FALSE(requests.empty());
+    // The store's own record once checked (a check makes the index of a quiz that has none): the index id in its
+    // header, and as many numbers as stores.
+    std::string index_id = "0";
+    std::int64_t last = 0;
+    if (fs::exists(folder / ".index")) {
+      std::ifstream index(folder / ".index", std::ios::binary);
+      std::string header;
+      std::getline(index, header);
+      index_id = header.substr(9, 18);
+      last = static_cast<std::int64_t>(fs::file_size(folder / ".index") / 54) - 1;
+    }
+
     std::multiset<std::string> asked, stored(target.stored.begin(), target.stored.end()), sent;
     std::set<std::string> sessions;
     for (const auto& [session, result] : row.results) {
@@ -573,6 +693,18 @@ TEST_F(StoreValuesTest, EveryValueComesBackAsTheStoreWroteIt) {
       EXPECT_TRUE(sent.count(*r.at(1))) << "result kept in the project";
     }
     EXPECT_EQ(kept, sessions) << "session ids kept in the project";
+    if (!row.values_query.empty()) {
+      std::map<std::string, std::int64_t> imported;
+      for (const auto& r : db.Query(row.values_query).rows) imported[*r.at(0)] = std::stoll(*r.at(1));
+      for (const auto& [session, result] : row.results) {
+        const auto expected = row.values.find(session);
+        const auto got = imported.find(session);
+        if (expected == row.values.end()) continue;
+        EXPECT_TRUE(got != imported.end() && got->second == expected->second)
+            << "imported " << (got == imported.end() ? std::string("nothing") : std::to_string(got->second))
+            << " in place of " << expected->second << " from " << result;
+      }
+    }
     EXPECT_EQ(target.SyncText("index"), index_id) << "index id kept in the project";
     EXPECT_EQ(target.SyncValue("number"), last) << "last number kept in the project";
     if (row.refused_total >= 0) EXPECT_EQ(target.SyncValue("refused full"), row.refused_total) << "refusal total";

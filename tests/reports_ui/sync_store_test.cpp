@@ -123,6 +123,25 @@ TEST_F(SyncStoreTest, RefusalsOfAFullStoreAreShownWithWhereToRaiseTheLimit) {
   EXPECT_NE(frame.StatusLabel()->text().toStdString().find("refused 2 results"), std::string::npos);
 }
 
+// Results a store of an earlier version took as they came, with a score the page cannot import (not a number,
+// beyond 32 bits), are not dropped in silence: the page says how many it could not import, and keeps the rest.
+TEST_F(SyncStoreTest, ResultsThePageCannotImportAreCountedNotDroppedInSilence) {
+  StartServer();
+  StoreFive();
+  for (const auto& [session, score] : {std::pair<const char*, const char*>{"Sbob", "NaN"}, {"Scid", "2147483648"}}) {
+    const fs::path file = QuizFolder() / (std::string(session) + ".dat");
+    std::string result = ReadFileBytes(file);
+    const std::size_t at = result.find("<userscore>60<");
+    ASSERT_NE(at, std::string::npos) << result;
+    result.replace(at, 13, std::string("<userscore>") + score);
+    WriteFileAtomic(file, result);
+  }
+  Synchronise();
+  EXPECT_EQ(Users(), (std::vector<std::string>{"ann", "dan", "eve"}));
+  EXPECT_FALSE(frame.StatusLabel()->isHidden());
+  EXPECT_EQ(Status(), "2 fetched results could not be imported: they hold values this program does not take.");
+}
+
 // A learner's player stores an attempt after each question and when it ends: a refused attempt is one
 // learner, however often it was stored, in this round and the next.
 TEST_F(SyncStoreTest, RefusedAttemptCountsOnceHoweverOftenItsPlayerStoredIt) {
