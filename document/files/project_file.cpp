@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -236,28 +238,40 @@ std::string ExtractEntry(zip_t* zip, zip_uint64_t index, int dir, const std::str
   return error;
 }
 
+// An entry read whole into memory. The buffer is not cleared first: the entry's bytes fill it, and
+// clearing tens of megabytes only to overwrite them costs as much again.
+struct EntryBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+};
+
 // Reads one entry into `bytes` (what was read stays there on failure). Returns an error text, empty
 // on success; sets `too_large` when the entry inflates past its budget.
-std::string ReadEntry(zip_t* zip, zip_uint64_t index, std::string& bytes, UnpackBudget& budget, bool& too_large) {
-  bytes.clear();
+std::string ReadEntry(zip_t* zip, zip_uint64_t index, EntryBytes& bytes, UnpackBudget& budget, bool& too_large) {
+  bytes = {};
   zip_file_t* entry = zip_fopen_index(zip, index, 0);
   if (!entry) return zip_strerror(zip);
   // Sized from what the archive declares (within the budget), one byte more so that the end is
-  // found without growing the text; an entry that holds more than it declares grows it.
+  // found without growing the buffer; an entry that holds more than it declares grows it.
   zip_stat_t st;
   zip_stat_init(&st);
   std::uint64_t declared = 0;
   if (zip_stat_index(zip, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) declared = st.size;
-  bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>({declared, budget.entry, budget.total})) + 1);
+  std::size_t capacity = static_cast<std::size_t>(std::min<std::uint64_t>({declared, budget.entry, budget.total})) + 1;
+  bytes.data.reset(new char[capacity]);
   std::string error;
-  std::size_t done = 0;
   for (;;) {
-    if (done == bytes.size()) bytes.resize(std::max<std::size_t>(bytes.size() * 2, 1 << 16));
-    const zip_int64_t n = ReadPiece(entry, bytes.data() + done, bytes.size() - done, budget, error, too_large);
+    if (bytes.size == capacity) {
+      capacity = std::max<std::size_t>(capacity * 2, 1 << 16);
+      std::unique_ptr<char[]> grown(new char[capacity]);
+      std::memcpy(grown.get(), bytes.data.get(), bytes.size);
+      bytes.data = std::move(grown);
+    }
+    const zip_int64_t n =
+        ReadPiece(entry, bytes.data.get() + bytes.size, capacity - bytes.size, budget, error, too_large);
     if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
+    bytes.size += static_cast<std::size_t>(n);
   }
-  bytes.resize(done);
   zip_fclose(entry);
   return error;
 }
@@ -513,7 +527,7 @@ void TQuiz::OpenProject() {
   // out too large. Folders and files are reached part by part without following a link, so a link
   // in the working folder never leads the unpacking, or its clean-up, elsewhere.
   std::vector<fs::path> unpacked;
-  std::string xml_bytes;
+  EntryBytes xml_bytes;
   zip_int64_t database = -1;
   for (zip_int64_t i = 0; i < count; ++i) {
     const std::string name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
@@ -571,7 +585,7 @@ void TQuiz::OpenProject() {
     packed_database_ = std::make_unique<PackedDatabase>(reader.Release(), static_cast<zip_uint64_t>(database));
   }
   if (Host) Host->ShowProgress(10, 100);
-  ReadQuizXmlInPlace(xml_bytes);
+  ReadQuizXmlInPlace(std::span<char>(xml_bytes.data.get(), xml_bytes.size));
   IntroImageInProject = HasIntroImage();
   SetModified(false);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <pugixml.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -197,7 +198,7 @@ class TQuiz {
   // Reads a whole "quiz.xml" into this new quiz. Throws zv::Error (Msg::QuizFileDamaged).
   void ReadQuizXml(std::string_view bytes);
   // The same, parsing the text where it lies: `bytes` is changed and left unusable.
-  void ReadQuizXmlInPlace(std::string& bytes);
+  void ReadQuizXmlInPlace(std::span<char> bytes);
   // Reconciles a captions element of an old file with the default captions now in Captions.
   void MergeLegacyCaptions(pugi::xml_node language);
   // The working-folder files that go into the project file, in archive order.
