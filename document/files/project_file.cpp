@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -187,136 +186,6 @@ struct UnpackBudget {
     total -= got;
     return true;
   }
-};
-
-// One entry's bytes. Stored and deflated entries without encryption (all this program writes) are read
-// raw and inflated here, their checksum taken with libdeflate's, which uses the processor's carry-less
-// multiply: the one libzip takes as it reads was nearly half the instructions of unpacking a results
-// database of hundreds of megabytes. Should such an entry not check out (damaged data, a wrong checksum
-// or length), it is read again through libzip from where it stopped, the same bytes up to there, so
-// what is unpacked and the error said are libzip's, as for every other entry.
-class EntryStream {
- public:
-  EntryStream(zip_t* zip, zip_uint64_t index) : zip_(zip), index_(index) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
-    if (zip_stat_index(zip, index, 0, &st) == 0 && (st.valid & kNeeded) == kNeeded &&
-        st.encryption_method == ZIP_EM_NONE && (st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_DEFLATE) &&
-        (st.comp_method == ZIP_CM_STORE || inflateInit2(&inflater_, -MAX_WBITS) == Z_OK)) {
-      inflating_ = st.comp_method == ZIP_CM_DEFLATE;
-      size_ = st.size;
-      crc_ = st.crc;
-      raw_ = zip_fopen_index(zip, index, ZIP_FL_COMPRESSED);
-      if (raw_) return;
-      Finish();
-    }
-    file_ = zip_fopen_index(zip, index, 0);
-    if (!file_) open_error_ = zip_strerror(zip);
-  }
-  ~EntryStream() {
-    Finish();
-    if (file_) zip_fclose(file_);
-  }
-  EntryStream(const EntryStream&) = delete;
-  EntryStream& operator=(const EntryStream&) = delete;
-
-  // Empty when the entry opened, else libzip's words.
-  const std::string& OpenError() const { return open_error_; }
-
-  // Up to `size` bytes into `to`: how many, 0 at the end, or -1 with `error` set.
-  zip_int64_t Read(char* to, std::size_t size, std::string& error) {
-    if (raw_) {
-      const zip_int64_t n = ReadChecked(reinterpret_cast<std::uint8_t*>(to), size);
-      if (n >= 0) return n;
-      if (!ReadOnThroughLibzip(error)) return -1;
-    }
-    if (!file_) {
-      error = open_error_;
-      return -1;
-    }
-    const zip_int64_t n = zip_fread(file_, to, size);
-    if (n < 0) error = zip_file_strerror(file_);
-    return n;
-  }
-
- private:
-  // Bytes that check out so far, 0 at their checked end, -1 when they do not check out.
-  zip_int64_t ReadChecked(std::uint8_t* to, std::size_t size) {
-    size = std::min<std::size_t>(size, std::numeric_limits<unsigned>::max());
-    std::size_t produced = 0;
-    if (!inflating_) {
-      const zip_int64_t n = zip_fread(raw_, to, size);
-      if (n < 0) return -1;
-      produced = static_cast<std::size_t>(n);
-      ended_ = n == 0;
-    } else {
-      inflater_.next_out = to;
-      inflater_.avail_out = static_cast<unsigned>(size);
-      // The whole of `to`, as libzip fills it, so that both read an entry in the same pieces.
-      while (!ended_ && inflater_.avail_out > 0) {
-        if (inflater_.avail_in == 0 && !input_ended_) {
-          const zip_int64_t n = zip_fread(raw_, input_.data(), input_.size());
-          if (n < 0) return -1;
-          input_ended_ = n == 0;
-          inflater_.next_in = input_.data();
-          inflater_.avail_in = static_cast<unsigned>(n);
-        }
-        const int rc = inflate(&inflater_, Z_NO_FLUSH);
-        if (rc == Z_STREAM_END) {
-          ended_ = true;
-        } else if (rc != Z_OK && !(rc == Z_BUF_ERROR && inflater_.avail_in == 0 && !input_ended_)) {
-          return -1;  // damaged, or the data stops before the stream does
-        }
-      }
-      produced = size - inflater_.avail_out;
-    }
-    if (delivered_ + produced > size_) return -1;
-    checked_crc_ = libdeflate_crc32(checked_crc_, to, produced);
-    delivered_ += produced;
-    if (produced > 0) return static_cast<zip_int64_t>(produced);
-    return ended_ && delivered_ == size_ && checked_crc_ == crc_ ? 0 : -1;
-  }
-
-  // Opens the entry through libzip and passes over the bytes already given: false, with `error` set,
-  // when that fails.
-  bool ReadOnThroughLibzip(std::string& error) {
-    Finish();
-    file_ = zip_fopen_index(zip_, index_, 0);
-    if (!file_) {
-      open_error_ = error = zip_strerror(zip_);
-      return false;
-    }
-    std::vector<char> skipped(std::min<std::uint64_t>(delivered_, 1 << 16));
-    for (std::uint64_t left = delivered_; left > 0;) {
-      const zip_int64_t n = zip_fread(file_, skipped.data(), std::min<std::uint64_t>(left, skipped.size()));
-      if (n < 0) {
-        error = zip_file_strerror(file_);
-        return false;
-      }
-      if (n == 0) break;  // libzip ends earlier: its next read says so
-      left -= static_cast<std::uint64_t>(n);
-    }
-    return true;
-  }
-
-  void Finish() {
-    if (inflating_) inflateEnd(&inflater_);
-    inflating_ = false;
-    if (raw_) zip_fclose(raw_);
-    raw_ = nullptr;
-  }
-
-  zip_t* zip_;
-  zip_uint64_t index_;
-  zip_file_t* raw_ = nullptr;   // the stored bytes, while they check out
-  zip_file_t* file_ = nullptr;  // through libzip otherwise
-  std::string open_error_;
-  z_stream inflater_{};
-  bool inflating_ = false, input_ended_ = false, ended_ = false;
-  std::vector<std::uint8_t> input_ = std::vector<std::uint8_t>(1 << 18);
-  std::uint64_t size_ = 0, delivered_ = 0;
-  std::uint32_t crc_ = 0, checked_crc_ = 0;
 };
 
 // Reads up to `size` more bytes of the entry into `to`, counted against the budget. Returns how many
@@ -713,6 +582,111 @@ void TQuiz::OpenProject() {
   ReadQuizXmlInPlace(std::span<char>(xml_bytes.data.get(), xml_bytes.size));
   IntroImageInProject = HasIntroImage();
   SetModified(false);
+}
+
+EntryStream::EntryStream(zip_t* zip, zip_uint64_t index) : zip_(zip), index_(index) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+  if (zip_stat_index(zip, index, 0, &st) == 0 && (st.valid & kNeeded) == kNeeded &&
+      st.encryption_method == ZIP_EM_NONE && (st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_DEFLATE) &&
+      (st.comp_method == ZIP_CM_STORE || inflateInit2(&inflater_, -MAX_WBITS) == Z_OK)) {
+    inflating_ = st.comp_method == ZIP_CM_DEFLATE;
+    if (inflating_) input_.reset(new std::uint8_t[kInputSize]);
+    size_ = st.size;
+    crc_ = st.crc;
+    raw_ = zip_fopen_index(zip, index, ZIP_FL_COMPRESSED);
+    if (raw_) return;
+    Finish();
+  }
+  file_ = zip_fopen_index(zip, index, 0);
+  if (!file_) open_error_ = zip_strerror(zip);
+}
+
+EntryStream::~EntryStream() {
+  Finish();
+  if (file_) zip_fclose(file_);
+}
+
+zip_int64_t EntryStream::Read(char* to, std::size_t size, std::string& error) {
+  if (raw_) {
+    const zip_int64_t n = ReadChecked(reinterpret_cast<std::uint8_t*>(to), size);
+    if (n >= 0) return n;
+    if (!ReadOnThroughLibzip(error)) return -1;
+  }
+  if (!file_) {
+    error = open_error_;
+    return -1;
+  }
+  const zip_int64_t n = zip_fread(file_, to, size);
+  if (n < 0) error = zip_file_strerror(file_);
+  return n;
+}
+
+// Bytes that check out so far, 0 at their checked end, -1 when they do not check out.
+zip_int64_t EntryStream::ReadChecked(std::uint8_t* to, std::size_t size) {
+  size = std::min<std::size_t>(size, std::numeric_limits<unsigned>::max());
+  std::size_t produced = 0;
+  if (!inflating_) {
+    const zip_int64_t n = zip_fread(raw_, to, size);
+    if (n < 0) return -1;
+    produced = static_cast<std::size_t>(n);
+    ended_ = n == 0;
+  } else {
+    inflater_.next_out = to;
+    inflater_.avail_out = static_cast<unsigned>(size);
+    // The whole of `to`, as libzip fills it, so that both read an entry in the same pieces.
+    while (!ended_ && inflater_.avail_out > 0) {
+      if (inflater_.avail_in == 0 && !input_ended_) {
+        const zip_int64_t n = zip_fread(raw_, input_.get(), kInputSize);
+        if (n < 0) return -1;
+        input_ended_ = n == 0;
+        inflater_.next_in = input_.get();
+        inflater_.avail_in = static_cast<unsigned>(n);
+      }
+      const int rc = inflate(&inflater_, Z_NO_FLUSH);
+      if (rc == Z_STREAM_END) {
+        ended_ = true;
+      } else if (rc != Z_OK && !(rc == Z_BUF_ERROR && inflater_.avail_in == 0 && !input_ended_)) {
+        return -1;  // damaged, or the data stops before the stream does
+      }
+    }
+    produced = size - inflater_.avail_out;
+  }
+  if (delivered_ + produced > size_) return -1;
+  checked_crc_ = libdeflate_crc32(checked_crc_, to, produced);
+  delivered_ += produced;
+  if (produced > 0) return static_cast<zip_int64_t>(produced);
+  return ended_ && delivered_ == size_ && checked_crc_ == crc_ ? 0 : -1;
+}
+
+// Opens the entry through libzip and passes over the bytes already given: false, with `error` set,
+// when that fails.
+bool EntryStream::ReadOnThroughLibzip(std::string& error) {
+  Finish();
+  file_ = zip_fopen_index(zip_, index_, 0);
+  if (!file_) {
+    open_error_ = error = zip_strerror(zip_);
+    return false;
+  }
+  std::vector<char> skipped(std::min<std::uint64_t>(delivered_, 1 << 16));
+  for (std::uint64_t left = delivered_; left > 0;) {
+    const zip_int64_t n = zip_fread(file_, skipped.data(), std::min<std::uint64_t>(left, skipped.size()));
+    if (n < 0) {
+      error = zip_file_strerror(file_);
+      return false;
+    }
+    if (n == 0) break;  // libzip ends earlier: its next read says so
+    left -= static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
+void EntryStream::Finish() {
+  if (inflating_) inflateEnd(&inflater_);
+  inflating_ = false;
+  if (raw_) zip_fclose(raw_);
+  raw_ = nullptr;
 }
 
 bool IsSafeProjectEntry(zip_t* zip, zip_uint64_t index) {
