@@ -331,6 +331,7 @@ pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 
 # zv_fuzz_target(TAG NAME CORPUS LIBS...): the fuzz entry point TAG/fuzz/NAME_fuzz.cpp of tests/TAG,
 # replayed over every file of CORPUS by the ctest test TAG.fuzz_seeds.NAME. Other compilers replay it with

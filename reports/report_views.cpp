@@ -133,6 +133,16 @@ bool MatchesSearch(const std::string& pattern, const std::optional<std::string>&
   return user && sqlite3_strlike(pattern.c_str(), user->c_str(), 0) == 0;
 }
 
+bool SearchNarrows(const std::string& before, const std::string& after) {
+  // "%abc%" and "%abcd%": a user matching the longer one has "abc" followed by more, which the
+  // closing '%' of the shorter one takes whatever it is, wildcards included. The added text must
+  // begin a letter of its own (not a UTF-8 continuation byte), so that "abc" reads the same in both.
+  if (before.size() < 2 || after.size() <= before.size()) return false;
+  const std::size_t kept = before.size() - 1;  // without the closing '%'
+  const auto next = static_cast<unsigned char>(after[kept]);
+  return after.compare(0, kept, before, 0, kept) == 0 && (next & 0xC0) != 0x80;
+}
+
 ViewQuery UsersQuery(std::optional<int> revision, const std::string& sort) {
   ViewQuery q;
   const std::string filter = revision ? " WHERE R_REVISION = ?1" : "";

@@ -59,6 +59,9 @@ std::string SearchPattern(const std::string& search);
 // True when a user passes the pattern as the database's LIKE compares it (ASCII letter case ignored,
 // '%' and '_' wildcards); NULL never passes.
 bool MatchesSearch(const std::string& pattern, const std::optional<std::string>& user);
+// True when `after` is `before` typed further (both patterns of SearchPattern, `before` not blank):
+// every user `after` lets through, `before` lets through too, so only those need trying again.
+bool SearchNarrows(const std::string& before, const std::string& after);
 // Test-takers: per user the count of results, the best score and the status reached with it,
 // within one revision when given.
 ViewQuery UsersQuery(std::optional<int> revision, const std::string& sort);

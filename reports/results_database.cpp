@@ -468,9 +468,11 @@ QueryTable ResultsDatabase::Query(std::string_view sql, const std::vector<SqlPar
     std::visit([&](const auto& value) { query.Bind(index, value); }, params[i]);
   }
   for (int c = 0; c < query.ColumnCount(); ++c) table.columns.push_back(query.ColumnName(c));
+  const int columns = query.ColumnCount();
   while (query.Step()) {
     auto& row = table.rows.emplace_back();
-    for (int c = 0; c < query.ColumnCount(); ++c) row.push_back(query.Value(c));
+    row.reserve(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c) row.push_back(query.Value(c));
   }
   return table;
 }

@@ -19,7 +19,13 @@ void SqlConnection::Fail(int code) {
 void SqlConnection::Open(const std::filesystem::path& file, bool create) {
   Close();
   last_error_ = 0;
-  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+  // A connection is used by one thread at a time (the one that opened it), so the engine's own locks,
+  // taken on every call and, for its memory statistics, on every allocation, only cost: a tenth of
+  // a query over 100,000 results. The statistics are a setting of the whole engine, made before it
+  // starts (refused, and harmless, should something in the process have started it already).
+  static const bool no_memory_statistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)no_memory_statistics;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
   const int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     last_error_ = rc & 0xFF;

@@ -32,6 +32,8 @@ PACKAGES=(
   qt6-webengine-dev qt6-webchannel-dev
   # documents, archives, database, network
   libpugixml-dev libzip-dev libsqlite3-dev libcurl4-openssl-dev
+  # checksums of unpacked project entries with the processor's carry-less multiply
+  libdeflate-dev
   # pictures and fonts
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
   # a free face with the CJK letters the quiz's own font may lack (the smallest of Debian's)

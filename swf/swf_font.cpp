@@ -32,7 +32,6 @@ struct IntPoint {
   bool operator==(const IntPoint&) const = default;
 };
 
-
 class BoxBuilder {
  public:
   // A point of the outline: whole units, kept as integers.
@@ -206,7 +205,7 @@ class GlyphBitsSink {
     if (dx == 0 && dy == 0) SwfValueError("an edge of zero length");
     const int bits = EdgeWidth(dx, dy, 0, 0);
     const std::uint64_t head = 0b11u << 4 | static_cast<std::uint32_t>(bits - 2);  // an edge, straight; the width
-    if (dx != 0 && dy != 0) {  // general: 7 + 2 * 17 bits at most
+    if (dx != 0 && dy != 0) {                                                      // general: 7 + 2 * 17 bits at most
       bits_.Put(((head << 1 | 1) << bits | BitPacker::Bits(dx, bits)) << bits | BitPacker::Bits(dy, bits),
                 7 + 2 * bits);
     } else if (dx == 0) {  // not general, vertical
@@ -317,6 +316,9 @@ FDTDefineFont2::FDTDefineFont2(std::string font_name, int kind, bool italic, boo
   if (name_.size() > 255) SwfValueError("font name");
 }
 
+// The glyph bytes' buffer is kept for the next movie's fonts.
+FDTDefineFont2::~FDTDefineFont2() { KeepBytes(std::move(shape_bytes_)); }
+
 GlyphSource& FDTDefineFont2::Source() {
   if (!source_) {
     if (!factory_) factory_ = SystemGlyphSourceFactory();
@@ -363,7 +365,9 @@ void FDTDefineFont2::BuildGlyphs() {
   std::u16string skipped;
   bool other_segments = false;
   glyphs_.reserve(glyphs_.size() + characters_.size());
-  shape_bytes_.reserve(shape_bytes_.size() + characters_.size() * 160);  // about a Latin glyph's SHAPE
+  const std::size_t wanted = shape_bytes_.size() + characters_.size() * 160;  // about a Latin glyph's SHAPE
+  if (shape_bytes_.capacity() == 0) shape_bytes_ = ReusedBytes(wanted);
+  shape_bytes_.reserve(wanted);
   GlyphPoints glyph;  // reused, so its buffers are kept from glyph to glyph
   // The glyphs' bytes end at `used`; shape_bytes_ keeps the room beyond until the last glyph, so a glyph
   // does not grow it (and clear the new bytes) afresh.
@@ -442,8 +446,7 @@ void FDTDefineFont2::WriteToStream(FSWFStream& stream) {
   // The body stays here and goes into the stream by reference (a chunk), not copied.
   body_ = std::make_unique<FSWFStream>();
   FSWFStream& body = *body_;
-  body.GetBuffer().reserve((all_encoded ? 0 : shapes_size) + table + name_.size() + n * 20 + kernings_.size() * 6 +
-                          64);
+  body.GetBuffer().reserve((all_encoded ? 0 : shapes_size) + table + name_.size() + n * 20 + kernings_.size() * 6 + 64);
   body.WriteUI16(character_id_);
   int flags = has_layout_ ? 0x80 : 0;
   if (kind_ == 1) flags |= 0x40;
@@ -476,8 +479,7 @@ void FDTDefineFont2::WriteToStream(FSWFStream& stream) {
   std::vector<std::pair<std::size_t, std::size_t>> runs;
   if (all_encoded) {
     for (const Glyph& g : glyphs_) {
-      if (runs.empty() || g.bytes_at != runs.back().first + runs.back().second)
-        runs.emplace_back(g.bytes_at, 0);
+      if (runs.empty() || g.bytes_at != runs.back().first + runs.back().second) runs.emplace_back(g.bytes_at, 0);
       runs.back().second += g.bytes_length;
     }
   } else {

@@ -38,6 +38,7 @@ class FDTDefineFont2 : public FDT {
   // kind 1, 2 or 3 selects the encoding bits (the system uses 3). The name is 8-bit (Windows-1252).
   FDTDefineFont2(std::string font_name, int kind, bool italic, bool bold, std::uint16_t ascent, std::uint16_t descent,
                  std::int16_t leading);
+  ~FDTDefineFont2() override;
 
   // The em square the glyphs are measured in: 1024 for DefineFont2, 20480 for DefineFont3.
   virtual int EmSize() const { return 1024; }

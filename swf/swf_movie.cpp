@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -171,24 +172,17 @@ std::string FObjCollection::FileHeader(bool compressed, std::uint32_t length) co
 
 std::string FObjCollection::BuildFile(std::int32_t width_twips, std::int32_t height_twips, int frame_rate,
                                       bool compressed) {
-  // The body is gathered in blocks and joined once its length is known: one string grown piece by piece would
-  // move what it holds at every doubling, into fresh pages each time, which for a movie of megabytes cost more
-  // than writing it.
-  constexpr std::size_t kBlock = std::size_t{1} << 18;
-  std::vector<std::string> blocks;
-  std::size_t total = 0;
+  // The body is gathered in a buffer kept from the movies before (ReusedBytes), so a movie of megabytes is
+  // neither written into fresh memory nor moved as it grows, and copied once behind the header when its
+  // length is known.
+  std::vector<std::uint8_t> body = ReusedBytes(std::numeric_limits<std::size_t>::max());  // the largest kept
   const std::uint32_t length =
-      WriteBody(width_twips, height_twips, frame_rate, compressed, [&](const std::uint8_t* data, std::size_t n) {
-        if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < n) {
-          blocks.emplace_back();
-          blocks.back().reserve(std::max(n, kBlock));
-        }
-        blocks.back().append(reinterpret_cast<const char*>(data), n);
-        total += n;
-      });
+      WriteBody(width_twips, height_twips, frame_rate, compressed,
+                [&body](const std::uint8_t* data, std::size_t n) { body.insert(body.end(), data, data + n); });
   std::string file = FileHeader(compressed, length);
-  file.reserve(file.size() + total);
-  for (const std::string& block : blocks) file += block;
+  file.reserve(file.size() + body.size());
+  file.append(reinterpret_cast<const char*>(body.data()), body.size());
+  KeepBytes(std::move(body));
   return file;
 }
 

@@ -1,10 +1,63 @@
 #include "swf/swf_stream.h"
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "platform/error.h"
 
 namespace zv {
+
+namespace {
+
+// What several movies' fonts and bodies at once take; more is freed.
+constexpr std::size_t kKeptBytesLimit = std::size_t{64} << 20;
+constexpr std::size_t kKeptBuffersLimit = 16;
+
+struct KeptBuffers {
+  std::mutex mutex;
+  std::vector<std::vector<std::uint8_t>> buffers;
+  std::size_t bytes = 0;
+};
+
+KeptBuffers& Kept() {
+  static KeptBuffers* kept = new KeptBuffers;  // never destroyed: a movie may be freed during exit
+  return *kept;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ReusedBytes(std::size_t wanted) {
+  KeptBuffers& kept = Kept();
+  const std::lock_guard<std::mutex> lock(kept.mutex);
+  if (kept.buffers.empty()) return {};
+  auto best = kept.buffers.end();
+  for (auto it = kept.buffers.begin(); it != kept.buffers.end(); ++it) {
+    const bool fits = it->capacity() >= wanted;
+    if (best == kept.buffers.end()) {
+      best = it;
+    } else if (const bool best_fits = best->capacity() >= wanted; fits != best_fits) {
+      if (fits) best = it;
+    } else if (fits ? it->capacity() < best->capacity() : it->capacity() > best->capacity()) {
+      best = it;
+    }
+  }
+  std::vector<std::uint8_t> taken = std::move(*best);
+  kept.buffers.erase(best);
+  kept.bytes -= taken.capacity();
+  return taken;
+}
+
+void KeepBytes(std::vector<std::uint8_t>&& bytes) {
+  std::vector<std::uint8_t> buffer = std::move(bytes);
+  if (buffer.capacity() == 0) return;
+  buffer.clear();
+  KeptBuffers& kept = Kept();
+  const std::lock_guard<std::mutex> lock(kept.mutex);
+  if (kept.buffers.size() >= kKeptBuffersLimit || kept.bytes + buffer.capacity() > kKeptBytesLimit) return;
+  kept.bytes += buffer.capacity();
+  kept.buffers.push_back(std::move(buffer));
+}
 
 void SwfValueError(std::string_view what) { throw Error(Msg::SwfValueTooWide, TextF(Msg::SwfValueTooWide, {what})); }
 

@@ -20,6 +20,15 @@ int BitsNeeded(std::uint32_t value, int extra);
 // The largest of four magnitudes (INT32_MIN included).
 std::uint32_t MaxAbs(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d);
 
+// Byte buffers kept from one movie to the next. A movie's glyph bytes and its assembled body run to
+// megabytes: a buffer made afresh for each export was written into memory the system hands out anew (a
+// page fault every 4 KB) and regrown by copying as it filled, which cost more than writing the bytes.
+// ReusedBytes gives an empty buffer, with the room of one kept earlier when there is one: the smallest
+// with at least `wanted` bytes, else the largest. KeepBytes keeps a buffer for that (up to a limit on
+// all kept; beyond it the buffer is freed). Both may be called from any thread.
+std::vector<std::uint8_t> ReusedBytes(std::size_t wanted);
+void KeepBytes(std::vector<std::uint8_t>&& bytes);
+
 class FSWFStream {
  public:
   FSWFStream() { bytes_.reserve(64); }  // most tag bodies fit without regrowing

@@ -4,6 +4,7 @@
 // results database is the exception both ways: opening leaves it packed until it is needed, and a
 // save whose results did not change copies its compressed entry from the previous project file.
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -12,6 +13,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <memory>
+#include <span>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -187,13 +191,10 @@ struct UnpackBudget {
 
 // Reads up to `size` more bytes of the entry into `to`, counted against the budget. Returns how many
 // (0 at the end), or -1 with `error` set (and `too_large` when the budget ran out).
-zip_int64_t ReadPiece(zip_file_t* entry, char* to, std::size_t size, UnpackBudget& budget, std::string& error,
+zip_int64_t ReadPiece(EntryStream& entry, char* to, std::size_t size, UnpackBudget& budget, std::string& error,
                       bool& too_large) {
-  const zip_int64_t n = zip_fread(entry, to, size);
-  if (n < 0) {
-    error = zip_file_strerror(entry);
-    return -1;
-  }
+  const zip_int64_t n = entry.Read(to, size, error);
+  if (n < 0) return -1;
   if (n > 0 && !budget.Take(static_cast<std::uint64_t>(n))) {
     too_large = true;
     error = "too large";
@@ -206,13 +207,10 @@ zip_int64_t ReadPiece(zip_file_t* entry, char* to, std::size_t size, UnpackBudge
 // error text, empty on success; sets `too_large` when the entry inflates past its budget.
 std::string ExtractEntry(zip_t* zip, zip_uint64_t index, int dir, const std::string& name, UnpackBudget& budget,
                          bool& too_large) {
-  zip_file_t* entry = zip_fopen_index(zip, index, 0);
-  if (!entry) return zip_strerror(zip);
+  EntryStream entry(zip, index);
+  if (!entry.OpenError().empty()) return entry.OpenError();
   const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    zip_fclose(entry);
-    return std::strerror(errno);
-  }
+  if (fd < 0) return std::strerror(errno);
   std::string error;
   std::vector<char> buffer(1 << 16);
   for (;;) {
@@ -233,33 +231,43 @@ std::string ExtractEntry(zip_t* zip, zip_uint64_t index, int dir, const std::str
     if (!error.empty()) break;
   }
   if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
-  zip_fclose(entry);
   return error;
 }
 
+// An entry read whole into memory. The buffer is not cleared first: the entry's bytes fill it, and
+// clearing tens of megabytes only to overwrite them costs as much again.
+struct EntryBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+};
+
 // Reads one entry into `bytes` (what was read stays there on failure). Returns an error text, empty
 // on success; sets `too_large` when the entry inflates past its budget.
-std::string ReadEntry(zip_t* zip, zip_uint64_t index, std::string& bytes, UnpackBudget& budget, bool& too_large) {
-  bytes.clear();
-  zip_file_t* entry = zip_fopen_index(zip, index, 0);
-  if (!entry) return zip_strerror(zip);
+std::string ReadEntry(zip_t* zip, zip_uint64_t index, EntryBytes& bytes, UnpackBudget& budget, bool& too_large) {
+  bytes = {};
+  EntryStream entry(zip, index);
+  if (!entry.OpenError().empty()) return entry.OpenError();
   // Sized from what the archive declares (within the budget), one byte more so that the end is
-  // found without growing the text; an entry that holds more than it declares grows it.
+  // found without growing the buffer; an entry that holds more than it declares grows it.
   zip_stat_t st;
   zip_stat_init(&st);
   std::uint64_t declared = 0;
   if (zip_stat_index(zip, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) declared = st.size;
-  bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>({declared, budget.entry, budget.total})) + 1);
+  std::size_t capacity = static_cast<std::size_t>(std::min<std::uint64_t>({declared, budget.entry, budget.total})) + 1;
+  bytes.data.reset(new char[capacity]);
   std::string error;
-  std::size_t done = 0;
   for (;;) {
-    if (done == bytes.size()) bytes.resize(std::max<std::size_t>(bytes.size() * 2, 1 << 16));
-    const zip_int64_t n = ReadPiece(entry, bytes.data() + done, bytes.size() - done, budget, error, too_large);
+    if (bytes.size == capacity) {
+      capacity = std::max<std::size_t>(capacity * 2, 1 << 16);
+      std::unique_ptr<char[]> grown(new char[capacity]);
+      std::memcpy(grown.get(), bytes.data.get(), bytes.size);
+      bytes.data = std::move(grown);
+    }
+    const zip_int64_t n =
+        ReadPiece(entry, bytes.data.get() + bytes.size, capacity - bytes.size, budget, error, too_large);
     if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
+    bytes.size += static_cast<std::size_t>(n);
   }
-  bytes.resize(done);
-  zip_fclose(entry);
   return error;
 }
 
@@ -572,7 +580,7 @@ void TQuiz::OpenProject() {
   // out too large. Folders and files are reached part by part without following a link, so a link
   // in the working folder never leads the unpacking, or its clean-up, elsewhere.
   std::vector<fs::path> unpacked;
-  std::string xml_bytes;
+  EntryBytes xml_bytes;
   zip_int64_t database = -1;
   for (zip_int64_t i = 0; i < count; ++i) {
     const std::string name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
@@ -630,9 +638,114 @@ void TQuiz::OpenProject() {
     packed_database_ = std::make_unique<PackedDatabase>(reader.Release(), static_cast<zip_uint64_t>(database));
   }
   if (Host) Host->ShowProgress(10, 100);
-  ReadQuizXmlInPlace(xml_bytes);
+  ReadQuizXmlInPlace(std::span<char>(xml_bytes.data.get(), xml_bytes.size));
   IntroImageInProject = HasIntroImage();
   SetModified(false);
+}
+
+EntryStream::EntryStream(zip_t* zip, zip_uint64_t index) : zip_(zip), index_(index) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+  if (zip_stat_index(zip, index, 0, &st) == 0 && (st.valid & kNeeded) == kNeeded &&
+      st.encryption_method == ZIP_EM_NONE && (st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_DEFLATE) &&
+      (st.comp_method == ZIP_CM_STORE || inflateInit2(&inflater_, -MAX_WBITS) == Z_OK)) {
+    inflating_ = st.comp_method == ZIP_CM_DEFLATE;
+    if (inflating_) input_.reset(new std::uint8_t[kInputSize]);
+    size_ = st.size;
+    crc_ = st.crc;
+    raw_ = zip_fopen_index(zip, index, ZIP_FL_COMPRESSED);
+    if (raw_) return;
+    Finish();
+  }
+  file_ = zip_fopen_index(zip, index, 0);
+  if (!file_) open_error_ = zip_strerror(zip);
+}
+
+EntryStream::~EntryStream() {
+  Finish();
+  if (file_) zip_fclose(file_);
+}
+
+zip_int64_t EntryStream::Read(char* to, std::size_t size, std::string& error) {
+  if (raw_) {
+    const zip_int64_t n = ReadChecked(reinterpret_cast<std::uint8_t*>(to), size);
+    if (n >= 0) return n;
+    if (!ReadOnThroughLibzip(error)) return -1;
+  }
+  if (!file_) {
+    error = open_error_;
+    return -1;
+  }
+  const zip_int64_t n = zip_fread(file_, to, size);
+  if (n < 0) error = zip_file_strerror(file_);
+  return n;
+}
+
+// Bytes that check out so far, 0 at their checked end, -1 when they do not check out.
+zip_int64_t EntryStream::ReadChecked(std::uint8_t* to, std::size_t size) {
+  size = std::min<std::size_t>(size, std::numeric_limits<unsigned>::max());
+  std::size_t produced = 0;
+  if (!inflating_) {
+    const zip_int64_t n = zip_fread(raw_, to, size);
+    if (n < 0) return -1;
+    produced = static_cast<std::size_t>(n);
+    ended_ = n == 0;
+  } else {
+    inflater_.next_out = to;
+    inflater_.avail_out = static_cast<unsigned>(size);
+    // The whole of `to`, as libzip fills it, so that both read an entry in the same pieces.
+    while (!ended_ && inflater_.avail_out > 0) {
+      if (inflater_.avail_in == 0 && !input_ended_) {
+        const zip_int64_t n = zip_fread(raw_, input_.get(), kInputSize);
+        if (n < 0) return -1;
+        input_ended_ = n == 0;
+        inflater_.next_in = input_.get();
+        inflater_.avail_in = static_cast<unsigned>(n);
+      }
+      const int rc = inflate(&inflater_, Z_NO_FLUSH);
+      if (rc == Z_STREAM_END) {
+        ended_ = true;
+      } else if (rc != Z_OK && !(rc == Z_BUF_ERROR && inflater_.avail_in == 0 && !input_ended_)) {
+        return -1;  // damaged, or the data stops before the stream does
+      }
+    }
+    produced = size - inflater_.avail_out;
+  }
+  if (delivered_ + produced > size_) return -1;
+  checked_crc_ = libdeflate_crc32(checked_crc_, to, produced);
+  delivered_ += produced;
+  if (produced > 0) return static_cast<zip_int64_t>(produced);
+  return ended_ && delivered_ == size_ && checked_crc_ == crc_ ? 0 : -1;
+}
+
+// Opens the entry through libzip and passes over the bytes already given: false, with `error` set,
+// when that fails.
+bool EntryStream::ReadOnThroughLibzip(std::string& error) {
+  Finish();
+  file_ = zip_fopen_index(zip_, index_, 0);
+  if (!file_) {
+    open_error_ = error = zip_strerror(zip_);
+    return false;
+  }
+  std::vector<char> skipped(std::min<std::uint64_t>(delivered_, 1 << 16));
+  for (std::uint64_t left = delivered_; left > 0;) {
+    const zip_int64_t n = zip_fread(file_, skipped.data(), std::min<std::uint64_t>(left, skipped.size()));
+    if (n < 0) {
+      error = zip_file_strerror(file_);
+      return false;
+    }
+    if (n == 0) break;  // libzip ends earlier: its next read says so
+    left -= static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
+void EntryStream::Finish() {
+  if (inflating_) inflateEnd(&inflater_);
+  inflating_ = false;
+  if (raw_) zip_fclose(raw_);
+  raw_ = nullptr;
 }
 
 bool IsSafeProjectEntry(zip_t* zip, zip_uint64_t index) {

@@ -147,15 +147,16 @@ struct TQuestionImport::Archive {
     zip_stat_init(&st);
     if (zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &st) != 0) return Got::Failed;
     if ((st.valid & ZIP_STAT_SIZE) && st.size > limit) return Got::Failed;
-    zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
-    if (!file) return Got::Failed;
+    EntryStream file(zip, static_cast<zip_uint64_t>(index));
+    if (!file.OpenError().empty()) return Got::Failed;
     FileReplacement replacement(target);
     const int fd = ::open(replacement.PartPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     Got got = fd < 0 ? Got::Failed : Got::Read;
     std::uint64_t written = 0;
     std::vector<char> buffer(1 << 16);
+    std::string error;
     while (got == Got::Read) {
-      const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+      const zip_int64_t n = file.Read(buffer.data(), buffer.size(), error);
       if (n == 0) break;
       if (n < 0 || written + static_cast<std::uint64_t>(n) > limit) {
         got = Got::Failed;
@@ -172,7 +173,6 @@ struct TQuestionImport::Archive {
         p += w;
       }
     }
-    zip_fclose(file);
     if (fd >= 0 && ::close(fd) != 0) got = Got::Failed;
     total_left -= std::min(total_left, written);
     if (got == Got::Read) {
@@ -195,13 +195,14 @@ struct TQuestionImport::Archive {
     zip_stat_init(&st);
     if (zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &st) != 0) return Got::Failed;
     if ((st.valid & ZIP_STAT_SIZE) && st.size > limit) return Got::Failed;
-    zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
-    if (!file) return Got::Failed;
+    EntryStream file(zip, static_cast<zip_uint64_t>(index));
+    if (!file.OpenError().empty()) return Got::Failed;
     bytes.clear();
     char buffer[1 << 16];
+    std::string error;
     Got got = Got::Read;
     for (;;) {
-      const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+      const zip_int64_t n = file.Read(buffer, sizeof buffer, error);
       if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > limit) {
         got = Got::Failed;
         break;
@@ -209,7 +210,6 @@ struct TQuestionImport::Archive {
       if (n == 0) break;
       bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    zip_fclose(file);
     return got;
   }
 };

@@ -298,7 +298,7 @@ void TQuiz::ReadQuizXml(std::string_view bytes) {
   ReadQuizXmlInPlace(copy);
 }
 
-void TQuiz::ReadQuizXmlInPlace(std::string& bytes) {
+void TQuiz::ReadQuizXmlInPlace(std::span<char> bytes) {
   pugi::xml_document doc;
   // Without end-of-line normalisation, so paragraph breaks (CR) in texts come back as written.
   // Parsed where it lies: a large quiz's text is not copied once more.

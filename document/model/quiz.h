@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -209,7 +210,7 @@ class TQuiz {
   // Reads a whole "quiz.xml" into this new quiz. Throws zv::Error (Msg::QuizFileDamaged).
   void ReadQuizXml(std::string_view bytes);
   // The same, parsing the text where it lies: `bytes` is changed and left unusable.
-  void ReadQuizXmlInPlace(std::string& bytes);
+  void ReadQuizXmlInPlace(std::span<char> bytes);
   // Reconciles a captions element of an old file with the default captions now in Captions.
   void MergeLegacyCaptions(pugi::xml_node language);
   // The working-folder files that go into the project file, in archive order.

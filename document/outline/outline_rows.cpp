@@ -51,16 +51,44 @@ int QuestionLabelRight(const TQuiz& quiz) {
   // Every number of that many digits fits when each digit is the widest one.
   char widest = '0';
   for (char d = '1'; d <= '9'; ++d) {
-    if (MeasuredWidth(std::string(1, d)) > MeasuredWidth(std::string(1, widest))) widest = d;
+    if (CharMetric(static_cast<unsigned char>(d), CharStyle::kPlain).width >
+        CharMetric(static_cast<unsigned char>(widest), CharStyle::kPlain).width)
+      widest = d;
   }
   const std::string number(std::to_string(most).size(), widest);
   const int text = MeasuredWidth(TextF(Msg::OutlineQuestionLabel, {number}));
   return std::max(kLabelRightMin, kLabelLeft + kLabelTextIndent + text);
 }
 
+// A category laying out its questions one after another (ApplyAppearance): their label edge is the
+// same for all of them and nothing changes it meanwhile, so it is measured once for the category
+// rather than once a question, which walked every category for each question of a large quiz.
+struct LabelRightPass {
+  const TQuiz* quiz = nullptr;
+  int right = 0;
+};
+LabelRightPass label_right_pass;
+
+class LabelRightScope {
+ public:
+  explicit LabelRightScope(const TQuiz& quiz) : saved_(label_right_pass) {
+    label_right_pass = {&quiz, QuestionLabelRight(quiz)};
+  }
+  ~LabelRightScope() { label_right_pass = saved_; }
+  LabelRightScope(const LabelRightScope&) = delete;
+  LabelRightScope& operator=(const LabelRightScope&) = delete;
+
+ private:
+  LabelRightPass saved_;
+};
+
+int LabelRight(const TQuiz& quiz) {
+  return label_right_pass.quiz == &quiz ? label_right_pass.right : QuestionLabelRight(quiz);
+}
+
 }  // namespace
 
-int TQuestion::TextLeft() const { return QuestionLabelRight(*GetQuiz()) + kLabelGap; }
+int TQuestion::TextLeft() const { return LabelRight(*GetQuiz()) + kLabelGap; }
 
 bool KeptPlace(const TQuiz& quiz, const TRowPlace& place) {
   quiz.UpdateRowPlaces();
@@ -165,6 +193,7 @@ void TCategory::ApplyAppearance() {
   ExpandButton.Enabled = !Questions.empty();
   const int width = Quiz->Outline().GetSurfaceWidth() + (Quiz->ShowPoints ? 0 : 140) - 23 - 200;
   ApplyFont(*NameEdit, AppearanceScheme.QuestionColor, width);
+  const LabelRightScope label_right(*Quiz);
   for (auto& q : Questions) q->ApplyAppearance();
 }
 
@@ -266,11 +295,11 @@ TRect TQuestion::GetBounds() const {
 
 TRect TQuestion::GetQuestionLabelRect() const {
   const int off = ScenarioShown() ? ScenarioEdit->GetHeight() : 0;
-  return {kLabelLeft, off, QuestionLabelRight(*GetQuiz()), off + QuestionEdit->GetHeight()};
+  return {kLabelLeft, off, LabelRight(*GetQuiz()), off + QuestionEdit->GetHeight()};
 }
 
 TRect TQuestion::GetScenarioLabelRect() const {
-  return {kLabelLeft, 0, QuestionLabelRight(*GetQuiz()), ScenarioEdit->GetHeight()};
+  return {kLabelLeft, 0, LabelRight(*GetQuiz()), ScenarioEdit->GetHeight()};
 }
 
 int TQuestion::ScenarioEditTop() const { return GetTop() - GetQuiz()->Outline().GetScrollPos(); }

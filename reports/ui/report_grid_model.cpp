@@ -28,24 +28,31 @@ void ReportGridModel::SetTable(QueryTable table) {
   beginResetModel();
   reader_ = nullptr;
   unread_.clear();
+  keys_.clear();
   table_ = std::move(table);
+  id_column_ = QueryColumn("R_ID");
+  user_column_ = QueryColumn("R_USER");
   const auto columns = ViewColumns(view_);
   for (std::size_t c = 0; c < columns.size(); ++c) query_columns_[c] = QueryColumn(columns[c].field);
   shown_ = Filtered();
   endResetModel();
 }
 
-void ReportGridModel::SetKeys(const QueryTable& keys, RowReader reader) {
+void ReportGridModel::SetKeys(QueryTable keys, RowReader reader) {
   beginResetModel();
   reader_ = std::move(reader);
   table_ = reader_ ? reader_({}) : QueryTable{};
-  const int id = QueryColumn("R_ID"), user = QueryColumn("R_USER");
-  const std::size_t width = table_.columns.size();
-  table_.rows.reserve(keys.rows.size());
-  for (const auto& key : keys.rows) {
-    auto& row = table_.rows.emplace_back(width);
-    if (id >= 0 && !key.empty()) row[static_cast<std::size_t>(id)] = key[0];
-    if (user >= 0 && key.size() > 1) row[static_cast<std::size_t>(user)] = key[1];
+  id_column_ = QueryColumn("R_ID");
+  user_column_ = QueryColumn("R_USER");
+  // Every row empty until it is read; its keys are moved out of `keys`, not copied.
+  table_.rows.clear();
+  table_.rows.resize(keys.rows.size());
+  keys_.clear();
+  keys_.reserve(keys.rows.size());
+  for (auto& key : keys.rows) {
+    HeldKeys& held = keys_.emplace_back();
+    if (!key.empty()) held.id = std::move(key[0]);
+    if (key.size() > 1) held.user = std::move(key[1]);
   }
   unread_.assign(table_.rows.size(), 1);
   const auto columns = ViewColumns(view_);
@@ -57,11 +64,32 @@ void ReportGridModel::SetKeys(const QueryTable& keys, RowReader reader) {
 const std::vector<std::optional<std::string>>& ReportGridModel::Row(int shown_row) const {
   const auto held = static_cast<std::size_t>(shown_[static_cast<std::size_t>(shown_row)]);
   if (!unread_.empty() && unread_[held]) ReadAround(shown_row);
-  return table_.rows[held];
+  auto& row = table_.rows[held];
+  if (row.size() != table_.columns.size()) {
+    // Not read (the database was away or did not give it): shown with its keys alone.
+    row.resize(table_.columns.size());
+    if (id_column_ >= 0) row[static_cast<std::size_t>(id_column_)] = keys_[held].id;
+    if (user_column_ >= 0) row[static_cast<std::size_t>(user_column_)] = keys_[held].user;
+  }
+  return row;
+}
+
+const std::optional<std::string>& ReportGridModel::HeldId(std::size_t held) const {
+  static const std::optional<std::string> none;
+  if (id_column_ < 0) return none;
+  const auto& row = table_.rows[held];
+  return row.empty() ? keys_[held].id : row[static_cast<std::size_t>(id_column_)];
+}
+
+const std::optional<std::string>& ReportGridModel::HeldUser(std::size_t held) const {
+  static const std::optional<std::string> none;
+  if (user_column_ < 0) return none;
+  const auto& row = table_.rows[held];
+  return row.empty() ? keys_[held].user : row[static_cast<std::size_t>(user_column_)];
 }
 
 void ReportGridModel::ReadAround(int shown_row) const {
-  const int id = QueryColumn("R_ID");
+  const int id = id_column_;
   if (!reader_ || id < 0) return;
   const int first = std::max(0, shown_row - kReadBefore);
   const int last = std::min(rowCount(), shown_row + kReadAfter);
@@ -72,7 +100,7 @@ void ReportGridModel::ReadAround(int shown_row) const {
     if (!unread_[held]) continue;
     // Read or not, a row is asked for once: a failed read leaves its keys.
     unread_[held] = 0;
-    const std::string key = table_.rows[held][static_cast<std::size_t>(id)].value_or(std::string());
+    const std::string key = HeldId(held).value_or(std::string());
     std::int64_t value = 0;
     const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), value);
     if (ec != std::errc() || end != key.data() + key.size()) continue;
@@ -97,22 +125,37 @@ void ReportGridModel::SetSearch(const std::string& search) {
   const std::string pattern = SearchPattern(search);
   if (pattern == search_) return;
   beginResetModel();
+  const bool narrower = SearchNarrows(search_, pattern);
   search_ = pattern;
-  shown_ = Filtered();
+  if (narrower) {
+    // Typed further: only the rows shown now can still pass.
+    std::vector<int> shown;
+    shown.reserve(shown_.size());
+    for (int r : shown_) {
+      if (HeldMatches(static_cast<std::size_t>(r))) shown.push_back(r);
+    }
+    shown_ = std::move(shown);
+  } else {
+    shown_ = Filtered();
+  }
   endResetModel();
 }
 
 bool ReportGridModel::Matches(const std::vector<std::optional<std::string>>& row) const {
   if (search_.empty()) return true;
-  const int user = QueryColumn("R_USER");
-  return user >= 0 && MatchesSearch(search_, row[static_cast<std::size_t>(user)]);
+  return user_column_ >= 0 && MatchesSearch(search_, row[static_cast<std::size_t>(user_column_)]);
+}
+
+bool ReportGridModel::HeldMatches(std::size_t held) const {
+  if (search_.empty()) return true;
+  return user_column_ >= 0 && MatchesSearch(search_, HeldUser(held));
 }
 
 std::vector<int> ReportGridModel::Filtered() const {
   std::vector<int> shown;
   shown.reserve(table_.rows.size());
   for (std::size_t r = 0; r < table_.rows.size(); ++r) {
-    if (Matches(table_.rows[r])) shown.push_back(static_cast<int>(r));
+    if (HeldMatches(r)) shown.push_back(static_cast<int>(r));
   }
   return shown;
 }
@@ -124,7 +167,8 @@ void ReportGridModel::MergeNewest(QueryTable fresh) {
     return row[static_cast<std::size_t>(id_column)].value_or(std::string());
   };
   std::unordered_map<std::string, int> held;
-  for (std::size_t r = 0; r < table_.rows.size(); ++r) held.emplace(id_of(table_.rows[r]), static_cast<int>(r));
+  for (std::size_t r = 0; r < table_.rows.size(); ++r)
+    held.emplace(HeldId(r).value_or(std::string()), static_cast<int>(r));
   std::vector<std::vector<std::optional<std::string>>> added;
   bool filter_changed = false, replaced = false;
   for (auto& row : fresh.rows) {
@@ -133,10 +177,10 @@ void ReportGridModel::MergeNewest(QueryTable fresh) {
       added.push_back(std::move(row));
       continue;
     }
-    auto& old = table_.rows[static_cast<std::size_t>(found->second)];
-    filter_changed = filter_changed || Matches(old) != Matches(row);
-    old = std::move(row);
-    if (!unread_.empty()) unread_[static_cast<std::size_t>(found->second)] = 0;
+    const auto at = static_cast<std::size_t>(found->second);
+    filter_changed = filter_changed || HeldMatches(at) != Matches(row);
+    table_.rows[at] = std::move(row);
+    if (!unread_.empty()) unread_[at] = 0;
     replaced = true;
   }
   if (filter_changed) {
@@ -157,7 +201,10 @@ void ReportGridModel::MergeNewest(QueryTable fresh) {
   if (passing > 0) beginInsertRows(QModelIndex(), 0, passing - 1);
   const int count = static_cast<int>(added.size());
   table_.rows.insert(table_.rows.begin(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
-  if (!unread_.empty()) unread_.insert(unread_.begin(), static_cast<std::size_t>(count), 0);
+  if (!unread_.empty()) {
+    unread_.insert(unread_.begin(), static_cast<std::size_t>(count), 0);
+    keys_.insert(keys_.begin(), static_cast<std::size_t>(count), HeldKeys{});
+  }
   std::vector<int> shown;
   shown.reserve(shown_.size() + static_cast<std::size_t>(passing));
   for (int r = 0; r < count; ++r) {
@@ -191,14 +238,10 @@ std::string ReportGridModel::Value(int row, const char* field) const {
 
 int ReportGridModel::RowOfId(int id) const {
   const std::string wanted = std::to_string(id);
-  const int c = QueryColumn("R_ID");
-  if (c < 0) return -1;
+  if (id_column_ < 0) return -1;
   // The held keys suffice: no row is read to find one.
   for (int r = 0; r < rowCount(); ++r) {
-    if (table_.rows[static_cast<std::size_t>(shown_[static_cast<std::size_t>(r)])][static_cast<std::size_t>(c)] ==
-        wanted) {
-      return r;
-    }
+    if (HeldId(static_cast<std::size_t>(shown_[static_cast<std::size_t>(r)])) == wanted) return r;
   }
   return -1;
 }

@@ -27,7 +27,7 @@ class ReportGridModel : public QAbstractTableModel {
   using RowReader = std::function<QueryTable(const std::vector<std::int64_t>& ids)>;
   // The rows as their R_ID and R_USER (`keys`, in the order shown); the other cells are read by
   // `reader` when first needed. The search in force still applies.
-  void SetKeys(const QueryTable& keys, RowReader reader);
+  void SetKeys(QueryTable keys, RowReader reader);
   // Shows only the rows whose R_USER matches as the History search does (all of them when blank).
   void SetSearch(const std::string& search);
   // Rows read again after they were stored: each replaces the held row with its R_ID, and the
@@ -53,6 +53,11 @@ class ReportGridModel : public QAbstractTableModel {
  private:
   int QueryColumn(const char* field) const;
   bool Matches(const std::vector<std::optional<std::string>>& row) const;
+  // The search over the held row `held`, read or not.
+  bool HeldMatches(std::size_t held) const;
+  // The held row's R_ID and R_USER, from its keys while it is not read.
+  const std::optional<std::string>& HeldId(std::size_t held) const;
+  const std::optional<std::string>& HeldUser(std::size_t held) const;
   // The indexes of the held rows that the search lets through.
   std::vector<int> Filtered() const;
   // The held row, read first when only its keys are held.
@@ -61,10 +66,16 @@ class ReportGridModel : public QAbstractTableModel {
   void ReadAround(int shown_row) const;
 
   ReportView view_;
-  // Rows not read yet hold only their R_ID and R_USER (unread_ marks them); reading fills them in
-  // place, which changes nothing the grid shows of them, hence `mutable`.
+  // Rows not read yet (unread_ marks them) are empty in table_ and hold only their R_ID and R_USER,
+  // in keys_: a row of every column for each of 100,000 results took more memory than the page needs.
+  // Reading fills a row in place, which changes nothing the grid shows of it, hence `mutable`.
   mutable QueryTable table_;
   mutable std::vector<char> unread_;  // per held row; empty when every row is read
+  struct HeldKeys {
+    std::optional<std::string> id, user;
+  };
+  std::vector<HeldKeys> keys_;  // per held row while unread_ is not empty
+  int id_column_ = -1, user_column_ = -1;
   RowReader reader_;
   std::string search_;
   std::vector<int> shown_;          // per grid row, its row in table_

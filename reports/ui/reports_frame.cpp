@@ -501,7 +501,8 @@ void TReportsFrame::Fill(ReportView view, const ViewQuery& query, int select_row
   QTableView* grid = grids_[i];
   grid->setUpdatesEnabled(false);
   if (view == ReportView::History) {
-    models_[i]->SetKeys(table, [this](const std::vector<std::int64_t>& ids) { return ReadHistoryRows(ids); });
+    models_[i]->SetKeys(std::move(table),
+                        [this](const std::vector<std::int64_t>& ids) { return ReadHistoryRows(ids); });
   } else {
     models_[i]->SetTable(std::move(table));
   }

@@ -590,5 +590,79 @@ TEST_F(ProjectFile, SubFoldersUnpackAndBrokenEntriesAreReported) {
       << ::testing::PrintToString(host.calls);
 }
 
+// What libzip itself reads of an entry, in the 64 KB pieces unpacking uses: the bytes before its first
+// error, and the error in its words (empty when there was none).
+std::pair<std::string, std::string> LibzipReads(const fs::path& archive, const std::string& name) {
+  int code = 0;
+  zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &code);
+  if (!zip) return {"", "no archive"};
+  std::pair<std::string, std::string> read;
+  zip_file_t* file = zip_fopen(zip, name.c_str(), 0);
+  if (!file) {
+    read.second = zip_strerror(zip);
+  } else {
+    std::vector<char> piece(1 << 16);
+    for (zip_int64_t n; (n = zip_fread(file, piece.data(), piece.size())) != 0;) {
+      if (n < 0) {
+        read.second = zip_file_strerror(file);
+        break;
+      }
+      read.first.append(piece.data(), static_cast<std::size_t>(n));
+    }
+    zip_fclose(file);
+  }
+  zip_discard(zip);
+  return read;
+}
+
+// Entries are inflated and checked apart from libzip; a damaged one still unpacks to what libzip reads of
+// it, with libzip's words for what is wrong: deflated data with a byte changed (it inflates, to other
+// bytes) or a run of bytes overwritten (it stops inflating), early, midway and late, and stored data.
+TEST_F(ProjectFile, DamagedEntriesUnpackAsLibzipReadsThem) {
+  const std::string xml =
+      "<quiz><general version=\"2000\"><quizrevision>0</quizrevision><title>T</title></general>"
+      "<categories><category name=\"C\"></category></categories></quiz>";
+  // Several 64 KB pieces that deflate well but not to nothing.
+  std::string content;
+  for (std::uint32_t i = 0, x = 1; content.size() < 400000; ++i) {
+    x = x * 1103515245u + 12345u;
+    content += "line " + std::to_string(i) + " " + std::to_string((x >> 16) % 1000) + "\n";
+  }
+  struct Case {
+    bool stored;
+    double where;        // of the entry's data; below 0, nothing is changed
+    std::size_t length;  // bytes overwritten there
+  };
+  const Case cases[] = {{false, -1, 0},    {false, 0.05, 1}, {false, 0.5, 1}, {false, 0.97, 1},
+                        {false, 0.05, 64}, {false, 0.5, 64}, {true, 0.5, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.stored ? "stored, " : "deflated, ") << c.where << ", " << c.length);
+    const fs::path archive = projects / "Damaged.pzv";
+    MakeZip(archive, {{"quiz.xml", xml}, {"media/data.txt", content, false, c.stored}});
+    if (c.where >= 0) {
+      std::string bytes = ReadFileBytes(archive);
+      // The entry's local header: its name, then its extra field, then its data.
+      const std::size_t name_at = bytes.find("media/data.txt");
+      ASSERT_NE(name_at, std::string::npos);
+      const std::size_t extra = static_cast<unsigned char>(bytes[name_at - 2]) |
+                                static_cast<std::size_t>(static_cast<unsigned char>(bytes[name_at - 1])) << 8;
+      const std::size_t data_at = name_at + std::string("media/data.txt").size() + extra;
+      const std::size_t data_end = bytes.find("PK\x01\x02", data_at);
+      ASSERT_NE(data_end, std::string::npos);
+      const auto at = data_at + static_cast<std::size_t>(c.where * static_cast<double>(data_end - data_at));
+      for (std::size_t i = at; i < at + c.length; ++i)
+        bytes[i] = static_cast<char>(c.length == 1 ? bytes[i] ^ 0x55 : 0xFF);
+      WriteFileAtomic(archive, bytes);
+    }
+    const auto [expected, error] = LibzipReads(archive, "media/data.txt");
+    if (c.where < 0) ASSERT_EQ(expected, content);
+    host.calls.clear();
+    auto q = Open("Damaged");
+    EXPECT_EQ(ReadFileBytes(q->QuizFolder / "media/data.txt"), expected);
+    const std::string said = "ShowMessage Zip error raised, with message : media/data.txt: " + error;
+    EXPECT_EQ(host.Count(said), error.empty() ? 0 : 1) << said << "\n" << ::testing::PrintToString(host.calls);
+  }
+}
+
 }  // namespace
 }  // namespace zv

@@ -121,6 +121,30 @@ TEST_F(ReportViewsTest, SearchFiltersTheHistory) {
                                       "R_MAXPOINTS", "R_STATUS", "R_TIMESTAMP", "R_TIMEELAPSED", "R_CUSTOM"}));
 }
 
+// A search typed further is tried only on the rows shown: right only when every user the longer search
+// lets through, the shorter one let through too, as the database's LIKE compares them.
+TEST_F(ReportViewsTest, TypingFurtherOnlyNarrowsTheSearch) {
+  const std::string sort = InitialSortClause(ReportView::History);
+  struct Case {
+    std::string before, after;
+    bool narrows;
+  };
+  const std::vector<Case> cases = {
+      {"an", "ann", true},  {"a", "a%", true},    {"a", "a_", true},           {"_", "_n", true},
+      {"O'", "O'B", true},  {"ann", "an", false}, {"ann", "bnn", false},       {"", "a", false},
+      {"  ", "  a", false}, {"an", "an", false},  {"\xC3", "\xC3\xA9", false},  // "é" typed half-way
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SearchNarrows(SearchPattern(c.before), SearchPattern(c.after)), c.narrows)
+        << c.before << " -> " << c.after;
+    if (!c.narrows) continue;
+    const std::vector<std::string> before = Column(HistoryQuery(c.before, sort), 1);
+    for (const std::string& user : Column(HistoryQuery(c.after, sort), 1)) {
+      EXPECT_NE(std::find(before.begin(), before.end(), user), before.end()) << user << " for " << c.after;
+    }
+  }
+}
+
 // Every column of every view sorts both ways in the database (numbers as numbers, texts ignoring case).
 TEST_F(ReportViewsTest, EveryColumnSorts) {
   auto key = [](const std::string& v) {
