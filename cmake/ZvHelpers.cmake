@@ -79,9 +79,10 @@ else()
 endif()
 set(ZV_TEST_TOOLS_DIR "${_tools_default}" CACHE PATH "Folder of the npm tools the tests use")
 
-# Suites that are helper processes started by other tests (a second instance holding a lock), never tests of
-# their own: left out when the tests of a program are listed for ctest.
-set(ZV_HELPER_SUITES "LockHolder")
+# Suites that are helper processes started by other tests (a second instance holding a lock, a copy opening a
+# project beside a planted lock name), never tests of their own: left out when the tests of a program are listed
+# for ctest (a negative GoogleTest filter, the suites' patterns joined by ":").
+set(ZV_HELPER_SUITES "LockHolder.*:PlantedLockOpener.*")
 
 # zv_test_home_env(NAME OUT): the environment changes (for ENVIRONMENT_MODIFICATION) that give the test program
 # NAME a home, XDG folders and a temporary folder of its own under the build tree: whatever the program, Qt,
@@ -309,7 +310,7 @@ endfunction()
 # pass a property holding a list) and makes its folders.
 function(zv_discover_tests exe tag filter)
   gtest_discover_tests(${exe} TEST_PREFIX "${tag}." DISCOVERY_TIMEOUT 60 TEST_LIST ${exe}_TESTS
-                       TEST_FILTER "${filter}-${ZV_HELPER_SUITES}.*" PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                       TEST_FILTER "${filter}-${ZV_HELPER_SUITES}" PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   # The per-test lines, with @T@ for the test's name (a folder name: "/" of a parameterised test is kept).
   zv_test_home_env("@T@" _env)
   zv_test_home_script("@T@" _mk)

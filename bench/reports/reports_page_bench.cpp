@@ -21,11 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "bench_quiz.h"
 #include "bench/cpu_span.h"
+#include "bench_quiz.h"
 #include "depot/php_server.h"
 #include "platform/atomic_file.h"
 #include "reports/ui/reports_frame.h"
+#include "tests/qt_wait.h"
 
 namespace zv::bench {
 namespace {
@@ -102,7 +103,7 @@ void Run(int results) {
                 frame.Model(ReportView::History)->rowCount());
 
     QLineEdit* search = frame.SearchCombo()->lineEdit();
-    search->setFocus();
+    if (!zv_test::AwaitKeyboard(search)) std::exit(1);
     std::vector<double> keys;
     double key_cpu = 0;
     for (char c : std::string("learner99999")) {

@@ -20,13 +20,13 @@
 #include "audio/ui/popup_form.h"
 #include "audio/ui/wave_view.h"
 #include "audio_ui/sound_test_kit.h"
+#include "qt_wait.h"
 
 namespace fs = std::filesystem;
 using zv::AudioEditor;
 using zv::TAEForm;
 
 namespace {
-
 
 // A left click in the middle of a control, as the user gives it (a disabled control takes none).
 void ClickOn(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
@@ -104,6 +104,7 @@ TEST_F(EditorWindow, KeysMoveSelectCopyAndPaste) {
   const auto a = Tone(400);
   Open(a, dir / "a.wav");
   QWidget* view = form->ScopeImage;
+  ASSERT_TRUE(zv_test::AwaitKeyboard(view));
   zvtest::Key(view, Qt::Key_Right);
   zvtest::Key(view, Qt::Key_Right);
   EXPECT_EQ(ed().CursorPos, 2);
@@ -152,6 +153,7 @@ TEST_F(EditorWindow, VolumeAndSilencePopupsApplyTheirFrames) {
   // Cancel leaves the clip alone; Apply inserts the typed seconds at the cursor.
   auto* silence = DropDown<zv::TSilenceFrame>(form->pfSilence);
   ASSERT_NE(silence, nullptr);
+  ASSERT_TRUE(zv_test::AwaitKeyboard(silence->edTime));
   QTest::keyClick(silence->edTime, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(silence->edTime, "0.5");
   ClickOn(silence->btCancel);
@@ -159,6 +161,7 @@ TEST_F(EditorWindow, VolumeAndSilencePopupsApplyTheirFrames) {
   EXPECT_EQ(clip(), quiet);
   silence = DropDown<zv::TSilenceFrame>(form->pfSilence);
   ASSERT_NE(silence, nullptr);
+  ASSERT_TRUE(zv_test::AwaitKeyboard(silence->edTime));
   QTest::keyClick(silence->edTime, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(silence->edTime, "0.5");
   ClickOn(silence->btOK);
@@ -178,6 +181,7 @@ TEST_F(EditorWindow, SilenceSecondsAreTypedFreelyAndCheckedOnApply) {
     auto* silence = DropDown<zv::TSilenceFrame>(form->pfSilence);
     ASSERT_NE(silence, nullptr);
     const std::int32_t before = ed().Clip.Count;
+    ASSERT_TRUE(zv_test::AwaitKeyboard(silence->edTime));
     QTest::keyClick(silence->edTime, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(silence->edTime, "45");
     ClickOn(silence->btOK);
@@ -194,7 +198,7 @@ TEST_F(EditorWindow, SilenceSecondsAreTypedFreelyAndCheckedOnApply) {
       const QRect r(row->mapTo(drop, QPoint(0, 0)), row->size());
       const int needed = row->hasHeightForWidth() ? row->heightForWidth(row->width()) : row->sizeHint().height();
       EXPECT_TRUE(drop->rect().contains(r)) << row->metaObject()->className() << " at " << r.y() << "+" << r.height()
-                                             << " in a drop-down " << drop->height() << " high";
+                                            << " in a drop-down " << drop->height() << " high";
       EXPECT_GE(r.height(), needed) << row->metaObject()->className();
       EXPECT_GE(r.top(), below) << row->metaObject()->className() << " lies over the row above it";
       below = r.bottom() + 1;
@@ -208,6 +212,7 @@ TEST_F(EditorWindow, SilenceSecondsAreTypedFreelyAndCheckedOnApply) {
     const std::int32_t before = ed().Clip.Count;
     auto* silence = DropDown<zv::TSilenceFrame>(form->pfSilence);
     ASSERT_NE(silence, nullptr);
+    ASSERT_TRUE(zv_test::AwaitKeyboard(silence->edTime));
     QTest::keyClick(silence->edTime, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(silence->edTime, Qt::Key_Backspace);
     QTest::keyClicks(silence->edTime, c.typed);

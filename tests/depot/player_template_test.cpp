@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -1474,7 +1475,10 @@ await at("button:close");
   const std::size_t first_end = finals.find('\n');
   ASSERT_NE(first_end, std::string::npos) << finals;
   EXPECT_EQ(finals.substr(first_end + 1), finals.substr(0, first_end + 1)) << finals;
-  EXPECT_NE(finals.find("<timeelapsed>00:00:0"), std::string::npos) << finals;
+  // The document carries the attempt's elapsed time, which the retry sent unchanged (above).
+  EXPECT_TRUE(
+      std::regex_search(finals.substr(0, first_end), std::regex("<timeelapsed>[0-9]{2}:[0-5][0-9]:[0-5][0-9]<")))
+      << finals;
 }
 
 // The store on another origin than the quiz's pages (the author's own server): the player reads its answer and

@@ -105,8 +105,12 @@ class SyncTransportTest : public ::testing::Test {
   }
 
   // Polls until the transport has nothing outstanding; bounded so a hang fails instead of blocking.
-  void RunUntilIdle() {
-    for (int i = 0; i < 400 && transport.Busy(); ++i) transport.Poll(50);
+  // Moves the request on until it has ended, within one scaled limit that names what it waited for.
+  void RunUntilIdle(const zv_test::SourcePlace where = zv_test::SourcePlace::current()) {
+    const int limit = zv_test::ScaledMs(120000);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
+    while (transport.Busy() && std::chrono::steady_clock::now() < deadline) transport.Poll(50);
+    if (transport.Busy()) zv_test::ReportTimeout("the request to end", limit, where);
     EXPECT_FALSE(transport.Busy());
   }
 
@@ -256,15 +260,24 @@ TEST_F(SyncTransportTest, ReadingWithoutTheRightKeyFails) {
 TEST_F(SyncTransportTest, UnreachableAndSilentServersFailapart) {
   SilentServer silent;
   ClosingServer closing;
-  transport.SetLimits(zv_test::ScaledMs(300), zv_test::ScaledMs(500));
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/storage/pipe.php", "failed"},
-      {"http://127.0.0.1:" + std::to_string(silent.port()) + "/storage/pipe.php", "failed:slow"},
-      {"http://127.0.0.1:" + std::to_string(closing.port()) + "/storage/pipe.php", "failed:closed"},
-      {"ftp://127.0.0.1/x", "failed"},
-      {"not an address", "failed"},
+  // Only the silent server is to outlast the stall limit, so only there is it short: the others are told
+  // apart by what their server does (refuses, closes), which a generous limit leaves to decide, however
+  // slowly a busy machine lets the closing server's thread run.
+  const long generous = zv_test::ScaledMs(60000);
+  const long short_stall = zv_test::ScaledMs(500);
+  struct Case {
+    std::string url, expected;
+    long stall_ms;
   };
-  for (const auto& [url, expected] : cases) {
+  const std::vector<Case> cases = {
+      {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/storage/pipe.php", "failed", generous},
+      {"http://127.0.0.1:" + std::to_string(silent.port()) + "/storage/pipe.php", "failed:slow", short_stall},
+      {"http://127.0.0.1:" + std::to_string(closing.port()) + "/storage/pipe.php", "failed:closed", generous},
+      {"ftp://127.0.0.1/x", "failed", generous},
+      {"not an address", "failed", generous},
+  };
+  for (const auto& [url, expected, stall_ms] : cases) {
+    transport.SetLimits(generous, stall_ms);
     target.statuses.clear();
     target.url = url;
     sync.Check();

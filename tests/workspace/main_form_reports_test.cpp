@@ -27,7 +27,6 @@
 
 namespace {
 
-
 namespace fs = std::filesystem;
 using zv::ReportView;
 using zv_test::MainFormFixture;
@@ -198,7 +197,7 @@ TEST_F(ReportsPageInMainForm, EveryWriteOfTheResultsReachesTheNextSave) {
        [&] {
          f.btQuizReports->trigger();
          QTableView* grid = Frame().Grid(ReportView::History);
-         grid->setFocus();
+         ASSERT_TRUE(zv_test::AwaitKeyboard(grid));
          QTest::keyClick(grid, Qt::Key_Delete);  // the current row: the newest, "bob"
        },
        {"ann"},
