@@ -26,6 +26,7 @@
 #include "depot/php_server.h"
 #include "platform/atomic_file.h"
 #include "reports/ui/reports_frame.h"
+#include "tests/build_paths.h"
 #include "tests/qt_wait.h"
 
 namespace zv::bench {
@@ -72,8 +73,8 @@ void Run(int results) {
 
   const fs::path storage = root / "quiz" / "storage";
   fs::create_directories(storage / "results-bench" / kQuiz);
-  zv::testing::DeployServerScript(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", std::string(ZV_DEPOT_DIR) + "PHP",
-                                  storage);
+  zv::testing::DeployServerScript(std::string(ZV_SOURCE_DEPOT) + "PHP/storage/pipe.php",
+                                  std::string(ZV_SOURCE_DEPOT) + "PHP", storage);
   WriteFileAtomic(storage / ("readkey-" + kQuiz + ".php"), "<?php\nreturn '" + kKey + "';\n");
   for (int i = 0; i < 10; ++i) {
     const std::string session = "N" + std::to_string(i);

@@ -7,12 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <latch>
 #include <map>
-#include <chrono>
 #include <regex>
 #include <set>
 #include <string>
@@ -22,6 +22,7 @@
 #include "depot/fake_smtp.h"
 #include "depot/php_server.h"
 #include "platform/atomic_file.h"
+#include "tests/build_paths.h"
 
 namespace fs = std::filesystem;
 using zv::testing::FakeSmtp;
@@ -30,7 +31,7 @@ using zv::testing::PhpServer;
 
 namespace {
 
-const fs::path kPhpDir = fs::path(ZV_DEPOT_DIR) / "PHP";
+const fs::path kPhpDir = fs::path(ZV_SOURCE_DEPOT) / "PHP";
 
 // A check answer's session list without the server's time and the time and version each session carries.
 std::string WithoutStamps(const std::string& body) {
@@ -409,7 +410,8 @@ TEST_F(DepotServerScripts, PipeTakesResultTwentyThousandAndOneAndReportsRefusals
     // Counted again: 20,000 held, one more is limit-tight.
     DeploySettings(20001, 268435456);
     const std::string session = *damage ? "T2" : "T1";
-    EXPECT_EQ(Store("Q1", session, Result("Q1", session, "passed")).body, *damage ? "status=error&code=full" : "status=ok");
+    EXPECT_EQ(Store("Q1", session, Result("Q1", session, "passed")).body,
+              *damage ? "status=error&code=full" : "status=ok");
   }
   // The default limits take far more than 20,000, also when an edit broke the settings file.
   zv::WriteFileAtomic(root_ / "quiz" / "storage" / "settings.php", "<?php\nreturn ['max_results_per_quiz' => 1");
@@ -431,7 +433,8 @@ TEST_F(DepotServerScripts, PipeTakesResultTwentyThousandAndOneAndReportsRefusals
     last = std::max<std::int64_t>(last, std::stoll((*it)[1]));
   }
   EXPECT_EQ(full, 3);  // T2 above, T4 and T5
-  const std::string later = Pipe({{"action", "check"}, {"quizid", "Q1"}, {"key", "k1"}, {"since", std::to_string(last + 1)}}).body;
+  const std::string later =
+      Pipe({{"action", "check"}, {"quizid", "Q1"}, {"key", "k1"}, {"since", std::to_string(last + 1)}}).body;
   EXPECT_EQ(later.find("<refused"), std::string::npos) << later;
 }
 
@@ -525,7 +528,8 @@ TEST_F(DepotServerScripts, PipeRefusesResultsThatAreNotOfTheDeployedQuiz) {
   const std::string answer = Pipe({{"action", "check"}, {"quizid", "Q1"}, {"key", "k1"}}).body;
   int counted = 0;
   const std::regex entry(R"re(<refused t="[0-9]+" code="refused" n="([0-9]+)"/>)re");
-  for (std::sregex_iterator it(answer.begin(), answer.end(), entry), end; it != end; ++it) counted += std::stoi((*it)[1]);
+  for (std::sregex_iterator it(answer.begin(), answer.end(), entry), end; it != end; ++it)
+    counted += std::stoi((*it)[1]);
   EXPECT_EQ(counted, refused) << answer;
   EXPECT_EQ(WithoutStamps(answer).find("<s>S3</s>"), std::string::npos);
 }
@@ -550,10 +554,9 @@ TEST(DepotPipeFlood, AClassIsStoredAFloodIsNot) {
       senders.emplace_back([&, t] {
         for (int i = t; i < count; i += 4) {
           const std::string session = "S" + std::to_string(i);
-          const auto reply = server.Post("/storage/pipe.php", {{"action", "store"},
-                                                               {"quizid", quiz},
-                                                               {"session", session},
-                                                               {"result", Result(quiz, session, status)}});
+          const auto reply = server.Post(
+              "/storage/pipe.php",
+              {{"action", "store"}, {"quizid", quiz}, {"session", session}, {"result", Result(quiz, session, status)}});
           ++answers[t][reply.body];
         }
       });
@@ -855,8 +858,7 @@ TEST_F(DepotServerScripts, SendEmailWithAnEmptyAllowListRefusesEveryone) {
 
 // A finished result stays as it came: another request for that quiz and session cannot replace it.
 TEST_F(DepotServerScripts, ReportScoreKeepsFinishedResults) {
-  EXPECT_EQ(server_->Post("/quiz/reportscore.php", {{"result", Result("Q1", "S1", "In Progress")}}).body,
-            "status=ok");
+  EXPECT_EQ(server_->Post("/quiz/reportscore.php", {{"result", Result("Q1", "S1", "In Progress")}}).body, "status=ok");
   EXPECT_EQ(server_->Post("/quiz/reportscore.php", {{"result", Result("Q1", "S1", "passed")}}).body, "status=ok");
   std::string forged = Result("Q1", "S1", "passed");
   forged.replace(forged.find("<userscore>70"), 13, "<userscore>100");

@@ -35,6 +35,7 @@
 #include "publish/ui/preview_command.h"
 #include "publish/ui/preview_player_form.h"
 #include "publish_ui/preview_fakes.h"
+#include "tests/build_paths.h"
 #include "workspace/player_test_kit.h"
 
 namespace zv {

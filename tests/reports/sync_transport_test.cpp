@@ -14,6 +14,7 @@
 #include "reports/sync_controller.h"
 #include "reports/sync_fakes.h"
 #include "test_time.h"
+#include "tests/build_paths.h"
 
 namespace zv {
 namespace {
@@ -79,8 +80,8 @@ class SyncTransportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(root.path() / "storage");
-    zv::testing::DeployServerScript(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php",
-                                    std::string(ZV_DEPOT_DIR) + "PHP", root.path() / "storage");
+    zv::testing::DeployServerScript(std::string(ZV_SOURCE_DEPOT) + "PHP/storage/pipe.php",
+                                    std::string(ZV_SOURCE_DEPOT) + "PHP", root.path() / "storage");
     // The quiz's read key as the export deploys it beside the store.
     WriteFileAtomic(root.path() / "storage" / ("readkey-" + kQuiz + ".php"), "<?php\nreturn '" + kKey + "';\n");
     WriteFileAtomic(root.path() / "garbage.txt", "<html>not a list</html>");

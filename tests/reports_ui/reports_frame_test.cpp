@@ -19,6 +19,7 @@
 #include "reports/reports_fakes.h"
 #include "reports_ui_fakes.h"
 #include "test_time.h"
+#include "tests/build_paths.h"
 
 namespace zv {
 namespace {
@@ -33,7 +34,7 @@ const char* const kFrameRevision =
 class ReportsFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetDataTreeRoots(std::string(ZV_DEPOT_DIR), (overlay.path() / "").string());
+    SetDataTreeRoots(std::string(ZV_SOURCE_DEPOT), (overlay.path() / "").string());
     quiz.folder = work.path();
     quiz.frame = &frame;
     frame.resize(760, 420);
@@ -313,8 +314,8 @@ class ResultsStore {
  public:
   explicit ResultsStore(FakePageQuiz& quiz) : quiz_(quiz) {
     fs::create_directories(root_.path() / "quiz" / "storage");
-    zv::testing::DeployServerScript(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php",
-                                    std::string(ZV_DEPOT_DIR) + "PHP", root_.path() / "quiz" / "storage");
+    zv::testing::DeployServerScript(std::string(ZV_SOURCE_DEPOT) + "PHP/storage/pipe.php",
+                                    std::string(ZV_SOURCE_DEPOT) + "PHP", root_.path() / "quiz" / "storage");
     WriteFileAtomic(root_.path() / "quiz" / "storage" / ("readkey-" + quiz.quiz_id + ".php"),
                     "<?php\nreturn '" + quiz.read_key + "';\n");
     server_ = std::make_unique<zv::testing::PhpServer>(ZV_PHP, root_.path());

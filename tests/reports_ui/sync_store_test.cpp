@@ -18,6 +18,7 @@
 #include "reports/ui/reports_frame.h"
 #include "reports_ui_fakes.h"
 #include "test_time.h"
+#include "tests/build_paths.h"
 
 namespace zv {
 namespace {
@@ -32,11 +33,11 @@ const long kStallMs = zv_test::ScaledMs(10000);
 class SyncStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetDataTreeRoots(std::string(ZV_DEPOT_DIR), (overlay.path() / "").string());
+    SetDataTreeRoots(std::string(ZV_SOURCE_DEPOT), (overlay.path() / "").string());
     storage = root.path() / "quiz" / "storage";
     fs::create_directories(storage);
-    zv::testing::DeployServerScript(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php",
-                                    std::string(ZV_DEPOT_DIR) + "PHP", storage);
+    zv::testing::DeployServerScript(std::string(ZV_SOURCE_DEPOT) + "PHP/storage/pipe.php",
+                                    std::string(ZV_SOURCE_DEPOT) + "PHP", storage);
     WriteFileAtomic(storage / ("readkey-" + quiz.quiz_id + ".php"), "<?php\nreturn '" + quiz.read_key + "';\n");
     quiz.folder = work.path();
     quiz.frame = &frame;

@@ -23,6 +23,7 @@
 #include "platform/data_tree.h"
 #include "qt_test_app.h"
 #include "recording_opener.h"
+#include "tests/build_paths.h"
 #include "widgets/msg_form.h"
 #include "workspace/about_form.h"
 #include "workspace/banner.h"

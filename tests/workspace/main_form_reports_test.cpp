@@ -23,6 +23,7 @@
 #include "reports/results_database.h"
 #include "reports/ui/reports_frame.h"
 #include "test_time.h"
+#include "tests/build_paths.h"
 #include "workspace/quiz_reports_link.h"
 
 namespace {
@@ -153,8 +154,8 @@ TEST_F(ReportsPageInMainForm, EveryWriteOfTheResultsReachesTheNextSave) {
   const fs::path store_root = InMyQuizzes("server").toStdString();
   const fs::path storage = store_root / "quiz" / "storage";
   fs::create_directories(storage);
-  zv::testing::DeployServerScript(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", std::string(ZV_DEPOT_DIR) + "PHP",
-                                  storage);
+  zv::testing::DeployServerScript(std::string(ZV_SOURCE_DEPOT) + "PHP/storage/pipe.php",
+                                  std::string(ZV_SOURCE_DEPOT) + "PHP", storage);
   // The key the export deploys beside the script; it stays the quiz's own through saves.
   zv::WriteFileAtomic(storage / ("readkey-" + Quiz().Settings.QuizId + ".php"),
                       "<?php\nreturn '" + Quiz().Settings.ReadKey + "';\n");

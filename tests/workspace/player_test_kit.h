@@ -8,6 +8,7 @@
 
 #include "document/environment/folders.h"
 #include "qt_wait.h"
+#include "tests/build_paths.h"
 #include "widgets/flash/flash_runtime.h"
 #include "workspace/qt_test_app.h"
 
@@ -23,9 +24,7 @@ class PlayerTestApp : public QtTestApp {
 };
 
 // The data tree the build laid out beside the program: the emulator, the player template and its objects.
-inline std::string BuildDepot() {
-  return ZV_APP_DEPOT;
-}
+inline std::string BuildDepot() { return ZV_APP_DEPOT; }
 
 // The program's data folders pointed at the build's data tree, where the program finds them beside itself.
 inline void UseBuildDepotFolders() {
