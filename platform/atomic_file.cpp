@@ -67,18 +67,25 @@ FileReplacement::~FileReplacement() {
 }
 
 void FileReplacement::Commit(std::optional<unsigned> mode) {
-  std::error_code ec = SyncPath(part_, 0);
+  // The part is flushed, given its group and mode through one descriptor opened without following a
+  // link: in a folder others may write, a link swapped in under the part's name is never changed
+  // through.
+  std::error_code ec;
+  const int fd = ::open(part_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) ec = LastError();
   // The new file keeps the old one's group (a project shared in a group's folder stays shared);
   // where the user may not give it that group, it keeps the user's own. Before the mode: a change
-  // of group clears the set-group-id bit.
+  // of group clears the set-group-id bit. A link under the target's name is replaced, so its group
+  // is no model.
   struct stat old {};
-  if (!ec && ::stat(target_.c_str(), &old) == 0) {
+  if (!ec && ::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     struct stat part {};
-    if (::stat(part_.c_str(), &part) == 0 && part.st_gid != old.st_gid) {
-      [[maybe_unused]] const int ignored = ::chown(part_.c_str(), static_cast<uid_t>(-1), old.st_gid);
+    if (::fstat(fd, &part) == 0 && part.st_gid != old.st_gid) {
+      [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     }
   }
-  if (!ec && mode && ::chmod(part_.c_str(), static_cast<mode_t>(*mode)) != 0) ec = LastError();
+  if (!ec && mode && ::fchmod(fd, static_cast<mode_t>(*mode)) != 0) ec = LastError();
+  if (fd >= 0) ::close(fd);
   if (!ec && ::rename(part_.c_str(), target_.c_str()) != 0) ec = LastError();
   if (ec) {
     std::error_code ignored;

@@ -179,16 +179,32 @@ UniqueFd OpenRegularFileBeneath(int base, const fs::path& relative, bool single_
 std::optional<std::string> ReadFileBeneath(int base, const fs::path& relative, std::size_t limit, bool single_link) {
   const UniqueFd fd = OpenRegularFileBeneath(base, relative, single_link);
   if (!fd) return std::nullopt;
+  return ReadOpenFile(fd.get(), limit);
+}
+
+std::optional<std::string> ReadOpenFile(int fd, std::size_t limit) {
   std::string out;
   char buffer[64 * 1024];
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
     if (n == 0) return out;
     if (out.size() + static_cast<std::size_t>(n) > limit) return std::nullopt;
     out.append(buffer, static_cast<std::size_t>(n));
   }
+}
+
+std::optional<FileIdentity> IdentityOf(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                      static_cast<std::uint32_t>(st.st_uid), S_ISLNK(st.st_mode)};
+}
+
+bool HeldByUserAlone(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 bool RemoveFileBeneath(int base, const fs::path& relative) {

@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -65,6 +66,9 @@ UniqueFd OpenFolderBeneath(int base, const std::filesystem::path& relative, bool
 // Invalid with errno (ELOOP for a link, EISDIR/EACCES for anything that is not such a file).
 UniqueFd OpenRegularFileBeneath(int base, const std::filesystem::path& relative, bool single_link = false);
 
+// The rest of the open file `fd`; nullopt when it cannot be read or holds more than `limit` bytes.
+std::optional<std::string> ReadOpenFile(int fd, std::size_t limit);
+
 // The content of the regular file `relative` below `base` (as OpenRegularFileBeneath reaches it);
 // nullopt when there is no such file or it holds more than `limit` bytes.
 std::optional<std::string> ReadFileBeneath(int base, const std::filesystem::path& relative, std::size_t limit,
@@ -94,6 +98,24 @@ bool WriteFileBeneath(int base, const std::filesystem::path& relative, std::stri
 // As WriteFileBeneath, with the content of the regular file `source`.
 bool CopyFileBeneath(const std::filesystem::path& source, int base, const std::filesystem::path& relative,
                      mode_t mode = 0644);
+
+// Which file an open descriptor names: its device, inode and owner, and whether it is a link (a
+// descriptor opened with O_PATH | O_NOFOLLOW on one). A file swapped under a name since it was
+// looked at has another identity, whatever it holds.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint32_t owner = 0;
+  bool link = false;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the open `fd`; nullopt when it cannot be examined.
+std::optional<FileIdentity> IdentityOf(int fd);
+
+// True when the open `fd` belongs to this program's effective user and neither its group nor others
+// may write it: a folder or file nobody else could have prepared or changed.
+bool HeldByUserAlone(int fd);
 
 // Whether the component-by-component walk stands in for openat2 (also when the kernel lacks it).
 // Tests run each case both ways.

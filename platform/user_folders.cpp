@@ -1,5 +1,6 @@
 #include "platform/user_folders.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/beneath.h"
 #include "platform/error.h"
 
 namespace zv {
@@ -135,12 +137,14 @@ void EnsurePrivateFolder(const std::string& folder) {
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
     throw Error(Msg::CannotCreateTempDir, Text(Msg::CannotCreateTempDir));
   }
+  // Judged and made private on the folder opened without following a link: a link planted in a shared
+  // temporary folder, or swapped in after the look, is neither followed nor changed.
+  const UniqueFd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
-  // lstat: a link planted in a shared temporary folder must not be followed.
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+  if (!dir || ::fstat(dir.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
     throw Error(Msg::UnsafeTempFolder, TextF(Msg::UnsafeTempFolder, {folder}));
   }
-  if ((st.st_mode & 077) != 0) ::chmod(path.c_str(), 0700);
+  if ((st.st_mode & 077) != 0) ::fchmod(dir.get(), 0700);
 }
 
 }  // namespace zv

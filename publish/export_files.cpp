@@ -50,13 +50,21 @@ bool IsSafeRelative(const std::string& name) {
   return true;
 }
 
-// Removes what the previous export listed in the content folder `content`, and the sub-folders that
-// this leaves empty; anything the author put there stays. The list and every entry are reached from the
-// content folder without following a link, so a folder link planted on the way (or a list naming
-// files elsewhere) removes nothing outside it, and only regular files are removed.
-void RemovePreviousExport(int content) {
-  const std::optional<std::string> list = ReadFileBeneath(content, kExportListFile, kMaxExportList, true);
-  if (!list) return;
+// Removes what the previous export listed in the content folder `content` (shown as `shown`), and the
+// sub-folders that this leaves empty; anything the author put there stays. The list and every entry
+// are reached from the content folder without following a link, so a folder link planted on the way
+// (or a list naming files elsewhere) removes nothing outside it, and only regular files are removed.
+// A list the author did not write (another owner, writable by others, a link or a second name)
+// removes nothing, and the author is told.
+void RemovePreviousExport(int content, const fs::path& shown, ExportHost& host) {
+  const UniqueFd file = OpenRegularFileBeneath(content, kExportListFile, true);
+  if (!file && errno == ENOENT) return;
+  const std::optional<std::string> list =
+      file && HeldByUserAlone(file.get()) ? ReadOpenFile(file.get(), kMaxExportList) : std::nullopt;
+  if (!list) {
+    host.ShowNotice(TextF(Msg::ExportListNotOwn, {(shown / kExportListFile).string()}));
+    return;
+  }
   std::set<fs::path> folders;
   std::istringstream in(*list);
   std::string line;
@@ -72,6 +80,20 @@ void RemovePreviousExport(int content) {
             [](const fs::path& a, const fs::path& b) { return a.string().size() > b.string().size(); });
   for (const auto& f : ordered) RemoveEmptyFolderBeneath(content, f);
   RemoveFileBeneath(content, kExportListFile);
+}
+
+[[noreturn]] void NotOwn(const fs::path& path) {
+  throw Error(Msg::ExportPathNotOwn, TextF(Msg::ExportPathNotOwn, {path.string()}));
+}
+
+// The folder `name` below `base` (shown as `shown`), made when missing: the export publishes what it
+// holds, so one found in place must be the author's alone, judged on the folder opened. Made here,
+// it is writable by the author only, and so passes the next export's look too.
+UniqueFd OwnFolder(int base, const std::string& name, const fs::path& shown, Msg cannot_make) {
+  UniqueFd dir = OpenFolderBeneath(base, name, true, 0755);
+  if (!dir) throw Error(cannot_make);
+  if (!HeldByUserAlone(dir.get())) NotOwn(shown);
+  return dir;
 }
 
 // Stops the delivery with `reason` when one of its steps did not succeed.
@@ -92,20 +114,40 @@ void CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder, cons
   // The output folder is the author's choice, reached as named; everything below it is reached from
   // it without following a link, as other users may write there.
   UniqueFd target = OpenBaseFolder(folder);
-  if (target && !package.empty()) target = OpenFolderBeneath(target.get(), package);
+  const fs::path target_path = package.empty() ? folder : folder / package;
+  if (target && !package.empty()) {
+    target = OpenFolderBeneath(target.get(), package);
+    if (target && !HeldByUserAlone(target.get())) NotOwn(target_path);
+  }
   Require(bool(target), Msg::FilesNotCopied);
   const TExportData& data = ExportData();
+  const bool store = quiz.Settings.ReportingEnabled && quiz.Settings.ReportingMethod == TReportingMethod::Scorevault &&
+                     !quiz.Settings.ScorevaultPreset;
+  const bool revision_files =
+      quiz.Settings.ReportingEnabled && quiz.Settings.ReportingMethod == TReportingMethod::ServerScript;
+  // Before anything is delivered: the folders the file set goes into, and the store's settings the
+  // export keeps as it finds them, are used only when nobody but the author made or may change them.
+  const fs::path content_path = target_path / quiz.FileTitle;
+  UniqueFd content, storage;
+  bool keep_settings = false;
+  if (!data.Content.empty()) {
+    content = OwnFolder(target.get(), quiz.FileTitle, content_path, Msg::CannotCreateContentFolder);
+    if (store) {
+      storage = OwnFolder(content.get(), "storage", content_path / "storage", Msg::CannotCreateStorageFolder);
+      const UniqueFd kept = OpenRegularFileBeneath(storage.get(), kStoreSettingsFile);
+      keep_settings = kept || errno != ENOENT;
+      if (keep_settings && (!kept || !HeldByUserAlone(kept.get())))
+        NotOwn(content_path / "storage" / kStoreSettingsFile);
+    }
+    if (revision_files)
+      OwnFolder(content.get(), "revisions", content_path / "revisions", Msg::CannotCreateRevisionsFolder);
+  }
   for (const auto& file : data.Root) {
     Require(CopyFileBeneath(file.Source, target.get(), DeliveredName(file)), Msg::FilesNotCopied);
   }
   if (data.Content.empty()) return;
 
-  UniqueFd content = OpenFolderBeneath(target.get(), quiz.FileTitle);
-  if (content) {
-    RemovePreviousExport(content.get());
-  } else if (errno != ENOENT || !(content = OpenFolderBeneath(target.get(), quiz.FileTitle, true))) {
-    throw Error(Msg::CannotCreateContentFolder);
-  }
+  RemovePreviousExport(content.get(), content_path, host);
   std::vector<std::string> delivered;
   auto deliver = [&](const fs::path& source, const std::string& name) {
     if (!CopyFileBeneath(source, content.get(), name)) return false;
@@ -113,13 +155,11 @@ void CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder, cons
     return true;
   };
   for (const auto& file : data.Content) Require(deliver(file.Source, DeliveredName(file)), Msg::FilesNotCopied);
-  if (quiz.Settings.ReportingEnabled && quiz.Settings.ReportingMethod == TReportingMethod::Scorevault &&
-      !quiz.Settings.ScorevaultPreset) {
-    const UniqueFd storage = OpenFolderBeneath(content.get(), "storage", true);
-    Require(bool(storage), Msg::CannotCreateStorageFolder);
+  if (store) {
     Require(deliver(ResolveDataPath(AppFolders().PhpFolder + "storage/pipe.php"), "storage/pipe.php"),
             Msg::FilesNotCopied);
-    Require(deliver(ResolveDataPath(AppFolders().PhpFolder + kScriptAnswerFile), std::string("storage/") + kScriptAnswerFile),
+    Require(deliver(ResolveDataPath(AppFolders().PhpFolder + kScriptAnswerFile),
+                    std::string("storage/") + kScriptAnswerFile),
             Msg::FilesNotCopied);
     std::vector<fs::path> store_files;
     try {
@@ -131,14 +171,11 @@ void CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder, cons
       if (!file.empty()) Require(deliver(file, "storage/" + file.filename().string()), Msg::FilesNotCopied);
     }
     // Kept out of the delivered list, so that no later export removes or replaces it.
-    struct stat st {};
-    Require(::fstatat(storage.get(), kStoreSettingsFile, &st, AT_SYMLINK_NOFOLLOW) == 0 ||
-                CopyFileBeneath(ResolveDataPath(AppFolders().PhpFolder + "storage/" + kStoreSettingsFile),
-                                storage.get(), kStoreSettingsFile),
+    Require(keep_settings || CopyFileBeneath(ResolveDataPath(AppFolders().PhpFolder + "storage/" + kStoreSettingsFile),
+                                             storage.get(), kStoreSettingsFile),
             Msg::FilesNotCopied);
   }
-  if (quiz.Settings.ReportingEnabled && quiz.Settings.ReportingMethod == TReportingMethod::ServerScript) {
-    Require(bool(OpenFolderBeneath(content.get(), "revisions", true)), Msg::CannotCreateRevisionsFolder);
+  if (revision_files) {
     // Written first into the build folder, which is the program's own, then delivered as every other file.
     const fs::path revisions = BuildFolder(quiz) / "revisions";
     std::error_code ec;

@@ -158,6 +158,10 @@ bool MayUsePackageFolder(const TQuiz& quiz, ExportHost& host, const fs::path& fo
   if (!fs::exists(status)) return true;
   const auto refused = [&](Msg reason) { return Error(reason, TextF(reason, {folder.string()})); };
   if (!fs::is_directory(status)) throw refused(Msg::PackageFolderNotEmpty);
+  // Said before anything is built or asked; the delivery judges the folder it opens again.
+  const UniqueFd base = OpenBaseFolder(folder.parent_path());
+  const UniqueFd package = base ? OpenFolderBeneath(base.get(), folder.filename()) : UniqueFd();
+  if (package && !HeldByUserAlone(package.get())) throw refused(Msg::ExportPathNotOwn);
   const std::string owner = PackageOwner(folder);
   if (owner.empty()) {
     if (fs::is_empty(folder, ec) && !ec) return true;
@@ -259,7 +263,7 @@ void CollectQuizMedia(const TQuiz& quiz, TExportData& data) {
       for (const auto& grade : quiz.Grades.Items) AddContentWhenPresent(data, grade->GetAudioFileName(quiz.QuizFolder));
     }
   }
-  // The player offers the certificate on every pass when it is on, with grades and without a result shown too.
+  // The certificate goes out whenever it is on (the player offers it on a pass by the passing score, result shown).
   if (quiz.Settings.Certificate) {
     AddContentWhenPresent(data, quiz.QuizFolder / "certificate.jpg");
     AddContentWhenPresent(data, quiz.QuizFolder / "certificate.xml");
@@ -283,12 +287,14 @@ void CollectQuizMedia(const TQuiz& quiz, TExportData& data) {
   if (quiz.Settings.ReportingEnabled && quiz.Settings.ReportingMethod == TReportingMethod::SendEmail) {
     AddMailScript(data, quiz,
                   quiz.Settings.SendEmailPreset ? std::string("sendemail.php") : quiz.Settings.SendEmailUrl);
+    AddContentWhenPresent(data, WriteDeployedQuizFile(quiz));
     AddLibrary(data, "class.phpmailer.php");
     AddLibrary(data, "class.smtp.php");
     scripts = true;
   }
   if (quiz.Settings.ReportingEnabled && quiz.Settings.ReportingMethod == TReportingMethod::ServerScript) {
     AddScript(data, quiz, "reportscore.php", quiz.Settings.ScriptScoreUrl);
+    AddContentWhenPresent(data, WriteDeployedQuizFile(quiz));
     AddLibrary(data, "class.xml2array.php");
     scripts = true;
   }

@@ -36,7 +36,8 @@ void CollectQuizMedia(const TQuiz& quiz, TExportData& data);
 std::filesystem::path WriteReadKeyFile(TQuiz& quiz);
 
 // Beside the read key, "quiz-<quiz id>.php": a PHP file returning the ids of the quiz's questions,
-// against which the store checks each result. Empty path and exceptions as WriteReadKeyFile.
+// against which the store checks each result; delivered beside reportscore.php and sendemail.php too, which
+// check theirs alike. Empty path and exceptions as WriteReadKeyFile.
 std::filesystem::path WriteDeployedQuizFile(const TQuiz& quiz);
 
 // The store's limits, "storage/settings.php", go out with the first export only: the author may

@@ -129,7 +129,7 @@ void HttpSyncTransport::CheckQuiz(const std::string& pipe_url, const std::string
                                   std::int64_t since, const StorePosition& after) {
   // `since` for a store of the version before, which does not know `after`.
   std::string form = "key=" + PercentEncode(read_key) + "&after=" + std::to_string(after.number);
-  if (after.index > 0) form += "&index=" + std::to_string(after.index);
+  if (!after.index.empty()) form += "&index=" + PercentEncode(after.index);
   if (since > 0) form += "&since=" + std::to_string(since);
   Start("check", IsHttpAddress(pipe_url) ? RequestUrl(pipe_url, "check", quiz_id, "") : std::string(), form);
 }

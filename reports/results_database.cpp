@@ -325,16 +325,27 @@ std::int64_t ResultsDatabase::GetSyncStamp(const std::string& store) {
 
 void ResultsDatabase::SetSyncStamp(const std::string& store, std::int64_t stamp) { SetSyncStamps({{store, stamp}}); }
 
-void ResultsDatabase::SetSyncStamps(const std::vector<std::pair<std::string, std::int64_t>>& stamps) {
+std::string ResultsDatabase::GetSyncText(const std::string& store) {
+  if (!Connected()) return {};
+  SqlStatement query(connection_, "SELECT S_STAMP FROM q_sync WHERE S_URL = ?1");
+  query.Bind(1, store);
+  return query.Step() ? query.Value(0).value_or(std::string()) : std::string();
+}
+
+void ResultsDatabase::SetSyncStamps(const std::vector<std::pair<std::string, std::int64_t>>& stamps,
+                                    const std::vector<std::pair<std::string, std::string>>& texts) {
   if (!Connected()) return;
   SqlSavepoint transaction(connection_);
-  for (const auto& [store, stamp] : stamps) {
+  const auto replace = [&](const std::string& store, const auto& bind) {
     SqlStatement(connection_, "DELETE FROM q_sync WHERE S_URL = ?1").Bind(1, store).Run();
-    SqlStatement(connection_, "INSERT INTO q_sync (S_URL, S_STAMP) VALUES (?1, ?2)")
-        .Bind(1, store)
-        .Bind(2, stamp)
-        .Run();
-  }
+    SqlStatement insert(connection_, "INSERT INTO q_sync (S_URL, S_STAMP) VALUES (?1, ?2)");
+    insert.Bind(1, store);
+    bind(insert);
+    insert.Run();
+  };
+  for (const auto& stamp : stamps) replace(stamp.first, [&](SqlStatement& s) { s.Bind(2, stamp.second); });
+  // A text goes in as bytes: the column's integer affinity would turn "0012" into 12.
+  for (const auto& text : texts) replace(text.first, [&](SqlStatement& s) { s.BindBlob(2, text.second); });
   transaction.Release();
 }
 

@@ -70,8 +70,12 @@ class ResultsDatabase : public DatabaseLink {
   // the store's own time; 0 when there was none.
   std::int64_t GetSyncStamp(const std::string& store);
   void SetSyncStamp(const std::string& store, std::int64_t stamp);
-  // Replaces several stamps at once: all of them are kept or none.
-  void SetSyncStamps(const std::vector<std::pair<std::string, std::int64_t>>& stamps);
+  // A text kept beside the stamps byte for byte (the store's index id, digits whose leading zeros
+  // count); empty when there is none. A number kept there by an earlier version reads as its digits.
+  std::string GetSyncText(const std::string& store);
+  // Replaces several stamps and texts at once: all of them are kept or none.
+  void SetSyncStamps(const std::vector<std::pair<std::string, std::int64_t>>& stamps,
+                     const std::vector<std::pair<std::string, std::string>>& texts = {});
 
   // Imports result files in order, then saves the project; the R_ID or -1 of each file.
   std::vector<int> ImportResultFiles(const std::vector<std::filesystem::path>& files);

@@ -75,6 +75,12 @@ SqlStatement& SqlStatement::Bind(int index, std::string_view text) {
   return *this;
 }
 
+SqlStatement& SqlStatement::BindBlob(int index, std::string_view bytes) {
+  const int rc = sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+  if (rc != SQLITE_OK) connection_.Fail(rc);
+  return *this;
+}
+
 bool SqlStatement::Step() {
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;

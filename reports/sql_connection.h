@@ -53,6 +53,8 @@ class SqlStatement {
   // Parameters are numbered from 1.
   SqlStatement& Bind(int index, std::int64_t value);
   SqlStatement& Bind(int index, std::string_view text);
+  // Bytes kept exactly as given: a column's affinity never turns them into a number.
+  SqlStatement& BindBlob(int index, std::string_view bytes);
   // True while a row is available.
   bool Step();
   // Steps to the end, ignoring rows.

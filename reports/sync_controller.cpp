@@ -20,6 +20,11 @@ bool IsSessionId(std::string_view id) {
   return true;
 }
 
+// The id of a store's index as the store takes it back: 1 to 18 digits, leading zeros and all.
+bool IsIndexId(std::string_view id) {
+  return !id.empty() && id.size() <= 18 && id.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 }  // namespace
 
 SyncController::SyncController(SyncTransport& transport, SyncTarget& target) : transport_(transport), target_(target) {
@@ -39,9 +44,13 @@ void SyncController::Check() {
   rechecked_ = false;
   slow_ = false;
   round_total_ = 0;
+  round_entries_.clear();
+  round_end_ = 0;
+  paging_ = false;
+  reindexed_ = false;
   target_.ShowSyncStatus({SyncStatus::Kind::Checking, 0, {}});
   round_stamp_ = target_.SyncStamp();
-  round_position_ = {target_.SyncValue("index"), target_.SyncValue("number")};
+  round_position_ = {target_.SyncText("index"), target_.SyncValue("number")};
   transport_.CheckQuiz(target_.PipeUrl(), target_.QuizId(), target_.ReadKey(), round_stamp_, round_position_);
 }
 
@@ -81,8 +90,10 @@ SyncController::CheckExtras SyncController::ParseCheckExtras(const std::string& 
   std::int64_t now = 0;
   if (number(root.child("now").attribute("t").value(), now)) extras.now = now;
   const pugi::xml_node last = root.child("last");
-  extras.numbered = last && number(last.attribute("n").value(), extras.last.number) &&
-                    number(last.attribute("index").value(), extras.last.index);
+  extras.last.index = last.attribute("index").value();
+  extras.numbered = last && number(last.attribute("n").value(), extras.last.number) && IsIndexId(extras.last.index);
+  if (!extras.numbered) extras.last.index.clear();
+  if (extras.numbered && !number(last.attribute("end").value(), extras.end)) extras.end = 0;
   for (pugi::xml_node node : root.children("refusals")) {
     std::int64_t total = 0;
     const std::string code = node.attribute("code").value();
@@ -170,18 +181,10 @@ void SyncController::OnAnswer(const std::string& command, const std::string& arg
     } else {
       NoteRefusals(extras.refusals);
     }
+    std::vector<CheckEntry> entries = ParseCheckAnswer(argument);
+    if (numbered_ && !TakeCheckPage(extras, entries)) return;
     const std::unordered_set<std::string> final_sessions = target_.FinalSessions();
     listed_versions_.clear();
-    std::vector<CheckEntry> entries = ParseCheckAnswer(argument);
-    if (numbered_) {
-      // The next round asks after the last number read; when the list was longer than the page
-      // takes, after the last number it took (the store lists by number, lowest first).
-      round_position_ = extras.last;
-      if (entries.size() >= kMaxCheckSessions) {
-        round_position_.number = 0;
-        for (const CheckEntry& entry : entries) round_position_.number = std::max(round_position_.number, entry.number);
-      }
-    }
     for (CheckEntry& entry : entries) {
       if (!numbered_) {
         // The next round starts at the latest time listed, but never past the server's clock: a
@@ -193,7 +196,7 @@ void SyncController::OnAnswer(const std::string& command, const std::string& arg
       // An in-progress result is fetched again only when the store has another one.
       std::string version;
       if (numbered_ && entry.number > 0) {
-        version = "#" + std::to_string(extras.last.index) + "/" + std::to_string(entry.number);
+        version = "#" + round_position_.index + "/" + std::to_string(entry.number);
       } else if (!numbered_ && entry.stamp > 0) {
         version = std::to_string(entry.stamp) + "/" + entry.version;
       }
@@ -249,6 +252,49 @@ void SyncController::OnAnswer(const std::string& command, const std::string& arg
     EndRound(false);
     target_.ShowSyncStatus({SyncStatus::Kind::Failed, remaining, argument, static_cast<int>(round_total_)});
   }
+}
+
+bool SyncController::TakeCheckPage(const CheckExtras& extras, std::vector<CheckEntry>& entries) {
+  const StorePosition asked = round_position_;
+  bool last_page = false;
+  if (paging_ && extras.last.index != asked.index) {
+    // The store made its index again between two pages: the new one lists everything from its
+    // start, what the earlier pages listed included. Made again twice, the round takes what it has.
+    round_entries_.clear();
+    last_page = reindexed_;
+    reindexed_ = true;
+  }
+  // Where the index ended when its first page was read: the round lists at least that far.
+  if (!paging_ || extras.last.index != asked.index) round_end_ = extras.end;
+  // The next page, or round, asks after the last number read; when the list was longer than the
+  // page takes, after the last number it took (the store lists by number, lowest first).
+  round_position_ = extras.last;
+  const bool cut = entries.size() >= kMaxCheckSessions;
+  if (cut) {
+    round_position_.number = 0;
+    for (const CheckEntry& entry : entries) round_position_.number = std::max(round_position_.number, entry.number);
+  }
+  round_entries_.insert(round_entries_.end(), std::make_move_iterator(entries.begin()),
+                        std::make_move_iterator(entries.end()));
+  // Every session the store had numbered when the round began is listed within the round: a store
+  // that lists a page at a time (or a list longer than the page takes) is asked for the next page,
+  // as long as each page moves on.
+  const bool moved_on = round_position_.index != asked.index || round_position_.number > asked.number;
+  if (!last_page && moved_on && (cut || round_position_.number < round_end_)) {
+    paging_ = true;
+    transport_.CheckQuiz(target_.PipeUrl(), target_.QuizId(), target_.ReadKey(), round_stamp_, round_position_);
+    return false;
+  }
+  // Each session once, at its latest listing.
+  std::unordered_set<std::string> seen;
+  entries.clear();
+  for (auto it = round_entries_.rbegin(); it != round_entries_.rend(); ++it) {
+    if (seen.insert(it->session).second) entries.push_back(std::move(*it));
+  }
+  std::reverse(entries.begin(), entries.end());
+  round_entries_.clear();
+  paging_ = false;
+  return true;
 }
 
 void SyncController::AskAgainSmaller() {
@@ -314,10 +360,9 @@ void SyncController::EndRound(bool complete) {
     // is earlier than before after a round that asked again from the start).
     if (round_stamp_ != target_.SyncStamp()) target_.SetSyncStamp(round_stamp_);
     if (numbered_) {
-      std::vector<std::pair<std::string, std::int64_t>> values = {{"index", round_position_.index},
-                                                                  {"number", round_position_.number}};
+      std::vector<std::pair<std::string, std::int64_t>> values = {{"number", round_position_.number}};
       for (const auto& [code, total] : refusal_totals_seen_) values.emplace_back("refused " + code, total);
-      target_.SetSyncValues(values);
+      target_.SetSyncValues(values, {{"index", round_position_.index}});
     }
     if (refused_.empty()) {
       target_.ShowSyncStatus({SyncStatus::Kind::Hidden, 0, {}});

@@ -6,7 +6,9 @@
 // previous answer has been stored. Every result still reaches the page as one "get", in that
 // order. The project is saved once, when a round ends having stored something new. The store
 // numbers what it stores: the next round asks for what it numbered after the last number the
-// round read. With a store of the version before, which answers with times, the next round starts
+// round read, under the store's index id as the store wrote it. A store that lists a check a page
+// at a time is asked for each next page within the round, up to where its index ended when the
+// round began. With a store of the version before, which answers with times, the next round starts
 // at the latest time the store listed, never past the server's own clock. A batch the server
 // stalls on, or whose connection it closes, is asked again in smaller ones; a stall says at once
 // that the server is slow and how far the round has come. Refused attempts are counted and shown
@@ -49,11 +51,14 @@ class SyncTarget {
   // replacement when a round completes.
   virtual std::int64_t SyncStamp() = 0;
   virtual void SetSyncStamp(std::int64_t stamp) = 0;
-  // Further numbers kept with the stamp for this store (0 when none): "index" and "number" (the
-  // StorePosition of the last complete round), "refused <reason>" (the store's running total of
-  // refused attempts last seen). Several are replaced together.
+  // Further values kept with the stamp for this store: the numbers "number" (of the StorePosition
+  // of the last complete round) and "refused <reason>" (the store's running total of refused
+  // attempts last seen), 0 when none; the text "index" (the position's index id, kept byte for
+  // byte), empty when none. Several are replaced together.
   virtual std::int64_t SyncValue(const std::string& name) = 0;
-  virtual void SetSyncValues(const std::vector<std::pair<std::string, std::int64_t>>& values) = 0;
+  virtual std::string SyncText(const std::string& name) = 0;
+  virtual void SetSyncValues(const std::vector<std::pair<std::string, std::int64_t>>& values,
+                             const std::vector<std::pair<std::string, std::string>>& texts) = 0;
   // The sessions stored as final results, which are never fetched again.
   virtual std::unordered_set<std::string> FinalSessions() = 0;
   // The results of one answer arrive between these two calls, one StoreFetchedResult each: the
@@ -97,13 +102,15 @@ class SyncController {
     bool operator==(const Refusal&) const = default;
   };
   // What a check answer holds besides the sessions: the server's own time (0 when it did not say);
-  // from a numbering store its position after this answer and its running totals of refused
-  // attempts by reason; from a store of the version before the refusals at or after the `since`
-  // asked.
+  // from a numbering store its position after this answer, the last number its index held when
+  // it answered (`end`, past `last` when the store listed one page of many; 0 from a store that
+  // lists everything at once) and its running totals of refused attempts by reason; from a store
+  // of the version before the refusals at or after the `since` asked.
   struct CheckExtras {
     std::int64_t now = 0;
     bool numbered = false;
     StorePosition last;
+    std::int64_t end = 0;
     std::vector<std::pair<std::string, std::int64_t>> refusal_totals;
     std::vector<Refusal> refusals;
   };
@@ -141,6 +148,9 @@ class SyncController {
   static std::vector<BatchEntry> ParseBatchAnswer(const std::string& text, bool* cut = nullptr);
 
  private:
+  // Takes one page of a numbering store's check answer. False when the next page was asked for;
+  // true when the round's list is complete, which `entries` then holds, each session once.
+  bool TakeCheckPage(const CheckExtras& extras, std::vector<CheckEntry>& entries);
   void RequestNext();
   void StoreAnswer(const std::vector<BatchEntry>& entries);
   void EndRound(bool complete);
@@ -161,8 +171,15 @@ class SyncController {
   std::int64_t round_stamp_ = 0;
   bool numbered_ = false;         // this round's store numbers its results
   StorePosition round_position_;  // where the next round starts when this one completes
-  bool slow_ = false;             // a batch of this round stalled
-  std::size_t round_total_ = 0;   // sessions this round set out to fetch
+  // A numbering store's list, page by page: what the pages so far listed, where the index ended
+  // when the round began, whether a next page was asked for, and whether the index was made again
+  // between pages.
+  std::vector<CheckEntry> round_entries_;
+  std::int64_t round_end_ = 0;
+  bool paging_ = false;
+  bool reindexed_ = false;
+  bool slow_ = false;            // a batch of this round stalled
+  std::size_t round_total_ = 0;  // sessions this round set out to fetch
   // The store's running totals of refused attempts already counted, by reason; each read from the
   // page when the store first names it.
   std::map<std::string, std::int64_t> refusal_totals_seen_;

@@ -38,9 +38,10 @@ inline constexpr const char* kFailedTooLarge = "large";
 inline constexpr const char* kFailedNotStore = "notstore";
 
 // Where a page's last complete round left the store's numbering of its results: the id of the
-// store's index and the last number read from it (both 0 before any).
+// store's index and the last number read from it (empty and 0 before any). The id is the store's
+// text, sent back byte for byte: it is digits whose leading zeros count.
 struct StorePosition {
-  std::int64_t index = 0;
+  std::string index;
   std::int64_t number = 0;
 
   bool operator==(const StorePosition&) const = default;

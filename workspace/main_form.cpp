@@ -67,6 +67,7 @@ QString CommandLineProject(const QStringList& arguments) {
 struct QuizNaming {
   std::string folder, extension, file_title, title, scorevault_url;
   std::string course_identifier, course_title, sco_identifier, sco_title;
+  std::optional<TQuiz::ProjectFileRecord> opened_file;
 
   static QuizNaming Of(const TQuiz& q) {
     return {q.Folder,
@@ -77,7 +78,8 @@ struct QuizNaming {
             q.Settings.CourseIdentifier,
             q.Settings.CourseTitle,
             q.Settings.ScoIdentifier,
-            q.Settings.ScoTitle};
+            q.Settings.ScoTitle,
+            q.OpenedFile};
   }
   void RestoreTo(TQuiz& q) const {
     q.Folder = folder;
@@ -89,6 +91,7 @@ struct QuizNaming {
     q.Settings.CourseTitle = course_title;
     q.Settings.ScoIdentifier = sco_identifier;
     q.Settings.ScoTitle = sco_title;
+    q.OpenedFile = opened_file;
   }
 };
 
@@ -515,6 +518,15 @@ void TMainForm::SaveCommand() {
   try {
     SaveWithProgress();
   } catch (const std::exception& e) {
+    if (const auto* error = dynamic_cast<const Error*>(&e); error && error->id() == Msg::ProjectFileReplaced) {
+      // Another user may have put a link to one of the author's files under the project's name:
+      // nothing was written, and the quiz goes only where the author now says.
+      if (dialogs_->ShowMsg(TMsgForm::kQuestion, tr("%1: save a copy?").arg(QString::fromUtf8(e.what())),
+                            tr("Yes saves the quiz under a name you choose; No saves nothing.")) == 1) {
+        SaveAsCommand();
+      }
+      return;
+    }
     // The reason goes below the headline, so the author knows what to mend.
     ShowMessage(MessageKind::Error, "Cannot save quiz", e.what());
   }
@@ -581,6 +593,8 @@ bool TMainForm::SaveProjectAs(const QString& path) {
   const QString application_title = application_title_;
   quiz_->Folder = folder;
   quiz_->FileExtension = ".pzv";
+  // The author chose the name and agreed to replace what lies there: a link there is replaced too.
+  quiz_->OpenedFile.reset();
   const std::string new_title = title.toStdString();
   if (quiz_->Settings.Title == quiz_->FileTitle) SetTitle(*quiz_, new_title);
   quiz_->SetFileTitle(new_title);

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -384,10 +385,21 @@ void TPropertiesForm::PasswordChanged() {
 }
 
 void TPropertiesForm::UserIdChanged() {
-  // With user accounts the player always asks for the user id.
+  // With user accounts the player always asks for the user id: the box shows it ticked and cannot be changed;
+  // without them again it shows what the author had chosen, which is also what the quiz keeps.
   const bool accounts = ckAskPassword->isChecked() && cbPassword->currentIndex() == 1;
+  if (accounts != user_id_before_accounts_.has_value()) {
+    const QSignalBlocker quiet(ckAskUserID);
+    if (accounts) {
+      user_id_before_accounts_ = ckAskUserID->isChecked();
+      ckAskUserID->setChecked(true);
+    } else {
+      ckAskUserID->setChecked(*user_id_before_accounts_);
+      user_id_before_accounts_.reset();
+    }
+  }
   ckAskUserID->setEnabled(!accounts);
-  SetEditEnabled(edUserIDCaption, accounts || ckAskUserID->isChecked());
+  SetEditEnabled(edUserIDCaption, ckAskUserID->isChecked());
 }
 
 void TPropertiesForm::CustomFieldChanged() {
@@ -438,6 +450,8 @@ void TPropertiesForm::PresetChanged() {
   edSendEmailURL->setEnabled(rbSendEmailCustom->isChecked());
   btSendEmail->setVisible(rbSendEmailCustom->isChecked());
   btManifest->setEnabled(rbSCORM->isChecked());
+  // An AICC course is told the score alone (its run-time carries no interactions), so the level is SCORM's.
+  cbLMSLevel->setEnabled(rbSCORM->isChecked());
 }
 
 // ---- Load and save.
@@ -581,6 +595,9 @@ void TPropertiesForm::SaveToQuiz() {
   const QDate date = edExpirationDate->date();
   // The time of day of a stored date stays unless the date itself was changed.
   if (date != QDate(y, m, d)) q.Settings.ExpirationDate = EncodeDate(date.year(), date.month(), date.day());
+  // The tick user accounts put into "Ask User ID" is theirs, not the author's: the quiz keeps the author's own
+  // (the player asks for the user id with accounts either way).
+  if (user_id_before_accounts_) q.Settings.AskUserId = *user_id_before_accounts_;
   q.SetCaption("login", "loginlabel", ToA(edUserIDCaption->text()));
   q.SetCaption("login", "customfieldlabel", ToA(edCustomFieldCaption->text()));
   // Each finish action keeps its kind and the parameter of that kind.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -260,6 +261,8 @@ class TPropertiesForm : public QDialog {
   TQuiz& quiz_;
   bool loading_ = false;
   bool filling_grade_ = false;
+  // "Ask User ID" as the author left it before user accounts ticked and greyed it, put back when they go.
+  std::optional<bool> user_id_before_accounts_;
   TMngAudioFrame* intro_sound_ = nullptr;
   TMngAudioFrame* info_sound_ = nullptr;
   TMngAudioFrame* pass_sound_ = nullptr;

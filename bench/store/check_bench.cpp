@@ -114,7 +114,7 @@ Figures Measure(const std::string& script, int results, int checks) {
   const std::string all = Check(server, {{"after", "0"}});
   figures.index_ms = Ms(start);
   std::smatch m;
-  if (!std::regex_search(all, m, std::regex(R"re(<last n="([0-9]+)" index="([0-9]+)"/>)re")) ||
+  if (!std::regex_search(all, m, std::regex(R"re(<last n="([0-9]+)" index="([0-9]+)"[^>]*/>)re")) ||
       std::stoi(m[1]) != results) {
     std::fprintf(stderr, "the first check did not number %d results\n", results);
     std::exit(1);

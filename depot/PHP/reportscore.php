@@ -1,42 +1,14 @@
 <?php
 // Receives a quiz result from the published player and keeps it on this server: the whole result as a data
-// file and one line per result in scores.csv. Adapt it freely; PROTOCOL.md describes the request.
+// file and a line in scores.csv when a result arrives and when it is finished. Like the results store it takes
+// only results of quizzes the export deployed beside it, within the limits of settings.php (see zv_answer.php).
+// Adapt it freely; PROTOCOL.md describes the request.
 declare(strict_types=1);
 
 // The quiz's pages may lie on another host; the answer carries only how the request went.
 const ZV_ANSWER_HEADERS = ['Access-Control-Allow-Origin: *', 'Cache-Control: no-store'];
 require_once __DIR__ . '/zv_answer.php';
 require_once __DIR__ . '/class.xml2array.php';
-
-const ZV_MAX_RESULT = 524288;
-
-function zv_find_data_folder(): ?string
-{
-    $found = glob(__DIR__ . '/reports-*', GLOB_ONLYDIR);
-    if (!$found) {
-        return null;
-    }
-    sort($found);
-    return $found[0];
-}
-
-// A folder whose name carries a random part, not listable and refusing direct requests. Called under the
-// script's lock, so that two first results arriving together end up in the same folder.
-function zv_data_folder(): ?string
-{
-    $dir = zv_find_data_folder();
-    if ($dir !== null) {
-        return $dir;
-    }
-    $dir = __DIR__ . '/reports-' . bin2hex(random_bytes(16));
-    if (!@mkdir($dir, 0700) && !is_dir($dir)) {
-        return null;
-    }
-    @file_put_contents($dir . '/index.html', '');
-    @file_put_contents($dir . '/.htaccess', "<IfModule mod_authz_core.c>\nRequire all denied\n</IfModule>\n"
-        . "<IfModule !mod_authz_core.c>\nDeny from all\n</IfModule>\n");
-    return $dir;
-}
 
 // The status of a stored result, or null when it has none.
 function zv_stored_status(string $file): ?string
@@ -78,32 +50,51 @@ if ($general === null) {
 }
 $quizId = Xml2Array::textOf($general, 'quizid');
 $session = Xml2Array::textOf($general, 'session');
-if (!preg_match('/^[A-Za-z0-9_-]{1,64}$/D', $quizId) || !preg_match('/^[A-Za-z0-9_-]{1,40}$/D', $session)) {
-    zv_fail(400, 'badid');
-}
+// Only quizzes deployed here (the export puts "quiz-<quiz id>.php" beside this script).
+zv_require_result_of_deployed_quiz($text, $quizId, $session);
+$settings = zv_settings();
 
-// One result at a time: the folder, the final-result check, the data file and the CSV line.
+// One result at a time: the folder, the final-result check, the limits, the data file and the CSV line.
 $lock = @fopen(__DIR__ . '/.reportscore.lock', 'c');
 if ($lock === false || !flock($lock, LOCK_EX)) {
     zv_fail(500, 'storage');
 }
-$dir = zv_data_folder();
-if ($dir === null) {
+$dir = zv_data_folder('reports-', true);
+// What each quiz holds, and each client address of it, is counted in a folder of its own.
+$books = $dir === null ? '' : $dir . '/.quiz-' . $quizId;
+if ($dir === null || !zv_guard($books, true)) {
     zv_fail(500, 'storage');
 }
 $name = $quizId . '_' . $session . '.dat';
 // A finished result is kept as it came; only a result still "In Progress" is replaced.
+$oldSize = null;
+$oldStatus = null;
 if (is_file($dir . '/' . $name)) {
-    $status = zv_stored_status($dir . '/' . $name);
-    if ($status === null || strcasecmp($status, 'In Progress') !== 0) {
+    $oldStatus = zv_stored_status($dir . '/' . $name);
+    if ($oldStatus === null || strcasecmp($oldStatus, 'In Progress') !== 0) {
         // Sent with 200, as the results store does: the player learns that its result arrived before.
         zv_answer(200, 'status=exists');
     }
+    $oldSize = (int) filesize($dir . '/' . $name);
+}
+// Counted again from the quiz's data files when its counts are lost (a quiz whose id begins with this one's
+// and "_" counts in too: the limits then hold early, never late).
+$refusal = zv_limits_refuse($books, $dir . '/' . $quizId . '_*.dat', $settings, $settings['max_results_per_quiz'],
+                            $oldSize, strlen($text), $count);
+if ($refusal !== null) {
+    zv_answer(200, 'status=error&code=' . $refusal);
 }
 $temp = $dir . '/.' . $name . '.' . bin2hex(random_bytes(6)) . '.tmp';
 if (@file_put_contents($temp, $text) !== strlen($text) || !@rename($temp, $dir . '/' . $name)) {
     @unlink($temp);
     zv_fail(500, 'storage');
+}
+zv_count_result($books, $count);
+$status = Xml2Array::textOf($general, 'status');
+// One line when the attempt arrives and one when it is finished: an attempt stored after each question does not
+// add a line each time, so scores.csv grows with the attempts, within the quiz's limits.
+if ($oldStatus !== null && strcasecmp($oldStatus, $status) === 0) {
+    zv_answer(200, 'status=ok');
 }
 
 $line = implode(',', [
@@ -111,7 +102,7 @@ $line = implode(',', [
     zv_csv($quizId),
     zv_csv($session),
     zv_csv(Xml2Array::textOf($general, 'user')),
-    zv_csv(Xml2Array::textOf($general, 'status')),
+    zv_csv($status),
     zv_csv(Xml2Array::textOf($general, 'userscore')),
     zv_csv(Xml2Array::textOf($general, 'userpoints')),
     zv_csv(Xml2Array::textOf($general, 'maxpoints')),

@@ -6,8 +6,6 @@ declare(strict_types=1);
 const ZV_ANSWER_HEADERS = [];
 require_once __DIR__ . '/zv_answer.php';
 
-const ZV_MAX_RESULT = 524288;
-
 if (($_SERVER['REQUEST_METHOD'] ?? '') !== 'POST') {
     zv_fail(405, 'badrequest');
 }

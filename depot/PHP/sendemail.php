@@ -1,5 +1,7 @@
 <?php
 // E-mails a test-taker's result to the addresses the quiz names. Settings first; PROTOCOL.md describes the request.
+// Like the results store it mails only results of quizzes the export deployed beside it, once per attempt, within
+// the limits of settings.php (see zv_answer.php).
 declare(strict_types=1);
 
 // Sender of the messages: an address this server may send for; empty means quiz@ and this server's name.
@@ -20,7 +22,6 @@ const ZV_ANSWER_HEADERS = ['Access-Control-Allow-Origin: *', 'Cache-Control: no-
 require_once __DIR__ . '/zv_answer.php';
 require_once __DIR__ . '/class.phpmailer.php';
 
-const ZV_MAX_RESULT = 524288;
 const ZV_MAX_RECIPIENTS = 10;
 
 function zv_field(string $xml, string $name): string
@@ -66,6 +67,36 @@ foreach ($recipients as $address) {
     $mailer->addAddress($address);
 }
 
+// Only quizzes deployed here (the export puts "quiz-<quiz id>.php" beside this script).
+$quizId = zv_field($result, 'quizid');
+$session = zv_field($result, 'session');
+zv_require_result_of_deployed_quiz($result, $quizId, $session);
+$settings = zv_settings();
+// Each attempt is mailed once, and counted against the limits as the store counts a result: a mark per attempt
+// in a folder of the quiz, made under the quiz's lock before the mail goes and removed when it could not go.
+$dir = zv_data_folder('mails-', true);
+$books = $dir === null ? '' : $dir . '/' . $quizId;
+$lock = ($dir === null || !zv_guard($books, true)) ? false : @fopen($books . '/.lock', 'c');
+if ($lock === false || !flock($lock, LOCK_EX)) {
+    zv_answer(500, 'status=error&code=storage');
+}
+$mark = $books . '/' . $session . '.sent';
+if (is_file($mark)) {
+    zv_answer(200, 'status=exists');
+}
+$refusal = zv_limits_refuse($books, $books . '/*.sent', $settings, $settings['max_mails_per_quiz'], null,
+                            strlen($result), $count);
+if ($refusal !== null) {
+    zv_answer(200, 'status=error&code=' . $refusal);
+}
+// An empty mark: counted again from the marks when the counts are lost, the mails' bytes start again from 0.
+if (@file_put_contents($mark, '') === false) {
+    zv_answer(500, 'status=error&code=storage');
+}
+zv_count_result($books, $count);
+flock($lock, LOCK_UN);
+fclose($lock);
+
 $title = zv_field($result, 'title');
 $user = zv_field($result, 'user');
 $lines = [
@@ -97,6 +128,8 @@ $mailer->smtpTls = $ZV_SMTP_TLS;
 $mailer->smtpUser = $ZV_SMTP_USER;
 $mailer->smtpPassword = $ZV_SMTP_PASSWORD;
 if (!$mailer->send()) {
+    // The attempt may be mailed again; what it took of the limits stays taken.
+    @unlink($mark);
     zv_answer(500, 'status=error&code=mail');
 }
 zv_answer(200, 'status=ok');

@@ -37,15 +37,14 @@ std::string WithSlash(std::string p) {
   return p;
 }
 
-// The base folder must be a real folder of ours before anything below it is deleted: a link
-// planted in its place would otherwise lead the deletion elsewhere.
-bool TempRootIsOurs() {
-  const std::string& root = AppFolders().TempRootFolder;
-  if (root.empty()) return false;
-  std::string path = root;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+// The base folder, opened for a deletion below it only when it is a real folder of ours: judged on
+// the folder opened without following a link, so a link or another user's folder swapped in its
+// place after a look at the name is never the one emptied.
+UniqueFd OpenOwnTempRoot(const fs::path& root) {
+  UniqueFd dir = OpenBaseFolder(root, false);
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+  if (!dir || ::fstat(dir.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return UniqueFd();
+  return dir;
 }
 
 }  // namespace
@@ -133,23 +132,22 @@ int OpenFolderBelow(const fs::path& folder, const fs::path& relative, bool creat
 
 void DeleteTempTree(std::string_view folder) {
   if (!folder.empty() && folder == AppFolders().OpenQuizFolder) AppFolders().OpenQuizFolder.clear();
-  if (folder.empty() || !TempRootIsOurs()) return;
+  if (folder.empty() || AppFolders().TempRootFolder.empty()) return;
   // Inside the base folder by the parts of the path itself; the walk below follows no link, so
   // no real path needs to be worked out first.
   const fs::path root = fs::path(AppFolders().TempRootFolder).lexically_normal();
   const fs::path relative = fs::path(std::string(folder)).lexically_normal().lexically_relative(root);
   if (relative.empty() || *relative.begin() == "..") return;
+  const UniqueFd base = OpenOwnTempRoot(root);
+  if (!base) return;
   if (relative == "." || relative == "./") {
-    const UniqueFd dir = OpenBaseFolder(root, false);
-    if (!dir) return;
     // The instance lock's files stay: a process holding them must go on meeting later ones there.
     const std::string lock = InstanceLockPath();
-    DeleteBelow(dir.get(),
+    DeleteBelow(base.get(),
                 {fs::path(lock).filename().string(), fs::path(NamedLock::GuardFilePath(lock)).filename().string()});
     return;
   }
-  const UniqueFd base = OpenBaseFolder(root, false);
-  if (base) RemoveTreeBeneath(base.get(), relative);
+  RemoveTreeBeneath(base.get(), relative);
 }
 
 std::string InstanceLockPath() { return AppFolders().TempRootFolder + ".instance.lock"; }

@@ -154,9 +154,10 @@ bool IsLinkEntry(zip_t* zip, zip_uint64_t index) {
 
 class ZipReader {
  public:
-  explicit ZipReader(const fs::path& path) {
+  // Takes over the open file `fd` (-1: none).
+  explicit ZipReader(int fd) {
     int code = 0;
-    zip_ = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (fd >= 0 && !(zip_ = zip_fdopen(fd, 0, &code))) ::close(fd);
   }
   ~ZipReader() {
     if (zip_) zip_discard(zip_);
@@ -358,18 +359,60 @@ void RemoveLeftoverParts(const fs::path& folder, const std::string& prefix) {
   for (const fs::path& path : leftovers) fs::remove(path, ec);
 }
 
+// Where a save writes: the project file's name, or the file a link the quiz was opened through
+// leads to; with the mode the new file gets.
+struct SaveTarget {
+  fs::path path;
+  unsigned mode = 0;
+};
+
+[[noreturn]] void FileReplaced(const fs::path& named) {
+  throw Error(Msg::ProjectFileReplaced, TextF(Msg::ProjectFileReplaced, {named.string()}));
+}
+
+// Looks at what lies under the project file's name now, on a descriptor that names it without
+// following a link, and compares it with the file the quiz was opened from or last saved to.
+SaveTarget CheckedSaveTarget(const fs::path& named, const std::optional<TQuiz::ProjectFileRecord>& record) {
+  const UniqueFd at(::open(named.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  // The mode of a new file (the path of none): a link under the name is never asked for its target's.
+  const unsigned new_file_mode = ModeForReplacing(fs::path());
+  if (!at && errno == ENOENT) return {named, new_file_mode};  // gone: written anew
+  const std::optional<FileIdentity> now = at ? IdentityOf(at.get()) : std::nullopt;
+  if (!now) SaveFailed(named, std::strerror(errno));
+  struct stat st {};
+  ::fstat(at.get(), &st);
+  // A name the quiz was never read from or written to: the author chose it (Save As), and whatever
+  // lies there is replaced.
+  if (!record || record->name != named) return {named, now->link ? new_file_mode : st.st_mode & 07777};
+  if (now->link != record->through_link) FileReplaced(named);
+  if (!now->link) {
+    if (!S_ISREG(st.st_mode) || *now != record->file) FileReplaced(named);
+    return {named, st.st_mode & 07777};
+  }
+  // The author's own link: the file it leads to now, reached by its resolved path without following
+  // a link at its end, must be the file it led to.
+  std::error_code ec;
+  const fs::path real = fs::canonical(named, ec);
+  if (ec) FileReplaced(named);
+  const UniqueFd file(::open(real.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat target {};
+  const std::optional<FileIdentity> led_to = file ? IdentityOf(file.get()) : std::nullopt;
+  if (!led_to || ::fstat(file.get(), &target) != 0 || !S_ISREG(target.st_mode)) FileReplaced(named);
+  FileIdentity expected = record->file;
+  expected.link = false;
+  if (*led_to != expected) FileReplaced(named);
+  return {real, target.st_mode & 07777};
+}
+
 }  // namespace
 
 void TQuiz::SaveProject() {
   if (Folder.empty() || FileTitle.empty() || !Modified) return;
   const fs::path named = fs::path(Folder) / (FileTitle + FileExtension);
-  // A project file that is a symbolic link is saved through to the file it points at.
-  fs::path target = named;
+  // Checked before anything is written, the working folder's quiz XML included.
+  const SaveTarget checked_target = CheckedSaveTarget(named, OpenedFile);
+  const fs::path target = checked_target.path;
   std::error_code ec;
-  if (fs::is_symlink(named, ec)) {
-    const fs::path real = fs::weakly_canonical(named, ec);
-    if (!ec) target = real;
-  }
   const fs::path folder = target.parent_path();
   const std::string base = target.stem().string();
   const fs::path backup = folder / (base + ".~pzv");
@@ -409,6 +452,11 @@ void TQuiz::SaveProject() {
     RemoveLeftoverParts(folder, part_prefix);
     FileReplacement replacement(target, part_prefix + std::to_string(::getpid()) + ".part");
     BuildArchive(replacement.PartPath(), files, database, target, Host);
+    // The finished archive as it goes into place: the file the next save expects under the name, and
+    // the one whose database entry it copies from.
+    UniqueFd saved(::open(replacement.PartPath().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const std::optional<FileIdentity> saved_identity = saved ? IdentityOf(saved.get()) : std::nullopt;
+    if (!saved_identity) SaveFailed(target, std::strerror(errno));
     // The old file stays under its name until the finished archive replaces it in one rename;
     // ".~pzv" is a second name for it meanwhile (a copy where the file system has no links).
     fs::remove(backup, ec);
@@ -416,27 +464,31 @@ void TQuiz::SaveProject() {
       // The project's folder may be shared: a link planted under the backup's name meanwhile is
       // replaced by the copy, never written through.
       if (const UniqueFd dir = OpenBaseFolder(folder))
-        CopyFileBeneath(target, dir.get(), backup.filename(), ModeForReplacing(target));
+        CopyFileBeneath(target, dir.get(), backup.filename(), checked_target.mode);
     }
     try {
-      replacement.Commit(ModeForReplacing(target));
+      replacement.Commit(checked_target.mode);
     } catch (const Error& e) {
       fs::remove(backup, ec);
       SaveFailed(target, e.what());
     }
     fs::remove(backup, ec);
-    AdoptSavedDatabase(target, stamp, database.from ? database.from->unpacked : stamp.exists);
+    OpenedFile = ProjectFileRecord{named, target != named, *saved_identity};
+    AdoptSavedDatabase(saved.Release(), stamp, database.from ? database.from->unpacked : stamp.exists);
   }
   IntroImageInProject = HasIntroImage();
   SetModified(false);
 }
 
-void TQuiz::AdoptSavedDatabase(const fs::path& project, const FileStamp& stamp, bool unpacked) {
+void TQuiz::AdoptSavedDatabase(int project, const FileStamp& stamp, bool unpacked) {
   int code = 0;
-  zip_t* zip = zip_open(project.c_str(), ZIP_RDONLY, &code);
+  zip_t* zip = zip_fdopen(project, 0, &code);
   // Should the new file not open, the previous one stays held: it still holds what the working folder
   // lacks, and the stamp it keeps tells the next save whether the working folder's file changed.
-  if (!zip) return;
+  if (!zip) {
+    ::close(project);
+    return;
+  }
   const zip_int64_t index = zip_name_locate(zip, kDatabaseEntry, 0);
   if (index < 0) {
     zip_discard(zip);
@@ -481,9 +533,16 @@ DatabaseOrigin TQuiz::UnpackDatabase() {
 void TQuiz::OpenProject() {
   Grades.Clear();
   const fs::path source = fs::path(Folder) / (FileTitle + FileExtension);
-  ZipReader reader(source);
+  // A link under the name is followed here (the author may keep a project elsewhere); whether the
+  // name was one, and which file was read, decide what a later save may write.
+  struct stat named {};
+  const bool through_link = ::lstat(source.c_str(), &named) == 0 && S_ISLNK(named.st_mode);
+  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const std::optional<FileIdentity> identity = fd >= 0 ? IdentityOf(fd) : std::nullopt;
+  ZipReader reader(fd);
   zip_t* zip = reader.get();
-  if (!zip) throw Error(Msg::QuizFileDamaged);
+  if (!zip || !identity) throw Error(Msg::QuizFileDamaged);
+  OpenedFile = ProjectFileRecord{source, through_link, *identity};
 
   const zip_int64_t count = zip_get_num_entries(zip, 0);
   // Every entry is checked before anything is written: an archive that points outside the

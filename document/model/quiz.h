@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "document/model/quiz_settings.h"
 #include "document/model/undo_list.h"
 #include "document/outline/outline_editor.h"
+#include "platform/beneath.h"
 
 namespace zv {
 
@@ -73,6 +75,16 @@ class TQuiz {
   // The project file's extension as the file is named: ".pzv", or ".PZV" for a file named so, which is
   // then opened and saved under that name.
   std::string FileExtension = ".pzv";
+  // The project file as it was opened or last saved: its path, whether that name was a link (the
+  // author's own, followed when the quiz was opened) and the identity of the file it named. A save
+  // writes only onto that same file; empty for a quiz that has not been read from or written to
+  // its present name (a new quiz, a Save As, which replace whatever lies under the name).
+  struct ProjectFileRecord {
+    std::filesystem::path name;
+    bool through_link = false;
+    FileIdentity file;
+  };
+  std::optional<ProjectFileRecord> OpenedFile;
   std::uint8_t NewQuestionType = 1;
   std::int32_t Version = 2000;
 
@@ -203,7 +215,11 @@ class TQuiz {
   // The working-folder files that go into the project file, in archive order.
   std::vector<std::filesystem::path> GetProjectFileList() const;
   // Writes Folder + FileTitle + ".pzv" when the quiz has a file and is modified. Throws zv::Error;
-  // on any failure the old project file stays as it was and the quiz stays modified.
+  // on any failure the old project file stays as it was and the quiz stays modified. The new file is
+  // written beside the name and renamed over it, so a link found there is replaced, not followed;
+  // only a link the quiz was opened through is saved through, to the file it led to then. When the
+  // file under the name is no longer the one opened or last saved (OpenedFile), nothing is written
+  // and zv::Error with the id ProjectFileReplaced is thrown.
   void SaveProject();
   // Fills this new quiz from Folder + FileTitle + ".pzv". Throws zv::Error (Msg::QuizFileDamaged).
   // The results database stays packed in the project file until UnpackDatabase.
@@ -238,8 +254,9 @@ class TQuiz {
   // The results database's entry in the project file last opened or saved; null when that file had
   // none (or the quiz has no file yet).
   std::unique_ptr<PackedDatabase> packed_database_;
-  // Makes the results database entry of the project just saved the one the next save copies from.
-  void AdoptSavedDatabase(const std::filesystem::path& project, const FileStamp& stamp, bool unpacked);
+  // Makes the results database entry of the project just saved, open as `project` (taken over), the
+  // one the next save copies from.
+  void AdoptSavedDatabase(int project, const FileStamp& stamp, bool unpacked);
   // The size of the last quiz XML this quiz wrote: the next one's buffer is reserved from it, so a
   // large quiz is not copied over and over while its document grows.
   std::size_t last_xml_size_ = 0;

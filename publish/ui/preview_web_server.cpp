@@ -1,5 +1,7 @@
 #include "publish/ui/preview_web_server.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QHostAddress>
 #include <QRandomGenerator>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "platform/beneath.h"
+#include "platform/socket_owner.h"
 #include "widgets/flash/flash_runtime.h"
 
 namespace zv {
@@ -33,6 +36,9 @@ constexpr qint64 kQueued = 4 * kChunk;
 // they are all taken, the one that has waited longest for its request gives way to a new one, so no one
 // holding connections open can keep the author's browser out.
 constexpr std::size_t kMaxConnections = 32;
+// Another local user may hold this many of them; beyond that its oldest connection gives way. When all are
+// taken, another user's connection gives way to the author's first.
+constexpr std::size_t kMaxConnectionsOfOthers = kMaxConnections / 4;
 // A request's line and headers arrive within this time of the connection, and a transfer that moves
 // nothing for kIdleMs is given up: an idle connection never holds a slot for long.
 constexpr int kHeadMs = 10000;
@@ -78,6 +84,16 @@ struct Site {
   QByteArray session;  // empty until the token has been used
 };
 
+// Whether a connection comes from a process of the author's own user, as the author's browser does, known
+// from the kernel's socket tables: the token is handed out only to such a connection, so another local user
+// who reads the address from the opener's command line cannot take it first. Where the tables cannot be read
+// at all, every connection counts as the author's (the token then goes to whoever asks first).
+bool FromAuthor(const QTcpSocket& socket) {
+  const SocketOwner owner = LoopbackPeerOwner(socket.peerAddress().toIPv4Address(), socket.peerPort(),
+                                              socket.localAddress().toIPv4Address(), socket.localPort());
+  return !owner.tables_read || owner.uid == ::getuid();
+}
+
 struct Answer {
   explicit Answer(int code = 404) : status(code) {}
   int status;
@@ -96,8 +112,9 @@ bool HasSession(const Site& site, const QByteArray& cookies) {
   return false;
 }
 
-// The answer to a GET or HEAD of `target` (the request's path and query, still percent-encoded).
-Answer Route(Site& site, QByteArray target, const QByteArray& cookies) {
+// The answer to a GET or HEAD of `target` (the request's path and query, still percent-encoded) on a
+// connection of the author's own user (`author`) or another's.
+Answer Route(Site& site, QByteArray target, const QByteArray& cookies, bool author) {
   Answer answer;
   if (const qsizetype query = target.indexOf('?'); query >= 0) target.truncate(query);
   const QString path = QUrl::fromPercentEncoding(target);
@@ -108,7 +125,7 @@ Answer Route(Site& site, QByteArray target, const QByteArray& cookies) {
     const QString relative = path.mid(prefix.size());
     if (relative.isEmpty() || relative.startsWith(u'/') || relative.contains(u'\\')) return answer;
     if (!session) {
-      if (!site.session.isEmpty()) return answer;
+      if (!site.session.isEmpty() || !author) return answer;
       site.session = RandomToken();
       answer.headers.emplace_back("Set-Cookie",
                                   site.cookie_name + '=' + site.session + "; Path=/; HttpOnly; SameSite=Strict");
@@ -158,8 +175,12 @@ using Connections = std::list<Exchange*>;
 
 class Exchange : public QObject {
  public:
-  Exchange(QTcpSocket* socket, std::shared_ptr<Site> site, std::shared_ptr<Connections> connections)
-      : QObject(socket), socket_(socket), site_(std::move(site)), connections_(std::move(connections)) {
+  Exchange(QTcpSocket* socket, std::shared_ptr<Site> site, std::shared_ptr<Connections> connections, bool author)
+      : QObject(socket),
+        socket_(socket),
+        site_(std::move(site)),
+        connections_(std::move(connections)),
+        author_(author) {
     place_ = connections_->insert(connections_->end(), this);
     socket_->setReadBufferSize(kMaxRequestHead);
     connect(socket_, &QTcpSocket::readyRead, this, [this] { Read(); });
@@ -176,6 +197,8 @@ class Exchange : public QObject {
 
   // Whether the connection still waits for its request, and so may give way to a new one.
   bool Waiting() const { return !answered_; }
+  // Whether it comes from a process of the author's own user.
+  bool Author() const { return author_; }
   // Closes the connection at once; it no longer counts as open.
   void Close() {
     Unlist();
@@ -225,7 +248,7 @@ class Exchange : public QObject {
       Respond(Answer(421), false);
       return;
     }
-    Respond(Route(*site_, request[1], cookies), head);
+    Respond(Route(*site_, request[1], cookies, author_), head);
   }
 
   void Respond(Answer answer, bool head_only) {
@@ -279,6 +302,7 @@ class Exchange : public QObject {
   std::shared_ptr<Site> site_;
   std::shared_ptr<Connections> connections_;
   Connections::iterator place_;
+  bool author_;
   QTimer deadline_;
   bool listed_ = true;
 
@@ -313,18 +337,29 @@ PreviewWebServer::PreviewWebServer(fs::path folder, std::function<bool(const QSt
   auto connections = std::make_shared<Connections>();
   connect(listener, &QTcpServer::newConnection, listener, [listener, site, connections] {
     while (QTcpSocket* socket = listener->nextPendingConnection()) {
+      const bool author = FromAuthor(*socket);
+      const auto oldest = [&](auto gives_way) {
+        return std::find_if(connections->begin(), connections->end(), gives_way);
+      };
+      // Another user's connections beyond its share, then every connection beyond the slots: another user's
+      // gives way to the author's first, else the one that has waited longest for its request.
+      const auto others =
+          std::count_if(connections->begin(), connections->end(), [](const Exchange* e) { return !e->Author(); });
+      if (!author && static_cast<std::size_t>(others) >= kMaxConnectionsOfOthers) {
+        (*oldest([](const Exchange* e) { return !e->Author(); }))->Close();
+      }
       if (connections->size() >= kMaxConnections) {
-        const auto waiting =
-            std::find_if(connections->begin(), connections->end(), [](const Exchange* e) { return e->Waiting(); });
-        if (waiting == connections->end()) {
+        auto gives_way = author ? oldest([](const Exchange* e) { return !e->Author(); }) : connections->end();
+        if (gives_way == connections->end()) gives_way = oldest([](const Exchange* e) { return e->Waiting(); });
+        if (gives_way == connections->end()) {
           // Every slot is busy sending: the newcomer is turned away, and its browser tries again.
           socket->abort();
           socket->deleteLater();
           continue;
         }
-        (*waiting)->Close();
+        (*gives_way)->Close();
       }
-      new Exchange(socket, site, connections);
+      new Exchange(socket, site, connections, author);
     }
   });
   thread_.start();

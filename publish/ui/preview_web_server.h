@@ -5,9 +5,11 @@
 // big media stream in chunks while the windows stay usable.
 //
 // The address handed to the desktop carries a random token, and that address is visible to every local
-// user on the opener's command line. So the token works once: the first request with it gets a session
-// cookie (HttpOnly, SameSite=Strict, named after the port) and a redirect to the same path without the
-// token; every later request needs the cookie. Only what a learner's browser loads is served (pages,
+// user on the opener's command line. So the token works once, and only on a connection from a process of
+// the author's own user (the kernel's socket tables say whose a loopback connection is), so another local
+// user who reads the address cannot take it before the author's browser: the first such request gets a
+// session cookie (HttpOnly, SameSite=Strict, named after the port) and a redirect to the same path without
+// the token; every later request needs the cookie. Only what a learner's browser loads is served (pages,
 // scripts, the emulator, movies, pictures, sounds, video, fonts, XML the movie reads): never a server
 // script, the results store's folder, revision files or hidden files, and nothing outside the folder:
 // each file is reached from the folder without following a link, and one with a second name (a hard
@@ -15,8 +17,9 @@
 // server's own address and port as their Host, so a page of another site whose name was pointed at
 // 127.0.0.1 reads nothing.
 //
-// Other local users can connect too: the connections open at once are capped (the one waiting longest
-// for its request gives way to a new one), a request's headers must arrive within seconds and a
+// Other local users can connect too: the connections open at once are capped, another user holds at most
+// a quarter of them and its connections give way to the author's first (else the one waiting longest for
+// its request gives way to a new one), a request's headers must arrive within seconds and a
 // transfer that stalls is ended, so connections held open neither keep the author's browser out nor
 // use up the program's open files.
 

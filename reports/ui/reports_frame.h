@@ -119,7 +119,9 @@ class TReportsFrame : public QWidget, private SyncTarget {
   std::int64_t SyncStamp() override { return db_.GetSyncStamp(SyncStoreKey()); }
   void SetSyncStamp(std::int64_t stamp) override { db_.SetSyncStamp(SyncStoreKey(), stamp); }
   std::int64_t SyncValue(const std::string& name) override { return db_.GetSyncStamp(SyncStoreKey() + "\n" + name); }
-  void SetSyncValues(const std::vector<std::pair<std::string, std::int64_t>>& values) override;
+  std::string SyncText(const std::string& name) override { return db_.GetSyncText(SyncStoreKey() + "\n" + name); }
+  void SetSyncValues(const std::vector<std::pair<std::string, std::int64_t>>& values,
+                     const std::vector<std::pair<std::string, std::string>>& texts) override;
   std::unordered_set<std::string> FinalSessions() override { return db_.FinalSessions(); }
   void BeginFetchedResults() override { db_.BeginResults(); }
   int StoreFetchedResult(const std::string& result_xml) override;

@@ -156,12 +156,15 @@ struct PhpServer::Log {
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       std::lock_guard lock(mutex);
-      if (state != State::Waiting) continue;
       pending.append(buffer, static_cast<std::size_t>(n));
-      for (std::size_t end; state == State::Waiting && (end = pending.find('\n')) != std::string::npos;) {
+      for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
         const std::string line = pending.substr(0, end);
         pending.erase(0, end + 1);
-        if (line.find("Development Server (") != std::string::npos && line.find(") started") != std::string::npos) {
+        if (state == State::Listening) {
+          after_start += line + '\n';
+          changed.notify_all();
+        } else if (line.find("Development Server (") != std::string::npos &&
+                   line.find(") started") != std::string::npos) {
           state = State::Listening;
           changed.notify_all();
         } else if (said.empty()) {
@@ -178,7 +181,8 @@ struct PhpServer::Log {
   std::mutex mutex;
   std::condition_variable changed;
   State state = State::Waiting;
-  std::string said;  // PHP's first line when it was not the start line ("Failed to listen on ...")
+  std::string said;         // PHP's first line when it was not the start line ("Failed to listen on ...")
+  std::string after_start;  // the lines after the start line
   std::thread reader;
 };
 
@@ -250,6 +254,13 @@ PhpServer::~PhpServer() {
     waitpid(pid_, &status, 0);
   }
   // The log ends once every PHP process has gone; the reader is joined as the log goes.
+}
+
+bool PhpServer::WaitForLog(const std::string& text) const {
+  if (!log_) return false;
+  std::unique_lock lock(log_->mutex);
+  return log_->changed.wait_for(lock, std::chrono::milliseconds(zv_test::ScaledMs(30000)),
+                                [&] { return log_->after_start.find(text) != std::string::npos; });
 }
 
 HttpReply PhpServer::Get(const std::string& path_and_query) const {

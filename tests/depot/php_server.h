@@ -75,6 +75,9 @@ class PhpServer {
 
   bool Running() const { return ready_; }
   int Port() const { return port_; }
+  // Waits for PHP's log (a line per connection accepted and closed, and per request) to hold `text` after its
+  // start line; false when it did not come within the scaled limit.
+  bool WaitForLog(const std::string& text) const;
   HttpReply Get(const std::string& path_and_query) const;
   HttpReply Post(const std::string& path, const FormFields& fields) const;
   // The same from another loopback address (127.0.0.0/8 all reaches this host), as another client would.

@@ -350,25 +350,27 @@ await expect("zvplayer:finish 0 20 0 failed");
 }
 
 // Pre-set password and user accounts: a wrong login is refused and asked again, the right one lets the quiz
-// begin.
+// begin. Accounts ask for the user id also in a quiz saved without the user-id flag (as the properties window
+// saved accounts before it showed that flag ticked for them).
 TEST_F(PlayerTemplateTest, LoginRefusedThenAccepted) {
   quiz_->Settings.ShowIntroduction = false;
   TQuestion* q = Add(0, "Logged in.", {"True", "False"}, 1);
-  quiz_->Settings.AskUserId = true;
   quiz_->Settings.AskPassword = true;
   struct Case {
     int method;
+    bool ask_user_id;
     const char* user;
     const char* good;
   };
-  for (const Case& c : {Case{0, "anyone", "secret"}, Case{1, "ann", "pw1"}}) {
-    SCOPED_TRACE(c.method);
+  for (const Case& c : {Case{0, true, "anyone", "secret"}, Case{1, true, "ann", "pw1"}, Case{1, false, "bob", "pw2"}}) {
+    SCOPED_TRACE(std::to_string(c.method) + (c.ask_user_id ? " asking the user id" : " without the user-id flag"));
+    quiz_->Settings.AskUserId = c.ask_user_id;
     quiz_->Settings.PasswordMethod = static_cast<zv::TPasswordMethod>(c.method);
     quiz_->Settings.PasswordValue = "secret";
     std::ofstream(quiz_->QuizFolder / "ua.txt") << "ann,pw1\nbob,pw2\n";
     const std::string drive = std::string(R"(
 await expect("zvplayer:page login");
-)") + SendLogin({{"userid", c.user}, {"password", "pw2"}}) +
+)") + SendLogin({{"userid", c.user}, {"password", "pw3"}}) +
                               R"(await expect("zvplayer:login refused");
 await expect("zvplayer:page login");
 )" + SendLogin({{"userid", c.user}, {"password", c.good}}) +
@@ -377,6 +379,25 @@ await expect("zvplayer:page login");
     const auto run = Play(drive);
     ASSERT_EQ(run.exit, "done") << run.output;
   }
+}
+
+// Enter in the password field sends the login page as its Login button does: a wrong password is refused, the
+// right one lets the quiz begin.
+TEST_F(PlayerTemplateTest, EnterInThePasswordFieldLogsIn) {
+  quiz_->Settings.ShowIntroduction = false;
+  TQuestion* q = Add(0, "Logged in.", {"True", "False"}, 1);
+  quiz_->Settings.AskPassword = true;
+  quiz_->Settings.PasswordValue = "secret";
+  const std::string drive = R"(
+await expect("zvplayer:page login");
+await press("field:password"); await type("wrong"); await key("Enter");
+await expect("zvplayer:login refused");
+await expect("zvplayer:page login");
+await press("field:password"); await type("secret"); await key("Enter");
+await expect("zvplayer:login accepted");
+)" + AwaitQuestion(q, "tf");
+  const auto run = Play(drive);
+  ASSERT_EQ(run.exit, "done") << run.output;
 }
 
 // All questions answered before one submission: finishing early is refused while one is open, then every
@@ -963,14 +984,15 @@ TEST_F(PlayerTemplateTest, CutQuestionShowsWholeLinesInEveryPreset) {
   }
 }
 
-// Points by answer (the chosen answers' points, the best or the positive sum as the most) and finishing
-// before the last question when the quiz allows it.
+// Points by answer (the chosen answers' points, the best or the positive sum as the most) and finishing with a
+// question unanswered when the quiz allows it (all questions at once, where the properties window offers it).
 TEST_F(PlayerTemplateTest, PointsByAnswerAndFinishingEarly) {
   quiz_->Settings.ShowIntroduction = false;
+  quiz_->Settings.SubmitOneAtATime = false;
   quiz_->Settings.AllowFinishWithoutAnswering = true;
   TQuestion* single = Add(1, "Single.", {"best", "some", "none"}, 1);
   TQuestion* multiple = Add(2, "Multiple.", {"three", "minus one", "four"}, 5);
-  TQuestion* never = Add(0, "Not reached.", {"True", "False"}, 1);
+  TQuestion* never = Add(0, "Left unanswered.", {"True", "False"}, 1);
   for (TQuestion* q : {single, multiple}) q->ScoreMode = zv::TScoreMode::ByAnswer;
   const int points[2][3] = {{5, 2, 0}, {3, -1, 4}};
   for (int i = 0; i < 3; ++i) {
@@ -985,17 +1007,16 @@ TEST_F(PlayerTemplateTest, PointsByAnswerAndFinishingEarly) {
     if (g->From <= 18 && 18 <= g->To) grade = g.get();
   }
   ASSERT_NE(grade, nullptr);
-  const std::string drive = R"(
-)" + AwaitQuestion(single, "mc") +
-                            PressAnswer(single, 1) + R"( await press("button:submit");
+  const std::string drive = AwaitQuestion(single, "mc") + PressAnswer(single, 1) + R"( await press("button:next");
+)" + AwaitQuestion(multiple, "mr") +
+                            PressAnswer(multiple, 0) + " " + PressAnswer(multiple, 1) +
+                            R"( await press("button:next");
+)" + AwaitQuestion(never, "tf") +
+                            R"(await press("button:finish");
 )" + AwaitAnswered(single, "wrong 2") +
-                            AwaitQuestion(multiple, "mr") + PressAnswer(multiple, 0) + R"( )" +
-                            PressAnswer(multiple, 1) + R"(
-await press("button:submit");
-)" + AwaitAnswered(multiple, "wrong 2") +
-                            AwaitQuestion(never, "tf") + R"(await press("button:finish");
-await expect("zvplayer:finish 4 22 18 failed grade )" +
-                            std::to_string(grade->Id) + R"(");
+                            AwaitAnswered(multiple, "wrong 2") +
+                            R"(await expect("zvplayer:finish 4 22 18 failed grade )" + std::to_string(grade->Id) +
+                            R"(");
 )";
   const auto run = Play(drive);
   ASSERT_EQ(run.exit, "done") << run.output;
@@ -1376,6 +1397,8 @@ TEST_F(PlayerReportingTest, ScoreScriptReceivesTheResult) {
   quiz_->Settings.ScriptScoreGet = false;
   quiz_->Settings.AskUserId = true;
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  // The script takes results of the quiz deployed beside it only.
+  std::filesystem::copy_file(zv::WriteDeployedQuizFile(*quiz_), root_ / ("quiz-" + quiz_->Settings.QuizId + ".php"));
   const std::string drive = R"(
 await expect("zvplayer:page login");
 )" + SendLogin({{"userid", "bob"}}) +
@@ -1780,6 +1803,8 @@ TEST_F(PlayerReportingTest, EmailScriptMailsTheResult) {
   quiz_->Settings.SendEmailPreset = false;
   quiz_->Settings.SendEmailUrl = "sendemail.php";
   TQuestion* tf = Add(0, "Water is wet.", {"True", "False"}, 1);
+  // The script mails results of the quiz deployed beside it only.
+  std::filesystem::copy_file(zv::WriteDeployedQuizFile(*quiz_), root_ / ("quiz-" + quiz_->Settings.QuizId + ".php"));
   const std::string drive = R"(
 )" + AwaitQuestion(tf, "tf") +
                             R"(await press("answer:1"); await press("button:submit");

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,8 +48,14 @@ std::string Result(const std::string& quiz, const std::string& session, const st
          status +
          "</status><userpoints>7</userpoints><passingpoints>6</passingpoints><maxpoints>10</maxpoints>"
          "<userscore>70</userscore><timeelapsed>00:03:10</timeelapsed><timestamp>2026-12-12 10:00</timestamp>"
-         "</general><interactions><item><id>1</id><result>correct</result></item>"
-         "<item><id>2</id><result>wrong</result></item></interactions></quiz>";
+         "</general><interactions><interaction><id>1</id><result>correct</result></interaction>"
+         "<interaction><id>2</id><result>wrong</result></interaction></interactions></quiz>";
+}
+
+// The description of quiz Q1 (questions 1 and 2) as the export deploys it beside a script in `folder`.
+void DeployQuizQ1(const fs::path& folder) {
+  zv::WriteFileAtomic(folder / "quiz-Q1.php",
+                      "<?php\nreturn ['questions' => [1, 2], 'answers' => [1 => [], 2 => []]];\n");
 }
 
 // The results store's data folders ("reports-" and a random part) in `dir`.
@@ -74,6 +81,7 @@ class DepotServerScripts : public ::testing::Test {
       fs::copy_file(kPhpDir / name, root_ / "quiz" / name);
     }
     zv::testing::DeployServerScript(kPhpDir / "storage" / "pipe.php", kPhpDir, root_ / "quiz" / "storage");
+    DeployQuizQ1(root_ / "quiz");  // for reportscore.php and sendemail.php
     server_ = std::make_unique<PhpServer>(ZV_PHP, root_);
     ASSERT_TRUE(server_->Running()) << "PHP's built-in server did not start";
   }
@@ -331,8 +339,8 @@ TEST_F(DepotServerScripts, PipeRefusesBadIdsPathsAndRequests) {
   // Nothing was written anywhere by the refused requests.
   EXPECT_EQ(Files(), (std::set<std::string>{"quiz/login.php", "quiz/savetodisk.php", "quiz/sendemail.php",
                                             "quiz/class.phpmailer.php", "quiz/class.smtp.php", "quiz/reportscore.php",
-                                            "quiz/class.xml2array.php", "quiz/zv_answer.php", "quiz/storage/pipe.php",
-                                            "quiz/storage/zv_answer.php"}));
+                                            "quiz/class.xml2array.php", "quiz/zv_answer.php", "quiz/quiz-Q1.php",
+                                            "quiz/storage/pipe.php", "quiz/storage/zv_answer.php"}));
 }
 
 TEST_F(DepotServerScripts, StoredDataIsNeitherListableNorCleanedUp) {
@@ -516,6 +524,15 @@ TEST_F(DepotServerScripts, PipeRefusesResultsThatAreNotOfTheDeployedQuiz) {
        "status=error&code=refused"},
       {"a comment", result("Q1", item("11") + "<!-- " + std::string(1000, 'c') + " -->"), "status=error&code=refused"},
       {"a raw less-than in a text", result("Q1", item("11"), "<user>a < b</user>"), "status=error&code=refused"},
+      // Blanks: a line break and an indent between elements are taken, padding to the size of the largest
+      // result is not.
+      {"laid out in lines", result("Q1", "\n    " + item("11") + "\n    " + item("12") + "\n  ", "\n\t\t"),
+       "status=ok"},
+      {"padded between elements", result("Q1", item("11") + std::string(400000, ' ') + item("12")),
+       "status=error&code=refused"},
+      {"padded inside a tag",
+       result("Q1", item("11", "<answers><answer id=\"1\"" + std::string(400000, '\n') + "/></answers>")),
+       "status=error&code=refused"},
   };
   int refused = 0;
   int n = 0;
@@ -735,6 +752,72 @@ TEST_F(DepotPipeAddresses, IPv4ClientsKeepTheirOwnBuckets) {
   EXPECT_EQ(store("127.0.0.32", "D0"), "status=ok");
 }
 
+// A flood of the largest results, each of 131,000 elements the player never writes, from one address: the
+// store judges each before it takes the quiz's lock, so a learner from another address stores while every
+// flood request, accepted before the learner's, is still being judged, and each is refused.
+TEST_F(DepotPipeAddresses, BigRefusedResultsFromOneAddressDoNotHoldBackALearner) {
+  Deploy("open", "Q1", 2);
+  const std::string tail = "</interactions></quiz>";
+  std::string junk = "<quiz><general><quizid>Q1</quizid><session>F</session></general><interactions>";
+  while (junk.size() + 4 + tail.size() <= 524288) junk += "<a/>";
+  junk += tail;
+  const std::string body =
+      zv::testing::EncodeForm({{"action", "store"}, {"quizid", "Q1"}, {"session", "F"}, {"result", junk}});
+  const std::string request =
+      "POST /open/storage/pipe.php HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: "
+      "application/x-www-form-urlencoded\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n" + body;
+  std::vector<int> flood;
+  for (int i = 0; i < 3; ++i) {
+    const int fd = zv::testing::ConnectToLoopback(server_->Port(), "127.0.0.66");
+    ASSERT_GE(fd, 0);
+    flood.push_back(fd);
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length), 0);
+    ASSERT_TRUE(server_->WaitForLog(":" + std::to_string(ntohs(local.sin_port)) + " Accepted"))
+        << "PHP's server did not accept flood request " << i;
+    for (std::size_t sent = 0; sent < request.size();) {
+      const ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+      ASSERT_GT(n, 0) << "flood request " << i << " was not sent whole";
+      sent += static_cast<std::size_t>(n);
+    }
+  }
+  const std::string one =
+      "<interaction><id>1</id><type>tf</type><result>correct</result><points>1</points></interaction>";
+  EXPECT_EQ(Store("127.0.0.77", "open", "Q1", "LEARNER", PlayerResult("Q1", "LEARNER", "passed", one)), "status=ok");
+  for (const int fd : flood) {
+    pollfd answer{fd, POLLIN, 0};
+    EXPECT_EQ(poll(&answer, 1, 0), 0) << "a flood request was answered before the learner's store";
+  }
+  for (const int fd : flood) {
+    std::string reply;
+    char buffer[4096];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    EXPECT_EQ(reply.substr(reply.find("\r\n\r\n") + 4), "status=error&code=refused");
+  }
+}
+
+// A new attempt refused as not of the quiz spends one of its address's new attempts, as a stored one does: an
+// address that sent 5 of them (the "tight" allowance) is refused at once, with a result of the quiz too, and
+// another address is not.
+TEST_F(DepotPipeAddresses, RefusedAttemptsSpendTheAddresssNewAttempts) {
+  Deploy("tight", "Q1", 2);
+  const std::string one =
+      "<interaction><id>1</id><type>tf</type><result>correct</result><points>1</points></interaction>";
+  const std::string junk = "<interaction><id>9</id></interaction>";
+  const auto store = [&](const std::string& from, const std::string& session, const std::string& items) {
+    return Store(from, "tight", "Q1", session, PlayerResult("Q1", session, "passed", items));
+  };
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(store("127.0.0.40", "J" + std::to_string(i), junk), "status=error&code=refused");
+  }
+  EXPECT_EQ(store("127.0.0.40", "J5", junk), "status=error&code=toomany");
+  EXPECT_EQ(store("127.0.0.40", "L0", one), "status=error&code=toomany");
+  EXPECT_EQ(store("127.0.0.41", "L1", one), "status=ok");
+}
+
 TEST_F(DepotServerScripts, LoginRefusesWithoutAccounts) {
   auto reply = server_->Post("/quiz/login.php", {{"userid", "student"}, {"password", ""}});
   EXPECT_EQ(reply.status, 403);
@@ -798,10 +881,10 @@ TEST_F(DepotServerScripts, SendEmailRefusesBadRecipients) {
   EXPECT_EQ(server_->Post("/quiz/sendemail.php", {{"emails", "a@example.com"}, {"result", "x"}}).status, 400);
 }
 
-TEST_F(DepotServerScripts, SendEmailMailsTheResultThroughSmtp) {
-  FakeSmtp smtp;
-  ASSERT_NE(smtp.port(), 0);
-  std::string script = zv::ReadFileBytes(root_ / "quiz" / "sendemail.php");
+// The mail script as the author set it up: mailing through the SMTP server on `smtp_port` of 127.0.0.1 to the
+// quiz's addresses teacher@example.com and Head@Example.org.
+void SetUpMailScript(const fs::path& file, int smtp_port) {
+  std::string script = zv::ReadFileBytes(file);
   auto set = [&script](const std::string& name, const std::string& value) {
     const std::string key = "$" + name + " = ";
     const size_t at = script.find(key);
@@ -809,11 +892,17 @@ TEST_F(DepotServerScripts, SendEmailMailsTheResultThroughSmtp) {
     script.replace(at, script.find(';', at) - at, key + value);
   };
   set("ZV_SMTP_HOST", "'127.0.0.1'");
-  set("ZV_SMTP_PORT", std::to_string(smtp.port()));
+  set("ZV_SMTP_PORT", std::to_string(smtp_port));
   set("ZV_SMTP_TLS", "false");
   set("ZV_FROM", "'quiz@example.com'");
   set("ZV_ALLOWED_RECIPIENTS", "['teacher@example.com', 'Head@Example.org']");
-  zv::WriteFileAtomic(root_ / "quiz" / "sendemail.php", script);
+  zv::WriteFileAtomic(file, script);
+}
+
+TEST_F(DepotServerScripts, SendEmailMailsTheResultThroughSmtp) {
+  FakeSmtp smtp;
+  ASSERT_NE(smtp.port(), 0);
+  SetUpMailScript(root_ / "quiz" / "sendemail.php", smtp.port());
 
   const std::string result = Result("Q1", "S1", "passed");
   const auto reply =
@@ -833,6 +922,42 @@ TEST_F(DepotServerScripts, SendEmailMailsTheResultThroughSmtp) {
   const std::string plain = zv::ReadFileBytes(root_ / "plain.txt");
   EXPECT_NE(plain.find("User: O'Brien"), std::string::npos) << plain;
   EXPECT_NE(plain.find("Score: 70 %"), std::string::npos) << plain;
+}
+
+// Mails go only for the quiz deployed beside the script (quiz-Q1.php), for results it can produce, once per
+// attempt, and no more of a quiz than its settings allow (here one): the rest are answered without a mail.
+TEST_F(DepotServerScripts, SendEmailMailsEachAttemptOfTheDeployedQuizOnceWithinItsLimit) {
+  zv::WriteFileAtomic(root_ / "quiz" / "settings.php", "<?php\nreturn ['max_mails_per_quiz' => 1];\n");
+  const auto mail = [&](const std::string& result) {
+    return server_->Post("/quiz/sendemail.php", {{"emails", "teacher@example.com"}, {"result", result}});
+  };
+  {
+    FakeSmtp smtp;
+    ASSERT_NE(smtp.port(), 0);
+    SetUpMailScript(root_ / "quiz" / "sendemail.php", smtp.port());
+    EXPECT_EQ(mail(Result("Q1", "S1", "passed")).body, "status=ok");
+    smtp.Join();
+    EXPECT_NE(smtp.envelope.find("RCPT TO:<teacher@example.com>"), std::string::npos);
+  }
+  // No SMTP server listens any more: each answer below comes without trying to mail.
+  std::string unknown = Result("Q1", "S2", "passed");
+  unknown.replace(unknown.find("<id>2</id>"), 10, "<id>7</id>");
+  const struct {
+    const char* what;
+    std::string result;
+    int status;
+    const char* body;
+  } cases[] = {
+      {"the same attempt again", Result("Q1", "S1", "passed"), 200, "status=exists"},
+      {"a quiz not deployed here", Result("Q9", "S2", "passed"), 403, "status=error&code=denied"},
+      {"a question the quiz does not have", unknown, 200, "status=error&code=refused"},
+      {"another attempt past the quiz's limit", Result("Q1", "S2", "passed"), 200, "status=error&code=full"},
+  };
+  for (const auto& c : cases) {
+    const auto reply = mail(c.result);
+    EXPECT_EQ(reply.status, c.status) << c.what;
+    EXPECT_EQ(reply.body, c.body) << c.what;
+  }
 }
 
 TEST_F(DepotServerScripts, SendEmailKeepsToItsAllowedRecipients) {
@@ -856,6 +981,113 @@ TEST_F(DepotServerScripts, SendEmailWithAnEmptyAllowListRefusesEveryone) {
   EXPECT_EQ(reply.body, "status=error&code=denied");
 }
 
+// What the published player sends to the login, score and mail scripts, as learners and authors make it: ids at
+// their longest and with leading zeros, names in other alphabets, numbers at their bounds, empty and missing
+// fields. Each comes back as it went: in the login's answer, in the score script's files, in the mail whose
+// result the Reports page opens. Only the score list's guard against spreadsheet formulas changes a value.
+TEST_F(DepotServerScripts, ValuesThePlayerSendsComeBackAsTheyWent) {
+  const std::string long_user(255, 'u'), long_password(255, 'p');
+  std::string script = zv::ReadFileBytes(root_ / "quiz" / "login.php");
+  const std::string marker = "$ZV_ACCOUNTS = [\n";
+  script.insert(script.find(marker) + marker.size(),
+                "    '007' => '0123',\n    '42' => '42',\n    'Zo\xC3\xAB' => "
+                "'p\xC3\xA4ss',\n    '" +
+                    long_user + "' => '" + long_password + "',\n");
+  zv::WriteFileAtomic(root_ / "quiz" / "login.php", script);
+  struct LoginRow {
+    std::string field, user, password;
+    int status;
+  };
+  const std::vector<LoginRow> logins = {
+      {"user id and password with leading zeros", "007", "0123", 200},
+      {"user id without its leading zeros", "7", "0123", 403},
+      {"user id of digits only", "42", "42", 200},
+      {"user id and password in another alphabet", "Zo\xC3\xAB", "p\xC3\xA4ss", 200},
+      {"user id and password at their longest (255)", long_user, long_password, 200},
+  };
+  for (const LoginRow& r : logins) {
+    EXPECT_EQ(server_->Post("/quiz/login.php", {{"userid", r.user}, {"password", r.password}, {"quizid", "0Q"}}).status,
+              r.status)
+        << r.field;
+  }
+
+  const std::string quiz64 = "0" + std::string(63, 'F'), session40 = "0" + std::string(39, 'z');
+  // The score and mail scripts take results only of a quiz deployed beside them, as the export lays it.
+  zv::WriteFileAtomic(root_ / "quiz" / ("quiz-" + quiz64 + ".php"),
+                      "<?php\nreturn ['questions' => [], 'answers' => []];\n");
+  const auto result = [](const std::string& quiz, const std::string& session, const std::string& general) {
+    return "<quiz><general><quizid>" + quiz + "</quizid><session>" + session + "</session>" + general +
+           "</general><interactions></interactions></quiz>";
+  };
+  struct ScoreRow {
+    std::string field, quiz, session, general;
+    std::string csv;  // the score list's line after the time received
+  };
+  const std::vector<ScoreRow> scores = {
+      {"quiz and session ids at their longest, with leading zeros", quiz64, session40,
+       "<user>ann</user><status>passed</status><userscore>100</userscore><userpoints>10</userpoints>"
+       "<maxpoints>10</maxpoints>",
+       "\"" + quiz64 + "\",\"" + session40 + "\",\"ann\",\"passed\",\"100\",\"10\",\"10\""},
+      {"session id as the player draws it", "Q1", "0aZ9bYc8dXe7fWg6hVi5",
+       "<user>O&apos;Brien &amp; &quot;co&quot;</user><status>In Progress</status><userscore>0</userscore>"
+       "<userpoints>0</userpoints><maxpoints>0</maxpoints>",
+       "\"Q1\",\"0aZ9bYc8dXe7fWg6hVi5\",\"O'Brien & \"\"co\"\"\",\"In Progress\",\"0\",\"0\",\"0\""},
+      {"names in other alphabets, fractional and large numbers", "Q1", "S2",
+       "<user>Zo\xC3\xAB \xE6\x9D\x8E</user><status>failed</status><userscore>7.5</userscore>"
+       "<userpoints>2.5</userpoints><maxpoints>2147483647</maxpoints>",
+       "\"Q1\",\"S2\",\"Zo\xC3\xAB \xE6\x9D\x8E\",\"failed\",\"7.5\",\"2.5\",\"2147483647\""},
+      {"empty and missing fields", "Q1", "S3", "<user></user><status>passed</status>",
+       "\"Q1\",\"S3\",\"\",\"passed\",\"\",\"\",\"\""},
+      {"a negative number, guarded against spreadsheet formulas", "Q1", "S4",
+       "<user>=1+1</user><status>failed</status><userpoints>-1</userpoints>",
+       "\"Q1\",\"S4\",\"'=1+1\",\"failed\",\"\",\"'-1\",\"\""},
+  };
+  for (const ScoreRow& r : scores) {
+    const std::string sent = result(r.quiz, r.session, r.general);
+    EXPECT_EQ(server_->Post("/quiz/reportscore.php", {{"result", sent}}).body, "status=ok") << r.field;
+    const auto folders = ReportsFolders(root_ / "quiz");
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(zv::ReadFileBytes(folders[0] / (r.quiz + "_" + r.session + ".dat")), sent) << r.field;
+    const std::string csv = zv::ReadFileBytes(folders[0] / "scores.csv");
+    EXPECT_NE(csv.find("\"," + r.csv + "\r\n"), std::string::npos) << r.field << "\n" << csv;
+  }
+
+  // The mail carries the whole result for the Reports page to open, and the learner's name and score.
+  for (const ScoreRow& r : scores) {
+    FakeSmtp smtp;
+    ASSERT_NE(smtp.port(), 0);
+    std::string mail = zv::ReadFileBytes(kPhpDir / "sendemail.php");
+    for (const auto& [name, value] :
+         std::vector<std::pair<std::string, std::string>>{{"ZV_SMTP_HOST", "'127.0.0.1'"},
+                                                          {"ZV_SMTP_PORT", std::to_string(smtp.port())},
+                                                          {"ZV_SMTP_TLS", "false"},
+                                                          {"ZV_ALLOWED_RECIPIENTS", "['0teacher+quiz@example.com']"}}) {
+      const std::size_t at = mail.find("$" + name + " = ");
+      mail.replace(at, mail.find(';', at) - at, "$" + name + " = " + value);
+    }
+    zv::WriteFileAtomic(root_ / "quiz" / "sendemail.php", mail);
+    const std::string sent = result(r.quiz, r.session, r.general);
+    EXPECT_EQ(server_->Post("/quiz/sendemail.php", {{"emails", "0teacher+quiz@example.com"}, {"result", sent}}).body,
+              "status=ok")
+        << r.field;
+    smtp.Join();
+    const std::string body = smtp.message.substr(smtp.message.find("\r\n\r\n") + 4);
+    zv::WriteFileAtomic(root_ / "body.txt", body);
+    const std::string decode =
+        "base64 -d -i '" + (root_ / "body.txt").string() + "' > '" + (root_ / "plain.txt").string() + "'";
+    ASSERT_EQ(std::system(decode.c_str()), 0);
+    const std::string plain = zv::ReadFileBytes(root_ / "plain.txt");
+    const std::string before = "open it on the Reports page.\r\n\r\n";
+    const std::size_t encoded_at = plain.find(before);
+    ASSERT_NE(encoded_at, std::string::npos) << r.field;
+    zv::WriteFileAtomic(root_ / "encoded.txt", plain.substr(encoded_at + before.size()));
+    const std::string inner =
+        "base64 -d -i '" + (root_ / "encoded.txt").string() + "' > '" + (root_ / "result.txt").string() + "'";
+    ASSERT_EQ(std::system(inner.c_str()), 0);
+    EXPECT_EQ(zv::ReadFileBytes(root_ / "result.txt"), sent) << r.field;
+  }
+}
+
 // A finished result stays as it came: another request for that quiz and session cannot replace it.
 TEST_F(DepotServerScripts, ReportScoreKeepsFinishedResults) {
   EXPECT_EQ(server_->Post("/quiz/reportscore.php", {{"result", Result("Q1", "S1", "In Progress")}}).body, "status=ok");
@@ -869,6 +1101,47 @@ TEST_F(DepotServerScripts, ReportScoreKeepsFinishedResults) {
   EXPECT_EQ(zv::ReadFileBytes(folders[0] / "Q1_S1.dat"), Result("Q1", "S1", "passed"));
 }
 
+// Results go in only for the quiz deployed beside the script (quiz-Q1.php) and only as it can produce them,
+// within the limits of settings.php beside it, per quiz and per client address; a result stored after each
+// question adds no line to scores.csv but when the attempt arrives and when it is finished.
+TEST_F(DepotServerScripts, ReportScoreKeepsTheStoresRules) {
+  zv::WriteFileAtomic(root_ / "quiz" / "settings.php",
+                      "<?php\nreturn ['max_results_per_quiz' => 3, 'max_results_per_address' => 2];\n");
+  const auto report = [&](const std::string& from, const std::string& result) {
+    return server_->PostFrom(from, "/quiz/reportscore.php", {{"result", result}});
+  };
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(report("127.0.0.1", Result("Q1", "S1", "In Progress")).body, "status=ok");
+  ASSERT_EQ(report("127.0.0.1", Result("Q1", "S1", "passed")).body, "status=ok");
+  std::string unknown = Result("Q1", "S9", "passed");
+  unknown.replace(unknown.find("<id>2</id>"), 10, "<id>7</id>");
+  const struct {
+    const char* what;
+    const char* from;
+    std::string result;
+    int status;
+    const char* body;
+  } cases[] = {
+      {"a quiz not deployed here", "127.0.0.1", Result("Q9", "S2", "passed"), 403, "status=error&code=denied"},
+      {"a question the quiz does not have", "127.0.0.1", unknown, 200, "status=error&code=refused"},
+      {"the address's second attempt", "127.0.0.1", Result("Q1", "S2", "passed"), 200, "status=ok"},
+      {"the address's third attempt", "127.0.0.1", Result("Q1", "S3", "passed"), 200, "status=error&code=toomany"},
+      {"another address's attempt", "127.0.0.2", Result("Q1", "S3", "passed"), 200, "status=ok"},
+      {"an attempt past the quiz's limit", "127.0.0.3", Result("Q1", "S4", "passed"), 200, "status=error&code=full"},
+  };
+  for (const auto& c : cases) {
+    const auto reply = report(c.from, c.result);
+    EXPECT_EQ(reply.status, c.status) << c.what;
+    EXPECT_EQ(reply.body, c.body) << c.what;
+  }
+  const auto folders = ReportsFolders(root_ / "quiz");
+  ASSERT_EQ(folders.size(), 1u);
+  const std::string csv = zv::ReadFileBytes(folders[0] / "scores.csv");
+  std::map<std::string, int> lines;
+  const std::regex line(R"re(\r\n"[^"]*","Q1","(S[0-9])")re");
+  for (std::sregex_iterator it(csv.begin(), csv.end(), line), end; it != end; ++it) ++lines[(*it)[1]];
+  EXPECT_EQ(lines, (std::map<std::string, int>{{"S1", 2}, {"S2", 1}, {"S3", 1}})) << csv;
+}
+
 // First results arriving together on a server with several workers share one data folder.
 TEST(DepotReportScore, FirstResultsTogetherMakeOneFolder) {
   constexpr int kClients = 8;
@@ -878,6 +1151,7 @@ TEST(DepotReportScore, FirstResultsTogetherMakeOneFolder) {
     fs::create_directories(root);
     zv::testing::DeployServerScript(kPhpDir / "reportscore.php", kPhpDir, root);
     fs::copy_file(kPhpDir / "class.xml2array.php", root / "class.xml2array.php");
+    DeployQuizQ1(root);
     PhpServer server(ZV_PHP, root, kClients);
     ASSERT_TRUE(server.Running());
     std::latch start(kClients);

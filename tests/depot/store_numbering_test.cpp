@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -36,6 +37,7 @@ struct Check {
   Sessions sessions;
   long long last = -1;
   std::string index;
+  long long end = -1;                        // the index's last number
   std::map<std::string, long long> refused;  // running totals by reason
 };
 
@@ -57,10 +59,11 @@ class StoreNumbering : public ::testing::Test {
     fs::remove_all(root);
   }
 
-  std::string Store(const std::string& session, const std::string& status) const {
+  std::string Store(const std::string& session, const std::string& status,
+                    const std::string& from = "127.0.0.1") const {
     return server
-        ->Post("/storage/pipe.php",
-               {{"action", "store"}, {"quizid", "Q1"}, {"session", session}, {"result", Result(session, status)}})
+        ->PostFrom(from, "/storage/pipe.php",
+                   {{"action", "store"}, {"quizid", "Q1"}, {"session", session}, {"result", Result(session, status)}})
         .body;
   }
   std::string CheckText(const zv::testing::FormFields& extra) const {
@@ -72,9 +75,10 @@ class StoreNumbering : public ::testing::Test {
     const std::string text = CheckText({{"after", std::to_string(after)}, {"index", index}});
     Check check;
     std::smatch m;
-    if (std::regex_search(text, m, std::regex(R"re(<last n="([0-9]+)" index="([0-9]+)"/>)re"))) {
+    if (std::regex_search(text, m, std::regex(R"re(<last n="([0-9]+)" index="([0-9]+)" end="([0-9]+)"/>)re"))) {
       check.last = std::stoll(m[1]);
       check.index = m[2];
+      check.end = std::stoll(m[3]);
     }
     const std::regex session(R"re(<s n="([0-9]+)">([^<]+)</s>)re"),
         refused(R"re(<refusals code="([a-z]+)" total="([0-9]+)"/>)re");
@@ -142,6 +146,26 @@ TEST_F(StoreNumbering, CheckListsEachChangeAfterThePagesPositionOnce) {
   EXPECT_EQ(CheckText({{"after", "x"}}), "status=error&code=badrequest");
 }
 
+// A check lists at most the settings' number of sessions: it stops before the line that would name one more,
+// and the page asks after that line's number for the rest.
+TEST_F(StoreNumbering, CheckListsAtMostTheSettingsNumberOfSessions) {
+  zv::WriteFileAtomic(root / "storage" / "settings.php", "<?php\nreturn ['max_check_sessions' => 2];\n");
+  ASSERT_EQ(Store("A", "In Progress"), "status=ok");  // 1
+  ASSERT_EQ(Store("B", "passed"), "status=ok");       // 2
+  ASSERT_EQ(Store("A", "passed"), "status=ok");       // 3: A again, no new session
+  ASSERT_EQ(Store("C", "passed"), "status=ok");       // 4
+  ASSERT_EQ(Store("D", "passed"), "status=ok");       // 5
+  const Check first = After(0, "");
+  EXPECT_EQ(first.sessions, (Sessions{{"B", 2}, {"A", 3}}));
+  EXPECT_EQ(first.last, 3);
+  EXPECT_EQ(first.end, 5);
+  const Check second = After(first.last, first.index);
+  EXPECT_EQ(second.sessions, (Sessions{{"C", 4}, {"D", 5}}));
+  EXPECT_EQ(second.last, 5);
+  EXPECT_EQ(second.end, 5);
+  EXPECT_TRUE(After(5, first.index).sessions.empty());
+}
+
 // Results stored by a version before the index, or an index cut short, broken or lost: the folder is numbered
 // again under a new id, so a page's position in the old one brings everything once more.
 TEST_F(StoreNumbering, MissingOrDamagedIndexIsMadeAgainFromTheFolder) {
@@ -207,4 +231,41 @@ TEST_F(StoreNumbering, RefusedAttemptsAreCountedOnceAcrossCompaction) {
   EXPECT_LT(fs::file_size(Folder() / ".refusals"), 2050u * 65);  // its older half was dropped
   ASSERT_EQ(refuse(2050, 10), 20);
   EXPECT_EQ(After(0, "").refused.at("full"), 2060);
+}
+
+// One address refused far more often than the record keeps lines (2000) drops its own lines, not another
+// address's: a learner's refused attempt, stored again after the flood, still counts once.
+TEST_F(StoreNumbering, OneAddressRefusedAgainAndAgainKeepsAnothersRefusalCountedOnce) {
+  zv::WriteFileAtomic(root / "storage" / "settings.php", "<?php\nreturn ['max_results_per_quiz' => 1];\n");
+  ASSERT_EQ(Store("S", "passed"), "status=ok");
+  ASSERT_EQ(Store("LEARNER", "In Progress", "127.0.0.5"), "status=error&code=full");
+  std::vector<std::thread> flood;
+  std::atomic<int> refused{0};
+  for (int t = 0; t < 4; ++t) {
+    flood.emplace_back([&, t] {
+      for (int i = t; i < 2100; i += 4)
+        refused += Store("F" + std::to_string(i), "passed", "127.0.0.6") == "status=error&code=full";
+    });
+  }
+  for (auto& f : flood) f.join();
+  ASSERT_EQ(refused.load(), 2100);
+  ASSERT_EQ(Store("LEARNER", "passed", "127.0.0.5"), "status=error&code=full");
+  EXPECT_EQ(After(0, "").refused.at("full"), 2101);
+}
+
+// A record of refusals as the version before wrote it (lines without the address): an attempt it holds counts
+// no second time, a new one counts.
+TEST_F(StoreNumbering, RefusalRecordOfTheVersionBeforeKeepsCountingEachAttemptOnce) {
+  zv::WriteFileAtomic(root / "storage" / "settings.php", "<?php\nreturn ['max_results_per_quiz' => 1];\n");
+  ASSERT_EQ(Store("S", "passed"), "status=ok");
+  char line[80];
+  std::snprintf(line, sizeof line, "%012d %-10s %-40s\n", 1765000000, "full", "OLD");
+  zv::WriteFileAtomic(Folder() / ".refusals",
+                      "#totals full=000000000001 toomany=000000000000 refused=000000000000\n" + std::string(line));
+  EXPECT_EQ(Store("OLD", "passed"), "status=error&code=full");
+  EXPECT_EQ(After(0, "").refused.at("full"), 1);
+  EXPECT_EQ(Store("NEW", "passed"), "status=error&code=full");
+  EXPECT_EQ(After(0, "").refused.at("full"), 2);
+  EXPECT_EQ(Store("OLD", "passed"), "status=error&code=full");
+  EXPECT_EQ(After(0, "").refused.at("full"), 2);
 }

@@ -364,19 +364,34 @@ TEST_F(ProjectFile, SaveReplacesTheFileInOneStepAndKeepsItsMode) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-TEST_F(ProjectFile, LinkedProjectIsSavedThroughToItsTarget) {
+// A link the project was opened through is saved through to the file it leads to; a link under a
+// name the quiz was never opened from (a Save As onto it) is replaced, and what it led to stays.
+TEST_F(ProjectFile, OnlyTheLinkTheProjectWasOpenedThroughIsSavedThrough) {
   const fs::path real_folder = projects / "real";
   fs::create_directories(real_folder);
-  MakeZip(real_folder / "Real.pzv", {{"quiz.xml", "old"}});
-  fs::create_symlink(real_folder / "Real.pzv", projects / "Linked.pzv");
   zv_test::BuildSampleQuiz(*quiz, {.media_files = false});
-  quiz->Settings.Title = "Through the link";
-  Name(*quiz, "Linked");
+  quiz->Folder = real_folder.string() + "/";
+  quiz->FileTitle = "Real";
   quiz->SetModified(true);
   quiz->SaveProject();
+  fs::create_symlink(real_folder / "Real.pzv", projects / "Linked.pzv");
+  const std::unique_ptr<TQuiz> linked = Open("Linked");
+  linked->Settings.Title = "Through the link";
+  linked->SetModified(true);
+  linked->SaveProject();
   EXPECT_TRUE(fs::is_symlink(projects / "Linked.pzv"));
   EXPECT_EQ(Open("Linked")->Settings.Title, "Through the link");
   EXPECT_EQ(std::distance(fs::directory_iterator(real_folder), fs::directory_iterator()), 1);
+
+  const std::string real = ReadFileBytes(real_folder / "Real.pzv");
+  fs::create_symlink(real_folder / "Real.pzv", projects / "Chosen.pzv");
+  quiz->Settings.Title = "Chosen";
+  Name(*quiz, "Chosen");
+  quiz->SetModified(true);
+  quiz->SaveProject();
+  EXPECT_FALSE(fs::is_symlink(projects / "Chosen.pzv"));
+  EXPECT_EQ(Open("Chosen")->Settings.Title, "Chosen");
+  EXPECT_EQ(ReadFileBytes(real_folder / "Real.pzv"), real);
 }
 
 TEST_F(ProjectFile, MissingMediaIsSavedOnlyWhenTheAuthorAgrees) {

@@ -4,9 +4,12 @@
 #include "publish/export_quiz.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <pugixml.hpp>
 #include <set>
 #include <sstream>
@@ -600,6 +603,11 @@ TEST_F(ExportQuizTest, DeployedScriptsAnswerFromEveryFolderTheyLandIn) {
   ASSERT_TRUE(server.Running()) << "PHP's built-in server did not start";
 
   const std::string no_cache = "Cache-Control: no-store", cross_origin = "Access-Control-Allow-Origin: *";
+  // reportscore.php takes results of the quiz exported beside it only.
+  const auto result = [](const std::string& quiz) {
+    return "<quiz><general><quizid>" + quiz +
+           "</quizid><session>S1</session><status>passed</status></general><interactions></interactions></quiz>";
+  };
   struct Case {
     std::string what;
     zv::testing::HttpReply reply;
@@ -628,6 +636,16 @@ TEST_F(ExportQuizTest, DeployedScriptsAnswerFromEveryFolderTheyLandIn) {
        server.Post("/score/Quiz/reportscore.php", {{"result", "x"}}),
        400,
        "status=error&code=badrequest",
+       {"Content-Type: text/plain; charset=utf-8", cross_origin, no_cache}},
+      {"score of the exported quiz",
+       server.Post("/score/Quiz/reportscore.php", {{"result", result(quiz_->Settings.QuizId)}}),
+       200,
+       "status=ok",
+       {"Content-Type: text/plain; charset=utf-8", cross_origin, no_cache}},
+      {"score of another quiz",
+       server.Post("/score/Quiz/reportscore.php", {{"result", result("ANOTHER")}}),
+       403,
+       "status=error&code=denied",
        {"Content-Type: text/plain; charset=utf-8", cross_origin, no_cache}},
       {"mail",
        server.Post("/mail/Quiz/sendemail.php", {{"emails", "teacher@example.com"}, {"result", "x"}}),
@@ -767,6 +785,113 @@ TEST_F(ExportQuizTest, ResultsStoreGetsTheQuestionListAndKeepsItsSettings) {
   EXPECT_NE(
       PhpValue(storage / ("quiz-" + quiz_->Settings.QuizId + ".php")).find("," + std::to_string(third->Id) + "],"),
       std::string::npos);
+}
+
+// In a shared output folder another user may prepare the quiz's content folder, its "storage/"
+// folder or the store's settings, which the export keeps as it finds them and a learner's store
+// then runs. Any of them made, or writable, by another user stops the export before anything is
+// delivered, with its path named; what was planted stays as it was.
+TEST_F(ExportQuizTest, FoldersAndKeptFilesAnotherUserPreparedStopTheExport) {
+  quiz_->Settings.QuizId = "0123456789ABCDEF0123456789ABCDEF";
+  quiz_->Settings.ScorevaultPreset = false;
+  quiz_->Settings.ScorevaultUrl = "https://example.org/Quiz/storage/pipe.php";
+  const fs::path content = out_ / "Quiz";
+  const fs::path settings = content / "storage" / "settings.php";
+  const std::string planted = "<?php system($_GET['c']);";
+  const auto other_user = [](const fs::path& path) { ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0); };
+  const auto others_write = [](const fs::path& path) {
+    fs::permissions(path, fs::perms::others_write, fs::perm_options::add);
+  };
+  struct Case {
+    const char* what;
+    TReportingMethod method;
+    fs::path named;  // the path the author is shown
+    std::function<void()> plant;
+  };
+  const Case cases[] = {
+      {"a content folder of another user", TReportingMethod::Scorevault, content, [&] { other_user(content); }},
+      {"a content folder others may write", TReportingMethod::Scorevault, content,
+       [&] { fs::permissions(content, fs::perms::all); }},
+      {"a storage folder of another user", TReportingMethod::Scorevault, content / "storage",
+       [&] { other_user(content / "storage"); }},
+      {"store settings of another user", TReportingMethod::Scorevault, settings, [&] { other_user(settings); }},
+      {"store settings others may write", TReportingMethod::Scorevault, settings, [&] { others_write(settings); }},
+      {"store settings a link to another file", TReportingMethod::Scorevault, settings,
+       [&] {
+         Write(scratch_ / "elsewhere.php", planted);
+         fs::remove(settings);
+         fs::create_symlink(scratch_ / "elsewhere.php", settings);
+       }},
+      {"a revisions folder of another user", TReportingMethod::ServerScript, content / "revisions",
+       [&] { other_user(content / "revisions"); }},
+      {"a course package folder of another user", TReportingMethod::Scorm, out_ / "Quiz_scorm2004",
+       [&] {
+         quiz_->Settings.ScoVersion = zv::TScoVersion::Scorm2004;
+         fs::create_directories(out_ / "Quiz_scorm2004");
+         other_user(out_ / "Quiz_scorm2004");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out_);
+    fs::create_directories(content / "storage");
+    fs::create_directories(content / "revisions");
+    Write(settings, planted);
+    quiz_->Settings.ReportingEnabled = true;
+    quiz_->Settings.ReportingMethod = c.method;
+    c.plant();
+    host_ = ScriptedHost();
+    EXPECT_FALSE(ExportQuiz(*quiz_, host_));
+    EXPECT_EQ(host_.log.back(), "error:Cannot export quiz|\"" + c.named.string() +
+                                    "\" was made or can be changed by another user, so the export would publish what "
+                                    "they put there. Nothing was exported: remove it, or make it yours and writable "
+                                    "only by you.");
+    EXPECT_EQ(Read(settings), planted);
+    EXPECT_FALSE(fs::exists(out_ / "Quiz.html"));
+    EXPECT_FALSE(fs::exists(content / "Quiz.swf"));
+  }
+}
+
+// A list of a previous export that the author did not write names files to delete: it deletes
+// nothing, the author is told, and the export goes on.
+TEST_F(ExportQuizTest, PreviousExportListNotTheAuthorsRemovesNothing) {
+  const fs::path content = out_ / "Quiz";
+  const fs::path list = content / kExportListFile;
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  };
+  const Case cases[] = {
+      {"written by another user", [&] { ASSERT_EQ(::chown(list.c_str(), 65534, 65534), 0); }},
+      {"writable by others", [&] { fs::permissions(list, fs::perms::others_write, fs::perm_options::add); }},
+      {"a link to a list elsewhere",
+       [&] {
+         fs::rename(list, scratch_ / "list");
+         fs::create_symlink(scratch_ / "list", list);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    host_ = ScriptedHost();
+    ASSERT_TRUE(ExportQuiz(*quiz_, host_));
+    Write(content / "notes.txt", "the author's");
+    std::ofstream(list, std::ios::app) << "notes.txt\n";
+    c.plant();
+    host_ = ScriptedHost();
+    ASSERT_TRUE(ExportQuiz(*quiz_, host_)) << ::testing::PrintToString(host_.log);
+    EXPECT_EQ(Read(content / "notes.txt"), "the author's");
+    EXPECT_TRUE(host_.Logged("notice:The list of the previous export, \"" + list.string() +
+                             "\", was not written by you, so no file it names was removed."))
+        << ::testing::PrintToString(host_.log);
+    // The export's own new list is the author's: the next export goes by it.
+    host_ = ScriptedHost();
+    ASSERT_TRUE(ExportQuiz(*quiz_, host_));
+    EXPECT_EQ(Read(content / "notes.txt"), "the author's");
+    EXPECT_TRUE(std::none_of(host_.log.begin(), host_.log.end(),
+                             [](const std::string& e) { return e.rfind("notice:", 0) == 0; }));
+  }
 }
 
 TEST_F(ExportQuizTest, PresetResultsStoreAsksForTheAuthorsServer) {

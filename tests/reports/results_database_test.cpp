@@ -443,6 +443,27 @@ TEST_F(ResultsDatabaseTest, ProjectSaveArchivesAClosedCompleteFile) {
   EXPECT_EQ(other.Query("SELECT COUNT(*) FROM q_results_interactions").rows, std::vector<Row>{{"9"}});
 }
 
+// The store's index id is digits whose leading zeros count: the project keeps it as it came, through a save and a
+// reopening; an id an earlier version kept as a number reads as its digits (an id that lost a zero so stays lost).
+TEST_F(ResultsDatabaseTest, SyncTextsKeepEveryByteAndEarlierNumbersReadAsDigits) {
+  const std::string store = "http://h/storage/pipe.php\nQ1\nindex";
+  db.SetSyncStamps({{"earlier", 123456789012345678}}, {{store, "000000000000000042"}});
+  quiz.SaveProject();
+  TempFolder reopened;
+  std::filesystem::copy_file(quiz.archive, reopened.path() / "storage.abs");
+  FakeQuiz other_quiz;
+  ResultsDatabase other(other_quiz, host);
+  other.OpenDatabase(reopened.path());
+  ASSERT_TRUE(other.Connected());
+  EXPECT_EQ(other.GetSyncText(store), "000000000000000042");
+  EXPECT_EQ(other.GetSyncText("earlier"), "123456789012345678");
+  EXPECT_EQ(other.GetSyncText("never kept"), "");
+  // Replaced, not added beside.
+  other.SetSyncStamps({}, {{store, "012"}});
+  EXPECT_EQ(other.GetSyncText(store), "012");
+  EXPECT_EQ(other.Query("SELECT COUNT(*) FROM q_sync").rows, std::vector<Row>{{"2"}});
+}
+
 TEST_F(ResultsDatabaseTest, ReleaseReconnectsWhenTheSaveFails) {
   try {
     DatabaseRelease release(db);

@@ -14,10 +14,9 @@ class QueuedTransport : public SyncTransport {
  public:
   void CheckQuiz(const std::string& url, const std::string& quiz_id, const std::string& key, std::int64_t since,
                  const StorePosition& after) override {
-    requests.push_back("check " + url + " " + quiz_id + " " + key + " since=" + std::to_string(since) +
-                       (after == StorePosition()
-                            ? std::string()
-                            : " after=" + std::to_string(after.index) + "/" + std::to_string(after.number)));
+    requests.push_back(
+        "check " + url + " " + quiz_id + " " + key + " since=" + std::to_string(since) +
+        (after == StorePosition() ? std::string() : " after=" + after.index + "/" + std::to_string(after.number)));
   }
   void GetSession(const std::string& url, const std::string& quiz_id, const std::string& session,
                   const std::string& key) override {
@@ -208,7 +207,8 @@ TEST_F(SyncControllerTest, NumberingStoreIsAskedAfterThePositionOfTheLastComplet
   EXPECT_EQ(round("<q><last n=\"3\" index=\"77\"/><s n=\"1\">old</s><s n=\"2\">p</s><s n=\"3\">a</s></q>", {"a", "p"}),
             "check http://h/storage/pipe.php Q1 k1 since=0");
   EXPECT_EQ(transport.requests.back(), "batch a,p");
-  EXPECT_EQ(target.values, (std::map<std::string, std::int64_t>{{"index", 77}, {"number", 3}}));
+  EXPECT_EQ(target.values, (std::map<std::string, std::int64_t>{{"number", 3}}));
+  EXPECT_EQ(target.texts, (std::map<std::string, std::string>{{"index", "77"}}));
   EXPECT_EQ(target.stamp, 0);  // the time of a store of the version before stays as it was
 
   // The same answer again (a page whose position was lost): "p" is in progress but unchanged.
@@ -225,6 +225,70 @@ TEST_F(SyncControllerTest, NumberingStoreIsAskedAfterThePositionOfTheLastComplet
             "check http://h/storage/pipe.php Q1 k1 since=0 after=77/3");
   EXPECT_EQ(target.values.at("number"), 4);
   EXPECT_EQ(target.StatusTexts().back(), "hidden");
+}
+
+// A store that lists a page at a time: the round asks after each page's last number until it has read to where
+// the index ended at its first page, then fetches what all pages listed, each session once.
+TEST_F(SyncControllerTest, PagedListIsReadToItsEndWithinTheRound) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> pages;   // the store's answers to the round's checks, in turn
+    std::vector<std::string> checks;  // the checks the round sends after its first, in turn
+    std::string batch;                // then the sessions asked
+    std::string index;                // and the position kept
+    std::int64_t number;
+  };
+  const std::vector<Case> cases = {
+      {"two pages; what was stored meanwhile waits for the next round",
+       {"<q><last n=\"3\" index=\"007\" end=\"5\"/><s n=\"2\">b</s><s n=\"3\">a</s></q>",
+        "<q><last n=\"5\" index=\"007\" end=\"6\"/><s n=\"4\">c</s><s n=\"5\">a</s></q>"},
+       {"after=007/3"},
+       "batch a,c,b",
+       "007",
+       5},
+      {"the index made again between pages lists everything from its start",
+       {"<q><last n=\"3\" index=\"007\" end=\"5\"/><s n=\"2\">b</s><s n=\"3\">a</s></q>",
+        "<q><last n=\"2\" index=\"099\" end=\"4\"/><s n=\"1\">a</s><s n=\"2\">x</s></q>",
+        "<q><last n=\"4\" index=\"099\" end=\"4\"/><s n=\"3\">b</s><s n=\"4\">c</s></q>"},
+       {"after=007/3", "after=099/2"},
+       "batch c,b,x,a",
+       "099",
+       4},
+      {"a page that does not move on ends the list",
+       {"<q><last n=\"3\" index=\"007\" end=\"5\"/><s n=\"2\">b</s><s n=\"3\">a</s></q>",
+        "<q><last n=\"3\" index=\"007\" end=\"5\"/></q>"},
+       {"after=007/3"},
+       "batch a,b",
+       "007",
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QueuedTransport t;
+    RecordingSyncTarget page;
+    SyncController s{t, page};
+    s.Check();
+    for (std::size_t i = 0; i < c.pages.size(); ++i) {
+      t.Answer("check", c.pages[i]);
+      if (i < c.checks.size()) {
+        ASSERT_EQ(t.requests.size(), i + 2);
+        EXPECT_EQ(t.requests.back(), "check http://h/storage/pipe.php Q1 k1 since=0 " + c.checks[i]);
+      }
+    }
+    ASSERT_EQ(t.requests.size(), c.pages.size() + 1);
+    EXPECT_EQ(t.requests.back(), c.batch);
+    EXPECT_TRUE(page.texts.empty());  // the position is kept only when the round completes
+    std::string ids = c.batch.substr(6);
+    std::vector<std::string> asked;
+    for (std::size_t at = 0, comma; at <= ids.size(); at = comma + 1) {
+      comma = std::min(ids.find(',', at), ids.size());
+      asked.push_back(ids.substr(at, comma - at));
+    }
+    t.Answer("batch", BatchOf(asked));
+    EXPECT_EQ(page.texts.at("index"), c.index);
+    EXPECT_EQ(page.values.at("number"), c.number);
+    EXPECT_FALSE(s.Busy());
+  }
 }
 
 // Running totals of refused attempts: what is beyond the totals last seen (kept by the page) is new.

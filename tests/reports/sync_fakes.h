@@ -27,13 +27,24 @@ class RecordingSyncTarget : public SyncTarget {
     const auto it = values.find(name);
     return it == values.end() ? 0 : it->second;
   }
-  void SetSyncValues(const std::vector<std::pair<std::string, std::int64_t>>& changed) override {
+  std::string SyncText(const std::string& name) override {
+    if (db) return db->GetSyncText(url + "\n" + name);
+    const auto it = texts.find(name);
+    return it == texts.end() ? std::string() : it->second;
+  }
+  void SetSyncValues(const std::vector<std::pair<std::string, std::int64_t>>& changed,
+                     const std::vector<std::pair<std::string, std::string>>& changed_texts) override {
     std::vector<std::pair<std::string, std::int64_t>> stamps;
     for (const auto& [name, value] : changed) {
       values[name] = value;
       stamps.emplace_back(url + "\n" + name, value);
     }
-    if (db) db->SetSyncStamps(stamps);
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const auto& [name, text] : changed_texts) {
+      texts[name] = text;
+      kept.emplace_back(url + "\n" + name, text);
+    }
+    if (db) db->SetSyncStamps(stamps, kept);
   }
   std::unordered_set<std::string> FinalSessions() override { return db ? db->FinalSessions() : final_sessions; }
   void BeginFetchedResults() override {
@@ -74,6 +85,7 @@ class RecordingSyncTarget : public SyncTarget {
   std::unordered_set<std::string> final_sessions;  // without a database
   std::int64_t stamp = 0;
   std::map<std::string, std::int64_t> values;  // SyncValue without a database
+  std::map<std::string, std::string> texts;    // SyncText without a database
   int saves = 0;
   int batches = 0;  // answers whose results were stored together
   int rounds_done = 0;

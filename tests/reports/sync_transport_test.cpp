@@ -4,6 +4,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "depot/php_server.h"
@@ -175,6 +181,56 @@ TEST_F(SyncTransportTest, StoredResultsArriveInTheDatabase) {
   EXPECT_EQ(target.saves, 3);
 }
 
+// More than a check answer lists (100,000 sessions) stored since the last round: the round lists and fetches
+// them all, page by page, before it ends.
+TEST_F(SyncTransportTest, RoundFetchesMoreThanOneCheckListsBeforeItEnds) {
+  Store("first", "passed");
+  fs::path folder;
+  for (const auto& entry : fs::directory_iterator(root.path() / "storage")) {
+    if (entry.path().filename().string().rfind("results-", 0) == 0) folder = entry.path() / kQuiz;
+  }
+  // 100,010 results as the store keeps them: one file each, numbered in its index in the order stored.
+  const std::size_t count = 100010;
+  std::string index = "#zvindex 012345678901234567" + std::string(53 - 27, ' ') + "\n";
+  char line[64];
+  std::vector<std::string> sessions;
+  for (std::size_t i = 1; i <= count; ++i) {
+    // Session ids as the player makes them: the time in base 62, then random letters and digits.
+    char id[24];
+    std::snprintf(id, sizeof id, "LqV2k1a%013zu", i);
+    sessions.push_back(id);
+    std::ofstream(folder / (sessions.back() + ".dat"), std::ios::binary) << Result(id, "passed");
+    std::snprintf(line, sizeof line, "%012zu %-40s\n", i, id);
+    index += line;
+  }
+  WriteFileAtomic(folder / ".index", index);
+
+  RecordingSyncTarget page;
+  page.quiz_id = kQuiz;
+  page.read_key = kKey;
+  page.url = target.url;
+  SyncController round{transport, page};
+  round.Check();
+  const int limit = zv_test::ScaledMs(30000);
+  auto last_answer = std::chrono::steady_clock::now();
+  std::size_t answers = 0;
+  while (transport.Busy()) {
+    transport.Poll(50);
+    if (page.statuses.size() + page.stored.size() != answers) {
+      answers = page.statuses.size() + page.stored.size();
+      last_answer = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - last_answer > std::chrono::milliseconds(limit)) {
+      FAIL() << "gave up after " << limit << " ms waiting for the store's next answer";
+    }
+  }
+  ASSERT_EQ(page.stored.size(), count) << page.StatusTexts().back();
+  EXPECT_EQ(page.stored.front(), Result(sessions.back(), "passed"));  // the newest first
+  EXPECT_EQ(page.stored.back(), Result(sessions.front(), "passed"));
+  EXPECT_EQ(page.values.at("number"), static_cast<std::int64_t>(count));
+  EXPECT_EQ(page.texts.at("index"), "012345678901234567");
+  EXPECT_EQ(page.StatusTexts().back(), "hidden");
+}
+
 TEST_F(SyncTransportTest, StoreAnswersBatchesWithinItsLimits) {
   Store("S1", "passed");
   Store("S2", "passed");
@@ -321,6 +377,228 @@ TEST_F(SyncTransportTest, ReadKeyNeverFollowsARedirectToAnotherOrigin) {
   }
   EXPECT_EQ(RowCount(), 1);
   EXPECT_FALSE(fs::exists(root.path() / "caught.txt"));
+}
+
+// Every value that crosses between the results store and the page, as the world makes it (ids the store
+// draws at random, the learners' session ids, the results' texts, the store's running totals), through the
+// real store and the real page's synchronisation: what the page keeps and sends back is what the store wrote.
+class StoreValuesTest : public ::testing::Test {
+ protected:
+  // What one request carried, as the store received it: parameter name => value (absent when not sent).
+  using Request = std::map<std::string, std::string>;
+  static std::string Param(const Request& request, const std::string& name) {
+    const auto it = request.find(name);
+    return it == request.end() ? "(not sent)" : it->second;
+  }
+
+  void SetUp() override {
+    fs::create_directories(root.path() / "storage");
+    zv::testing::DeployServerScript(std::string(ZV_SOURCE_DEPOT) + "PHP/storage/pipe.php",
+                                    std::string(ZV_SOURCE_DEPOT) + "PHP", root.path() / "storage");
+    // In front of the store, noting each request's parameters as PHP received them (in hex, so any byte shows).
+    WriteFileAtomic(root.path() / "front.php", R"(<?php
+$line = [];
+foreach (['action', 'quizid', 'key', 'after', 'index', 'since', 'sessions'] as $name) {
+    $value = $_POST[$name] ?? $_GET[$name] ?? null;
+    if (is_string($value)) {
+        $line[] = $name . ':' . bin2hex($value);
+    }
+}
+file_put_contents(__DIR__ . '/requests.log', implode(' ', $line) . "\n", FILE_APPEND | LOCK_EX);
+require __DIR__ . '/storage/pipe.php';
+)");
+    server = std::make_unique<PhpServer>(ZV_PHP, root.path(), 2);
+    ASSERT_TRUE(server->Running());
+  }
+
+  static std::string FromHex(const std::string& hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+      bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+  }
+  // The requests the store received since the last call.
+  std::vector<Request> Requests() {
+    std::vector<Request> requests;
+    std::ifstream log(root.path() / "requests.log");
+    std::string line;
+    for (int n = 0; std::getline(log, line); ++n) {
+      if (n < requests_read) continue;
+      Request request;
+      std::istringstream fields(line);
+      for (std::string field; fields >> field;) {
+        const std::size_t colon = field.find(':');
+        request[field.substr(0, colon)] = FromHex(field.substr(colon + 1));
+      }
+      requests.push_back(std::move(request));
+    }
+    requests_read += static_cast<int>(requests.size());
+    return requests;
+  }
+  std::string Store(const std::string& quiz_id, const std::string& session, const std::string& result) {
+    return server
+        ->Post("/storage/pipe.php",
+               {{"action", "store"}, {"quizid", quiz_id}, {"session", session}, {"result", result}})
+        .body;
+  }
+  fs::path QuizFolder(const std::string& quiz_id) {
+    for (const auto& entry : fs::directory_iterator(root.path() / "storage")) {
+      if (entry.path().filename().string().rfind("results-", 0) == 0) return entry.path() / quiz_id;
+    }
+    return {};
+  }
+
+  TempFolder root;
+  std::unique_ptr<PhpServer> server;
+  int requests_read = 0;
+};
+
+// A result as the player writes it, with what a row needs in its "general" element after the session.
+std::string PlayerResult(const std::string& quiz, const std::string& session, const std::string& general,
+                         const std::string& interactions =
+                             "<interaction><id>1</id><result>correct</result>"
+                             "</interaction>") {
+  return "<quiz><general><quizid>" + quiz + "</quizid><session>" + session + "</session>" + general +
+         "<status>passed</status></general><interactions>" + interactions + "</interactions></quiz>";
+}
+
+TEST_F(StoreValuesTest, EveryValueComesBackAsTheStoreWroteIt) {
+  const std::string digits40 = "0000000000000000000000000000000000000042";
+  const std::string longest40 = "Zz-_09" + std::string(34, 'q');
+  const std::string quiz64 = "0-_" + std::string(61, 'Q');
+  // A result of the store's largest size (512 KB): questions answered with typed texts of up to 4 KB.
+  const auto largest = [](const std::string& quiz, const std::string& session) {
+    const std::string empty = PlayerResult(quiz, session, "<user>ann</user>", "");
+    std::string items;
+    for (int id = 1;; ++id) {
+      const std::string open = "<interaction><id>" + std::to_string(id) + "</id><userresponse>";
+      const std::string close = "</userresponse></interaction>";
+      const std::size_t room = 524288 - empty.size() - items.size() - open.size() - close.size();
+      items += open + std::string(std::min<std::size_t>(room, 4000), 'a') + close;
+      if (room <= 4000) break;
+    }
+    return PlayerResult(quiz, session, "<user>ann</user>", items);
+  };
+  struct Row {
+    std::string field;  // named when its value does not come back as it went
+    std::string quiz;
+    // Session id => the result the learner's player stores, in the order stored.
+    std::vector<std::pair<std::string, std::string>> results;
+    std::string index_id;             // the id the store's index was made with (empty: the store's own draw)
+    std::int64_t refused_total = -1;  // the store's running total of "full" refusals (-1: as the store keeps it)
+  };
+  const auto plain = [](const std::string& quiz, const std::vector<std::string>& sessions) {
+    std::vector<std::pair<std::string, std::string>> results;
+    for (const std::string& s : sessions) results.emplace_back(s, PlayerResult(quiz, s, "<user>ann</user>"));
+    return results;
+  };
+  const std::vector<Row> rows = {
+      {"index id, one leading zero", "QA", plain("QA", {"S1", "S2"}), "012345678901234567"},
+      {"index id, all but the last digit zero", "QB", plain("QB", {"S1"}), "000000000000000001"},
+      {"index id at its largest", "QC", plain("QC", {"S1"}), "999999999999999999"},
+      {"index id of the store's own draw", "QD", plain("QD", {"S1", "S2", "S3"}), ""},
+      {"index id of a quiz that stored nothing yet", "QE", {}, ""},
+      {"quiz id at its longest (64)", quiz64, plain(quiz64, {"S1"}), ""},
+      {"quiz id of one digit", "0", plain("0", {"S1"}), ""},
+      {"quiz id with leading zeros", "00000000000000000000000000000abc",
+       plain("00000000000000000000000000000abc", {"S1"}), ""},
+      {"session ids at their longest (40), of one character, with leading zeros", "QF",
+       plain("QF", {digits40, longest40, "0", "-", "_", "007"}), ""},
+      {"session ids that differ only in case", "QG", plain("QG", {"ab", "AB", "aB"}), ""},
+      {"result fields empty, missing, in other alphabets and across lines",
+       "QH",
+       {{"S1", PlayerResult("QH", "S1", "<title></title><user></user><custom></custom>")},
+        {"S2", PlayerResult("QH", "S2", "")},
+        {"S3",
+         PlayerResult("QH", "S3", "<user>Zo\xC3\xAB \xE6\x9D\x8E &amp; &lt;co&gt;</user><custom>a\r\nb\tc</custom>")}},
+       ""},
+      {"result at the store's largest size (512 KB)", "QI", {{"S1", largest("QI", "S1")}}, ""},
+      {"refusal total at its largest", "QJ", plain("QJ", {"S1"}), "", 999999999999},
+  };
+  const std::string key = "5f4dcc3b5aa765d61d8327deb882cf995f4dcc3b5aa765d61d8327deb882cf99";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.field);
+    WriteFileAtomic(root.path() / "storage" / ("readkey-" + row.quiz + ".php"), "<?php\nreturn '" + key + "';\n");
+    for (const auto& [session, result] : row.results) ASSERT_EQ(Store(row.quiz, session, result), "status=ok");
+    const fs::path folder = QuizFolder(row.quiz);
+    if (!row.index_id.empty()) {
+      // The header the store writes: "#zvindex <id>" padded to the line's width.
+      std::fstream index(folder / ".index", std::ios::in | std::ios::out | std::ios::binary);
+      index << ("#zvindex " + row.index_id + std::string(53 - 9 - row.index_id.size(), ' ') + "\n");
+    }
+    if (row.refused_total >= 0) {
+      char header[80];
+      std::snprintf(header, sizeof header, "#totals full=%012lld toomany=%012d refused=%012d\n",
+                    static_cast<long long>(row.refused_total), 0, 0);
+      WriteFileAtomic(folder / ".refusals", header);
+    }
+    // The store's own record: the index id in its header, and as many numbers as stores.
+    std::string index_id = "0";
+    std::int64_t last = 0;
+    if (fs::exists(folder / ".index")) {
+      std::ifstream index(folder / ".index", std::ios::binary);
+      std::string header;
+      std::getline(index, header);
+      index_id = header.substr(9, 18);
+      last = static_cast<std::int64_t>(fs::file_size(folder / ".index") / 54) - 1;
+    }
+
+    TempFolder work;
+    FakeQuiz quiz;
+    quiz.quiz_id = row.quiz;
+    FakeHost host;
+    ResultsDatabase db{quiz, host};
+    db.OpenDatabase(work.path());
+    RecordingSyncTarget target;
+    target.db = &db;
+    target.quiz_id = row.quiz;
+    target.read_key = key;
+    target.url = "http://127.0.0.1:" + std::to_string(server->Port()) + "/front.php";
+    HttpSyncTransport transport;
+    SyncController sync{transport, target};
+    const auto round = [&] {
+      sync.Check();
+      for (int i = 0; i < 400 && transport.Busy(); ++i) transport.Poll(50);
+      EXPECT_FALSE(transport.Busy());
+      return Requests();
+    };
+
+    // The first round fetches every result; what the page asked for and what it kept are the store's own.
+    std::vector<Request> requests = round();
+    ASSERT_FALSE(requests.empty());
+    std::multiset<std::string> asked, stored(target.stored.begin(), target.stored.end()), sent;
+    std::set<std::string> sessions;
+    for (const auto& [session, result] : row.results) {
+      sessions.insert(session);
+      sent.insert(result);
+    }
+    for (const Request& r : requests) {
+      EXPECT_EQ(Param(r, "quizid"), row.quiz) << "quiz id";
+      EXPECT_EQ(Param(r, "key"), key) << "read key";
+      if (Param(r, "action") != "batch") continue;
+      std::istringstream list(Param(r, "sessions"));
+      for (std::string id; std::getline(list, id, ',');) asked.insert(id);
+    }
+    EXPECT_EQ(asked, std::multiset<std::string>(sessions.begin(), sessions.end())) << "session ids of the batches";
+    EXPECT_EQ(stored, sent) << "results";
+    std::set<std::string> kept;
+    for (const auto& r : db.Query("SELECT R_SESSION, R_XML FROM q_results").rows) {
+      kept.insert(*r.at(0));
+      EXPECT_TRUE(sent.count(*r.at(1))) << "result kept in the project";
+    }
+    EXPECT_EQ(kept, sessions) << "session ids kept in the project";
+    EXPECT_EQ(target.SyncText("index"), index_id) << "index id kept in the project";
+    EXPECT_EQ(target.SyncValue("number"), last) << "last number kept in the project";
+    if (row.refused_total >= 0) EXPECT_EQ(target.SyncValue("refused full"), row.refused_total) << "refusal total";
+
+    // The next round, with nothing new, sends the position back as the store wrote it and fetches nothing.
+    requests = round();
+    ASSERT_EQ(requests.size(), 1u) << "a round with nothing new asked for more than the list";
+    EXPECT_EQ(Param(requests[0], "action"), "check");
+    EXPECT_EQ(Param(requests[0], "index"), index_id) << "index id sent back";
+    EXPECT_EQ(Param(requests[0], "after"), std::to_string(last)) << "last number sent back";
+    EXPECT_EQ(target.stored.size(), row.results.size()) << "results fetched again";
+  }
 }
 
 TEST(SyncRedirect, OnlyTheSameOriginOrAnUpgradeToHttps) {

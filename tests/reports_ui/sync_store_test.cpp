@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 
 #include "depot/php_server.h"
 #include "faulty_relay.h"
@@ -221,6 +223,48 @@ require __DIR__ . '/storage/pipe.php';
   Synchronise();
   EXPECT_EQ(Users(), (std::vector<std::string>{"ann", "bob", "cid"}));
   EXPECT_TRUE(frame.StatusLabel()->isHidden()) << Status();
+}
+
+// The store's index id is 18 digits drawn at random, about one in ten with a leading zero: the page keeps it and
+// sends it back as the store wrote it, so a check with nothing new lists nothing, also after the project is
+// opened again.
+TEST_F(SyncStoreTest, IndexIdWithALeadingZeroGoesBackAsTheStoreWroteIt) {
+  // In front of the store, noting for each check the index id the page sent and how many sessions the store
+  // listed.
+  WriteFileAtomic(root.path() / "quiz" / "front.php", R"(<?php
+if (($_GET['action'] ?? '') === 'check') {
+    $index = $_POST['index'] ?? '-';
+    ob_start(function (string $answer) use ($index) {
+        file_put_contents(__DIR__ . '/checks.log', $index . ' ' . substr_count($answer, '<s ') . "\n", FILE_APPEND);
+        return $answer;
+    });
+}
+require __DIR__ . '/storage/pipe.php';
+)");
+  StartServer();
+  ASSERT_EQ(Store("Sann", "ann"), "status=ok");
+  ASSERT_EQ(Store("Sbob", "bob"), "status=ok");
+  // The index as the store made it, under an id that starts with 0.
+  const std::string id = "070605040302010009";
+  {
+    std::fstream index(QuizFolder() / ".index", std::ios::in | std::ios::out | std::ios::binary);
+    index << "#zvindex " << id << std::string(53 - 27, ' ') << "\n";
+  }
+  quiz.url = "http://127.0.0.1:" + std::to_string(server->Port()) + "/quiz/front.php";
+  Synchronise();
+  ASSERT_EQ(Store("Scid", "cid"), "status=ok");
+  Synchronise();
+  Synchronise();
+  EXPECT_EQ(Users(), (std::vector<std::string>{"ann", "bob", "cid"}));
+  // The project keeps the id as it came.
+  const auto kept = frame.Database().Query("SELECT S_STAMP FROM q_sync WHERE S_URL LIKE '%' || char(10) || 'index'");
+  ASSERT_EQ(kept.rows.size(), 1u);
+  EXPECT_EQ(kept.rows[0][0].value_or(""), id);
+  frame.OpenDatabase();  // the project opened again
+  Synchronise();
+  std::ifstream log(root.path() / "quiz" / "checks.log");
+  const std::string checks((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(checks, "- 2\n" + id + " 1\n" + id + " 0\n" + id + " 0\n");
 }
 
 // A batch the server stalls on: the page says at once that the server is slow and how far the round has

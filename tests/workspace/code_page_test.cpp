@@ -35,12 +35,9 @@
 #include "platform/text_codec.h"
 #include "player_templates.h"
 #include "player_test_kit.h"
-#include "publish/build_context.h"
-#include "publish/export_quiz.h"
 #include "publish/picture_io.h"
 #include "qt_test_app.h"
 #include "tests/depot/movie_run.h"
-#include "tests/publish/publish_fixture.h"
 #include "widgets/msg_form.h"
 #include "widgets/new_tab_set.h"
 #include "widgets/tool_btn.h"
@@ -182,12 +179,7 @@ TEST_F(CodePageWindow, QuestionsTypedInOtherAlphabetsArePlayedWithTheirLetters) 
       SCOPED_TRACE(embedded ? "embedded font" : "device fonts");
       Quiz().Design.EmbedFont = embedded;
       const fs::path out = fs::path(zv::AppFolders().TempRootFolder) / ("site-" + std::string(a.name));
-      fs::create_directories(out);
-      Quiz().Settings.OutputFolder = out.string() + "/";
-      Quiz().Settings.ViewOutput = false;
-      Quiz().Settings.OpenFolder = false;
-      zv::testing::QuietExportHost host;
-      ASSERT_TRUE(zv::ExportQuiz(Quiz(), host, zv::BuildContext())) << ::testing::PrintToString(host.errors);
+      ASSERT_TRUE(zv_test::ExportQuizInto(Quiz(), out));
       const fs::path asked = out / "asked.png", answered = out / "answered.png";
       zv::testing::MovieRunOptions options;
       options.movie = out / Quiz().FileTitle / (Quiz().FileTitle + ".swf");

@@ -4,6 +4,7 @@
 // Reports page stores for a quiz that collects results, the document and upload outputs, and the
 // movie builder's notices.
 #include <arpa/inet.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -25,6 +26,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -129,54 +131,114 @@ std::pair<int, std::string> RawGet(const std::string& host_port, const std::stri
   return {status, set_cookie};
 }
 
-// Another local user's program in a process of its own: opens `count` connections to the port, sends
-// nothing on them and holds them until it is ended. It has `limit` open files of its own.
-class IdleClient {
+// Another local user's program in a process of its own: runs `work` there, which reports a number, and holds
+// what it opened until the test ends it. `work` makes system calls only: the child of a threaded program.
+class HeldChild {
  public:
-  IdleClient(int port, int count, const rlimit& limit) {
-    int ready[2], hold[2];
-    if (::pipe(ready) != 0 || ::pipe(hold) != 0) return;
+  explicit HeldChild(const std::function<int()>& work) {
+    int report[2], hold[2];
+    if (::pipe(report) != 0 || ::pipe(hold) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
-      // Only system calls here: the child of a threaded program.
-      ::close(ready[0]);
+      ::close(report[0]);
       ::close(hold[1]);
-      ::setrlimit(RLIMIT_NOFILE, &limit);
-      sockaddr_in to{};
-      to.sin_family = AF_INET;
-      to.sin_port = htons(static_cast<std::uint16_t>(port));
-      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      for (int i = 0; i < count; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        if (fd < 0) break;
-        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
-        pollfd wait{fd, POLLOUT, 0};
-        ::poll(&wait, 1, 50);  // made, or given up: the backlog of a server that no longer accepts is full
-      }
-      const char done = 1;
-      (void)!::write(ready[1], &done, 1);
+      const int reported = work();
+      (void)!::write(report[1], &reported, sizeof reported);
       char end;
       (void)!::read(hold[0], &end, 1);  // until the test closes its end
       ::_exit(0);
     }
-    ::close(ready[1]);
+    ::close(report[1]);
     ::close(hold[0]);
     hold_ = hold[1];
-    pollfd wait{ready[0], POLLIN, 0};
-    char done = 0;
-    started_ = pid_ > 0 && ::poll(&wait, 1, zv_test::ScaledMs(120000)) == 1 && ::read(ready[0], &done, 1) == 1;
-    ::close(ready[0]);
+    pollfd wait{report[0], POLLIN, 0};
+    started_ = pid_ > 0 && ::poll(&wait, 1, zv_test::ScaledMs(120000)) == 1 &&
+               ::read(report[0], &reported_, sizeof reported_) == sizeof reported_;
+    ::close(report[0]);
   }
-  ~IdleClient() {
+  ~HeldChild() {
     if (hold_ >= 0) ::close(hold_);
     if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
   }
+  HeldChild(const HeldChild&) = delete;
+  HeldChild& operator=(const HeldChild&) = delete;
   bool Started() const { return started_; }
+  int Reported() const { return reported_; }
 
  private:
   pid_t pid_ = -1;
   int hold_ = -1;
   bool started_ = false;
+  int reported_ = 0;
+};
+
+sockaddr_in Loopback(int port) {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<std::uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return to;
+}
+
+// Another local user's program: opens `count` connections to the port and sends nothing on them. It has
+// `limit` open files of its own.
+class IdleClient : public HeldChild {
+ public:
+  IdleClient(int port, int count, const rlimit& limit)
+      : HeldChild([port, count, limit] {
+          ::setrlimit(RLIMIT_NOFILE, &limit);
+          const sockaddr_in to = Loopback(port);
+          for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (fd < 0) break;
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            pollfd wait{fd, POLLOUT, 0};
+            ::poll(&wait, 1, 50);  // made, or given up: the backlog of a server that no longer accepts is full
+          }
+          return 1;
+        }) {}
+};
+
+// Another local user ("nobody") racing the author's browser: asks for `token_path` first, then opens `count`
+// requests of `file` with the cookie it got (if any) and reads none of the answers. It reports the status its
+// request of the token got (2 when it could not become that user). Needs root.
+class OtherUser : public HeldChild {
+ public:
+  OtherUser(int port, const std::string& host, const std::string& token_path, const std::string& file, int count)
+      : HeldChild([port, count, token_request = "GET " + token_path + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n",
+                   file_request = "GET " + file + " HTTP/1.1\r\nHost: " + host + "\r\nCookie: "] {
+          constexpr uid_t kNobody = 65534;
+          if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) return 2;
+          const sockaddr_in to = Loopback(port);
+          char answer[4096] = {};
+          std::size_t got = 0;
+          const int first = ::socket(AF_INET, SOCK_STREAM, 0);
+          if (first < 0 || ::connect(first, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 ||
+              ::write(first, token_request.data(), token_request.size()) !=
+                  static_cast<ssize_t>(token_request.size())) {
+            return 3;
+          }
+          for (ssize_t n; got + 1 < sizeof answer && (n = ::read(first, answer + got, sizeof answer - 1 - got)) > 0;) {
+            got += static_cast<std::size_t>(n);
+          }
+          ::close(first);
+          // The cookie it was given: from "Set-Cookie: " to the first ';'.
+          char cookie[256] = {};
+          if (const char* at = std::strstr(answer, "Set-Cookie: ")) {
+            at += 12;
+            for (std::size_t i = 0; i + 1 < sizeof cookie && at[i] != ';' && at[i] != '\0'; ++i) cookie[i] = at[i];
+          }
+          for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            const int small = 4096;
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) break;
+            (void)!::write(fd, file_request.data(), file_request.size());
+            (void)!::write(fd, cookie, std::strlen(cookie));
+            (void)!::write(fd, "\r\n\r\n", 4);
+          }
+          return got > 12 ? std::atoi(answer + 9) : 0;
+        }) {}
 };
 
 bool WaitWindowOpen() {
@@ -501,6 +563,26 @@ TEST_F(ExportFromMainWindow, IdleConnectionsNeitherStarveTheBrowserNorTheSave) {
                                          << dialogs->messages[0].text2.toStdString();
   EXPECT_FALSE(Quiz().Modified);
   EXPECT_GT(fs::file_size(InMyQuizzes("Kept.pzv").toStdString()), 0u);
+}
+
+// Another local user reads the View-output address from the opener's command line, asks for it before the
+// author's browser does, then opens many transfers of the movie that it never reads: the address opens nothing
+// for another user, so the author's browser still gets its session, the page and the movie whole.
+TEST_F(ExportFromMainWindow, ViewOutputTokenAndSlotsStayWithTheAuthorsOwnUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "becoming another local user needs root";
+  zv_test::RecordingOpener opener(box);
+  const std::string address = ExportStoreQuizAndViewIt(opener);
+  ASSERT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text2.toStdString();
+  const std::string origin = address.substr(0, address.find('/', 7));  // http://127.0.0.1:<port>
+  const std::string host = origin.substr(7);
+  const OtherUser racer(std::stoi(host.substr(host.find(':') + 1)), host, address.substr(origin.size()),
+                        "/Untitled/Untitled.swf", 40);
+  ASSERT_TRUE(racer.Started()) << "the other user's process did not report";
+  EXPECT_EQ(racer.Reported(), 404) << "the status of the other user's request of the token";
+  QNetworkAccessManager browser;
+  EXPECT_EQ(HttpGet(browser, address), std::make_pair(200, FileText(out / "Untitled.html")));
+  EXPECT_EQ(HttpGet(browser, origin + "/Untitled/Untitled.swf"),
+            std::make_pair(200, FileText(out / "Untitled/Untitled.swf")));
 }
 
 TEST_F(FirstExport, OutputTheDesktopCannotOpenIsReportedWithItsFolder) {

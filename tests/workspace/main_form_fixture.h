@@ -9,7 +9,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -170,5 +172,30 @@ class MainFormFixture : public ::testing::Test {
   FakeFactory players;
   std::unique_ptr<zv::TMainForm> form;
 };
+
+// The visible window of type Form, if any.
+template <typename Form>
+Form* OpenWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* form = qobject_cast<Form*>(w); form && form->isVisible()) return form;
+  }
+  return nullptr;
+}
+
+// Answers the modal window of type Form that `open` shows: `act` works on it, then it closes with
+// OK or Cancel. False when no such window came up.
+template <typename Form>
+bool AnswerWindow(const std::function<void()>& open, const std::function<void(Form&)>& act, bool ok) {
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    Form* form = OpenWindow<Form>();
+    if (!form) return;
+    seen = true;
+    act(*form);
+    (ok ? form->btOK : form->btCancel)->click();
+  });
+  open();
+  return seen;
+}
 
 }  // namespace zv_test

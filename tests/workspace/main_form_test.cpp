@@ -329,6 +329,110 @@ TEST_F(MainFormFixture, SavingAnOldFormatAsksFirst) {
   EXPECT_EQ(Quiz().Settings.Title, "renamed");
 }
 
+// In a folder its group may write, another member can swap the open project file for a link to one
+// of the author's own files, or for a file of theirs. Save then writes nothing, names the file and
+// saves a copy only when told; a link the author opened the project through is saved through.
+TEST_F(MainFormFixture, SaveWritesOnlyOntoTheProjectFileItOpened) {
+  zv::TMainForm& f = MakeForm();
+  NewSavedQuiz("shared", "original");
+  f.CloseProject();
+  const auto Q = [](const std::string& text) { return QString::fromStdString(text); };
+  const fs::path project = InMyQuizzes("shared.pzv").toStdString();
+  const std::string saved = ReadAll(Q(project.string()));
+  const fs::path thesis = fs::path(box.str()) / "home" / "thesis.docx";
+  const fs::path real = fs::path(box.str()) / "kept" / "real.pzv";  // where the author's own link leads
+  fs::create_directories(real.parent_path());
+  const auto write = [](const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  };
+  // What lies under a name: a link and where it leads, or a file's owner and bytes.
+  const auto state = [&Q](const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::string("nothing");
+    if (S_ISLNK(st.st_mode)) return "link to " + fs::read_symlink(path).string();
+    const std::string bytes = ReadAll(Q(path.string()));
+    return "file of " + std::to_string(st.st_uid) + ": " + (bytes.size() < 100 ? bytes : "a project");
+  };
+  struct Case {
+    const char* what;
+    bool opened_through_link;
+    std::function<void()> swap;  // what the other member does while the project is open; none: nothing
+  };
+  const Case cases[] = {
+      {"the file swapped for a link to the author's thesis", false,
+       [&] {
+         fs::remove(project);
+         fs::create_symlink(thesis, project);
+       }},
+      {"the file swapped for another user's", false,
+       [&] {
+         fs::remove(project);
+         write(project, "planted");
+         ASSERT_EQ(::chown(project.c_str(), 65534, 65534), 0);
+       }},
+      {"the author's link turned to the thesis", true,
+       [&] {
+         fs::remove(project);
+         fs::create_symlink(thesis, project);
+       }},
+      {"the author's link left as it was", true, nullptr},
+  };
+  int copies = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(thesis, "the author's thesis");
+    fs::remove(project);
+    if (c.opened_through_link) {
+      write(real, saved);
+      fs::create_symlink(real, project);
+    } else {
+      write(project, saved);
+    }
+    ASSERT_TRUE(f.OpenProjectFile(Q(project.string())));
+    Type(" edited");
+    if (c.swap) c.swap();
+    const std::string swapped = state(project);
+    dialogs->messages.clear();
+    dialogs->msg_answers = {0};  // No
+    f.itSave->trigger();
+    EXPECT_EQ(state(thesis), "file of 0: the author's thesis");
+    if (!c.swap) {
+      // Saved through the author's own link into the file it leads to.
+      EXPECT_TRUE(dialogs->messages.empty());
+      EXPECT_EQ(state(project), "link to " + real.string());
+      EXPECT_NE(ReadAll(Q(real.string())), saved);
+      EXPECT_FALSE(Quiz().Modified);
+      f.CloseProject();
+      ASSERT_TRUE(f.OpenProjectFile(Q(project.string())));
+      EXPECT_NE(Quiz().Categories[0]->Questions[0]->QuestionEdit->Text.find("edited"), std::string::npos);
+      f.CloseProject();
+      continue;
+    }
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].kind, zv::TMsgForm::kQuestion);
+    EXPECT_EQ(dialogs->messages[0].text1,
+              Q(project.string()) + " was replaced by another file since you opened it: save a copy?");
+    EXPECT_EQ(state(project), swapped);  // No: nothing written
+    EXPECT_TRUE(Quiz().Modified);
+    if (c.opened_through_link) {
+      EXPECT_EQ(ReadAll(Q(real.string())), saved);
+    }
+    // Yes: Save As, to a name of the author's choice.
+    const QString copy = InMyQuizzes(QStringLiteral("copy%1.pzv").arg(++copies));
+    dialogs->msg_answers = {1};
+    dialogs->save_names.push_back(copy);
+    f.itSave->trigger();
+    EXPECT_EQ(state(thesis), "file of 0: the author's thesis");
+    EXPECT_EQ(state(project), swapped);
+    EXPECT_FALSE(Quiz().Modified);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("copy%1").arg(copies));
+    f.CloseProject();
+    ASSERT_TRUE(f.OpenProjectFile(copy));
+    EXPECT_NE(Quiz().Categories[0]->Questions[0]->QuestionEdit->Text.find("edited"), std::string::npos);
+    f.CloseProject();
+  }
+}
+
 TEST_F(MainFormFixture, EditMenuFollowsTheFocusedControl) {
   zv::TMainForm& f = MakeForm();
   ASSERT_TRUE(zv_test::AwaitActiveWindow(&f));

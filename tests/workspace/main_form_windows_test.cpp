@@ -40,33 +40,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using SaveAnswer = zv::MainFormDialogs::SaveAnswer;
+using zv_test::AnswerWindow;
 using zv_test::MainFormFixture;
 using zv_test::Retype;
-
-// The visible window of type Form, if any.
-template <typename Form>
-Form* OpenWindow() {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (auto* form = qobject_cast<Form*>(w); form && form->isVisible()) return form;
-  }
-  return nullptr;
-}
-
-// Answers the modal window of type Form that `open` shows: `act` works on it, then it closes with
-// OK or Cancel. False when no such window came up.
-template <typename Form>
-bool AnswerWindow(const std::function<void()>& open, const std::function<void(Form&)>& act, bool ok) {
-  bool seen = false;
-  QTimer::singleShot(0, [&] {
-    Form* form = OpenWindow<Form>();
-    if (!form) return;
-    seen = true;
-    act(*form);
-    (ok ? form->btOK : form->btCancel)->click();
-  });
-  open();
-  return seen;
-}
 
 // The manifest dialog behind Properties > Reporting writes the quiz when its own OK is pressed; Cancel on
 // Properties takes that back with the rest, OK on Properties keeps it.

@@ -3,12 +3,18 @@
 // player runtime is prepared, the data tree the build laid out, and the wait that keeps the event loop turning
 // (qt_wait.h).
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
 #include "document/environment/folders.h"
+#include "document/model/quiz.h"
+#include "publish/build_context.h"
+#include "publish/export_quiz.h"
 #include "qt_wait.h"
 #include "tests/build_paths.h"
+#include "tests/publish/publish_fixture.h"
 #include "widgets/flash/flash_runtime.h"
 #include "workspace/qt_test_app.h"
 
@@ -39,6 +45,19 @@ inline void UseBuildDepotFolders() {
   zv::AppFolders().FontsFolder = depot + "Fonts/";
   zv::AppFolders().DesignFolder = depot + "Design/";
   zv::AppFolders().CaptionsFolder = depot + "Captions/";
+}
+
+// The quiz exported into the folder `out` as the export writes it, opening no browser and no folder window; the
+// export's errors fail the test.
+inline bool ExportQuizInto(zv::TQuiz& quiz, const std::filesystem::path& out) {
+  std::filesystem::create_directories(out);
+  quiz.Settings.OutputFolder = out.string() + "/";
+  quiz.Settings.ViewOutput = false;
+  quiz.Settings.OpenFolder = false;
+  zv::testing::QuietExportHost host;
+  const bool done = zv::ExportQuiz(quiz, host, zv::BuildContext());
+  EXPECT_TRUE(done) << ::testing::PrintToString(host.errors);
+  return done;
 }
 
 // Whether the emulator is there to play movies; `missing` says what is not.

@@ -8,26 +8,6 @@ const ZV_ANSWER_HEADERS = ['Cache-Control: no-store', 'X-Content-Type-Options: n
                            "Content-Security-Policy: default-src 'none'; sandbox"];
 require_once __DIR__ . '/zv_answer.php';
 
-const ZV_MAX_RESULT = 524288;
-// The store's limits when "settings.php" beside this script does not set them. The export deploys that
-// file once and later exports and uploads keep it, so the author raises a limit there.
-const ZV_DEFAULT_SETTINGS = [
-    // What one quiz may hold: a new result over either limit is refused as "full".
-    'max_results_per_quiz' => 200000,
-    'max_bytes_per_quiz' => 2147483648,
-    // New attempts one client address may start in a quiz: this many at once (a class behind one
-    // address starting together), then this many a minute. Updates of an attempt already stored
-    // are never limited.
-    'new_sessions_burst' => 600,
-    'new_sessions_per_minute' => 30,
-    // The most results, and bytes of results, one client address may store in a quiz: a share of the
-    // quiz's limits, so that a few addresses cannot fill it; a class of 500 behind one address fits.
-    'max_results_per_address' => 2000,
-    'max_bytes_per_address' => 20971520,
-];
-const ZV_QUIZ_ID = '/^[A-Za-z0-9_-]{1,64}$/D';
-const ZV_SESSION_ID = '/^[A-Za-z0-9_-]{1,40}$/D';
-
 function zv_param(string $name): ?string
 {
     $value = $_POST[$name] ?? $_GET[$name] ?? null;
@@ -46,67 +26,9 @@ function zv_id(string $name, string $pattern): string
     return $value;
 }
 
-// Makes a folder and keeps it from being listed; a data folder also refuses every direct request.
-function zv_guard(string $dir, bool $deny): bool
-{
-    if (!is_dir($dir) && !@mkdir($dir, 0700, true) && !is_dir($dir)) {
-        return false;
-    }
-    if (!is_file($dir . '/index.html')) {
-        @file_put_contents($dir . '/index.html', '');
-    }
-    if ($deny && !is_file($dir . '/.htaccess')) {
-        @file_put_contents($dir . '/.htaccess', "<IfModule mod_authz_core.c>\nRequire all denied\n</IfModule>\n"
-            . "<IfModule !mod_authz_core.c>\nDeny from all\n</IfModule>\n");
-    }
-    return true;
-}
-
 function zv_key_file(string $quizId): string
 {
     return __DIR__ . '/readkey-' . $quizId . '.php';
-}
-
-// What a PHP file beside the script returns, or null when it is missing or does not run (an author's
-// edit that broke it must not stop every learner's store).
-function zv_include(string $file)
-{
-    if (!is_file($file)) {
-        return null;
-    }
-    try {
-        return include $file;
-    } catch (\Throwable $e) {
-        return null;
-    }
-}
-
-// What the export deployed of the quiz as "quiz-<quiz id>.php" (a PHP file returning
-// ['questions' => [question id, ...]]), or null for a quiz deployed without it.
-function zv_deployed_quiz(string $quizId): ?array
-{
-    $quiz = zv_include(__DIR__ . '/quiz-' . $quizId . '.php');
-    if (!is_array($quiz) || !is_array($quiz['questions'] ?? null)) {
-        return null;
-    }
-    return $quiz;
-}
-
-// The limits, each from "settings.php" when it sets a whole number of at least 1 for it; the
-// defaults stand for a file that is missing or broken.
-function zv_settings(): array
-{
-    $given = zv_include(__DIR__ . '/settings.php');
-    $settings = ZV_DEFAULT_SETTINGS;
-    if (is_array($given)) {
-        foreach ($settings as $name => $default) {
-            $value = $given[$name] ?? null;
-            if (is_int($value) && $value >= 1) {
-                $settings[$name] = $value;
-            }
-        }
-    }
-    return $settings;
 }
 
 // Reading results needs the quiz's read key, deployed beside this script by the export as
@@ -122,43 +44,10 @@ function zv_require_key(string $quizId): void
     }
 }
 
-function zv_find_data_folder(): ?string
-{
-    $found = glob(__DIR__ . '/results-*', GLOB_ONLYDIR);
-    if (!$found) {
-        return null;
-    }
-    sort($found);
-    return $found[0];
-}
-
-// The data folder's name carries a random part so that stored results cannot be fetched by guessing a URL.
-// It is made under a lock, so that two first results arriving together end up in the same folder.
-function zv_data_folder(bool $create): ?string
-{
-    $dir = zv_find_data_folder();
-    if ($dir !== null || !$create || !zv_guard(__DIR__, false)) {
-        return $dir;
-    }
-    $lock = @fopen(__DIR__ . '/.pipe.lock', 'c');
-    if ($lock === false || !flock($lock, LOCK_EX)) {
-        return null;
-    }
-    $dir = zv_find_data_folder();
-    if ($dir === null) {
-        $dir = __DIR__ . '/results-' . bin2hex(random_bytes(16));
-        if (!zv_guard($dir, true)) {
-            $dir = null;
-        }
-    }
-    flock($lock, LOCK_UN);
-    fclose($lock);
-    return $dir;
-}
-
 function zv_quiz_folder(string $quizId, bool $create): ?string
 {
-    $data = zv_data_folder($create);
+    // The folder beside the script is not listed either.
+    $data = ($create && !zv_guard(__DIR__, false)) ? null : zv_data_folder('results-', $create);
     if ($data === null) {
         return null;
     }
@@ -180,133 +69,19 @@ function zv_element_text(string $xml, string $name): ?string
     return html_entity_decode(trim($m[1]), ENT_QUOTES | ENT_XML1, 'UTF-8');
 }
 
-// The number and bytes of the results a quiz holds, kept in ".totals" of its folder so that a store
-// costs the same however many results the quiz holds; counted again from the folder when that file
-// is missing or damaged. Called under the folder's lock.
-function zv_totals(string $dir): array
-{
-    $text = @file_get_contents($dir . '/.totals');
-    if (is_string($text) && preg_match('/^([0-9]{12}) ([0-9]{18})\n$/D', $text, $m)) {
-        return [(int) $m[1], (int) $m[2]];
-    }
-    $count = 0;
-    $bytes = 0;
-    foreach (glob($dir . '/*.dat', GLOB_NOSORT) ?: [] as $stored) {
-        $count++;
-        $bytes += (int) @filesize($stored);
-    }
-    return [$count, $bytes];
-}
-
-// Replaces a small record of fixed width in place. Without truncating the file the file system
-// does not force it to disk on close, which would cost a save several milliseconds.
-function zv_overwrite(string $file, string $text): bool
-{
-    $handle = @fopen($file, 'c');
-    if ($handle === false) {
-        return false;
-    }
-    $ok = @fwrite($handle, $text) === strlen($text);
-    fclose($handle);
-    return $ok;
-}
-
-// Writes the totals in place: under the lock nobody reads them half written, and a write cut short
-// leaves a file that does not read as totals, so the next store counts again.
-function zv_write_totals(string $dir, int $count, int $bytes): void
-{
-    if (!zv_overwrite($dir . '/.totals', sprintf("%012d %018d\n", $count, $bytes))) {
-        @unlink($dir . '/.totals');
-    }
-}
-
-// The client's address as the limits per address count it: an IPv4 client by its address, also when
-// a dual-stack server hands it over as an IPv4-mapped IPv6 address (::ffff:a.b.c.d); an IPv6 client
-// by its /64 network, which one host usually holds whole. Only the connection's own address counts:
-// a forwarding header is the client's own word.
-function zv_client_key(): string
-{
-    $address = (string) ($_SERVER['REMOTE_ADDR'] ?? '');
-    $packed = @inet_pton($address);
-    if (is_string($packed) && strlen($packed) === 16) {
-        $mapped = substr($packed, 0, 12) === str_repeat("\0", 10) . "\xff\xff";
-        $packed = $mapped ? substr($packed, 12) : substr($packed, 0, 8);
-    }
-    return hash('sha256', is_string($packed) ? $packed : $address);
-}
-
-// What one client address has stored in a quiz, "<results> <bytes>" in ".addresses/<key>" of its
-// folder. Called under the folder's lock.
-function zv_address_file(string $dir): ?string
-{
-    static $files = [];
-    if (!array_key_exists($dir, $files)) {
-        $files[$dir] = zv_guard($dir . '/.addresses', true) ? $dir . '/.addresses/' . zv_client_key() : null;
-    }
-    return $files[$dir];
-}
-
-function zv_address_usage(?string $file): array
-{
-    $text = $file === null ? false : @file_get_contents($file);
-    if (is_string($text) && preg_match('/^([0-9]{12}) ([0-9]{18})$/D', $text, $m)) {
-        return [(int) $m[1], (int) $m[2]];
-    }
-    return [0, 0];
-}
-
-// Whether the client's address may add this many results and bytes (less when a result shrinks) to
-// its share of the quiz.
-function zv_address_share_allows(string $dir, array $settings, int $results, int $bytes): bool
-{
-    [$count, $stored] = zv_address_usage(zv_address_file($dir));
-    return $count + $results <= $settings['max_results_per_address']
-        && ($bytes <= 0 || $stored + $bytes <= $settings['max_bytes_per_address']);
-}
-
-function zv_address_share_add(string $dir, int $results, int $bytes): void
-{
-    $file = zv_address_file($dir);
-    if ($file === null) {
-        return;  // the share cannot be kept; a learner is not refused for that
-    }
-    [$count, $stored] = zv_address_usage($file);
-    zv_overwrite($file, sprintf('%012d %018d', $count + $results, max(0, $stored + $bytes)));
-}
-
-// Whether the client may start one more session in the quiz: a bucket of new_sessions_burst
-// sessions per client address, refilled at new_sessions_per_minute. Called under the folder's lock.
-function zv_take_new_session(string $dir, array $settings): bool
-{
-    $clients = $dir . '/.clients';
-    if (!zv_guard($clients, true)) {
-        return true;  // the limit cannot be kept; a learner is not refused for that
-    }
-    $file = $clients . '/' . zv_client_key();
-    $now = microtime(true);
-    $burst = (float) $settings['new_sessions_burst'];
-    $tokens = $burst;
-    $text = @file_get_contents($file);
-    if (is_string($text) && preg_match('/^([0-9.]+) ([0-9.]+)$/D', $text, $m)) {
-        $elapsed = max(0.0, $now - (float) $m[2]);
-        $tokens = min($burst, (float) $m[1] + $elapsed * $settings['new_sessions_per_minute'] / 60.0);
-    }
-    if ($tokens < 1.0) {
-        return false;
-    }
-    zv_overwrite($file, sprintf('%020.4F %020.4F', $tokens - 1.0, $now));
-    return true;
-}
-
 // Every refused attempt (a session refused for one reason) is noted once in ".refusals" of the quiz's
 // folder, however often its player stores it: a header of running totals per reason, then one line
-// "<time> <reason> <session>" of fixed width per attempt. When the lines grow long the older half is
-// dropped; the totals stay, so a compaction never counts an attempt again. A session refused again
-// after it left the kept lines counts again. Called under the folder's lock.
+// "<time> <reason> <session> <address>" of fixed width per attempt, the address a part of the client's
+// key. When the lines grow long, about half of them are dropped, the oldest of the addresses that hold
+// the most first: one address refused again and again drops its own lines, not other learners'. The
+// totals stay, so a compaction never counts an attempt again. A session refused again after it left
+// the kept lines counts again. Called under the folder's lock.
 const ZV_REFUSAL_CODES = ['full', 'toomany', 'refused'];
 const ZV_REFUSALS_HEADER = '/^#totals full=([0-9]{12}) toomany=([0-9]{12}) refused=([0-9]{12})\n/';
 const ZV_REFUSALS_HEADER_SIZE = 68;
-const ZV_REFUSAL_SIZE = 65;
+const ZV_REFUSAL_SIZE = 82;
+// Lines of earlier versions, without the address; read, and written anew at the next compaction.
+const ZV_REFUSAL_SIZE_BEFORE = 65;
 const ZV_REFUSALS_KEPT = 2000;
 
 function zv_refusals_header(array $totals): string
@@ -315,23 +90,61 @@ function zv_refusals_header(array $totals): string
                    $totals['refused']);
 }
 
-// The running totals by reason and the kept attempt lines, each [time, reason, session]; a damaged
-// record reads as empty.
+function zv_refusal_line(int $time, string $code, string $session, string $address): string
+{
+    return sprintf("%012d %-10s %-40s %16s\n", $time, $code, $session, $address);
+}
+
+// The running totals by reason, the kept attempt lines, each [time, reason, session, address], and
+// whether the record is whole and of this version (lines may be added to it); a damaged record reads as
+// empty.
 function zv_read_refusals(string $text): array
 {
     $totals = array_fill_keys(ZV_REFUSAL_CODES, 0);
     if (!preg_match(ZV_REFUSALS_HEADER, $text, $m)) {
-        return [$totals, []];
+        return [$totals, [], false];
     }
     $totals = ['full' => (int) $m[1], 'toomany' => (int) $m[2], 'refused' => (int) $m[3]];
+    $before = strlen($text) > ZV_REFUSALS_HEADER_SIZE + ZV_REFUSAL_SIZE_BEFORE - 1
+        && $text[ZV_REFUSALS_HEADER_SIZE + ZV_REFUSAL_SIZE_BEFORE - 1] === "\n";
+    $size = $before ? ZV_REFUSAL_SIZE_BEFORE : ZV_REFUSAL_SIZE;
+    $pattern = $before ? '/^([0-9]{12}) ([a-z]+) +([A-Za-z0-9_-]+) *()\n$/D'
+                       : '/^([0-9]{12}) ([a-z]+) +([A-Za-z0-9_-]+) +([0-9a-f]*)\n$/D';
     $lines = [];
-    for ($at = ZV_REFUSALS_HEADER_SIZE; $at + ZV_REFUSAL_SIZE <= strlen($text); $at += ZV_REFUSAL_SIZE) {
-        $line = substr($text, $at, ZV_REFUSAL_SIZE);
-        if (preg_match('/^([0-9]{12}) ([a-z]+) +([A-Za-z0-9_-]+) *\n$/D', $line, $m)) {
-            $lines[] = [(int) $m[1], $m[2], $m[3]];
+    for ($at = ZV_REFUSALS_HEADER_SIZE; $at + $size <= strlen($text); $at += $size) {
+        if (preg_match($pattern, substr($text, $at, $size), $m)) {
+            $lines[] = [(int) $m[1], $m[2], $m[3], $m[4]];
         }
     }
-    return [$totals, $lines];
+    $whole = !$before && strlen($text) === ZV_REFUSALS_HEADER_SIZE + count($lines) * ZV_REFUSAL_SIZE;
+    return [$totals, $lines, $whole];
+}
+
+// The newest lines, at most `room`, each address keeping as many as the room gives every address
+// alike, an address with fewer lines keeping all of them.
+function zv_refusals_fair_share(array $lines, int $room): array
+{
+    $counts = array_values(array_count_values(array_map(fn(array $line): string => $line[3], $lines)));
+    sort($counts);
+    $cap = PHP_INT_MAX;
+    foreach ($counts as $i => $count) {
+        $share = intdiv($room, count($counts) - $i);
+        if ($count > $share) {
+            $cap = $share;
+            break;
+        }
+        $room -= $count;
+    }
+    $kept = [];
+    $taken = [];
+    for ($i = count($lines) - 1; $i >= 0; $i--) {
+        $address = $lines[$i][3];
+        $taken[$address] = ($taken[$address] ?? 0) + 1;
+        if ($taken[$address] <= $cap) {
+            $kept[] = $lines[$i];
+        }
+    }
+    return array_reverse($kept);
 }
 
 function zv_note_refusal(string $dir, string $code, string $session): void
@@ -342,16 +155,18 @@ function zv_note_refusal(string $dir, string $code, string $session): void
         return;
     }
     $text = (string) stream_get_contents($handle);
-    [$totals, $lines] = zv_read_refusals($text);
-    $line = sprintf("%012d %-10s %-40s\n", time(), $code, $session);
-    // A line ends with its reason and session in fixed width, so a match is always a whole line's end.
-    if (!isset($totals[$code]) || (strlen($text) > ZV_REFUSALS_HEADER_SIZE
-                                    && strpos($text, substr($line, 12), ZV_REFUSALS_HEADER_SIZE) !== false)) {
+    [$totals, $lines, $whole] = zv_read_refusals($text);
+    $line = zv_refusal_line(time(), $code, $session, substr(zv_client_key(), 0, 16));
+    // The reason and session in fixed width between blanks: a match is always that part of a whole line
+    // (of an earlier version, too, which ends with the session).
+    $kept = strlen($text) > ZV_REFUSALS_HEADER_SIZE
+        && (strpos($text, substr($line, 12, 53), ZV_REFUSALS_HEADER_SIZE) !== false
+            || strpos($text, substr($line, 12, 52) . "\n", ZV_REFUSALS_HEADER_SIZE) !== false);
+    if (!isset($totals[$code]) || $kept) {
         fclose($handle);
         return;  // counted when this attempt was first refused (or not a reason the record keeps)
     }
     $totals[$code]++;
-    $whole = strlen($text) === ZV_REFUSALS_HEADER_SIZE + count($lines) * ZV_REFUSAL_SIZE;
     if ($whole && count($lines) < ZV_REFUSALS_KEPT) {
         // The line first, then the totals: a write cut short between them undercounts, never counts twice.
         fseek($handle, 0, SEEK_END);
@@ -362,10 +177,9 @@ function zv_note_refusal(string $dir, string $code, string $session): void
         return;
     }
     fclose($handle);
-    $kept = array_slice($lines, -intdiv(ZV_REFUSALS_KEPT, 2));
     $text = zv_refusals_header($totals);
-    foreach ($kept as [$time, $reason, $id]) {
-        $text .= sprintf("%012d %-10s %-40s\n", $time, $reason, $id);
+    foreach (zv_refusals_fair_share($lines, intdiv(ZV_REFUSALS_KEPT, 2) - 1) as [$time, $reason, $id, $address]) {
+        $text .= zv_refusal_line($time, $reason, $id, $address);
     }
     $text .= $line;
     $temp = $file . '.' . bin2hex(random_bytes(6)) . '.tmp';
@@ -472,9 +286,10 @@ function zv_index_add(string $dir, string $session, int $held): void
 }
 
 // The sessions numbered after `after` in the index `index`, each once at its latest number, oldest
-// first, and the index's id and last number; everything when the page's index is another one or
-// its number lies past the end. The index is made again when missing or damaged.
-function zv_index_since(string $dir, int $after, string $index): array
+// first, at most `cap` of them, the index's id, the number of the last line read and the index's
+// last number; everything when the page's index is another one or its number lies past the end.
+// The index is made again when missing or damaged.
+function zv_index_since(string $dir, int $after, string $index, int $cap): array
 {
     for ($attempt = 0; ; $attempt++) {
         $handle = @fopen($dir . '/.index', 'r');
@@ -495,6 +310,9 @@ function zv_index_since(string $dir, int $after, string $index): array
                     $whole = (int) substr($line, 0, 12) === $number + 1 && $line[53] === "\n"
                         && preg_match(ZV_SESSION_ID, $id);
                     if ($whole) {
+                        if (!isset($sessions[$id]) && count($sessions) >= $cap) {
+                            break 2;  // a full page: the next one starts after this line's number
+                        }
                         unset($sessions[$id]);  // listed once, at its latest number
                         $sessions[$id] = ++$number;
                     }
@@ -505,12 +323,12 @@ function zv_index_since(string $dir, int $after, string $index): array
             fclose($handle);
         }
         if ($whole || $attempt > 0) {
-            return [$sessions, $head === null ? '0' : $head[0], $number];
+            return [$sessions, $head === null ? '0' : $head[0], $number, $whole ? $head[1] : $number];
         }
         // Missing or damaged: made again, unless another request did so meanwhile.
         $lock = @fopen($dir . '/.lock', 'c');
         if ($lock === false || !flock($lock, LOCK_EX)) {
-            return [[], '0', 0];
+            return [[], '0', 0, 0];
         }
         $handle = @fopen($dir . '/.index', 'r');
         $now = $handle === false ? null : zv_index_head($handle);
@@ -534,231 +352,6 @@ function zv_refuse(string $dir, $lock, string $code): void
     flock($lock, LOCK_UN);
     fclose($lock);
     zv_answer(200, 'status=error&code=' . $code);
-}
-
-// What a result may hold, as the player writes it. Each field of "general" at most once, its text of a
-// kind and at most this many bytes as sent (entities included); any other element is refused.
-const ZV_GENERAL_FIELDS = [
-    'quizid' => ['id', 64],
-    'session' => ['id', 40],
-    'title' => ['text', 4096],
-    'revision' => ['number', 32],
-    'user' => ['text', 1024],
-    'custom' => ['text', 1024],
-    'status' => ['status', 16],
-    'userpoints' => ['number', 32],
-    'passingpoints' => ['number', 32],
-    'maxpoints' => ['number', 32],
-    'userscore' => ['number', 32],
-    'passingscore' => ['number', 32],
-    'timeelapsed' => ['text', 64],
-    'timestamp' => ['text', 64],
-];
-// The fields of an "interaction"; "answers" and "userresponse" are checked on their own.
-const ZV_INTERACTION_FIELDS = [
-    'id' => ['id', 12],
-    'type' => ['type', 8],
-    'result' => ['verdict', 16],
-    'points' => ['number', 32],
-];
-// A typed answer ("userresponse" text) and the answers of a question the quiz description does not list.
-const ZV_MAX_TYPED_ANSWER = 4096;
-const ZV_MAX_ANSWERS = 100;
-const ZV_TEXT_KINDS = [
-    'id' => '/^[A-Za-z0-9_-]*$/D',
-    'text' => '/^(?:[^<&]|&(?:amp|lt|gt|quot|apos|#[0-9]{1,7}|#x[0-9A-Fa-f]{1,6});)*$/D',
-    // As the Reports page reads a figure: empty for none, "," taken for ".".
-    'number' => '/^(?:[+-]?(?:[0-9]+(?:[.,][0-9]+)?(?:e[+-]?[0-9]+)?|Infinity)|NaN|)$/Di',
-    'status' => '/^(?:In Progress|passed|failed)$/Di',
-    'type' => '/^(?:tf|mc|mr|wb|ed|mdd|odd|cz)$/D',
-    'verdict' => '/^(?:correct|wrong|incomplete)$/D',
-];
-// Elements nest no deeper than quiz, interactions, interaction, answers, answer.
-const ZV_MAX_DEPTH = 5;
-
-// The result's elements as a tree of ['name', 'attrs' => [name => value], 'children', 'text'], or null
-// when it is anything but plain elements, attributes in double quotes and text (no comments, CDATA,
-// declarations after the first line, text beside child elements, nesting past ZV_MAX_DEPTH).
-function zv_result_tree(string $result): ?array
-{
-    if (!preg_match('/^\s*(?:<\?xml[^>]*\?>\s*)?/', $result, $m)) {
-        return null;
-    }
-    $at = strlen($m[0]);
-    $root = ['name' => '', 'attrs' => [], 'children' => [], 'text' => ''];
-    $stack = [$root];
-    $length = strlen($result);
-    while ($at < $length) {
-        if (!preg_match('/\G(?:<(\/?)([a-z]+)((?:\s+[a-z]+="[^"<]*")*)\s*(\/?)>|([^<]+))/', $result, $m, 0, $at)) {
-            return null;
-        }
-        $at += strlen($m[0]);
-        $top = count($stack) - 1;
-        if (isset($m[5]) && $m[5] !== '') {
-            $stack[$top]['text'] .= $m[5];
-            continue;
-        }
-        if ($m[1] === '/') {
-            if ($top === 0 || $stack[$top]['name'] !== $m[2] || $m[3] !== '' || $m[4] !== '') {
-                return null;
-            }
-            $done = array_pop($stack);
-            $stack[$top - 1]['children'][] = $done;
-            continue;
-        }
-        preg_match_all('/\s+([a-z]+)="([^"<]*)"/', $m[3], $pairs, PREG_SET_ORDER);
-        $attrs = [];
-        foreach ($pairs as $pair) {
-            if (isset($attrs[$pair[1]])) {
-                return null;
-            }
-            $attrs[$pair[1]] = $pair[2];
-        }
-        $element = ['name' => $m[2], 'attrs' => $attrs, 'children' => [], 'text' => ''];
-        if ($m[4] === '/') {
-            $stack[$top]['children'][] = $element;
-        } elseif ($top >= ZV_MAX_DEPTH) {
-            return null;
-        } else {
-            $stack[] = $element;
-        }
-    }
-    if (count($stack) !== 1 || trim($stack[0]['text']) !== '' || count($stack[0]['children']) !== 1) {
-        return null;
-    }
-    return $stack[0]['children'][0];
-}
-
-// Whether an element holds text of a kind within a length, and nothing else.
-function zv_text_of_kind(array $element, string $kind, int $bytes): bool
-{
-    return $element['attrs'] === [] && $element['children'] === [] && strlen($element['text']) <= $bytes
-        && preg_match(ZV_TEXT_KINDS[$kind], trim($element['text'])) === 1;
-}
-
-// Whether an element holds only child elements (blanks between them), each a field of the list at
-// most once; the fields found by name.
-function zv_fields(array $element, array $fields, ?array &$found): bool
-{
-    $found = [];
-    if ($element['attrs'] !== [] || trim($element['text']) !== '') {
-        return false;
-    }
-    foreach ($element['children'] as $child) {
-        $name = $child['name'];
-        if (!isset($fields[$name]) || isset($found[$name])) {
-            return false;
-        }
-        $found[$name] = $child;
-    }
-    return true;
-}
-
-// The "answers" of one interaction: only empty "answer" elements with the attributes the player
-// writes, naming answers of the question (when the quiz description lists them), at most as many as
-// the question has.
-function zv_answers_of_question(array $answers, ?array $known): bool
-{
-    if ($answers['attrs'] !== [] || trim($answers['text']) !== ''
-        || count($answers['children']) > ($known === null ? ZV_MAX_ANSWERS : count($known))) {
-        return false;
-    }
-    $known = $known === null ? null : array_flip(array_map('strval', $known));
-    foreach ($answers['children'] as $answer) {
-        if ($answer['name'] !== 'answer' || $answer['children'] !== [] || $answer['text'] !== '') {
-            return false;
-        }
-        foreach ($answer['attrs'] as $name => $value) {
-            $ok = match ($name) {
-                'id' => $known === null ? preg_match('/^[0-9]{1,10}$/D', $value) === 1 : isset($known[$value]),
-                'userresponse' => $value === 'y' || $value === 'n',
-                'idc' => preg_match('/^[0-9]{0,10}$/D', $value) === 1,
-                default => false,
-            };
-            if (!$ok) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-// A "userresponse": the typed text of a fill-in question, or the point clicked on a picture.
-function zv_user_response(array $response): bool
-{
-    if ($response['attrs'] === []) {
-        return zv_text_of_kind($response, 'text', ZV_MAX_TYPED_ANSWER);
-    }
-    return count($response['attrs']) === 2 && $response['children'] === [] && trim($response['text']) === ''
-        && preg_match('/^-?[0-9]{1,7}$/D', $response['attrs']['x'] ?? '') === 1
-        && preg_match('/^-?[0-9]{1,7}$/D', $response['attrs']['y'] ?? '') === 1;
-}
-
-// Whether the result is one the deployed quiz can produce: a "quiz" document of a "general" element
-// with the player's fields and an "interactions" element, each field within its bounds. With the quiz's
-// description, the result carries the quiz's id and its interactions name each a listed question at
-// most once, with that question's answers; a quiz deployed without a description takes any
-// interactions.
-function zv_result_of_quiz(string $result, string $quizId, ?array $quiz): bool
-{
-    $tree = zv_result_tree($result);
-    if ($tree === null || $tree['name'] !== 'quiz' || $tree['attrs'] !== [] || trim($tree['text']) !== ''
-        || count($tree['children']) !== 2 || $tree['children'][0]['name'] !== 'general'
-        || $tree['children'][1]['name'] !== 'interactions') {
-        return false;
-    }
-    [$general, $interactions] = $tree['children'];
-    $bounds = ZV_GENERAL_FIELDS;
-    // The quiz's own title may be longer than the bound every quiz has.
-    if (is_int($quiz['title_bytes'] ?? null)) {
-        $bounds['title'][1] = max($bounds['title'][1], $quiz['title_bytes']);
-    }
-    if (!zv_fields($general, $bounds, $fields)) {
-        return false;
-    }
-    foreach ($fields as $name => $field) {
-        if (!zv_text_of_kind($field, ...$bounds[$name])) {
-            return false;
-        }
-    }
-    if ($quiz === null) {
-        return true;
-    }
-    if (trim($fields['quizid']['text'] ?? '') !== $quizId) {
-        return false;
-    }
-    $known = array_flip(array_map('strval', $quiz['questions']));
-    $answers = is_array($quiz['answers'] ?? null) ? $quiz['answers'] : [];
-    if ($interactions['attrs'] !== [] || trim($interactions['text']) !== ''
-        || count($interactions['children']) > count($known)) {
-        return false;
-    }
-    $seen = [];
-    foreach ($interactions['children'] as $item) {
-        if ($item['name'] !== 'interaction'
-            || !zv_fields($item, ZV_INTERACTION_FIELDS + ['answers' => 1, 'userresponse' => 1], $parts)
-            || !isset($parts['id'])) {
-            return false;
-        }
-        foreach (ZV_INTERACTION_FIELDS as $name => $bounds) {
-            if (isset($parts[$name]) && !zv_text_of_kind($parts[$name], ...$bounds)) {
-                return false;
-            }
-        }
-        $id = trim($parts['id']['text']);
-        if (!isset($known[$id]) || isset($seen[$id])) {
-            return false;
-        }
-        $seen[$id] = true;
-        $questionAnswers = is_array($answers[$id] ?? null) ? $answers[$id] : null;
-        if (isset($parts['answers']) && !zv_answers_of_question($parts['answers'], $questionAnswers)) {
-            return false;
-        }
-        if (isset($parts['userresponse']) && !zv_user_response($parts['userresponse'])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 function zv_store(): void
@@ -791,17 +384,29 @@ function zv_store(): void
         zv_fail(403, 'denied');
     }
     $settings = zv_settings();
-
     $dir = zv_quiz_folder($quizId, true);
     if ($dir === null) {
         zv_fail(500, 'storage');
     }
     $file = $dir . '/' . $session . '.dat';
+    // A new attempt refused as not of the quiz takes one from its address's bucket of new attempts, as a
+    // stored one does, and an address whose bucket is empty is refused before its result is read: one
+    // address sending big results the quiz cannot produce spends no more of the server than its share.
+    // The rest is judged before the quiz's lock: reading a big result takes long, and other learners'
+    // stores wait for nothing but the lock.
+    $spent = !is_file($file) && (zv_new_sessions_left($dir, $settings) ?? 1.0) < 1.0;
+    $ofQuiz = !$spent && zv_result_of_quiz($result, $quizId, zv_deployed_quiz($quizId));
     $lock = @fopen($dir . '/.lock', 'c');
     if ($lock === false || !flock($lock, LOCK_EX)) {
         zv_fail(500, 'storage');
     }
-    if (!zv_result_of_quiz($result, $quizId, zv_deployed_quiz($quizId))) {
+    if ($spent) {
+        zv_refuse($dir, $lock, 'toomany');
+    }
+    if (!$ofQuiz) {
+        if (!is_file($file)) {
+            zv_take_new_session($dir, $settings);
+        }
         zv_refuse($dir, $lock, 'refused');
     }
     $oldSize = null;
@@ -817,27 +422,16 @@ function zv_store(): void
         }
         $oldSize = strlen($old);
     }
-    [$count, $bytes] = zv_totals($dir);
-    // Replacing a result "In Progress" counts the new size in place of the old.
-    $newCount = $oldSize === null ? $count + 1 : $count;
-    $newBytes = $bytes - ($oldSize ?? 0) + strlen($result);
-    if ($newCount > $settings['max_results_per_quiz'] || $newBytes > $settings['max_bytes_per_quiz']) {
-        zv_refuse($dir, $lock, 'full');
-    }
-    $addedResults = $oldSize === null ? 1 : 0;
-    $addedBytes = strlen($result) - ($oldSize ?? 0);
-    if (!zv_address_share_allows($dir, $settings, $addedResults, $addedBytes)) {
-        zv_refuse($dir, $lock, 'toomany');
-    }
-    if ($oldSize === null && !zv_take_new_session($dir, $settings)) {
-        zv_refuse($dir, $lock, 'toomany');
+    $refusal = zv_limits_refuse($dir, $dir . '/*.dat', $settings, $settings['max_results_per_quiz'], $oldSize,
+                                strlen($result), $count);
+    if ($refusal !== null) {
+        zv_refuse($dir, $lock, $refusal);
     }
     $temp = $dir . '/.' . $session . '.' . bin2hex(random_bytes(6)) . '.tmp';
     $ok = @file_put_contents($temp, $result) === strlen($result) && @rename($temp, $file);
     if ($ok) {
-        zv_write_totals($dir, $newCount, $newBytes);
-        zv_address_share_add($dir, $addedResults, $addedBytes);
-        zv_index_add($dir, $session, $newCount);
+        zv_count_result($dir, $count);
+        zv_index_add($dir, $session, $count['results']);
     } else {
         @unlink($temp);
     }
@@ -880,8 +474,9 @@ function zv_check(): void
 
 function zv_check_numbered(?string $dir, int $after, string $index): string
 {
-    [$sessions, $id, $last] = $dir === null ? [[], '0', 0] : zv_index_since($dir, $after, $index);
-    $xml = '<last n="' . $last . '" index="' . $id . '"/>';
+    [$sessions, $id, $last, $end] = $dir === null ? [[], '0', 0, 0]
+        : zv_index_since($dir, $after, $index, zv_settings()['max_check_sessions']);
+    $xml = '<last n="' . $last . '" index="' . $id . '" end="' . $end . '"/>';
     foreach ($sessions as $session => $number) {
         $xml .= '<s n="' . $number . '">' . $session . '</s>';
     }

@@ -352,7 +352,11 @@ function zvShowLogin(message) {
     zvReport("field:" + name, fields[name], 20, fields[name]._height);
     top += style.size + 24;
   };
-  if (zvFlag(login, @attr(AskUserId), false)) row("userid", zvCaption("login", "loginlabel", "User ID"), false);
+  // The quiz's user accounts are checked by user id and password together, so with them the user id is asked
+  // whatever the user-id flag says (the properties window greys that flag out for them).
+  if (zvFlag(login, @attr(AskUserId), false) || zvAccountsLogin(login)) {
+    row("userid", zvCaption("login", "loginlabel", "User ID"), false);
+  }
   if (zvFlag(login, @attr(AskPassword), false)) row("password", zvCaption("login", "passwordlabel", "Password"), true);
   if (zvFlag(login, @attr(AskCustomField), false)) row("custom", zvCaption("login", "customfieldlabel", "Custom Field"), false);
   if (message != "") {
@@ -360,7 +364,7 @@ function zvShowLogin(message) {
     zvLabel(body, "message", 40, top + 6, zvW - 80, zvDesign.fonts.message, zvEscape(message));
   }
   var bar = zvNavBar(body);
-  zvNavButton(bar, "login", zvCaption("login", "button", "Login"), function() {
+  var send = function() {
     var user = fields.userid == undefined ? "" : zvTrim(fields.userid.text);
     var password = fields.password == undefined ? "" : fields.password.text;
     var custom = fields.custom == undefined ? "" : zvTrim(fields.custom.text);
@@ -379,8 +383,22 @@ function zvShowLogin(message) {
       zvCustom = custom;
       zvAfterStart("login");
     });
-  });
+  };
+  zvNavButton(bar, "login", zvCaption("login", "button", "Login"), send);
+  // Enter in the page's fields sends it as the Login button does (nothing else on the page takes keys).
+  zvLoginKeys.send = send;
   zvFlushReports();
+}
+
+// Enter on the login page; every other page leaves it alone.
+var zvLoginKeys = {send: null};
+zvLoginKeys.onKeyDown = function() {
+  if (Key.getCode() == Key.ENTER && zvPage == "login" && zvLoginKeys.send != null) zvLoginKeys.send();
+};
+Key.addListener(zvLoginKeys);
+
+function zvAccountsLogin(login) {
+  return zvFlag(login, @attr(AskPassword), false) && zvNum(login, @attr(PasswordMethod), 0) == 1;
 }
 
 // Method 0: the pre-set password; 1: the quiz's accounts; 2: the server's login script.
@@ -420,7 +438,10 @@ function zvBeginQuestions() {
     zvShowFinish();
     return;
   }
-  if (zvQuizSeconds > 0) zvQuizEnd = getTimer() + zvQuizSeconds * 1000;
+  if (zvQuizSeconds > 0) {
+    zvQuizEnd = getTimer() + zvQuizSeconds * 1000;
+    trace("zvplayer:quiz time limit " + zvQuizSeconds);
+  }
   zvShowQuestion(0, "");
 }
 
@@ -429,7 +450,11 @@ function zvOneAtATime() {
   return submit == null || zvText(submit) != "0";
 }
 
-function zvMayFinishEarly() { return zvFlag(@node(AllowFinishWithoutAnswering), @attr(AllowFinishWithoutAnswering), false); }
+// Finishing without answering everything is a choice of the all-at-once navigation only (the properties window
+// offers it with that navigation alone); the break belongs to one question at a time.
+function zvMayFinishEarly() {
+  return !zvOneAtATime() && zvFlag(@node(AllowFinishWithoutAnswering), @attr(AllowFinishWithoutAnswering), false);
+}
 function zvMayBreak() { return zvFlag(@node(AllowBreak), @attr(AllowBreak), false); }
 
 function zvNumbering(n) {
@@ -1071,8 +1096,7 @@ function zvShowFinish() {
   var audio = zvAttr(node, "audio", "");
   if (audio != "") zvPlaySound(audio);
   // Without "allow continue" the quiz waits here until the result is sent.
-  var mayGoOn = zvSendState == "" || zvSendState == "sent" || zvSendState == "refused" ||
-                zvFlag(zvReporting(), @attr(AllowContinue), false);
+  var mayGoOn = zvSendState == "" || zvSendState == "sent" || zvSendState == "refused" || zvMayContinueUnsent();
   if (zvSendState == "sending" || zvSendState == "failed" || zvSendState == "refused") {
     var text = zvSendState == "sending" ? zvCaption("results", "sending", "Sending the result...") :
                zvSendState == "refused" && zvLmsUnreachable ? zvCaption("results", "lmsunreachable",
@@ -1103,9 +1127,25 @@ function zvFinishButtons(bar, r) {
     zvNavButton(bar, "save", zvCaption("buttons", "save", "Save"), function() { zvSaveResult(); });
   }
   if (d.finish.printbtn) zvNavButton(bar, "print", zvCaption("buttons", "print", "Print"), function() { zvPrintPage(); });
-  if (r.passed && zvFlag(@node(Certificate), @attr(Certificate), false)) {
+  if (r.passed && zvCertificateOffered()) {
     zvNavButton(bar, "certificate", zvCaption("buttons", "certificate", "Certificate"), function() { zvShowCertificate(r); });
   }
+}
+
+// The certificate is a choice of a result shown by its passing score (the properties window offers it there
+// alone): with grades or with the result hidden it is not offered.
+function zvCertificateOffered() {
+  var fin = @node(ShowResult|ResultType);
+  return zvFlag(fin, @attr(ShowResult), true) && zvNum(fin, @attr(ResultType), 0) != 1 &&
+         zvFlag(@node(Certificate), @attr(Certificate), false);
+}
+
+// Going on while the result is unsent is the author's choice for the results store, e-mail and a server script
+// (the properties window offers it for those alone); a course goes on as a new quiz's choice has it, whatever
+// was left ticked for another method.
+function zvMayContinueUnsent() {
+  var method = zvReportMethod();
+  return method < 2 || method > 4 || zvFlag(zvReporting(), @attr(AllowContinue), false);
 }
 
 // The result as a file: in the previews the host saves what "save" carries; published, the save script

@@ -23,7 +23,8 @@
 //   scaled(ms)                   ms under the machine's time scale
 //   click(x, y)                  a mouse click at stage pixels x, y (through real input events)
 //   type(text)                   typing the text into what has the keyboard focus
-//   key(name)                    a key pressed and released: "Up", "Down", "PageUp", "PageDown", "Home", "End"
+//   key(name)                    a key pressed and released: "Up", "Down", "PageUp", "PageDown", "Home", "End",
+//                                "Enter"
 //   shot(file)                   a PNG of the view now
 //   drag(x1, y1, x2, y2)         press, move and release the mouse
 //   wheel(x, y, notches)         the mouse wheel turned at x, y (positive: away from the user, scrolling up)
@@ -309,14 +310,16 @@ class Page : public QWebEnginePage {
   }
 
   void Key(const QString& name) {
-    static const std::map<QString, int> kKeys = {{"Up", Qt::Key_Up},         {"Down", Qt::Key_Down},
-                                                 {"PageUp", Qt::Key_PageUp}, {"PageDown", Qt::Key_PageDown},
-                                                 {"Home", Qt::Key_Home},     {"End", Qt::Key_End}};
+    static const std::map<QString, int> kKeys = {
+        {"Up", Qt::Key_Up},     {"Down", Qt::Key_Down}, {"PageUp", Qt::Key_PageUp}, {"PageDown", Qt::Key_PageDown},
+        {"Home", Qt::Key_Home}, {"End", Qt::Key_End},   {"Enter", Qt::Key_Return}};
     const auto found = kKeys.find(name);
     if (found == kKeys.end()) return;
     QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
-    QKeyEvent press(QEvent::KeyPress, found->second, Qt::NoModifier);
-    QKeyEvent release(QEvent::KeyRelease, found->second, Qt::NoModifier);
+    // Enter carries its character, as a keyboard sends it.
+    const QString text = found->second == Qt::Key_Return ? QStringLiteral("\r") : QString();
+    QKeyEvent press(QEvent::KeyPress, found->second, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, found->second, Qt::NoModifier, text);
     QApplication::sendEvent(target, &press);
     QApplication::sendEvent(target, &release);
   }
