@@ -79,9 +79,10 @@ else()
 endif()
 set(ZV_TEST_TOOLS_DIR "${_tools_default}" CACHE PATH "Folder of the npm tools the tests use")
 
-# Suites that are helper processes started by other tests (a second instance holding a lock), never tests of
-# their own: left out when the tests of a program are listed for ctest.
-set(ZV_HELPER_SUITES "LockHolder")
+# Suites that are helper processes started by other tests (a second instance holding a lock, a copy opening a
+# project beside a planted lock name), never tests of their own: left out when the tests of a program are listed
+# for ctest (a negative GoogleTest filter, the suites' patterns joined by ":").
+set(ZV_HELPER_SUITES "LockHolder.*:PlantedLockOpener.*")
 
 # zv_test_home_env(NAME OUT): the environment changes (for ENVIRONMENT_MODIFICATION) that give the test program
 # NAME a home, XDG folders and a temporary folder of its own under the build tree: whatever the program, Qt,
@@ -274,15 +275,21 @@ function(zv_unite_test_program target size)
 endfunction()
 
 # zv_cache_precompiled(TARGET): the compiler cache takes a file built with a precompiled header only when told
-# that the header's macros and time stamps do not matter, and (GCC) when the preprocessed text names the header.
+# that the header's macros and time stamps do not matter, nor the time stamps of the headers it reads (the
+# precompiled header is written just before the files that read it, and a fresh checkout's headers are new);
+# GCC must name the header in its preprocessed text, and clang must leave the time stamps out of the
+# precompiled header, or every build writes a different one and no file that reads it is served again.
 function(zv_cache_precompiled target)
   if(NOT CCACHE_PROGRAM)
     return()
   endif()
   set_target_properties(${target} PROPERTIES
-    CXX_COMPILER_LAUNCHER "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CCACHE_PROGRAM}")
+    CXX_COMPILER_LAUNCHER
+    "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -fpch-preprocess)
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
   endif()
 endfunction()
 
@@ -293,8 +300,6 @@ function(zv_test_program exe tag exclude libs)
   target_include_directories(${exe} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
   target_compile_options(${exe} PRIVATE ${ZV_TEST_CODE_OPTIONS})
   zv_automoc_if_needed(${exe} ${ARGN})
-  target_compile_definitions(${exe} PRIVATE ZV_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/"
-                                           ZV_APP_DEPOT="${CMAKE_BINARY_DIR}/app/Depot/")
   if(exclude)
     set_target_properties(${exe} PROPERTIES ZV_UNLISTED_TESTS "${tag}")
   else()
@@ -309,7 +314,7 @@ endfunction()
 # pass a property holding a list) and makes its folders.
 function(zv_discover_tests exe tag filter)
   gtest_discover_tests(${exe} TEST_PREFIX "${tag}." DISCOVERY_TIMEOUT 60 TEST_LIST ${exe}_TESTS
-                       TEST_FILTER "${filter}-${ZV_HELPER_SUITES}.*" PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                       TEST_FILTER "${filter}-${ZV_HELPER_SUITES}" PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   # The per-test lines, with @T@ for the test's name (a folder name: "/" of a parameterised test is kept).
   zv_test_home_env("@T@" _env)
   zv_test_home_script("@T@" _mk)
@@ -363,6 +368,4 @@ function(zv_fuzz_target tag name corpus)
   endif()
   target_link_libraries(${_exe} PRIVATE ${ARGN})
   target_include_directories(${_exe} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
-  target_compile_definitions(${_exe} PRIVATE ZV_DEPOT_DIR="${CMAKE_SOURCE_DIR}/depot/"
-                                             ZV_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/")
 endfunction()

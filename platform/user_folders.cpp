@@ -109,12 +109,26 @@ std::string RunningProgramFolder() {
   return WithSlash(exe.parent_path().string());
 }
 
+std::string BuildTreePath(const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::string();
+  for (std::filesystem::path folder = exe.parent_path();; folder = folder.parent_path()) {
+    std::ifstream in(folder / kBuildPathsFile);
+    if (in) {
+      const std::string prefix = name + "=";
+      for (std::string line; std::getline(in, line);) {
+        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+      }
+      return std::string();
+    }
+    if (folder == folder.root_path() || folder.empty()) return std::string();
+  }
+}
+
 std::string SourceDepotFolder() {
-#ifdef ZV_SOURCE_DEPOT
-  return WithSlash(ZV_SOURCE_DEPOT);
-#else
-  return std::string();
-#endif
+  const std::string depot = BuildTreePath("ZV_SOURCE_DEPOT");
+  return depot.empty() ? depot : WithSlash(depot);
 }
 
 void EnsurePrivateFolder(const std::string& folder) {

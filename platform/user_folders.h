@@ -28,7 +28,15 @@ std::string UserRuntimeFolder();
 // The folder of the running program (from /proc/self/exe).
 std::string RunningProgramFolder();
 
-// The data tree of the source checkout, for a program run from its build tree.
+// The file a build tree writes at its top, naming the places of the checkout and the build that programs run
+// from the build tree (the tests, the benches) read: one NAME=PATH a line. The paths are read when the program
+// runs, not compiled in, so the same sources compile alike in every checkout and the compiler cache serves them.
+inline constexpr const char* kBuildPathsFile = "zv-build-paths.txt";
+// The path the nearest build paths file above the running program gives `name`; empty when there is no such file
+// or it names no such path.
+std::string BuildTreePath(const std::string& name);
+
+// The data tree of the source checkout, for a program run from its build tree (BuildTreePath).
 std::string SourceDepotFolder();
 
 // Creates the folder with mode 0700 when it is missing. Throws zv::Error (Msg::UnsafeTempFolder)

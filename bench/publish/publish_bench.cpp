@@ -26,6 +26,7 @@
 #include "publish/picture_io.h"
 #include "swf/swf_control.h"
 #include "swf/swf_messages.h"
+#include "tests/build_paths.h"
 
 namespace {
 

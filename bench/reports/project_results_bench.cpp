@@ -31,9 +31,13 @@
 #include "reports/results_database.h"
 #include "reports/sql_connection.h"
 #include "reports/ui/reports_frame.h"
+#include "tests/qt_wait.h"
 #include "widgets/flash/flash_runtime.h"
 #include "workspace/main_form.h"
 #include "workspace/qt_platform_bridge.h"
+#include "workspace/quiz_frame_widget.h"
+#include "workspace/surface_ex.h"
+#include "workspace/text_page.h"
 
 namespace {
 
@@ -124,7 +128,7 @@ void ReportsPage(zv::TMainForm& form, const QString& project) {
               frame.Model(zv::ReportView::History)->rowCount());
 
   QLineEdit* search = frame.SearchCombo()->lineEdit();
-  search->setFocus();
+  if (!zv_test::AwaitKeyboard(search)) std::exit(1);
   std::vector<double> keys;
   for (char c : std::string("learner99999")) {
     Span key;
@@ -184,7 +188,10 @@ int main(int argc, char* argv[]) {
         QApplication::processEvents();
         open.Add(opening);
         if (!form.windowTitle().contains(QString::number(results))) std::printf("the title does not name it\n");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+        // The letter goes into the outline once the window is active and the outline has the focus.
+        QWidget* outline = form.TextPage()->Outline()->Surface();
+        if (!zv_test::AwaitKeyboard(outline)) return 1;
+        QTest::keyClick(outline, Qt::Key_X);
         if (!form.Quiz()->Modified) std::printf("the letter did not change the quiz\n");
         Span saving;
         form.SaveCommand();

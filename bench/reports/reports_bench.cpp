@@ -29,6 +29,7 @@
 #include "depot/php_server.h"
 #include "platform/atomic_file.h"
 #include "reports/ui/reports_frame.h"
+#include "tests/build_paths.h"
 
 namespace zv::bench {
 namespace {
@@ -66,8 +67,8 @@ void RunScenario(int results, int delay_ms) {
   fs::remove_all(root);
   const fs::path storage = root / "quiz" / "storage";
   fs::create_directories(storage / "results-bench" / kQuiz);
-  zv::testing::DeployServerScript(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", std::string(ZV_DEPOT_DIR) + "PHP",
-                                  storage);
+  zv::testing::DeployServerScript(std::string(ZV_SOURCE_DEPOT) + "PHP/storage/pipe.php",
+                                  std::string(ZV_SOURCE_DEPOT) + "PHP", storage);
   WriteFileAtomic(storage / ("readkey-" + kQuiz + ".php"), "<?php\nreturn '" + kKey + "';\n");
   // The results as the store keeps them, one file per session written whole and renamed into place; the
   // first check numbers them.

@@ -21,11 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "bench_quiz.h"
 #include "bench/cpu_span.h"
+#include "bench_quiz.h"
 #include "depot/php_server.h"
 #include "platform/atomic_file.h"
 #include "reports/ui/reports_frame.h"
+#include "tests/build_paths.h"
+#include "tests/qt_wait.h"
 
 namespace zv::bench {
 namespace {
@@ -71,8 +73,8 @@ void Run(int results) {
 
   const fs::path storage = root / "quiz" / "storage";
   fs::create_directories(storage / "results-bench" / kQuiz);
-  zv::testing::DeployServerScript(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", std::string(ZV_DEPOT_DIR) + "PHP",
-                                  storage);
+  zv::testing::DeployServerScript(std::string(ZV_SOURCE_DEPOT) + "PHP/storage/pipe.php",
+                                  std::string(ZV_SOURCE_DEPOT) + "PHP", storage);
   WriteFileAtomic(storage / ("readkey-" + kQuiz + ".php"), "<?php\nreturn '" + kKey + "';\n");
   for (int i = 0; i < 10; ++i) {
     const std::string session = "N" + std::to_string(i);
@@ -102,7 +104,7 @@ void Run(int results) {
                 frame.Model(ReportView::History)->rowCount());
 
     QLineEdit* search = frame.SearchCombo()->lineEdit();
-    search->setFocus();
+    if (!zv_test::AwaitKeyboard(search)) std::exit(1);
     std::vector<double> keys;
     double key_cpu = 0;
     for (char c : std::string("learner99999")) {

@@ -22,6 +22,7 @@
 
 #include "depot/php_server.h"
 #include "platform/atomic_file.h"
+#include "tests/build_paths.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ Figures Measure(const std::string& script, int results, int checks) {
   fs::create_directories(root / "storage");
   fs::copy_file(script, root / "storage" / "pipe.php");
   // The answer functions the script requires from its own folder, as the export deploys them.
-  fs::copy_file(std::string(ZV_DEPOT_DIR) + "PHP/zv_answer.php", root / "storage" / "zv_answer.php");
+  fs::copy_file(std::string(ZV_SOURCE_DEPOT) + "PHP/zv_answer.php", root / "storage" / "zv_answer.php");
   zv::WriteFileAtomic(root / "storage" / ("readkey-" + kQuiz + ".php"), "<?php\nreturn 'k';\n");
   zv::testing::PhpServer server(ZV_PHP, root);
   if (!server.Running()) {
@@ -134,7 +135,7 @@ std::vector<int> Numbers(const std::string& list) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string script = std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php";
+  std::string script = std::string(ZV_SOURCE_DEPOT) + "PHP/storage/pipe.php";
   std::vector<int> sizes = {1000, 100000};
   int checks = 200;
   for (int i = 1; i + 1 < argc; i += 2) {

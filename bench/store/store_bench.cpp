@@ -17,6 +17,7 @@
 
 #include "depot/php_server.h"
 #include "platform/atomic_file.h"
+#include "tests/build_paths.h"
 
 namespace {
 
@@ -26,14 +27,15 @@ const std::string kQuiz = "0123456789ABCDEF0123456789ABCDEF";
 
 // A result as the player stores it: ten questions answered.
 std::string ResultXml(const std::string& session) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quiz><general><quizid>" + kQuiz +
-                    "</quizid><session>" + session +
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quiz><general><quizid>" + kQuiz + "</quizid><session>" +
+                    session +
                     "</session><title>Geography</title><revision>1</revision><user>learner</user><custom></custom>"
                     "<status>passed</status><userpoints>7</userpoints><passingpoints>5</passingpoints>"
                     "<maxpoints>10</maxpoints><userscore>70</userscore><timeelapsed>00:04:12</timeelapsed>"
                     "<timestamp>2026-12-12 10:00:00</timestamp></general><interactions>";
   for (int q = 1; q <= 10; ++q) {
-    xml += "<interaction><id>" + std::to_string(q) + "</id><type>mc</type><result>correct</result><points>1</points>"
+    xml += "<interaction><id>" + std::to_string(q) +
+           "</id><type>mc</type><result>correct</result><points>1</points>"
            "</interaction>";
   }
   return xml + "</interactions></quiz>";
@@ -45,8 +47,9 @@ double MedianSaveMs(const zv::testing::PhpServer& server, const std::string& pre
   for (int i = 0; i < count; ++i) {
     const std::string session = prefix + std::to_string(i);
     const auto start = std::chrono::steady_clock::now();
-    const auto reply = server.Post("/storage/pipe.php",
-                                   {{"action", "store"}, {"quizid", kQuiz}, {"session", session}, {"result", ResultXml(session)}});
+    const auto reply =
+        server.Post("/storage/pipe.php",
+                    {{"action", "store"}, {"quizid", kQuiz}, {"session", session}, {"result", ResultXml(session)}});
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     if (reply.body != "status=ok") {
       std::fprintf(stderr, "save %s answered %d %s\n", session.c_str(), reply.status, reply.body.c_str());
@@ -60,7 +63,7 @@ double MedianSaveMs(const zv::testing::PhpServer& server, const std::string& pre
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string script = std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php";
+  std::string script = std::string(ZV_SOURCE_DEPOT) + "PHP/storage/pipe.php";
   int held = 20000, saves = 300;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string k = argv[i], v = argv[i + 1];
@@ -72,7 +75,7 @@ int main(int argc, char** argv) {
   fs::create_directories(root / "storage");
   fs::copy_file(script, root / "storage" / "pipe.php");
   // The answer functions the script requires from its own folder, as the export deploys them.
-  fs::copy_file(std::string(ZV_DEPOT_DIR) + "PHP/zv_answer.php", root / "storage" / "zv_answer.php");
+  fs::copy_file(std::string(ZV_SOURCE_DEPOT) + "PHP/zv_answer.php", root / "storage" / "zv_answer.php");
   zv::WriteFileAtomic(root / "storage" / ("readkey-" + kQuiz + ".php"), "<?php\nreturn 'k';\n");
   zv::WriteFileAtomic(root / "storage" / ("quiz-" + kQuiz + ".php"),
                       "<?php\nreturn ['questions' => [1, 2, 3, 4, 5, 6, 7, 8, 9, 10]];\n");
@@ -97,7 +100,8 @@ int main(int argc, char** argv) {
   const std::string stored = ResultXml("X");
   int count = 0;
   for (const auto& entry : fs::directory_iterator(folder)) count += entry.path().extension() == ".dat";
-  for (int i = count; i < held; ++i) std::ofstream(folder / ("H" + std::to_string(i) + ".dat"), std::ios::binary) << stored;
+  for (int i = count; i < held; ++i)
+    std::ofstream(folder / ("H" + std::to_string(i) + ".dat"), std::ios::binary) << stored;
   // The running count no longer matches: counted again once, by the first save after it is gone.
   fs::remove(folder / ".totals");
   MedianSaveMs(server, "V", 20);

@@ -21,6 +21,7 @@
 #include "audio/ui/popup_form.h"
 #include "audio/ui/wave_view.h"
 #include "audio_ui/sound_test_kit.h"
+#include "qt_wait.h"
 
 namespace fs = std::filesystem;
 using zv::AudioEditor;
@@ -113,6 +114,7 @@ TEST_F(EditorWindow, KeysMoveSelectCopyAndPaste) {
   const auto a = Tone(400);
   Open(a, dir / "a.wav");
   QWidget* view = form->ScopeImage;
+  ASSERT_TRUE(zv_test::AwaitKeyboard(view));
   zvtest::Key(view, Qt::Key_Right);
   zvtest::Key(view, Qt::Key_Right);
   EXPECT_EQ(ed().CursorPos, 2);
@@ -161,6 +163,7 @@ TEST_F(EditorWindow, VolumeAndSilencePopupsApplyTheirFrames) {
   // Cancel leaves the clip alone; Apply inserts the typed seconds at the cursor.
   auto* silence = DropDown<zv::TSilenceFrame>(form->pfSilence);
   ASSERT_NE(silence, nullptr);
+  ASSERT_TRUE(zv_test::AwaitKeyboard(silence->edTime));
   QTest::keyClick(silence->edTime, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(silence->edTime, "0.5");
   ClickOn(silence->btCancel);
@@ -168,6 +171,7 @@ TEST_F(EditorWindow, VolumeAndSilencePopupsApplyTheirFrames) {
   EXPECT_EQ(clip(), quiet);
   silence = DropDown<zv::TSilenceFrame>(form->pfSilence);
   ASSERT_NE(silence, nullptr);
+  ASSERT_TRUE(zv_test::AwaitKeyboard(silence->edTime));
   QTest::keyClick(silence->edTime, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(silence->edTime, "0.5");
   ClickOn(silence->btOK);
@@ -187,6 +191,7 @@ TEST_F(EditorWindow, SilenceSecondsAreTypedFreelyAndCheckedOnApply) {
     auto* silence = DropDown<zv::TSilenceFrame>(form->pfSilence);
     ASSERT_NE(silence, nullptr);
     const std::int32_t before = ed().Clip.Count;
+    ASSERT_TRUE(zv_test::AwaitKeyboard(silence->edTime));
     QTest::keyClick(silence->edTime, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(silence->edTime, "45");
     ClickOn(silence->btOK);
@@ -217,6 +222,7 @@ TEST_F(EditorWindow, SilenceSecondsAreTypedFreelyAndCheckedOnApply) {
     const std::int32_t before = ed().Clip.Count;
     auto* silence = DropDown<zv::TSilenceFrame>(form->pfSilence);
     ASSERT_NE(silence, nullptr);
+    ASSERT_TRUE(zv_test::AwaitKeyboard(silence->edTime));
     QTest::keyClick(silence->edTime, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(silence->edTime, Qt::Key_Backspace);
     QTest::keyClicks(silence->edTime, c.typed);

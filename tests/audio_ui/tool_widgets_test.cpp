@@ -14,13 +14,13 @@
 #include "audio/ui/level_control.h"
 #include "audio/ui/popup_form.h"
 #include "audio_ui/sound_test_kit.h"
+#include "qt_wait.h"
 
 using zv::KLevelControl;
 using zv::TGaugePick;
 using zv::TPopupForm;
 
-namespace {
-}
+namespace {}
 
 TEST(GaugePick, MouseXMapsOntoTheRangeBetweenItsMargins) {
   struct Case {
@@ -123,6 +123,7 @@ TEST(SilenceFrame, ApplyRefusesSecondsPastThirtyAndCancelAppliesNothing) {
   zvtest::Click(&popup, QPoint(10, 10));
   ASSERT_NE(f, nullptr);
   EXPECT_FALSE(f->rbOverwrite->isEnabled());  // no selection: no null signal
+  ASSERT_TRUE(zv_test::AwaitKeyboard(f->edTime));
   QTest::keyClick(f->edTime, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(f->edTime, "45");  // typed, past the limit
   EXPECT_EQ(f->edTime->text(), "45");
@@ -132,6 +133,7 @@ TEST(SilenceFrame, ApplyRefusesSecondsPastThirtyAndCancelAppliesNothing) {
   EXPECT_TRUE(popup.Down());
   EXPECT_TRUE(f->lbRange->isVisible());
   EXPECT_EQ(f->lbRange->text(), "Enter from 0 to 30 seconds.");
+  ASSERT_TRUE(zv_test::AwaitKeyboard(f->edTime));
   QTest::keyClick(f->edTime, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(f->edTime, "30");
   QTest::mouseClick(f->btOK, Qt::LeftButton);

@@ -17,12 +17,13 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "tests/build_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kDepot = ZV_DEPOT_DIR;
+const std::string kDepot = ZV_SOURCE_DEPOT;
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -17,13 +17,14 @@
 #include "document/model/quiz.h"
 #include "platform/data_tree.h"
 #include "platform/text_codec.h"
+#include "tests/build_paths.h"
 #include "tests/document/folders_sandbox.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kDepot = ZV_DEPOT_DIR;
+const std::string kDepot = ZV_SOURCE_DEPOT;
 
 // The program's folders in a sandbox, with the data tree being the repository's.
 class DepotReaders : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "test_time.h"
+#include "tests/build_paths.h"
 
 extern char** environ;
 
@@ -52,11 +53,8 @@ async function press(name) { const p = await at(name); await click(p.x, p.y); }
 
 namespace {
 
-#ifdef ZV_MOVIE_RUNNER
+// Empty in a build without Qt, which has no runner.
 const char* const kRunner = ZV_MOVIE_RUNNER;
-#else
-const char* const kRunner = "";
-#endif
 
 std::string Unescape(const std::string& text) {
   std::string out;

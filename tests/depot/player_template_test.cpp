@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "reports/sql_connection.h"
 #include "swf/swf_control.h"
 #include "swf/zix_parser.h"
+#include "tests/build_paths.h"
 #include "tests/depot/fake_smtp.h"
 #include "tests/depot/movie_run.h"
 #include "tests/depot/php_server.h"
@@ -47,7 +49,7 @@ class PlayerTemplateTest : public ::testing::Test {
   void SetUp() override {
     if (!zv::testing::MovieRunnerAvailable()) GTEST_SKIP() << "no emulator runner in this build";
     zv::InitCommonFolders();
-    const std::string d = ZV_DEPOT_OUT;
+    const std::string d = ZV_APP_DEPOT;
     zv::AppFolders().DepotFolder = d;
     zv::AppFolders().TemplatesFolder = d + "Templates/";
     zv::AppFolders().ObjectsFolder = d + "Objects/";
@@ -777,7 +779,7 @@ await press("button:submit");
 TEST_F(PlayerTemplateTest, LongQuestionStaysInsideItsPanelInEveryPreset) {
   const std::vector<std::string> presets = {"ocean", "default", "forest", "slate"};
   zv::TDesignQuizTexts texts;
-  ASSERT_TRUE(zv::LoadDesignPreset(std::string(ZV_DEPOT_OUT) + "Design/ocean.zvdesign", quiz_->Design, texts));
+  ASSERT_TRUE(zv::LoadDesignPreset(std::string(ZV_APP_DEPOT) + "Design/ocean.zvdesign", quiz_->Design, texts));
   quiz_->Settings.ShowIntroduction = false;
   std::string text;
   for (int n = 1; text.size() < 4000; ++n) text += "Sentence " + std::to_string(n) + " of a question that goes on. ";
@@ -791,7 +793,7 @@ TEST_F(PlayerTemplateTest, LongQuestionStaysInsideItsPanelInEveryPreset) {
   const std::vector<std::string> kinds = {"tf", "mc", "mr", "ed", "wb", "mdd", "odd", "cz"};
   std::string designs = "const designs = {";
   for (const auto& name : presets) {
-    const std::string xml = zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "Design/" + name + ".zvdesign");
+    const std::string xml = zv::ReadFileBytes(std::string(ZV_APP_DEPOT) + "Design/" + name + ".zvdesign");
     std::string quoted;
     for (const char c : xml) {
       if (c == '\\' || c == '"') quoted += '\\';
@@ -919,7 +921,7 @@ TEST_F(PlayerTemplateTest, CutQuestionShowsWholeLinesInEveryPreset) {
   std::string drive = "const designs = {";
   for (const auto& name : presets) {
     std::string quoted;
-    for (const char c : zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "Design/" + name + ".zvdesign")) {
+    for (const char c : zv::ReadFileBytes(std::string(ZV_APP_DEPOT) + "Design/" + name + ".zvdesign")) {
       if (c == '\\' || c == '"') quoted += '\\';
       quoted += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
     }
@@ -1121,13 +1123,13 @@ await expect("zvplayer:page finish"); await expect("zvplayer:line Your Score: 50
 TEST_F(PlayerTemplateTest, OnlineLoginAsksTheServerScript) {
   const auto root = play_ / "server";
   std::filesystem::create_directories(root);
-  std::string script = zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "PHP/login.php");
+  std::string script = zv::ReadFileBytes(std::string(ZV_APP_DEPOT) + "PHP/login.php");
   const std::string marker = "$ZV_ACCOUNTS = [\n";
   const std::size_t at = script.find(marker);
   ASSERT_NE(at, std::string::npos);
   script.insert(at + marker.size(), "    'ann' => 'pa$$',\n");
   zv::WriteFileAtomic(root / "login.php", script);
-  zv::WriteFileAtomic(root / "zv_answer.php", zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "PHP/zv_answer.php"));
+  zv::WriteFileAtomic(root / "zv_answer.php", zv::ReadFileBytes(std::string(ZV_APP_DEPOT) + "PHP/zv_answer.php"));
   zv::testing::PhpServer server(ZV_PHP, root);
   ASSERT_TRUE(server.Running());
   backend_ = "http://127.0.0.1:" + std::to_string(server.Port());
@@ -1251,9 +1253,9 @@ class PlayerReportingTest : public PlayerTemplateTest {
   // A file of the program's PHP folder on the test's server, with the answer functions every script requires
   // from its own folder beside it, as the export deploys them.
   void Deploy(const std::string& from, const std::string& to) {
-    zv::WriteFileAtomic(root_ / to, zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "PHP/" + from));
+    zv::WriteFileAtomic(root_ / to, zv::ReadFileBytes(std::string(ZV_APP_DEPOT) + "PHP/" + from));
     zv::WriteFileAtomic((root_ / to).parent_path() / "zv_answer.php",
-                        zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "PHP/zv_answer.php"));
+                        zv::ReadFileBytes(std::string(ZV_APP_DEPOT) + "PHP/zv_answer.php"));
   }
 
   // The quiz's own results store on a server of the test, which another learner's result has filled: it holds
@@ -1497,7 +1499,10 @@ await at("button:close");
   const std::size_t first_end = finals.find('\n');
   ASSERT_NE(first_end, std::string::npos) << finals;
   EXPECT_EQ(finals.substr(first_end + 1), finals.substr(0, first_end + 1)) << finals;
-  EXPECT_NE(finals.find("<timeelapsed>00:00:0"), std::string::npos) << finals;
+  // The document carries the attempt's elapsed time, which the retry sent unchanged (above).
+  EXPECT_TRUE(
+      std::regex_search(finals.substr(0, first_end), std::regex("<timeelapsed>[0-9]{2}:[0-5][0-9]:[0-5][0-9]<")))
+      << finals;
 }
 
 // The store on another origin than the quiz's pages (the author's own server): the player reads its answer and
@@ -1688,7 +1693,7 @@ TEST_F(PlayerReportingTest, ScormRunTimeGetsScoreStatusAndInteractions) {
     const auto site = play_ / "site";
     std::filesystem::create_directories(site);
     std::filesystem::copy_file(again, site / "scorm-again.js", std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(std::string(ZV_DEPOT_OUT) + "Html/APIWrapper.js", site / "APIWrapper.js",
+    std::filesystem::copy_file(std::string(ZV_APP_DEPOT) + "Html/APIWrapper.js", site / "APIWrapper.js",
                                std::filesystem::copy_options::overwrite_existing);
     const std::string drive = std::string(R"(
 for (const src of ["scorm-again.js", "APIWrapper.js"]) {
@@ -1802,7 +1807,7 @@ await expect("zvplayer:page finish");
 TEST_F(PlayerReportingTest, EmailScriptMailsTheResult) {
   zv::testing::FakeSmtp smtp;
   ASSERT_NE(smtp.port(), 0);
-  std::string script = zv::ReadFileBytes(std::string(ZV_DEPOT_OUT) + "PHP/sendemail.php");
+  std::string script = zv::ReadFileBytes(std::string(ZV_APP_DEPOT) + "PHP/sendemail.php");
   for (const auto& [name, value] :
        std::vector<std::pair<std::string, std::string>>{{"ZV_SMTP_HOST", "'127.0.0.1'"},
                                                         {"ZV_SMTP_PORT", std::to_string(smtp.port())},

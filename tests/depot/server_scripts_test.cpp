@@ -23,6 +23,7 @@
 #include "depot/fake_smtp.h"
 #include "depot/php_server.h"
 #include "platform/atomic_file.h"
+#include "tests/build_paths.h"
 
 namespace fs = std::filesystem;
 using zv::testing::FakeSmtp;
@@ -31,7 +32,7 @@ using zv::testing::PhpServer;
 
 namespace {
 
-const fs::path kPhpDir = fs::path(ZV_DEPOT_DIR) / "PHP";
+const fs::path kPhpDir = fs::path(ZV_SOURCE_DEPOT) / "PHP";
 
 // A check answer's session list without the server's time and the time and version each session carries.
 std::string WithoutStamps(const std::string& body) {

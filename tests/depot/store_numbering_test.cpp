@@ -19,6 +19,7 @@
 
 #include "depot/php_server.h"
 #include "platform/atomic_file.h"
+#include "tests/build_paths.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ class StoreNumbering : public ::testing::Test {
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root / "storage");
-    zv::testing::DeployServerScript(fs::path(ZV_DEPOT_DIR) / "PHP" / "storage" / "pipe.php",
-                                    fs::path(ZV_DEPOT_DIR) / "PHP", root / "storage");
+    zv::testing::DeployServerScript(fs::path(ZV_SOURCE_DEPOT) / "PHP" / "storage" / "pipe.php",
+                                    fs::path(ZV_SOURCE_DEPOT) / "PHP", root / "storage");
     zv::WriteFileAtomic(root / "storage" / "readkey-Q1.php", "<?php\nreturn 'k1';\n");
     server = std::make_unique<zv::testing::PhpServer>(ZV_PHP, root, 4);
     ASSERT_TRUE(server->Running());

@@ -19,11 +19,12 @@
 #include "swf/swf_messages.h"
 #include "swf/zix_parser.h"
 #include "swf/zix_tags.h"
+#include "tests/build_paths.h"
 #include "tests/swf/swf_test_support.h"
 
 namespace {
 
-const std::string kTemplates = std::string(ZV_DEPOT_OUT) + "Templates/";
+const std::string kTemplates = std::string(ZV_APP_DEPOT) + "Templates/";
 const char* const kMovies[] = {"preloader.swf", "classic.swf", "zvinfo.swf"};
 
 std::string Lower(std::string text) {
@@ -339,7 +340,7 @@ TEST(DepotTemplateMovies, MergeIntoAQuizMovieGivesAReadableMovie) {
 
   // The overlay through the quiz movie build's own step, reading the templates of the build's data tree.
   const std::string saved_templates = zv::AppFolders().TemplatesFolder;
-  zv::SetDataTreeRoots(ZV_DEPOT_OUT, ::testing::TempDir() + "zv_no_overlay/");
+  zv::SetDataTreeRoots(ZV_APP_DEPOT, ::testing::TempDir() + "zv_no_overlay/");
   zv::AppFolders().TemplatesFolder = kTemplates;
   zv::Zix_Parser overlay;
   zv::AddInfoOverlay(movie, overlay);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "tests/build_paths.h"
 
 namespace zv {
 namespace {
@@ -42,7 +43,7 @@ TEST(DesignDefaults, MatchTheGoldenFile) {
   pugi::xml_document written;
   ASSERT_TRUE(written.load_string(text.c_str()));
   pugi::xml_document golden;
-  ASSERT_TRUE(golden.load_file(ZV_FIXTURES "document/default_design.xml"));
+  ASSERT_TRUE(golden.load_file((std::string(ZV_FIXTURES) + "document/default_design.xml").c_str()));
   EXPECT_EQ(Outline(written), Outline(golden));
   // A tab per level and full end tags.
   EXPECT_NE(text.find("\n\t<design version=\"2000\">\n\t\t<zvdisplay "), std::string::npos);

@@ -10,6 +10,7 @@
 #include <zip.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "document/model/answers.h"
@@ -313,6 +314,43 @@ TEST_F(QuestionImport, FilesThatCannotBeReadAreReportedAndTheRestCome) {
 // packed small. The picture is streamed to the disk
 // once, the copies take ids this quiz can count on from, and the limits an opened project keeps to
 // hold for the import too.
+// Answers whose ids a quiz cannot hold are numbered afresh on import; each answer's sound follows it to its new
+// id, none lands under another answer's id, and none stays under an old one.
+TEST_F(QuestionImport, RenumberedAnswersKeepTheirOwnSounds) {
+  TCategory* c = source->AddCategory();
+  TQuestion* q = SourceQuestion(c, "Sounds");
+  q->AddAnswer();
+  q->AddAnswer();
+  pugi::xml_document doc;
+  const std::string xml = SourceXml();
+  ASSERT_TRUE(doc.load_buffer(xml.data(), xml.size(), pugi::parse_default & ~pugi::parse_eol));
+  pugi::xml_node item = doc.document_element().child("categories").first_child().first_child();
+  item.child("question").attribute("id").set_value(7);
+  item.child("answer").attribute("id").set_value(2147483647);  // beyond what a quiz holds
+  item.child("answer").next_sibling("answer").attribute("id").set_value(9);
+  std::ostringstream out;
+  doc.save(out, "\t");
+  MakeImportZip(dir / "sounds.pzv",
+                {{"quiz.xml", out.str()}, {"7_2147483647.mp3", "first answer"}, {"7_9.mp3", "second answer"}});
+
+  TQuestionImport import;
+  ASSERT_TRUE(import.LoadArchive(dir / "sounds.pzv"));
+  import.ClickCategory(0);
+  ASSERT_EQ(import.ImportSelection(*quiz), 1);
+  const TQuestion& added = *quiz->Categories.back()->Questions[0];
+  ASSERT_EQ(added.Answers.size(), 2u);
+  const std::string id = std::to_string(added.Id);
+  std::map<std::string, std::string> expected;
+  expected[id + "_" + std::to_string(added.Answers[0]->Id) + ".mp3"] = "first answer";
+  expected[id + "_" + std::to_string(added.Answers[1]->Id) + ".mp3"] = "second answer";
+  std::map<std::string, std::string> sounds;
+  for (const auto& e : fs::directory_iterator(quiz->QuizFolder)) {
+    const std::string name = e.path().filename().string();
+    if (name.ends_with(".mp3")) sounds[name] = ReadFileBytes(e.path());
+  }
+  EXPECT_EQ(sounds, expected);
+}
+
 TEST_F(QuestionImport, CraftedIdsAndALargeFileStayWithinWhatOpenAllows) {
   TCategory* c = source->AddCategory();
   TQuestion* q = SourceQuestion(c, "Shared");

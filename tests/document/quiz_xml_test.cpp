@@ -21,6 +21,7 @@
 #include "platform/registry.h"
 #include "recording_host.h"
 #include "sample_quiz.h"
+#include "tests/build_paths.h"
 
 namespace zv {
 namespace {

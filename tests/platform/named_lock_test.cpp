@@ -205,4 +205,53 @@ TEST_F(NamedLockTest, StaleProjectLockIsTakenOverAndOneOfAnotherComputerOnlyWhen
             1);
 }
 
+// On a file system without flock, the holder a lock file names decides alone: a live process of this computer
+// holds it (also one of another session or user name), while a lock of a process gone, or of a process id now used
+// by a process started at another time, is taken over.
+TEST_F(NamedLockTest, WithoutAnFlockTheNamedProcessDecides) {
+  using Outcome = zv::ProjectLockFile::Outcome;
+  const std::string lock_path = runtime_.str() + ".~lock.a.pzv#";
+  // A copy of the program that wrote its name into the lock file and holds no flock on it, alive until told.
+  int told[2], wrote[2];
+  ASSERT_EQ(::pipe(told), 0);
+  ASSERT_EQ(::pipe(wrote), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(told[1]);
+    const zv::LockHolder me = zv::LockHolder::Self();
+    std::ofstream(lock_path) << "user=ann\nhost=" << me.host << "\npid=" << me.pid << "\nstarted=" << me.started
+                             << "\n";
+    char c = 0;
+    if (::write(wrote[1], "w", 1) != 1) ::_exit(1);
+    while (::read(told[0], &c, 1) > 0) {
+    }
+    ::_exit(0);
+  }
+  ::close(told[0]);
+  ::close(wrote[1]);
+  char c = 0;
+  ASSERT_EQ(::read(wrote[0], &c, 1), 1) << "the other copy did not write its lock";
+  zv::LockHolder holder;
+  {
+    std::optional<zv::ProjectLockFile> lock;
+    EXPECT_EQ(zv::ProjectLockFile::Take(lock_path, false, lock, holder), Outcome::Held);
+    EXPECT_FALSE(lock);
+    EXPECT_EQ(holder.pid, pid);
+    EXPECT_EQ(holder.user, "ann");
+  }
+  ::close(told[1]);  // the other copy ends
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  {
+    std::optional<zv::ProjectLockFile> lock;
+    EXPECT_EQ(zv::ProjectLockFile::Take(lock_path, false, lock, holder), Outcome::Taken);
+  }
+
+  // A live process id, but the lock names another start: the id was used again.
+  std::ofstream(lock_path) << "user=ann\nhost=" << zv::LockHolder::Self().host << "\npid=" << ::getppid()
+                           << "\nstarted=1\n";
+  std::optional<zv::ProjectLockFile> lock;
+  EXPECT_EQ(zv::ProjectLockFile::Take(lock_path, false, lock, holder), Outcome::Taken);
+}
+
 }  // namespace

@@ -1,13 +1,17 @@
 // The 8-bit code pages and the choice of the system code page, half-even rounding and the atomic file writer.
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -82,6 +86,47 @@ TEST(TextCodec, CodePagesMapTheirLettersBothWays) {
   // A letter of another alphabet is no byte of this one.
   EXPECT_EQ(zv::Utf8ToCodePage("\xCE\xA9-\xD0\x96", 1250), "?-?");       // Ω, Ж
   EXPECT_EQ(zv::Utf8ToCodePage("\xCE\xA9-\xD0\x96", 1251, 0), "-\xC6");  // left out when asked to
+}
+
+// The code point of byte `byte` of a code page as the C library's iconv reads it: an independent source of the
+// published mappings. A byte iconv refuses (EILSEQ) is one the code page leaves undefined, which reads as the
+// code point of its own value; nullopt when iconv knows no such code page or answers otherwise.
+std::optional<char32_t> IconvReads(int code_page, unsigned char byte) {
+  const iconv_t cd = iconv_open("UTF-32LE", ("WINDOWS-" + std::to_string(code_page)).c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  char in = static_cast<char>(byte);
+  char* in_at = &in;
+  std::size_t in_left = 1;
+  char32_t out[4] = {};
+  char* out_at = reinterpret_cast<char*>(out);
+  std::size_t out_left = sizeof out;
+  const bool refused = iconv(cd, &in_at, &in_left, &out_at, &out_left) == static_cast<std::size_t>(-1);
+  const int error = errno;
+  // 1255 and 1258 hold a letter back for a combining mark that may follow; the end of the input lets it go.
+  if (!refused) iconv(cd, nullptr, nullptr, &out_at, &out_left);
+  iconv_close(cd);
+  if (refused) return error == EILSEQ ? std::optional<char32_t>(byte) : std::nullopt;
+  if (sizeof out - out_left != sizeof(char32_t)) return std::nullopt;
+  return out[0];
+}
+
+// Every byte of every code page reads as iconv reads it, and the code point writes back as that byte.
+TEST(TextCodec, EveryByteOfEveryCodePageReadsAsIconvReadsIt) {
+  for (const int code_page : zv::SingleByteCodePages()) {
+    int differences = 0;
+    for (int byte = 0; byte < 256; ++byte) {
+      const std::optional<char32_t> expected = IconvReads(code_page, static_cast<unsigned char>(byte));
+      ASSERT_TRUE(expected) << "iconv cannot read byte " << byte << " of windows-" << code_page;
+      const char32_t read = zv::CodePageToUnicode(static_cast<unsigned char>(byte), code_page);
+      const unsigned char written = zv::UnicodeToCodePage(*expected, code_page);
+      if (read != *expected || written != byte) {
+        ADD_FAILURE() << "windows-" << code_page << " byte 0x" << std::hex << std::uppercase << byte << ": iconv U+"
+                      << static_cast<std::uint32_t>(*expected) << ", read as U+" << static_cast<std::uint32_t>(read)
+                      << ", U+" << static_cast<std::uint32_t>(*expected) << " written as 0x" << int(written);
+        if (++differences == 8) break;
+      }
+    }
+  }
 }
 
 // The locale names the code page the way a desktop maps a language to its legacy one.

@@ -24,6 +24,7 @@
 #include "publish_fixture.h"
 #include "swf/swf_control.h"
 #include "swf/swf_messages.h"
+#include "tests/build_paths.h"
 
 namespace zv::testing {
 namespace {

@@ -25,6 +25,7 @@
 #include "swf/swf_control.h"
 #include "swf/swf_messages.h"
 #include "swf_listing.h"
+#include "tests/build_paths.h"
 
 namespace zv::testing {
 namespace {

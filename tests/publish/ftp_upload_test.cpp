@@ -14,6 +14,7 @@
 
 #include "platform/error.h"
 #include "publish_fixture.h"
+#include "tests/build_paths.h"
 
 namespace zv {
 namespace {

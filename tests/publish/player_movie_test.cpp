@@ -24,6 +24,7 @@
 #include "swf/swf_messages.h"
 #include "swf/swf_shapes.h"
 #include "swf_listing.h"
+#include "tests/build_paths.h"
 
 namespace zv::testing {
 namespace {

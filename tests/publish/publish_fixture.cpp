@@ -12,6 +12,7 @@
 #include "platform/data_tree.h"
 #include "publish/build_context.h"
 #include "swf/swf_control.h"
+#include "tests/build_paths.h"
 
 namespace zv::testing {
 

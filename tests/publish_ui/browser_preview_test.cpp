@@ -35,6 +35,7 @@
 #include "publish/ui/preview_command.h"
 #include "publish/ui/preview_player_form.h"
 #include "publish_ui/preview_fakes.h"
+#include "tests/build_paths.h"
 #include "workspace/player_test_kit.h"
 
 namespace zv {
@@ -173,25 +174,22 @@ class BrowserPreview : public ::testing::Test {
   std::pair<int, bool> PreviewAndPressF12() {
     int tag = -1;
     bool open_after = false;
-    QTimer poll;
-    poll.setInterval(50);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* form = qobject_cast<TFlashPlayerForm*>(QApplication::activeModalWidget());
-      if (!form) return;
-      // F12 is a shortcut of the window: it works once the window is the active one.
-      if (!form->isActiveWindow()) {
-        form->activateWindow();
-        return;
-      }
-      poll.stop();
-      QTest::keyClick(form, Qt::Key_F12);
-      zv_test::PumpUntil([&] { return !form->isVisible() || !host_.errors.isEmpty(); }, 10000,
-                         "the preview window to close or say what failed");
-      open_after = form->isVisible();
-      tag = form->Tag();
-      if (open_after) form->CloseNormally();
-    });
-    poll.start();
+    const auto f12 = zv_test::StepUntil(
+        [&] {
+          auto* form = qobject_cast<TFlashPlayerForm*>(QApplication::activeModalWidget());
+          if (!form) return false;
+          // F12 is a shortcut of the window: it works once the window is the active one.
+          if (zv_test::AwaitActiveWindow(form)) {
+            QTest::keyClick(form, Qt::Key_F12);
+            zv_test::PumpUntil([&] { return !form->isVisible() || !host_.errors.isEmpty(); }, 10000,
+                               "the preview window to close or say what failed");
+          }
+          open_after = form->isVisible();
+          tag = form->Tag();
+          if (open_after) form->CloseNormally();
+          return true;
+        },
+        "the preview window to open");
     ShowQuizPreview(nullptr, *quiz_, host_, factory_.Make());
     return {tag, open_after};
   }

@@ -46,6 +46,7 @@ void Tick(QAbstractButton* button) {
 // A list's entry `index` chosen with the keys: Home, then Down as often as needed.
 void Choose(QComboBox* list, int index) {
   if (!Reachable(list)) return;
+  ASSERT_TRUE(zv_test::AwaitKeyboard(list));
   QTest::keyClick(list, Qt::Key_Home);
   for (int i = 0; i < index; ++i) QTest::keyClick(list, Qt::Key_Down);
   EXPECT_EQ(list->currentIndex(), index);
@@ -120,7 +121,10 @@ TEST_F(OptionsFormTest, EveryFieldRoundTrips) {
     Type(form.edFTPPort, "");  // the port box takes digits only: a blank port is what is not a port
     Type(form.edFTPPath, "/");
     Tick(form.ckFTPPassive);
-    if (Reachable(form.cbFTPTls)) QTest::keyClick(form.cbFTPTls, Qt::Key_End);  // the last choice, "Never"
+    if (Reachable(form.cbFTPTls)) {
+      ASSERT_TRUE(zv_test::AwaitKeyboard(form.cbFTPTls));
+      QTest::keyClick(form.cbFTPTls, Qt::Key_End);  // the last choice, "Never"
+    }
     Type(form.edFTPUser, "u");
     Type(form.edFTPPassword, "p");
     Type(form.edFTPProxy, "");
@@ -229,35 +233,37 @@ TEST_F(OptionsFormTest, ChooseLocationTakesTheFolderPickedThere) {
   form.cbOutput->setCurrentIndex(0);
   form.show();
   bool picked = false;
-  // The picker opens once the pending events have run; the timer waits for it.
-  QTimer wait;
-  wait.setInterval(10);
-  QObject::connect(&wait, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    wait.stop();
-    EXPECT_EQ(dialog->windowTitle(), "Choose location");
-    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->text(), "earlier");  // the picker starts at the location
-    // The offscreen platform has no window manager to activate the new dialog, as a desktop does.
-    dialog->activateWindow();
-    QApplication::processEvents();
-    QTest::mouseClick(name, Qt::LeftButton);
-    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(name, "published");
-    QTimer::singleShot(0, [&, dialog] {
-      auto* box = dialog->findChild<QDialogButtonBox*>();
-      ASSERT_NE(box, nullptr);
-      QPushButton* ok = box->button(QDialogButtonBox::Open);
-      if (!ok) ok = box->button(QDialogButtonBox::Ok);
-      ASSERT_NE(ok, nullptr);
-      picked = ok->isEnabled();
-      QTest::mouseClick(ok, Qt::LeftButton);
-      if (dialog->isVisible()) dialog->reject();  // never left open behind a failed check
-    });
-  });
-  wait.start();
+  // The picker opens once the pending events have run.
+  const auto picker = zv_test::StepUntil(
+      [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return false;
+        [&] {
+          EXPECT_EQ(dialog->windowTitle(), "Choose location");
+          auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+          ASSERT_NE(name, nullptr);
+          EXPECT_EQ(name->text(), "earlier");  // the picker starts at the location
+          // The picker made the active window, as a desktop's window manager makes it.
+          ASSERT_TRUE(zv_test::AwaitActiveWindow(dialog));
+          QTest::mouseClick(name, Qt::LeftButton);
+          ASSERT_TRUE(zv_test::AwaitKeyboard(name));
+          QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+          QTest::keyClicks(name, "published");
+          QTimer::singleShot(0, [&, dialog] {
+            auto* box = dialog->findChild<QDialogButtonBox*>();
+            ASSERT_NE(box, nullptr);
+            QPushButton* ok = box->button(QDialogButtonBox::Open);
+            if (!ok) ok = box->button(QDialogButtonBox::Ok);
+            ASSERT_NE(ok, nullptr);
+            picked = ok->isEnabled();
+            QTest::mouseClick(ok, Qt::LeftButton);
+            if (dialog->isVisible()) dialog->reject();  // never left open behind a failed check
+          });
+        }();
+        if (::testing::Test::HasFatalFailure()) dialog->reject();  // never left open behind a failed check
+        return true;
+      },
+      "the location picker to open");
   QTest::mouseClick(form.btChooseLocation, Qt::LeftButton);
   EXPECT_TRUE(picked);
   EXPECT_EQ(form.edLocation->text().toStdString(), target.string() + "/");
@@ -270,9 +276,11 @@ TEST_F(OptionsFormTest, ProfilesLoadAndErase) {
     ASSERT_EQ(form.cbFTPServer->count(), 1);
     // The profile picked from the server list with the keyboard: F4 opens the list, Enter takes the entry.
     if (Reachable(form.cbFTPServer)) {
+      ASSERT_TRUE(zv_test::AwaitKeyboard(form.cbFTPServer));
       QTest::keyClick(form.cbFTPServer, Qt::Key_F4);
       QAbstractItemView* list = form.cbFTPServer->view();
-      EXPECT_TRUE(list->isVisible()) << "F4 did not open the server list";
+      ASSERT_TRUE(list->isVisible()) << "F4 did not open the server list";
+      ASSERT_TRUE(zv_test::AwaitKeyboard(list));
       QTest::keyClick(list, Qt::Key_Return);
     }
     EXPECT_EQ(form.cbFTPServer->currentText(), "saved.org");

@@ -21,6 +21,7 @@
 #include "publish/build_context.h"
 #include "publish_ui/preview_fakes.h"
 #include "reports/result_xml.h"
+#include "tests/build_paths.h"
 #include "widgets/flash/flash_runtime.h"
 
 namespace zv {

@@ -7,6 +7,7 @@
 
 #include "platform/atomic_file.h"
 #include "reports/reports_host.h"
+#include "tests/build_paths.h"
 
 namespace zv {
 
@@ -67,11 +68,9 @@ class FakeHost : public ReportsHost {
 // The text with the first `from` replaced by `to`; a test failure when `from` is missing.
 std::string Replaced(std::string text, const std::string& from, const std::string& to);
 
-#ifdef ZV_FIXTURES  // defined for the test programs only
 // A file of tests/fixtures/reports/.
 inline std::string FixtureText(const std::string& name) {
   return ReadFileBytes(std::string(ZV_FIXTURES) + "reports/" + name);
 }
-#endif
 
 }  // namespace zv

@@ -5,6 +5,7 @@
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "reports/reports_fakes.h"
+#include "tests/build_paths.h"
 
 namespace zv {
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/base64.h"
 #include "platform/error.h"
 #include "reports/reports_fakes.h"
+#include "tests/build_paths.h"
 
 namespace zv {
 namespace {

@@ -20,6 +20,7 @@
 #include "reports/sync_controller.h"
 #include "reports/sync_fakes.h"
 #include "test_time.h"
+#include "tests/build_paths.h"
 
 namespace zv {
 namespace {
@@ -85,8 +86,8 @@ class SyncTransportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(root.path() / "storage");
-    zv::testing::DeployServerScript(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php",
-                                    std::string(ZV_DEPOT_DIR) + "PHP", root.path() / "storage");
+    zv::testing::DeployServerScript(std::string(ZV_SOURCE_DEPOT) + "PHP/storage/pipe.php",
+                                    std::string(ZV_SOURCE_DEPOT) + "PHP", root.path() / "storage");
     // The quiz's read key as the export deploys it beside the store.
     WriteFileAtomic(root.path() / "storage" / ("readkey-" + kQuiz + ".php"), "<?php\nreturn '" + kKey + "';\n");
     WriteFileAtomic(root.path() / "garbage.txt", "<html>not a list</html>");
@@ -111,8 +112,12 @@ class SyncTransportTest : public ::testing::Test {
   }
 
   // Polls until the transport has nothing outstanding; bounded so a hang fails instead of blocking.
-  void RunUntilIdle() {
-    for (int i = 0; i < 400 && transport.Busy(); ++i) transport.Poll(50);
+  // Moves the request on until it has ended, within one scaled limit that names what it waited for.
+  void RunUntilIdle(const zv_test::SourcePlace where = zv_test::SourcePlace::current()) {
+    const int limit = zv_test::ScaledMs(120000);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
+    while (transport.Busy() && std::chrono::steady_clock::now() < deadline) transport.Poll(50);
+    if (transport.Busy()) zv_test::ReportTimeout("the request to end", limit, where);
     EXPECT_FALSE(transport.Busy());
   }
 
@@ -312,15 +317,24 @@ TEST_F(SyncTransportTest, ReadingWithoutTheRightKeyFails) {
 TEST_F(SyncTransportTest, UnreachableAndSilentServersFailapart) {
   SilentServer silent;
   ClosingServer closing;
-  transport.SetLimits(zv_test::ScaledMs(300), zv_test::ScaledMs(500));
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/storage/pipe.php", "failed"},
-      {"http://127.0.0.1:" + std::to_string(silent.port()) + "/storage/pipe.php", "failed:slow"},
-      {"http://127.0.0.1:" + std::to_string(closing.port()) + "/storage/pipe.php", "failed:closed"},
-      {"ftp://127.0.0.1/x", "failed"},
-      {"not an address", "failed"},
+  // Only the silent server is to outlast the stall limit, so only there is it short: the others are told
+  // apart by what their server does (refuses, closes), which a generous limit leaves to decide, however
+  // slowly a busy machine lets the closing server's thread run.
+  const long generous = zv_test::ScaledMs(60000);
+  const long short_stall = zv_test::ScaledMs(500);
+  struct Case {
+    std::string url, expected;
+    long stall_ms;
   };
-  for (const auto& [url, expected] : cases) {
+  const std::vector<Case> cases = {
+      {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/storage/pipe.php", "failed", generous},
+      {"http://127.0.0.1:" + std::to_string(silent.port()) + "/storage/pipe.php", "failed:slow", short_stall},
+      {"http://127.0.0.1:" + std::to_string(closing.port()) + "/storage/pipe.php", "failed:closed", generous},
+      {"ftp://127.0.0.1/x", "failed", generous},
+      {"not an address", "failed", generous},
+  };
+  for (const auto& [url, expected, stall_ms] : cases) {
+    transport.SetLimits(generous, stall_ms);
     target.statuses.clear();
     target.url = url;
     sync.Check();
@@ -379,8 +393,8 @@ class StoreValuesTest : public ::testing::Test {
 
   void SetUp() override {
     fs::create_directories(root.path() / "storage");
-    zv::testing::DeployServerScript(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php",
-                                    std::string(ZV_DEPOT_DIR) + "PHP", root.path() / "storage");
+    zv::testing::DeployServerScript(std::string(ZV_SOURCE_DEPOT) + "PHP/storage/pipe.php",
+                                    std::string(ZV_SOURCE_DEPOT) + "PHP", root.path() / "storage");
     // In front of the store, noting each request's parameters as PHP received them (in hex, so any byte shows).
     WriteFileAtomic(root.path() / "front.php", R"(<?php
 $line = [];

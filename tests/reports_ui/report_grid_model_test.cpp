@@ -10,10 +10,10 @@
 #include <QTest>
 #include <set>
 
+#include "qt_wait.h"
 
 namespace zv {
 namespace {
-
 
 const std::vector<std::string> kColumns = {"R_ID",        "R_USER",        "R_TITLE",     "R_REVISION",
                                            "R_USERSCORE", "R_USERPOINTS",  "R_MAXPOINTS", "R_STATUS",
@@ -66,7 +66,7 @@ TEST_F(HistoryKeysTest, OnlyTheRowsOnScreenAreRead) {
   EXPECT_EQ(Shown(0, 5), "7/10 pts");
 
   // Scrolled to the end with the keyboard: the rows there are read, those between are not.
-  grid.setFocus();
+  ASSERT_TRUE(zv_test::AwaitKeyboard(&grid));
   QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
   QApplication::processEvents();
   grid.viewport()->repaint();

@@ -13,11 +13,11 @@
 #include "reports/reports_fakes.h"
 #include "reports/result_report.h"
 #include "reports_ui_fakes.h"
+#include "tests/build_paths.h"
 #include "tests/publish/publish_fixture.h"
 
 namespace zv {
 namespace {
-
 
 namespace fs = std::filesystem;
 

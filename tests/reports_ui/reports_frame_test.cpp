@@ -15,13 +15,14 @@
 #include "platform/atomic_file.h"
 #include "platform/base64.h"
 #include "platform/data_tree.h"
+#include "qt_wait.h"
 #include "reports/reports_fakes.h"
 #include "reports_ui_fakes.h"
 #include "test_time.h"
+#include "tests/build_paths.h"
 
 namespace zv {
 namespace {
-
 
 namespace fs = std::filesystem;
 
@@ -33,7 +34,7 @@ const char* const kFrameRevision =
 class ReportsFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetDataTreeRoots(std::string(ZV_DEPOT_DIR), (overlay.path() / "").string());
+    SetDataTreeRoots(std::string(ZV_SOURCE_DEPOT), (overlay.path() / "").string());
     quiz.folder = work.path();
     quiz.frame = &frame;
     frame.resize(760, 420);
@@ -148,10 +149,12 @@ TEST_F(ReportsFrameTest, HistoryCellsAndHeaderSortCycle) {
 TEST_F(ReportsFrameTest, SearchAndRevisionFilters) {
   AddFour();
   QLineEdit* search = frame.SearchCombo()->lineEdit();
+  ASSERT_TRUE(zv_test::AwaitKeyboard(search));
   QTest::keyClicks(search, "AN");
   EXPECT_EQ(Shown(ReportView::History, 1), (std::vector<std::string>{"Joanna", "ann"}));
   search->clear();
   EXPECT_EQ(Shown(ReportView::History, 0).size(), 4u);
+  ASSERT_TRUE(zv_test::AwaitKeyboard(search));
   QTest::keyClicks(search, "x' OR '1'='1");
   EXPECT_TRUE(frame.Grid(ReportView::History)->isHidden());
   search->clear();
@@ -202,6 +205,7 @@ TEST_F(ReportsFrameTest, RemovalAsksFirstAndSelectsTheFollowingRow) {
   EXPECT_EQ(quiz.saves, 0);
 
   host.answer = true;
+  ASSERT_TRUE(zv_test::AwaitKeyboard(grid));
   QTest::keyClick(grid, Qt::Key_Delete);
   EXPECT_EQ(Shown(ReportView::History, 0), (std::vector<std::string>{"4", "2", "1"}));
   EXPECT_EQ(CurrentId(), "2");
@@ -233,6 +237,7 @@ TEST_F(ReportsFrameTest, ViewingAResult) {
   AddFour();
   QTableView* grid = frame.Grid(ReportView::History);
   ClickRow(grid, 1);  // revision 0
+  ASSERT_TRUE(zv_test::AwaitKeyboard(grid));
   QTest::keyClick(grid, Qt::Key_Return);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text, "This quiz result has been submitted in design/preview mode.");
@@ -309,8 +314,8 @@ class ResultsStore {
  public:
   explicit ResultsStore(FakePageQuiz& quiz) : quiz_(quiz) {
     fs::create_directories(root_.path() / "quiz" / "storage");
-    zv::testing::DeployServerScript(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php",
-                                    std::string(ZV_DEPOT_DIR) + "PHP", root_.path() / "quiz" / "storage");
+    zv::testing::DeployServerScript(std::string(ZV_SOURCE_DEPOT) + "PHP/storage/pipe.php",
+                                    std::string(ZV_SOURCE_DEPOT) + "PHP", root_.path() / "quiz" / "storage");
     WriteFileAtomic(root_.path() / "quiz" / "storage" / ("readkey-" + quiz.quiz_id + ".php"),
                     "<?php\nreturn '" + quiz.read_key + "';\n");
     server_ = std::make_unique<zv::testing::PhpServer>(ZV_PHP, root_.path());
@@ -399,6 +404,7 @@ TEST_F(ReportsFrameTest, SearchAndSelectionSurviveARound) {
   quiz.url = results.PipeUrl();
   QTableView* grid = frame.Grid(ReportView::History);
   QLineEdit* search = frame.SearchCombo()->lineEdit();
+  ASSERT_TRUE(zv_test::AwaitKeyboard(search));
   QTest::keyClicks(search, "an");
   ASSERT_EQ(Shown(ReportView::History, 1), (std::vector<std::string>{"Joanna", "ann"}));
   ClickRow(grid, 0);
@@ -428,17 +434,20 @@ TEST_F(ReportsFrameTest, SearchAndSelectionSurviveARound) {
   EXPECT_EQ(users, (std::vector<std::string>{"dana", "eve", "Anonymous", "Joanna", "bob", "ann"}));
 }
 
-// Answers the next input box with `text`.
-void AnswerInput(const QString& text) {
-  QTimer::singleShot(0, [text] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (auto* edit = w->findChild<QLineEdit*>(); edit && w->isVisible()) {
+// Answers the next input box with `text`: typed over its text, then Enter.
+[[nodiscard]] std::unique_ptr<QObject> AnswerInput(const QString& text) {
+  return zv_test::StepUntil(
+      [text] {
+        QWidget* box = QApplication::activeModalWidget();
+        auto* edit = box ? box->findChild<QLineEdit*>() : nullptr;
+        if (!edit) return false;
+        EXPECT_TRUE(zv_test::AwaitKeyboard(edit));
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
-      }
-    }
-  });
+        return true;
+      },
+      "the input box");
 }
 
 TEST_F(ReportsFrameTest, TimerNeverCutsARoundShort) {
@@ -501,13 +510,13 @@ TEST_F(ReportsFrameTest, QuizReportingElsewhereSaysWhereItsResultsGo) {
 
 TEST_F(ReportsFrameTest, PresetQuizAsksForTheServerFirst) {
   quiz.preset = true;
-  AnswerInput("ftp://example.org/pipe.php");
+  const auto ftp = AnswerInput("ftp://example.org/pipe.php");
   ClickButton(SyncHint());
   EXPECT_TRUE(quiz.preset);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_FALSE(frame.Transport().Busy());
 
-  AnswerInput(" http://127.0.0.1:9/quiz/storage/pipe.php ");
+  const auto http = AnswerInput(" http://127.0.0.1:9/quiz/storage/pipe.php ");
   ClickButton(SyncHint());
   EXPECT_FALSE(quiz.preset);
   EXPECT_EQ(quiz.url, "http://127.0.0.1:9/quiz/storage/pipe.php");

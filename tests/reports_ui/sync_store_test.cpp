@@ -20,21 +20,26 @@
 #include "reports/ui/reports_frame.h"
 #include "reports_ui_fakes.h"
 #include "test_time.h"
+#include "tests/build_paths.h"
 
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
 
+// How long a request may go without a byte before the page names the server slow: ten times what an answer of
+// the store takes on a loaded machine, so that only a request the test holds back outlasts it.
+const long kStallMs = zv_test::ScaledMs(10000);
+
 // The page over a store deployed as the export leaves it, on PHP's server with workers.
 class SyncStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetDataTreeRoots(std::string(ZV_DEPOT_DIR), (overlay.path() / "").string());
+    SetDataTreeRoots(std::string(ZV_SOURCE_DEPOT), (overlay.path() / "").string());
     storage = root.path() / "quiz" / "storage";
     fs::create_directories(storage);
-    zv::testing::DeployServerScript(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php",
-                                    std::string(ZV_DEPOT_DIR) + "PHP", storage);
+    zv::testing::DeployServerScript(std::string(ZV_SOURCE_DEPOT) + "PHP/storage/pipe.php",
+                                    std::string(ZV_SOURCE_DEPOT) + "PHP", storage);
     WriteFileAtomic(storage / ("readkey-" + quiz.quiz_id + ".php"), "<?php\nreturn '" + quiz.read_key + "';\n");
     quiz.folder = work.path();
     quiz.frame = &frame;
@@ -186,15 +191,16 @@ TEST_F(SyncStoreTest, SlowServerIsNamedSlowAndStalledBatchesGoSmaller) {
   WriteFileAtomic(root.path() / "quiz" / "busy.php", R"(<?php
 $sessions = explode(',', $_POST['sessions'] ?? '');
 if (file_exists(__DIR__ . '/busy') || count($sessions) > 2) {
-    sleep()" + std::to_string(zv_test::ScaledMs(20000) / 1000) +
+    sleep()" + std::to_string(zv_test::ScaledMs(120000) / 1000) +
                                                          R"();
 }
 require __DIR__ . '/storage/pipe.php';
 )");
   StartServer();
   StoreFive();
-  // A stall limit well above what a loaded machine takes to answer, far below the front's wait.
-  frame.Transport().SetLimits(zv_test::ScaledMs(5000), zv_test::ScaledMs(3000));
+  // A stall limit far above what a loaded machine takes to answer a batch, so that only the front's held
+  // requests outlast it, and far below the front's wait.
+  frame.Transport().SetLimits(zv_test::ScaledMs(10000), kStallMs);
   quiz.url = "http://127.0.0.1:" + std::to_string(server->Port()) + "/quiz/busy.php";
   Synchronise();
   EXPECT_EQ(Users(), (std::vector<std::string>{"ann", "bob", "cid", "dan", "eve"}));
@@ -287,8 +293,8 @@ TEST_F(SyncStoreTest, StalledBatchIsNamedAtTheFirstStallWithTheRoundsProgress) {
   StoreFive();
   zv::testing::FaultyRelay relay(server->Port(), zv::testing::FaultyRelay::Fault::Stall, 2);
   quiz.url = "http://127.0.0.1:" + std::to_string(relay.Port()) + "/quiz/storage/pipe.php";
-  // A stall limit well above what a loaded machine takes to answer; the relay never answers a stalled batch.
-  frame.Transport().SetLimits(zv_test::ScaledMs(5000), zv_test::ScaledMs(3000));
+  // A stall limit far above what a loaded machine takes to answer a batch; the relay never answers a stalled one.
+  frame.Transport().SetLimits(zv_test::ScaledMs(10000), kStallMs);
   ClickCheck();
   const int limit = zv_test::ScaledMs(60000);
   ASSERT_TRUE(QTest::qWaitFor(

@@ -2,6 +2,7 @@
 // code pages, and one font embedded from the system's DejaVu Sans.
 #include "swf/swf_font.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -422,6 +423,33 @@ TEST(SwfSystemFont, KeptFallbackAnswersAreFontconfigsOwn) {
     }
   }
   EXPECT_FALSE(FallbackFaceFor("DejaVu Sans", false, false, u'\x7F'));  // draws nothing: no face looked for
+}
+
+// fontconfig's configuration changed while the program runs, as its own reload does (another configuration made
+// the current one) or as an application adds fonts to it: the kept answers go with the configuration they came
+// from, and each change gives fontconfig's answer under the new one.
+TEST(SwfSystemFont, KeptFallbackAnswersGoWhenFontconfigsConfigurationChanges) {
+  const char16_t letter = u'\u65E5';
+  const auto cjk = FallbackFaceFor("DejaVu Sans", false, false, letter);
+  ASSERT_TRUE(cjk) << "no face for CJK letters: install the package set of scripts/install-deps.sh";
+  FcConfig* installed = FcConfigReference(FcConfigGetCurrent());
+
+  // A configuration of no fonts in place of the installed one: no face has the letter.
+  FcConfig* empty = FcConfigCreate();
+  ASSERT_TRUE(FcConfigSetCurrent(empty));
+  FcConfigDestroy(empty);  // the current configuration keeps its own reference
+  EXPECT_FALSE(FallbackFaceFor("DejaVu Sans", false, false, letter));
+  EXPECT_FALSE(FontconfigResolver().ResolveFor("DejaVu Sans", false, false, letter));
+
+  // The CJK face added to that configuration in place: it lends the letter again.
+  ASSERT_TRUE(FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(cjk->file.c_str())));
+  const auto added = FallbackFaceFor("DejaVu Sans", false, false, letter);
+  EXPECT_EQ(added, FontconfigResolver().ResolveFor("DejaVu Sans", false, false, letter));
+  EXPECT_EQ(added ? added->file : std::string(), cjk->file);
+
+  ASSERT_TRUE(FcConfigSetCurrent(installed));
+  FcConfigDestroy(installed);
+  EXPECT_EQ(FallbackFaceFor("DejaVu Sans", false, false, letter), cjk);
 }
 
 // Embedding fonts asks fontconfig once per name and style, however many letters other faces lend (here 300

@@ -13,6 +13,7 @@
 #include "swf/swf_shapes.h"
 #include "swf/zix_parser.h"
 #include "swf_test_support.h"
+#include "tests/build_paths.h"
 
 using namespace zv;
 using zvtest::Bytes;

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "tests/build_paths.h"
+
 namespace zvtest {
 
 Bytes Hex(std::string_view hex) {

@@ -31,7 +31,6 @@
 
 namespace {
 
-
 using zv::TCaptionsForm;
 
 // Runs `act` once after `menu` next shows: the menu runs its own event loop from the press that opens it.
@@ -76,13 +75,13 @@ class CaptionsFormTest : public zv_test::DesignFixture {
   // A cell typed over as the author does it: a click opens its box, the text replaces the old one and
   // Enter ends the edit.
   static void Edit(TCaptionsForm& form, int row, const QString& text) {
-    form.activateWindow();  // the offscreen platform has no window manager to do it
-    QApplication::processEvents();
+    ASSERT_TRUE(zv_test::AwaitActiveWindow(&form));
     QTableWidget* grid = form.StringGrid;
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 1)).center());
     QApplication::processEvents();
     auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(box, nullptr) << "the cell opened no box";
+    ASSERT_TRUE(zv_test::AwaitKeyboard(box));
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     for (QChar c : text) {
       QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));

@@ -10,13 +10,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <functional>
 #include <filesystem>
+#include <functional>
 
 #include "qt_test_app.h"
+#include "qt_wait.h"
 
 namespace {
-
 
 namespace fs = std::filesystem;
 
@@ -89,7 +89,10 @@ TEST_F(ClickMapForm, OkKeepsTheDrawnAreaEscapeAndCancelDoNot) {
       ASSERT_TRUE(ok && ok->isVisible() && cancel && cancel->isVisible());
       answered = true;
       if (std::string(c.leave) == "ok") QTest::mouseClick(ok, Qt::LeftButton);
-      if (std::string(c.leave) == "escape") QTest::keyClick(form, Qt::Key_Escape);
+      if (std::string(c.leave) == "escape") {
+        ASSERT_TRUE(zv_test::AwaitActiveWindow(form));
+        QTest::keyClick(form, Qt::Key_Escape);
+      }
       if (std::string(c.leave) == "cancel") QTest::mouseClick(cancel, Qt::LeftButton);
     });
     zv::THotspotForm::Execute("Question 3 - Click map", picture, area);

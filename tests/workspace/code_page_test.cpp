@@ -147,7 +147,7 @@ TEST_F(CodePageWindow, QuestionsTypedInOtherAlphabetsArePlayedWithTheirLetters) 
     panels.btQFeedbackByAnswer->click();
     for (const auto& answer : typed.Answers) {
       ClickText(dynamic_cast<zv::TAnswerEx&>(*answer).TextEdit.get());
-      panels.rchAFeedback->setFocus();
+      ASSERT_TRUE(zv_test::AwaitKeyboard(panels.rchAFeedback));
       TypeInto(panels.rchAFeedback, a.feedback);
     }
     EXPECT_TRUE(f.TextPage()->pStatusHint->text().isEmpty()) << f.TextPage()->pStatusHint->text().toStdString();
@@ -265,7 +265,7 @@ TEST_F(CodePageWindow, TypedLetterOutsideTheCodePageIsRefusedOnTheStatusLine) {
   panels.btQFeedbackByAnswer->click();
   auto& answer = dynamic_cast<zv::TAnswerChoice&>(*q.Answers[0]);
   ClickText(answer.TextEdit.get());
-  panels.rchAFeedback->setFocus();
+  ASSERT_TRUE(zv_test::AwaitKeyboard(panels.rchAFeedback));
   TypeInto(panels.rchAFeedback, QStringLiteral(u"żΩł"));
   EXPECT_EQ(panels.rchAFeedback->toPlainText(), QStringLiteral(u"żł"));
   EXPECT_EQ(zv::AnsiToUtf8(answer.Feedback), "\xC5\xBC\xC5\x82");  // "żł"
@@ -506,6 +506,7 @@ TEST_F(CodePageWindow, EightBitFieldsRefuseLettersOutsideTheCodePageInWords) {
       {"user account cell",
        [&] {
          grid->setCurrentCell(0, 0);
+         EXPECT_TRUE(zv_test::AwaitKeyboard(grid));
          QTest::keyClick(grid, Qt::Key_F2);
          return grid->findChild<QLineEdit*>();
        },
@@ -516,6 +517,7 @@ TEST_F(CodePageWindow, EightBitFieldsRefuseLettersOutsideTheCodePageInWords) {
     QWidget* editor = c.open();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isVisible()) << "the field is not on screen";
+    ASSERT_TRUE(zv_test::AwaitKeyboard(editor));
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_Backspace);
     TypeInto(editor, QStringLiteral("ac"));
@@ -535,6 +537,7 @@ TEST_F(CodePageWindow, EightBitFieldsRefuseLettersOutsideTheCodePageInWords) {
     }
   }
   // The accounts cell, committed with Enter, holds what the editor kept.
+  ASSERT_TRUE(zv_test::AwaitKeyboard(grid->findChild<QLineEdit*>()));
   QTest::keyClick(grid->findChild<QLineEdit*>(), Qt::Key_Return);
   QApplication::processEvents();  // the view commits the editor's text on a queued call
   const QTableWidgetItem* cell = grid->item(0, 0);

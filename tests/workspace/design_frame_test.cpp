@@ -37,7 +37,6 @@
 
 namespace {
 
-
 using zv::TDesignFrame;
 
 class DesignFrameTest : public zv_test::DesignFixture {
@@ -57,6 +56,16 @@ class DesignFrameTest : public zv_test::DesignFixture {
     DesignFixture::TearDown();
   }
   QStringList Tabs() const { return frame->TabSetQuestionsDesign->Tabs(); }
+  // The frame on screen with the page (and the part of it) that holds `control` shown, and the keyboard on
+  // the control, as the author's click there leaves it.
+  void KeyboardOn(QWidget* control) {
+    frame->show();
+    for (QWidget* w = control; w->parentWidget(); w = w->parentWidget()) {
+      if (auto* pages = qobject_cast<QStackedWidget*>(w->parentWidget())) pages->setCurrentWidget(w);
+    }
+    ASSERT_TRUE(control->isVisible()) << "no settings page shows the control";
+    ASSERT_TRUE(zv_test::AwaitKeyboard(control));
+  }
   int CurrentPage() const { return frame->NotebookQuestionsDesign->currentIndex(); }
   QAction* MenuAction(const QString& text) {
     frame->RebuildStylesMenu();
@@ -145,7 +154,11 @@ TEST_F(DesignFrameTest, EachControlGroupWritesItsFieldAndMarksTheQuizModified) {
        [&] { return !d.DisplayPoints && d.DisplayTitle; }, false},
       {"numbering style", [&] { frame->cbNumberingStyle->setCurrentIndex(1); }, [&] { return d.NumberingStyle == 1; },
        false},
-      {"info e-mail", [&] { zv_test::Retype(frame->edInfoEmail, QStringLiteral("a@b.c")); },
+      {"info e-mail",
+       [&] {
+         KeyboardOn(frame->edInfoEmail);
+         zv_test::Retype(frame->edInfoEmail, QStringLiteral("a@b.c"));
+       },
        [&] { return d.InfoEmail == "a@b.c"; }, false},
       {"page colour", [&] { TDesignFrame::ChooseColor(frame->clbBackgroundPage, 0x0000FF); },
        [&] { return d.PageColor == 0xFF0000u && fake->background == 0x0000FFu; }, false},
@@ -387,6 +400,7 @@ TEST_F(DesignFrameTest, CustomPatternIsStoredAsTheQuizsOwnPicture) {
   tile.fill(Qt::red);
   ASSERT_TRUE(tile.save(QString::fromStdString(png.string())));
   design_host.open_name = QString::fromStdString(png.string());
+  KeyboardOn(frame->cbBackgroundPattern);
   QTest::keyClick(frame->cbBackgroundPattern, Qt::Key_End);  // "Custom", the last choice
   ASSERT_EQ(frame->cbBackgroundPattern->currentIndex(), frame->cbBackgroundPattern->count() - 1);
   EXPECT_EQ(quiz->Design.Player.PatternFile, "Custom");

@@ -13,6 +13,7 @@
 
 #include "document/environment/folders.h"
 #include "qt_wait.h"
+#include "tests/build_paths.h"
 #include "tests/document/recording_host.h"
 #include "widgets/design_page_host.h"
 
@@ -72,8 +73,6 @@ class FakeDesignHost : public zv::DesignPageHost {
 };
 
 // A quiz in a sandbox with copies of the program's data files in its data tree.
-// Inline: ZV_FIXTURES is known to the test programs only.
-#ifdef ZV_FIXTURES
 class DesignFixture : public QuizFixture {
  protected:
   void SetUp() override {
@@ -89,6 +88,5 @@ class DesignFixture : public QuizFixture {
     QuizFixture::SetUp();
   }
 };
-#endif
 
 }  // namespace zv_test

@@ -17,6 +17,7 @@
 #include "platform/data_tree.h"
 #include "qt_test_app.h"
 #include "recording_opener.h"
+#include "tests/build_paths.h"
 #include "tests/document/folders_sandbox.h"
 
 namespace {

@@ -14,12 +14,11 @@
 namespace zv_test {
 namespace {
 
-
 // Sends the key to the control that has the focus, as the keyboard does, and returns where the focus went.
 QWidget* Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QWidget* focused = QApplication::focusWidget();
   EXPECT_NE(focused, nullptr);
-  if (!focused) return nullptr;
+  if (!focused || !AwaitKeyboard(focused)) return nullptr;
   QTest::keyClick(focused, key, modifiers);
   QApplication::processEvents();
   return QApplication::focusWidget();
@@ -40,7 +39,7 @@ std::optional<std::vector<QWidget*>> WalkBack(QWidget* home, Qt::Key key, Qt::Ke
 
 TEST_F(MainFormFixture, TabAndShiftTabWalkTheTextPageBackIntoTheOutline) {
   zv::TMainForm& f = MakeForm();
-  f.activateWindow();
+  ASSERT_TRUE(AwaitActiveWindow(&f));
   f.NewProject();
   QWidget* outline = Surface();
   QTest::mouseClick(outline, Qt::LeftButton, {}, QPoint(40, 10));

@@ -23,6 +23,7 @@
 #include "platform/data_tree.h"
 #include "qt_test_app.h"
 #include "recording_opener.h"
+#include "tests/build_paths.h"
 #include "widgets/msg_form.h"
 #include "workspace/about_form.h"
 #include "workspace/banner.h"
@@ -34,7 +35,6 @@
 
 namespace {
 
-
 namespace fs = std::filesystem;
 
 using zv_test::FakeFlashControl;
@@ -44,14 +44,14 @@ class MainFormCommands : public MainFormFixture {
  protected:
   // Runs `answer` on every modal window that comes up until it returns true. The watch ends with the
   // test, so a dialog that never came cannot reach into the next test.
-  void AnswerModals(std::function<bool(QWidget*)> answer) {
-    watch_ = std::make_unique<QTimer>();
-    watch_->setInterval(10);
-    QObject::connect(watch_.get(), &QTimer::timeout, [this, answer = std::move(answer)] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (modal && answer(modal)) watch_->stop();
-    });
-    watch_->start();
+  void AnswerModals(std::function<bool(QWidget*)> answer,
+                    const zv_test::SourcePlace where = zv_test::SourcePlace::current()) {
+    watch_ = zv_test::StepUntil(
+        [answer = std::move(answer)] {
+          QWidget* modal = QApplication::activeModalWidget();
+          return modal && answer(modal);
+        },
+        "the modal windows the test answers", 30000, where);
   }
   void TearDown() override {
     watch_.reset();
@@ -72,7 +72,7 @@ class MainFormCommands : public MainFormFixture {
   }
 
  private:
-  std::unique_ptr<QTimer> watch_;
+  std::unique_ptr<QObject> watch_;
 };
 
 TEST_F(MainFormCommands, HelpMenuOpensItsPagesThroughTheDesktop) {

@@ -51,7 +51,6 @@
 
 namespace {
 
-
 namespace fs = std::filesystem;
 using zv_test::MainFormFixture;
 
@@ -290,17 +289,16 @@ class ExportFromMainWindow : public MainFormFixture {
 
   // Runs `act` on the modal window of type Form once it is up.
   template <typename Form>
-  void WhenShown(std::function<void(Form&)> act) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [act, poll] {
-      if (auto* window = qobject_cast<Form*>(QApplication::activeModalWidget())) {
-        act(*window);
-      } else {
-        QTimer::singleShot(10, *poll);
-      }
-    };
-    QTimer::singleShot(0, *poll);
+  void WhenShown(std::function<void(Form&)> act, const zv_test::SourcePlace where = zv_test::SourcePlace::current()) {
+    watches_.push_back(zv_test::StepUntil(
+        [act] {
+          auto* window = qobject_cast<Form*>(QApplication::activeModalWidget());
+          if (window) act(*window);
+          return window != nullptr;
+        },
+        std::string("the modal ") + Form::staticMetaObject.className() + " to open", 30000, where));
   }
+  std::vector<std::unique_ptr<QObject>> watches_;  // what WhenShown waits for, until the test ends
 
   fs::path out;
 };
@@ -835,17 +833,16 @@ TEST_F(ExportFromMainWindow, UploadWindowReportsAServerThatIsNotSet) {
   zv::TMainForm& f = NewExportableQuiz();
   Quiz().Settings.ExportOutput = zv::TExportOutput::Ftp;
   QStringList errors;
+  std::unique_ptr<QObject> finish;
   WhenShown<zv::TUploadForm>([&](zv::TUploadForm& upload) {
-    auto finish = std::make_shared<std::function<void()>>();
-    *finish = [&upload, &errors, finish] {
-      if (upload.tag() == 0) {
-        QTimer::singleShot(10, *finish);
-        return;
-      }
-      for (int i = 0; i < upload.lbErrors->count(); ++i) errors << upload.lbErrors->item(i)->text();
-      upload.btCancel->click();  // reads "OK" now
-    };
-    (*finish)();
+    finish = zv_test::StepUntil(
+        [&upload, &errors] {
+          if (upload.tag() == 0) return false;
+          for (int i = 0; i < upload.lbErrors->count(); ++i) errors << upload.lbErrors->item(i)->text();
+          upload.btCancel->click();  // reads "OK" now
+          return true;
+        },
+        "the upload window to finish");
   });
   f.itExport->trigger();
   EXPECT_TRUE(errors.contains("FTP Server is empty")) << errors.join('|').toStdString();

@@ -19,6 +19,7 @@
 #include "document/environment/settings_data.h"
 #include "document/model/quiz.h"
 #include "platform/registry.h"
+#include "qt_wait.h"
 #include "tests/document/folders_sandbox.h"
 #include "tests/document/settings_scope.h"
 #include "tests/publish_ui/preview_fakes.h"

@@ -23,10 +23,10 @@
 #include "reports/results_database.h"
 #include "reports/ui/reports_frame.h"
 #include "test_time.h"
+#include "tests/build_paths.h"
 #include "workspace/quiz_reports_link.h"
 
 namespace {
-
 
 namespace fs = std::filesystem;
 using zv::ReportView;
@@ -154,8 +154,8 @@ TEST_F(ReportsPageInMainForm, EveryWriteOfTheResultsReachesTheNextSave) {
   const fs::path store_root = InMyQuizzes("server").toStdString();
   const fs::path storage = store_root / "quiz" / "storage";
   fs::create_directories(storage);
-  zv::testing::DeployServerScript(std::string(ZV_DEPOT_DIR) + "PHP/storage/pipe.php", std::string(ZV_DEPOT_DIR) + "PHP",
-                                  storage);
+  zv::testing::DeployServerScript(std::string(ZV_SOURCE_DEPOT) + "PHP/storage/pipe.php",
+                                  std::string(ZV_SOURCE_DEPOT) + "PHP", storage);
   // The key the export deploys beside the script; it stays the quiz's own through saves.
   zv::WriteFileAtomic(storage / ("readkey-" + Quiz().Settings.QuizId + ".php"),
                       "<?php\nreturn '" + Quiz().Settings.ReadKey + "';\n");
@@ -198,7 +198,7 @@ TEST_F(ReportsPageInMainForm, EveryWriteOfTheResultsReachesTheNextSave) {
        [&] {
          f.btQuizReports->trigger();
          QTableView* grid = Frame().Grid(ReportView::History);
-         grid->setFocus();
+         ASSERT_TRUE(zv_test::AwaitKeyboard(grid));
          QTest::keyClick(grid, Qt::Key_Delete);  // the current row: the newest, "bob"
        },
        {"ann"},

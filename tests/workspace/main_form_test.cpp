@@ -435,7 +435,7 @@ TEST_F(MainFormFixture, SaveWritesOnlyOntoTheProjectFileItOpened) {
 
 TEST_F(MainFormFixture, EditMenuFollowsTheFocusedControl) {
   zv::TMainForm& f = MakeForm();
-  f.activateWindow();
+  ASSERT_TRUE(zv_test::AwaitActiveWindow(&f));
   f.NewProject();
   zv::TTextPage& page = *f.TextPage();
   ASSERT_TRUE(Surface()->hasFocus());
@@ -463,7 +463,7 @@ TEST_F(MainFormFixture, EditMenuFollowsTheFocusedControl) {
                       Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(tabs, &release);
   ASSERT_TRUE(panels.rchQReview->isVisible());
-  panels.rchQReview->setFocus();
+  ASSERT_TRUE(zv_test::AwaitKeyboard(panels.rchQReview));
   emit page.EditMenu()->aboutToShow();
   EXPECT_FALSE(page.itUndo->isEnabled());  // nothing typed there yet
   panels.rchQReview->insertPlainText(QStringLiteral("Seen in class"));
@@ -871,11 +871,8 @@ class OnScreenAnswers : public QObject {
     if (auto* dialog = qobject_cast<QFileDialog*>(watched)) {
       ++file_dialogs;
       QTimer::singleShot(0, dialog, [this, dialog] {
-        // The name box has the keyboard, as when the author types there (the offscreen platform has
-        // no window manager to activate the dialog): what is typed replaces the name offered.
-        QApplication::setActiveWindow(dialog);
+        // What is typed into the name box, once it has the keyboard, replaces the name offered.
         auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        name->setFocus();
         zv_test::Retype(name, name_);
         auto* buttons = dialog->findChild<QDialogButtonBox*>();
         for (QAbstractButton* b : buttons->buttons()) {
@@ -982,6 +979,7 @@ TEST_F(MainFormFixture, SyntaxListFillsAndClearsAsTheQuizChanges) {
   QTreeWidget* findings = list.List();
   QTest::mouseClick(findings->viewport(), Qt::LeftButton, {},
                     findings->visualItemRect(findings->topLevelItem(0)).center());
+  ASSERT_TRUE(zv_test::AwaitKeyboard(findings));
   QTest::keyClick(findings, Qt::Key_Return);
   EXPECT_EQ(Quiz().Outline().CurrentEdit, Quiz().Categories[0]->Questions[0]->QuestionEdit.get());
 
@@ -1323,6 +1321,7 @@ TEST_F(MainFormFixture, CourseTitleFollowsTheQuizTitle) {
     }
     ASSERT_NE(form, nullptr);
     form->SelectTab(0);
+    ASSERT_TRUE(zv_test::AwaitKeyboard(form->edTitle));
     form->edTitle->selectAll();
     QTest::keyClicks(form->edTitle, QStringLiteral("Chemistry 101"));
     QTest::mouseClick(form->btOK, Qt::LeftButton);

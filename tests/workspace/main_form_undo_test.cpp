@@ -43,7 +43,14 @@ std::string OutlineAsRead(const zv::TQuiz& quiz) {
 
 class UndoRedoTest : public MainFormFixture {
  protected:
-  void Press(Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(Surface(), key, modifiers); }
+  // A key or shortcut pressed on the outline, once the window is the active one and the outline has the focus.
+  void Press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    if (!zv_test::AwaitKeyboard(Surface())) {
+      ADD_FAILURE() << "the outline never had the keyboard";
+      return;
+    }
+    QTest::keyClick(Surface(), key, modifiers);
+  }
   void Undo() { Press(Qt::Key_Z, Qt::ControlModifier); }
   void Redo() { Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }
 };
@@ -53,7 +60,7 @@ class UndoRedoTest : public MainFormFixture {
 // it was each time.
 TEST_F(UndoRedoTest, RedoRetracesEveryUndoStep) {
   zv::TMainForm& f = MakeForm();
-  f.activateWindow();
+  ASSERT_TRUE(zv_test::AwaitActiveWindow(&f));
   f.NewProject();
   ASSERT_TRUE(Surface()->hasFocus());
   Type("Capital of France?");
@@ -103,7 +110,6 @@ TEST_F(UndoRedoTest, RedoRetracesEveryUndoStep) {
 // redone work is whole in the file, not only on screen (answer ids, correct marks, order, deleted items).
 TEST_F(UndoRedoTest, RedoneWorkIsWhatSaveWrites) {
   zv::TMainForm& f = MakeForm();
-  f.activateWindow();
   f.NewProject();
   Type("Largest planet?");
   Press(Qt::Key_A, Qt::ControlModifier);
@@ -141,7 +147,6 @@ TEST_F(UndoRedoTest, RedoneWorkIsWhatSaveWrites) {
 // or redo back to the save clears it, and a change that undo does not take back keeps it.
 TEST_F(UndoRedoTest, ModifiedMarkFollowsTheSavePoint) {
   zv::TMainForm& f = MakeForm();
-  f.activateWindow();
   NewSavedQuiz("marks");
   Press(Qt::Key_A, Qt::ControlModifier);
   Type("Yes");
@@ -178,6 +183,7 @@ TEST_F(UndoRedoTest, ModifiedMarkFollowsTheSavePoint) {
   QPlainTextEdit* review = f.TextPage()->Panels->rchQReview;
   ASSERT_TRUE(review->isVisible());
   QTest::mouseClick(review->viewport(), Qt::LeftButton);
+  ASSERT_TRUE(zv_test::AwaitKeyboard(review));
   QTest::keyClicks(review, "See page 4");
   ASSERT_EQ(question.ReviewText, "See page 4");
   ClickText(question.QuestionEdit.get());

@@ -361,9 +361,11 @@ TEST(SelectDirectory, MissingPathStartsWithOkOffUntilAnExistingFolderIsChosen) {
     QTimer::singleShot(0, [&, dialog] {
       EXPECT_FALSE(AcceptButton(dialog)->isEnabled());
       auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_TRUE(zv_test::AwaitKeyboard(edit));
       QTest::keyClicks(edit, "target");  // vetoed by the hook
       QTimer::singleShot(0, [&, dialog, edit] {
         EXPECT_FALSE(AcceptButton(dialog)->isEnabled());
+        ASSERT_TRUE(zv_test::AwaitKeyboard(edit));
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClick(edit, Qt::Key_T);
         QTimer::singleShot(0, [&, dialog] {

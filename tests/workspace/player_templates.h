@@ -13,6 +13,7 @@
 #include "document/model/quiz.h"
 #include "swf/swf_control.h"
 #include "swf/swf_movie.h"
+#include "tests/build_paths.h"
 
 namespace zv_test {
 

@@ -13,6 +13,7 @@
 #include "publish/build_context.h"
 #include "publish/export_quiz.h"
 #include "qt_wait.h"
+#include "tests/build_paths.h"
 #include "tests/publish/publish_fixture.h"
 #include "widgets/flash/flash_runtime.h"
 #include "workspace/qt_test_app.h"

@@ -39,12 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 using zv::TPropertiesForm;
 
-// The window made active (the offscreen platform has no window manager to do it), ready for keys.
-void Activate(QWidget& window) {
-  window.activateWindow();
-  zv_test::PumpUntil([&] { return window.isActiveWindow(); }, 30000, "the window to be active");
-}
-
 // The author's hands on the window's controls: a tab, a tick, a choice from a combo's list, a text typed over.
 void Tab(TPropertiesForm& w, int index) {
   QTest::mouseClick(w.TabSet, Qt::LeftButton, {}, w.TabSet->TabRect(index).center());
@@ -62,6 +56,7 @@ void Choose(QComboBox* combo, int index) {
   zv_test::Click(combo);
   QAbstractItemView* list = combo->view();
   zv_test::PumpUntil([&] { return list->isVisible(); }, 20000, "the combo's list");
+  ASSERT_TRUE(zv_test::AwaitKeyboard(list));
   // Down or Up to the item in the open list, Enter to take it.
   for (int i = combo->currentIndex(); i != index; i += i < index ? 1 : -1) {
     QTest::keyClick(list, i < index ? Qt::Key_Down : Qt::Key_Up);
@@ -81,7 +76,7 @@ void DefineAccount(TPropertiesForm& w, const QString& user, const QString& passw
   const bool shown = zv_test::AnswerWindow<zv::TUserAccountsForm>(
       [&] { zv_test::Click(w.btUserAccounts); },
       [&](zv::TUserAccountsForm& accounts) {
-        Activate(accounts);
+        ASSERT_TRUE(zv_test::AwaitActiveWindow(&accounts));
         QTableWidget* grid = accounts.StringGrid;
         zv_test::PumpUntil([&] { return grid->hasFocus(); }, 20000, "the grid's focus");
         for (const QString& text : {user, password}) {
@@ -135,7 +130,7 @@ class PropertiesPlayed : public zv_test::MainFormFixture {
   void InProperties(const std::function<void(TPropertiesForm&)>& act) {
     const bool shown = zv_test::AnswerWindow<TPropertiesForm>([&] { form->itProperties->trigger(); },
                                                               [&](TPropertiesForm& w) {
-                                                                Activate(w);
+                                                                ASSERT_TRUE(zv_test::AwaitActiveWindow(&w));
                                                                 act(w);
                                                               },
                                                               true);

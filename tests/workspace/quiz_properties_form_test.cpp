@@ -42,7 +42,6 @@
 
 namespace {
 
-
 using zv::TPropertiesForm;
 using zv::TQuiz;
 using zv::TQuizSettings;
@@ -271,6 +270,7 @@ TEST_F(QuizProperties, EveryBoundControlTheAuthorChangesReachesItsSetting) {
     };
     const auto next_item = [&](QComboBox* combo, int presses, const char* what) {
       if (!Reachable(combo, what)) return;
+      ASSERT_TRUE(zv_test::AwaitKeyboard(combo)) << what;
       for (int i = 0; i < presses; ++i) QTest::keyClick(combo, Qt::Key_Down);
     };
 
@@ -429,6 +429,7 @@ TEST_F(QuizProperties, ControlRules) {
 
     // Minutes and seconds above 59 are refused as they are typed; the separators are skipped.
     f.ckTimeLimited->setChecked(true);
+    ASSERT_TRUE(zv_test::AwaitKeyboard(f.edTimeLimited));
     QTest::keyClick(f.edTimeLimited, Qt::Key_Home);
     QTest::keyClicks(f.edTimeLimited, " 17");
     EXPECT_EQ(f.edTimeLimited->displayText(), " 1:05:00");  // the 7 was refused
@@ -618,6 +619,7 @@ TEST(GradeForm, OkOnlyForAWholeRangeWithinZeroToHundredAndAStatus) {
       {"B", "10", "", false},   {"C", "0", "100", true},  {"D", "40", "40", true},
   };
   zv::TGradeForm form;
+  form.show();
   for (const Case& c : cases) {
     zv_test::Retype(form.edStatus, c.status);
     zv_test::Retype(form.edFrom, c.from);

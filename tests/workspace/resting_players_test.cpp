@@ -106,20 +106,19 @@ TEST_F(RestingPlayers, AClosedPreviewReleasesItsViewPageAndRenderer) {
   QPointer<QWebEngineView> view;
   QPointer<QWebEnginePage> page;
   qint64 renderer = 0;
-  QTimer look;
-  look.setInterval(50);
-  QObject::connect(&look, &QTimer::timeout, [&] {
-    auto* form = qobject_cast<zv::TFlashPlayerForm*>(QApplication::activeModalWidget());
-    if (!form) return;
-    auto* player = qobject_cast<zv::TShockwaveFlashEx*>(form->Player());
-    if (!player || !player->Page() || player->Page()->renderProcessPid() <= 0) return;
-    look.stop();
-    page = player->Page();
-    view = player->findChild<QWebEngineView*>();
-    renderer = page->renderProcessPid();
-    form->CloseNormally();
-  });
-  look.start();
+  const auto look = zv_test::StepUntil(
+      [&] {
+        auto* form = qobject_cast<zv::TFlashPlayerForm*>(QApplication::activeModalWidget());
+        if (!form) return false;
+        auto* player = qobject_cast<zv::TShockwaveFlashEx*>(form->Player());
+        if (!player || !player->Page() || player->Page()->renderProcessPid() <= 0) return false;
+        page = player->Page();
+        view = player->findChild<QWebEngineView*>();
+        renderer = page->renderProcessPid();
+        form->CloseNormally();
+        return true;
+      },
+      "the preview window's page to start its renderer", 120000);
   zv::TFlashPlayerForm::ShowPreview(nullptr, host, zv::DefaultFlashControlFactory(),
                                     QString::fromStdString((folder / "Quiz.swf").string()), 0xFFFFFF, 300, 100, {});
   ASSERT_GT(renderer, 0) << "the preview's page never started";

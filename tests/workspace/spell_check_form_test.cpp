@@ -26,7 +26,6 @@
 namespace zv {
 namespace {
 
-
 class SpellingForm : public zv_test::QuizFixture {
  protected:
   void SetUp() override {
@@ -153,20 +152,21 @@ TEST_F(SpellingForm, CheckQuizRunsOverTheInstalledDictionaryAndEndsWithTheFinalM
   c->SetName("Animals");
   c->AddQuestion()->SetQuestionText("Which animal is teh largest?");
   bool prompted = false;
-  std::function<void()> answer = [&] {
-    if (TMsgForm* box = TMsgForm::Current()) {
-      box->btOK->click();  // "The spelling check is complete."
-      return;
-    }
-    if (auto* form = qobject_cast<TSpellingForm*>(QApplication::activeModalWidget())) {
-      prompted = true;
-      EXPECT_EQ(form->NotFoundEdit->text(), "teh");
-      EXPECT_EQ(form->ReplaceWithEdit->text(), "the");
-      form->btChange->click();
-    }
-    QTimer::singleShot(10, answer);
-  };
-  QTimer::singleShot(0, answer);
+  const auto answers = zv_test::StepUntil(
+      [&] {
+        if (TMsgForm* box = TMsgForm::Current()) {
+          box->btOK->click();  // "The spelling check is complete."
+          return true;
+        }
+        if (auto* form = qobject_cast<TSpellingForm*>(QApplication::activeModalWidget())) {
+          prompted = true;
+          EXPECT_EQ(form->NotFoundEdit->text(), "teh");
+          EXPECT_EQ(form->ReplaceWithEdit->text(), "the");
+          form->btChange->click();
+        }
+        return false;
+      },
+      "the spelling window and then its final message");
   EXPECT_TRUE(TSpellingForm::CheckQuiz(*quiz, registry));
   EXPECT_TRUE(prompted);
   EXPECT_EQ(c->Questions[0]->GetQuestionText(), "Which animal is the largest?");

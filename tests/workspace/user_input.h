@@ -11,10 +11,16 @@
 #include <QTest>
 #include <QWidget>
 
+#include "qt_wait.h"
+
 namespace zv_test {
 
-// Selects the box's text and types `text` over it (a blank `text` deletes it).
+// Selects the box's text and types `text` over it (a blank `text` deletes it), once the box has the keyboard.
 inline void Retype(QWidget* box, const QString& text) {
+  if (!AwaitKeyboard(box)) {
+    ADD_FAILURE() << WidgetName(box) << " never had the keyboard";
+    return;
+  }
   QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(box, Qt::Key_Backspace);
   QTest::keyClicks(box, text);

@@ -12,6 +12,7 @@
 #include "document/recording_host.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"
+#include "tests/build_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static zv_test::DocumentSandbox sandbox;
   static const bool filled = [] {
     for (const char* file : {"Captions/default.xml", "Design/default.zvdesign"}) {
-      sandbox.WriteDepotFile(file, zv::ReadFileBytes(fs::path(ZV_DEPOT_DIR) / file));
+      sandbox.WriteDepotFile(file, zv::ReadFileBytes(fs::path(ZV_SOURCE_DEPOT) / file));
     }
     return true;
   }();

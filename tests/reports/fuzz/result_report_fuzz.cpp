@@ -9,6 +9,7 @@
 
 #include "platform/error.h"
 #include "reports/result_report.h"
+#include "tests/build_paths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view result = nul == std::string_view::npos ? std::string_view() : bytes.substr(nul + 1);
   std::string page;
   try {
-    page = zv::BuildResultReport(revision, result, {false, "Class"}, std::string(ZV_DEPOT_DIR) + "Report/");
+    page = zv::BuildResultReport(revision, result, {false, "Class"}, std::string(ZV_SOURCE_DEPOT) + "Report/");
   } catch (const zv::Error&) {
     return 0;
   }
