@@ -1,5 +1,10 @@
 #include "publish/export_quiz.h"
 
+// In this file, in order: helpers for the file set (scripts, the mail script's address list, the
+// wait window, device fonts, package folders and their owner); the public pieces (package folder,
+// key and deployed quiz files, zip suffix, the quiz's media); ExportRun, one export step by step
+// (syntax, place, build, collect, deliver, open the result); ExportQuiz, which reports a failure.
+
 #include <cctype>
 #include <set>
 #include <system_error>
