@@ -1,5 +1,10 @@
 #include "audio/audio_editor.h"
 
+// In this file, in order (each part under its own rule line): small helpers and the busy guard;
+// opening, saving and closing a clip; the view (zoom, scrolling, wave lines, ruler, selection band);
+// selection by mouse and keys; the edit commands with their undo steps; playback and recording;
+// the control states and the status line.
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>

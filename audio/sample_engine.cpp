@@ -1,5 +1,10 @@
 #include "audio/sample_engine.h"
 
+// In this file, in order: range, peak and byte helpers with the progress of two-pass work; the clip
+// written as 16-bit bytes; SamplePlacer, which puts imported samples at the insertion point; the
+// imports (WAV, MP3, raw); the effects (normalize, volume, fades, silence); delete; the saves
+// (WAV, raw, MP3).
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

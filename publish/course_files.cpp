@@ -228,7 +228,7 @@ std::string PageTitle(const TQuiz& quiz) {
 }
 }  // namespace
 
-bool WriteHtmlWrapper(const TQuiz& quiz, const BuildContext& context, const std::filesystem::path& file) {
+void WriteHtmlWrapper(const TQuiz& quiz, const BuildContext& context, const std::filesystem::path& file) try {
   std::string text = ReadTemplateLines(HtmlTemplateFile(quiz));
   const std::string n = UriPath(quiz.FileTitle);
   const std::string prefix = context.PreviewBuild ? std::string() : n + "/";
@@ -242,27 +242,26 @@ bool WriteHtmlWrapper(const TQuiz& quiz, const BuildContext& context, const std:
   text = ReplaceAllIgnoreCase(text, "<%QUIZ BGCOLOR%>", ColorToHtml(RgbToBgr(quiz.Design.PageColor)));
   text = ReplaceAllIgnoreCase(text, "<%QUIZ SWF FILENAME%>", prefix + n + ".swf");
   text = ReplaceAllIgnoreCase(text, "<%QUIZ CONTENT%>", prefix);
-  try {
-    SaveAsLines(file, text);
-  } catch (const Error&) {
-    return false;
-  }
-  return true;
+  SaveAsLines(file, text);
+} catch (const Error& e) {
+  throw Error(Msg::HtmlPageNotWritten, std::string(Text(Msg::HtmlPageNotWritten)) + " " + e.what());
 }
 
-bool WriteScormManifest(const TQuiz& quiz, const std::vector<std::string>& content_files) {
+void WriteScormManifest(const TQuiz& quiz, const std::vector<std::string>& content_files) {
   const std::filesystem::path target = BuildFolder(quiz) / "imsmanifest.xml";
   std::error_code ec;
   std::filesystem::remove(target, ec);  // a failed write must not leave an earlier manifest behind
   try {
     EnsureBuildFolder(quiz);
-    const std::string source = ReadFileBytes(ResolveDataPath(
+    const std::string template_file = ResolveDataPath(
         (quiz.Settings.ScoVersion != TScoVersion::Scorm12 ? AppFolders().Scorm13Folder : AppFolders().Scorm12Folder) +
-        "imsmanifest.xml"));
+        "imsmanifest.xml");
+    const std::string source = ReadFileBytes(template_file);
     pugi::xml_document doc;
-    if (!doc.load_buffer(source.data(), source.size(), pugi::parse_default | pugi::parse_declaration,
-                         pugi::encoding_utf8)) {
-      return false;
+    const pugi::xml_parse_result parsed = doc.load_buffer(
+        source.data(), source.size(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
+    if (!parsed) {
+      throw Error(Msg::CannotReadFile, TextF(Msg::CannotReadFile, {template_file}) + " (" + parsed.description() + ")");
     }
     const ManifestIds ids = MakeManifestIds(quiz);
     const std::string n = quiz.FileTitle;
@@ -308,11 +307,10 @@ bool WriteScormManifest(const TQuiz& quiz, const std::vector<std::string>& conte
     std::ostringstream out;
     doc.save(out, "\t", pugi::format_indent, pugi::encoding_utf8);
     WriteFileAtomic(target, out.str());
-  } catch (const Error&) {
+  } catch (const Error& e) {
     std::filesystem::remove(target, ec);
-    return false;
+    throw Error(Msg::ManifestNotWritten, std::string(Text(Msg::ManifestNotWritten)) + " " + e.what());
   }
-  return true;
 }
 
 void WriteAiccFiles(const TQuiz& quiz) {

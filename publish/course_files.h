@@ -15,14 +15,15 @@ namespace zv {
 class TQuiz;
 enum class TScoVersion : std::uint8_t;
 
-// Writes the quiz's web page to `file`. False when the page cannot be saved; a template that
-// cannot be read throws zv::Error.
-bool WriteHtmlWrapper(const TQuiz& quiz, const BuildContext& context, const std::filesystem::path& file);
+// Writes the quiz's web page to `file`. When its template cannot be read or the page cannot be
+// saved, zv::Error (Msg::HtmlPageNotWritten) names the cause.
+void WriteHtmlWrapper(const TQuiz& quiz, const BuildContext& context, const std::filesystem::path& file);
 
 // Writes BuildFolder + "imsmanifest.xml". `content_files` are the names delivered into the content
-// folder, each listed in the resource so the package declares what it holds. False, leaving no
-// manifest, when the template cannot be read or the file cannot be written.
-bool WriteScormManifest(const TQuiz& quiz, const std::vector<std::string>& content_files = {});
+// folder, each listed in the resource so the package declares what it holds. When the template
+// cannot be read or the file cannot be written, no manifest is left and zv::Error
+// (Msg::ManifestNotWritten) names the cause.
+void WriteScormManifest(const TQuiz& quiz, const std::vector<std::string>& content_files = {});
 
 // Writes N + ".des", ".cst", ".crs", ".au", "_comm.html", "_results.html", "_main.html" into the
 // build folder. Throws zv::Error when a template cannot be read or a file cannot be written.

@@ -164,8 +164,8 @@ void CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder, cons
     std::vector<fs::path> store_files;
     try {
       store_files = {WriteReadKeyFile(quiz), WriteDeployedQuizFile(quiz)};
-    } catch (const Error&) {
-      throw Error(Msg::FilesNotCopied);
+    } catch (const Error& e) {
+      throw Error(Msg::FilesNotCopied, std::string(Text(Msg::FilesNotCopied)) + " " + e.what());
     }
     for (const fs::path& file : store_files) {
       if (!file.empty()) Require(deliver(file, "storage/" + file.filename().string()), Msg::FilesNotCopied);
@@ -183,8 +183,8 @@ void CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder, cons
     fs::create_directories(revisions, ec);
     try {
       host.SaveRevisionFiles(revisions);
-    } catch (const Error&) {
-      throw Error(Msg::RevisionsNotWritten);
+    } catch (const Error& e) {
+      throw Error(Msg::RevisionsNotWritten, std::string(Text(Msg::RevisionsNotWritten)) + " " + e.what());
     }
     std::vector<std::string> names;
     for (fs::directory_iterator it(revisions, ec), end; !ec && it != end; it.increment(ec)) {

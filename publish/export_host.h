@@ -35,8 +35,9 @@ class ExportHost {
   virtual bool AskResultsServer(std::string& url) = 0;
   // The upload window over the file set; true when every file was uploaded.
   virtual bool Upload(TQuiz& quiz, const TExportData& files) = 0;
-  // The word-processor document; true when it was written.
-  virtual bool ExportToWord(TQuiz& quiz, const std::filesystem::path& file) = 0;
+  // Writes the word-processor document; throws zv::Error (Msg::DocumentNotWritten) with the cause
+  // when it cannot, which the export reports.
+  virtual void ExportToWord(TQuiz& quiz, const std::filesystem::path& file) = 0;
   // Opens the exported page or program with the desktop, or shows the file in the file manager.
   virtual void OpenOutput(const std::string& path) = 0;
   virtual void RevealOutput(const std::string& path) = 0;

@@ -1,5 +1,10 @@
 #include "publish/export_quiz.h"
 
+// In this file, in order: helpers for the file set (scripts, the mail script's address list, the
+// wait window, device fonts, package folders and their owner); the public pieces (package folder,
+// key and deployed quiz files, zip suffix, the quiz's media); ExportRun, one export step by step
+// (syntax, place, build, collect, deliver, open the result); ExportQuiz, which reports a failure.
+
 #include <cctype>
 #include <set>
 #include <system_error>
@@ -359,8 +364,8 @@ class ExportRun {
       host_.StoreQuizRevision();
       WaitScope wait(host_, Text(Msg::Exporting));
       BuildPlayerMovie(quiz_, build_, false);
-    } else if (!host_.ExportToWord(quiz_, DocumentFile())) {
-      throw Error(Msg::DocumentNotWritten);
+    } else {
+      host_.ExportToWord(quiz_, DocumentFile());
     }
   }
 
@@ -450,11 +455,11 @@ class ExportRun {
             script, device_text ? std::vector<std::string>{kDeviceFontMovieName} : std::vector<std::string>{});
       }
       WriteFileAtomic(ieupdate, script);
-    } catch (const std::exception&) {
-      throw Error(Msg::FilesNotCopied);
+    } catch (const std::exception& e) {
+      throw Error(Msg::FilesNotCopied, std::string(Text(Msg::FilesNotCopied)) + " " + e.what());
     }
     const fs::path page = w_ / (n_ + ".html");
-    if (!WriteHtmlWrapper(quiz_, build_, page)) throw Error(Msg::HtmlPageNotWritten);
+    WriteHtmlWrapper(quiz_, build_, page);
     data_.AddRootFile(page.string());
     if (quiz_.Settings.ReportingEnabled && quiz_.Settings.ReportingMethod == TReportingMethod::Aicc) {
       WriteAiccFiles(quiz_);
@@ -464,7 +469,7 @@ class ExportRun {
     } else if (quiz_.Settings.ReportingEnabled && quiz_.Settings.ReportingMethod == TReportingMethod::Scorm) {
       std::vector<std::string> content = ContentNames(data_);
       content.push_back("ieupdate.js");
-      if (!WriteScormManifest(quiz_, content)) throw Error(Msg::ManifestNotWritten);
+      WriteScormManifest(quiz_, content);
       data_.AddRootFile((w_ / "imsmanifest.xml").string());
       // One run-time wrapper serves both versions; the page names its own.
       data_.AddRootFile(ResolveDataPath(AppFolders().HtmlFolder + "APIWrapper.js"));
@@ -503,7 +508,7 @@ class ExportRun {
     data_.AddContentFile(config.string());
     if (quiz_.Settings.StandalonePlatform == TStandalonePlatform::Windows && quiz_.Settings.AutorunCd) {
       std::string folder = w_.string() + "/";
-      if (!WriteAutorunInf(n_ + ".exe", folder)) throw Error(Msg::AutorunNotWritten);
+      WriteAutorunInf(n_ + ".exe", folder);
       data_.AddRootFile((w_ / "autorun.inf").string());
     }
   }

@@ -1,5 +1,10 @@
 #include "publish/player_movie.h"
 
+// In this file, in order: the build host that answers the document for the preview; the player's XML
+// and action helpers; the movie's parts (preloader, fonts and their characters, glyph pictures, radio
+// and check box images, background, shapes and clips); the info overlay; the data movie with the
+// quiz XML in chunks; bitmap shapes and JPEG clips; BuildPlayerMovie; the stand-alone player's config.
+
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>

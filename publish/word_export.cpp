@@ -10,7 +10,6 @@
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/text_codec.h"
-#include "publish/export_host.h"
 #include "publish/picture_io.h"
 
 namespace zv {
@@ -271,24 +270,13 @@ void DrawHotspot(Bitmap32& p, const TClickArea& area) {
 
 RtfDocument BuildWordDocument(const TQuiz& quiz, std::mt19937& rng) { return Builder(quiz, rng).Build(); }
 
-bool ExportToWord(const TQuiz& quiz, const fs::path& file, std::string& error) {
+void ExportToWord(const TQuiz& quiz, const fs::path& file) {
   try {
     std::mt19937 rng(std::random_device{}());
     WriteFileAtomic(file, BuildWordDocument(quiz, rng).ToRtf());
-    return true;
-  } catch (const Error& e) {
-    error = e.what();
   } catch (const std::exception& e) {
-    error = e.what();
+    throw Error(Msg::DocumentNotWritten, std::string(Text(Msg::DocumentNotWritten)) + " " + e.what());
   }
-  return false;
-}
-
-bool ExportToWord(const TQuiz& quiz, const fs::path& file, ExportHost& host) {
-  std::string error;
-  if (ExportToWord(quiz, file, error)) return true;
-  host.ShowError(Text(Msg::WordCannotCreate), error);
-  return false;
 }
 
 }  // namespace zv

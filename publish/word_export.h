@@ -15,7 +15,6 @@
 
 namespace zv {
 
-class ExportHost;
 class TQuiz;
 class TQuestion;
 struct TClickArea;
@@ -41,11 +40,8 @@ void DrawHotspot(Bitmap32& picture, const TClickArea& area);
 // The document of the quiz's audience and help-column settings.
 RtfDocument BuildWordDocument(const TQuiz& quiz, std::mt19937& rng);
 
-// Writes the document to `file` (atomically). On failure `error` holds the reason and nothing is
-// written.
-bool ExportToWord(const TQuiz& quiz, const std::filesystem::path& file, std::string& error);
-// The same for the export: a failure is shown through the host as "Cannot create word document."
-// with its reason.
-bool ExportToWord(const TQuiz& quiz, const std::filesystem::path& file, ExportHost& host);
+// Writes the document to `file` (atomically). On failure nothing is written and zv::Error
+// (Msg::DocumentNotWritten) names the cause.
+void ExportToWord(const TQuiz& quiz, const std::filesystem::path& file);
 
 }  // namespace zv

@@ -1,5 +1,10 @@
 #include "reports/results_database.h"
 
+// In this file, in order: reading a result file within its limit; the schema the program makes and
+// the checks that a file holds only it; opening, closing, suspending and resuming the database;
+// importing results and their interactions; sync stamps; removing results; quiz revisions stored
+// and written out; queries; DatabaseRelease.
+
 #include <sqlite3.h>
 
 #include <cstring>

@@ -1,5 +1,9 @@
 #include "reports/sync_controller.h"
 
+// In this file, in order: id checks; starting a check; parsing the store's check and batch answers;
+// OnAnswer, which drives a round; taking pages, asking again for fewer, storing what arrived and
+// requesting the next batch; ending the round and the refusals noted in it.
+
 #include <algorithm>
 #include <charconv>
 #include <pugixml.hpp>

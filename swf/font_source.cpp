@@ -1,5 +1,12 @@
 #include "swf/font_source.h"
 
+// In this file, in order:
+//   fontconfig matching: patterns, sorted faces, the face a character is drawn from;
+//   outline helpers: flattening outlines into points, cubic curves split into quadratic ones;
+//   the FreeType glyph source: the pool of open faces, glyph loading, kerning, whole-unit conversion;
+//   the cache of fontconfig's answers and the glyph source that falls back to other faces;
+//   the factories that open a system font with its fallbacks.
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <sys/stat.h>

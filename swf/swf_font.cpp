@@ -1,5 +1,9 @@
 #include "swf/swf_font.h"
 
+// In this file, in order: kerning records; the bounding box builder; glyph outlines turned into shape
+// records or straight into packed bits; FDTDefineFont2: characters, glyphs and kerning collected,
+// then written into the DefineFont2 tag.
+
 #include <algorithm>
 #include <array>
 #include <bit>

@@ -1,5 +1,9 @@
 #include "swf/zix_tags.h"
 
+// In this file, in order: byte and id patching helpers (fill and line styles, button filters); the
+// tags one by one (define char, shape, button, edit text, place object, export assets, init action,
+// id references, sprite), each with its id remapping; CreateZixTag, which picks the class of a tag.
+
 #include "platform/error.h"
 #include "swf/zix_parser.h"
 #include "swf/zix_reader.h"

@@ -1,5 +1,9 @@
 #include "workspace/certificate_form.h"
 
+// In this file, in order (each part under its "----" line): one text field on the certificate, the
+// rubber band around the selected field, and the designer window (picture, loading and saving the
+// certificate, the field list and its properties, Execute).
+
 #include <QDate>
 #include <QFileDialog>
 #include <QFontComboBox>

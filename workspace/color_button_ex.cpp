@@ -1,5 +1,9 @@
 #include "workspace/color_button_ex.h"
 
+// In this file, in order: swatches and face glyphs; then, each under its "----" line: the drop-down
+// frame with the palette, the screen picker, and the button itself (drop-down, picker, custom
+// colour, keys, mouse and painting).
+
 #include <qdrawutil.h>
 
 #include <QApplication>

@@ -1,5 +1,9 @@
 #include "workspace/design_frame.h"
 
+// In this file, in order (each part under its "----" line): the host's defaults (the program's own
+// windows); the page and its toolbar; controls and fields; labels; buttons; the glyph style pages;
+// patterns, textures and pictures; the Styles menu and presets; the preview, tabs and picking.
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,8 @@
 // The setting pages of the Design page: one builder per page, each control bound to its field.
+//
+// In this file, in order: the page and row builders; the binders that tie a colour button, check box,
+// track bar or list to its design field; BuildPages, then one builder per page (layout,
+// player, labels, buttons, effects, contents, slide, animations, style, word bank, match, order, finish).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>

@@ -1,5 +1,12 @@
 #include "workspace/main_form.h"
 
+// In this file, in order:
+//   local helpers (folders, the command-line project, Save As naming, lock holders);
+//   building the window: pages, status line, menus;
+//   then, each under its "----" line: pages and captions, the project's life (new, open, save,
+//   save as, close, recent files), the Syntax Check list, export, preview, what the pages ask of
+//   the window (captions, progress, messages), and the window's own events.
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>

@@ -40,7 +40,6 @@ void MainFormExport::Export() {
   bool again = true;
   while (again && form_.Quiz()) {
     options_requested_ = false;
-    document_failure_shown_ = false;
     open_failure_shown_ = false;
     try {
       ExportQuiz(*form_.Quiz(), *this);
@@ -62,11 +61,6 @@ void MainFormExport::ExportOptions() {
 bool MainFormExport::CheckSyntax() { return form_.RunSyntaxCheck(); }
 
 void MainFormExport::ShowError(const std::string& text, const std::string& detail) {
-  if (document_failure_shown_ && text == zv::Text(Msg::CannotExportQuiz) &&
-      detail == zv::Text(Msg::DocumentNotWritten)) {
-    document_failure_shown_ = false;
-    return;
-  }
   form_.ShowMessage(MessageKind::Error, text, detail);
 }
 
@@ -108,11 +102,7 @@ bool MainFormExport::Upload(TQuiz& quiz, const TExportData& files) {
   return TUploadForm::Execute(quiz, files, *this, &form_);
 }
 
-bool MainFormExport::ExportToWord(TQuiz& quiz, const std::filesystem::path& file) {
-  const bool written = zv::ExportToWord(quiz, file, *this);
-  document_failure_shown_ = !written;
-  return written;
-}
+void MainFormExport::ExportToWord(TQuiz& quiz, const std::filesystem::path& file) { zv::ExportToWord(quiz, file); }
 
 void MainFormExport::OpenOutput(const std::string& path) {
   const std::filesystem::path page(path);

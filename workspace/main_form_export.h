@@ -40,7 +40,7 @@ class MainFormExport : public ExportHost {
   void OpenExportOptions() override;
   bool AskResultsServer(std::string& url) override;
   bool Upload(TQuiz& quiz, const TExportData& files) override;
-  bool ExportToWord(TQuiz& quiz, const std::filesystem::path& file) override;
+  void ExportToWord(TQuiz& quiz, const std::filesystem::path& file) override;
   void OpenOutput(const std::string& path) override;
   void RevealOutput(const std::string& path) override;
   void ExportFinished(const Written& written) override;
@@ -58,8 +58,6 @@ class MainFormExport : public ExportHost {
   MainFormReports& reports_;
   bool running_ = false;
   bool options_requested_ = false;
-  // The document export has shown why it failed; the export's own box would say it again.
-  bool document_failure_shown_ = false;
   // One export tells once that the desktop could not open its output, however many openings failed.
   bool open_failure_shown_ = false;
   std::unique_ptr<TWaitForm> wait_;

@@ -1,5 +1,9 @@
 #include "workspace/media_panel.h"
 
+// In this file, in order: building the panel; the question's media shown; loading, removing and
+// capturing media; the picture's click area and scale; the preview and the buttons' states; the
+// video: its info, the player movie's answers, playing and volume, the thumbnail timer.
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileDialog>

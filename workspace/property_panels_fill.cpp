@@ -1,5 +1,8 @@
 // The property panels' rules, their filling from the focused item and the handlers that write an
 // author's changes back into the quiz.
+//
+// In this file, in order (each part under its "----" line): the rules (pages, tabs, menu captions),
+// showing and filling the panels from the focused item, and the handlers of the author's changes.
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>

@@ -1,5 +1,9 @@
 #include "workspace/quiz_properties_form.h"
 
+// In this file, in order: text conversions and the setting bindings (TSettingBinding's Load and
+// Store); building the window; then, each under its "----" line: the rules between controls, load
+// and save, the speech texts, the grades, the introduction picture, and the entry point Execute.
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,4 +1,7 @@
 // The five pages of the quiz properties dialog and their controls.
+//
+// In this file, in order: the time validator and row helpers; then one builder per page: General,
+// Security, Introduction, Results, Reporting.
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>

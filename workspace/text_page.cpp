@@ -1,5 +1,9 @@
 #include "workspace/text_page.h"
 
+// In this file, in order: the toolbar pictures drawn from text; building the page (toolbar, menus);
+// the quiz shown and the commands run on the outline (styles, speech, new items, question type);
+// the property panel and button states; spelling; the Edit menu; the Syntax Check list.
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,9 @@
 #include "audio/ui/ae_form.h"
 
+// In this file, in order: helpers for the window's controls; building the window (Build) and wiring
+// its controls to the editor (Wire); progress, scroll bar, control states and the status line; keys;
+// the Import and OK buttons and opening a file; the window's events; EditFile, the entry point.
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDoubleSpinBox>

@@ -1,5 +1,9 @@
 #include "audio/ui/mng_audio_frame.h"
 
+// In this file, in order: panel helpers and the level bar; the play outline; building the frame,
+// its pages and the floating window of running controls; then, each under its "----" line:
+// recording, bringing a file in (import, open, text to speech), playing, and edit, remove, duration.
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>

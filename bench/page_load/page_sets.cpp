@@ -13,6 +13,7 @@
 #include "document/model/category.h"
 #include "document/model/question.h"
 #include "document/model/quiz.h"
+#include "platform/error.h"
 #include "publish/export_host.h"
 #include "publish/export_quiz.h"
 #include "swf/swf_messages.h"
@@ -39,7 +40,7 @@ class BenchHost : public zv::ExportHost {
     return true;
   }
   bool Upload(zv::TQuiz&, const zv::TExportData&) override { return false; }
-  bool ExportToWord(zv::TQuiz&, const fs::path&) override { return false; }
+  void ExportToWord(zv::TQuiz&, const fs::path&) override { throw zv::Error(zv::Msg::DocumentNotWritten); }
   void OpenOutput(const std::string&) override {}
   void RevealOutput(const std::string&) override {}
   void ExportFinished(const Written&) override {}

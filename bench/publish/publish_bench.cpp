@@ -22,6 +22,7 @@
 #include "document/model/question.h"
 #include "document/model/quiz.h"
 #include "platform/data_tree.h"
+#include "platform/error.h"
 #include "publish/export_quiz.h"
 #include "publish/picture_io.h"
 #include "swf/swf_control.h"
@@ -60,7 +61,7 @@ class QuietHost : public zv::ExportHost {
   void OpenExportOptions() override {}
   bool AskResultsServer(std::string&) override { return false; }
   bool Upload(zv::TQuiz&, const zv::TExportData&) override { return false; }
-  bool ExportToWord(zv::TQuiz&, const fs::path&) override { return false; }
+  void ExportToWord(zv::TQuiz&, const fs::path&) override { throw zv::Error(zv::Msg::DocumentNotWritten); }
   void OpenOutput(const std::string&) override {}
   void RevealOutput(const std::string&) override {}
   void ExportFinished(const Written&) override {}

@@ -66,30 +66,31 @@ std::vector<std::string> ListCheckedImageStyles(std::string_view folder, ListMod
   return styles;
 }
 
-bool WriteAutorunInf(std::string_view file_name, std::string& folder) {
+void WriteAutorunInf(std::string_view file_name, std::string& folder) {
   const std::string source = ResolveDataPath(AppFolders().MiscFolder + "autorun.inf");
-  std::error_code ec;
-  if (AppFolders().MiscFolder.empty() || !fs::is_regular_file(source, ec)) return false;
-  std::string text;
+  const std::string target = folder + "autorun.inf";
   try {
-    text = ReadFileBytes(source);
-  } catch (const Error&) {
-    return false;
+    std::error_code ec;
+    if (AppFolders().MiscFolder.empty() || !fs::is_regular_file(source, ec)) {
+      throw Error(Msg::CannotReadFile, TextF(Msg::CannotReadFile, {source}));
+    }
+    const std::string text = ReadFileBytes(source);
+    // Written as the lines of a Windows text file, whatever the template's line ends were.
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+      std::size_t end = text.find_first_of("\r\n", i);
+      if (end == std::string::npos) end = text.size();
+      out += ReplaceAllIgnoreCase(text.substr(i, end - i), "<%FILENAME%>", file_name);
+      out += "\r\n";
+      if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+      i = end + 1;
+    }
+    WriteFileAtomic(target, out);
+  } catch (const Error& e) {
+    throw Error(Msg::AutorunNotWritten, std::string(Text(Msg::AutorunNotWritten)) + " " + e.what());
   }
-  // Written as the lines of a Windows text file, whatever the template's line ends were.
-  std::string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", i);
-    if (end == std::string::npos) end = text.size();
-    out += ReplaceAllIgnoreCase(text.substr(i, end - i), "<%FILENAME%>", file_name);
-    out += "\r\n";
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-    i = end + 1;
-  }
-  folder += "autorun.inf";
-  WriteFileAtomic(folder, out);
-  return true;
+  folder = target;
 }
 
 }  // namespace zv

@@ -22,8 +22,8 @@ std::vector<std::string> ListCheckedImageStyles(std::string_view folder, ListMod
                                                 bool capitalize);
 
 // Writes "autorun.inf" into `folder` from the data tree's template with "<%FILENAME%>" replaced by
-// `file_name`; `folder` then names the written file. False, writing nothing, when the template is
-// missing; throws zv::Error when the file cannot be written.
-bool WriteAutorunInf(std::string_view file_name, std::string& folder);
+// `file_name`; `folder` then names the written file. When the template cannot be read or the file
+// cannot be written, nothing is written and zv::Error (Msg::AutorunNotWritten) names the cause.
+void WriteAutorunInf(std::string_view file_name, std::string& folder);
 
 }  // namespace zv

@@ -3,6 +3,11 @@
 // when it is complete; opening unpacks into the fresh working folder and reads "quiz.xml". The
 // results database is the exception both ways: opening leaves it packed until it is needed, and a
 // save whose results did not change copies its compressed entry from the previous project file.
+//
+// In this file, in order: building the archive (the database set aside, its copied entry); reading
+// it safely (entry names, links, size budgets, extracting and reading entries); the project's file
+// list; SaveProject with its save target checks; opening (the database unpacked when needed,
+// OpenProject); EntryStream, which reads one entry as it checks out.
 #include <fcntl.h>
 #include <libdeflate.h>
 #include <sys/stat.h>

@@ -1,5 +1,9 @@
 #include "document/model/design.h"
 
+// In this file, in order: the default design, part by part; the attribute tables of the design
+// element and its groups; reading the current layout and the older one; writing and reading the
+// design XML; design presets.
+
 #include <sstream>
 #include <type_traits>
 #include <vector>

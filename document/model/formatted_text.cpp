@@ -1,5 +1,9 @@
 #include "document/model/formatted_text.h"
 
+// In this file, in order: one format range clipped and shifted, a link's window features; TQEdit's
+// text and styles; the format range lists (clip, shift, normalize); selection and toggling; the
+// format XML written and read; the player's HTML with its allowed links, and the speech text.
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>

@@ -1,5 +1,9 @@
 #include "document/model/question.h"
 
+// In this file, in order: question type codes and captions; TQuestion's life, index and speech text;
+// its answers (create, add, move, delete, change of type, settings applied to its category); its
+// media; writing the question XML; then reading it (the parts of an item, answer format ids).
+
 #include <algorithm>
 #include <limits>
 #include <system_error>

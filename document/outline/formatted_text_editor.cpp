@@ -1,5 +1,8 @@
 // The formatted text as an in-place editor on the outline: wrapping into lines at CharMetrics
 // widths, caret and selection geometry, keys, mouse, the edit commands and the editor's undo list.
+//
+// In this file, in order (each part under its "----" line): layout and geometry, focus and caret,
+// keys and mouse, the edit commands, undo.
 #include <algorithm>
 
 #include "document/environment/settings_data.h"

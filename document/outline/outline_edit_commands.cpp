@@ -1,5 +1,9 @@
 // The outline editor's structural edit commands, the order in which texts are visited, the focus
 // switch between editors and duplication.
+//
+// In this file, in order (each part under its "----" line): the outline order of texts, the focus
+// switch between editors, the edit commands (add, delete, expand and collapse, move, step between
+// questions, scenario, ExecuteEditCommand), and duplication.
 #include <algorithm>
 #include <system_error>
 

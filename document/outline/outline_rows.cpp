@@ -1,6 +1,9 @@
 // Category and question rows on the outline: geometry, hit tests, mouse routing, expanding and
 // painting. Row tops and heights come from the places the quiz keeps, filled in one pass from the
 // expand states and text heights and run again after anything that moves rows.
+//
+// In this file, in order: label widths and kept places; then, each under its "----" line: TCategory
+// rows, TQuestion rows, the kept row places of the quiz, and painting.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

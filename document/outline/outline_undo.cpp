@@ -2,6 +2,10 @@
 // the entries an undo took back again, forwards. Every record is checked against the outline as
 // it is now; a record that no longer fits is skipped, never applied to another item. Nothing is
 // recorded while a step runs.
+//
+// In this file, in order: helpers that find, recreate, remove and move items by their recorded
+// addresses and set marks and expand states back; then, each under its "----" line: one Undo per
+// record kind with UndoStep, one Redo per record kind with RedoStep; last the editor's entry points.
 #include <algorithm>
 #include <variant>
 

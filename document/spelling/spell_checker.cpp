@@ -1,5 +1,9 @@
 #include "document/spelling/spell_checker.h"
 
+// In this file, in order: letters and words by the system code page (case folding, addresses, the
+// next word); then, each under its "----" line: the options, the author's word lists, and the
+// session that walks the quiz's texts (next word, suggestions, ignore, change, add, learn, undo).
+
 #include <pwd.h>
 #include <unistd.h>
 

@@ -99,7 +99,7 @@ bool WriteBrowserPreview(const TQuiz& quiz, const std::function<bool(const std::
   BuildContext context;
   context.PreviewBuild = true;
   try {
-    if (!WriteHtmlWrapper(quiz, context, page)) return false;
+    WriteHtmlWrapper(quiz, context, page);
     std::error_code ec;
     fs::copy_file(ResolveDataPath("Html/ieupdate.js"), folder / "ieupdate.js", fs::copy_options::overwrite_existing,
                   ec);

@@ -1,5 +1,12 @@
 #include "reports/ui/reports_frame.h"
 
+// In this file, in order:
+//   building the page: tool buttons, the results grid, the History and Revisions pages, the search box;
+//   opening and closing the results database, storing revisions, the editing lock;
+//   views: filling the grid, the history, user and question lists and the revision lists, sorting;
+//   commands: opening result files, syncing with the results store (polling, status, refusals),
+//   removing results, CSV export and the report preview.
+
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>

@@ -67,11 +67,12 @@ TEST(FileHelpers, AutorunFileFromTheTemplate) {
   zv::SetDataTreeRoots(box.str(), box.str() + "overlay/");
   std::string folder = box.str() + "out/";
   fs::create_directories(folder);
-  EXPECT_FALSE(zv::WriteAutorunInf("Quiz.exe", folder));  // no template
+  EXPECT_THROW(zv::WriteAutorunInf("Quiz.exe", folder), zv::Error);  // no template
   EXPECT_EQ(folder, box.str() + "out/");
+  EXPECT_FALSE(fs::exists(folder + "autorun.inf"));
 
   Write(box.path() / "Misc/autorun.inf", "[autorun]\nopen=<%FileName%>\nicon=<%FILENAME%>,0");
-  ASSERT_TRUE(zv::WriteAutorunInf("My Quiz.exe", folder));
+  zv::WriteAutorunInf("My Quiz.exe", folder);
   EXPECT_EQ(folder, box.str() + "out/autorun.inf");
   EXPECT_EQ(zv::ReadFileBytes(folder), "[autorun]\r\nopen=My Quiz.exe\r\nicon=My Quiz.exe,0\r\n");
 }

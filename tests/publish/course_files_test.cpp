@@ -31,7 +31,7 @@ TEST_F(CourseFilesTest, PageFillsEveryPlaceholderIgnoringCaseWithCrLfLines) {
   for (const Case& c : {Case{false, "Quiz/Quiz.swf", "Quiz/"}, Case{true, "Quiz.swf", ""}}) {
     BuildContext context;
     context.PreviewBuild = c.preview;
-    ASSERT_TRUE(WriteHtmlWrapper(*quiz_, context, page));
+    WriteHtmlWrapper(*quiz_, context, page);
     EXPECT_EQ(Read(page),
               "<title>Caf&#233; Quiz</title>\r\n<body bgcolor=\"#ab0cde\" w=\"300\" h=\"200\">\r\n<embed src=\"" + c.swf +
                   "\" base=\"" + c.content + "\" again=\"" + c.swf + "\">\r\n\r\n")
@@ -58,7 +58,7 @@ TEST_F(CourseFilesTest, PageEscapesTheTitleForHtmlAndThePathsForUrls) {
   for (const Case& c : cases) {
     quiz_->Settings.Title = c.title;
     quiz_->FileTitle = c.file_title;
-    ASSERT_TRUE(WriteHtmlWrapper(*quiz_, {}, scratch_ / "p.html"));
+    WriteHtmlWrapper(*quiz_, {}, scratch_ / "p.html");
     const std::string page = Read(scratch_ / "p.html");
     EXPECT_EQ(page.substr(0, page.find("\r\n")), "<title>" + c.shown + "</title>") << c.title;
     EXPECT_NE(page.find("<embed src=\"" + c.path + "/" + c.path + ".swf\" base=\"" + c.path + "/\""), std::string::npos)
@@ -78,13 +78,20 @@ TEST_F(CourseFilesTest, PageTemplateFollowsTheReportingMethod) {
     quiz_->Settings.ReportingEnabled = c.enabled;
     quiz_->Settings.ReportingMethod = static_cast<TReportingMethod>(c.method);
     quiz_->Settings.ScoVersion = static_cast<zv::TScoVersion>(c.sco);
-    ASSERT_TRUE(WriteHtmlWrapper(*quiz_, {}, scratch_ / "p.html"));
+    WriteHtmlWrapper(*quiz_, {}, scratch_ / "p.html");
     EXPECT_EQ(Read(scratch_ / "p.html").rfind(c.first, 0), 0u) << c.method << " " << c.sco;
   }
 }
 
-TEST_F(CourseFilesTest, PageThatCannotBeSavedGivesFalse) {
-  EXPECT_FALSE(WriteHtmlWrapper(*quiz_, {}, scratch_ / "missing" / "folder" / "p.html"));
+TEST_F(CourseFilesTest, PageThatCannotBeSavedNamesTheFile) {
+  const std::filesystem::path page = scratch_ / "missing" / "folder" / "p.html";
+  try {
+    WriteHtmlWrapper(*quiz_, {}, page);
+    ADD_FAILURE() << "written";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.id(), Msg::HtmlPageNotWritten);
+    EXPECT_NE(std::string(e.what()).find(page.string()), std::string::npos) << e.what();
+  }
 }
 
 TEST_F(CourseFilesTest, AiccFilesHoldTheirFixedLinesAndCrossReferences) {
@@ -185,7 +192,7 @@ TEST_P(ScormManifestTest, DefaultSettingsGiveAValidPackageDescription) {
   quiz_->Settings.CourseDescription = "About cells";
   quiz_->Settings.MasteryScoreIncluded = true;  // left on after switching to 2004, as the dialog leaves it
   quiz_->Settings.PassingScore = 60;
-  ASSERT_TRUE(WriteScormManifest(*quiz_, {"1.jpg"}));
+  WriteScormManifest(*quiz_, {"1.jpg"});
   const auto file = Build() / "imsmanifest.xml";
   const std::string bytes = Read(file);
   ASSERT_GE(bytes.size(), 3u);
@@ -231,7 +238,7 @@ TEST_P(ScormManifestTest, ExcludedSubjectAndVersionEmptyTheirTexts) {
   quiz_->Settings.CourseSubject = "biology";
   quiz_->Settings.CourseSubjectIncluded = false;
   quiz_->Settings.CourseVersionIncluded = false;
-  ASSERT_TRUE(WriteScormManifest(*quiz_));
+  WriteScormManifest(*quiz_);
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_file((Build() / "imsmanifest.xml").c_str()));
   const char* lang = GetParam() == 0 ? "langstring" : "string";
@@ -250,7 +257,7 @@ TEST_F(CourseFilesTest, Scorm2004LeavesLangstringElementsAlone) {
         "<string></string></title></general></lom></metadata></manifest>");
   quiz_->Settings.ScoVersion = zv::TScoVersion::Scorm2004;
   quiz_->Settings.CourseTitle = "T";
-  ASSERT_TRUE(WriteScormManifest(*quiz_));
+  WriteScormManifest(*quiz_);
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_file((Build() / "imsmanifest.xml").c_str()));
   pugi::xml_node title = doc.document_element().first_element_by_path("metadata/lom/general/title");
@@ -259,9 +266,9 @@ TEST_F(CourseFilesTest, Scorm2004LeavesLangstringElementsAlone) {
 }
 
 TEST_F(CourseFilesTest, MissingManifestTemplateLeavesNoManifest) {
-  ASSERT_TRUE(WriteScormManifest(*quiz_));
+  WriteScormManifest(*quiz_);
   std::filesystem::remove(depot_ / "Html" / "Scorm12" / "imsmanifest.xml");
-  EXPECT_FALSE(WriteScormManifest(*quiz_));
+  EXPECT_THROW(WriteScormManifest(*quiz_), Error);
   EXPECT_FALSE(std::filesystem::exists(Build() / "imsmanifest.xml"));
 }
 

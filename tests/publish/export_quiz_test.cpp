@@ -8,6 +8,8 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <pugixml.hpp>
@@ -71,10 +73,10 @@ class ScriptedHost : public ExportHost {
     for (const auto& f : files.Content) uploaded.push_back("content/" + DeliveredName(f));
     return upload_ok;
   }
-  bool ExportToWord(TQuiz&, const fs::path& file) override {
+  void ExportToWord(TQuiz&, const fs::path& file) override {
     log.push_back("word");
-    if (word_ok) PublishTest::Write(file, "{\\rtf1 }");
-    return word_ok;
+    if (!word_ok) throw Error(Msg::DocumentNotWritten);
+    PublishTest::Write(file, "{\\rtf1 }");
   }
   void OpenOutput(const std::string& path) override { log.push_back("open:" + path); }
   void RevealOutput(const std::string& path) override { log.push_back("reveal:" + path); }
@@ -358,7 +360,11 @@ TEST_F(ExportQuizTest, FailuresStopTheExportWithAMessage) {
   quiz_->Settings.OutputFolder = out_.string();
   fs::remove(depot_ / "Html" / "ieupdate.js");
   EXPECT_FALSE(ExportQuiz(*quiz_, host_));
-  EXPECT_EQ(host_.log.back(), "error:Cannot export quiz|Files cannot be copied.");
+  // The page script missing from the data tree: the message names it and the system's reason.
+  const std::string& error = host_.log.back();
+  EXPECT_EQ(error.rfind("error:Cannot export quiz|Files cannot be copied. ", 0), 0u) << error;
+  EXPECT_NE(error.find("ieupdate.js"), std::string::npos) << error;
+  EXPECT_NE(error.find(std::strerror(ENOENT)), std::string::npos) << error;
   EXPECT_TRUE(ExportData().Root.empty() && ExportData().Content.empty());
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/model/quiz.h"
+#include "platform/error.h"
 #include "publish/export_host.h"
 
 namespace zv::testing {
@@ -51,7 +52,7 @@ class QuietExportHost : public ExportHost {
   void OpenExportOptions() override {}
   bool AskResultsServer(std::string&) override { return false; }
   bool Upload(TQuiz&, const TExportData&) override { return false; }
-  bool ExportToWord(TQuiz&, const std::filesystem::path&) override { return false; }
+  void ExportToWord(TQuiz&, const std::filesystem::path&) override { throw Error(Msg::DocumentNotWritten); }
   void OpenOutput(const std::string&) override {}
   void RevealOutput(const std::string&) override {}
   void ExportFinished(const Written&) override {}

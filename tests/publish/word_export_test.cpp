@@ -146,8 +146,7 @@ class WordExportTest : public PublishTest {
   std::string Export(int audience, std::string& rtf) {
     quiz_->Settings.DocAudience = static_cast<zv::TDocAudience>(audience);
     const fs::path file = scratch_ / (audience ? "teacher.doc" : "student.doc");
-    std::string error;
-    EXPECT_TRUE(ExportToWord(*quiz_, file, error)) << error;
+    EXPECT_NO_THROW(ExportToWord(*quiz_, file));
     rtf = Read(file);
     std::string text;
     EXPECT_EQ(testing::RunProgram({"unrtf", "--text", "--nopict", file.string()}, text), 0) << text;
@@ -253,9 +252,7 @@ TEST(WordHotspot, AreaTintedAndFramed) {
 }
 
 TEST_F(WordExportTest, UnwritableDocumentIsReported) {
-  std::string error;
-  EXPECT_FALSE(ExportToWord(*quiz_, scratch_ / "missing" / "x.doc", error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_THROW(ExportToWord(*quiz_, scratch_ / "missing" / "x.doc"), Error);
   EXPECT_FALSE(fs::exists(scratch_ / "missing" / "x.doc"));
 }
 

@@ -815,17 +815,55 @@ TEST_F(ExportFromMainWindow, QuizCollectingResultsGoesOutWithItsRevisions) {
   EXPECT_EQ(FilesBelow(out).count("Untitled/revisions/revision2.xml"), 1u);
 }
 
-// A document that cannot be written is reported once, with its reason.
-TEST_F(ExportFromMainWindow, DocumentThatCannotBeWrittenIsReportedOnce) {
-  zv::TMainForm& f = NewExportableQuiz();
-  Quiz().Settings.ExportFormat = zv::TExportFormat::Document;
-  // A folder stands where the document would go.
-  fs::create_directories(zv::BuildFolder(Quiz()) / "Untitled.doc");
-  f.itExport->trigger();
-  ASSERT_EQ(dialogs->messages.size(), 1u);
-  EXPECT_EQ(dialogs->messages[0].text1, "Cannot create word document.");
-  EXPECT_FALSE(dialogs->messages[0].text2.isEmpty());
-  EXPECT_TRUE(FilesBelow(out).empty());
+// Each file the export writes itself (the web page, the course manifest, the CD start file, the
+// document) that cannot be written is reported once, in the export's box, with what failed and why:
+// a folder, not empty, stands where the file would go.
+TEST_F(ExportFromMainWindow, FileThatCannotBeWrittenIsReportedOnceWithItsCause) {
+  struct Case {
+    const char* file;
+    std::function<void(zv::TQuiz&)> set;
+    QString failure;
+  };
+  const Case cases[] = {
+      {"Untitled.html", [](zv::TQuiz&) {}, "The web page of the quiz cannot be written."},
+      {"imsmanifest.xml",
+       [](zv::TQuiz& q) {
+         q.Settings.ReportingEnabled = true;
+         q.Settings.ReportingMethod = zv::TReportingMethod::Scorm;
+         q.Settings.ScoVersion = zv::TScoVersion::Scorm12;
+       },
+       "The course manifest cannot be written."},
+      {"autorun.inf",
+       [](zv::TQuiz& q) {
+         q.Settings.ExportFormat = zv::TExportFormat::Standalone;
+         q.Settings.StandalonePlatform = zv::TStandalonePlatform::Windows;
+         q.Settings.AutorunCd = true;
+       },
+       "The file 'autorun.inf' cannot be written."},
+      {"Untitled.doc", [](zv::TQuiz& q) { q.Settings.ExportFormat = zv::TExportFormat::Document; },
+       "The document cannot be written."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    if (form) dialogs->save_answers.push_back(zv::MainFormDialogs::SaveAnswer::No);
+    zv::TMainForm& f = NewExportableQuiz();
+    dialogs->messages.clear();
+    c.set(Quiz());
+    const fs::path blocked = zv::BuildFolder(Quiz()) / c.file;
+    fs::remove_all(zv::BuildFolder(Quiz()));
+    fs::create_directories(blocked);
+    std::ofstream(blocked / "keep") << "x";
+    f.itExport->trigger();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    const QString detail = dialogs->messages[0].text2;
+    EXPECT_EQ(dialogs->messages[0].text1, "Cannot export quiz");
+    EXPECT_TRUE(detail.startsWith(c.failure)) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(QString::fromStdString(blocked.string()))) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(QString::fromUtf8(std::strerror(EISDIR)))) << detail.toStdString();
+    EXPECT_TRUE(FilesBelow(out).empty());
+  }
 }
 
 // The FTP output hands the file set to the upload window, which reports what stops it.

@@ -1,5 +1,10 @@
 #include "widgets/flash/shockwave_flash_ex.h"
 
+// In this file, in order: script literals and the loading sign; the page and the bridge the movie's
+// page talks through; the control: its view, resting and waking (clicks held meanwhile), releasing
+// and unmounting the view; page scripts; loading a movie and its options (colour, scale, menu); the
+// scripting calls (variables, functions, return values); event routing.
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QJsonArray>

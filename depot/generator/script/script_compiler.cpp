@@ -1,5 +1,10 @@
 #include "depot/generator/script/script_compiler.h"
 
+// In this file, in order: loops and scopes, and the passes that find what a function declares and
+// which names its inner functions use; the built-in functions' action codes; the Compiler class
+// (program and registers, then functions, statements, expressions, calls, assignment targets);
+// CompileScript and CompileScriptRecord.
+
 #include <algorithm>
 #include <map>
 #include <set>

@@ -1,5 +1,9 @@
 #include "depot/generator/script/script_syntax.h"
 
+// In this file, in order: tokens, keywords and punctuators; the Lexer (names, numbers, strings,
+// escapes); the operator table by precedence; the Parser (statements, then expressions from
+// assignment down to primaries); ParseScript.
+
 #include <cstdlib>
 #include <set>
 
