@@ -107,8 +107,10 @@ var zvHost = (function () {
   // core busy under software rendering. While resting is on, a small copy of the stage is compared once a
   // second; after three equal copies in a row the emulator is suspended (its picture stays), and any input
   // on the page or any call from the program wakes it. A movie still loading shows no stage yet, so the
-  // watch starts with the first picture drawn.
-  var rest = { timer: null, previous: null, same: 0, resting: false, sampler: null };
+  // watch starts with the first picture drawn. Copies count only once the page has drawn a frame since the
+  // last wake or input: a page that is not drawing yet (its view only just shown) has an emulator that has not
+  // run either, and input handed to it must reach a running emulator, not one suspended again meanwhile.
+  var rest = { timer: null, previous: null, same: 0, resting: false, sampler: null, drawn: false, watch: 0 };
 
   function stageSample() {
     var root = player !== null ? player.shadowRoot : null;
@@ -138,9 +140,13 @@ var zvHost = (function () {
     rest.timer = null;
     rest.previous = null;
     rest.same = 0;
+    rest.drawn = false;
     if (!restWhenStill || player === null || stoppedByHost) return;
+    var watch = ++rest.watch;
+    afterFrame(function () { if (rest.watch === watch) rest.drawn = true; });
     var loadsSeen = zvLastLoadEnded;
     rest.timer = setInterval(function () {
+      if (!rest.drawn) return;
       // A stage that stands still while a file is on its way (the player's "Loading..." page waiting for
       // its data) is not at rest: the movie changes it once the file has arrived and been taken in.
       if (zvLoadsInFlight > 0 || zvLastLoadEnded !== loadsSeen) {
@@ -195,6 +201,12 @@ var zvHost = (function () {
         }
       }
     }, 100);
+  }
+
+  // Runs `done` once a whole frame has been drawn from now on: the emulator's own frame has run by then. A hidden
+  // page draws no frames, so this waits until it is shown.
+  function afterFrame(done) {
+    requestAnimationFrame(function () { requestAnimationFrame(done); });
   }
 
   function wake() {
@@ -294,8 +306,12 @@ var zvHost = (function () {
 
     unload: unload,
 
-    // The program shows the movie again after it rested behind a picture.
-    wake: wake,
+    // The program shows the movie again after it rested behind a picture. It is told with the first frame the
+    // shown page draws: input it sends from then on reaches a running emulator on a visible page.
+    wake: function (id) {
+      wake();
+      afterFrame(function () { if (bridge !== null) bridge.awake(id); });
+    },
 
     stop: function () {
       if (player !== null) {

@@ -121,6 +121,7 @@ class FlashBridge : public QObject {
   void flashCall(const QString& name, const QVariantList& args) { owner_->HandleFlashCall(name, args); }
   void trace(const QString& text) { emit owner_->Trace(text); }
   void rested() { owner_->Rested(); }
+  void awake(int id) { owner_->Awake(id); }
   void loadFailed(const QString& reason) {
     qCWarning(lcFlash) << "movie not loaded:" << reason;
     owner_->ShowLoading(false);
@@ -201,7 +202,8 @@ void TShockwaveFlashEx::Rested() {
   QMetaObject::invokeMethod(
       this,
       [self] {
-        if (!self || !self->view_ || !self->view_->isVisible()) return;
+        // A report sent before the program woke the page again is stale: the page is waking, not at rest.
+        if (!self || !self->view_ || !self->view_->isVisible() || self->waking_) return;
         QWidget* surface = self->view_->focusProxy() ? self->view_->focusProxy() : self->view_;
         const QPixmap still = surface->grab();
         if (still.isNull()) return;
@@ -236,16 +238,18 @@ void TShockwaveFlashEx::Wake() {
   if (page_) {
     page_->setLifecycleState(QWebEnginePage::LifecycleState::Active);
     if (page_ready_) {
-      // Clicks that arrive before the page has resumed its emulator wait for it: a suspended emulator drops them.
+      // Clicks that arrive before the page is awake wait for it: a suspended emulator drops them, and a page
+      // not yet shown to the browser may never see them.
       waking_ = true;
-      QPointer<TShockwaveFlashEx> self(this);
-      page_->runJavaScript(QStringLiteral("zvHost.wake();"), [self](const QVariant&) {
-        if (!self) return;
-        self->waking_ = false;
-        self->DeliverHeldClicks();
-      });
+      page_->runJavaScript(QStringLiteral("zvHost.wake(%1);").arg(++wake_id_));
     }
   }
+}
+
+void TShockwaveFlashEx::Awake(int id) {
+  if (!waking_ || id != wake_id_) return;
+  waking_ = false;
+  DeliverHeldClicks();
 }
 
 bool TShockwaveFlashEx::HoldClick(QEvent* event) {
@@ -291,6 +295,7 @@ void TShockwaveFlashEx::DeliverHeldClicks() {
 
 void TShockwaveFlashEx::ReleaseView() {
   resting_ = false;
+  waking_ = false;
   if (!view_) return;
   setFocusProxy(nullptr);
   view_->hide();

@@ -73,9 +73,11 @@ class TShockwaveFlashEx : public FlashControl {
   // The page reports a stage at rest; with the picture option the page goes and its picture stays.
   void Rested();
   void ReleaseView();
-  // The live view back in place of a resting picture; the movie takes input again once the page has run
-  // its wake-up.
+  // The live view back in place of a resting picture; the movie takes input again once the page reports it
+  // awake: visible, drawing, its emulator running.
   void Wake();
+  // The page's answer to the wake-up numbered `id`; answers to earlier wake-ups are stale.
+  void Awake(int id);
   // A click that arrives while the movie cannot take it (held, or waking from rest) is kept.
   bool HoldClick(QEvent* event);
   void KeepClick(const QMouseEvent* event);
@@ -87,6 +89,7 @@ class TShockwaveFlashEx : public FlashControl {
   QWidget* loading_ = nullptr;      // the loading sign, made with the first load
   bool resting_ = false;            // the picture stands in for a hidden, frozen page
   bool waking_ = false;             // the page has been asked to wake and has not answered yet
+  int wake_id_ = 0;                 // the number of the last wake-up asked of the page
   struct HeldClick {
     QEvent::Type type;
     QPointF pos;
