@@ -344,6 +344,8 @@ void TShockwaveFlashEx::Unmount() {
 void TShockwaveFlashEx::PageReady() {
   qCDebug(lcFlash) << "page ready";
   page_ready_ = true;
+  // A page asked to wake before it was loaded again never answers: the new page is awake.
+  waking_ = false;
   ApplyOptions();
   if (load_pending_) IssueLoad();
 }
