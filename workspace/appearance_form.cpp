@@ -19,6 +19,7 @@
 #include "document/model/quiz.h"
 #include "platform/registry.h"
 #include "platform/text_codec.h"
+#include "widgets/qt_text.h"
 #include "workspace/qt_outline_painter.h"
 
 namespace zv {
@@ -180,7 +181,7 @@ TAppearanceForm::TAppearanceForm(TQuiz* quiz, QWidget* parent) : QDialog(parent)
 
 void TAppearanceForm::LoadControls() {
   loading_ = true;
-  const QString name = QString::fromStdString(AnsiToUtf8(AppearanceScheme.FontName));
+  const QString name = QtFromAnsi(AppearanceScheme.FontName);
   if (cbFontName->findText(name) < 0) cbFontName->addItem(name);
   cbFontName->setCurrentText(name);
   const int size_index = cbFontSize->findText(QString::number(AppearanceScheme.FontSize));
@@ -226,7 +227,7 @@ void TAppearanceForm::SelectColor(std::uint32_t color) {
 void TAppearanceForm::ApplyControls() {
   if (loading_) return;
   TAppearanceScheme& s = AppearanceScheme;
-  s.FontName = Utf8ToAnsi(cbFontName->currentText().toStdString());
+  s.FontName = AnsiFromQt(cbFontName->currentText());
   s.FontSize = cbFontSize->currentText().toInt();
   const int element = std::max(lstElement->currentRow(), 0);
   const int id = colors_->checkedId();

@@ -31,14 +31,13 @@
 #include "platform/error.h"
 #include "widgets/combo_box_light.h"
 #include "widgets/msg_form.h"
+#include "widgets/qt_text.h"
 #include "workspace/bitmap_image.h"
 #include "workspace/color_button_ex.h"
 
 namespace zv {
 
 namespace {
-
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // The picture outside every field: a press there deselects.
 class BackgroundItem : public QGraphicsPixmapItem {
@@ -77,7 +76,7 @@ TCTextLayer::TCTextLayer(TCertificateForm* form, QGraphicsItem* parent) : QGraph
 }
 
 QFont TCTextLayer::Font() const {
-  QFont font(Q(Field.font_name));
+  QFont font(QtFromUtf8(Field.font_name));
   // Sizes are points on a 96-dpi screen, as the picture's pixels are.
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(Field.font_size * 96.0 / 72.0))));
   font.setBold(Field.style & kCertBold);
@@ -89,7 +88,7 @@ QFont TCTextLayer::Font() const {
 
 void TCTextLayer::Render() {
   const QFontMetrics metrics(Font());
-  TextWidth = metrics.horizontalAdvance(Q(Text));
+  TextWidth = metrics.horizontalAdvance(QtFromUtf8(Text));
   TextHeight = metrics.height();
   const CertificateFieldBox box = RenderCertificateField(Field.left, Field.top, Field.right, TextWidth, TextHeight);
   prepareGeometryChange();
@@ -110,7 +109,7 @@ void TCTextLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
   painter->setFont(Font());
   painter->setPen(QColor::fromRgb(BgrToRgb(Field.color) & 0xFFFFFF));
   const QFontMetrics metrics(Font());
-  painter->drawText(QPointF(text_x_, metrics.ascent()), Q(Text));
+  painter->drawText(QPointF(text_x_, metrics.ascent()), QtFromUtf8(Text));
 }
 
 void TCTextLayer::mousePressEvent(QGraphicsSceneMouseEvent* event) {
@@ -287,7 +286,7 @@ TCertificateForm::TCertificateForm(const std::string& quiz_title, std::filesyste
   background->setTransformationMode(Qt::SmoothTransformation);
   background_ = background;
   scene_->addItem(background_);
-  const QString samples[] = {Q(quiz_title), QStringLiteral("John Smith"), QStringLiteral("100%"),
+  const QString samples[] = {QtFromUtf8(quiz_title), QStringLiteral("John Smith"), QStringLiteral("100%"),
                              QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)};
   for (int i = 0; i < 4; ++i) {
     Layers[static_cast<std::size_t>(i)] = new TCTextLayer(this);
@@ -371,7 +370,7 @@ bool TCertificateForm::SaveCertificate() {
   std::error_code ec;
   if (picture_changed_ && !picture_.isNull()) {
     if (!SaveBitmapAsJpeg(BitmapFromImage(picture_), picture.string())) {
-      ShowError(tr("Cannot save the certificate."), Q(picture.string()));
+      ShowError(tr("Cannot save the certificate."), QtFromUtf8(picture.string()));
       return false;
     }
     changed = true;
@@ -429,7 +428,7 @@ void TCertificateForm::ShowFieldProperties() {
       static_cast<std::size_t>(std::find(Layers.begin(), Layers.end(), selected_) - Layers.begin());
   CheckListBox->setCurrentRow(static_cast<int>(index));
   const TCertificateField& f = selected_->Field;
-  cbFontName->setCurrentFont(QFont(Q(f.font_name)));
+  cbFontName->setCurrentFont(QFont(QtFromUtf8(f.font_name)));
   // A font missing here shows as its substitute; the field keeps its own name unless the author
   // picks another font.
   shown_font_ = cbFontName->currentFont().family();

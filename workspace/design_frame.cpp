@@ -33,11 +33,11 @@
 #include "platform/bitmap_jpeg.h"
 #include "platform/data_tree.h"
 #include "platform/error.h"
-#include "platform/text_codec.h"
 #include "widgets/design_page_host.h"
 #include "widgets/msg_form.h"
 #include "widgets/new_notebook.h"
 #include "widgets/new_tab_set.h"
+#include "widgets/qt_text.h"
 #include "widgets/tool_btn.h"
 #include "widgets/wait_form.h"
 #include "workspace/bitmap_image.h"
@@ -50,8 +50,6 @@ namespace {
 
 const QString kPresetFilter = QStringLiteral("Zentrova - Customize (*.zvdesign)");
 const QString kImageFilter = QStringLiteral("Image Files (*.jpg *.gif *.png *.bmp)");
-
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 QToolButton* ToolButton(const QString& caption, QWidget* parent) {
   auto* b = new QToolButton(parent);
@@ -257,7 +255,7 @@ void TDesignFrame::StoreDesign() {
 }
 
 void TDesignFrame::SendDesign() {
-  if (quiz_) preview_->ApplyDesign(Q(quiz_->GetDesignXml()));
+  if (quiz_) preview_->ApplyDesign(QtFromUtf8(quiz_->GetDesignXml()));
 }
 
 void TDesignFrame::UpdatePageLogic() {
@@ -417,7 +415,7 @@ void TDesignFrame::FillStylePage(bool radio) {
   const std::vector<StylePoint> points =
       StyleButtonPositions(static_cast<int>(names.size()), height, std::max(page_height, 150));
   for (std::size_t i = 0; i < names.size(); ++i) {
-    auto* b = new QRadioButton(Q(AnsiToUtf8(names[i])), page);
+    auto* b = new QRadioButton(QtFromAnsi(names[i]), page);
     b->setGeometry(points[i].x, points[i].y, 100, height);
     b->setChecked(SameName(names[i], stored));
     b->show();
@@ -429,7 +427,7 @@ void TDesignFrame::FillStylePage(bool radio) {
 
 void TDesignFrame::StyleClicked(bool radio, const QString& name) {
   if (loading_ || !quiz_) return;
-  (radio ? quiz_->Design.RadioButtonStyle : quiz_->Design.CheckBoxStyle) = Utf8ToAnsi(name.toStdString());
+  (radio ? quiz_->Design.RadioButtonStyle : quiz_->Design.CheckBoxStyle) = AnsiFromQt(name);
   StoreDesign();
 }
 
@@ -439,8 +437,7 @@ void TDesignFrame::FillPatternLists() {
   auto fill = [](QComboBox* box, const std::string& folder) {
     const bool blocked = box->blockSignals(true);
     box->clear();
-    for (const std::string& n : ListFolderNames(folder, ListMode::kFiles, ".jpg", true))
-      box->addItem(Q(AnsiToUtf8(n)));
+    for (const std::string& n : ListFolderNames(folder, ListMode::kFiles, ".jpg", true)) box->addItem(QtFromAnsi(n));
     box->addItem(QStringLiteral("Custom"));
     box->setCurrentIndex(-1);
     box->blockSignals(blocked);
@@ -483,7 +480,7 @@ void TDesignFrame::BrowsePicture(bool slide, bool texture) {
       slide ? (texture ? quiz_->GetPanelTextureFileName() : quiz_->GetPanelPatternFileName())
             : (texture ? quiz_->GetBackgroundTextureFileName() : quiz_->GetBackgroundPatternFileName());
   if (!SaveBitmapAsJpeg(BitmapFromImage(image), target.string())) {
-    host_.ShowMsg(TMsgForm::kError, tr("Cannot save picture."), Q(target.string()));
+    host_.ShowMsg(TMsgForm::kError, tr("Cannot save picture."), QtFromUtf8(target.string()));
     return;
   }
   ShowNeedRefresh();
@@ -498,7 +495,7 @@ void TDesignFrame::RebuildStylesMenu() {
   const auto names =
       DesignPresetMenuNames(ListFolderNames(AppFolders().DesignFolder, ListMode::kFiles, ".zvdesign", true));
   for (const std::string& n : names) {
-    QAction* a = ppmDesign->addAction(Q(AnsiToUtf8(n)));
+    QAction* a = ppmDesign->addAction(QtFromAnsi(n));
     a->setData(QStringLiteral("preset"));
   }
   ppmDesign->addSeparator();
@@ -517,22 +514,23 @@ void TDesignFrame::DesignPresetClick(QAction* action) {
       const QString name = action->text().remove(u'&');
       if (host_.ShowMsg(TMsgForm::kQuestion, tr("Do you want to load settings from \"%1\" ?").arg(name), QString()) ==
           1) {
-        LoadPreset(Q(ResolveDataPath(AppFolders().DesignFolder + Utf8ToAnsi(name.toStdString()) + ".zvdesign")));
+        LoadPreset(QtFromUtf8(ResolveDataPath(AppFolders().DesignFolder + AnsiFromQt(name) + ".zvdesign")));
       }
     } else if (kind == u"restore") {
       if (host_.ShowMsg(TMsgForm::kQuestion, tr("Do you want to restore the default settings ?"), QString()) == 1) {
-        LoadPreset(Q(ResolveDataPath(AppFolders().DesignFolder + "default.zvdesign")));
+        LoadPreset(QtFromUtf8(ResolveDataPath(AppFolders().DesignFolder + "default.zvdesign")));
       }
     } else if (kind == u"default") {
       if (host_.ShowMsg(TMsgForm::kQuestion, tr("Do you want to set these settings as default ?"), QString()) == 1) {
-        SavePreset(Q(DefaultDesignPresetTarget()));
+        SavePreset(QtFromUtf8(DefaultDesignPresetTarget()));
       }
     } else if (kind == u"open") {
-      const QString file = host_.OpenFileName(window(), tr("Open"), Q(AppFolders().DesignFolder), kPresetFilter);
+      const QString file =
+          host_.OpenFileName(window(), tr("Open"), QtFromUtf8(AppFolders().DesignFolder), kPresetFilter);
       if (!file.isEmpty()) LoadPreset(file);
     } else if (kind == u"saveas") {
-      const QString file = host_.SaveFileName(window(), tr("Save As"), Q(UserDesignFolder()), kPresetFilter);
-      if (!file.isEmpty()) SavePreset(Q(DesignPresetFileName(file.toStdString())));
+      const QString file = host_.SaveFileName(window(), tr("Save As"), QtFromUtf8(UserDesignFolder()), kPresetFilter);
+      if (!file.isEmpty()) SavePreset(QtFromUtf8(DesignPresetFileName(file.toStdString())));
     }
   } catch (const Error& e) {
     host_.ShowMsg(TMsgForm::kError, tr("Cannot save the design settings."), QString::fromUtf8(e.what()));
@@ -588,7 +586,7 @@ void TDesignFrame::Refresh() {
   }
   // The movie was built with the current design; nothing more needs to be sent.
   design_timer_.stop();
-  preview_->LoadMovie(Q(movie), quiz_->Settings.Width, quiz_->Settings.Height);
+  preview_->LoadMovie(QtFromUtf8(movie), quiz_->Settings.Width, quiz_->Settings.Height);
   preview_->SetVariable(QStringLiteral("previewoneq"), all ? QStringLiteral("0") : QStringLiteral("1"));
   preview_all_ = all;
   btNeedRefresh->hide();

@@ -27,6 +27,7 @@
 #include "platform/text_codec.h"
 #include "widgets/design_page_host.h"
 #include "widgets/new_notebook.h"
+#include "widgets/qt_text.h"
 #include "widgets/tool_btn.h"
 #include "workspace/code_page_field.h"
 #include "workspace/color_button_ex.h"
@@ -183,7 +184,7 @@ void TDesignFrame::BindIndex(QComboBox* box, DesignField<TSlideType> field) { Bi
 // With `last_is_custom` the last entry stands for the author's own file and is stored as "Custom".
 void TDesignFrame::BindFileList(QComboBox* box, DesignField<std::string> field, bool last_is_custom) {
   bindings_.push_back({[this, box, field] {
-                         const QString stored = QString::fromStdString(AnsiToUtf8(field.Of(quiz_->Design)));
+                         const QString stored = QtFromAnsi(field.Of(quiz_->Design));
                          int index = -1;
                          for (int i = 0; i < box->count(); ++i) {
                            if (box->itemText(i).compare(stored, Qt::CaseInsensitive) == 0) index = i;
@@ -194,7 +195,7 @@ void TDesignFrame::BindFileList(QComboBox* box, DesignField<std::string> field, 
                          if (box->currentIndex() < 0) return;
                          field.Of(quiz_->Design) = last_is_custom && box->currentIndex() == box->count() - 1
                                                        ? std::string("Custom")
-                                                       : Utf8ToAnsi(box->currentText().toStdString());
+                                                       : AnsiFromQt(box->currentText());
                        }});
 }
 
@@ -324,12 +325,12 @@ QWidget* TDesignFrame::BuildLayoutPage() {
     OnChange(e, false);
   }
   bindings_.push_back({[this] {
-                         edInfoEmail->setText(QString::fromStdString(AnsiToUtf8(quiz_->Design.InfoEmail)));
-                         edInfoWebSite->setText(QString::fromStdString(AnsiToUtf8(quiz_->Design.InfoWeb)));
+                         edInfoEmail->setText(QtFromAnsi(quiz_->Design.InfoEmail));
+                         edInfoWebSite->setText(QtFromAnsi(quiz_->Design.InfoWeb));
                        },
                        [this] {
-                         quiz_->Design.InfoEmail = Utf8ToAnsi(edInfoEmail->text().toStdString());
-                         quiz_->Design.InfoWeb = Utf8ToAnsi(edInfoWebSite->text().toStdString());
+                         quiz_->Design.InfoEmail = AnsiFromQt(edInfoEmail->text());
+                         quiz_->Design.InfoWeb = AnsiFromQt(edInfoWebSite->text());
                        }});
   auto* info = new QWidget;
   auto* inf = new QFormLayout(info);

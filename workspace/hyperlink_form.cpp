@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "document/text/text_helpers.h"
-#include "platform/text_codec.h"
 #include "widgets/dialog_parts.h"
+#include "widgets/qt_text.h"
 
 namespace zv {
 
@@ -74,7 +74,7 @@ TURLWindowForm::TURLWindowForm(QWidget* parent) : QDialog(parent) {
 }
 
 void TURLWindowForm::Fill(const THyperlinkData& link) {
-  setWindowTitle(QStringLiteral(" ") + QString::fromStdString(AnsiToUtf8(link.Url)));
+  setWindowTitle(QStringLiteral(" ") + QtFromAnsi(link.Url));
   (link.NewWindow ? rbNewWindow : rbCurrentWindow)->setChecked(true);
   QRadioButton* controls[] = {rbDefaultBrowserControls, rbNoAddressBar, rbNoBrowserControls};
   controls[std::min(static_cast<int>(link.BrowserControls), 2)]->setChecked(true);

@@ -38,6 +38,7 @@
 #include "reports/ui/reports_frame.h"
 #include "swf/swf_messages.h"
 #include "widgets/msg_form.h"
+#include "widgets/qt_text.h"
 #include "workspace/code_page_field.h"
 #include "workspace/design_frame.h"
 #include "workspace/intro_frame.h"
@@ -55,8 +56,6 @@ namespace zv {
 namespace {
 
 const QString kProgramCaption = QStringLiteral("Korvane Zentrova");
-
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // The folder of a path with the trailing "/" every folder of the program carries.
 std::string FolderOf(const QString& path) {
@@ -107,7 +106,7 @@ struct QuizNaming {
 QString HolderText(const LockHolder& holder) {
   if (holder.host.empty()) return TMainForm::tr("It is open in another copy of Zentrova.");
   return TMainForm::tr("It is open for %1 on the computer %2 (process %3).")
-      .arg(Q(holder.user), Q(holder.host))
+      .arg(QtFromUtf8(holder.user), QtFromUtf8(holder.host))
       .arg(holder.pid);
 }
 
@@ -397,7 +396,7 @@ void TMainForm::NewProject() {
   quiz_->Outline().SetCurrentEdit(question->QuestionEdit.get());
   question->QuestionEdit->ActivateAt(-1, -1);
 
-  SetTitles(Q(title));
+  SetTitles(QtFromUtf8(title));
   ShowStartPage(false);
   reports_->Open(*quiz_);
   design_->SetQuiz(quiz_.get());
@@ -414,7 +413,7 @@ void TMainForm::NewProject() {
 }
 
 void TMainForm::OpenCommand() {
-  const QString path = dialogs_->OpenProjectName(this, Q(SettingsData.LastFolder));
+  const QString path = dialogs_->OpenProjectName(this, QtFromUtf8(SettingsData.LastFolder));
   if (path.isEmpty()) return;
   OpenProjectFile(path);
   SettingsData.LastFolder = FolderOf(path);
@@ -445,7 +444,7 @@ bool TMainForm::OpenProjectFile(const QString& path) {
     if (const QString suffix = info.suffix(); suffix.compare(QStringLiteral("pzv"), Qt::CaseInsensitive) == 0) {
       quiz->FileExtension = "." + suffix.toStdString();
     }
-    SetTitles(Q(quiz->FileTitle));
+    SetTitles(QtFromUtf8(quiz->FileTitle));
     quiz->OpenProject();
     lost = log.Letters();
   } catch (const std::exception& e) {
@@ -500,12 +499,14 @@ bool TMainForm::OpenProjectFile(const QString& path) {
 }
 
 bool TMainForm::AcceptLostLetters(const std::string& letters) {
-  const QString headline = Q(TextF(Msg::CodePageQuizLetters, {CodePageName(SystemCodePage()), NamedLetters(letters)}));
+  const QString headline =
+      QtFromUtf8(TextF(Msg::CodePageQuizLetters, {CodePageName(SystemCodePage()), NamedLetters(letters)}));
   const std::vector<int> pages = CodePagesHolding(letters);
   std::string names;
   for (const int page : pages) names += (names.empty() ? "" : " + ") + CodePageName(page);
-  const QString detail = pages.empty() ? Q(Text(Msg::CodePageQuizHeldByNone))
-                                       : Q(TextF(Msg::CodePageQuizHeldBy, {names, CodePageName(pages.front())}));
+  const QString detail = pages.empty()
+                             ? QtFromUtf8(Text(Msg::CodePageQuizHeldByNone))
+                             : QtFromUtf8(TextF(Msg::CodePageQuizHeldBy, {names, CodePageName(pages.front())}));
   return dialogs_->ShowMsg(TMsgForm::kQuestion, headline, detail) == 1;
 }
 
@@ -541,14 +542,14 @@ void TMainForm::SaveCommand() {
 }
 
 void TMainForm::SaveWithProgress() {
-  ProgressScope progress(*this, tr("Saving %1...").arg(Q(quiz_->FileTitle + quiz_->FileExtension)));
+  ProgressScope progress(*this, tr("Saving %1...").arg(QtFromUtf8(quiz_->FileTitle + quiz_->FileExtension)));
   quiz_->SaveProject();
 }
 
 void TMainForm::SaveAsCommand() {
   if (!quiz_) return;
   const std::string folder = quiz_->Folder.empty() ? SettingsData.LastFolder : quiz_->Folder;
-  const QString path = dialogs_->SaveProjectName(this, Q(folder), Q(quiz_->FileTitle));
+  const QString path = dialogs_->SaveProjectName(this, QtFromUtf8(folder), QtFromUtf8(quiz_->FileTitle));
   if (path.isEmpty()) return;
   const bool was_modified = quiz_->Modified;
   quiz_->SetModified(true);
@@ -561,7 +562,8 @@ bool TMainForm::TakeProjectLock(ProjectLock& lock, const std::string& path, cons
   ProjectLock::Result result = lock.Lock(path, &holder);
   if (result == ProjectLock::Result::OtherComputer) {
     // Whether a copy on another computer still has the project open cannot be told from here.
-    const QString question = tr("The quiz is locked by %1 on the computer %2.").arg(Q(holder.user), Q(holder.host));
+    const QString question =
+        tr("The quiz is locked by %1 on the computer %2.").arg(QtFromUtf8(holder.user), QtFromUtf8(holder.host));
     const QString detail =
         tr("It may still be open there, and edits made there would be lost. Break the lock only "
            "when you know the quiz is no longer open on that computer. Break the lock?");
@@ -571,7 +573,8 @@ bool TMainForm::TakeProjectLock(ProjectLock& lock, const std::string& path, cons
   if (result == ProjectLock::Result::Taken) return true;
   if (result == ProjectLock::Result::NotALock) {
     // Planted or left by someone else: named, so the author can see what it is and remove it.
-    dialogs_->ShowMsg(TMsgForm::kError, tr(refusal.headline), tr(refusal.not_a_lock).arg(Q(ProjectLockPath(path))));
+    dialogs_->ShowMsg(TMsgForm::kError, tr(refusal.headline),
+                      tr(refusal.not_a_lock).arg(QtFromUtf8(ProjectLockPath(path))));
     return false;
   }
   dialogs_->ShowMsg(TMsgForm::kError, tr(refusal.held), HolderText(holder));
@@ -582,7 +585,7 @@ bool TMainForm::SaveProjectAs(const QString& path) {
   const QFileInfo chosen(path);
   const QString title = chosen.completeBaseName();
   const std::string folder = FolderOf(chosen.absoluteFilePath());
-  const QString target = Q(folder) + title + QStringLiteral(".pzv");
+  const QString target = QtFromUtf8(folder) + title + QStringLiteral(".pzv");
   // The new name is locked beside the lock held so far, which goes only once the save has succeeded:
   // a refusal or a failed save leaves the project as it was, locked under its own name. The lock
   // comes before the question about replacing the file, which would be moot for a file held elsewhere.
@@ -634,7 +637,7 @@ bool TMainForm::SaveProjectAs(const QString& path) {
 bool TMainForm::CloseProject() {
   if (!quiz_) return true;
   if (quiz_->Modified) {
-    switch (dialogs_->AskSaveChanges(this, Q(quiz_->FileTitle))) {
+    switch (dialogs_->AskSaveChanges(this, QtFromUtf8(quiz_->FileTitle))) {
       case MainFormDialogs::SaveAnswer::Cancel:
         return false;
       case MainFormDialogs::SaveAnswer::Yes:
@@ -672,7 +675,7 @@ void TMainForm::RememberRecentFile(const std::string& path) {
 
 void TMainForm::RecentFileClick(int tag) {
   if (tag < 1 || tag > kRecentFileCount) return;
-  const QString path = Q(SettingsData.RecentFiles[tag - 1]);
+  const QString path = QtFromUtf8(SettingsData.RecentFiles[tag - 1]);
   if (!path.isEmpty() && QFileInfo(path).isFile()) {
     OpenProjectFile(path);
   } else {
@@ -706,7 +709,7 @@ void TMainForm::GoToSyntaxItem(int category, int question, int answer) {
 void TMainForm::AddSyntaxMessage(int category, int question, int answer, const std::string& message) {
   if (!quiz_) return;
   const std::string caption = SyntaxItemCaption(*quiz_, category, question, answer);
-  text_page_->SyntaxList()->AddLine(Q(AnsiToUtf8(caption)), Q(AnsiToUtf8(message)), category, question, answer);
+  text_page_->SyntaxList()->AddLine(QtFromAnsi(caption), QtFromAnsi(message), category, question, answer);
 }
 
 void TMainForm::ClearSyntaxLog() { text_page_->SyntaxList()->Clear(); }
@@ -745,7 +748,7 @@ void TMainForm::Preview() {
 
 // ---- Host
 
-void TMainForm::SetCaption(const std::string& caption) { setWindowTitle(Q(caption)); }
+void TMainForm::SetCaption(const std::string& caption) { setWindowTitle(QtFromUtf8(caption)); }
 
 void TMainForm::ShowPropertyPanel() { text_page_->ShowPropertyPanel(); }
 
@@ -787,7 +790,7 @@ bool TMainForm::ShowMessage(MessageKind kind, const std::string& text, const std
   const TMsgForm::Kind box = kind == MessageKind::Error      ? TMsgForm::kError
                              : kind == MessageKind::Question ? TMsgForm::kQuestion
                                                              : TMsgForm::kNotice;
-  return dialogs_->ShowMsg(box, Q(text), Q(detail)) == 1;
+  return dialogs_->ShowMsg(box, QtFromUtf8(text), QtFromUtf8(detail)) == 1;
 }
 
 // ---- Window

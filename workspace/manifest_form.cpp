@@ -15,6 +15,7 @@
 #include "widgets/dialog_parts.h"
 #include "widgets/new_notebook.h"
 #include "widgets/new_tab_set.h"
+#include "widgets/qt_text.h"
 #include "widgets/tool_btn.h"
 
 namespace zv {
@@ -22,8 +23,6 @@ namespace zv {
 namespace {
 
 constexpr int kMaxLength = 255;
-
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 QLineEdit* Edit() {
   auto* e = new QLineEdit;
@@ -115,16 +114,16 @@ TManifestForm::TManifestForm(QWidget* parent) : QDialog(parent) {
 }
 
 void TManifestForm::LoadFrom(const TQuiz& quiz) {
-  edCourseIdentifier->setText(Q(quiz.Settings.CourseIdentifier));
-  edCourseTitle->setText(Q(quiz.Settings.CourseTitle));
-  memoCourseDescription->setPlainText(Q(quiz.Settings.CourseDescription));
+  edCourseIdentifier->setText(QtFromUtf8(quiz.Settings.CourseIdentifier));
+  edCourseTitle->setText(QtFromUtf8(quiz.Settings.CourseTitle));
+  memoCourseDescription->setPlainText(EditFromUtf8(quiz.Settings.CourseDescription));
   ckCourseVersion->setChecked(quiz.Settings.CourseVersionIncluded);
-  edCourseVersion->setText(Q(quiz.Settings.CourseVersion));
+  edCourseVersion->setText(QtFromUtf8(quiz.Settings.CourseVersion));
   ckCourseSubject->setChecked(quiz.Settings.CourseSubjectIncluded);
-  edCourseSubject->setText(Q(quiz.Settings.CourseSubject));
+  edCourseSubject->setText(QtFromUtf8(quiz.Settings.CourseSubject));
   (quiz.Settings.ScoVersion == TScoVersion::Scorm12 ? rbSCO12 : rbSCO2004)->setChecked(true);
-  edSCOIdentifier->setText(Q(quiz.Settings.ScoIdentifier));
-  edSCOTitle->setText(Q(quiz.Settings.ScoTitle));
+  edSCOIdentifier->setText(QtFromUtf8(quiz.Settings.ScoIdentifier));
+  edSCOTitle->setText(QtFromUtf8(quiz.Settings.ScoTitle));
   ckSCOMasterScore->setChecked(quiz.Settings.MasteryScoreIncluded);
   lbSCOMasterScore->setText(QString::number(quiz.Settings.PassingScore) + QStringLiteral(" %"));
   UpdateEnabling();
@@ -133,7 +132,7 @@ void TManifestForm::LoadFrom(const TQuiz& quiz) {
 void TManifestForm::StoreInto(TQuiz& quiz) const {
   quiz.Settings.CourseIdentifier = edCourseIdentifier->text().toStdString();
   quiz.Settings.CourseTitle = edCourseTitle->text().toStdString();
-  quiz.Settings.CourseDescription = memoCourseDescription->toPlainText().left(kMaxLength).toStdString();
+  quiz.Settings.CourseDescription = Utf8FromEdit(memoCourseDescription->toPlainText().left(kMaxLength));
   quiz.Settings.CourseVersionIncluded = ckCourseVersion->isChecked();
   quiz.Settings.CourseVersion = edCourseVersion->text().toStdString();
   quiz.Settings.CourseSubjectIncluded = ckCourseSubject->isChecked();

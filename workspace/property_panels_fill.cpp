@@ -24,6 +24,7 @@
 #include "widgets/msg_form.h"
 #include "widgets/new_notebook.h"
 #include "widgets/new_tab_set.h"
+#include "widgets/qt_text.h"
 #include "widgets/tool_btn.h"
 #include "workspace/code_page_field.h"
 #include "workspace/media_panel.h"
@@ -36,25 +37,12 @@ namespace {
 
 enum QuestionPage { kMediaPage = 0, kCorrectPage = 1, kWrongPage = 2, kReviewPage = 3 };
 
-// Texts keep their paragraph breaks as CR in the document; the edit boxes use LF.
-QString FromDocText(QString text) {
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QChar('\r'), QChar('\n'));
-  return text;
-}
-std::string ToDocText(QString text) { return text.replace(QChar('\n'), QChar('\r')).toStdString(); }
-
-QString FromWide(const std::string& utf8) { return FromDocText(QString::fromStdString(utf8)); }
-std::string ToWide(const QString& text) { return ToDocText(text); }
-QString From8Bit(const std::string& cp1252) { return FromDocText(QString::fromStdString(AnsiToUtf8(cp1252))); }
-std::string To8Bit(const QString& text) { return Utf8ToAnsi(ToDocText(text)); }
-
 // The 8-bit text of an edit the author types into. Letters the code page cannot hold are taken out of the edit
 // (the caret stays after the same letters) and named in `lost`, so none becomes "?" without a word.
 std::string Edit8Bit(QPlainTextEdit* edit, std::string& lost) {
   const QString text = edit->toPlainText();
   lost = LettersOutside(text.toStdString(), SystemCodePage());
-  if (lost.empty()) return To8Bit(text);
+  if (lost.empty()) return AnsiFromEdit(text);
   QTextCursor cursor = edit->textCursor();
   int caret = cursor.position();
   const QString clean = WithoutLetters(text, lost, caret);
@@ -65,7 +53,7 @@ std::string Edit8Bit(QPlainTextEdit* edit, std::string& lost) {
     cursor.setPosition(caret);
     edit->setTextCursor(cursor);
   }
-  return To8Bit(clean);
+  return AnsiFromEdit(clean);
 }
 
 QString OnOff(bool on) { return on ? QObject::tr("On") : QObject::tr("Off"); }
@@ -104,7 +92,7 @@ int TPropertyPanels::ChoosePage(const TQuiz& quiz) {
 std::vector<std::pair<QString, int>> TPropertyPanels::ActionEntries(const TQuiz& quiz, const TQuestion* current) {
   std::vector<std::pair<QString, int>> entries = {{tr("(default)"), 0}, {tr("Finish quiz"), -1}};
   for (const auto& category : quiz.Categories) {
-    const QString name = QString::fromStdString(AnsiToUtf8(category->GetName()));
+    const QString name = QtFromAnsi(category->GetName());
     for (std::size_t i = 0; i < category->Questions.size(); ++i) {
       const TQuestion* q = category->Questions[i].get();
       if (q == current) continue;
@@ -226,9 +214,9 @@ void TPropertyPanels::FillQuestionPanel(TQuestion& q) {
   edQTime->setText(TimeText(q.TimeHours, q.TimeMinutes, q.TimeSeconds));
   FillActionList(cbQActionCorrect, q.CorrectAction, &q);
   FillActionList(cbQActionIncorrect, q.WrongAction, &q);
-  rchQFeedbackCorrect->setPlainText(FromWide(q.CorrectFeedback));
-  rchQFeedbackIncorrect->setPlainText(FromWide(q.WrongFeedback));
-  rchQReview->setPlainText(From8Bit(q.ReviewText));
+  rchQFeedbackCorrect->setPlainText(EditFromUtf8(q.CorrectFeedback));
+  rchQFeedbackIncorrect->setPlainText(EditFromUtf8(q.WrongFeedback));
+  rchQReview->setPlainText(EditFromAnsi(q.ReviewText));
   SetSoundFile(pSound, q.GetAudioFileName());
   SetSoundFile(pCorrectSound, q.GetCorrectAudioFileName());
   SetSoundFile(pIncorrectSound, q.GetWrongAudioFileName());
@@ -250,7 +238,7 @@ void TPropertyPanels::FillAnswerPanel(TAnswer& a) {
     pPropAnswer->hide();
   }
   FillActionList(cbAAction, a.Action, a.Question);
-  rchAFeedback->setPlainText(From8Bit(a.Feedback));
+  rchAFeedback->setPlainText(EditFromAnsi(a.Feedback));
   SetSoundFile(pAnswerSound, a.GetAudioFileName());
   shown_answer_ = a.Id;
 }
@@ -459,13 +447,13 @@ void TPropertyPanels::ConnectHandlers() {
   connect(rchQFeedbackCorrect, &QPlainTextEdit::textChanged, this, [this] {
     TQuestion* q = CurrentQuestion();
     if (filling_ || !q) return;
-    q->CorrectFeedback = ToWide(rchQFeedbackCorrect->toPlainText());
+    q->CorrectFeedback = Utf8FromEdit(rchQFeedbackCorrect->toPlainText());
     Changed(false);
   });
   connect(rchQFeedbackIncorrect, &QPlainTextEdit::textChanged, this, [this] {
     TQuestion* q = CurrentQuestion();
     if (filling_ || !q) return;
-    q->WrongFeedback = ToWide(rchQFeedbackIncorrect->toPlainText());
+    q->WrongFeedback = Utf8FromEdit(rchQFeedbackIncorrect->toPlainText());
     Changed(false);
   });
   connect(rchQReview, &QPlainTextEdit::textChanged, this, [this] {

@@ -4,7 +4,7 @@
 #include <QFontMetrics>
 
 #include "document/outline/appearance_scheme.h"
-#include "platform/text_codec.h"
+#include "widgets/qt_text.h"
 #include "workspace/qt_platform_bridge.h"
 
 namespace zv {
@@ -18,10 +18,8 @@ QColor ToQColor(std::uint32_t bgr) {
 namespace {
 
 QFont OutlineFont(CharStyle style) {
-  return StyledFont(QString::fromStdString(AnsiToUtf8(AppearanceScheme.FontName)), AppearanceScheme.FontSize, style);
+  return StyledFont(QtFromAnsi(AppearanceScheme.FontName), AppearanceScheme.FontSize, style);
 }
-
-QString FromCp1252(const std::string& text) { return QString::fromStdString(AnsiToUtf8(text)); }
 
 }  // namespace
 
@@ -57,7 +55,7 @@ void QtOutlinePainter::DrawChars(int x, int y, const std::string& text, CharStyl
   const int baseline = y + QFontMetrics(font).ascent();
   for (char ch : text) {
     const auto code = static_cast<unsigned char>(ch);
-    if (code >= 32) p_.drawText(QPoint(x, baseline), FromCp1252(std::string(1, ch)));
+    if (code >= 32) p_.drawText(QPoint(x, baseline), QtFromAnsi(std::string(1, ch)));
     x += CharMetric(code, style).width;
   }
   p_.restore();
@@ -66,12 +64,12 @@ void QtOutlinePainter::DrawChars(int x, int y, const std::string& text, CharStyl
 void QtOutlinePainter::DrawLabel(int x, int y, const std::string& text, const TLabelFont& f, std::uint32_t color,
                                  LabelAlign align) {
   p_.save();
-  QFont font(FromCp1252(f.Name), f.Size);
+  QFont font(QtFromAnsi(f.Name), f.Size);
   font.setBold(f.Bold);
   font.setItalic(f.Italic);
   p_.setFont(font);
   p_.setPen(ToQColor(color));
-  const QString s = FromCp1252(text);
+  const QString s = QtFromAnsi(text);
   const QFontMetrics fm(font);
   const int width = fm.horizontalAdvance(s);
   if (align == kAlignRight) x -= width;

@@ -10,6 +10,7 @@
 #include "document/outline/appearance_scheme.h"
 #include "document/text/text_helpers.h"
 #include "platform/text_codec.h"
+#include "widgets/qt_text.h"
 
 namespace zv {
 
@@ -97,9 +98,7 @@ std::uint32_t PaletteColor(int index) {
 void InstallQtSystemColors() { SetSystemColorResolver(&PaletteColor); }
 
 void InstallQtFontMeasure() {
-  SetFontMeasureFactory([](const std::string& name, int size) {
-    return MakeQtCharMeasure(QString::fromStdString(AnsiToUtf8(name)), size);
-  });
+  SetFontMeasureFactory([](const std::string& name, int size) { return MakeQtCharMeasure(QtFromAnsi(name), size); });
 }
 
 }  // namespace zv

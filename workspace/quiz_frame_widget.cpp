@@ -16,6 +16,7 @@
 #include "platform/strings.h"
 #include "platform/text_codec.h"
 #include "widgets/msg_form.h"
+#include "widgets/qt_text.h"
 #include "workspace/code_page_field.h"
 #include "workspace/points_form.h"
 #include "workspace/qt_outline_painter.h"
@@ -53,9 +54,7 @@ std::string QtOutlineClipboard::Text() const {
 
 bool QtOutlineClipboard::HasText() const { return !QApplication::clipboard()->text().isEmpty(); }
 
-void QtOutlineClipboard::SetText(const std::string& text) {
-  QApplication::clipboard()->setText(QString::fromStdString(AnsiToUtf8(text)));
-}
+void QtOutlineClipboard::SetText(const std::string& text) { QApplication::clipboard()->setText(QtFromAnsi(text)); }
 
 // ---- Keys
 

@@ -36,13 +36,13 @@
 #include "platform/error.h"
 #include "platform/shell_open.h"
 #include "platform/strings.h"
-#include "platform/text_codec.h"
 #include "publish/course_files.h"
 #include "publish/ui/script_editor_form.h"
 #include "widgets/dialog_parts.h"
 #include "widgets/msg_form.h"
 #include "widgets/new_notebook.h"
 #include "widgets/new_tab_set.h"
+#include "widgets/qt_text.h"
 #include "workspace/grade_form.h"
 #include "workspace/image_viewer_form.h"
 #include "workspace/picture_files.h"
@@ -54,12 +54,6 @@ namespace zv {
 int TPropertiesForm::RememberedTab = 0;
 
 namespace {
-
-// Wide quiz texts are UTF-8; 8-bit ones in the system code page.
-QString FromW(const std::string& text) { return QString::fromStdString(text); }
-std::string ToW(const QString& text) { return text.toStdString(); }
-QString FromA(const std::string& text) { return QString::fromStdString(AnsiToUtf8(text)); }
-std::string ToA(const QString& text) { return Utf8ToAnsi(text.toStdString()); }
 
 const char* const kHelpTopics[] = {"quiz_general.html", "quiz_security.html", "quiz_introduction.html",
                                    "quiz_results.html", "quiz_reporting.html"};
@@ -135,12 +129,12 @@ void TSettingBinding::Load(const TQuizSettings& settings) const {
       return;
     case TKind::Edit: {
       const std::string& text = settings.*Setting->Text;
-      static_cast<QLineEdit*>(Control)->setText(ansi ? FromA(text) : FromW(text));
+      static_cast<QLineEdit*>(Control)->setText(ansi ? QtFromAnsi(text) : QtFromUtf8(text));
       return;
     }
     case TKind::Memo: {
       const std::string& text = settings.*Setting->Text;
-      static_cast<QPlainTextEdit*>(Control)->setPlainText(ansi ? FromA(text) : FromW(text));
+      static_cast<QPlainTextEdit*>(Control)->setPlainText(ansi ? EditFromAnsi(text) : EditFromUtf8(text));
       return;
     }
     case TKind::Combo: {
@@ -168,12 +162,12 @@ void TSettingBinding::Store(TQuizSettings& settings) const {
       return;
     case TKind::Edit: {
       const QString text = static_cast<QLineEdit*>(Control)->text();
-      settings.*Setting->Text = ansi ? ToA(text) : ToW(text);
+      settings.*Setting->Text = ansi ? AnsiFromQt(text) : Utf8FromQt(text);
       return;
     }
     case TKind::Memo: {
       const QString text = static_cast<QPlainTextEdit*>(Control)->toPlainText();
-      settings.*Setting->Text = ansi ? ToA(text) : ToW(text);
+      settings.*Setting->Text = ansi ? AnsiFromEdit(text) : Utf8FromEdit(text);
       return;
     }
     case TKind::Combo:
@@ -422,7 +416,7 @@ void TPropertiesForm::FinishActionChanged(QComboBox* combo, QLineEdit* edit, int
   const int kind = combo->currentIndex();
   edit->setVisible(kind >= 0 && kind <= 2);
   const std::string* param = QuizAction(quiz_, which).Param(kind);
-  edit->setText(param ? FromW(*param) : QString());
+  edit->setText(param ? QtFromUtf8(*param) : QString());
 }
 
 void TPropertiesForm::GradeActionChanged() {
@@ -433,7 +427,7 @@ void TPropertiesForm::GradeActionChanged() {
   const bool was_filling = filling_grade_;
   filling_grade_ = true;
   const std::string* param = GradeParam(*g, kind);
-  edActionGrade->setText(param ? FromW(*param) : QString());
+  edActionGrade->setText(param ? QtFromUtf8(*param) : QString());
   filling_grade_ = was_filling;
   StoreSelectedGrade();
 }
@@ -519,16 +513,16 @@ void TPropertiesForm::LoadFromQuiz() {
   TQuiz& q = quiz_;
   for (const TSettingBinding& binding : Bindings) binding.Load(q.Settings);
 
-  edTitle->setText(FromW(q.Settings.Title));
-  edID->setText(FromW(q.Settings.QuizId));
+  edTitle->setText(QtFromUtf8(q.Settings.Title));
+  edID->setText(QtFromUtf8(q.Settings.QuizId));
   tkPassingScore->setValue(std::min<int>(q.Settings.PassingScore, 100));
   edPassingScore->setText(QString::number(tkPassingScore->value()));
   edTimeLimited->setText(TimeText(q.Settings.TimeHours, q.Settings.TimeMinutes, q.Settings.TimeSeconds));
   int y = 0, m = 0, d = 0;
   DecodeDate(q.Settings.ExpirationDate, y, m, d);
   edExpirationDate->setDate(QDate(y, m, d));
-  edUserIDCaption->setText(FromA(q.GetCaption("login", "loginlabel")));
-  edCustomFieldCaption->setText(FromA(q.GetCaption("login", "customfieldlabel")));
+  edUserIDCaption->setText(QtFromAnsi(q.GetCaption("login", "loginlabel")));
+  edCustomFieldCaption->setText(QtFromAnsi(q.GetCaption("login", "customfieldlabel")));
   intro_sound_->SetAudioFile(q.GetIntroAudioFileName());
   UpdateIntroPicture();
   info_sound_->SetAudioFile(q.GetInfoAudioFileName());
@@ -585,7 +579,7 @@ void TPropertiesForm::SaveToQuiz() {
   if (loading_) return;
   TQuiz& q = quiz_;
   // The course package's title and identifiers that still follow the title change with it.
-  SetTitle(q, ToW(edTitle->text()));
+  SetTitle(q, Utf8FromQt(edTitle->text()));
   for (const TSettingBinding& binding : Bindings) binding.Store(q.Settings);
 
   q.Settings.PassingScore =
@@ -602,15 +596,15 @@ void TPropertiesForm::SaveToQuiz() {
   // The tick user accounts put into "Ask User ID" is theirs, not the author's: the quiz keeps the author's own
   // (the player asks for the user id with accounts either way).
   if (user_id_before_accounts_) q.Settings.AskUserId = *user_id_before_accounts_;
-  q.SetCaption("login", "loginlabel", ToA(edUserIDCaption->text()));
-  q.SetCaption("login", "customfieldlabel", ToA(edCustomFieldCaption->text()));
+  q.SetCaption("login", "loginlabel", AnsiFromQt(edUserIDCaption->text()));
+  q.SetCaption("login", "customfieldlabel", AnsiFromQt(edCustomFieldCaption->text()));
   // Each finish action keeps its kind and the parameter of that kind.
   for (int which = 0; which < 3; ++which) {
     const auto [combo, edit] = FinishControls(which);
     const FinishAction action = QuizAction(q, which);
     const int kind = std::max(0, combo->currentIndex());
     *action.kind = static_cast<TFinishAction>(kind);
-    if (std::string* param = action.Param(kind)) *param = ToW(edit->text());
+    if (std::string* param = action.Param(kind)) *param = Utf8FromQt(edit->text());
   }
 
   q.Settings.ReportingEnabled = !rbNoReporting->isChecked();
@@ -627,14 +621,20 @@ void TPropertiesForm::NoteSoundChanges() {
 
 // ---- Speech texts.
 
-std::string TPropertiesForm::GetIntroSpeechText() const { return WideSpeechText(ToW(rchIntroduction->toPlainText())); }
-std::string TPropertiesForm::GetInfoSpeechText() const { return WideSpeechText(ToW(rchResultsInfo->toPlainText())); }
-std::string TPropertiesForm::GetPassSpeechText() const { return WideSpeechText(ToW(rchOnPassFeedback->toPlainText())); }
+std::string TPropertiesForm::GetIntroSpeechText() const {
+  return WideSpeechText(Utf8FromEdit(rchIntroduction->toPlainText()));
+}
+std::string TPropertiesForm::GetInfoSpeechText() const {
+  return WideSpeechText(Utf8FromEdit(rchResultsInfo->toPlainText()));
+}
+std::string TPropertiesForm::GetPassSpeechText() const {
+  return WideSpeechText(Utf8FromEdit(rchOnPassFeedback->toPlainText()));
+}
 std::string TPropertiesForm::GetFailSpeechText() const {
-  return WideSpeechText(ToW(rchOnFailureFeedback->toPlainText()));
+  return WideSpeechText(Utf8FromEdit(rchOnFailureFeedback->toPlainText()));
 }
 std::string TPropertiesForm::GetGradeSpeechText() const {
-  return quiz_.Grades.GetItem(quiz_.Grades.Selected) ? WideSpeechText(ToW(rchGradeFeedback->toPlainText()))
+  return quiz_.Grades.GetItem(quiz_.Grades.Selected) ? WideSpeechText(Utf8FromEdit(rchGradeFeedback->toPlainText()))
                                                      : std::string();
 }
 
@@ -645,7 +645,7 @@ void TPropertiesForm::FillGradeList() {
   ListView->clear();
   for (const TGradeRow& row : quiz_.Grades.ListRows()) {
     auto* item = new QTreeWidgetItem(
-        ListView, {FromA(row.Caption), QString::fromStdString(row.From), QString::fromStdString(row.To)});
+        ListView, {QtFromAnsi(row.Caption), QString::fromStdString(row.From), QString::fromStdString(row.To)});
     if (row.Selected) ListView->setCurrentItem(item);
   }
   filling_grade_ = false;
@@ -669,12 +669,12 @@ void TPropertiesForm::ShowSelectedGrade() {
   rchGradeFeedback->setEnabled(g != nullptr);
   cbActionGrade->setEnabled(g != nullptr);
   edActionGrade->setEnabled(g != nullptr);
-  rchGradeFeedback->setPlainText(g ? FromA(g->Message) : QString());
+  rchGradeFeedback->setPlainText(g ? EditFromAnsi(g->Message) : QString());
   if (g) grade_sound_->SetAudioFile(g->GetAudioFileName(quiz_.QuizFolder));
   grade_sound_->setEnabled(g != nullptr);
   cbActionGrade->setCurrentIndex(g ? std::clamp(g->ActionKind, 0, 3) : 3);
   const std::string* param = g ? GradeParam(*g, g->ActionKind) : nullptr;
-  edActionGrade->setText(param ? FromW(*param) : QString());
+  edActionGrade->setText(param ? QtFromUtf8(*param) : QString());
   edActionGrade->setVisible(cbActionGrade->currentIndex() <= 2);
   filling_grade_ = false;
 }
@@ -683,9 +683,9 @@ void TPropertiesForm::StoreSelectedGrade() {
   if (filling_grade_ || loading_) return;
   TGrade* g = quiz_.Grades.GetItem(quiz_.Grades.Selected);
   if (!g) return;
-  g->Message = ToA(rchGradeFeedback->toPlainText());
+  g->Message = AnsiFromEdit(rchGradeFeedback->toPlainText());
   g->ActionKind = std::max(0, cbActionGrade->currentIndex());
-  if (std::string* param = GradeParam(*g, g->ActionKind)) *param = ToW(edActionGrade->text());
+  if (std::string* param = GradeParam(*g, g->ActionKind)) *param = Utf8FromQt(edActionGrade->text());
   Touched();
 }
 
@@ -693,7 +693,7 @@ void TPropertiesForm::AddGradeClick() {
   QString status;
   int from = -1, to = -1;
   if (!EditGrade(status, from, to)) return;
-  quiz_.Grades.AddGrade(from, to, ToA(status), std::string());
+  quiz_.Grades.AddGrade(from, to, AnsiFromQt(status), std::string());
   Touched();
   FillGradeList();
 }
@@ -701,10 +701,10 @@ void TPropertiesForm::AddGradeClick() {
 void TPropertiesForm::EditGradeClick() {
   TGrade* g = quiz_.Grades.GetItem(quiz_.Grades.Selected);
   if (!g) return;
-  QString status = FromA(g->Status);
+  QString status = QtFromAnsi(g->Status);
   int from = g->From, to = g->To;
   if (!EditGrade(status, from, to)) return;
-  quiz_.Grades.EditGrade(quiz_.Grades.Selected, ToA(status), from, to);
+  quiz_.Grades.EditGrade(quiz_.Grades.Selected, AnsiFromQt(status), from, to);
   Touched();
   FillGradeList();
 }
@@ -768,7 +768,7 @@ void TPropertiesForm::UserAccountsClick() {
 
 bool TPropertiesForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == pIntroductionThumb && event->type() == QEvent::MouseButtonDblClick && quiz_.HasIntroImage()) {
-    TImgViewForm::Execute(FromW(quiz_.Settings.Title), quiz_.GetIntroImageFileName(), this);
+    TImgViewForm::Execute(QtFromUtf8(quiz_.Settings.Title), quiz_.GetIntroImageFileName(), this);
     return true;
   }
   return QDialog::eventFilter(watched, event);

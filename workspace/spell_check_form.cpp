@@ -18,16 +18,13 @@
 #include "platform/registry.h"
 #include "platform/text_codec.h"
 #include "widgets/msg_form.h"
+#include "widgets/qt_text.h"
 #include "workspace/code_page_field.h"
 #include "workspace/spell_options_form.h"
 
 namespace zv {
 
-namespace {
-
-QString FromText(const std::string& text) { return QString::fromStdString(AnsiToUtf8(text)); }
-
-}  // namespace
+namespace {}  // namespace
 
 bool TSpellingForm::CheckQuiz(TQuiz& quiz, Registry& registry, QWidget* parent) {
   if (quiz.GetQuestionCount() == 0 || quiz.Categories.empty()) return false;
@@ -174,7 +171,7 @@ bool TSpellingForm::Start() {
 
 bool TSpellingForm::Completed() const { return session_.Finished(); }
 
-std::string TSpellingForm::Replacement() const { return Utf8ToAnsi(ReplaceWithEdit->text().toStdString()); }
+std::string TSpellingForm::Replacement() const { return AnsiFromQt(ReplaceWithEdit->text()); }
 
 void TSpellingForm::Advance() {
   if (!session_.Next()) {
@@ -188,15 +185,15 @@ void TSpellingForm::ShowPrompt() {
   const SpellPrompt& prompt = session_.Prompt();
   repeated_ = prompt.Repeated;
   NotFoundText->setText(repeated_ ? tr("Repeated Word") : tr("Not Found"));
-  NotFoundEdit->setText(FromText(prompt.Word));
+  NotFoundEdit->setText(QtFromAnsi(prompt.Word));
   SuggestionsListbox->clear();
   if (repeated_) {
     // The replacement is the word once: the first half of the two.
     const std::size_t blank = prompt.Word.find_first_of(" \r\n\t\xA0");
-    ReplaceWithEdit->setText(FromText(prompt.Word.substr(0, blank)));
+    ReplaceWithEdit->setText(QtFromAnsi(prompt.Word.substr(0, blank)));
   } else {
     const std::vector<std::string> suggestions = session_.Suggestions();
-    for (const std::string& s : suggestions) SuggestionsListbox->addItem(FromText(s));
+    for (const std::string& s : suggestions) SuggestionsListbox->addItem(QtFromAnsi(s));
     if (suggestions.empty()) {
       ReplaceWithEdit->clear();
       auto* none = new QListWidgetItem(tr("(no suggestions)"), SuggestionsListbox);

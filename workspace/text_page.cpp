@@ -32,6 +32,7 @@
 #include "platform/error.h"
 #include "platform/shell_open.h"
 #include "platform/text_codec.h"
+#include "widgets/qt_text.h"
 #include "workspace/appearance_form.h"
 #include "workspace/code_page_field.h"
 #include "workspace/hyperlink_form.h"
@@ -84,8 +85,6 @@ QIcon SpellIcon() {
   p.drawPolyline(QPolygon({QPoint(5, 14), QPoint(9, 18), QPoint(16, 11)}));
   return QIcon(pm);
 }
-
-QString FromCp1252(const std::string& text) { return QString::fromStdString(AnsiToUtf8(text)); }
 
 }  // namespace
 
@@ -267,7 +266,7 @@ void TTextPage::BuildToolbar() {
     if (!quiz_ || !quiz_->Outline().CurrentEdit) return;
     THyperlinkData* link = quiz_->Outline().CurrentEdit->GetHyperlinkAtCaret();
     if (!link) return;
-    link->Url = Utf8ToAnsi(text.toStdString());
+    link->Url = AnsiFromQt(text);
     // The address is part of the document: Save must write it and Close must ask.
     quiz_->SetModified(true);
   });
@@ -477,7 +476,7 @@ void TTextPage::ConvertQuestion(int question_id, int new_type) {
     if (!q) return;
     // The checkable entry flips its own tick; the menu shows the question's type again next time.
     if (new_type == q->Type) return;
-    if (dialogs_.ShowMsg(TMsgForm::kQuestion, FromCp1252(ConvertQuestionPrompt(*q, new_type)), QString()) != 1) return;
+    if (dialogs_.ShowMsg(TMsgForm::kQuestion, QtFromAnsi(ConvertQuestionPrompt(*q, new_type)), QString()) != 1) return;
     q->ChangeType(new_type);
     quiz_->Outline().ApplyAppearance();
     quiz_->Outline().UpdateScrollRange();
@@ -525,7 +524,7 @@ void TTextPage::UpdateFormatButtons() {
   btHyperlink->setChecked(s.Style & kStyleLink);
   if (s.InLink) {
     THyperlinkData* link = quiz_->Outline().CurrentEdit->GetHyperlinkAtCaret();
-    const QString url = FromCp1252(link->Url);
+    const QString url = QtFromAnsi(link->Url);
     if (edURL->text() != url) edURL->setText(url);
     pLink->show();
   } else {

@@ -13,14 +13,12 @@
 #include "platform/error.h"
 #include "platform/text_codec.h"
 #include "widgets/msg_form.h"
+#include "widgets/qt_text.h"
 #include "workspace/code_page_field.h"
 
 namespace zv {
 
 namespace {
-
-QString FromA(const std::string& text) { return QString::fromStdString(AnsiToUtf8(text)); }
-std::string ToA(const QString& text) { return Utf8ToAnsi(text.toStdString()); }
 
 // Typed cells go through the form so that a refused user id never reaches the grid.
 class AccountCellDelegate : public QStyledItemDelegate {
@@ -103,7 +101,7 @@ TUserAccountsForm::TUserAccountsForm(std::filesystem::path file, QWidget* parent
 
 bool TUserAccountsForm::SetCell(int row, int column, const QString& text) {
   if (row < 0 || row >= StringGrid->rowCount() || column < 0 || column > 1) return false;
-  if (column == 0 && !IsValidUserId(ToA(text))) {
+  if (column == 0 && !IsValidUserId(AnsiFromQt(text))) {
     ShowError(tr("A user ID cannot contain a comma."),
               tr("The comma separates the user ID from the password in the accounts file."));
     return false;
@@ -121,7 +119,7 @@ std::vector<UserAccount> TUserAccountsForm::Accounts() const {
   std::vector<UserAccount> accounts;
   for (int r = 0; r < StringGrid->rowCount(); ++r) {
     auto cell = [&](int c) { return StringGrid->item(r, c) ? StringGrid->item(r, c)->text() : QString(); };
-    accounts.push_back({ToA(cell(0)), ToA(cell(1))});
+    accounts.push_back({AnsiFromQt(cell(0)), AnsiFromQt(cell(1))});
   }
   return accounts;
 }
@@ -138,8 +136,8 @@ void TUserAccountsForm::AppendAccount(const UserAccount& account) {
     row = StringGrid->rowCount();
     StringGrid->insertRow(row);
   }
-  StringGrid->setItem(row, 0, new QTableWidgetItem(FromA(account.UserId)));
-  StringGrid->setItem(row, 1, new QTableWidgetItem(FromA(account.Password)));
+  StringGrid->setItem(row, 0, new QTableWidgetItem(QtFromAnsi(account.UserId)));
+  StringGrid->setItem(row, 1, new QTableWidgetItem(QtFromAnsi(account.Password)));
 }
 
 bool TUserAccountsForm::LoadFile(const std::filesystem::path& file) {

@@ -26,6 +26,7 @@
 #include "platform/strings.h"
 #include "widgets/dialog_parts.h"
 #include "widgets/msg_form.h"
+#include "widgets/qt_text.h"
 #include "widgets/select_directory.h"
 
 namespace zv {
@@ -33,9 +34,6 @@ namespace zv {
 namespace fs = std::filesystem;
 
 namespace {
-
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
-std::string S(const QString& text) { return text.toStdString(); }
 
 // Everything the dialog edits, to tell whether OK changed the quiz.
 std::string SettingsOf(const TQuiz& q) {
@@ -232,14 +230,14 @@ void TExportOptionsForm::LoadSettings() {
   }
   cbProjPlatform->setCurrentIndex(
       std::min(static_cast<int>(q.Settings.StandalonePlatform), cbProjPlatform->count() - 1));
-  edProjTitle->setText(Q(q.Settings.StandaloneTitle));
+  edProjTitle->setText(QtFromUtf8(q.Settings.StandaloneTitle));
   ckFullScreen->setChecked(q.Settings.FullScreen);
   ckAutorun->setChecked(q.Settings.AutorunCd);
   (q.Settings.DocAudience == TDocAudience::Teacher ? rbDOCTeacher : rbDOCStudent)->setChecked(true);
   ckHelpColumn->setChecked(q.Settings.DocHelpColumn);
   cbOutput->setCurrentIndex(std::min(static_cast<int>(q.Settings.ExportOutput), 1));
   pgOutput->setCurrentIndex(cbOutput->currentIndex());
-  edLocation->setText(Q(q.Settings.OutputFolder));
+  edLocation->setText(QtFromUtf8(q.Settings.OutputFolder));
   ckOpenFolder->setChecked(q.Settings.OpenFolder);
   ckViewOutput->setEnabled(true);
   ckViewOutput->setChecked(q.Settings.ViewOutput);
@@ -256,13 +254,13 @@ void TExportOptionsForm::SaveSettings() {
   q.Settings.ExportFormat = static_cast<TExportFormat>(std::max(cbFormat->currentIndex(), 0));
   q.Settings.ZipFlash = ckFlashZip->isChecked();
   q.Settings.StandalonePlatform = static_cast<TStandalonePlatform>(std::max(cbProjPlatform->currentIndex(), 0));
-  q.Settings.StandaloneTitle = S(edProjTitle->text());
+  q.Settings.StandaloneTitle = Utf8FromQt(edProjTitle->text());
   q.Settings.FullScreen = ckFullScreen->isChecked();
   q.Settings.AutorunCd = ckAutorun->isChecked();
   q.Settings.DocAudience = rbDOCStudent->isChecked() ? TDocAudience::Student : TDocAudience::Teacher;
   q.Settings.DocHelpColumn = ckHelpColumn->isChecked();
   q.Settings.ExportOutput = static_cast<TExportOutput>(std::max(cbOutput->currentIndex(), 0));
-  q.Settings.OutputFolder = NormalizeLocation(S(edLocation->text()));
+  q.Settings.OutputFolder = NormalizeLocation(Utf8FromQt(edLocation->text()));
   q.Settings.OpenFolder = ckOpenFolder->isChecked();
   q.Settings.ViewOutput = ckViewOutput->isEnabled() ? ckViewOutput->isChecked() : view_output_choice_;
   SetQuizFtpRecord(q, RecordFromControls(0));
@@ -271,45 +269,45 @@ void TExportOptionsForm::SaveSettings() {
 
 FtpRecord TExportOptionsForm::RecordFromControls(std::int32_t bad_port) const {
   FtpRecord r;
-  r.Server = S(cbFTPServer->currentText());
-  r.Port = ParsePort(S(edFTPPort->text()), bad_port);
-  r.Path = S(edFTPPath->text());
+  r.Server = Utf8FromQt(cbFTPServer->currentText());
+  r.Port = ParsePort(Utf8FromQt(edFTPPort->text()), bad_port);
+  r.Path = Utf8FromQt(edFTPPath->text());
   r.Passive = ckFTPPassive->isChecked();
   r.Tls = FtpTlsFromInt(cbFTPTls->currentIndex());
-  r.UserName = S(edFTPUser->text());
-  r.Password = S(edFTPPassword->text());
-  r.ProxyServer = S(edFTPProxy->text());
-  r.ProxyPort = ParsePort(S(edFTPProxyPort->text()), 0);
+  r.UserName = Utf8FromQt(edFTPUser->text());
+  r.Password = Utf8FromQt(edFTPPassword->text());
+  r.ProxyServer = Utf8FromQt(edFTPProxy->text());
+  r.ProxyPort = ParsePort(Utf8FromQt(edFTPProxyPort->text()), 0);
   return r;
 }
 
 void TExportOptionsForm::ShowRecord(const FtpRecord& r) {
-  cbFTPServer->setEditText(Q(r.Server));
+  cbFTPServer->setEditText(QtFromUtf8(r.Server));
   edFTPPort->setText(r.Port > 0 ? QString::number(r.Port) : QString());
-  edFTPPath->setText(Q(r.Path));
+  edFTPPath->setText(QtFromUtf8(r.Path));
   ckFTPPassive->setChecked(r.Passive);
   cbFTPTls->setCurrentIndex(static_cast<int>(r.Tls));
-  edFTPUser->setText(Q(r.UserName));
-  edFTPPassword->setText(Q(r.Password));
-  edFTPProxy->setText(Q(r.ProxyServer));
+  edFTPUser->setText(QtFromUtf8(r.UserName));
+  edFTPPassword->setText(QtFromUtf8(r.Password));
+  edFTPProxy->setText(QtFromUtf8(r.ProxyServer));
   edFTPProxyPort->setText(r.ProxyPort > 0 ? QString::number(r.ProxyPort) : QString());
 }
 
 void TExportOptionsForm::LoadProfileNames() {
   const QString text = cbFTPServer->currentText();
   cbFTPServer->clear();
-  for (const auto& name : profiles_.Names()) cbFTPServer->addItem(Q(name));
+  for (const auto& name : profiles_.Names()) cbFTPServer->addItem(QtFromUtf8(name));
   cbFTPServer->setEditText(text);
 }
 
 void TExportOptionsForm::SaveProfile() { profiles_.Save(RecordFromControls(21)); }
 
 void TExportOptionsForm::LoadProfile(const QString& name) {
-  if (auto r = profiles_.Load(S(name))) ShowRecord(*r);
+  if (auto r = profiles_.Load(Utf8FromQt(name))) ShowRecord(*r);
 }
 
 void TExportOptionsForm::DeleteProfile() {
-  if (profiles_.Delete(S(cbFTPServer->currentText()))) LoadProfileNames();
+  if (profiles_.Delete(Utf8FromQt(cbFTPServer->currentText()))) LoadProfileNames();
   ShowRecord({"", 21, "/", false, "", "", "", 0});
 }
 
@@ -328,14 +326,14 @@ void TExportOptionsForm::ChooseLocation() {
 }
 
 void TExportOptionsForm::FindTarget() {
-  const std::string location = S(edLocation->text().trimmed());
+  const std::string location = Utf8FromQt(edLocation->text().trimmed());
   std::error_code ec;
   if (!location.empty() && fs::is_directory(location, ec)) {
     RevealInFileManager(location);
     return;
   }
   // The headline, then the location under it.
-  const QString text = Q(TextF(Msg::LocationMissing, {location}));
+  const QString text = QtFromUtf8(TextF(Msg::LocationMissing, {location}));
   const qsizetype cr = text.indexOf('\r');
   TMsgForm::ShowMsg(TMsgForm::kError, text.left(cr).trimmed(), cr < 0 ? QString() : text.mid(cr + 1));
 }
@@ -343,7 +341,7 @@ void TExportOptionsForm::FindTarget() {
 bool ShowSelectedInFileManager(const std::string& path) {
   QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                                      "org.freedesktop.FileManager1", "ShowItems");
-  call << QStringList{QUrl::fromLocalFile(Q(path)).toString()} << QString();
+  call << QStringList{QUrl::fromLocalFile(QtFromUtf8(path)).toString()} << QString();
   const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
   return reply.type() == QDBusMessage::ReplyMessage;
 }

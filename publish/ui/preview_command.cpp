@@ -23,14 +23,13 @@
 #include "publish/ui/preview_player_form.h"
 #include "publish/ui/preview_web_server.h"
 #include "widgets/flash/shockwave_flash_ex.h"
+#include "widgets/qt_text.h"
 
 namespace zv {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-QString T(Msg id) { return QString::fromUtf8(Text(id)); }
 
 void CopyInto(const fs::path& source, const fs::path& target) {
   std::error_code ec;
@@ -128,8 +127,7 @@ std::string ServeExportedPage(const fs::path& page) {
   const auto allowed = [title, name](const QString& relative) {
     const QString first = relative.section(u'/', 0, 0);
     if (relative.contains(u'/')) return first == title;
-    return first == name || first == u"APIWrapper.js" ||
-           (first.startsWith(title + u'_') && first.endsWith(u".html"));
+    return first == name || first == u"APIWrapper.js" || (first.startsWith(title + u'_') && first.endsWith(u".html"));
   };
   auto* server = new PreviewWebServer(page.parent_path(), allowed, QCoreApplication::instance());
   if (!server->Listening()) {
@@ -184,7 +182,7 @@ bool SaveResultFile(QWidget* parent, const TQuiz* quiz, const std::string& resul
   if (ask_name) {
     chosen = ask_name(suggested);
   } else {
-    chosen = QFileDialog::getSaveFileName(parent, QString(), suggested, T(Msg::ResultFileFilter));
+    chosen = QFileDialog::getSaveFileName(parent, QString(), suggested, QtFromUtf8(Text(Msg::ResultFileFilter)));
   }
   if (chosen.isEmpty()) return true;
   const QString file = ResultFileName(chosen);

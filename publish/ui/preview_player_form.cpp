@@ -18,12 +18,11 @@
 #include "document/text/text_helpers.h"
 #include "platform/strings.h"
 #include "publish/ui/preview_logic.h"
+#include "widgets/qt_text.h"
 
 namespace zv {
 
 namespace {
-
-QString T(Msg id) { return QString::fromUtf8(Text(id)); }
 
 QColor WindowColor(quint32 bgr) { return QColor::fromRgb(BgrToRgb(bgr) & 0xFFFFFF); }
 
@@ -31,7 +30,7 @@ QColor WindowColor(quint32 bgr) { return QColor::fromRgb(BgrToRgb(bgr) & 0xFFFFF
 
 TFlashPlayerForm::TFlashPlayerForm(QWidget* owner, PreviewHost& host, const FlashControlFactory& factory)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), host_(host) {
-  setWindowTitle(T(Msg::PreviewWindowCaption));
+  setWindowTitle(QtFromUtf8(Text(Msg::PreviewWindowCaption)));
   setAttribute(Qt::WA_DeleteOnClose, false);
 
   title_ = new QFrame(this);
@@ -40,7 +39,7 @@ TFlashPlayerForm::TFlashPlayerForm(QWidget* owner, PreviewHost& host, const Flas
   title_->setBackgroundRole(QPalette::Button);
   auto* title_layout = new QHBoxLayout(title_);
   title_layout->setContentsMargins(8, 0, 8, 0);
-  title_label_ = new QLabel(T(Msg::PreviewTitle), title_);
+  title_label_ = new QLabel(QtFromUtf8(Text(Msg::PreviewTitle)), title_);
   QFont bold = title_label_->font();
   bold.setBold(true);
   title_label_->setFont(bold);
@@ -53,12 +52,12 @@ TFlashPlayerForm::TFlashPlayerForm(QWidget* owner, PreviewHost& host, const Flas
   buttons_->setBackgroundRole(QPalette::Button);
   auto* button_layout = new QHBoxLayout(buttons_);
   button_layout->setContentsMargins(2, 2, 2, 2);
-  browser_button_ = new QPushButton(T(Msg::PreviewInBrowser), buttons_);
+  browser_button_ = new QPushButton(QtFromUtf8(Text(Msg::PreviewInBrowser)), buttons_);
   maximize_button_ = new QPushButton(buttons_);
-  maximize_button_->setToolTip(T(Msg::PreviewMaximize));
-  maximize_button_->setAccessibleName(T(Msg::PreviewMaximize));
+  maximize_button_->setToolTip(QtFromUtf8(Text(Msg::PreviewMaximize)));
+  maximize_button_->setAccessibleName(QtFromUtf8(Text(Msg::PreviewMaximize)));
   maximize_button_->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
-  close_button_ = new QPushButton(T(Msg::PreviewClose), buttons_);
+  close_button_ = new QPushButton(QtFromUtf8(Text(Msg::PreviewClose)), buttons_);
   for (QPushButton* b : {browser_button_, maximize_button_, close_button_}) {
     b->setAutoDefault(false);
     button_layout->addWidget(b);
@@ -68,7 +67,7 @@ TFlashPlayerForm::TFlashPlayerForm(QWidget* owner, PreviewHost& host, const Flas
   connect(maximize_button_, &QPushButton::clicked, this, &TFlashPlayerForm::ToggleMaximized);
   connect(close_button_, &QPushButton::clicked, this, &TFlashPlayerForm::CloseNormally);
   // A window shortcut, so F12 works while the movie has the keyboard.
-  auto* browser_key = new QAction(T(Msg::PreviewInBrowser), this);
+  auto* browser_key = new QAction(QtFromUtf8(Text(Msg::PreviewInBrowser)), this);
   browser_key->setShortcut(QKeySequence(Qt::Key_F12));
   browser_key->setShortcutContext(Qt::WindowShortcut);
   addAction(browser_key);

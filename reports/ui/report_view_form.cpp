@@ -19,13 +19,13 @@
 #include "platform/error.h"
 #include "reports/mhtml_writer.h"
 #include "reports/result_report.h"
+#include "widgets/qt_text.h"
 
 namespace zv {
 
 namespace {
 
 QString T(const char* text) { return QCoreApplication::translate("TReportViewForm", text); }
-std::string S(const QString& text) { return text.toUtf8().toStdString(); }
 
 QString WithExtension(QString file, const QString& extension) {
   if (!file.endsWith(extension, Qt::CaseInsensitive)) file += extension;
@@ -122,8 +122,8 @@ void TReportViewForm::btSaveMhtClick() {
 
 bool TReportViewForm::SaveHtml(const QString& chosen) {
   namespace fs = std::filesystem;
-  const fs::path target(S(WithExtension(chosen, ".html")));
-  const fs::path source(S(file_));
+  const fs::path target(Utf8FromQt(WithExtension(chosen, ".html")));
+  const fs::path source(Utf8FromQt(file_));
   std::error_code ec;
   if (!fs::equivalent(source, target, ec)) {
     // Written beside the chosen name and renamed over it, as every saved file: in a folder others
@@ -131,21 +131,22 @@ bool TReportViewForm::SaveHtml(const QString& chosen) {
     const UniqueFd dir = OpenBaseFolder(target.parent_path());
     if (!dir || !CopyFileBeneath(source, dir.get(), target.filename())) {
       const int error = errno;
-      host_.ShowMessage(MessageKind::Error, S(T("The page could not be saved.")),
+      host_.ShowMessage(MessageKind::Error, Utf8FromQt(T("The page could not be saved.")),
                         target.string() + ": " + std::strerror(error));
       return false;
     }
   }
   // The pictures the page shows go beside it; one that cannot be copied is left out.
-  CopyReportPictures(fs::path(S(template_folder_)), target.parent_path(), true);
+  CopyReportPictures(fs::path(Utf8FromQt(template_folder_)), target.parent_path(), true);
   return true;
 }
 
 bool TReportViewForm::SaveMht(const QString& chosen) {
   try {
-    SaveWebArchive(std::filesystem::path(S(file_)), std::filesystem::path(S(WithExtension(chosen, ".mht"))));
+    SaveWebArchive(std::filesystem::path(Utf8FromQt(file_)),
+                   std::filesystem::path(Utf8FromQt(WithExtension(chosen, ".mht"))));
   } catch (const Error& e) {
-    host_.ShowMessage(MessageKind::Error, S(T("The web archive could not be saved.")), e.what());
+    host_.ShowMessage(MessageKind::Error, Utf8FromQt(T("The web archive could not be saved.")), e.what());
     return false;
   }
   return true;

@@ -28,13 +28,12 @@
 #include "reports/csv_export.h"
 #include "reports/result_report.h"
 #include "reports/ui/report_view_form.h"
+#include "widgets/qt_text.h"
 
 namespace zv {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromUtf8(text); }
-std::string S(const QString& text) { return text.toUtf8().toStdString(); }
 QString T(const char* text) { return QCoreApplication::translate("TReportsFrame", text); }
 
 constexpr int kSyncInterval = 180000;
@@ -149,7 +148,7 @@ TReportsFrame::TReportsFrame(ReportsPageQuiz& quiz, ReportsFrameHost& host, QWid
   layout->addWidget(notebook_, 1);
 
   show_report_ = [this](const QString& file) {
-    TReportViewForm::ShowReport(file, Q(ResolveDataPath("Report")), host_, window());
+    TReportViewForm::ShowReport(file, QtFromUtf8(ResolveDataPath("Report")), host_, window());
   };
 }
 
@@ -261,7 +260,7 @@ QWidget* TReportsFrame::BuildHistoryPage() {
   connect(bt_csv, &QToolButton::clicked, this, [this] { btHistoryCsvClick(ReportView::History); });
   // The search filters the rows the History view holds, so typing never waits on the database.
   connect(cb_search_, &QComboBox::editTextChanged, this, [this](const QString& text) {
-    search_ = S(text);
+    search_ = Utf8FromQt(text);
     const int current = CurrentHistoryId();
     models_[0]->SetSearch(search_);
     ShowHistoryRow(current);
@@ -320,7 +319,7 @@ QWidget* TReportsFrame::BuildRevisionPage(ReportView view) {
   tools->addStretch(1);
   connect(bt_csv, &QToolButton::clicked, this, [this, view] { btHistoryCsvClick(view); });
   connect(box, &QComboBox::currentIndexChanged, this, [this, users, box](int index) {
-    const std::optional<int> revision = RevisionOfEntry(index, S(box->itemText(index)));
+    const std::optional<int> revision = RevisionOfEntry(index, Utf8FromQt(box->itemText(index)));
     if (users) {
       users_revision_ = revision;
       users_stale_ = true;
@@ -485,7 +484,7 @@ void TReportsFrame::UpdateRevisionLabel() {
 
 void TReportsFrame::UpdateCustomFieldColumn() {
   const int column = 9;  // R_CUSTOM
-  models_[0]->SetColumnTitle(column, Q(quiz_.CustomFieldCaption()));
+  models_[0]->SetColumnTitle(column, QtFromUtf8(quiz_.CustomFieldCaption()));
   grids_[0]->setColumnHidden(column, !quiz_.AskCustomField());
   FitColumns(ReportView::History);
 }
@@ -610,7 +609,7 @@ void TReportsFrame::FillSearchList() {
   const QSignalBlocker block(cb_search_);
   cb_search_->clear();
   try {
-    for (const auto& row : db_.Query(kSearchListQuery).rows) cb_search_->addItem(Q(row.at(0).value_or("")));
+    for (const auto& row : db_.Query(kSearchListQuery).rows) cb_search_->addItem(QtFromUtf8(row.at(0).value_or("")));
   } catch (const Error& e) {
     ShowError(TextF(Msg::ResultsDatabaseError, {e.what()}));
   }
@@ -637,7 +636,7 @@ void TReportsFrame::FillRevisionLists() {
     }
     const QSignalBlocker block(box);
     box->clear();
-    for (const std::string& e : revision_entries_) box->addItem(Q(e));
+    for (const std::string& e : revision_entries_) box->addItem(QtFromUtf8(e));
     box->setCurrentIndex(entry);
   }
   revisions_stale_ = false;
@@ -689,7 +688,7 @@ void TReportsFrame::btOpenClick() {
 void TReportsFrame::OpenResultFiles(const QStringList& files) {
   if (!db_.Connected()) return;
   std::vector<std::filesystem::path> paths;
-  for (const QString& f : files) paths.emplace_back(S(f));
+  for (const QString& f : files) paths.emplace_back(Utf8FromQt(f));
   std::vector<int> ids;
   try {
     ids = db_.ImportResultFiles(paths);
@@ -732,7 +731,7 @@ QString TReportsFrame::ResultsElsewhere() const {
 void TReportsFrame::btSyncClick() {
   if (!db_.Connected()) return;
   if (const QString elsewhere = ResultsElsewhere(); !elsewhere.isEmpty()) {
-    host_.ShowMessage(MessageKind::Notice, S(T("There is nothing to check.")), S(elsewhere));
+    host_.ShowMessage(MessageKind::Notice, Utf8FromQt(T("There is nothing to check.")), Utf8FromQt(elsewhere));
     return;
   }
   if (quiz_.ScorevaultPreset()) {
@@ -753,15 +752,15 @@ bool TReportsFrame::AskResultsServer(QWidget* parent, std::string& url, std::str
   bool ok = false;
   const QString answer = QInputDialog::getText(parent, T("Results server"),
                                                T("Address of the results script (storage/pipe.php) on your server:"),
-                                               QLineEdit::Normal, Q(url), &ok)
+                                               QLineEdit::Normal, QtFromUtf8(url), &ok)
                              .trimmed();
   if (!ok || answer.isEmpty()) return false;
   if (!answer.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
       !answer.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
-    error = S(T("The address must begin with http:// or https://."));
+    error = Utf8FromQt(T("The address must begin with http:// or https://."));
     return false;
   }
-  url = S(answer);
+  url = Utf8FromQt(answer);
   return true;
 }
 
@@ -769,7 +768,7 @@ void TReportsFrame::ckAutoSyncClick() {
   if (ck_auto_sync_->isChecked()) {
     if (const QString elsewhere = ResultsElsewhere(); !elsewhere.isEmpty()) {
       ck_auto_sync_->setChecked(false);
-      host_.ShowMessage(MessageKind::Notice, S(T("There is nothing to synchronize.")), S(elsewhere));
+      host_.ShowMessage(MessageKind::Notice, Utf8FromQt(T("There is nothing to synchronize.")), Utf8FromQt(elsewhere));
       return;
     }
     timer_.start();
@@ -886,13 +885,13 @@ void TReportsFrame::ShowSyncStatus(const SyncStatus& status) {
             T("Correct the address in Properties > Reporting: it must name storage/pipe.php "
               "on your server."));
       } else if (status.reason.rfind(kFailedHttp, 0) == 0) {
-        lb_status_->setText(
-            T("The server answered with an error (HTTP %1)").arg(Q(status.reason.substr(std::strlen(kFailedHttp)))));
+        lb_status_->setText(T("The server answered with an error (HTTP %1)")
+                                .arg(QtFromUtf8(status.reason.substr(std::strlen(kFailedHttp)))));
         lb_status_->setToolTip(
             T("Correct the address in Properties > Reporting if it does not name "
               "storage/pipe.php on your server."));
       } else if (!status.reason.empty()) {
-        lb_status_->setText(T("The results store answered \"%1\"").arg(Q(status.reason)));
+        lb_status_->setText(T("The results store answered \"%1\"").arg(QtFromUtf8(status.reason)));
       } else {
         lb_status_->setText(T("Cannot connect to server"));
       }
@@ -957,7 +956,7 @@ void TReportsFrame::btRemoveClick() {
   ReportGridModel* model = models_[0];
   QTableView* grid = grids_[0];
   if (model->rowCount() == 0 || !db_.Connected()) return;
-  if (!host_.ShowMessage(MessageKind::Question, S(T("Do you want to delete ?")), "")) return;
+  if (!host_.ShowMessage(MessageKind::Question, Utf8FromQt(T("Do you want to delete ?")), "")) return;
   const int row = grid->currentIndex().isValid() ? grid->currentIndex().row() : 0;
   const int id = std::stoi(model->Value(row, "R_ID"));
   // The selection moves to the row that followed, or to the one before at the end.
@@ -976,12 +975,12 @@ void TReportsFrame::btHistoryCsvClick(ReportView view) {
   const QString file =
       QFileDialog::getSaveFileName(window(), T("Export in CSV format"), QString(), T("CSV Files(*.csv)"));
   if (file.isEmpty()) return;
-  ExportCsv(view, Q(WithCsvExtension(S(file))));
+  ExportCsv(view, QtFromUtf8(WithCsvExtension(Utf8FromQt(file))));
 }
 
 void TReportsFrame::ExportCsv(ReportView view, const QString& file) {
   try {
-    ExportGridCsv(models_[static_cast<int>(view)]->ShownTable(), std::filesystem::path(S(file)));
+    ExportGridCsv(models_[static_cast<int>(view)]->ShownTable(), std::filesystem::path(Utf8FromQt(file)));
   } catch (const Error& e) {
     ShowError(e.what());
   }
@@ -996,8 +995,8 @@ QString TReportsFrame::RenderCurrentReport() {
   const std::string revision_text = model->Value(row, "R_REVISION");
   const int revision = revision_text.empty() ? -1 : std::stoi(revision_text);
   if (revision == 0) {
-    ShowError(S(T("This quiz result has been submitted in design/preview mode.")),
-              S(T("You must export your quiz in order to view the quiz result details.")));
+    ShowError(Utf8FromQt(T("This quiz result has been submitted in design/preview mode.")),
+              Utf8FromQt(T("You must export your quiz in order to view the quiz result details.")));
     return {};
   }
   const std::string result = db_.ReadResultXml(id);
@@ -1011,7 +1010,7 @@ QString TReportsFrame::RenderCurrentReport() {
     ShowError(e.what());
     return {};
   }
-  return Q(output.string());
+  return QtFromUtf8(output.string());
 }
 
 void TReportsFrame::btPreviewClick() {

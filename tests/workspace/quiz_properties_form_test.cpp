@@ -177,7 +177,8 @@ std::vector<Field> AllFields() {
       Caption("custom field label", "customfieldlabel", "Group"),
       FIELD("custom field required", CustomFieldRequired, true),
       FIELD("introduction shown", ShowIntroduction, false),
-      FIELD("introduction text", IntroductionText, "Line one\nLine \xE2\x82\xAC two"),
+      // Two paragraphs, the break as the core keeps it (CR) and the box shows it (LF).
+      FIELD("introduction text", IntroductionText, "Line one\rLine \xE2\x82\xAC two"),
       FIELD("show result", ShowResult, false),
       FIELD("info message", InfoMessage, "Thanks"),
       Action("info", &TQuizSettings::InfoAction, &TQuizSettings::InfoSwf, &TQuizSettings::InfoUrl,
