@@ -1,9 +1,9 @@
 #include "publish/player_movie.h"
 
-// In this file, in order: the build host that answers the document for the preview; the player's XML
-// and action helpers; the movie's parts (preloader, fonts and their characters, glyph pictures, radio
-// and check box images, background, shapes and clips); the info overlay; the data movie with the
-// quiz XML in chunks; bitmap shapes and JPEG clips; BuildPlayerMovie; the stand-alone player's config.
+// In this file, in order: the player's XML and action helpers; the movie's parts (preloader, fonts and
+// their characters, glyph pictures, radio and check box images, background, shapes and clips); the info
+// overlay; the data movie with the quiz XML in chunks; bitmap shapes and JPEG clips; BuildPlayerMovie; the
+// stand-alone player's config.
 
 #include <pugixml.hpp>
 #include <sstream>
@@ -15,7 +15,6 @@
 #include "document/model/category.h"
 #include "document/model/question.h"
 #include "document/model/quiz.h"
-#include "document/model/quiz_host.h"
 #include "document/text/text_helpers.h"
 #include "platform/atomic_file.h"
 #include "platform/data_tree.h"
@@ -41,62 +40,10 @@ constexpr int kDefineFont2 = 48;
 constexpr int kClickMapJpegQuality = 80;
 const char* const kInfoOverlayFile = "zvinfo.swf";
 
-// Answers the document's question about the preview from the build context while the quiz XML is
-// written, and passes everything else on to the window's host.
-class BuildHost : public QuizHost {
- public:
-  BuildHost(QuizHost* inner, bool preview) : inner_(inner), preview_(preview) {}
-  void AddSyntaxMessage(int c, int q, int a, const std::string& m) override {
-    if (inner_) inner_->AddSyntaxMessage(c, q, a, m);
-  }
-  void ClearSyntaxLog() override {
-    if (inner_) inner_->ClearSyntaxLog();
-  }
-  void CheckSyntax() override {
-    if (inner_) inner_->CheckSyntax();
-  }
-  void SetCaption(const std::string& c) override {
-    if (inner_) inner_->SetCaption(c);
-  }
-  void ShowPropertyPanel() override {
-    if (inner_) inner_->ShowPropertyPanel();
-  }
-  void UpdateEditButtons() override {
-    if (inner_) inner_->UpdateEditButtons();
-  }
-  void UpdateFormatButtons() override {
-    if (inner_) inner_->UpdateFormatButtons();
-  }
-  void BuildDesignTabs(const std::string& e) override {
-    if (inner_) inner_->BuildDesignTabs(e);
-  }
-  void SaveResultFile(const std::string& r) override {
-    if (inner_) inner_->SaveResultFile(r);
-  }
-  bool PreviewBuild() const override { return preview_; }
-  bool ShowMessage(MessageKind kind, const std::string& text, const std::string& detail) override {
-    return inner_ ? inner_->ShowMessage(kind, text, detail) : false;
-  }
-
- private:
-  QuizHost* inner_;
-  bool preview_;
-};
-
 std::string PlayerXml(TQuiz& quiz, bool preview, bool current_only) {
-  BuildHost host(quiz.Host, preview);
-  // The quiz answers to the build host while its XML is written, and to its own host again
-  // however the writing ends.
-  struct HostSwap {
-    TQuiz& quiz;
-    QuizHost* const saved;
-    HostSwap(TQuiz& q, QuizHost* replacement) : quiz(q), saved(q.Host) { quiz.Host = replacement; }
-    ~HostSwap() { quiz.Host = saved; }
-    HostSwap(const HostSwap&) = delete;
-    HostSwap& operator=(const HostSwap&) = delete;
-  } swap(quiz, &host);
   std::string xml;
-  quiz.WriteQuizXml(true, current_only, &xml);
+  quiz.WriteQuizXml({.For = preview ? QuizXmlFor::Preview : QuizXmlFor::Player, .CurrentQuestionOnly = current_only},
+                    &xml);
   if (xml.size() >= 3 && xml.compare(0, 3, "\xEF\xBB\xBF") == 0) xml.erase(0, 3);
   return xml;
 }

@@ -729,13 +729,11 @@ void TMainForm::QuizChanged() {
 
 void TMainForm::ExportCommand() {
   if (!quiz_ || StartPageShown()) return;
-  preview_build_ = false;
   export_->Export();
 }
 
 void TMainForm::ExportOptionsCommand() {
   if (!quiz_ || StartPageShown()) return;
-  preview_build_ = false;
   export_->ExportOptions();
 }
 

@@ -126,8 +126,6 @@ class TMainForm : public QMainWindow, public QuizHost {
   void UpdateFormatButtons() override;
   void BuildDesignTabs(const std::string& element) override;
   void SaveResultFile(const std::string& result) override;
-  bool PreviewBuild() const override { return preview_build_; }
-  void SetPreviewBuild(bool on) { preview_build_ = on; }
   void ShowSavingLabel(bool visible) override;
   void ShowProgress(int done, int total) override;
   bool ShowMessage(MessageKind kind, const std::string& text, const std::string& detail) override;
@@ -216,7 +214,6 @@ class TMainForm : public QMainWindow, public QuizHost {
   ProjectLock lock_;
   QString command_line_file_;
   QString application_title_;
-  bool preview_build_ = false;
   std::unique_ptr<MainPreviewHost> preview_host_;
   FlashControlFactory players_;
   std::unique_ptr<DesignPageLink> design_link_;

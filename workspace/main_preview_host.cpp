@@ -2,9 +2,9 @@
 
 #include <QLabel>
 
-#include "workspace/main_form.h"
 #include "widgets/task_windows.h"
 #include "widgets/wait_form.h"
+#include "workspace/main_form.h"
 
 namespace zv {
 
@@ -37,8 +37,6 @@ void MainPreviewHost::EndWait() {
   disabled_.reset();
   wait_.reset();
 }
-
-void MainPreviewHost::SetPreviewBuild(bool on) { main_.SetPreviewBuild(on); }
 
 void MainPreviewHost::SaveResultFile(const std::string& result) {
   zv::SaveResultFile(&main_, main_.Quiz(), result, *this);

@@ -25,7 +25,6 @@ class MainPreviewHost final : public PreviewCommandHost {
   void ShowNotice(const std::string& text) override;
   void BeginWait(const std::string& text) override;
   void EndWait() override;
-  void SetPreviewBuild(bool on) override;
   void SaveResultFile(const std::string& result) override;
   void BuildDesignTabs(const std::string& element) override;
   void EndPicking() override;

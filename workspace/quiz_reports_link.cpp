@@ -13,7 +13,7 @@ bool QuizReportsLink::FinishSaveButton() const { return quiz_.Design.SaveButton;
 std::string QuizReportsLink::WriteQuizXml() {
   // Player mode, the whole quiz: the text a revision is built from.
   std::string xml;
-  quiz_.WriteQuizXml(true, false, &xml);
+  quiz_.WriteQuizXml({.For = QuizXmlFor::Player}, &xml);
   return xml;
 }
 

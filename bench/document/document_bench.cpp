@@ -39,7 +39,7 @@ struct Fixture {
     quiz->Folder = (sandbox.Depot().parent_path() / "projects").string() + "/";
     quiz->FileTitle = "Large";
     fs::create_directories(quiz->Folder);
-    quiz->WriteQuizXml(false, false);
+    quiz->WriteQuizXml({.For = zv::QuizXmlFor::ProjectSave});
     xml = zv::ReadFileBytes(quiz->QuizFolder / "quiz.xml");
     quiz->SetModified(true);
     quiz->SaveProject();
@@ -67,14 +67,14 @@ class StringWriter : public pugi::xml_writer {
 };
 
 void BM_WriteQuizXmlProject(benchmark::State& state) {
-  for (auto _ : state) F().quiz->WriteQuizXml(false, false);
+  for (auto _ : state) F().quiz->WriteQuizXml({.For = zv::QuizXmlFor::ProjectSave});
 }
 BENCHMARK(BM_WriteQuizXmlProject)->Unit(benchmark::kMillisecond);
 
 void BM_WriteQuizXmlPlayerStream(benchmark::State& state) {
   for (auto _ : state) {
     std::string out;
-    F().quiz->WriteQuizXml(true, false, &out);
+    F().quiz->WriteQuizXml({.For = zv::QuizXmlFor::Player}, &out);
     benchmark::DoNotOptimize(out);
   }
 }

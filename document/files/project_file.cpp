@@ -29,6 +29,7 @@
 #include "document/environment/folder_listing.h"
 #include "document/environment/folders.h"
 #include "document/files/project_archive.h"
+#include "document/files/quiz_xml_parts.h"
 #include "document/model/database_link.h"
 #include "document/model/packed_database.h"
 #include "document/model/quiz.h"
@@ -440,7 +441,10 @@ void TQuiz::SaveProject() {
       if (host) host->ShowSavingLabel(false);
     }
   } hide_label{Host};
-  WriteQuizXml(false, false);
+  WriteQuizXml({.For = QuizXmlFor::ProjectSave});
+  // The password stays out of the project file: it is kept for this user alone, as the save writes it.
+  StoreFtpCredential(*this);
+  ReadKeyUnsaved = false;
   const std::vector<fs::path> files = GetProjectFileList();
   if (const std::vector<std::string> missing = MissingFiles(files); !missing.empty() && Host) {
     std::string names;

@@ -153,8 +153,10 @@ std::int32_t TQuiz::GetQuizRevision() const {
   return Database ? Database->GetLastRevision() : 0;
 }
 
-void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream) {
-  const bool preview = Host && Host->PreviewBuild();
+void TQuiz::WriteQuizXml(const QuizXmlOptions& options, std::string* stream) {
+  const bool for_player = options.For != QuizXmlFor::ProjectSave;
+  const bool preview = options.For == QuizXmlFor::Preview;
+  const bool current_only = options.CurrentQuestionOnly;
   const FolderListing files(QuizFolder);
   struct ListingScope {
     const FolderListing*& slot;
@@ -234,10 +236,6 @@ void TQuiz::WriteQuizXml(bool for_player, bool current_only, std::string* stream
   } catch (const std::exception& e) {
     throw Error(Msg::QuizXmlNotWritten, TextF(Msg::QuizXmlNotWritten, {e.what()}));
   }
-
-  if (for_player && stream) return;
-  if (!for_player && !current_only) StoreFtpCredential(*this);
-  if (!for_player) ReadKeyUnsaved = false;
 }
 
 // ---- reader

@@ -29,6 +29,7 @@ void WriteQuizSettings(pugi::xml_node general, const TQuizSettings& settings, co
 void ReadQuizSettings(pugi::xml_node element, TQuizSettings& settings, bool older, TSettingsRead& read);
 // The FTP password from the user's credential store when the file had none.
 void ReadFtpCredential(TQuiz& quiz);
+// Keeps the FTP password in the user's credential store, or removes it there when it is empty.
 void StoreFtpCredential(const TQuiz& quiz);
 
 // "ua.txt" of the working folder as "user" elements of `login`, and back.

@@ -40,6 +40,18 @@ void DecodeDate(TDateTime value, int& year, int& month, int& day);
 // The quiz holds its quiz-wide settings as a member: code reads quiz.Settings.AllowBreak, and what works
 // on the settings alone (the settings table's XML writer and readers, the properties dialog's bindings and
 // snapshot) is handed quiz.Settings.
+// What a quiz XML is written for.
+enum class QuizXmlFor {
+  ProjectSave,  // the project's own document, with its authoring parts
+  Player,       // the text the published player reads
+  Preview,      // the player's text for a preview: it carries no results revision
+};
+struct QuizXmlOptions {
+  QuizXmlFor For = QuizXmlFor::ProjectSave;
+  // Only the current question, as the one-question preview shows it.
+  bool CurrentQuestionOnly = false;
+};
+
 class TQuiz {
  public:
   // Builds a new quiz with its defaults in a fresh working folder (zv::Error when none can be made).
@@ -204,9 +216,10 @@ class TQuiz {
 
   // The newest revision stored in the results database, 0 without one.
   std::int32_t GetQuizRevision() const;
-  // Builds the quiz XML: into `stream` when for_player is set and a stream is given, else into
-  // QuizFolder + "quiz.xml". Throws zv::Error when it cannot be written.
-  void WriteQuizXml(bool for_player, bool current_only, std::string* stream = nullptr);
+  // Builds the quiz XML: the player's text into `stream` when one is given, else the document into
+  // QuizFolder + "quiz.xml". What goes with a save (the FTP password kept for this user, the read
+  // key marked saved) is SaveProject's. Throws zv::Error when it cannot be written.
+  void WriteQuizXml(const QuizXmlOptions& options, std::string* stream = nullptr);
   // Reads a whole "quiz.xml" into this new quiz. Throws zv::Error (Msg::QuizFileDamaged).
   void ReadQuizXml(std::string_view bytes);
   // The same, parsing the text where it lies: `bytes` is changed and left unusable.

@@ -30,8 +30,6 @@ class QuizHost {
   virtual void BuildDesignTabs(const std::string& element) = 0;
   // Saves a result the player handed over as a ".qresult" file.
   virtual void SaveResultFile(const std::string& result) = 0;
-  // True while a preview is built or shown, and during a design-preview refresh.
-  virtual bool PreviewBuild() const = 0;
   // The main window's "Saving ...   " label, shown while the project file is written.
   virtual void ShowSavingLabel(bool visible) { (void)visible; }
   // How far a long piece of work on the project file (opening, saving) has come: `done` of

@@ -11,13 +11,7 @@ void TMngPrevLink::SetVariable(const QString& name, const QString& value) {
   if (FlashControl* player = frame_->Player()) player->SetVariable(name, value);
 }
 
-std::string BuildDesignPreviewMovie(TQuiz& quiz, bool all_questions, PreviewCommandHost& host) {
-  // The quiz XML writer reads the main window's flag; it goes down again on every way out.
-  struct Flag {
-    PreviewCommandHost& host;
-    explicit Flag(PreviewCommandHost& h) : host(h) { host.SetPreviewBuild(true); }
-    ~Flag() { host.SetPreviewBuild(false); }
-  } flag(host);
+std::string BuildDesignPreviewMovie(TQuiz& quiz, bool all_questions) {
   BuildContext context;
   context.PreviewBuild = true;
   BuildPlayerMovie(quiz, context, !all_questions);
@@ -25,7 +19,7 @@ std::string BuildDesignPreviewMovie(TQuiz& quiz, bool all_questions, PreviewComm
 }
 
 std::string DesignPageLink::BuildDesignMovie(TQuiz& quiz, bool all_questions) {
-  return BuildDesignPreviewMovie(quiz, all_questions, host_);
+  return BuildDesignPreviewMovie(quiz, all_questions);
 }
 
 void DesignPageLink::RunWithWait(const QString& info, const std::function<void()>& job) {

@@ -43,6 +43,6 @@ class DesignPageLink : public DesignPageHost {
 
 // Builds the player movie for the design preview (the current question only unless all) and lays
 // it out in the preview folder; returns the movie's path. Throws zv::Error.
-std::string BuildDesignPreviewMovie(TQuiz& quiz, bool all_questions, PreviewCommandHost& host);
+std::string BuildDesignPreviewMovie(TQuiz& quiz, bool all_questions);
 
 }  // namespace zv

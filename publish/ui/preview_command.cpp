@@ -41,18 +41,6 @@ fs::path PreviewFolder(const TQuiz& quiz) { return BuildFolder(quiz) / "preview"
 
 fs::path PreviewMovie(const TQuiz& quiz) { return PreviewFolder(quiz) / (quiz.FileTitle + ".swf"); }
 
-// Resets the main window's preview flag however the command ends.
-class PreviewFlag {
- public:
-  explicit PreviewFlag(PreviewCommandHost& host) : host_(host) { host_.SetPreviewBuild(true); }
-  ~PreviewFlag() { host_.SetPreviewBuild(false); }
-  PreviewFlag(const PreviewFlag&) = delete;
-  PreviewFlag& operator=(const PreviewFlag&) = delete;
-
- private:
-  PreviewCommandHost& host_;
-};
-
 // The server of the last browser preview. It serves until the next preview lays out the folder anew
 // or the program ends: the browser keeps loading from it while the author uses the page.
 QPointer<PreviewWebServer>& BrowserPreviewServer() {
@@ -147,7 +135,6 @@ void ShowQuizPreview(QWidget* main, TQuiz& quiz, PreviewCommandHost& host, const
     host.ShowError(Text(Msg::CannotPreviewQuiz), Text(Msg::ExportSyntaxErrors));
     return;
   }
-  PreviewFlag flag(host);
   fs::path movie;
   host.BeginWait(Text(Msg::PreviewBuilding));
   try {

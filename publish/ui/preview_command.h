@@ -26,8 +26,6 @@ class PreviewCommandHost : public PreviewHost {
   // The wait window over the disabled windows; EndWait always follows BeginWait.
   virtual void BeginWait(const std::string& text) = 0;
   virtual void EndWait() = 0;
-  // The main window's flag that the quiz XML writer reads while a preview is built and shown.
-  virtual void SetPreviewBuild(bool on) = 0;
 };
 
 // Lays out the preview folder (the build folder's "preview/"): the main movie, "data.swf" and the

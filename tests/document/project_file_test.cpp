@@ -16,6 +16,7 @@
 #include "fake_database_link.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"
+#include "platform/registry.h"
 #include "recording_host.h"
 #include "sample_quiz.h"
 
@@ -133,6 +134,9 @@ TEST_F(ProjectFile, SavedProjectOpensUnchanged) {
   quiz->SetModified(true);
   quiz->SaveProject();
   EXPECT_FALSE(quiz->Modified);
+  // The FTP password stays out of the project: the save keeps it in this user's credential store.
+  EXPECT_EQ(Registry().ReadValue("\\Software\\Zentrova\\Credentials\\FTP", quiz->Settings.QuizId + "|ftp.example.org"),
+            std::optional<std::string>("p&ss\"word"));
   EXPECT_EQ(database.calls, (std::vector<std::string>{"Suspend", "Resume"}));
   EXPECT_EQ(host.Count("ShowSavingLabel"), 1);
   EXPECT_EQ(host.Count("HideSavingLabel"), 1);

@@ -83,7 +83,7 @@ class QuestionImport : public zv_test::QuizFixture {
   }
   // The source quiz's XML as its project file holds it.
   std::string SourceXml() {
-    source->WriteQuizXml(false, false);
+    source->WriteQuizXml({.For = QuizXmlFor::ProjectSave});
     return ReadFileBytes(source->QuizFolder / "quiz.xml");
   }
   TQuestion* SourceQuestion(TCategory* c, const std::string& text) {

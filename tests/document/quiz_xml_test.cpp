@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "document/files/quiz_xml_parts.h"
 #include "document/model/answers.h"
 #include "document/model/category.h"
 #include "document/model/question.h"
@@ -38,13 +39,15 @@ class QuizXml : public zv_test::QuizFixture {
     quiz->Database = &database;
   }
 
+  // The project's document, and the FTP password kept beside it, as a save writes them.
   std::string ProjectXml(TQuiz& q) {
-    q.WriteQuizXml(false, false);
+    q.WriteQuizXml({.For = QuizXmlFor::ProjectSave});
+    StoreFtpCredential(q);
     return ReadFileBytes(q.QuizFolder / "quiz.xml");
   }
-  static std::string PlayerXml(TQuiz& q, bool current_only = false) {
+  static std::string PlayerXml(TQuiz& q, bool current_only = false, QuizXmlFor use = QuizXmlFor::Player) {
     std::string out;
-    q.WriteQuizXml(true, current_only, &out);
+    q.WriteQuizXml({.For = use, .CurrentQuestionOnly = current_only}, &out);
     return out;
   }
   static pugi::xml_node Parse(pugi::xml_document& doc, const std::string& bytes) {
@@ -236,12 +239,12 @@ TEST_F(QuizXml, PlayerDocumentLeavesOutAuthoringParts) {
   EXPECT_EQ(first.rfind("<b>Qu</b>", 0), 0u) << first;
   EXPECT_FALSE(std::filesystem::exists(quiz->QuizFolder / "quiz.xml"));
 
-  host.preview = true;
-  pugi::xml_document preview;
-  pugi::xml_node pg = Parse(preview, ProjectXml(*quiz)).child("general");
-  EXPECT_STREQ(pg.child_value("quizrevision"), "0");
-  EXPECT_FALSE(pg.child("manifest"));
-  EXPECT_TRUE(pg.child("exportformat"));
+  // A preview's text is the player's without the results revision.
+  std::string expected = bytes;
+  const std::string revision = "<quizrevision>3</quizrevision>";
+  ASSERT_NE(expected.find(revision), std::string::npos);
+  expected.replace(expected.find(revision), revision.size(), "<quizrevision>0</quizrevision>");
+  ExpectSameDocument(PlayerXml(*quiz, false, QuizXmlFor::Preview), expected);
 }
 
 TEST_F(QuizXml, ReadKeyStaysInTheProject) {

@@ -25,7 +25,6 @@ class RecordingHost : public zv::QuizHost {
   std::vector<std::string> calls;  // one entry per call, by name
   std::vector<SyntaxLine> syntax;
   std::string caption;
-  bool preview = false;
   bool answer_yes = true;
 
   int Count(const std::string& name) const;
@@ -39,7 +38,6 @@ class RecordingHost : public zv::QuizHost {
   void UpdateFormatButtons() override { calls.push_back("UpdateFormatButtons"); }
   void BuildDesignTabs(const std::string& element) override { calls.push_back("BuildDesignTabs " + element); }
   void SaveResultFile(const std::string&) override { calls.push_back("SaveResultFile"); }
-  bool PreviewBuild() const override { return preview; }
   void ShowSavingLabel(bool visible) override { calls.push_back(visible ? "ShowSavingLabel" : "HideSavingLabel"); }
   bool ShowMessage(zv::MessageKind, const std::string& text, const std::string&) override;
 };

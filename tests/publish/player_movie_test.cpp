@@ -234,7 +234,7 @@ TEST_F(PlayerMovieTest, DataMovieHoldsThePlayerXmlWithoutItsByteOrderMark) {
   quiz_->Settings.Title = "Caf\xC3\xA9";
   BuildPlayerMovie(*quiz_, {}, false);
   std::string expected;
-  quiz_->WriteQuizXml(true, false, &expected);
+  quiz_->WriteQuizXml({.For = QuizXmlFor::Player}, &expected);
   ASSERT_EQ(expected.compare(0, 3, "\xEF\xBB\xBF"), 0);
   const SwfFile f = ParseSwf(Read(Build() / "data.swf"));
   std::string joined;

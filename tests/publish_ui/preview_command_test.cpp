@@ -71,11 +71,10 @@ TEST_F(PreviewCommandTest, SyntaxErrorsStopThePreviewBeforeTheBuild) {
   EXPECT_EQ(host_.errors[0], QStringLiteral("Cannot preview quiz.|There are syntax errors, please see 'Syntax Check' "
                                             "window for errors."));
   EXPECT_TRUE(host_.waits.isEmpty());
-  EXPECT_TRUE(host_.preview_flags.empty());
   EXPECT_EQ(factory_.last, nullptr);
 }
 
-TEST_F(PreviewCommandTest, AFailedBuildIsReportedAndResetsThePreviewFlag) {
+TEST_F(PreviewCommandTest, AFailedBuildIsReportedAndEndsTheWait) {
   // A working folder that is a file: the build folder cannot be made.
   const fs::path blocked = quiz_->QuizFolder / "blocked";
   Write(blocked, "x");
@@ -84,7 +83,6 @@ TEST_F(PreviewCommandTest, AFailedBuildIsReportedAndResetsThePreviewFlag) {
   ASSERT_EQ(host_.errors.size(), 1);
   EXPECT_TRUE(host_.errors[0].startsWith(QStringLiteral("Cannot preview quiz.|")));
   EXPECT_EQ(host_.waits, QStringList({"Building...", "end"}));
-  EXPECT_EQ(host_.preview_flags, (std::vector<bool>{true, false}));
   EXPECT_EQ(factory_.last, nullptr);  // no preview window
 }
 

@@ -79,12 +79,10 @@ class RecordingPreviewHost : public zv::PreviewCommandHost {
   }
   void BeginWait(const std::string& text) override { waits << QString::fromStdString(text); }
   void EndWait() override { waits << QStringLiteral("end"); }
-  void SetPreviewBuild(bool on) override { preview_flags.push_back(on); }
 
   bool syntax_ok = true;
   QStringList notices, errors, waits;
   std::vector<std::string> results, elements;
-  std::vector<bool> preview_flags;
   int picking_ended = 0;
 };
 

@@ -24,7 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 class ImportForm : public zv_test::QuizFixture {
  protected:
   void SetUp() override {
@@ -38,7 +37,7 @@ class ImportForm : public zv_test::QuizFixture {
         c->AddQuestion()->SetQuestionText(text);
       }
     }
-    other.WriteQuizXml(false, false);
+    other.WriteQuizXml({.For = QuizXmlFor::ProjectSave});
     const std::string xml = ReadFileBytes(other.QuizFolder / "quiz.xml");
     int code = 0;
     zip_t* zip = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -118,7 +117,7 @@ TEST_F(ImportForm, EachImportedAnswerKeepsItsOwnSound) {
     a->Edits()[0]->SetText(text);
     if (std::string(text) != "Drum") files.emplace_back(a->GetAudioFileName().filename().string(), text);
   }
-  other.WriteQuizXml(false, false);
+  other.WriteQuizXml({.For = QuizXmlFor::ProjectSave});
   files.emplace_back("quiz.xml", ReadFileBytes(other.QuizFolder / "quiz.xml"));
   int code = 0;
   zip_t* zip = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);

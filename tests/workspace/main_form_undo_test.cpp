@@ -127,7 +127,7 @@ TEST_F(UndoRedoTest, RedoneWorkIsWhatSaveWrites) {
   Type("Smallest planet?");
   // What Save packs: the quiz's XML in its working folder.
   const auto saved = [&] {
-    Quiz().WriteQuizXml(false, false);
+    Quiz().WriteQuizXml({.For = zv::QuizXmlFor::ProjectSave});
     return zv::ReadFileBytes(Quiz().QuizFolder / "quiz.xml");
   };
   const std::string edited = saved();

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     quiz.ReadQuizXml(std::string_view(reinterpret_cast<const char*>(data), size));
     std::string player;
-    quiz.WriteQuizXml(true, false, &player);
+    quiz.WriteQuizXml({.For = zv::QuizXmlFor::Player}, &player);
   } catch (const zv::Error&) {
   }
   return 0;

@@ -15,9 +15,9 @@ inline void WriteAndReadBack(zv::TQuiz& quiz, bool player_too = false) {
   try {
     if (player_too) {
       std::string player;
-      quiz.WriteQuizXml(true, false, &player);
+      quiz.WriteQuizXml({.For = zv::QuizXmlFor::Player}, &player);
     }
-    quiz.WriteQuizXml(false, false);
+    quiz.WriteQuizXml({.For = zv::QuizXmlFor::ProjectSave});
     zv::TQuiz back(nullptr);
     back.ReadQuizXml(zv::ReadFileBytes(quiz.QuizFolder / "quiz.xml"));
   } catch (const zv::Error&) {
