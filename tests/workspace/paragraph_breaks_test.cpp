@@ -85,7 +85,9 @@ TEST_F(ParagraphBreaks, TypedInEitherWindowTheyReachThePlayerAsCR) {
   // line ends kept as written. The player breaks a paragraph at each CR (at LF and CR LF too), so the same
   // break in every text shows the same lines; the core and the project file keep it as CR.
   std::string xml;
-  Quiz().WriteQuizXml(true, false, &xml);
+  zv::QuizXmlOptions player;
+  player.For = zv::QuizXmlFor::Player;
+  Quiz().WriteQuizXml(player, &xml);
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_string(xml.c_str(), pugi::parse_default & ~pugi::parse_eol));
   n = 0;
