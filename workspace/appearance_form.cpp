@@ -17,6 +17,7 @@
 
 #include "document/environment/help_topic.h"
 #include "document/model/quiz.h"
+#include "document/outline/outline_editor.h"
 #include "platform/registry.h"
 #include "platform/text_codec.h"
 #include "widgets/qt_text.h"
@@ -249,7 +250,7 @@ void TAppearanceForm::FontChanged() {
 
 void TAppearanceForm::Reapply(bool metrics) {
   if (metrics) BuildSchemeCharMetrics();
-  if (quiz_) quiz_->Outline().UpdateLayout();
+  if (quiz_) Outline(*quiz_).UpdateLayout();
 }
 
 void TAppearanceForm::Reset() {

@@ -30,6 +30,7 @@
 #include "document/model/question.h"
 #include "document/model/quiz.h"
 #include "document/outline/appearance_scheme.h"
+#include "document/outline/outline_editor.h"
 #include "platform/error.h"
 #include "platform/strings.h"
 #include "platform/text_codec.h"
@@ -371,7 +372,7 @@ void TMainForm::SwitchPage(TWorkPage page) {
   if (page == TWorkPage::Design) PrepareDesignPage();
   text_page_->EditMenu()->menuAction()->setVisible(page == TWorkPage::Text);
   PressPage(page);
-  if (page == TWorkPage::Text && !quiz_->Categories.empty()) quiz_->Outline().FocusSurface();
+  if (page == TWorkPage::Text && !quiz_->Categories.empty()) Outline(*quiz_).FocusSurface();
 }
 
 // ---- Project life
@@ -393,22 +394,23 @@ void TMainForm::NewProject() {
   text_page_->SetQuiz(quiz_.get());
   TCategory* category = quiz_->AddCategory();
   TQuestion* question = category->AddQuestion();
-  quiz_->Outline().SetCurrentEdit(question->QuestionEdit.get());
-  question->QuestionEdit->ActivateAt(-1, -1);
+  TQEdit& text = Outline(*quiz_).Row(*question).QuestionEdit;
+  Outline(*quiz_).SetCurrentEdit(&text);
+  text.ActivateAt(-1, -1);
 
   SetTitles(QtFromUtf8(title));
   ShowStartPage(false);
   reports_->Open(*quiz_);
   design_->SetQuiz(quiz_.get());
   UpdateEditButtons();
-  quiz_->Outline().UpdateScrollRange();
-  quiz_->Outline().ShowEditCaret();
+  Outline(*quiz_).UpdateScrollRange();
+  Outline(*quiz_).ShowEditCaret();
   quiz_->SetModified(false);
   SetCaption(quiz_->FileTitle);
-  quiz_->Outline().ApplyAppearance();
+  Outline(*quiz_).ApplyAppearance();
   ApplyEditingLock();
   setUpdatesEnabled(true);
-  quiz_->Outline().FocusSurface();
+  Outline(*quiz_).FocusSurface();
   update();
 }
 
@@ -479,21 +481,23 @@ bool TMainForm::OpenProjectFile(const QString& path) {
 
   if (!quiz_->Categories.empty()) {
     TCategory& first = *quiz_->Categories.front();
-    TQEdit* edit = first.Questions.empty() ? first.NameEdit.get() : first.Questions.front()->QuestionEdit.get();
-    quiz_->Outline().SetCurrentEdit(edit);
+    TOutlineEditor& outline = Outline(*quiz_);
+    TQEdit* edit = first.Questions.empty() ? &outline.Row(first).NameEdit
+                                           : &outline.Row(*first.Questions.front()).QuestionEdit;
+    Outline(*quiz_).SetCurrentEdit(edit);
     edit->ActivateAt(-1, -1);
   } else {
-    quiz_->Outline().HideEditCaret();
+    Outline(*quiz_).HideEditCaret();
   }
   UpdateEditButtons();
   quiz_->SetModified(false);
   SetCaption(quiz_->FileTitle);
-  quiz_->Outline().UpdateLayout();
+  Outline(*quiz_).UpdateLayout();
   RunSyntaxCheck();
   ApplyEditingLock();
   EndProgress();
   setUpdatesEnabled(true);
-  if (!quiz_->Categories.empty()) quiz_->Outline().FocusSurface();
+  if (!quiz_->Categories.empty()) Outline(*quiz_).FocusSurface();
   update();
   return true;
 }
@@ -697,13 +701,13 @@ void TMainForm::GoToSyntaxItem(int category, int question, int answer) {
   if (!quiz_) return;
   TQEdit* target = SyntaxItemTarget(*quiz_, category, question, answer);
   if (!target) return;
-  quiz_->Outline().SetCurrentEdit(target);
+  Outline(*quiz_).SetCurrentEdit(target);
   target->ActivateAt(-1, -1);
   target->ScrollIntoView();
-  quiz_->Outline().FocusSurface();
+  Outline(*quiz_).FocusSurface();
   target->UpdateCaret();
   UpdateEditButtons();
-  quiz_->Outline().Redraw();
+  Outline(*quiz_).Redraw();
 }
 
 void TMainForm::AddSyntaxMessage(int category, int question, int answer, const std::string& message) {

@@ -2,6 +2,7 @@
 
 #include "document/environment/settings_data.h"
 #include "document/model/quiz.h"
+#include "document/outline/outline_editor.h"
 #include "workspace/about_form.h"
 #include "workspace/banner.h"
 #include "workspace/help_menu.h"
@@ -28,8 +29,8 @@ void TMainForm::ImportCommand() {
   if (path.isEmpty()) return;
   // The import marks the quiz modified and reports the files it could not copy.
   if (TImportForm::ImportQuestions(path, *quiz_, this)) {
-    quiz_->Outline().UpdateLayout();
-    quiz_->Outline().Redraw();
+    Outline(*quiz_).UpdateLayout();
+    Outline(*quiz_).Redraw();
     UpdateEditButtons();
   }
 }

@@ -4,6 +4,7 @@
 #include "document/model/category.h"
 #include "document/model/formatted_text.h"
 #include "document/model/quiz.h"
+#include "document/outline/outline_editor.h"
 #include "platform/strings.h"
 
 namespace zv {
@@ -13,7 +14,7 @@ EditButtonState GetEditButtonState(const TQuiz& quiz) {
   const int categories = static_cast<int>(quiz.Categories.size());
   s.ExpandAll = s.CollapseAll = quiz.GetQuestionCount() > 0;
   s.Spelling = categories > 0;
-  const TQEdit* edit = quiz.Outline().CurrentEdit;
+  const TQEdit* edit = Outline(quiz).CurrentEdit;
   if (!edit) return s;
   TCategory* category = edit->GetCategory();
   TQuestion* question = edit->GetQuestion();
@@ -39,9 +40,9 @@ EditButtonState GetEditButtonState(const TQuiz& quiz) {
 
 FormatButtonState GetFormatButtonState(const TQuiz& quiz) {
   FormatButtonState s;
-  TQEdit* edit = quiz.Outline().CurrentEdit;
+  TQEdit* edit = Outline(quiz).CurrentEdit;
   if (!edit) return s;
-  s.Formatting = edit->AllowFormatting;
+  s.Formatting = edit->Doc.AllowFormatting;
   s.Hyperlink = s.Formatting && edit->GetQuestion() && !edit->GetAnswer();
   s.Style = edit->GetStyleAtCaret();
   s.InLink = s.Hyperlink && (s.Style & kStyleLink) && edit->GetHyperlinkAtCaret() != nullptr;

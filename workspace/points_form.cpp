@@ -9,6 +9,7 @@
 #include "document/model/answers.h"
 #include "document/model/question.h"
 #include "document/model/quiz.h"
+#include "document/outline/outline_editor.h"
 #include "document/outline/points_popup.h"
 
 namespace zv {
@@ -58,7 +59,7 @@ void TPointsForm::Apply(bool to_all) {
   const std::string text = edPoints->text().toStdString();
   if (question_) ApplyPoints(*question_, text, to_all);
   if (answer_) ApplyPoints(*answer_, text, to_all);
-  quiz_.Outline().Redraw();
+  Outline(quiz_).Redraw();
   close();
 }
 

@@ -18,6 +18,7 @@
 #include "document/model/category.h"
 #include "document/model/question.h"
 #include "document/model/quiz.h"
+#include "document/outline/outline_editor.h"
 #include "document/text/text_helpers.h"
 #include "platform/text_codec.h"
 #include "widgets/combo_box_light.h"
@@ -325,7 +326,7 @@ TQuestion* TPropertyPanels::CurrentQuestion() const { return quiz_ ? quiz_->GetC
 TAnswer* TPropertyPanels::CurrentAnswer() const { return quiz_ ? quiz_->GetCurrentAnswer() : nullptr; }
 
 void TPropertyPanels::Changed(bool redraw) {
-  if (redraw) quiz_->Outline().Redraw();
+  if (redraw) Outline(*quiz_).Redraw();
   quiz_->SetModified(true);
 }
 

@@ -13,6 +13,7 @@
 #include "document/model/quiz.h"
 #include "document/outline/char_metrics.h"
 #include "document/outline/edit_keys.h"
+#include "document/outline/outline_editor.h"
 #include "platform/strings.h"
 #include "platform/text_codec.h"
 #include "widgets/msg_form.h"
@@ -187,13 +188,13 @@ TQuizFrameWidget::TQuizFrameWidget(TQuiz& quiz, QWidget* parent)
   };
   connect(scroll_, &QScrollBar::valueChanged, this, [this](int) {
     surface_->update();
-    if (quiz_.Outline().CurrentEdit) quiz_.Outline().CurrentEdit->UpdateCaret();
+    if (Outline(quiz_).CurrentEdit) Outline(quiz_).CurrentEdit->UpdateCaret();
   });
-  quiz_.Outline().View = this;
+  Outline(quiz_).View = this;
 }
 
 TQuizFrameWidget::~TQuizFrameWidget() {
-  if (quiz_.Outline().View == this) quiz_.Outline().View = nullptr;
+  if (Outline(quiz_).View == this) Outline(quiz_).View = nullptr;
 }
 
 void TQuizFrameWidget::KeyDown(QKeyEvent* e) {
@@ -219,7 +220,7 @@ void TQuizFrameWidget::KeyDown(QKeyEvent* e) {
 
 void TQuizFrameWidget::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  quiz_.Outline().UpdateLayout();
+  Outline(quiz_).UpdateLayout();
 }
 
 int TQuizFrameWidget::SurfaceWidth() const { return surface_->width(); }
@@ -311,7 +312,7 @@ void TQuizFrameWidget::ShowEditMenu(int x, int y) {
   add("Select All", s.SelectAll, EditMenuItem::SelectAll);
   menu.addSeparator();
   QAction* duplicate = menu.addAction(tr("Duplicate"));
-  connect(duplicate, &QAction::triggered, this, [this] { quiz_.Outline().DuplicateItem(); });
+  connect(duplicate, &QAction::triggered, this, [this] { Outline(quiz_).DuplicateItem(); });
   menu.exec(surface_->mapToGlobal(QPoint(x, y)));
 }
 

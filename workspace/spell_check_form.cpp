@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "document/model/quiz.h"
+#include "document/outline/outline_editor.h"
 #include "document/spelling/hunspell_dictionary.h"
 #include "document/spelling/quiz_parser.h"
 #include "document/spelling/spell_checker.h"
@@ -41,7 +42,7 @@ bool TSpellingForm::CheckQuiz(TQuiz& quiz, Registry& registry, QWidget* parent) 
   SpellUserData user(SpellUserData::DefaultFolder());
   user.Load();
   TQuizParser parser(quiz);
-  parser.Initialize(quiz.Categories.front()->NameEdit.get());
+  parser.Initialize(&Outline(quiz).Row(*quiz.Categories.front()).NameEdit);
   SpellSession session(parser, *dictionary, user, options);
   TSpellingForm form(session, registry, parent);
   bool complete = !form.Start();

@@ -12,6 +12,7 @@
 #include "document/model/answers.h"
 #include "document/model/category.h"
 #include "document/model/quiz.h"
+#include "document/outline/outline_editor.h"
 #include "platform/text_codec.h"
 
 namespace zv {
@@ -37,11 +38,12 @@ std::string SyntaxItemCaption(const TQuiz& quiz, int category, int question, int
 TQEdit* SyntaxItemTarget(const TQuiz& quiz, int category, int question, int answer) {
   if (!InList(category, quiz.Categories.size())) return nullptr;
   TCategory& c = *quiz.Categories[category - 1];
-  if (!InList(question, c.Questions.size())) return c.NameEdit.get();
+  const TOutlineEditor& outline = Outline(quiz);
+  if (!InList(question, c.Questions.size())) return &outline.Row(c).NameEdit;
   TQuestion& q = *c.Questions[question - 1];
-  if (!InList(answer, q.Answers.size())) return q.QuestionEdit.get();
-  std::vector<TQEdit*> edits = q.Answers[answer - 1]->Edits();
-  return edits.empty() ? q.QuestionEdit.get() : edits.front();
+  if (!InList(answer, q.Answers.size())) return &outline.Row(q).QuestionEdit;
+  std::vector<TQEdit*> edits = outline.Row(*q.Answers[answer - 1]).Edits();
+  return edits.empty() ? &outline.Row(q).QuestionEdit : edits.front();
 }
 
 TSyntaxList::TSyntaxList(QWidget* parent) : QWidget(parent), list_(new QTreeWidget(this)) {

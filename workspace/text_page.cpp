@@ -29,6 +29,7 @@
 #include "document/model/formatted_text.h"
 #include "document/model/quiz.h"
 #include "document/outline/appearance_scheme.h"
+#include "document/outline/outline_editor.h"
 #include "platform/error.h"
 #include "platform/shell_open.h"
 #include "platform/text_codec.h"
@@ -263,8 +264,8 @@ void TTextPage::BuildToolbar() {
   link_layout->addWidget(btURLWindowSettings);
   pLink->hide();
   connect(edURL, &QLineEdit::textEdited, this, [this](const QString& text) {
-    if (!quiz_ || !quiz_->Outline().CurrentEdit) return;
-    THyperlinkData* link = quiz_->Outline().CurrentEdit->GetHyperlinkAtCaret();
+    if (!quiz_ || !zv::Outline(*quiz_).CurrentEdit) return;
+    THyperlinkData* link = zv::Outline(*quiz_).CurrentEdit->GetHyperlinkAtCaret();
     if (!link) return;
     link->Url = AnsiFromQt(text);
     // The address is part of the document: Save must write it and Close must ask.
@@ -281,8 +282,8 @@ void TTextPage::BuildToolbar() {
 }
 
 void TTextPage::EditLinkWindow() {
-  if (!quiz_ || !quiz_->Outline().CurrentEdit) return;
-  THyperlinkData* link = quiz_->Outline().CurrentEdit->GetHyperlinkAtCaret();
+  if (!quiz_ || !zv::Outline(*quiz_).CurrentEdit) return;
+  THyperlinkData* link = zv::Outline(*quiz_).CurrentEdit->GetHyperlinkAtCaret();
   if (link && TURLWindowForm::EditLinkWindow(*link, this)) quiz_->SetModified(true);
 }
 
@@ -355,7 +356,7 @@ void TTextPage::BuildMenus() {
     TAppearanceForm::Execute(quiz_, registry_, window());
     // Whatever the dialog returned, the outline is measured and laid out with the scheme now in force.
     BuildSchemeCharMetrics();
-    if (quiz_) quiz_->Outline().UpdateLayout();
+    if (quiz_) zv::Outline(*quiz_).UpdateLayout();
   });
 }
 
@@ -379,7 +380,7 @@ void TTextPage::SetQuiz(TQuiz* quiz) {
     type_menu_question_ = id;
     type_menu_->exec(at);
   });
-  pInsertMode->setText(quiz_->Outline().InsertMode ? tr("Insert") : tr("Overwrite"));
+  pInsertMode->setText(zv::Outline(*quiz_).InsertMode ? tr("Insert") : tr("Overwrite"));
   outline_->show();
 }
 
@@ -398,15 +399,15 @@ void TTextPage::Guarded(const std::function<void()>& command) {
 void TTextPage::RunCommand(TEditCommand command) {
   Guarded([&] {
     if (!quiz_) return;
-    quiz_->Outline().ExecuteEditCommand(command);
-    quiz_->Outline().Redraw();
+    zv::Outline(*quiz_).ExecuteEditCommand(command);
+    zv::Outline(*quiz_).Redraw();
   });
 }
 
 void TTextPage::StyleClicked(int bit) {
   Guarded([&] {
-    if (quiz_ && quiz_->Outline().CurrentEdit) {
-      TQEdit* e = quiz_->Outline().CurrentEdit;
+    if (quiz_ && zv::Outline(*quiz_).CurrentEdit) {
+      TQEdit* e = zv::Outline(*quiz_).CurrentEdit;
       switch (bit) {
         case kStyleBold:
           e->ToggleBold();
@@ -421,7 +422,7 @@ void TTextPage::StyleClicked(int bit) {
           e->ToggleHyperlink();
           break;
       }
-      quiz_->Outline().Redraw();
+      zv::Outline(*quiz_).Redraw();
     }
     UpdateFormatButtons();
   });
@@ -446,16 +447,16 @@ void TTextPage::AddItem(int what) {
   Guarded([&] {
     if (!quiz_) return;
     if (what == -1) {
-      quiz_->Outline().ExecuteEditCommand(TEditCommand::AddCategory);
-      quiz_->Outline().ShowEditCaret();
+      zv::Outline(*quiz_).ExecuteEditCommand(TEditCommand::AddCategory);
+      zv::Outline(*quiz_).ShowEditCaret();
     } else if (what == -2) {
-      quiz_->Outline().ExecuteEditCommand(TEditCommand::AddAnswer);
+      zv::Outline(*quiz_).ExecuteEditCommand(TEditCommand::AddAnswer);
     } else {
       quiz_->NewQuestionType = static_cast<std::uint8_t>(what);
-      quiz_->Outline().ExecuteEditCommand(TEditCommand::AddQuestion);
-      quiz_->Outline().ShowEditCaret();
+      zv::Outline(*quiz_).ExecuteEditCommand(TEditCommand::AddQuestion);
+      zv::Outline(*quiz_).ShowEditCaret();
     }
-    quiz_->Outline().Redraw();
+    zv::Outline(*quiz_).Redraw();
     UpdateEditButtons();
     quiz_->SetModified(true);
     if (outline_) outline_->FocusSurface();
@@ -478,13 +479,13 @@ void TTextPage::ConvertQuestion(int question_id, int new_type) {
     if (new_type == q->Type) return;
     if (dialogs_.ShowMsg(TMsgForm::kQuestion, QtFromAnsi(ConvertQuestionPrompt(*q, new_type)), QString()) != 1) return;
     q->ChangeType(new_type);
-    quiz_->Outline().ApplyAppearance();
-    quiz_->Outline().UpdateScrollRange();
+    zv::Outline(*quiz_).ApplyAppearance();
+    zv::Outline(*quiz_).UpdateScrollRange();
     Panels->InvalidateQuestion();
     ShowPropertyPanel();
     UpdateEditButtons();
     quiz_->SetModified(true);
-    quiz_->Outline().Redraw();
+    zv::Outline(*quiz_).Redraw();
   });
 }
 
@@ -506,8 +507,8 @@ void TTextPage::UpdateEditButtons() {
 void TTextPage::CheckSpelling() {
   if (!quiz_ || !TSpellingForm::CheckQuiz(*quiz_, registry_, window())) return;
   // Replaced words change the width of their lines.
-  quiz_->Outline().UpdateLayout();
-  quiz_->Outline().Redraw();
+  zv::Outline(*quiz_).UpdateLayout();
+  zv::Outline(*quiz_).Redraw();
   UpdateEditButtons();
 }
 
@@ -523,7 +524,7 @@ void TTextPage::UpdateFormatButtons() {
   btUnderline->setChecked(s.Style & kStyleUnderline);
   btHyperlink->setChecked(s.Style & kStyleLink);
   if (s.InLink) {
-    THyperlinkData* link = quiz_->Outline().CurrentEdit->GetHyperlinkAtCaret();
+    THyperlinkData* link = zv::Outline(*quiz_).CurrentEdit->GetHyperlinkAtCaret();
     const QString url = QtFromAnsi(link->Url);
     if (edURL->text() != url) edURL->setText(url);
     pLink->show();
@@ -542,17 +543,17 @@ void TTextPage::UpdateEditMenu() {
   itCapitalize->setChecked(SettingsData.CapitalizeFirstLetter);
   itConvertAnswers->setChecked(SettingsData.SpeechConvertAnswers);
   if (quiz_ && OutlineFocused()) {
-    TQEdit* e = quiz_->Outline().CurrentEdit;
-    const bool scenario = e && e->GetQuestion() && e == e->GetQuestion()->ScenarioEdit.get();
+    TQEdit* e = zv::Outline(*quiz_).CurrentEdit;
+    const bool scenario = e && e->GetQuestion() && &e->Doc == &e->GetQuestion()->ScenarioText;
     itDuplicate->setEnabled(e && !scenario);
-    itUndo->setEnabled(quiz_->Outline().CanUndo());
-    itRedo->setEnabled(quiz_->Outline().CanRedo());
+    itUndo->setEnabled(zv::Outline(*quiz_).CanUndo());
+    itRedo->setEnabled(zv::Outline(*quiz_).CanRedo());
     const bool selection = e && e->HasSelection();
     itCut->setEnabled(selection);
     itCopy->setEnabled(selection);
     itDelete->setEnabled(selection);
     itPaste->setEnabled(e && !QApplication::clipboard()->text().isEmpty());
-    itSelectAll->setEnabled(e && !e->Text.empty());
+    itSelectAll->setEnabled(e && !e->Doc.Text.empty());
     return;
   }
   // Off the outline only a feedback box of the property panels can undo, with its own undo.
@@ -576,8 +577,8 @@ void TTextPage::RunEditItem(QAction* item) {
     EnableEditShortcuts();
     if (!possible) return;
     if (item == itUndo) {
-      if (OutlineFocused() && quiz_->Outline().CanUndo()) {
-        quiz_->Outline().UndoEdit();
+      if (OutlineFocused() && zv::Outline(*quiz_).CanUndo()) {
+        zv::Outline(*quiz_).UndoEdit();
         ShowPropertyPanel();
         UpdateEditButtons();
       } else if (auto* plain = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())) {
@@ -585,23 +586,23 @@ void TTextPage::RunEditItem(QAction* item) {
       } else if (auto* rich = qobject_cast<QTextEdit*>(QApplication::focusWidget())) {
         rich->undo();
       }
-      quiz_->Outline().Redraw();
+      zv::Outline(*quiz_).Redraw();
       return;
     }
     if (item == itRedo) {
-      quiz_->Outline().Redo();
+      zv::Outline(*quiz_).Redo();
       ShowPropertyPanel();
       UpdateEditButtons();
-      quiz_->Outline().Redraw();
+      zv::Outline(*quiz_).Redraw();
       return;
     }
     if (item == itDuplicate) {
-      quiz_->Outline().DuplicateItem();
+      zv::Outline(*quiz_).DuplicateItem();
       UpdateEditButtons();
-      quiz_->Outline().Redraw();
+      zv::Outline(*quiz_).Redraw();
       return;
     }
-    TQEdit* e = quiz_->Outline().CurrentEdit;
+    TQEdit* e = zv::Outline(*quiz_).CurrentEdit;
     if (!e) return;
     if (item == itCut) e->CutSelection();
     if (item == itCopy) e->CopySelection();
@@ -609,7 +610,7 @@ void TTextPage::RunEditItem(QAction* item) {
     if (item == itDelete) e->DeleteSelection();
     if (item == itSelectAll) e->SelectAll();
     UpdateFormatButtons();
-    quiz_->Outline().Redraw();
+    zv::Outline(*quiz_).Redraw();
   });
 }
 

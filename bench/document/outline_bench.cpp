@@ -16,6 +16,7 @@
 #include "document/model/question.h"
 #include "document/model/quiz.h"
 #include "document/outline/edit_keys.h"
+#include "document/outline/outline_editor.h"
 #include "document/outline/quiz_frame.h"
 #include "document/outline_fakes.h"
 #include "document/recording_host.h"
@@ -45,13 +46,13 @@ struct Outline {
     quiz = std::make_unique<zv::TQuiz>(&host);
     view.width = 1000;
     view.height = 700;
-    quiz->Outline().View = &view;
+    zv::Outline(*quiz).View = &view;
     zv_test::BuildLargeQuiz(*quiz, questions);
-    quiz->Outline().UpdateLayout();
+    zv::Outline(*quiz).UpdateLayout();
     frame = std::make_unique<zv::TQuizFrame>(*quiz);
     zv::TQuestion& last = *quiz->Categories.back()->Questions.back();
-    quiz->Outline().SetCurrentEdit(last.QuestionEdit.get());
-    last.QuestionEdit->ActivateAt(-1, -1);
+    zv::Outline(*quiz).SetCurrentEdit(&zv::EditorOf(last.QuestionText));
+    zv::EditorOf(last.QuestionText).ActivateAt(-1, -1);
     view.scroll = std::max(0, view.range - view.height);
   }
   void KeystrokeAndRepaint() {

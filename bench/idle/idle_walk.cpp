@@ -55,7 +55,7 @@ QString WriteSample(const std::string& folder) {
     const std::vector<const char*> answers =
         q.type == 0 ? std::vector<const char*>{"True", "False"} : std::vector<const char*>{"Apple", "Red", "Stone"};
     for (const char* text : answers) {
-      if (auto* a = dynamic_cast<zv::TAnswerEx*>(question->AddAnswer())) a->TextEdit->SetText(text);
+      if (auto* a = dynamic_cast<zv::TAnswerEx*>(question->AddAnswer())) a->AnswerText.SetText(text);
     }
     for (const auto& a : question->Answers) {
       if (auto* choice = dynamic_cast<zv::TAnswerChoice*>(a.get())) {

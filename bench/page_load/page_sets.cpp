@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     zv::TQuestion* q = plain.AddCategory()->AddQuestion();
     q->SetType(0);
     q->SetQuestionText("Water is wet.");
-    for (const char* text : {"True", "False"}) dynamic_cast<zv::TAnswerEx*>(q->AddAnswer())->TextEdit->SetText(text);
+    for (const char* text : {"True", "False"}) dynamic_cast<zv::TAnswerEx*>(q->AddAnswer())->AnswerText.SetText(text);
     dynamic_cast<zv::TAnswerChoice*>(q->Answers[0].get())->SetCorrect(true);
     ok = Publish(plain, folder, "plain") && ok;
   }

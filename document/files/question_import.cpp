@@ -341,7 +341,7 @@ int TQuestionImport::ImportSelection(TQuiz& quiz) {
                                      : quiz.GetNewCategoryName());
       TCategory* added = category.get();
       quiz.Categories.push_back(std::move(category));
-      quiz.InvalidateRowPlaces();
+      quiz.ShapeChanged();
       for (const ImportQuestionNode& q : node.Questions) {
         if (q.State == kImportNone) continue;
         std::unique_ptr<TQuestion> question;
@@ -364,8 +364,7 @@ int TQuestionImport::ImportSelection(TQuiz& quiz) {
         }
         imported.push_back({question.get(), old_id});
         added->Questions.push_back(std::move(question));
-        quiz.InvalidateRowPlaces();
-        added->ExpandButton.Enabled = true;
+        quiz.ShapeChanged();
       }
     }
   }

@@ -43,7 +43,7 @@ bool TAnswer::MoveBy(int delta) {
   auto& list = Question->Answers;
   if (index < 0 || target < 0 || target >= static_cast<int>(list.size())) return false;
   std::swap(list[index], list[target]);
-  GetQuiz()->InvalidateRowPlaces();
+  GetQuiz()->ShapeChanged();
   GetQuiz()->SetModified(true);
   return true;
 }
@@ -62,15 +62,15 @@ void ReportSyntax(const TAnswer& answer, int category, int question, int number,
 std::string CaptionWithIndex(Msg format, int index) { return TextF(format, {std::to_string(index + 1)}); }
 
 // Texts go into the answer element as plain text for the project, as player HTML for the player.
-std::string EditToXml(const TQEdit& edit, bool for_player) {
-  return TextToXml(for_player ? edit.GetFlashHtml() : edit.Text);
+std::string TextForXml(const TFormattedText& text, bool for_player) {
+  return TextToXml(for_player ? text.GetFlashHtml() : text.Text);
 }
 
-void WriteFormatRuns(pugi::xml_node parent, TQEdit& edit, std::int32_t id) {
-  if (!edit.HasFormatting()) return;
+void WriteFormatRuns(pugi::xml_node parent, TFormattedText& text, std::int32_t id) {
+  if (!text.HasFormatting()) return;
   pugi::xml_node fmt = parent.append_child("answer_fmt");
   AddAttr(fmt, "id", id);
-  edit.WriteFormatXml(fmt);
+  text.WriteFormatXml(fmt);
 }
 
 // An id attribute; a missing one takes the question's next id.
@@ -82,26 +82,26 @@ std::int32_t ReadId(pugi::xml_node element, const char* name, TQuestion& questio
 
 // ---- TAnswerEx
 
-TAnswerEx::TAnswerEx(TQuestion* question) : TAnswer(question), TextEdit(std::make_unique<TQEdit>(this)) {}
+TAnswerEx::TAnswerEx(TQuestion* question) : TAnswer(question) {}
 
-std::string TAnswerEx::GetText() const { return AnsiToUtf8(TextEdit->Text); }
+std::string TAnswerEx::GetText() const { return AnsiToUtf8(AnswerText.Text); }
 
-void TAnswerEx::SetText(const std::string& text) { TextEdit->SetText(Utf8ToAnsi(text)); }
+void TAnswerEx::SetText(const std::string& text) { AnswerText.SetText(Utf8ToAnsi(text)); }
 
-std::string TAnswerEx::GetFlashHtml() const { return AnsiToUtf8(TextEdit->GetFlashHtml()); }
+std::string TAnswerEx::GetFlashHtml() const { return AnsiToUtf8(AnswerText.GetFlashHtml()); }
 
 std::string TAnswerEx::GetCaption() const { return CaptionWithIndex(Msg::ChoiceCaption, GetIndex()); }
 
 void TAnswerEx::CheckSyntax(int category, int question, int answer) const {
-  if (TextEdit->Text.empty()) ReportSyntax(*this, category, question, answer, Msg::SyntaxBlankAnswer);
+  if (AnswerText.Text.empty()) ReportSyntax(*this, category, question, answer, Msg::SyntaxBlankAnswer);
 }
 
 void TAnswerEx::WriteText(pugi::xml_node answer, bool for_player) const {
-  SetNodeValue(answer, EditToXml(*TextEdit, for_player));
+  SetNodeValue(answer, TextForXml(AnswerText, for_player));
 }
 
 void TAnswerEx::WriteFormat(pugi::xml_node parent, bool for_player) {
-  if (!for_player) WriteFormatRuns(parent, *TextEdit, Id);
+  if (!for_player) WriteFormatRuns(parent, AnswerText, Id);
 }
 
 // ---- TAnswerListItem
@@ -120,7 +120,7 @@ void TAnswerListItem::WriteXml(pugi::xml_node parent, bool for_player) {
 }
 
 void TAnswerListItem::ReadXml(pugi::xml_node element) {
-  TextEdit->SetText(TextFromXml(element.child_value()));
+  AnswerText.SetText(TextFromXml(element.child_value()));
   Id = ReadId(element, "id", *Question);
   Points = IntAttr(element, "points", Points);
 }
@@ -141,7 +141,7 @@ void TAnswerChoice::WriteXml(pugi::xml_node parent, bool for_player) {
 }
 
 void TAnswerChoice::ReadXml(pugi::xml_node element) {
-  TextEdit->SetText(TextFromXml(element.child_value()));
+  AnswerText.SetText(TextFromXml(element.child_value()));
   SetCorrect(false);
   if (YesAttr(element, "correct")) SetCorrect(true);
   Id = ReadId(element, "id", *Question);
@@ -159,43 +159,19 @@ void TAnswerChoice::PushMarkUndo(int answer_index) {
 
 // ---- TAnswerCheckbox
 
-TAnswerCheckbox::TAnswerCheckbox(TQuestion* question) : TAnswerChoice(question), Glyph(std::make_unique<TQCheckbox>()) {
-  Glyph->Width = 20;
-  Glyph->Height = 15;
-  Glyph->UncheckedImage = 2;
-  Glyph->CheckedImage = 3;
-  Glyph->OnGetLeft = [] { return 88; };
-  Glyph->OnClick = [this](TQControl*) { GlyphClick(); };
-}
+void TAnswerCheckbox::SetCorrect(bool value) { Correct = value; }
 
-void TAnswerCheckbox::SetCorrect(bool value) {
-  Correct = value;
-  Glyph->Checked = value;
-}
-
-// The glyph has flipped itself already; the mark follows it.
-void TAnswerCheckbox::GlyphClick() {
+void TAnswerCheckbox::ClickMark() {
   PushMarkUndo(GetIndex());
-  Correct = Glyph->Checked;
+  Correct = !Correct;
   GetQuiz()->SetModified(true);
 }
 
 // ---- TAnswerRadioButton
 
-TAnswerRadioButton::TAnswerRadioButton(TQuestion* question)
-    : TAnswerChoice(question), Glyph(std::make_unique<TQRadioButton>()) {
-  Glyph->Width = 20;
-  Glyph->Height = 15;
-  Glyph->UncheckedImage = 0;
-  Glyph->CheckedImage = 1;
-  Glyph->OnGetLeft = [] { return 88; };
-  Glyph->OnClick = [this](TQControl*) { GlyphClick(); };
-}
-
 void TAnswerRadioButton::SetCorrect(bool value) {
   if (value == Correct) return;
   Correct = value;
-  Glyph->Checked = value;
   if (!value) return;
   for (auto& other : Question->Answers) {
     if (other.get() == this) continue;
@@ -203,7 +179,7 @@ void TAnswerRadioButton::SetCorrect(bool value) {
   }
 }
 
-void TAnswerRadioButton::GlyphClick() {
+void TAnswerRadioButton::ClickMark() {
   if (Correct) return;
   int previous = -1;
   for (std::size_t i = 0; i < Question->Answers.size(); ++i) {
@@ -220,40 +196,39 @@ void TAnswerRadioButton::GlyphClick() {
 
 // ---- TAnswerPair
 
-TAnswerPair::TAnswerPair(TQuestion* question)
-    : TAnswer(question), ChoiceEdit(std::make_unique<TQEdit>(this)), MatchEdit(std::make_unique<TQEdit>(this)) {}
+TAnswerPair::TAnswerPair(TQuestion* question) : TAnswer(question) {}
 
-std::string TAnswerPair::GetChoiceText() const { return AnsiToUtf8(ChoiceEdit->Text); }
-std::string TAnswerPair::GetMatchText() const { return AnsiToUtf8(MatchEdit->Text); }
-void TAnswerPair::SetChoiceText(const std::string& text) { ChoiceEdit->SetText(Utf8ToAnsi(text)); }
-void TAnswerPair::SetMatchText(const std::string& text) { MatchEdit->SetText(Utf8ToAnsi(text)); }
+std::string TAnswerPair::GetChoiceText() const { return AnsiToUtf8(ChoiceText.Text); }
+std::string TAnswerPair::GetMatchText() const { return AnsiToUtf8(MatchText.Text); }
+void TAnswerPair::SetChoiceText(const std::string& text) { ChoiceText.SetText(Utf8ToAnsi(text)); }
+void TAnswerPair::SetMatchText(const std::string& text) { MatchText.SetText(Utf8ToAnsi(text)); }
 
 void TAnswerPair::WriteXml(pugi::xml_node parent, bool for_player) {
   EnsureId(Id);
   EnsureId(MatchId);
   pugi::xml_node answer = parent.append_child("answer");
-  SetNodeValue(answer, EditToXml(*MatchEdit, for_player));
-  AddAttr(answer, "match", EditToXml(*ChoiceEdit, for_player));
+  SetNodeValue(answer, TextForXml(MatchText, for_player));
+  AddAttr(answer, "match", TextForXml(ChoiceText, for_player));
   AddAttr(answer, "id", Id);
   AddAttr(answer, "idc", MatchId);
   AddAttr(answer, "points", Points);
   if (!for_player) {
-    WriteFormatRuns(parent, *ChoiceEdit, Id);
-    WriteFormatRuns(parent, *MatchEdit, MatchId);
+    WriteFormatRuns(parent, ChoiceText, Id);
+    WriteFormatRuns(parent, MatchText, MatchId);
   }
 }
 
 void TAnswerPair::ReadXml(pugi::xml_node element) {
-  MatchEdit->SetText(TextFromXml(element.child_value()));
-  ChoiceEdit->SetText(TextFromXml(AttrIgnoreCase(element, "match").value()));
+  MatchText.SetText(TextFromXml(element.child_value()));
+  ChoiceText.SetText(TextFromXml(AttrIgnoreCase(element, "match").value()));
   Id = ReadId(element, "id", *Question);
   MatchId = ReadId(element, "idc", *Question);
   Points = IntAttr(element, "points", Points);
 }
 
 void TAnswerPair::CheckSyntax(int category, int question, int answer) const {
-  if (ChoiceEdit->Text.empty()) ReportSyntax(*this, category, question, answer, Msg::SyntaxNoChoiceText);
-  if (MatchEdit->Text.empty()) ReportSyntax(*this, category, question, answer, Msg::SyntaxNoMatchText);
+  if (ChoiceText.Text.empty()) ReportSyntax(*this, category, question, answer, Msg::SyntaxNoChoiceText);
+  if (MatchText.Text.empty()) ReportSyntax(*this, category, question, answer, Msg::SyntaxNoMatchText);
 }
 
 }  // namespace zv

@@ -4,7 +4,6 @@
 // items (fill in the blank, order, numerical) and match pairs. Each holds its points, branch
 // action, feedback and id, owns its formatted texts and glyph, and writes and reads its XML.
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -13,24 +12,11 @@
 #include <vector>
 
 #include "document/model/formatted_text.h"
-#include "document/model/glyph_controls.h"
-#include "document/model/outline_geometry.h"
 
 namespace zv {
 
-class OutlinePainter;
-
 class TQuestion;
 class TQuiz;
-
-// What a point on an answer's row falls on.
-enum class AnswerPart : int {
-  Outside = 0,
-  Elsewhere = 1,  // the label, the glyph or the gaps between the texts
-  Text = 2,       // the answer's text; a pair's choice text
-  PointsColumn = 3,
-  MatchText = 4,  // a pair's match text
-};
 
 class TAnswer {
  public:
@@ -60,27 +46,8 @@ class TAnswer {
   virtual void ReadXml(pugi::xml_node element) = 0;
   // Reports empty texts to the Syntax Check list with the 1-based numbers given.
   virtual void CheckSyntax(int category, int question, int answer) const = 0;
-  // Every formatted text the answer owns.
-  virtual std::vector<TQEdit*> Edits() = 0;
-
-  // ---- On the outline: y in document pixels unless named screen.
-  // Kept by the quiz (TQuiz::UpdateRowPlaces); RowTop reads it.
-  mutable TRowPlace Place;
-  int RowTop() const;
-  // The top from the rows themselves, walking every row above.
-  int WalkTop() const;
-  TRect GetBounds() const;
-  virtual int GetHeight() const;
-  // Positions, widths and colours of its texts and glyph.
-  virtual void ApplyAppearance();
-  virtual void Paint(OutlinePainter& painter);
-  // The part of the answer's row under (x, y).
-  virtual AnswerPart HitTest(int x, int y) const;
-  virtual void MouseDown(int button, int shift, int x, int y);
-  virtual void MouseMove(int shift, int x, int y);
-  virtual void MouseUp(int, int, int, int) {}
-  // The glyph of a choice answer; nullptr for the others.
-  virtual TQControl* GetGlyph() { return nullptr; }
+  // Every formatted text the answer owns: its text, or a pair's choice and match texts.
+  virtual std::vector<TFormattedText*> Texts() = 0;
 
  protected:
   // Takes an id from the question when the answer has none yet.
@@ -92,7 +59,7 @@ class TAnswerEx : public TAnswer {
  public:
   explicit TAnswerEx(TQuestion* question);
 
-  std::unique_ptr<TQEdit> TextEdit;
+  TFormattedText AnswerText{this};
 
   // Wide texts (UTF-8); setting leaves the ranges alone.
   std::string GetText() const;
@@ -102,9 +69,7 @@ class TAnswerEx : public TAnswer {
   virtual std::string GetCaption() const;
 
   void CheckSyntax(int category, int question, int answer) const override;
-  std::vector<TQEdit*> Edits() override { return {TextEdit.get()}; }
-  // The text's height, without building the list of texts: the outline asks for it on every row.
-  int GetHeight() const override { return TextEdit->GetHeight(); }
+  std::vector<TFormattedText*> Texts() override { return {&AnswerText}; }
 
  protected:
   void WriteText(pugi::xml_node answer, bool for_player) const;
@@ -127,8 +92,9 @@ class TAnswerChoice : public TAnswerEx {
   bool Correct = false;
 
   virtual void SetCorrect(bool value) = 0;
-  // Outline command 13 and a press on the glyph both come here.
-  virtual void GlyphClick() = 0;
+  // The author clicks the mark (on the outline, or the outline's command): a check box flips, a
+  // radio button becomes the correct one; the change is recorded for undo.
+  virtual void ClickMark() = 0;
   void WriteXml(pugi::xml_node parent, bool for_player) override;
   void ReadXml(pugi::xml_node element) override;
 
@@ -138,29 +104,25 @@ class TAnswerChoice : public TAnswerEx {
 
 class TAnswerCheckbox : public TAnswerChoice {
  public:
-  explicit TAnswerCheckbox(TQuestion* question);
-  std::unique_ptr<TQCheckbox> Glyph;
-  TQControl* GetGlyph() override { return Glyph.get(); }
+  using TAnswerChoice::TAnswerChoice;
   void SetCorrect(bool value) override;
-  void GlyphClick() override;
+  void ClickMark() override;
 };
 
 class TAnswerRadioButton : public TAnswerChoice {
  public:
-  explicit TAnswerRadioButton(TQuestion* question);
-  std::unique_ptr<TQRadioButton> Glyph;
-  TQControl* GetGlyph() override { return Glyph.get(); }
+  using TAnswerChoice::TAnswerChoice;
   // Setting the mark clears it on every other answer of the question.
   void SetCorrect(bool value) override;
-  void GlyphClick() override;
+  void ClickMark() override;
 };
 
 class TAnswerPair : public TAnswer {
  public:
   explicit TAnswerPair(TQuestion* question);
 
-  std::unique_ptr<TQEdit> ChoiceEdit;  // its id is Id
-  std::unique_ptr<TQEdit> MatchEdit;   // its id is MatchId
+  TFormattedText ChoiceText{this};  // its id is Id
+  TFormattedText MatchText{this};   // its id is MatchId
   std::int32_t MatchId = 0;
 
   // Wide texts (UTF-8).
@@ -172,8 +134,7 @@ class TAnswerPair : public TAnswer {
   void WriteXml(pugi::xml_node parent, bool for_player) override;
   void ReadXml(pugi::xml_node element) override;
   void CheckSyntax(int category, int question, int answer) const override;
-  std::vector<TQEdit*> Edits() override { return {ChoiceEdit.get(), MatchEdit.get()}; }
-  int GetHeight() const override { return std::max(ChoiceEdit->GetHeight(), MatchEdit->GetHeight()); }
+  std::vector<TFormattedText*> Texts() override { return {&ChoiceText, &MatchText}; }
 };
 
 }  // namespace zv

@@ -7,16 +7,7 @@
 
 namespace zv {
 
-TCategory::TCategory(TQuiz* quiz) : NameEdit(std::make_unique<TQEdit>(this)), Quiz(quiz) {
-  NameEdit->AllowFormatting = false;
-  ExpandButton.ImageIndex = 4;
-  ExpandButton.Enabled = false;
-  ExpandButton.OnGetLeft = [] { return 5; };
-  ExpandButton.OnClick = [this](TQControl*) {
-    Expanded = !Expanded;
-    Quiz->InvalidateRowPlaces();
-  };
-}
+TCategory::TCategory(TQuiz* quiz) : Quiz(quiz) { NameText.AllowFormatting = false; }
 
 TCategory::~TCategory() { ClearQuestions(); }
 
@@ -38,12 +29,8 @@ TQuestion* TCategory::AddQuestion() {
     if (at != Questions.end()) ++at;
   }
   Questions.insert(at, std::move(question));
-  Quiz->InvalidateRowPlaces();
-  ExpandButton.Enabled = true;
+  Quiz->ShapeChanged();
   added->Id = Quiz->NextQuestionId();
-  // On a shown outline it is placed and sized at once, so it can be painted and focused before
-  // the next full layout.
-  if (Quiz->Outline().View) added->ApplyAppearance();
   return added;
 }
 
@@ -53,20 +40,15 @@ bool TCategory::MoveBy(int delta) {
   auto& list = Quiz->Categories;
   if (index < 0 || target < 0 || target >= static_cast<int>(list.size())) return false;
   std::swap(list[index], list[target]);
-  Quiz->InvalidateRowPlaces();
+  Quiz->ShapeChanged();
   Quiz->SetModified(true);
   return true;
 }
 
 void TCategory::ReleaseQuestion(int index) {
-  TQuestion& q = *Questions[index];
-  std::vector<TQEdit*> edits = {q.QuestionEdit.get(), q.ScenarioEdit.get()};
-  for (auto& answer : q.Answers) {
-    for (TQEdit* e : answer->Edits()) edits.push_back(e);
-  }
-  Quiz->ForgetEdits(edits);
+  Quiz->Releasing(*Questions[index]);
   Questions.erase(Questions.begin() + index);
-  Quiz->InvalidateRowPlaces();
+  Quiz->ShapeChanged();
 }
 
 void TCategory::DeleteQuestion(int index) {
@@ -76,7 +58,6 @@ void TCategory::DeleteQuestion(int index) {
   Questions[index]->WriteXml(item, false);
   Quiz->UndoList.Push(TUndoDeleteRecord{GetIndex(), index, -1, snapshot});
   ReleaseQuestion(index);
-  ExpandButton.Enabled = !Questions.empty();
   Quiz->SetModified(true);
 }
 
@@ -84,9 +65,16 @@ void TCategory::ClearQuestions() {
   for (int i = static_cast<int>(Questions.size()) - 1; i >= 0; --i) ReleaseQuestion(i);
 }
 
+void TCategory::SetExpanded(bool value) {
+  if (value == Expanded) return;
+  Expanded = value;
+  Quiz->ShapeChanged();
+  Quiz->SetModified(true);
+}
+
 void TCategory::WriteXml(pugi::xml_node element, bool for_player) {
   auto yn = [](bool v) { return v ? "y" : "n"; };
-  AddAttr(element, "name", TextToXml(NameEdit->Text));
+  AddAttr(element, "name", TextToXml(NameText.Text));
   AddAttr(element, "id", Id);
   AddAttr(element, "randomize", yn(Randomize));
   AddAttr(element, "includeall", yn(IncludeAll));
@@ -98,7 +86,7 @@ void TCategory::WriteXml(pugi::xml_node element, bool for_player) {
 }
 
 void TCategory::ReadXml(pugi::xml_node element) {
-  if (pugi::xml_attribute a = AttrIgnoreCase(element, "name")) NameEdit->SetText(TextFromXml(a.value()));
+  if (pugi::xml_attribute a = AttrIgnoreCase(element, "name")) NameText.SetText(TextFromXml(a.value()));
   Id = IntAttr(element, "id", Id);
   Randomize = YesAttr(element, "randomize");
   IncludeAll = YesAttr(element, "includeall");
@@ -107,7 +95,7 @@ void TCategory::ReadXml(pugi::xml_node element) {
   PassingScore = IntAttr(element, "passingscore", 0);
   // Set directly: reading is no edit, so no modified flag, undo entry or focus move.
   Expanded = IntAttr(element, "expand", 1) != 0;
-  Quiz->InvalidateRowPlaces();
+  Quiz->ShapeChanged();
   for (pugi::xml_node child : element.children()) {
     if (child.type() != pugi::node_element) continue;
     TQuestion* question = AddQuestion();

@@ -9,13 +9,9 @@
 #include <vector>
 
 #include "document/model/formatted_text.h"
-#include "document/model/glyph_controls.h"
-#include "document/model/outline_geometry.h"
 #include "document/model/question.h"
 
 namespace zv {
-
-class OutlinePainter;
 
 class TQuiz;
 
@@ -25,13 +21,6 @@ enum class TCategorySetting : int {
   Randomize = 1,
   Include = 2,       // include all, or how many questions (at most the category's own count)
   PassingScore = 3,  // whether the category checks its score, and the passing score
-};
-
-// What a point on a category's header row falls on.
-enum class CategoryPart : int {
-  Outside = 0,  // off the category, or on its questions below the header row
-  NameText = 1,
-  Header = 2,  // the expand button or the rest of the header row
 };
 
 class TCategory {
@@ -48,14 +37,13 @@ class TCategory {
   std::int32_t PassingScore = 100;
   bool Expanded = true;
   std::int32_t Id = 0;
-  std::unique_ptr<TQEdit> NameEdit;
   TQuiz* Quiz;
+  TFormattedText NameText{this};
   std::vector<std::unique_ptr<TQuestion>> Questions;
-  TQButton ExpandButton;
 
   int GetIndex() const;
-  std::string GetName() const { return NameEdit->Text; }  // 8-bit
-  void SetName(const std::string& text) { NameEdit->SetText(text); }
+  std::string GetName() const { return NameText.Text; }  // 8-bit
+  void SetName(const std::string& text) { NameText.SetText(text); }
 
   // Creates a question after the current question of this category (else last) with a new id.
   TQuestion* AddQuestion();
@@ -63,7 +51,7 @@ class TCategory {
   // Snapshots the question on the undo list, then removes it.
   void DeleteQuestion(int index);
   void ClearQuestions();
-  // Collapsing moves the focus to the name; marks the quiz modified.
+  // Opens or closes the category on the outline; marks the quiz modified.
   void SetExpanded(bool value);
   bool IsExpanded() const { return Expanded; }
 
@@ -71,30 +59,6 @@ class TCategory {
   void WriteXml(pugi::xml_node element, bool for_player);
   void ReadXml(pugi::xml_node element);
 
-  // ---- On the outline: y in document pixels unless named screen (document y - scroll position).
-  // Kept by the quiz (TQuiz::UpdateRowPlaces); GetTop and GetHeight read it.
-  mutable TRowPlace Place;
-  int GetTop() const;
-  int GetHeight() const;
-  // The top and height from the rows themselves, walking every row above and inside.
-  int WalkTop() const;
-  int ComputeHeight() const;
-  TRect GetBounds() const;
-  TRect GetLabelRect() const;  // relative to the category top
-  int NameEditTop() const;     // screen
-  int ButtonTop() const;       // screen
-  // The part of the category's own rows under (x, y); Outside below the header row too.
-  CategoryPart HitTest(int x, int y) const;
-  // The first question whose rectangle, extended 6 pixels down, holds (x, y on screen); -1 when none.
-  int QuestionAt(int x, int y) const;
-  // Positions, widths and colours of its texts, buttons and glyphs, and of its questions'.
-  void ApplyAppearance();
-  void Paint(OutlinePainter& painter);
-  void MouseDown(int button, int shift, int x, int y);
-  void MouseMove(int shift, int x, int y);
-  void MouseUp(int button, int shift, int x, int y);
-  // The expand button's click: flips, records undo kind 3 or 4, repaints.
-  void ToggleExpanded();
   // The category, then each of its questions, into the Syntax Check list.
   void CheckSyntax() const;
 

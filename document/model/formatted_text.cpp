@@ -1,8 +1,8 @@
 #include "document/model/formatted_text.h"
 
-// In this file, in order: one format range clipped and shifted, a link's window features; TQEdit's
-// text and styles; the format range lists (clip, shift, normalize); selection and toggling; the
-// format XML written and read; the player's HTML with its allowed links, and the speech text.
+// In this file, in order: one format range clipped and shifted, a link's window features; the styles
+// of a position; the format range lists (clip, shift, normalize); the format XML written and read;
+// the player's HTML with its allowed links, and the speech text.
 
 #include <algorithm>
 #include <cctype>
@@ -79,15 +79,6 @@ std::string THyperlinkData::WindowFeatures() const {
   return f;
 }
 
-TQEdit::TQEdit(TCategory* owner) : owner_category_(owner) {}
-TQEdit::TQEdit(TQuestion* owner) : owner_question_(owner) {}
-TQEdit::TQEdit(TAnswer* owner) : owner_answer_(owner) {}
-
-void TQEdit::SetText(const std::string& text) {
-  Text = text;
-  WrapLines();
-}
-
 namespace {
 
 template <class R>
@@ -132,7 +123,7 @@ bool IsBlankChar(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
-int TQEdit::GetStyleAt(int position) const {
+int TFormattedText::GetStyleAt(int position) const {
   int s = 0;
   if (FirstHolding(BoldRanges, position)) s |= kStyleBold;
   if (FirstHolding(ItalicRanges, position)) s |= kStyleItalic;
@@ -141,22 +132,22 @@ int TQEdit::GetStyleAt(int position) const {
   return s;
 }
 
-TTextFormatData* TQEdit::AddBold(int from, int to) {
+TTextFormatData* TFormattedText::AddBold(int from, int to) {
   if (to < from) return nullptr;
   return AddSorted(BoldRanges, TTextFormatData{from, to});
 }
 
-TTextFormatData* TQEdit::AddItalic(int from, int to) {
+TTextFormatData* TFormattedText::AddItalic(int from, int to) {
   if (to < from) return nullptr;
   return AddSorted(ItalicRanges, TTextFormatData{from, to});
 }
 
-void TQEdit::AddUnderline(int from, int to) {
+void TFormattedText::AddUnderline(int from, int to) {
   if (to < from) return;
   AddSorted(UnderlineRanges, TTextFormatData{from, to});
 }
 
-THyperlinkData* TQEdit::AddLink(int from, int to) {
+THyperlinkData* TFormattedText::AddLink(int from, int to) {
   if (to < from) return nullptr;
   THyperlinkData link;
   link.From = from;
@@ -188,7 +179,7 @@ void AddSplitParts(std::vector<R>& out, const R& range, int from, int to) {
 // Every range of the list is clipped exactly once: the parts a split produces are collected apart
 // and sorted in afterwards, so re-sorting cannot move an unvisited range past the walk.
 template <class R>
-void TQEdit::ClipList(std::vector<R>& list, int from, int to, bool deleted) {
+void TFormattedText::ClipList(std::vector<R>& list, int from, int to, bool deleted) {
   std::vector<R> out;
   out.reserve(list.size() + 1);
   for (const R& original : list) {
@@ -204,14 +195,14 @@ void TQEdit::ClipList(std::vector<R>& list, int from, int to, bool deleted) {
   list = std::move(out);
 }
 
-void TQEdit::ClipFormatRanges(int from, int to, bool deleted, int styles) {
+void TFormattedText::ClipFormatRanges(int from, int to, bool deleted, int styles) {
   if (styles & kStyleLink) ClipList(LinkRanges, from, to, deleted);
   if (styles & kStyleUnderline) ClipList(UnderlineRanges, from, to, deleted);
   if (styles & kStyleItalic) ClipList(ItalicRanges, from, to, deleted);
   if (styles & kStyleBold) ClipList(BoldRanges, from, to, deleted);
 }
 
-void TQEdit::ShiftFormatRanges(int position, int count) {
+void TFormattedText::ShiftFormatRanges(int position, int count) {
   for (auto& r : BoldRanges) r.Shift(position, count);
   for (auto& r : ItalicRanges) r.Shift(position, count);
   for (auto& r : UnderlineRanges) r.Shift(position, count);
@@ -219,7 +210,7 @@ void TQEdit::ShiftFormatRanges(int position, int count) {
 }
 
 template <class R>
-void TQEdit::NormalizeList(std::vector<R>& list) {
+void TFormattedText::NormalizeList(std::vector<R>& list) {
   for (int i = static_cast<int>(list.size()) - 2; i >= 0; --i) {
     if (std::int64_t{list[i].To} + 1 == list[i + 1].From) {
       list[i].To = list[i + 1].To;
@@ -237,84 +228,26 @@ void TQEdit::NormalizeList(std::vector<R>& list) {
   }
 }
 
-void TQEdit::NormalizeRanges(int styles) {
+void TFormattedText::NormalizeRanges(int styles) {
   if (styles & kStyleBold) NormalizeList(BoldRanges);
   if (styles & kStyleItalic) NormalizeList(ItalicRanges);
   if (styles & kStyleLink) NormalizeList(LinkRanges);
   if (styles & kStyleUnderline) NormalizeList(UnderlineRanges);
 }
 
-bool TQEdit::HasFormatting() {
+bool TFormattedText::HasFormatting() {
   NormalizeRanges(kAllStyles);
   return !BoldRanges.empty() || !ItalicRanges.empty() || !UnderlineRanges.empty() || !LinkRanges.empty();
 }
 
-void TQEdit::ClearFormatting() {
+void TFormattedText::ClearFormatting() {
   BoldRanges.clear();
   ItalicRanges.clear();
   UnderlineRanges.clear();
   LinkRanges.clear();
 }
 
-bool TQEdit::GetSelectionOrWord(int& from, int& to) const {
-  const int len = static_cast<int>(Text.size());
-  if (len == 0) return false;
-  if (SelAnchor >= 0 && SelLength != 0) {
-    from = std::min(SelAnchor, SelAnchor + SelLength);
-    to = from + std::abs(SelLength) - 1;
-    return true;
-  }
-  int p = std::clamp(CaretPos, 1, len + 1);
-  auto at = [this, len](int i) { return i >= 1 && i <= len ? Text[i - 1] : '\0'; };
-  if (at(p) == ' ' && p > 1) --p;
-  const char c = at(p);
-  if (c == ' ' || c == '\r' || c == '\n') return false;
-  int start = p;
-  while (start > 1 && at(start - 1) != ' ') --start;
-  int end = std::min(p, len);
-  while (end < len && at(end + 1) != ' ') ++end;
-  if (end < start) return false;
-  from = start;
-  to = end;
-  return true;
-}
-
-int TQEdit::GetStyleAtCaret() const {
-  const int len = static_cast<int>(Text.size());
-  if (len == 0) return 0;
-  int p = CaretPos;
-  if (SelAnchor >= 0 && SelLength > 0 && SelAnchor < p) p = SelAnchor + SelLength - 1;
-  p = std::clamp(p, 1, len);
-  if (Text[p - 1] == ' ' && p > 1) --p;
-  return GetStyleAt(p);
-}
-
-void TQEdit::ToggleFormat(int from, int to, int styles) {
-  if (!AllowFormatting) return;
-  // The styles the caret's character lacks are added over the span; those it has are cleared.
-  const int adding = styles & ~GetStyleAtCaret();
-  ClipFormatRanges(from, to, false, styles);
-  if (adding & kStyleBold) AddBold(from, to);
-  if (adding & kStyleItalic) AddItalic(from, to);
-  if (adding & kStyleUnderline) AddUnderline(from, to);
-  if (adding & kStyleLink) AddLink(from, to);
-  NormalizeRanges(styles);
-  MarkModified();
-}
-
-THyperlinkData* TQEdit::GetHyperlinkAtCaret() {
-  if (CaretPos == 0) return nullptr;
-  auto holding = [this](int p) -> THyperlinkData* {
-    for (THyperlinkData& link : LinkRanges) {
-      if (link.From <= p && p <= link.To) return &link;
-    }
-    return nullptr;
-  };
-  if (THyperlinkData* link = holding(CaretPos)) return link;
-  return CaretPos > 1 ? holding(CaretPos - 1) : nullptr;
-}
-
-void TQEdit::WriteFormatXml(pugi::xml_node element) {
+void TFormattedText::WriteFormatXml(pugi::xml_node element) {
   NormalizeRanges(kAllStyles);
   auto write_plain = [&element](const std::vector<TTextFormatData>& list, const char* name, const char* item) {
     if (list.empty()) return;
@@ -346,7 +279,7 @@ void TQEdit::WriteFormatXml(pugi::xml_node element) {
   }
 }
 
-void TQEdit::ReadFormatXml(pugi::xml_node element) {
+void TFormattedText::ReadFormatXml(pugi::xml_node element) {
   ClearFormatting();
   if (!element) return;
   // The first list of each kind, depth first as a search by name would find it, in one pass.
@@ -472,14 +405,14 @@ bool IsAllowedLinkUrl(const std::string& url) {
   return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "ftp";
 }
 
-const THyperlinkData* TQEdit::FirstRefusedLink() const {
+const THyperlinkData* TFormattedText::FirstRefusedLink() const {
   for (const THyperlinkData& link : LinkRanges) {
     if (!IsAllowedLinkUrl(link.Url)) return &link;
   }
   return nullptr;
 }
 
-std::string TQEdit::GetFlashHtml() const {
+std::string TFormattedText::GetFlashHtml() const {
   // Only the positions where a range starts or ends take tags: copy the runs in between whole.
   std::vector<int> marks;
   marks.reserve(2 * (BoldRanges.size() + ItalicRanges.size() + UnderlineRanges.size() + LinkRanges.size()));
@@ -541,7 +474,7 @@ std::string TQEdit::GetFlashHtml() const {
 
 std::string SpeechPause(int msec) { return "<silence msec=\"" + std::to_string(msec) + "\"/>"; }
 
-std::string TQEdit::GetSpeechText() const {
+std::string TFormattedText::GetSpeechText() const {
   std::string out;
   const int len = static_cast<int>(Text.size());
   for (int i = 1; i <= len; ++i) {

@@ -4,29 +4,35 @@
 #include "document/model/formatted_text.h"
 #include "document/model/question.h"
 #include "document/model/quiz.h"
+#include "document/model/quiz_editing.h"
 
 namespace zv {
 
-TCategory* TQEdit::GetCategory() const {
+void TFormattedText::SetText(const std::string& text) {
+  Text = text;
+  if (TQuiz* quiz = GetQuiz(); quiz && quiz->Editing()) quiz->Editing()->TextReplaced(*this);
+}
+
+TCategory* TFormattedText::GetCategory() const {
   if (owner_category_) return owner_category_;
   if (TQuestion* q = GetQuestion()) return q->Category;
   return nullptr;
 }
 
-TQuestion* TQEdit::GetQuestion() const {
+TQuestion* TFormattedText::GetQuestion() const {
   if (owner_question_) return owner_question_;
   if (owner_answer_) return owner_answer_->Question;
   return nullptr;
 }
 
-TAnswer* TQEdit::GetAnswer() const { return owner_answer_; }
+TAnswer* TFormattedText::GetAnswer() const { return owner_answer_; }
 
-TQuiz* TQEdit::GetQuiz() const {
+TQuiz* TFormattedText::GetQuiz() const {
   TCategory* c = GetCategory();
   return c ? c->Quiz : nullptr;
 }
 
-void TQEdit::MarkModified() {
+void TFormattedText::MarkModified() {
   if (TQuiz* quiz = GetQuiz()) quiz->SetModified(true);
 }
 

@@ -10,6 +10,7 @@
 
 #include "document/model/category.h"
 #include "document/model/quiz.h"
+#include "document/model/quiz_editing.h"
 #include "document/text/text_helpers.h"
 #include "document/text/xml_nodes.h"
 #include "platform/atomic_file.h"
@@ -46,21 +47,18 @@ std::string QuestionTypeCaption(int type) {
 TQuestion::TQuestion(TCategory* category)
     : CorrectFeedback(Text(Msg::CorrectFeedbackDefault)),
       WrongFeedback(Text(Msg::WrongFeedbackDefault)),
-      QuestionEdit(std::make_unique<TQEdit>(this)),
-      ScenarioEdit(std::make_unique<TQEdit>(this)),
-      Category(category) {
-  ExpandButton.ImageIndex = 4;
-  ExpandButton.Enabled = false;
-  ExpandButton.OnGetLeft = [] { return 25; };
-  ExpandButton.OnClick = [this](TQControl*) {
-    Expanded = !Expanded;
-    GetQuiz()->InvalidateRowPlaces();
-  };
-}
+      Category(category) {}
 
 void TQuestion::SetScenarioIncluded(bool value) {
   ScenarioIncluded = value;
-  GetQuiz()->InvalidateRowPlaces();
+  GetQuiz()->ShapeChanged();
+}
+
+void TQuestion::SetExpanded(bool value) {
+  if (value == Expanded) return;
+  Expanded = value;
+  GetQuiz()->ShapeChanged();
+  GetQuiz()->SetModified(true);
 }
 
 TQuestion::~TQuestion() { ClearAnswers(); }
@@ -77,14 +75,14 @@ TQuiz* TQuestion::GetQuiz() const { return Category->Quiz; }
 
 std::string TQuestion::GetSpeechText(bool speak_answers) const {
   std::string text;
-  if (ScenarioIncluded && !TrimText(ScenarioEdit->Text).empty()) {
-    text += ScenarioEdit->GetSpeechText() + SpeechPause(500);
+  if (ScenarioIncluded && !TrimText(ScenarioText.Text).empty()) {
+    text += ScenarioText.GetSpeechText() + SpeechPause(500);
   }
-  text += QuestionEdit->GetSpeechText();
+  text += QuestionText.GetSpeechText();
   if (speak_answers && (Type == kTrueFalse || Type == kSingleAnswer || Type == kMultipleAnswers || Type == kWordBank)) {
     text += SpeechPause(500);
     for (const auto& answer : Answers) {
-      if (auto* ex = dynamic_cast<TAnswerEx*>(answer.get())) text += SpeechPause(800) + ex->TextEdit->GetSpeechText();
+      if (auto* ex = dynamic_cast<TAnswerEx*>(answer.get())) text += SpeechPause(800) + ex->AnswerText.GetSpeechText();
     }
   }
   return text;
@@ -100,7 +98,7 @@ std::unique_ptr<TAnswer> TQuestion::CreateAnswer() {
       return std::make_unique<TAnswerCheckbox>(this);
     case kFillInBlank: {
       auto item = std::make_unique<TAnswerListItem>(this);
-      item->TextEdit->AllowFormatting = false;
+      item->AnswerText.AllowFormatting = false;
       return item;
     }
     case kOrder:
@@ -124,12 +122,8 @@ TAnswer* TQuestion::AddAnswer() {
     if (at != Answers.end()) ++at;
   }
   Answers.insert(at, std::move(answer));
-  GetQuiz()->InvalidateRowPlaces();
-  UpdateExpandButton();
+  GetQuiz()->ShapeChanged();
   added->Id = NextAnswerId();
-  // On a shown outline it is placed and sized at once, so it can be painted and focused before
-  // the next full layout.
-  if (GetQuiz()->Outline().View) added->ApplyAppearance();
   return added;
 }
 
@@ -145,15 +139,15 @@ bool TQuestion::MoveBy(int delta) {
   auto& list = Category->Questions;
   if (index < 0 || target < 0 || target >= static_cast<int>(list.size())) return false;
   std::swap(list[index], list[target]);
-  GetQuiz()->InvalidateRowPlaces();
+  GetQuiz()->ShapeChanged();
   GetQuiz()->SetModified(true);
   return true;
 }
 
 void TQuestion::ReleaseAnswer(int index) {
-  GetQuiz()->ForgetEdits(Answers[index]->Edits());
+  GetQuiz()->Releasing(*Answers[index]);
   Answers.erase(Answers.begin() + index);
-  GetQuiz()->InvalidateRowPlaces();
+  GetQuiz()->ShapeChanged();
 }
 
 void TQuestion::DeleteAnswer(int index) {
@@ -164,7 +158,6 @@ void TQuestion::DeleteAnswer(int index) {
   Answers[index]->WriteXml(item, false);
   quiz->UndoList.Push(TUndoDeleteRecord{Category->GetIndex(), GetIndex(), index, snapshot});
   ReleaseAnswer(index);
-  UpdateExpandButton();
   quiz->SetModified(true);
 }
 
@@ -176,7 +169,6 @@ void TQuestion::SetType(int type) {
   if (type == Type || type < 0 || type >= kQuestionTypeCount) return;
   if (Type == kClickMap) ClickArea.reset();
   Type = static_cast<std::uint8_t>(type);
-  UpdateExpandButton();
   if (Type == kClickMap) ClickArea = TClickArea{};
 }
 
@@ -185,12 +177,8 @@ void TQuestion::SetType(int type) {
 void TQuestion::ChangeType(int type) {
   if (type < 0 || type >= kQuestionTypeCount) return;
   TQuiz* quiz = GetQuiz();
-  // The answers are about to go: the focus moves to the question text the regular way, so the
-  // answer's editor is left and the question text is activated with its caret.
-  if (TAnswer* current = quiz->GetCurrentAnswer(); current && current->Question == this) {
-    quiz->Outline().SetCurrentEdit(QuestionEdit.get());
-    QuestionEdit->ActivateAt(-1, -1);
-  }
+  // The answers are about to go: a focus in them moves to the question text the regular way.
+  if (quiz->Editing()) quiz->Editing()->AnswersReplacing(*this);
   // Earlier undo records address answers of the old type (the focus move's too); none of them
   // may be replayed now.
   quiz->UndoList.Clear();
@@ -208,8 +196,8 @@ void TQuestion::ChangeType(int type) {
       auto* ex = dynamic_cast<TAnswerEx*>(answer.get());
       if (!ex) continue;
       auto entry = std::make_unique<Kept>();
-      entry->text = ex->TextEdit->Text;
-      ex->TextEdit->WriteFormatXml(entry->runs.append_child("fmt"));
+      entry->text = ex->AnswerText.Text;
+      ex->AnswerText.WriteFormatXml(entry->runs.append_child("fmt"));
       kept.push_back(std::move(entry));
     }
     SetType(type);
@@ -219,15 +207,14 @@ void TQuestion::ChangeType(int type) {
       TAnswer* answer = AddAnswer();
       auto* ex = dynamic_cast<TAnswerEx*>(answer);
       if (!ex) continue;
-      ex->TextEdit->SetText(entry->text);
-      if (ex->TextEdit->AllowFormatting) ex->TextEdit->ReadFormatXml(entry->runs.document_element());
+      ex->AnswerText.SetText(entry->text);
+      if (ex->AnswerText.AllowFormatting) ex->AnswerText.ReadFormatXml(entry->runs.document_element());
     }
   }
-  UpdateExpandButton();
   if (!AllowsShuffle()) Shuffle = false;
   if (Type == kTrueFalse && Answers.empty()) {
     for (Msg text : {Msg::TrueAnswer, Msg::FalseAnswer}) {
-      if (auto* ex = dynamic_cast<TAnswerEx*>(AddAnswer())) ex->TextEdit->SetText(Text(text));
+      if (auto* ex = dynamic_cast<TAnswerEx*>(AddAnswer())) ex->AnswerText.SetText(Text(text));
     }
   }
 }
@@ -289,7 +276,7 @@ void TQuestion::WriteXml(pugi::xml_node item, bool for_player) {
   const TQuiz* quiz = GetQuiz();
   SetNodeValue(item.append_child("type"), QuestionTypeCode(Type));
   pugi::xml_node q = item.append_child("question");
-  SetNodeValue(q, TextToXml(for_player ? GetQuestionHtml() : QuestionEdit->Text));
+  SetNodeValue(q, TextToXml(for_player ? GetQuestionHtml() : QuestionText.Text));
   AddAttr(q, "id", Id);
   AddAttr(q, "shuffle", YesNo(Shuffle && Type != kTrueFalse));
   AddAttr(q, "scorelevel", static_cast<std::int64_t>(ScoreMode));
@@ -327,11 +314,11 @@ void TQuestion::WriteXml(pugi::xml_node item, bool for_player) {
   AddAttr(q, "expanded", Expanded ? 1 : 0);
 
   pugi::xml_node scenario = item.append_child("scenario");
-  SetNodeValue(scenario, TextToXml(for_player ? GetScenarioHtml() : ScenarioEdit->Text));
+  SetNodeValue(scenario, TextToXml(for_player ? GetScenarioHtml() : ScenarioText.Text));
   AddAttr(scenario, "scinclude", ScenarioIncluded ? 1 : 0);
   if (!for_player) {
-    if (QuestionEdit->HasFormatting()) QuestionEdit->WriteFormatXml(item.append_child("question_fmt"));
-    if (ScenarioEdit->HasFormatting()) ScenarioEdit->WriteFormatXml(item.append_child("scenario_fmt"));
+    if (QuestionText.HasFormatting()) QuestionText.WriteFormatXml(item.append_child("question_fmt"));
+    if (ScenarioText.HasFormatting()) ScenarioText.WriteFormatXml(item.append_child("scenario_fmt"));
   }
   if (Type == kClickMap) {
     const TClickArea area = ClickArea.value_or(TClickArea{});
@@ -425,7 +412,7 @@ void TQuestion::ReadXml(pugi::xml_node item) {
   }
   if (pugi::xml_node q = parts.question) {
     const AttrIndex index(q);
-    QuestionEdit->SetText(TextFromXml(q.child_value()));
+    QuestionText.SetText(TextFromXml(q.child_value()));
     // An item without an id keeps the fresh one, so no two questions share media file names.
     Id = IntAttr(q, "id", Id);
     Shuffle = YesAttr(q, "shuffle");
@@ -441,7 +428,7 @@ void TQuestion::ReadXml(pugi::xml_node item) {
     Attempts = IntAttr(q, "attempts", 0);
     if (Attempts == 9999) Attempts = -1;
     Expanded = IntAttr(q, "expanded", 0) != 0;  // no edit side effects while reading
-    quiz->InvalidateRowPlaces();
+    quiz->ShapeChanged();
     ScoreMode = static_cast<TScoreMode>(ByteAttr(q, "scorelevel", 0));
     MustInclude = YesAttr(q, "include");
     if (quiz->ReadVersion >= 2000) {
@@ -463,12 +450,12 @@ void TQuestion::ReadXml(pugi::xml_node item) {
     }
   }
   if (pugi::xml_node scenario = parts.scenario) {
-    ScenarioEdit->SetText(TextFromXml(scenario.child_value()));
+    ScenarioText.SetText(TextFromXml(scenario.child_value()));
     ScenarioIncluded = IntAttr(scenario, "scinclude", 0) != 0;
-    GetQuiz()->InvalidateRowPlaces();
+    GetQuiz()->ShapeChanged();
   }
-  if (pugi::xml_node fmt = parts.question_fmt) QuestionEdit->ReadFormatXml(fmt);
-  if (pugi::xml_node fmt = parts.scenario_fmt) ScenarioEdit->ReadFormatXml(fmt);
+  if (pugi::xml_node fmt = parts.question_fmt) QuestionText.ReadFormatXml(fmt);
+  if (pugi::xml_node fmt = parts.scenario_fmt) ScenarioText.ReadFormatXml(fmt);
 
   const std::vector<pugi::xml_node>& answers = parts.answers;
   const std::vector<pugi::xml_node>& formats = parts.formats;
@@ -487,17 +474,16 @@ void TQuestion::ReadXml(pugi::xml_node item) {
     if (!answer) continue;
     TAnswer* added = answer.get();
     Answers.push_back(std::move(answer));
-    GetQuiz()->InvalidateRowPlaces();
+    GetQuiz()->ShapeChanged();
     added->ReadXml(element);
     if (auto* pair = dynamic_cast<TAnswerPair*>(added)) {
-      pair->ChoiceEdit->ReadFormatXml(FormatFor(formats, format_ids, pair->Id));
-      pair->MatchEdit->ReadFormatXml(FormatFor(formats, format_ids, pair->MatchId));
+      pair->ChoiceText.ReadFormatXml(FormatFor(formats, format_ids, pair->Id));
+      pair->MatchText.ReadFormatXml(FormatFor(formats, format_ids, pair->MatchId));
       LastAnswerId = std::max(LastAnswerId, pair->MatchId);
     } else if (auto* ex = dynamic_cast<TAnswerEx*>(added)) {
-      if (ex->TextEdit->AllowFormatting) ex->TextEdit->ReadFormatXml(FormatFor(formats, format_ids, ex->Id));
+      if (ex->AnswerText.AllowFormatting) ex->AnswerText.ReadFormatXml(FormatFor(formats, format_ids, ex->Id));
     }
     LastAnswerId = std::max(LastAnswerId, added->Id);
-    UpdateExpandButton();
   }
 }
 

@@ -12,14 +12,10 @@
 
 #include "document/model/answers.h"
 #include "document/model/formatted_text.h"
-#include "document/model/glyph_controls.h"
 #include "document/model/item_ids.h"
-#include "document/model/outline_geometry.h"
 #include "document/model/quiz_codes.h"
 
 namespace zv {
-
-class OutlinePainter;
 
 class TCategory;
 class TQuiz;
@@ -55,19 +51,6 @@ int QuestionTypeFromCode(const std::string& code);
 std::string QuestionTypeCaption(int type);
 
 // The click area of a click-map question, in picture pixels.
-// What a point on a question's rows falls on.
-enum class QuestionPart : int {
-  Outside = 0,
-  Elsewhere = 1,  // inside the question but on none of the parts below (its answers' rows among them)
-  QuestionText = 2,
-  QuestionLabel = 3,
-  ScenarioText = 4,
-  ScenarioLabel = 5,
-  ExpandButton = 6,
-  PointsColumn = 7,
-  TypeColumn = 8,  // the type caption, which opens the question type menu
-};
-
 struct TClickArea {
   std::int32_t Left = 0;
   std::int32_t Top = 0;
@@ -113,25 +96,24 @@ class TQuestion {
   std::int32_t MediaHeight = 240;
   std::int32_t MediaDuration = 0;
   std::int32_t Id = 0;
-  std::unique_ptr<TQEdit> QuestionEdit;
-  std::unique_ptr<TQEdit> ScenarioEdit;
   TCategory* Category;
+  TFormattedText QuestionText{this};
+  TFormattedText ScenarioText{this};
   std::vector<std::unique_ptr<TAnswer>> Answers;
   std::optional<TClickArea> ClickArea;  // type 8 only
-  TQButton ExpandButton;
   std::int32_t LastAnswerId = 0;
 
   int GetIndex() const;
   TQuiz* GetQuiz() const;
 
   // Plain 8-bit texts of the editors.
-  std::string GetQuestionText() const { return QuestionEdit->Text; }
-  void SetQuestionText(const std::string& text) { QuestionEdit->SetText(text); }
-  std::string GetScenarioText() const { return ScenarioEdit->Text; }
-  void SetScenarioText(const std::string& text) { ScenarioEdit->SetText(text); }
+  std::string GetQuestionText() const { return QuestionText.Text; }
+  void SetQuestionText(const std::string& text) { QuestionText.SetText(text); }
+  std::string GetScenarioText() const { return ScenarioText.Text; }
+  void SetScenarioText(const std::string& text) { ScenarioText.SetText(text); }
   void SetScenarioIncluded(bool value);
-  std::string GetQuestionHtml() const { return QuestionEdit->GetFlashHtml(); }
-  std::string GetScenarioHtml() const { return ScenarioEdit->GetFlashHtml(); }
+  std::string GetQuestionHtml() const { return QuestionText.GetFlashHtml(); }
+  std::string GetScenarioHtml() const { return ScenarioText.GetFlashHtml(); }
   // Speech markup (8-bit) of the scenario, the question and, when asked and the type has choices, the answers.
   std::string GetSpeechText(bool speak_answers) const;
 
@@ -159,7 +141,7 @@ class TQuestion {
   // Converts the question and its answers to another type.
   void ChangeType(int type);
   void ApplySettingToCategory(TQuestionSetting kind);
-  void UpdateExpandButton() { ExpandButton.Enabled = !Answers.empty(); }
+  // Opens or closes the question on the outline; marks the quiz modified.
   void SetExpanded(bool value);
   bool IsExpanded() const { return Expanded; }
 
@@ -177,40 +159,8 @@ class TQuestion {
   void WriteXml(pugi::xml_node item, bool for_player);
   void ReadXml(pugi::xml_node item);
 
-  // ---- On the outline: y in document pixels unless named screen (document y - scroll position).
+  // Whether the outline shows the scenario row.
   bool ScenarioShown() const { return Expanded && ScenarioIncluded; }
-  // The colour of the question's rows: the current question's, else the odd or even one.
-  std::uint32_t RowColor() const;
-  // Kept by the quiz (TQuiz::UpdateRowPlaces); GetTop and GetHeight read it.
-  mutable TRowPlace Place;
-  int GetTop() const;
-  int GetHeight() const;
-  // The top and height from the rows themselves, walking every row above and inside.
-  int WalkTop() const;
-  int ComputeHeight() const;
-  TRect GetBounds() const;
-  TRect GetQuestionLabelRect() const;  // relative to the question top
-  TRect GetScenarioLabelRect() const;
-  // Where the question and scenario texts start: after the label boxes, which grow with the
-  // widest "Question N" label of the quiz.
-  int TextLeft() const;
-  int QuestionEditTop() const;  // screen
-  int ScenarioEditTop() const;  // screen
-  int ButtonTop() const;        // screen
-  // The document top of the first answer row.
-  int AnswersTop() const;
-  // How far the first answer row lies below the question's top.
-  int AnswersOffset() const;
-  // The part of the question's rows under (x, y).
-  QuestionPart HitTest(int x, int y) const;
-  // The answer whose row holds (x, y on screen); -1 when none.
-  int AnswerAt(int x, int y) const;
-  void ApplyAppearance();
-  void Paint(OutlinePainter& painter);
-  void MouseDown(int button, int shift, int x, int y);
-  void MouseMove(int shift, int x, int y);
-  void MouseUp(int button, int shift, int x, int y);
-  void ToggleExpanded();
   // The question, then each of its answers, into the Syntax Check list.
   void CheckSyntax() const;
 

@@ -58,7 +58,7 @@ TDateTime DateTimeNow() {
          (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec) / 86400.0;
 }
 
-TQuiz::TQuiz(QuizHost* host) : Host(host), outline_(std::make_unique<TOutlineEditor>(*this)) {
+TQuiz::TQuiz(QuizHost* host) : Host(host) {
   LastCategoryId = 0;
   LastQuestionId = 0;
   QuizFolder = CreateQuizTempFolder();
@@ -123,10 +123,11 @@ TQuiz::TQuiz(QuizHost* host) : Host(host), outline_(std::make_unique<TOutlineEdi
 }
 
 TQuiz::~TQuiz() {
-  outline_->CurrentEdit = nullptr;
+  // The editing side goes first: nothing it keeps for the items is asked about while they go.
+  editing_.reset();
   while (!Categories.empty()) {
     Categories.pop_back();
-    InvalidateRowPlaces();
+    ShapeChanged();
   }
   DeleteTempTree(QuizFolder.string());
 }
@@ -154,16 +155,16 @@ void TQuiz::SetModified(bool value) {
 }
 
 TCategory* TQuiz::GetCurrentCategory() const {
-  const TQEdit* e = outline_->CurrentEdit;
-  return e ? e->GetCategory() : nullptr;
+  const TFormattedText* t = editing_ ? editing_->FocusedText() : nullptr;
+  return t ? t->GetCategory() : nullptr;
 }
 TQuestion* TQuiz::GetCurrentQuestion() const {
-  const TQEdit* e = outline_->CurrentEdit;
-  return e ? e->GetQuestion() : nullptr;
+  const TFormattedText* t = editing_ ? editing_->FocusedText() : nullptr;
+  return t ? t->GetQuestion() : nullptr;
 }
 TAnswer* TQuiz::GetCurrentAnswer() const {
-  const TQEdit* e = outline_->CurrentEdit;
-  return e ? e->GetAnswer() : nullptr;
+  const TFormattedText* t = editing_ ? editing_->FocusedText() : nullptr;
+  return t ? t->GetAnswer() : nullptr;
 }
 
 int TQuiz::GetQuestionCount() const {
@@ -201,18 +202,26 @@ TCategory* TQuiz::AddCategory() {
     if (at != Categories.end()) ++at;
   }
   Categories.insert(at, std::move(category));
-  InvalidateRowPlaces();
+  ShapeChanged();
   added->Id = NextCategoryId();
   added->SetName(GetNewCategoryName());
-  // On a shown outline it is placed and sized at once, so it can be painted and focused before
-  // the next full layout.
-  if (outline_->View) added->ApplyAppearance();
   return added;
 }
 
-void TQuiz::ForgetEdits(const std::vector<TQEdit*>& edits) {
-  TQEdit*& current = outline_->CurrentEdit;
-  if (std::find(edits.begin(), edits.end(), current) != edits.end()) current = nullptr;
+void TQuiz::Releasing(const TAnswer& answer) const {
+  if (editing_) editing_->Releasing(answer);
+}
+
+void TQuiz::Releasing(const TQuestion& question) const {
+  if (!editing_) return;
+  for (const auto& a : question.Answers) editing_->Releasing(*a);
+  editing_->Releasing(question);
+}
+
+void TQuiz::Releasing(const TCategory& category) const {
+  if (!editing_) return;
+  for (const auto& q : category.Questions) Releasing(*q);
+  editing_->Releasing(category);
 }
 
 void TQuiz::DeleteCategory(int index) {
@@ -221,18 +230,9 @@ void TQuiz::DeleteCategory(int index) {
   pugi::xml_node item = UndoList.AddSnapshot(snapshot);
   Categories[index]->WriteXml(item, false);
   UndoList.Push(TUndoDeleteRecord{index, -1, -1, snapshot});
-  TCategory& category = *Categories[index];
-  std::vector<TQEdit*> edits = {category.NameEdit.get()};
-  for (auto& q : category.Questions) {
-    edits.push_back(q->QuestionEdit.get());
-    edits.push_back(q->ScenarioEdit.get());
-    for (auto& a : q->Answers) {
-      for (TQEdit* e : a->Edits()) edits.push_back(e);
-    }
-  }
-  ForgetEdits(edits);
+  Releasing(*Categories[index]);
   Categories.erase(Categories.begin() + index);
-  InvalidateRowPlaces();
+  ShapeChanged();
   SetModified(true);
 }
 

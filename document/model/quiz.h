@@ -20,9 +20,9 @@
 #include "document/model/grades.h"
 #include "document/model/item_ids.h"
 #include "document/model/quiz_codes.h"
+#include "document/model/quiz_editing.h"
 #include "document/model/quiz_settings.h"
 #include "document/model/undo_list.h"
-#include "document/outline/outline_editor.h"
 #include "platform/beneath.h"
 
 namespace zv {
@@ -106,7 +106,7 @@ class TQuiz {
   std::int32_t NextCategoryId() { return NextItemId(LastCategoryId); }
   std::int32_t NextQuestionId() { return NextItemId(LastQuestionId); }
 
-  // The items of the focused text (the outline editor's), null where there is none.
+  // The items of the focused text (the editing side's), null where there is none.
   TCategory* GetCurrentCategory() const;
   TQuestion* GetCurrentQuestion() const;
   TAnswer* GetCurrentAnswer() const;
@@ -120,8 +120,10 @@ class TQuiz {
   void DeleteCategory(int index);
   std::string GetNewCategoryName() const;
   void ApplyCategorySettingToAll(TCategorySetting kind);
-  // Forgets the focused text when it belongs to an item being released.
-  void ForgetEdits(const std::vector<TQEdit*>& edits);
+  // Tells the editing side (if any) that the item and everything in it leaves the quiz.
+  void Releasing(const TCategory& category) const;
+  void Releasing(const TQuestion& question) const;
+  void Releasing(const TAnswer& answer) const;
 
   // Quiz-level media in the working folder (patterns and textures may be data-tree files).
   std::filesystem::path GetIntroImageFileName() const { return QuizFolder / "quiz.jpg"; }
@@ -167,39 +169,16 @@ class TQuiz {
   void ReadDesignXml(pugi::xml_node design);
   void SetManifestDefaults();
 
-  // ---- Outline surface and editing: the editor the quiz's items reach for the view, the focus and
-  // the caret. Made with the quiz and released with it.
-  TOutlineEditor& Outline() { return *outline_; }
-  const TOutlineEditor& Outline() const { return *outline_; }
+  // ---- The editing side: the outline editor, which attaches itself the first time it is asked for;
+  // null until then. The quiz tells it what it must know (TQuizEditing) and owns it.
+  TQuizEditing* Editing() const { return editing_.get(); }
+  void AttachEditing(std::unique_ptr<TQuizEditing> editing) { editing_ = std::move(editing); }
 
-  // ---- Row places. Every category, question and answer keeps its top and height (its Place),
-  // filled for all rows in one pass and kept between changes, so finding a row's top does not
-  // walk every row above it. Whatever can move or resize a row (a text gaining or losing lines,
-  // expanding, collapsing, a scenario shown or hidden, rows added, removed or reordered, a new
-  // appearance) calls InvalidateRowPlaces; the next top or height asked for runs the pass again.
-  void InvalidateRowPlaces() const { ++layout_generation_; }
-  // Runs the pass when something moved rows since the last one (or the line height changed).
-  void UpdateRowPlaces() const;
-  // The pass that filled the rows' places now in use; a row whose Place carries another was not
-  // in the outline at the time and finds its place by walking.
-  std::uint64_t RowPlacesGeneration() const { return places_generation_; }
-  // When set, every kept place handed out is compared with the walk over the rows above it, and a
-  // difference aborts with the row named: the safety net for a missed InvalidateRowPlaces, on in
-  // the tests.
-  static bool VerifyRowPlaces;
-  // Brings the row places up to date for a pass that reads the layout many times and changes
-  // nothing of it (painting). Nested ones share the outermost's pass.
-  class LayoutSnapshot {
-   public:
-    explicit LayoutSnapshot(const TQuiz& quiz);
-    ~LayoutSnapshot();
-    LayoutSnapshot(const LayoutSnapshot&) = delete;
-    LayoutSnapshot& operator=(const LayoutSnapshot&) = delete;
-
-   private:
-    const TQuiz& quiz_;
-  };
-  bool HasLayoutSnapshot() const { return layout_snapshots_ > 0; }
+  // ---- The shape of the outline: whatever adds, removes or reorders items, opens or closes one
+  // or shows or hides a scenario calls ShapeChanged, so that row places kept for the old shape are
+  // found out of date.
+  void ShapeChanged() const { ++shape_generation_; }
+  std::uint64_t ShapeGeneration() const { return shape_generation_; }
   // A new project file title; the results address follows it (its "<title>/storage/pipe.php" part).
   void SetFileTitle(const std::string& title);
 
@@ -257,13 +236,8 @@ class TQuiz {
   void CheckSyntax() const;
 
  private:
-  std::unique_ptr<TOutlineEditor> outline_;
-  mutable int layout_snapshots_ = 0;
-  // Bumped by InvalidateRowPlaces; the places are current while places_generation_ equals it and
-  // the line height is the one they were taken with.
-  mutable std::uint64_t layout_generation_ = 1;
-  mutable std::uint64_t places_generation_ = 0;
-  mutable int places_line_height_ = 0;
+  std::unique_ptr<TQuizEditing> editing_;
+  mutable std::uint64_t shape_generation_ = 1;
   const FolderListing* working_files_ = nullptr;  // the working folder, while writing
   // The results database's entry in the project file last opened or saved; null when that file had
   // none (or the quiz has no file yet).

@@ -16,8 +16,8 @@ void Report(const TQuiz* quiz, int category, int question, Msg message) {
   if (quiz && quiz->Host) quiz->Host->AddSyntaxMessage(category, question, -1, Text(message));
 }
 
-void ReportRefusedLink(const TQuiz* quiz, int category, int question, int answer, const TQEdit& edit) {
-  const THyperlinkData* link = edit.FirstRefusedLink();
+void ReportRefusedLink(const TQuiz* quiz, int category, int question, int answer, const TFormattedText& text) {
+  const THyperlinkData* link = text.FirstRefusedLink();
   if (link && quiz && quiz->Host) {
     quiz->Host->AddSyntaxMessage(category, question, answer, TextF(Msg::SyntaxLinkRefused, {AnsiToUtf8(link->Url)}));
   }
@@ -38,7 +38,7 @@ void TQuiz::CheckSyntax() const {
 
 void TCategory::CheckSyntax() const {
   const int number = GetIndex() + 1;
-  if (NameEdit->Text.empty()) Report(Quiz, number, -1, Msg::SyntaxBlankCategory);
+  if (NameText.Text.empty()) Report(Quiz, number, -1, Msg::SyntaxBlankCategory);
   for (const auto& question : Questions) question->CheckSyntax();
 }
 
@@ -46,11 +46,11 @@ void TQuestion::CheckSyntax() const {
   const TQuiz* quiz = GetQuiz();
   const int category = Category->GetIndex() + 1;
   const int number = GetIndex() + 1;
-  if (QuestionEdit->Text.empty()) Report(quiz, category, number, Msg::SyntaxBlankQuestion);
-  if (ScenarioIncluded && ScenarioEdit->Text.empty()) Report(quiz, category, number, Msg::SyntaxBlankScenario);
+  if (QuestionText.Text.empty()) Report(quiz, category, number, Msg::SyntaxBlankQuestion);
+  if (ScenarioIncluded && ScenarioText.Text.empty()) Report(quiz, category, number, Msg::SyntaxBlankScenario);
   if (Answers.empty() && Type != kClickMap) Report(quiz, category, number, Msg::SyntaxNoAnswers);
-  ReportRefusedLink(quiz, category, number, -1, *QuestionEdit);
-  ReportRefusedLink(quiz, category, number, -1, *ScenarioEdit);
+  ReportRefusedLink(quiz, category, number, -1, QuestionText);
+  ReportRefusedLink(quiz, category, number, -1, ScenarioText);
   if (!Answers.empty() && NeedsCorrectMark(Type)) {
     bool marked = false;
     for (const auto& answer : Answers) {
@@ -68,8 +68,8 @@ void TQuestion::CheckSyntax() const {
   }
   for (std::size_t i = 0; i < Answers.size(); ++i) {
     Answers[i]->CheckSyntax(category, number, static_cast<int>(i) + 1);
-    for (const TQEdit* edit : Answers[i]->Edits()) {
-      ReportRefusedLink(quiz, category, number, static_cast<int>(i) + 1, *edit);
+    for (const TFormattedText* text : Answers[i]->Texts()) {
+      ReportRefusedLink(quiz, category, number, static_cast<int>(i) + 1, *text);
     }
   }
 }

@@ -1,5 +1,5 @@
-// Answers as rows of the outline: geometry, hit tests, mouse and painting of their labels, texts,
-// glyphs and points.
+// Answers as rows of the outline: their editors and glyph, geometry, hit tests, mouse and painting
+// of their labels, texts, glyphs and points.
 #include <algorithm>
 #include <string>
 
@@ -10,7 +10,9 @@
 #include "document/outline/appearance_scheme.h"
 #include "document/outline/char_metrics.h"
 #include "document/outline/edit_keys.h"
+#include "document/outline/outline_editor.h"
 #include "document/outline/outline_painter.h"
+#include "document/outline/outline_rows.h"
 #include "document/outline/outline_view.h"
 #include "platform/strings.h"
 
@@ -33,7 +35,9 @@ void ApplyAnswerFont(TQEdit& edit, int width) {
   edit.SetWrapWidth(width);
 }
 
-int ContentWidth(const TQuiz& quiz) { return quiz.Outline().GetSurfaceWidth() - (quiz.ShowPoints ? 140 : 0); }
+int ContentWidth(const TOutlineEditor& outline) {
+  return outline.GetSurfaceWidth() - (outline.Quiz().ShowPoints ? 140 : 0);
+}
 
 // Label cell of one text: 23..108 on the first line of the row, or from `left` for a pair's match.
 // `indent`: where the caption starts in the cell; an answer's cell keeps room for its glyph at the right.
@@ -44,49 +48,90 @@ void PaintLabel(OutlinePainter& p, int left, int right, int top, int height, con
   p.Line(left, top + height - 1, right, top + height - 1, kWhite);
 }
 
-void PaintPoints(OutlinePainter& p, const TAnswer& a, int top) {
+void PaintPoints(OutlinePainter& p, const TOutlineEditor& outline, const TAnswer& a, int top) {
   const TQuestion& q = *a.Question;
   if (!q.AllowsScoreByAnswer() || q.ScoreMode != TScoreMode::ByAnswer) return;
   TLabelFont font;
   font.Size = 7;
-  p.DrawLabel(q.GetQuiz()->Outline().GetSurfaceWidth() - 100, top + 1,
+  p.DrawLabel(outline.GetSurfaceWidth() - 100, top + 1,
               TextF(Msg::OutlinePoints, {std::to_string(a.Points)}), font, 0x000000, kAlignRight);
 }
 
 }  // namespace
 
-int TAnswer::RowTop() const {
-  if (!KeptPlace(*GetQuiz(), Place)) return WalkTop();
-  if (TQuiz::VerifyRowPlaces) {
-    CheckPlace("answer", Question->Category->GetIndex(), Question->GetIndex(), GetIndex(), "top", Place.Top, WalkTop());
+// A choice answer's glyph: a check box (check images) or a radio button (radio images), 20 x 15 at
+// x 88 of the row.
+TAnswerRow::TAnswerRow(TOutlineEditor& outline, TAnswer& answer) : Item(answer), outline_(outline) {
+  if (auto* pair = dynamic_cast<TAnswerPair*>(&answer)) {
+    TextEdit = std::make_unique<TQEdit>(pair->ChoiceText);
+    MatchEdit = std::make_unique<TQEdit>(pair->MatchText);
+  } else if (auto* ex = dynamic_cast<TAnswerEx*>(&answer)) {
+    TextEdit = std::make_unique<TQEdit>(ex->AnswerText);
+  }
+  if (dynamic_cast<TAnswerCheckbox*>(&answer)) {
+    auto check = std::make_unique<TQCheckbox>();
+    check->UncheckedImage = kImageCheckOff;
+    check->CheckedImage = kImageCheckOn;
+    Glyph = std::move(check);
+  } else if (dynamic_cast<TAnswerRadioButton*>(&answer)) {
+    auto radio = std::make_unique<TQRadioButton>();
+    radio->UncheckedImage = kImageRadioOff;
+    radio->CheckedImage = kImageRadioOn;
+    Glyph = std::move(radio);
+  }
+  if (Glyph) {
+    Glyph->Width = 20;
+    Glyph->Height = 15;
+    Glyph->OnGetLeft = [] { return 88; };
+    Glyph->OnClick = [this](TQControl*) {
+      if (auto* choice = dynamic_cast<TAnswerChoice*>(&Item)) choice->ClickMark();
+    };
+  }
+  for (TQEdit* e : Edits()) e->WrapLines();
+}
+
+std::vector<TQEdit*> TAnswerRow::Edits() const {
+  std::vector<TQEdit*> edits;
+  if (TextEdit) edits.push_back(TextEdit.get());
+  if (MatchEdit) edits.push_back(MatchEdit.get());
+  return edits;
+}
+
+int TAnswerRow::RowTop() const {
+  if (!KeptPlace(outline_, Place)) return WalkTop();
+  if (TOutlineEditor::VerifyRowPlaces) {
+    const TQuestion& q = *Item.Question;
+    CheckPlace("answer", q.Category->GetIndex(), q.GetIndex(), Item.GetIndex(), "top", Place.Top, WalkTop());
   }
   return Place.Top;
 }
 
-int TAnswer::WalkTop() const {
-  int top = Question->WalkTop() + Question->AnswersOffset();
-  for (const auto& a : Question->Answers) {
-    if (a.get() == this) break;
-    top += a->GetHeight();
+int TAnswerRow::WalkTop() const {
+  const TQuestionRow& question = outline_.Row(*Item.Question);
+  int top = question.WalkTop() + question.AnswersOffset();
+  for (const auto& a : Item.Question->Answers) {
+    if (a.get() == &Item) break;
+    top += outline_.Row(*a).GetHeight();
   }
   return top;
 }
 
-TRect TAnswer::GetBounds() const {
+TRect TAnswerRow::GetBounds() const {
   const int top = RowTop();
-  return {0, top, GetQuiz()->Outline().GetSurfaceWidth(), top + GetHeight()};
+  return {0, top, outline_.GetSurfaceWidth(), top + GetHeight()};
 }
 
-int TAnswer::GetHeight() const {
-  int h = 0;
-  for (TQEdit* e : const_cast<TAnswer*>(this)->Edits()) h = std::max(h, e->GetHeight());
-  return h;
+// The outline asks for it on every row: no list of editors is built.
+int TAnswerRow::GetHeight() const {
+  const int h = TextEdit ? TextEdit->GetHeight() : 0;
+  return MatchEdit ? std::max(h, MatchEdit->GetHeight()) : h;
 }
 
-void TAnswer::ApplyAppearance() {
+void TAnswerRow::ApplyAppearance() {
   std::vector<TQEdit*> edits = Edits();
-  const int w = ContentWidth(*GetQuiz());
-  for (TQEdit* e : edits) e->OnGetTop = [this] { return RowTop() - GetQuiz()->Outline().GetScrollPos(); };
+  if (edits.empty()) return;
+  const int w = ContentWidth(outline_);
+  for (TQEdit* e : edits) e->OnGetTop = [this] { return RowTop() - outline_.GetScrollPos(); };
   if (edits.size() == 2) {
     const int choice = (w - 203) / 2;
     edits[0]->OnGetLeft = [] { return kTextLeft; };
@@ -99,17 +144,15 @@ void TAnswer::ApplyAppearance() {
     edits[0]->OnGetLeft = [] { return kTextLeft; };
     ApplyAnswerFont(*edits[0], w - kTextLeft);
   }
-  if (TQControl* glyph = GetGlyph()) {
-    glyph->OnGetLeft = [] { return 88; };
-    glyph->OnGetTop = [this] { return RowTop() - GetQuiz()->Outline().GetScrollPos() + (LineHeight - 13) / 2; };
-  }
+  if (Glyph) Glyph->OnGetTop = [this] { return RowTop() - outline_.GetScrollPos() + (LineHeight - 13) / 2; };
 }
 
-AnswerPart TAnswer::HitTest(int x, int y) const {
+AnswerPart TAnswerRow::HitTest(int x, int y) const {
   const TRect r = GetBounds();
   if (!InRange(x, r.Left, r.Right) || y < r.Top || y >= r.Bottom) return AnswerPart::Outside;
-  const int w = GetQuiz()->Outline().GetSurfaceWidth();
-  std::vector<TQEdit*> edits = const_cast<TAnswer*>(this)->Edits();
+  const int w = outline_.GetSurfaceWidth();
+  std::vector<TQEdit*> edits = Edits();
+  if (edits.empty()) return AnswerPart::Elsewhere;
   if (InRange(x, kTextLeft, kTextLeft + edits[0]->WrapWidth)) return AnswerPart::Text;
   if (edits.size() == 2) {
     const int left = edits[1]->Left();
@@ -119,54 +162,53 @@ AnswerPart TAnswer::HitTest(int x, int y) const {
   return AnswerPart::Elsewhere;
 }
 
-void TAnswer::MouseDown(int button, int shift, int x, int y) {
-  TQuiz* quiz = GetQuiz();
+void TAnswerRow::MouseDown(int button, int shift, int x, int y) {
   const AnswerPart part = HitTest(x, y);
-  const int ys = y - quiz->Outline().GetScrollPos();
-  std::vector<TQEdit*> edits = Edits();
+  const int ys = y - outline_.GetScrollPos();
+  const TQuestion& question = *Item.Question;
   if (part == AnswerPart::Text || part == AnswerPart::MatchText) {
-    TQEdit* edit = part == AnswerPart::Text ? edits[0] : edits[1];
-    quiz->Outline().SetCurrentEdit(edit);
+    TQEdit* edit = part == AnswerPart::Text ? TextEdit.get() : MatchEdit.get();
+    outline_.SetCurrentEdit(edit);
     edit->MouseDown(button, shift, x, ys);
   } else if (part == AnswerPart::PointsColumn) {
-    if (Question->AllowsScoreByAnswer() && Question->ScoreMode == TScoreMode::ByAnswer && quiz->Outline().View) {
-      quiz->Outline().View->ShowPointsPopup(quiz->Outline().GetSurfaceWidth() - 115, edits[0]->Top() + 7, nullptr,
-                                            this);
+    if (question.AllowsScoreByAnswer() && question.ScoreMode == TScoreMode::ByAnswer && outline_.View && TextEdit) {
+      outline_.View->ShowPointsPopup(outline_.GetSurfaceWidth() - 115, TextEdit->Top() + 7, nullptr, &Item);
     }
   }
-  if (TQControl* glyph = GetGlyph(); glyph && button == static_cast<int>(MouseButton::Left)) {
+  if (TQControl* glyph = Glyph.get(); glyph && button == static_cast<int>(MouseButton::Left)) {
     const int gx = glyph->Left();
     const int gy = glyph->Top();
     if (x >= gx && x < gx + glyph->Width && ys >= gy && ys < gy + glyph->Height) glyph->MouseDown();
   }
 }
 
-void TAnswer::MouseMove(int, int x, int y) {
-  TQuiz* quiz = GetQuiz();
+void TAnswerRow::MouseMove(int, int x, int y) {
   const AnswerPart part = HitTest(x, y);
+  const TQuestion& question = *Item.Question;
   SurfaceCursor cursor = SurfaceCursor::Arrow;
   if (part == AnswerPart::Text || part == AnswerPart::MatchText) cursor = SurfaceCursor::IBeam;
-  if (part == AnswerPart::PointsColumn && Question->AllowsScoreByAnswer() &&
-      Question->ScoreMode == TScoreMode::ByAnswer) {
+  if (part == AnswerPart::PointsColumn && question.AllowsScoreByAnswer() &&
+      question.ScoreMode == TScoreMode::ByAnswer) {
     cursor = SurfaceCursor::Hand;
   }
-  quiz->Outline().SetSurfaceCursor(cursor);
+  outline_.SetSurfaceCursor(cursor);
 }
 
-void TAnswer::Paint(OutlinePainter& p) {
-  TQuiz* quiz = GetQuiz();
-  const int sw = quiz->Outline().GetSurfaceWidth();
-  const int top = RowTop() - quiz->Outline().GetScrollPos();
-  const std::uint32_t row = Question->RowColor();
-  const bool current = quiz->GetCurrentAnswer() == this;
-  const bool current_question = quiz->GetCurrentQuestion() == Question;
+void TAnswerRow::Paint(OutlinePainter& p) {
   std::vector<TQEdit*> edits = Edits();
+  if (edits.empty()) return;
+  const TQuiz& quiz = outline_.Quiz();
+  const int sw = outline_.GetSurfaceWidth();
+  const int top = RowTop() - outline_.GetScrollPos();
+  const std::uint32_t row = outline_.Row(*Item.Question).RowColor();
+  const bool current = quiz.GetCurrentAnswer() == &Item;
+  const bool current_question = quiz.GetCurrentQuestion() == Item.Question;
   const int h0 = edits[0]->GetHeight();
-  const int index = GetIndex();
+  const int index = Item.GetIndex();
   p.FillRect({0, top, 23, top + h0}, kWhite);
   p.FillRect({108, top, kTextLeft, top + h0}, kWhite);
   if (edits.size() == 1) {
-    auto* ex = static_cast<TAnswerEx*>(this);
+    auto* ex = static_cast<TAnswerEx*>(&Item);
     PaintLabel(p, 23, 108, top, h0, ex->GetCaption(), current);
     edits[0]->BackColor = row;
     edits[0]->Paint(p);
@@ -189,17 +231,17 @@ void TAnswer::Paint(OutlinePainter& p) {
     p.FillRect({match_right, top, sw, top + height}, row);
   }
   p.Line(108, top - 1, sw, top - 1, current_question ? kWhite : 0xF2F2F2);
-  PaintPoints(p, *this, top);
-  if (TQControl* glyph = GetGlyph()) {
-    bool checked = false;
+  PaintPoints(p, outline_, Item, top);
+  if (TQControl* glyph = Glyph.get()) {
+    // The glyph shows the answer's mark.
+    const auto* choice = dynamic_cast<const TAnswerChoice*>(&Item);
+    const bool checked = choice && choice->Correct;
     int on = 0;
     int off = 0;
     if (auto* check = dynamic_cast<TQCheckbox*>(glyph)) {
-      checked = check->Checked;
       on = check->CheckedImage;
       off = check->UncheckedImage;
     } else if (auto* radio = dynamic_cast<TQRadioButton*>(glyph)) {
-      checked = radio->Checked;
       on = radio->CheckedImage;
       off = radio->UncheckedImage;
     }

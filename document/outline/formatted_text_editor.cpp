@@ -1,18 +1,19 @@
 // The formatted text as an in-place editor on the outline: wrapping into lines at CharMetrics
 // widths, caret and selection geometry, keys, mouse, the edit commands and the editor's undo list.
 //
-// In this file, in order (each part under its "----" line): layout and geometry, focus and caret,
-// keys and mouse, the edit commands, undo.
+// In this file, in order (each part under its "----" line): the selection and styles at the caret,
+// layout and geometry, focus and caret, keys and mouse, the edit commands, undo.
 #include <algorithm>
 
 #include "document/environment/settings_data.h"
 #include "document/model/answers.h"
-#include "document/model/formatted_text.h"
 #include "document/model/question.h"
 #include "document/model/quiz.h"
 #include "document/model/quiz_host.h"
 #include "document/outline/char_metrics.h"
 #include "document/outline/edit_keys.h"
+#include "document/outline/formatted_text_editor.h"
+#include "document/outline/outline_editor.h"
 #include "document/outline/outline_view.h"
 #include "document/text/text_helpers.h"
 #include "platform/text_codec.h"
@@ -48,11 +49,71 @@ int StyleOf(TTextCommand toggle) {
 void SetOutlineClipboard(OutlineClipboard* clipboard) { g_clipboard = clipboard; }
 OutlineClipboard* GetOutlineClipboard() { return g_clipboard; }
 
+// ---- Selection and styles at the caret
+
+bool TQEdit::GetSelectionOrWord(int& from, int& to) const {
+  const int len = static_cast<int>(Doc.Text.size());
+  if (len == 0) return false;
+  if (SelAnchor >= 0 && SelLength != 0) {
+    from = std::min(SelAnchor, SelAnchor + SelLength);
+    to = from + std::abs(SelLength) - 1;
+    return true;
+  }
+  int p = std::clamp(CaretPos, 1, len + 1);
+  auto at = [this, len](int i) { return i >= 1 && i <= len ? Doc.Text[i - 1] : '\0'; };
+  if (at(p) == ' ' && p > 1) --p;
+  const char c = at(p);
+  if (c == ' ' || c == '\r' || c == '\n') return false;
+  int start = p;
+  while (start > 1 && at(start - 1) != ' ') --start;
+  int end = std::min(p, len);
+  while (end < len && at(end + 1) != ' ') ++end;
+  if (end < start) return false;
+  from = start;
+  to = end;
+  return true;
+}
+
+int TQEdit::GetStyleAtCaret() const {
+  const int len = static_cast<int>(Doc.Text.size());
+  if (len == 0) return 0;
+  int p = CaretPos;
+  if (SelAnchor >= 0 && SelLength > 0 && SelAnchor < p) p = SelAnchor + SelLength - 1;
+  p = std::clamp(p, 1, len);
+  if (Doc.Text[p - 1] == ' ' && p > 1) --p;
+  return Doc.GetStyleAt(p);
+}
+
+void TQEdit::ToggleFormat(int from, int to, int styles) {
+  if (!Doc.AllowFormatting) return;
+  // The styles the caret's character lacks are added over the span; those it has are cleared.
+  const int adding = styles & ~GetStyleAtCaret();
+  Doc.ClipFormatRanges(from, to, false, styles);
+  if (adding & kStyleBold) Doc.AddBold(from, to);
+  if (adding & kStyleItalic) Doc.AddItalic(from, to);
+  if (adding & kStyleUnderline) Doc.AddUnderline(from, to);
+  if (adding & kStyleLink) Doc.AddLink(from, to);
+  Doc.NormalizeRanges(styles);
+  Doc.MarkModified();
+}
+
+THyperlinkData* TQEdit::GetHyperlinkAtCaret() {
+  if (CaretPos == 0) return nullptr;
+  auto holding = [this](int p) -> THyperlinkData* {
+    for (THyperlinkData& link : Doc.LinkRanges) {
+      if (link.From <= p && p <= link.To) return &link;
+    }
+    return nullptr;
+  };
+  if (THyperlinkData* link = holding(CaretPos)) return link;
+  return CaretPos > 1 ? holding(CaretPos - 1) : nullptr;
+}
+
 // ---- Layout and geometry
 
 int TQEdit::CharWidthAt(int position) const {
-  if (position < 1 || position > static_cast<int>(Text.size())) return 0;
-  return CharMetric(static_cast<unsigned char>(Text[position - 1]), StyleOfBits(GetStyleAt(position))).width;
+  if (position < 1 || position > static_cast<int>(Doc.Text.size())) return 0;
+  return CharMetric(static_cast<unsigned char>(Doc.Text[position - 1]), StyleOfBits(Doc.GetStyleAt(position))).width;
 }
 
 void TQEdit::WrapLines() {
@@ -60,17 +121,17 @@ void TQEdit::WrapLines() {
   BreakLines();
   // A text that gained or lost lines moved every row below it.
   if (std::max<std::size_t>(Lines.size(), 1) != rows_before) {
-    if (TQuiz* quiz = GetQuiz()) quiz->InvalidateRowPlaces();
+    if (TQuiz* quiz = GetQuiz()) Outline(*quiz).InvalidateRowPlaces();
   }
 }
 
 void TQEdit::BreakLines() {
   Lines.clear();
-  const int n = static_cast<int>(Text.size());
+  const int n = static_cast<int>(Doc.Text.size());
   if (n == 0) return;
   int start = 0;
   while (true) {
-    const std::size_t cr = Text.find('\r', static_cast<std::size_t>(start));
+    const std::size_t cr = Doc.Text.find('\r', static_cast<std::size_t>(start));
     const int piece_end = cr == std::string::npos ? n : static_cast<int>(cr) + 1;
     int s = start;
     while (true) {
@@ -86,16 +147,16 @@ void TQEdit::BreakLines() {
       fit = std::max(fit, 1);
       int length = 0;
       for (int k = s + fit - 1; k >= s; --k) {
-        if (IsBreakChar(Text[k])) {
+        if (IsBreakChar(Doc.Text[k])) {
           length = k - s + 1;
           break;
         }
       }
       if (length == 0) length = std::max(fit - 1, 1);
-      Lines.push_back(Text.substr(s, length));
+      Lines.push_back(Doc.Text.substr(s, length));
       s += length;
     }
-    if (s < piece_end || s == start) Lines.push_back(Text.substr(s, piece_end - s));
+    if (s < piece_end || s == start) Lines.push_back(Doc.Text.substr(s, piece_end - s));
     if (cr == std::string::npos) break;
     start = piece_end;
   }
@@ -212,41 +273,41 @@ void TQEdit::ActivateAt(int line, int column) {
   CaretLine = line;
   CaretColumn = column;
   RowColToPos(line, column, CaretPos);
-  if (TQuiz* quiz = GetQuiz()) quiz->Outline().ShowEditCaret();
+  if (TQuiz* quiz = GetQuiz()) Outline(*quiz).ShowEditCaret();
 }
 
 void TQEdit::SetCaretPos(int position) {
-  CaretPos = std::clamp(position, 1, static_cast<int>(Text.size()) + 1);
+  CaretPos = std::clamp(position, 1, static_cast<int>(Doc.Text.size()) + 1);
   PosToRowCol(CaretPos, CaretLine, CaretColumn);
-  if (TQuiz* quiz = GetQuiz()) quiz->Outline().ShowEditCaret();
+  if (TQuiz* quiz = GetQuiz()) Outline(*quiz).ShowEditCaret();
 }
 
 void TQEdit::UpdateCaret() {
   TQuiz* quiz = GetQuiz();
-  if (!quiz || !quiz->Outline().View) return;
+  if (!quiz || !Outline(*quiz).View) return;
   int x = 0;
   int y = 0;
   CaretXY(CaretLine, CaretColumn, x, y);
-  quiz->Outline().View->MoveCaret(x - 1, y);
+  Outline(*quiz).View->MoveCaret(x - 1, y);
 }
 
 void TQEdit::ScrollIntoView() {
   TQuiz* quiz = GetQuiz();
-  if (!quiz || !quiz->Outline().View) return;
+  if (!quiz || !Outline(*quiz).View) return;
   const int top = Top();
   const int bottom = top + GetHeight();
-  const int limit = quiz->Outline().GetSurfaceHeight() - 6;
+  const int limit = Outline(*quiz).GetSurfaceHeight() - 6;
   if (bottom > limit) {
-    quiz->Outline().View->SetScrollPos(quiz->Outline().GetScrollPos() + bottom - limit);
+    Outline(*quiz).View->SetScrollPos(Outline(*quiz).GetScrollPos() + bottom - limit);
   } else if (top < 0) {
-    quiz->Outline().View->SetScrollPos(quiz->Outline().GetScrollPos() + top);
+    Outline(*quiz).View->SetScrollPos(Outline(*quiz).GetScrollPos() + top);
   }
 }
 
 void TQEdit::PlaceCaret() {
-  CaretPos = std::clamp(CaretPos, 1, static_cast<int>(Text.size()) + 1);
+  CaretPos = std::clamp(CaretPos, 1, static_cast<int>(Doc.Text.size()) + 1);
   PosToRowCol(CaretPos, CaretLine, CaretColumn);
-  if (TQuiz* quiz = GetQuiz()) quiz->Outline().ShowEditCaret();
+  if (TQuiz* quiz = GetQuiz()) Outline(*quiz).ShowEditCaret();
 }
 
 // ---- Keys and mouse
@@ -337,14 +398,14 @@ void TQEdit::MouseMove(int shift, int x, int y) {
 }
 
 void TQEdit::SelectWordAtCaret() {
-  const int n = static_cast<int>(Text.size());
+  const int n = static_cast<int>(Doc.Text.size());
   const int p = CaretPos;
-  if (p < 1 || p > n || Text[p - 1] == ' ') return;
+  if (p < 1 || p > n || Doc.Text[p - 1] == ' ') return;
   int start = p;
-  while (start > 1 && Text[start - 2] != ' ') --start;
+  while (start > 1 && Doc.Text[start - 2] != ' ') --start;
   int end = p;  // first position after the word
-  while (end <= n && Text[end - 1] != ' ') ++end;
-  if (end < n && Text[end - 1] == ' ') ++end;
+  while (end <= n && Doc.Text[end - 1] != ' ') ++end;
+  if (end < n && Doc.Text[end - 1] == ' ') ++end;
   SelAnchor = start;
   SelLength = end - start;
   CaretPos = end;
@@ -365,16 +426,16 @@ void TQEdit::ExtendOrDrop() {
 void TQEdit::FinishMove() {
   RowColToPos(CaretLine, CaretColumn, CaretPos);
   if (SelAnchor >= 0) SelLength = CaretPos - SelAnchor;
-  if (TQuiz* quiz = GetQuiz()) quiz->Outline().ShowEditCaret();
+  if (TQuiz* quiz = GetQuiz()) Outline(*quiz).ShowEditCaret();
 }
 
 void TQEdit::DeleteChars(int from, int to) {
-  const int n = static_cast<int>(Text.size());
+  const int n = static_cast<int>(Doc.Text.size());
   from = std::max(from, 1);
   to = std::min(to, n);
   if (to < from) return;
-  Text.erase(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1));
-  ClipFormatRanges(from, to, true, kAllStyles);
+  Doc.Text.erase(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1));
+  Doc.ClipFormatRanges(from, to, true, kAllStyles);
 }
 
 void TQEdit::DeleteSelectionRaw() {
@@ -390,9 +451,9 @@ void TQEdit::DeleteSelectionRaw() {
 }
 
 void TQEdit::InsertText(const std::string& text) {
-  CaretPos = std::clamp(CaretPos, 1, static_cast<int>(Text.size()) + 1);
-  Text.insert(static_cast<std::size_t>(CaretPos - 1), text);
-  ShiftFormatRanges(CaretPos, static_cast<int>(text.size()));
+  CaretPos = std::clamp(CaretPos, 1, static_cast<int>(Doc.Text.size()) + 1);
+  Doc.Text.insert(static_cast<std::size_t>(CaretPos - 1), text);
+  Doc.ShiftFormatRanges(CaretPos, static_cast<int>(text.size()));
   WrapLines();
   CaretPos += static_cast<int>(text.size());
   PlaceCaret();
@@ -467,12 +528,12 @@ void TQEdit::ExecuteCommand(TTextCommand command, char c) {
 void TQEdit::ToggleStyle(TTextCommand toggle) {
   int from = 0;
   int to = 0;
-  if (!AllowFormatting || !GetSelectionOrWord(from, to)) return;
+  if (!Doc.AllowFormatting || !GetSelectionOrWord(from, to)) return;
   SaveUndoState(kTextFormat);
   ToggleFormat(from, to, StyleOf(toggle));
   WrapLines();
   PlaceCaret();
-  if (TQuiz* quiz = GetQuiz()) quiz->Outline().Redraw();
+  if (TQuiz* quiz = GetQuiz()) Outline(*quiz).Redraw();
 }
 
 void TQEdit::TypeChar(char c) {
@@ -481,49 +542,49 @@ void TQEdit::TypeChar(char c) {
   DeleteSelectionRaw();
   TQuestion* question = GetQuestion();
   const bool blank_answer = GetAnswer() && question && question->Type == kFillInBlank;
-  if (SettingsData.CapitalizeFirstLetter && Text.empty() && !blank_answer && c >= 'a' && c <= 'z') {
+  if (SettingsData.CapitalizeFirstLetter && Doc.Text.empty() && !blank_answer && c >= 'a' && c <= 'z') {
     c = static_cast<char>(c - 'a' + 'A');
   }
-  CaretPos = std::clamp(CaretPos, 1, static_cast<int>(Text.size()) + 1);
+  CaretPos = std::clamp(CaretPos, 1, static_cast<int>(Doc.Text.size()) + 1);
   // Overwriting never swallows a paragraph break.
-  if (quiz && !quiz->Outline().InsertMode && CaretPos <= static_cast<int>(Text.size()) && Text[CaretPos - 1] != '\r') {
+  if (quiz && !Outline(*quiz).InsertMode && CaretPos <= static_cast<int>(Doc.Text.size()) && Doc.Text[CaretPos - 1] != '\r') {
     DeleteChars(CaretPos, CaretPos);
   }
   InsertText(std::string(1, c));
-  MarkModified();
+  Doc.MarkModified();
 }
 
 // Backspace in an empty text deletes its item.
 void TQEdit::DeleteBackward() {
-  if (Text.empty()) {
-    if (TQuiz* quiz = GetQuiz()) quiz->Outline().ExecuteEditCommand(TEditCommand::Delete);
+  if (Doc.Text.empty()) {
+    if (TQuiz* quiz = GetQuiz()) Outline(*quiz).ExecuteEditCommand(TEditCommand::Delete);
     return;
   }
   if (CaretPos <= 1) return;
   SaveUndoState(kTextDelete);
   SelAnchor = -1;
   SelLength = 0;
-  const int at = std::min(CaretPos - 1, static_cast<int>(Text.size()));
+  const int at = std::min(CaretPos - 1, static_cast<int>(Doc.Text.size()));
   DeleteChars(at, at);
   WrapLines();
   CaretPos = at;
   PlaceCaret();
-  MarkModified();
+  Doc.MarkModified();
 }
 
 void TQEdit::DeleteForward() {
   if (HasSelection()) {
     SaveUndoState(kTextDelete);
     DeleteSelectionRaw();
-    MarkModified();
-  } else if (CaretPos >= 1 && CaretPos <= static_cast<int>(Text.size())) {
+    Doc.MarkModified();
+  } else if (CaretPos >= 1 && CaretPos <= static_cast<int>(Doc.Text.size())) {
     SaveUndoState(kTextDelete);
     SelAnchor = -1;
     SelLength = 0;
     DeleteChars(CaretPos, CaretPos);
     WrapLines();
     PlaceCaret();
-    MarkModified();
+    Doc.MarkModified();
   }
 }
 
@@ -561,7 +622,7 @@ void TQEdit::MoveCaretUp() {
     CaretColumn = std::min(CaretColumn, MaxColumn(CaretLine));
     FinishMove();
   } else if (TQuiz* quiz = GetQuiz(); !ShiftDown && quiz) {
-    quiz->Outline().ExecuteEditCommand(TEditCommand::PreviousItem);
+    Outline(*quiz).ExecuteEditCommand(TEditCommand::PreviousItem);
   }
 }
 
@@ -573,7 +634,7 @@ void TQEdit::MoveCaretDown() {
     CaretColumn = std::min(CaretColumn, MaxColumn(CaretLine));
     FinishMove();
   } else if (TQuiz* quiz = GetQuiz(); !ShiftDown && quiz) {
-    quiz->Outline().ExecuteEditCommand(TEditCommand::NextItem);
+    Outline(*quiz).ExecuteEditCommand(TEditCommand::NextItem);
   }
 }
 
@@ -599,7 +660,7 @@ void TQEdit::MoveCaretEnd() {
 }
 
 void TQEdit::SelectAllText() {
-  const int n = static_cast<int>(Text.size());
+  const int n = static_cast<int>(Doc.Text.size());
   if (n == 0) return;
   SelAnchor = 1;
   SelLength = n;
@@ -615,7 +676,7 @@ void TQEdit::FollowCaretSelection() {
 void TQEdit::CopyToClipboard() {
   if (!HasSelection() || !g_clipboard) return;
   const int from = std::min(SelAnchor, SelAnchor + SelLength);
-  g_clipboard->SetText(Text.substr(static_cast<std::size_t>(from - 1), std::abs(SelLength)));
+  g_clipboard->SetText(Doc.Text.substr(static_cast<std::size_t>(from - 1), std::abs(SelLength)));
 }
 
 // The clipboard's text goes in as one line: breaks become spaces, tabs and line feeds go.
@@ -634,14 +695,14 @@ void TQEdit::PasteFromClipboard() {
   SaveUndoState(kTextPaste);
   DeleteSelectionRaw();
   InsertText(clean);
-  MarkModified();
+  Doc.MarkModified();
 }
 
 void TQEdit::DeleteSelectedText() {
   if (!HasSelection()) return;
   SaveUndoState(kTextDelete);
   DeleteSelectionRaw();
-  MarkModified();
+  Doc.MarkModified();
 }
 
 // ---- Undo
@@ -649,22 +710,23 @@ void TQEdit::DeleteSelectedText() {
 TQEditUndoItem TQEdit::CurrentState(int kind) {
   TQEditUndoItem item;
   item.Kind = kind;
-  item.Text = Text;
+  item.Text = Doc.Text;
   item.CaretPos = CaretPos;
   item.SelAnchor = SelAnchor;
   item.SelLength = SelLength;
   item.FormatRuns = std::make_unique<pugi::xml_document>();
-  WriteFormatXml(item.FormatRuns->append_child("fmt"));
+  Doc.WriteFormatXml(item.FormatRuns->append_child("fmt"));
   return item;
 }
 
 void TQEdit::RestoreState(const TQEditUndoItem& item, const std::string& full_text) {
-  SetText(full_text);
-  ReadFormatXml(item.FormatRuns ? item.FormatRuns->document_element() : pugi::xml_node());
+  Doc.Text = full_text;
+  WrapLines();
+  Doc.ReadFormatXml(item.FormatRuns ? item.FormatRuns->document_element() : pugi::xml_node());
   CaretPos = item.CaretPos;
   SelAnchor = item.SelAnchor;
   SelLength = item.SelLength;
-  MarkModified();
+  Doc.MarkModified();
   PlaceCaret();
 }
 

@@ -2,9 +2,10 @@
 // into segments of one style each, drawn at the summed CharMetrics widths.
 #include <algorithm>
 
-#include "document/model/formatted_text.h"
+#include "document/outline/formatted_text_editor.h"
 #include "document/model/quiz.h"
 #include "document/outline/char_metrics.h"
+#include "document/outline/outline_editor.h"
 #include "document/outline/outline_painter.h"
 #include "document/text/text_helpers.h"
 
@@ -26,7 +27,7 @@ void TQEdit::Paint(OutlinePainter& painter) {
   const int top = Top();
   TQuiz* quiz = GetQuiz();
   const int width =
-      PaintWrapWidthOnly || !quiz || !quiz->Outline().View ? WrapWidth : quiz->Outline().GetSurfaceWidth() - left;
+      PaintWrapWidthOnly || !quiz || !Outline(*quiz).View ? WrapWidth : Outline(*quiz).GetSurfaceWidth() - left;
   if (Lines.empty()) {
     painter.FillRect({left, top, left + width, top + LineHeight}, back);
     return;
@@ -63,13 +64,13 @@ void TQEdit::Paint(OutlinePainter& painter) {
     int c = 0;
     while (c < count) {
       const int pos0 = before + c + 1;
-      const int style = GetStyleAt(pos0);
+      const int style = Doc.GetStyleAt(pos0);
       const bool selected = pos0 >= sel_from && pos0 <= sel_to;
       std::string chars;
       int seg_width = 0;
       while (c < count) {
         const int pos = before + c + 1;
-        if (GetStyleAt(pos) != style || (pos >= sel_from && pos <= sel_to) != selected) break;
+        if (Doc.GetStyleAt(pos) != style || (pos >= sel_from && pos <= sel_to) != selected) break;
         if (line[c] != '\r') chars += line[c];
         seg_width += CharWidthAt(pos);
         ++c;

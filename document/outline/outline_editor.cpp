@@ -1,10 +1,17 @@
-// The outline surface as the editor drives it: sizes, scrolling, caret, cursor, layout and painting.
+// The outline surface as the editor drives it: sizes, scrolling, caret, cursor, layout and painting;
+// the rows kept for the quiz's items and what the quiz tells its editing side.
+//
+// In this file, in order (each part under its "----" line): the editor attached to a quiz, its rows
+// and the quiz's notices; the surface; layout and painting.
 #include "document/outline/outline_editor.h"
 
 #include <algorithm>
 #include <utility>
+#include <type_traits>
 
+#include "document/model/answers.h"
 #include "document/model/category.h"
+#include "document/model/question.h"
 #include "document/model/quiz.h"
 #include "document/model/quiz_host.h"
 #include "document/outline/char_metrics.h"
@@ -13,6 +20,120 @@
 #include "platform/strings.h"
 
 namespace zv {
+
+// ---- The editor of a quiz, its rows and what the quiz tells it
+
+TOutlineEditor& Outline(TQuiz& quiz) {
+  // The quiz's editing side is only ever this editor.
+  if (!quiz.Editing()) quiz.AttachEditing(std::make_unique<TOutlineEditor>(quiz));
+  return static_cast<TOutlineEditor&>(*quiz.Editing());
+}
+
+const TOutlineEditor& Outline(const TQuiz& quiz) { return Outline(const_cast<TQuiz&>(quiz)); }
+
+TOutlineEditor::TOutlineEditor(TQuiz& quiz) : quiz_(quiz) {}
+
+TOutlineEditor::~TOutlineEditor() = default;
+
+namespace {
+
+// The row kept for an item, made (and on a shown outline placed and sized) the first time.
+template <class Row, class Item>
+Row& RowFor(std::unordered_map<const Item*, Row>& rows, TOutlineEditor& outline, const Item& item) {
+  auto [at, added] = rows.try_emplace(&item, outline, const_cast<Item&>(item));
+  Row& row = at->second;
+  if (added && outline.View) {
+    if constexpr (std::is_same_v<Row, TAnswerRow>) {
+      row.ApplyAppearance();
+    } else {
+      row.ApplyAppearance(false);
+    }
+  }
+  return row;
+}
+
+}  // namespace
+
+TCategoryRow& TOutlineEditor::Row(const TCategory& category) const {
+  return RowFor(category_rows_, const_cast<TOutlineEditor&>(*this), category);
+}
+
+TQuestionRow& TOutlineEditor::Row(const TQuestion& question) const {
+  return RowFor(question_rows_, const_cast<TOutlineEditor&>(*this), question);
+}
+
+TAnswerRow& TOutlineEditor::Row(const TAnswer& answer) const {
+  return RowFor(answer_rows_, const_cast<TOutlineEditor&>(*this), answer);
+}
+
+TQEdit& EditorOf(const TFormattedText& text) {
+  TOutlineEditor& outline = Outline(*text.GetQuiz());
+  std::vector<TQEdit*> edits;
+  if (const TAnswer* answer = text.GetAnswer()) {
+    edits = outline.Row(*answer).Edits();
+  } else if (const TQuestion* question = text.GetQuestion()) {
+    edits = {&outline.Row(*question).QuestionEdit, &outline.Row(*question).ScenarioEdit};
+  } else {
+    edits = {&outline.Row(*text.GetCategory()).NameEdit};
+  }
+  for (TQEdit* e : edits) {
+    if (&e->Doc == &text) return *e;
+  }
+  return *edits.front();
+}
+
+const TFormattedText* TOutlineEditor::FocusedText() const { return CurrentEdit ? &CurrentEdit->Doc : nullptr; }
+
+void TOutlineEditor::TextReplaced(const TFormattedText& text) {
+  std::vector<TQEdit*> edits;
+  if (const TAnswer* answer = text.GetAnswer()) {
+    if (auto it = answer_rows_.find(answer); it != answer_rows_.end()) edits = it->second.Edits();
+  } else if (const TQuestion* question = text.GetQuestion()) {
+    if (auto it = question_rows_.find(question); it != question_rows_.end()) {
+      edits = {&it->second.QuestionEdit, &it->second.ScenarioEdit};
+    }
+  } else if (const TCategory* category = text.GetCategory()) {
+    if (auto it = category_rows_.find(category); it != category_rows_.end()) edits = {&it->second.NameEdit};
+  }
+  for (TQEdit* e : edits) {
+    if (&e->Doc == &text) e->WrapLines();
+  }
+}
+
+void TOutlineEditor::AnswersReplacing(const TQuestion& question) {
+  const TAnswer* current = quiz_.GetCurrentAnswer();
+  if (!current || current->Question != &question) return;
+  TQEdit& text = Row(question).QuestionEdit;
+  SetCurrentEdit(&text);
+  text.ActivateAt(-1, -1);
+}
+
+void TOutlineEditor::ForgetFocusIn(std::initializer_list<const TQEdit*> edits) {
+  if (std::find(edits.begin(), edits.end(), CurrentEdit) != edits.end()) CurrentEdit = nullptr;
+}
+
+void TOutlineEditor::Releasing(const TCategory& category) {
+  if (auto it = category_rows_.find(&category); it != category_rows_.end()) {
+    ForgetFocusIn({&it->second.NameEdit});
+    category_rows_.erase(it);
+  }
+}
+
+void TOutlineEditor::Releasing(const TQuestion& question) {
+  if (auto it = question_rows_.find(&question); it != question_rows_.end()) {
+    ForgetFocusIn({&it->second.QuestionEdit, &it->second.ScenarioEdit});
+    question_rows_.erase(it);
+  }
+}
+
+void TOutlineEditor::Releasing(const TAnswer& answer) {
+  if (auto it = answer_rows_.find(&answer); it != answer_rows_.end()) {
+    ForgetFocusIn({it->second.TextEdit.get(), it->second.MatchEdit.get()});
+    answer_rows_.erase(it);
+  }
+}
+
+// ---- Surface
 
 int TOutlineEditor::GetSurfaceWidth() const { return View ? View->SurfaceWidth() : 0; }
 int TOutlineEditor::GetSurfaceHeight() const { return View ? View->SurfaceHeight() : 0; }
@@ -62,7 +183,7 @@ void TOutlineEditor::AddUndoRecord(TUndoRecord record) { quiz_.UndoList.Push(std
 bool TOutlineEditor::CanUndo() const { return quiz_.UndoList.CanUndo(); }
 bool TOutlineEditor::CanRedo() const { return quiz_.UndoList.CanRedo(); }
 
-// ---- Layout
+// ---- Layout and painting
 
 void TOutlineEditor::OutlineEmptied() {
   HideEditCaret();
@@ -79,14 +200,14 @@ void TOutlineEditor::OutlineEmptied() {
 void TOutlineEditor::UpdateScrollRange() {
   if (!View) return;
   int range = 0;
-  for (const auto& c : quiz_.Categories) range += c->GetHeight() + 5;
+  for (const auto& c : quiz_.Categories) range += Row(*c).GetHeight() + 5;
   View->SetScrollRange(range + 20 * LineHeight, GetSurfaceHeight());
 }
 
 int TOutlineEditor::CategoryAtPoint(int x, int y) const {
   const int yd = y + GetScrollPos();
   for (std::size_t i = 0; i < quiz_.Categories.size(); ++i) {
-    const TRect r = quiz_.Categories[i]->GetBounds();
+    const TRect r = Row(*quiz_.Categories[i]).GetBounds();
     if (x >= r.Left && x <= r.Right && yd >= r.Top && yd < r.Bottom + 5) return static_cast<int>(i);
   }
   return -1;
@@ -94,8 +215,17 @@ int TOutlineEditor::CategoryAtPoint(int x, int y) const {
 
 void TOutlineEditor::ApplyAppearance() {
   // Fonts, widths and the points column can change every row's height.
-  quiz_.InvalidateRowPlaces();
-  for (auto& c : quiz_.Categories) c->ApplyAppearance();
+  InvalidateRowPlaces();
+  // Every row is asked for below: room for them all at once rather than growing the maps step by step.
+  std::size_t questions = 0, answers = 0;
+  for (const auto& c : quiz_.Categories) {
+    questions += c->Questions.size();
+    for (const auto& q : c->Questions) answers += q->Answers.size();
+  }
+  category_rows_.reserve(quiz_.Categories.size());
+  question_rows_.reserve(questions);
+  answer_rows_.reserve(answers);
+  for (auto& c : quiz_.Categories) Row(*c).ApplyAppearance();
   Redraw();
 }
 
@@ -115,16 +245,17 @@ void TOutlineEditor::PaintOutline(OutlinePainter& p) {
     p.DrawLabel(sw / 2, 10 + LineHeight, Text(Msg::OutlineAddCategoriesHint), font, 0x000000, kAlignCenter);
     return;
   }
-  const TQuiz::LayoutSnapshot snapshot(quiz_);
+  const LayoutSnapshot snapshot(*this);
   const int s = GetScrollPos();
   int bottom = 0;
   for (auto& c : quiz_.Categories) {
-    const int top = c->GetTop() - s;
+    TCategoryRow& row = Row(*c);
+    const int top = row.GetTop() - s;
     if (top > sh) break;
-    const int height = c->GetHeight();
+    const int height = row.GetHeight();
     bottom = top + height + 5;
     if (top + height + 5 < 0) continue;
-    c->Paint(p);
+    row.Paint(p);
     p.FillRect({0, top + height, sw, top + height + 5}, 0xFFFFFF);
   }
   if (bottom < sh) p.FillRect({0, std::max(bottom, 0), sw, sh}, 0xFFFFFF);

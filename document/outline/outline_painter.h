@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "document/model/outline_geometry.h"
+#include "document/outline/outline_geometry.h"
 #include "document/outline/char_metrics.h"
 
 namespace zv {

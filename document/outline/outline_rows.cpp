@@ -1,9 +1,9 @@
 // Category and question rows on the outline: geometry, hit tests, mouse routing, expanding and
-// painting. Row tops and heights come from the places the quiz keeps, filled in one pass from the
-// expand states and text heights and run again after anything that moves rows.
+// painting. Row tops and heights come from the places the outline editor keeps, filled in one pass
+// from the expand states and text heights and run again after anything that moves rows.
 //
-// In this file, in order: label widths and kept places; then, each under its "----" line: TCategory
-// rows, TQuestion rows, the kept row places of the quiz, and painting.
+// In this file, in order: label widths and kept places; then, each under its "----" line: category
+// rows, question rows (with opening and closing an item), the kept row places, and painting.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +17,9 @@
 #include "document/outline/appearance_scheme.h"
 #include "document/outline/char_metrics.h"
 #include "document/outline/edit_keys.h"
+#include "document/outline/outline_editor.h"
 #include "document/outline/outline_painter.h"
+#include "document/outline/outline_rows.h"
 #include "document/outline/outline_view.h"
 #include "platform/strings.h"
 
@@ -91,15 +93,16 @@ int LabelRight(const TQuiz& quiz) {
 
 }  // namespace
 
-int TQuestion::TextLeft() const { return LabelRight(*GetQuiz()) + kLabelGap; }
+int TQuestionRow::TextLeft() const { return LabelRight(*Item.GetQuiz()) + kLabelGap; }
 
-bool KeptPlace(const TQuiz& quiz, const TRowPlace& place) {
-  quiz.UpdateRowPlaces();
-  return place.Generation == quiz.RowPlacesGeneration();
+bool KeptPlace(const TOutlineEditor& outline, const TRowPlace& place) {
+  outline.UpdateRowPlaces();
+  return place.Generation == outline.RowPlacesGeneration();
 }
 
-// Under TQuiz::VerifyRowPlaces a difference means some change moved rows without
-// InvalidateRowPlaces: stopping at once, with the row named, fails the test that made it.
+// Under TOutlineEditor::VerifyRowPlaces a difference means some change moved rows without
+// InvalidateRowPlaces or ShapeChanged: stopping at once, with the row named, fails the test that
+// made it.
 void CheckPlace(const char* row, int category, int question, int answer, const char* what, int kept, int walked) {
   if (kept == walked) return;
   std::fprintf(stderr,
@@ -122,210 +125,217 @@ void ApplyFont(TQEdit& edit, std::uint32_t color, int width) {
 
 }  // namespace
 
-std::uint32_t TQuestion::RowColor() const {
+std::uint32_t TQuestionRow::RowColor() const {
   const TAppearanceScheme& s = AppearanceScheme;
-  if (GetQuiz()->GetCurrentQuestion() == this && s.CurrentQuestionColor != kColorNone) return s.CurrentQuestionColor;
-  return GetIndex() % 2 == 1 ? s.OddQuestionColor : s.EvenQuestionColor;
+  if (Item.GetQuiz()->GetCurrentQuestion() == &Item && s.CurrentQuestionColor != kColorNone) {
+    return s.CurrentQuestionColor;
+  }
+  return Item.GetIndex() % 2 == 1 ? s.OddQuestionColor : s.EvenQuestionColor;
 }
 
-// ---- TCategory
+// The expand button's picture follows the item's state, and it works while there is something to
+// open or close.
+void SyncExpandButton(TQButton& button, bool expanded, bool has_rows) {
+  button.ImageIndex = expanded ? kImageExpanded : kImageCollapsed;
+  button.Enabled = has_rows;
+}
 
-int TCategory::GetTop() const {
-  if (!KeptPlace(*Quiz, Place)) return WalkTop();
-  if (TQuiz::VerifyRowPlaces) CheckPlace("category", GetIndex(), -1, -1, "top", Place.Top, WalkTop());
+// ---- Category rows
+
+TCategoryRow::TCategoryRow(TOutlineEditor& outline, TCategory& category)
+    : Item(category), NameEdit(category.NameText), outline_(outline) {
+  ExpandButton.OnGetLeft = [] { return 5; };
+  ExpandButton.OnGetTop = [this] { return ButtonTop(); };
+  ExpandButton.OnClick = [this](TQControl*) { ToggleExpanded(); };
+  SyncExpandButton(ExpandButton, Item.Expanded, !Item.Questions.empty());
+  NameEdit.WrapLines();
+}
+
+int TCategoryRow::GetTop() const {
+  if (!KeptPlace(outline_, Place)) return WalkTop();
+  if (TOutlineEditor::VerifyRowPlaces) CheckPlace("category", Item.GetIndex(), -1, -1, "top", Place.Top, WalkTop());
   return Place.Top;
 }
 
-int TCategory::GetHeight() const {
-  if (!KeptPlace(*Quiz, Place)) return ComputeHeight();
-  if (TQuiz::VerifyRowPlaces) CheckPlace("category", GetIndex(), -1, -1, "height", Place.Height, ComputeHeight());
+int TCategoryRow::GetHeight() const {
+  if (!KeptPlace(outline_, Place)) return ComputeHeight();
+  if (TOutlineEditor::VerifyRowPlaces) CheckPlace("category", Item.GetIndex(), -1, -1, "height", Place.Height, ComputeHeight());
   return Place.Height;
 }
 
-int TCategory::WalkTop() const {
+int TCategoryRow::WalkTop() const {
   int top = 0;
-  for (const auto& c : Quiz->Categories) {
-    if (c.get() == this) break;
-    top += c->ComputeHeight() + 5;
+  for (const auto& c : Item.Quiz->Categories) {
+    if (c.get() == &Item) break;
+    top += outline_.Row(*c).ComputeHeight() + 5;
   }
   return top;
 }
 
-int TCategory::ComputeHeight() const {
-  int h = NameEdit->GetHeight();
-  if (Expanded && !Questions.empty()) {
+int TCategoryRow::ComputeHeight() const {
+  int h = NameEdit.GetHeight();
+  if (Item.Expanded && !Item.Questions.empty()) {
     h += 5;
-    for (const auto& q : Questions) h += q->ComputeHeight() + 6;
+    for (const auto& q : Item.Questions) h += outline_.Row(*q).ComputeHeight() + 6;
   }
   return h;
 }
 
-TRect TCategory::GetBounds() const {
+TRect TCategoryRow::GetBounds() const {
   const int top = GetTop();
-  return {0, top, Quiz->Outline().GetSurfaceWidth(), top + GetHeight()};
+  return {0, top, outline_.GetSurfaceWidth(), top + GetHeight()};
 }
 
-TRect TCategory::GetLabelRect() const { return {3, 0, 88, NameEdit->GetHeight()}; }
-int TCategory::NameEditTop() const { return GetTop() - Quiz->Outline().GetScrollPos(); }
-int TCategory::ButtonTop() const { return GetTop() + (LineHeight - 10) / 2 - Quiz->Outline().GetScrollPos(); }
+TRect TCategoryRow::GetLabelRect() const { return {3, 0, 88, NameEdit.GetHeight()}; }
+int TCategoryRow::NameEditTop() const { return GetTop() - outline_.GetScrollPos(); }
+int TCategoryRow::ButtonTop() const { return GetTop() + (LineHeight - 10) / 2 - outline_.GetScrollPos(); }
 
-CategoryPart TCategory::HitTest(int x, int y) const {
+CategoryPart TCategoryRow::HitTest(int x, int y) const {
   const TRect r = GetBounds();
   if (!InRange(x, r.Left, r.Right) || y < r.Top || y >= r.Bottom) return CategoryPart::Outside;
   const int dy = y - r.Top;
-  if (dy >= NameEdit->GetHeight()) return CategoryPart::Outside;
-  return InRange(x, 23, 23 + NameEdit->WrapWidth) ? CategoryPart::NameText : CategoryPart::Header;
+  if (dy >= NameEdit.GetHeight()) return CategoryPart::Outside;
+  return InRange(x, 23, 23 + NameEdit.WrapWidth) ? CategoryPart::NameText : CategoryPart::Header;
 }
 
-int TCategory::QuestionAt(int x, int y) const {
-  const int yd = y + Quiz->Outline().GetScrollPos();
-  for (std::size_t i = 0; i < Questions.size(); ++i) {
-    const TRect r = Questions[i]->GetBounds();
+int TCategoryRow::QuestionAt(int x, int y) const {
+  const int yd = y + outline_.GetScrollPos();
+  for (std::size_t i = 0; i < Item.Questions.size(); ++i) {
+    const TRect r = outline_.Row(*Item.Questions[i]).GetBounds();
     if (x >= r.Left && x <= r.Right && yd >= r.Top && yd < r.Bottom + 6) return static_cast<int>(i);
   }
   return -1;
 }
 
-void TCategory::ApplyAppearance() {
-  NameEdit->OnGetLeft = [] { return 23; };
-  NameEdit->OnGetTop = [this] { return NameEditTop(); };
-  ExpandButton.OnGetLeft = [] { return 5; };
-  ExpandButton.OnGetTop = [this] { return ButtonTop(); };
-  ExpandButton.OnClick = [this](TQControl*) { ToggleExpanded(); };
-  ExpandButton.ImageIndex = Expanded ? kImageExpanded : kImageCollapsed;
-  ExpandButton.Enabled = !Questions.empty();
-  const int width = Quiz->Outline().GetSurfaceWidth() + (Quiz->ShowPoints ? 0 : 140) - 23 - 200;
-  ApplyFont(*NameEdit, AppearanceScheme.QuestionColor, width);
-  const LabelRightScope label_right(*Quiz);
-  for (auto& q : Questions) q->ApplyAppearance();
+void TCategoryRow::ApplyAppearance(bool questions) {
+  NameEdit.OnGetLeft = [] { return 23; };
+  NameEdit.OnGetTop = [this] { return NameEditTop(); };
+  SyncExpandButton(ExpandButton, Item.Expanded, !Item.Questions.empty());
+  const int width = outline_.GetSurfaceWidth() + (Item.Quiz->ShowPoints ? 0 : 140) - 23 - 200;
+  ApplyFont(NameEdit, AppearanceScheme.QuestionColor, width);
+  if (!questions) return;
+  const LabelRightScope label_right(*Item.Quiz);
+  for (auto& q : Item.Questions) outline_.Row(*q).ApplyAppearance();
 }
 
-void TCategory::SetExpanded(bool value) {
-  if (value == Expanded) return;
-  Expanded = value;
-  Quiz->InvalidateRowPlaces();
-  if (!value && Quiz->Outline().CurrentEdit && Quiz->Outline().CurrentEdit->GetCategory() == this &&
-      Quiz->Outline().CurrentEdit != NameEdit.get()) {
-    Quiz->Outline().SetCurrentEdit(NameEdit.get());
-    NameEdit->ActivateAt(-1, -1);
-  }
-  ExpandButton.ImageIndex = value ? kImageExpanded : kImageCollapsed;
-  Quiz->Outline().UpdateScrollRange();
-  if (Quiz->Outline().CurrentEdit) Quiz->Outline().CurrentEdit->SetCaretPos(Quiz->Outline().CurrentEdit->CaretPos);
-  Quiz->SetModified(true);
-}
 
-void TCategory::ToggleExpanded() {
-  SetExpanded(!Expanded);
-  Quiz->Outline().AddUndoRecord(ExpandButtonRecord(Expanded, GetIndex(), -1));
-  Quiz->Outline().Redraw();
-  Quiz->Outline().UpdateScrollRange();
-}
-
-void TCategory::MouseDown(int button, int shift, int x, int y) {
+void TCategoryRow::MouseDown(int button, int shift, int x, int y) {
   const CategoryPart part = HitTest(x, y);
-  const int ys = y - Quiz->Outline().GetScrollPos();
+  const int ys = y - outline_.GetScrollPos();
   if (part == CategoryPart::NameText) {
-    Quiz->Outline().SetCurrentEdit(NameEdit.get());
-    NameEdit->MouseDown(button, shift, x, ys);
+    outline_.SetCurrentEdit(&NameEdit);
+    NameEdit.MouseDown(button, shift, x, ys);
   } else if (part == CategoryPart::Header) {
-    if (button == static_cast<int>(MouseButton::Left)) ExpandButton.MouseDown();
-  } else if (Expanded) {
+    if (button == static_cast<int>(MouseButton::Left)) {
+      SyncExpandButton(ExpandButton, Item.Expanded, !Item.Questions.empty());
+      ExpandButton.MouseDown();
+    }
+  } else if (Item.Expanded) {
     const int i = QuestionAt(x, ys);
-    if (i >= 0) Questions[i]->MouseDown(button, shift, x, y);
+    if (i >= 0) outline_.Row(*Item.Questions[i]).MouseDown(button, shift, x, y);
   }
 }
 
-void TCategory::MouseMove(int shift, int x, int y) {
-  Quiz->Outline().SetSurfaceCursor(HitTest(x, y) == CategoryPart::NameText ? SurfaceCursor::IBeam
+void TCategoryRow::MouseMove(int shift, int x, int y) {
+  outline_.SetSurfaceCursor(HitTest(x, y) == CategoryPart::NameText ? SurfaceCursor::IBeam
                                                                            : SurfaceCursor::Arrow);
-  if (!Expanded) return;
-  const int i = QuestionAt(x, y - Quiz->Outline().GetScrollPos());
-  if (i >= 0) Questions[i]->MouseMove(shift, x, y);
+  if (!Item.Expanded) return;
+  const int i = QuestionAt(x, y - outline_.GetScrollPos());
+  if (i >= 0) outline_.Row(*Item.Questions[i]).MouseMove(shift, x, y);
 }
 
-void TCategory::MouseUp(int button, int shift, int x, int y) {
+void TCategoryRow::MouseUp(int button, int shift, int x, int y) {
   if (button != static_cast<int>(MouseButton::Left)) return;
   const CategoryPart part = HitTest(x, y);
   if (part == CategoryPart::NameText) return;
   if (part == CategoryPart::Header) {
     ExpandButton.MouseUp();
-  } else if (Expanded) {
-    const int i = QuestionAt(x, y - Quiz->Outline().GetScrollPos());
-    if (i >= 0) Questions[i]->MouseUp(button, shift, x, y);
+  } else if (Item.Expanded) {
+    const int i = QuestionAt(x, y - outline_.GetScrollPos());
+    if (i >= 0) outline_.Row(*Item.Questions[i]).MouseUp(button, shift, x, y);
   }
 }
 
-// ---- TQuestion
+// ---- Question rows
 
-int TQuestion::GetTop() const {
-  if (!KeptPlace(*GetQuiz(), Place)) return WalkTop();
-  if (TQuiz::VerifyRowPlaces) CheckPlace("question", Category->GetIndex(), GetIndex(), -1, "top", Place.Top, WalkTop());
+TQuestionRow::TQuestionRow(TOutlineEditor& outline, TQuestion& question)
+    : Item(question), QuestionEdit(question.QuestionText), ScenarioEdit(question.ScenarioText), outline_(outline) {
+  ExpandButton.OnGetLeft = [] { return 25; };
+  ExpandButton.OnGetTop = [this] { return ButtonTop(); };
+  ExpandButton.OnClick = [this](TQControl*) { ToggleExpanded(); };
+  SyncExpandButton(ExpandButton, Item.Expanded, !Item.Answers.empty());
+  QuestionEdit.WrapLines();
+  ScenarioEdit.WrapLines();
+}
+
+int TQuestionRow::GetTop() const {
+  if (!KeptPlace(outline_, Place)) return WalkTop();
+  if (TOutlineEditor::VerifyRowPlaces) CheckPlace("question", Item.Category->GetIndex(), Item.GetIndex(), -1, "top", Place.Top, WalkTop());
   return Place.Top;
 }
 
-int TQuestion::GetHeight() const {
-  if (!KeptPlace(*GetQuiz(), Place)) return ComputeHeight();
-  if (TQuiz::VerifyRowPlaces) {
-    CheckPlace("question", Category->GetIndex(), GetIndex(), -1, "height", Place.Height, ComputeHeight());
+int TQuestionRow::GetHeight() const {
+  if (!KeptPlace(outline_, Place)) return ComputeHeight();
+  if (TOutlineEditor::VerifyRowPlaces) {
+    CheckPlace("question", Item.Category->GetIndex(), Item.GetIndex(), -1, "height", Place.Height, ComputeHeight());
   }
   return Place.Height;
 }
 
-int TQuestion::WalkTop() const {
-  int top = Category->WalkTop() + Category->NameEdit->GetHeight() + 5;
-  for (const auto& q : Category->Questions) {
-    if (q.get() == this) break;
-    top += q->ComputeHeight() + 6;
+int TQuestionRow::WalkTop() const {
+  int top = outline_.Row(*Item.Category).WalkTop() + outline_.Row(*Item.Category).NameEdit.GetHeight() + 5;
+  for (const auto& q : Item.Category->Questions) {
+    if (q.get() == &Item) break;
+    top += outline_.Row(*q).ComputeHeight() + 6;
   }
   return top;
 }
 
-int TQuestion::ComputeHeight() const {
-  int h = QuestionEdit->GetHeight();
-  if (Expanded) {
-    if (ScenarioIncluded) h += ScenarioEdit->GetHeight();
-    if (!Answers.empty()) h += 3;
-    for (const auto& a : Answers) h += a->GetHeight();
+int TQuestionRow::ComputeHeight() const {
+  int h = QuestionEdit.GetHeight();
+  if (Item.Expanded) {
+    if (Item.ScenarioIncluded) h += ScenarioEdit.GetHeight();
+    if (!Item.Answers.empty()) h += 3;
+    for (const auto& a : Item.Answers) h += outline_.Row(*a).GetHeight();
   }
   return h;
 }
 
-TRect TQuestion::GetBounds() const {
+TRect TQuestionRow::GetBounds() const {
   const int top = GetTop();
-  return {0, top, GetQuiz()->Outline().GetSurfaceWidth(), top + GetHeight()};
+  return {0, top, outline_.GetSurfaceWidth(), top + GetHeight()};
 }
 
-TRect TQuestion::GetQuestionLabelRect() const {
-  const int off = ScenarioShown() ? ScenarioEdit->GetHeight() : 0;
-  return {kLabelLeft, off, LabelRight(*GetQuiz()), off + QuestionEdit->GetHeight()};
+TRect TQuestionRow::GetQuestionLabelRect() const {
+  const int off = Item.ScenarioShown() ? ScenarioEdit.GetHeight() : 0;
+  return {kLabelLeft, off, LabelRight(*Item.GetQuiz()), off + QuestionEdit.GetHeight()};
 }
 
-TRect TQuestion::GetScenarioLabelRect() const {
-  return {kLabelLeft, 0, LabelRight(*GetQuiz()), ScenarioEdit->GetHeight()};
+TRect TQuestionRow::GetScenarioLabelRect() const {
+  return {kLabelLeft, 0, LabelRight(*Item.GetQuiz()), ScenarioEdit.GetHeight()};
 }
 
-int TQuestion::ScenarioEditTop() const { return GetTop() - GetQuiz()->Outline().GetScrollPos(); }
-int TQuestion::QuestionEditTop() const { return ScenarioEditTop() + (ScenarioShown() ? ScenarioEdit->GetHeight() : 0); }
-int TQuestion::ButtonTop() const { return GetTop() + (LineHeight - 10) / 2 - GetQuiz()->Outline().GetScrollPos(); }
+int TQuestionRow::ScenarioEditTop() const { return GetTop() - outline_.GetScrollPos(); }
+int TQuestionRow::QuestionEditTop() const { return ScenarioEditTop() + (Item.ScenarioShown() ? ScenarioEdit.GetHeight() : 0); }
+int TQuestionRow::ButtonTop() const { return GetTop() + (LineHeight - 10) / 2 - outline_.GetScrollPos(); }
 
-int TQuestion::AnswersTop() const { return GetTop() + AnswersOffset(); }
+int TQuestionRow::AnswersTop() const { return GetTop() + AnswersOffset(); }
 
-int TQuestion::AnswersOffset() const {
-  return QuestionEdit->GetHeight() + (ScenarioShown() ? ScenarioEdit->GetHeight() : 0) + 3;
+int TQuestionRow::AnswersOffset() const {
+  return QuestionEdit.GetHeight() + (Item.ScenarioShown() ? ScenarioEdit.GetHeight() : 0) + 3;
 }
 
-QuestionPart TQuestion::HitTest(int x, int y) const {
+QuestionPart TQuestionRow::HitTest(int x, int y) const {
   const TRect r = GetBounds();
   if (!InRange(x, r.Left, r.Right) || y < r.Top || y >= r.Bottom) return QuestionPart::Outside;
   const int dy = y - r.Top;
-  const int w = GetQuiz()->Outline().GetSurfaceWidth();
+  const int w = outline_.GetSurfaceWidth();
   const TRect q = GetQuestionLabelRect();
   const bool on_question_row = dy >= q.Top && dy < q.Bottom;
-  const bool on_scenario_row = ScenarioShown() && dy >= 0 && dy < ScenarioEdit->GetHeight();
+  const bool on_scenario_row = Item.ScenarioShown() && dy >= 0 && dy < ScenarioEdit.GetHeight();
   const int text_left = TextLeft();
-  if (on_question_row && InRange(x, text_left, text_left + QuestionEdit->WrapWidth)) return QuestionPart::QuestionText;
-  if (on_scenario_row && InRange(x, text_left, text_left + ScenarioEdit->WrapWidth)) return QuestionPart::ScenarioText;
+  if (on_question_row && InRange(x, text_left, text_left + QuestionEdit.WrapWidth)) return QuestionPart::QuestionText;
+  if (on_scenario_row && InRange(x, text_left, text_left + ScenarioEdit.WrapWidth)) return QuestionPart::ScenarioText;
   const int button_top = (LineHeight - 10) / 2;
   if (InRange(x, 25, 35) && dy >= button_top && dy < button_top + 10) return QuestionPart::ExpandButton;
   if (on_question_row && InRange(x, q.Left, q.Right)) return QuestionPart::QuestionLabel;
@@ -335,154 +345,157 @@ QuestionPart TQuestion::HitTest(int x, int y) const {
   return QuestionPart::Elsewhere;
 }
 
-int TQuestion::AnswerAt(int x, int y) const {
-  const int yd = y + GetQuiz()->Outline().GetScrollPos();
-  for (std::size_t i = 0; i < Answers.size(); ++i) {
-    const TRect r = Answers[i]->GetBounds();
+int TQuestionRow::AnswerAt(int x, int y) const {
+  const int yd = y + outline_.GetScrollPos();
+  for (std::size_t i = 0; i < Item.Answers.size(); ++i) {
+    const TRect r = outline_.Row(*Item.Answers[i]).GetBounds();
     if (x >= r.Left && x <= r.Right && yd >= r.Top && yd < r.Bottom) return static_cast<int>(i);
   }
   return -1;
 }
 
-void TQuestion::ApplyAppearance() {
-  QuestionEdit->OnGetLeft = [this] { return TextLeft(); };
-  QuestionEdit->OnGetTop = [this] { return QuestionEditTop(); };
-  ScenarioEdit->OnGetLeft = [this] { return TextLeft(); };
-  ScenarioEdit->OnGetTop = [this] { return ScenarioEditTop(); };
-  ExpandButton.OnGetLeft = [] { return 25; };
-  ExpandButton.OnGetTop = [this] { return ButtonTop(); };
-  ExpandButton.OnClick = [this](TQControl*) { ToggleExpanded(); };
-  ExpandButton.ImageIndex = Expanded ? kImageExpanded : kImageCollapsed;
-  UpdateExpandButton();
-  TQuiz* quiz = GetQuiz();
-  const int width = quiz->Outline().GetSurfaceWidth() - (quiz->ShowPoints ? 140 : 0) - TextLeft();
-  ApplyFont(*QuestionEdit, AppearanceScheme.QuestionColor, width);
-  ApplyFont(*ScenarioEdit, AppearanceScheme.ScenarioColor, width);
-  for (auto& a : Answers) a->ApplyAppearance();
+void TQuestionRow::ApplyAppearance(bool answers) {
+  QuestionEdit.OnGetLeft = [this] { return TextLeft(); };
+  QuestionEdit.OnGetTop = [this] { return QuestionEditTop(); };
+  ScenarioEdit.OnGetLeft = [this] { return TextLeft(); };
+  ScenarioEdit.OnGetTop = [this] { return ScenarioEditTop(); };
+  SyncExpandButton(ExpandButton, Item.Expanded, !Item.Answers.empty());
+  TQuiz* quiz = Item.GetQuiz();
+  const int width = outline_.GetSurfaceWidth() - (quiz->ShowPoints ? 140 : 0) - TextLeft();
+  ApplyFont(QuestionEdit, AppearanceScheme.QuestionColor, width);
+  ApplyFont(ScenarioEdit, AppearanceScheme.ScenarioColor, width);
+  if (!answers) return;
+  for (auto& a : Item.Answers) outline_.Row(*a).ApplyAppearance();
 }
 
-void TQuestion::SetExpanded(bool value) {
-  if (value == Expanded) return;
-  Expanded = value;
-  TQuiz* quiz = GetQuiz();
-  quiz->InvalidateRowPlaces();
-  if (!value && quiz->Outline().CurrentEdit && quiz->Outline().CurrentEdit->GetQuestion() == this &&
-      quiz->Outline().CurrentEdit != QuestionEdit.get()) {
-    quiz->Outline().SetCurrentEdit(QuestionEdit.get());
-    QuestionEdit->ActivateAt(-1, -1);
+// Opening or closing an item: a focus inside the part that closes goes to the item's main text.
+void TOutlineEditor::SetExpanded(TCategory& category, bool value) {
+  if (value == category.Expanded) return;
+  category.SetExpanded(value);
+  FollowOpening(!value && CurrentEdit && CurrentEdit->GetCategory() == &category, Row(category).NameEdit);
+}
+
+void TOutlineEditor::SetExpanded(TQuestion& question, bool value) {
+  if (value == question.Expanded) return;
+  question.SetExpanded(value);
+  FollowOpening(!value && CurrentEdit && CurrentEdit->GetQuestion() == &question, Row(question).QuestionEdit);
+}
+
+void TOutlineEditor::FollowOpening(bool closed_on_focus, TQEdit& main_text) {
+  if (closed_on_focus && CurrentEdit != &main_text) {
+    SetCurrentEdit(&main_text);
+    main_text.ActivateAt(-1, -1);
   }
-  ExpandButton.ImageIndex = value ? kImageExpanded : kImageCollapsed;
-  quiz->Outline().UpdateScrollRange();
-  if (quiz->Outline().CurrentEdit) quiz->Outline().CurrentEdit->SetCaretPos(quiz->Outline().CurrentEdit->CaretPos);
-  quiz->SetModified(true);
+  UpdateScrollRange();
+  if (CurrentEdit) CurrentEdit->SetCaretPos(CurrentEdit->CaretPos);
 }
 
-void TQuestion::ToggleExpanded() {
-  SetExpanded(!Expanded);
-  TQuiz* quiz = GetQuiz();
-  quiz->Outline().AddUndoRecord(ExpandButtonRecord(Expanded, Category->GetIndex(), GetIndex()));
-  quiz->Outline().Redraw();
-  quiz->Outline().UpdateScrollRange();
-}
 
-void TQuestion::MouseDown(int button, int shift, int x, int y) {
-  TQuiz* quiz = GetQuiz();
+void TQuestionRow::MouseDown(int button, int shift, int x, int y) {
   const QuestionPart part = HitTest(x, y);
-  const int ys = y - quiz->Outline().GetScrollPos();
-  const int w = quiz->Outline().GetSurfaceWidth();
+  const int ys = y - outline_.GetScrollPos();
+  const int w = outline_.GetSurfaceWidth();
   switch (part) {
     case QuestionPart::QuestionText:
     case QuestionPart::ScenarioText: {
-      TQEdit* edit = part == QuestionPart::QuestionText ? QuestionEdit.get() : ScenarioEdit.get();
-      quiz->Outline().SetCurrentEdit(edit);
+      TQEdit* edit = part == QuestionPart::QuestionText ? &QuestionEdit : &ScenarioEdit;
+      outline_.SetCurrentEdit(edit);
       edit->MouseDown(button, shift, x, ys);
       break;
     }
     case QuestionPart::QuestionLabel:
     case QuestionPart::ScenarioLabel:
     case QuestionPart::ExpandButton:
-      if (button == static_cast<int>(MouseButton::Left)) ExpandButton.MouseDown();
+      if (button == static_cast<int>(MouseButton::Left)) {
+        SyncExpandButton(ExpandButton, Item.Expanded, !Item.Answers.empty());
+        ExpandButton.MouseDown();
+      }
       break;
     case QuestionPart::PointsColumn:
-      if (ScoreMode == TScoreMode::ByQuestion && quiz->Outline().View)
-        quiz->Outline().View->ShowPointsPopup(w - 140 + 25, QuestionEditTop() + 7, this, nullptr);
+      if (Item.ScoreMode == TScoreMode::ByQuestion && outline_.View)
+        outline_.View->ShowPointsPopup(w - 140 + 25, QuestionEditTop() + 7, &Item, nullptr);
       break;
     case QuestionPart::TypeColumn:
-      if (quiz->Outline().View) quiz->Outline().View->ShowQuestionTypeMenu(w - 10, QuestionEditTop() + 15, Id);
+      if (outline_.View) outline_.View->ShowQuestionTypeMenu(w - 10, QuestionEditTop() + 15, Item.Id);
       break;
     case QuestionPart::Outside:
     case QuestionPart::Elsewhere:
-      if (Expanded) {
+      if (Item.Expanded) {
         const int i = AnswerAt(x, ys);
-        if (i >= 0) Answers[i]->MouseDown(button, shift, x, y);
+        if (i >= 0) outline_.Row(*Item.Answers[i]).MouseDown(button, shift, x, y);
       }
       break;
   }
 }
 
-void TQuestion::MouseMove(int shift, int x, int y) {
-  TQuiz* quiz = GetQuiz();
+void TQuestionRow::MouseMove(int shift, int x, int y) {
   const QuestionPart part = HitTest(x, y);
   SurfaceCursor cursor = SurfaceCursor::Arrow;
   if (part == QuestionPart::QuestionText || part == QuestionPart::ScenarioText) cursor = SurfaceCursor::IBeam;
-  if (part == QuestionPart::TypeColumn || (part == QuestionPart::PointsColumn && ScoreMode == TScoreMode::ByQuestion)) {
+  if (part == QuestionPart::TypeColumn || (part == QuestionPart::PointsColumn && Item.ScoreMode == TScoreMode::ByQuestion)) {
     cursor = SurfaceCursor::Hand;
   }
-  quiz->Outline().SetSurfaceCursor(cursor);
-  if (!Expanded) return;
-  const int i = AnswerAt(x, y - quiz->Outline().GetScrollPos());
-  if (i >= 0) Answers[i]->MouseMove(shift, x, y);
+  outline_.SetSurfaceCursor(cursor);
+  if (!Item.Expanded) return;
+  const int i = AnswerAt(x, y - outline_.GetScrollPos());
+  if (i >= 0) outline_.Row(*Item.Answers[i]).MouseMove(shift, x, y);
 }
 
-void TQuestion::MouseUp(int button, int shift, int x, int y) {
+// An answer's row does nothing on a release.
+void TQuestionRow::MouseUp(int button, int, int x, int y) {
   if (button != static_cast<int>(MouseButton::Left)) return;
   const QuestionPart part = HitTest(x, y);
   if (part == QuestionPart::QuestionLabel || part == QuestionPart::ScenarioLabel ||
       part == QuestionPart::ExpandButton) {
     ExpandButton.MouseUp();
-  } else if (Expanded) {
-    const int i = AnswerAt(x, y - GetQuiz()->Outline().GetScrollPos());
-    if (i >= 0) Answers[i]->MouseUp(button, shift, x, y);
   }
 }
 
 // ---- Kept row places
 
-bool TQuiz::VerifyRowPlaces = false;
+bool TOutlineEditor::VerifyRowPlaces = false;
 
-void TQuiz::UpdateRowPlaces() const {
-  if (places_generation_ == layout_generation_ && places_line_height_ == LineHeight) return;
+void TOutlineEditor::UpdateRowPlaces() const {
+  if (places_layout_ == layout_generation_ && places_shape_ == quiz_.ShapeGeneration() &&
+      places_line_height_ == LineHeight) {
+    return;
+  }
   // One pass in the order the rows stack: a question's answers below its texts, a category's
-  // questions below its name, and an expanded category as tall as its questions reach.
-  const std::uint64_t generation = layout_generation_;
+  // questions below its name, and an expanded category as tall as its questions reach. Rows made
+  // during the pass may lay their texts out and move the layout on: the next question runs it again.
+  places_layout_ = layout_generation_;
+  places_shape_ = quiz_.ShapeGeneration();
+  places_line_height_ = LineHeight;
+  const std::uint64_t pass = ++places_pass_;
   int top = 0;
-  for (const auto& c : Categories) {
-    int question_top = top + c->NameEdit->GetHeight() + 5;
+  for (const auto& c : quiz_.Categories) {
+    TCategoryRow& category = Row(*c);
+    int question_top = top + category.NameEdit.GetHeight() + 5;
     for (const auto& q : c->Questions) {
-      const int height = q->ComputeHeight();
-      q->Place = {question_top, height, generation};
-      int answer_top = question_top + q->AnswersOffset();
+      TQuestionRow& question = Row(*q);
+      const int height = question.ComputeHeight();
+      question.Place = {question_top, height, pass};
+      int answer_top = question_top + question.AnswersOffset();
       for (const auto& a : q->Answers) {
-        const int answer_height = a->GetHeight();
-        a->Place = {answer_top, answer_height, generation};
+        TAnswerRow& answer = Row(*a);
+        const int answer_height = answer.GetHeight();
+        answer.Place = {answer_top, answer_height, pass};
         answer_top += answer_height;
       }
       question_top += height + 6;
     }
-    const int height = c->Expanded && !c->Questions.empty() ? question_top - top : c->NameEdit->GetHeight();
-    c->Place = {top, height, generation};
+    const int height = c->Expanded && !c->Questions.empty() ? question_top - top : category.NameEdit.GetHeight();
+    category.Place = {top, height, pass};
     top += height + 5;
   }
-  places_generation_ = generation;
-  places_line_height_ = LineHeight;
 }
 
-TQuiz::LayoutSnapshot::LayoutSnapshot(const TQuiz& quiz) : quiz_(quiz) {
-  ++quiz_.layout_snapshots_;
-  quiz_.UpdateRowPlaces();
+TOutlineEditor::LayoutSnapshot::LayoutSnapshot(const TOutlineEditor& outline) : outline_(outline) {
+  ++outline_.layout_snapshots_;
+  outline_.UpdateRowPlaces();
 }
 
-TQuiz::LayoutSnapshot::~LayoutSnapshot() { --quiz_.layout_snapshots_; }
+TOutlineEditor::LayoutSnapshot::~LayoutSnapshot() { --outline_.layout_snapshots_; }
 
 // ---- Painting
 
@@ -502,58 +515,59 @@ void PaintButton(OutlinePainter& p, const TQButton& b) {
 
 }  // namespace
 
-void TCategory::Paint(OutlinePainter& p) {
+void TCategoryRow::Paint(OutlinePainter& p) {
   const TAppearanceScheme& s = AppearanceScheme;
-  const int sw = Quiz->Outline().GetSurfaceWidth();
-  const int sp = Quiz->Outline().GetScrollPos();
+  const int sw = outline_.GetSurfaceWidth();
+  const int sp = outline_.GetScrollPos();
   const int top = GetTop() - sp;
-  const int name_h = NameEdit->GetHeight();
-  const bool focused = Quiz->Outline().CurrentEdit == NameEdit.get();
+  const int name_h = NameEdit.GetHeight();
+  const bool focused = outline_.CurrentEdit == &NameEdit;
   const std::uint32_t label = focused ? s.ActiveBackColor : kLabelGrey;
   const std::uint32_t text = focused ? s.ActiveTextColor : kWhite;
   p.FillRect({0, top, 3, top + name_h}, kWhite);
   p.FillRect({0, top + name_h, sw, top + name_h + 5}, kWhite);
   p.FillRect({3, top, 23, top + name_h}, label);
+  SyncExpandButton(ExpandButton, Item.Expanded, !Item.Questions.empty());
   PaintButton(p, ExpandButton);
-  NameEdit->FontColor = text;
-  NameEdit->ActiveTextColor = text;
-  NameEdit->BackColor = label;
-  NameEdit->ActiveBackColor = label;
-  NameEdit->Paint(p);
+  NameEdit.FontColor = text;
+  NameEdit.ActiveTextColor = text;
+  NameEdit.BackColor = label;
+  NameEdit.ActiveBackColor = label;
+  NameEdit.Paint(p);
 
   std::string summary;
-  const int n = static_cast<int>(Questions.size());
+  const int n = static_cast<int>(Item.Questions.size());
   if (n >= 2) summary = TextF(Msg::OutlineQuestionsSummary, {std::to_string(n)});
   if (n == 1) summary = TextF(Msg::OutlineQuestionSummary, {std::to_string(n)});
   if (!summary.empty()) {
-    if (Randomize) summary += Text(Msg::OutlineSummaryRandomize);
-    if (!IncludeAll) summary += TextF(Msg::OutlineSummaryInclude, {std::to_string(IncludeCount)});
-    if (CheckScore) summary += TextF(Msg::OutlineSummaryScore, {std::to_string(PassingScore)});
+    if (Item.Randomize) summary += Text(Msg::OutlineSummaryRandomize);
+    if (!Item.IncludeAll) summary += TextF(Msg::OutlineSummaryInclude, {std::to_string(Item.IncludeCount)});
+    if (Item.CheckScore) summary += TextF(Msg::OutlineSummaryScore, {std::to_string(Item.PassingScore)});
     TLabelFont font;
     font.Size = 7;
     font.Italic = true;
     p.DrawLabel(sw - 8, top + 1, summary, font, text, kAlignRight);
   }
-  if (!Expanded) return;
-  for (auto& q : Questions) {
-    const int qtop = q->GetTop() - sp;
-    if (qtop > Quiz->Outline().GetSurfaceHeight()) break;
-    const int bottom = qtop + q->GetHeight();
+  if (!Item.Expanded) return;
+  for (auto& q : Item.Questions) {
+    const int qtop = outline_.Row(*q).GetTop() - sp;
+    if (qtop > outline_.GetSurfaceHeight()) break;
+    const int bottom = qtop + outline_.Row(*q).GetHeight();
     if (bottom + 6 < 0) continue;
-    q->Paint(p);
+    outline_.Row(*q).Paint(p);
     p.FillRect({0, bottom, sw, bottom + 6}, kWhite);
     if (s.DelimiterColor != kColorNone) p.Line(23, bottom + 2, sw - 2, bottom + 2, s.DelimiterColor);
   }
 }
 
-void TQuestion::Paint(OutlinePainter& p) {
+void TQuestionRow::Paint(OutlinePainter& p) {
   const TAppearanceScheme& s = AppearanceScheme;
-  TQuiz* quiz = GetQuiz();
-  const int sw = quiz->Outline().GetSurfaceWidth();
-  const int top = GetTop() - quiz->Outline().GetScrollPos();
+  TQuiz* quiz = Item.GetQuiz();
+  const int sw = outline_.GetSurfaceWidth();
+  const int top = GetTop() - outline_.GetScrollPos();
   const int text_off = (LineHeight - 13) / 2;
   TLabelFont label_font;
-  if (ScenarioShown()) {
+  if (Item.ScenarioShown()) {
     const TRect r = GetScenarioLabelRect();
     const TRect box{r.Left, top + r.Top, r.Right, top + r.Bottom};
     p.FillRect({0, box.Top, 23, box.Bottom}, kWhite);
@@ -566,26 +580,27 @@ void TQuestion::Paint(OutlinePainter& p) {
   const TRect box{r.Left, top + r.Top, r.Right, top + r.Bottom};
   p.FillRect({0, box.Top, 23, box.Bottom}, kWhite);
   p.FillRect({box.Right, box.Top, box.Right + 5, box.Bottom}, kWhite);
-  const int index = GetIndex();
-  const int line_from = index == 0 ? Category->NameEditTop() + Category->NameEdit->GetHeight() + 1
-                                   : Category->Questions[index - 1]->GetTop() - quiz->Outline().GetScrollPos() + 6;
+  const int index = Item.GetIndex();
+  const int line_from = index == 0 ? outline_.Row(*Item.Category).NameEditTop() + outline_.Row(*Item.Category).NameEdit.GetHeight() + 1
+                                   : outline_.Row(*Item.Category->Questions[index - 1]).GetTop() - outline_.GetScrollPos() + 6;
   p.Line(9, box.Top + 6, box.Left - 1, box.Top + 6, kTreeColor);
   p.Line(9, line_from, 9, box.Top + 6, kTreeColor);
-  const bool current = quiz->GetCurrentQuestion() == this;
+  const bool current = quiz->GetCurrentQuestion() == &Item;
   p.FillRect(box, current ? kCurrentLabel : kTreeColor);
   p.DrawLabel(box.Left + 20, box.Top + text_off, TextF(Msg::OutlineQuestionLabel, {std::to_string(index + 1)}),
               label_font, kWhite, kAlignLeft);
+  SyncExpandButton(ExpandButton, Item.Expanded, !Item.Answers.empty());
   PaintButton(p, ExpandButton);
 
   const std::uint32_t row = RowColor();
-  if (ScenarioShown()) {
-    ScenarioEdit->BackColor = row;
-    ScenarioEdit->Paint(p);
+  if (Item.ScenarioShown()) {
+    ScenarioEdit.BackColor = row;
+    ScenarioEdit.Paint(p);
   }
-  QuestionEdit->BackColor = row;
-  QuestionEdit->Paint(p);
-  if (!Answers.empty() && Expanded) {
-    const int strip = QuestionEditTop() + QuestionEdit->GetHeight();
+  QuestionEdit.BackColor = row;
+  QuestionEdit.Paint(p);
+  if (!Item.Answers.empty() && Item.Expanded) {
+    const int strip = QuestionEditTop() + QuestionEdit.GetHeight();
     p.FillRect({0, strip, 113, strip + 3}, kWhite);
     p.FillRect({113, strip, sw, strip + 3}, row);
   }
@@ -594,14 +609,14 @@ void TQuestion::Paint(OutlinePainter& p) {
     if (current && s.ActiveTextColor != kColorNone) color = s.ActiveTextColor;
     TLabelFont small;
     small.Size = 7;
-    const std::string points = AllowsScoreByAnswer() && ScoreMode == TScoreMode::ByAnswer
+    const std::string points = Item.AllowsScoreByAnswer() && Item.ScoreMode == TScoreMode::ByAnswer
                                    ? std::string("-  ")
-                                   : TextF(Msg::OutlinePoints, {std::to_string(Points)});
+                                   : TextF(Msg::OutlinePoints, {std::to_string(Item.Points)});
     p.DrawLabel(sw - 100, QuestionEditTop() + 1, points, small, color, kAlignRight);
-    p.DrawLabel(sw - 85, QuestionEditTop() + 1, GetTypeCaption(), small, 0x000000, kAlignLeft);
+    p.DrawLabel(sw - 85, QuestionEditTop() + 1, Item.GetTypeCaption(), small, 0x000000, kAlignLeft);
   }
-  if (Expanded) {
-    for (auto& a : Answers) a->Paint(p);
+  if (Item.Expanded) {
+    for (auto& a : Item.Answers) outline_.Row(*a).Paint(p);
   }
 }
 

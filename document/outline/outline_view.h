@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "document/model/outline_geometry.h"
+#include "document/outline/outline_geometry.h"
 
 namespace zv {
 

@@ -9,6 +9,7 @@
 #include "document/model/quiz_host.h"
 #include "document/outline/char_metrics.h"
 #include "document/outline/edit_keys.h"
+#include "document/outline/outline_editor.h"
 #include "document/outline/outline_view.h"
 
 namespace zv {
@@ -37,7 +38,7 @@ void TQuizFrame::TellWhyNoAnswer(const TQEdit& e) {
 }
 
 void TQuizFrame::KeyDown(int& key, int shift) {
-  TQEdit* e = quiz_.Outline().CurrentEdit;
+  TQEdit* e = Outline(quiz_).CurrentEdit;
   if (!e) return;
   const bool ctrl = (shift & kCtrl) != 0;
   const bool alt = (shift & kAlt) != 0;
@@ -96,23 +97,24 @@ void TQuizFrame::KeyDown(int& key, int shift) {
     key = 0;
   } else if (command) {
     if (*command == TEditCommand::AddAnswer) TellWhyNoAnswer(*e);
-    quiz_.Outline().ExecuteEditCommand(*command);
+    Outline(quiz_).ExecuteEditCommand(*command);
     key = 0;
   } else if (plain && key == kKeyTab) {
     if (auto* pair = dynamic_cast<TAnswerPair*>(e->GetAnswer())) {
-      TQEdit* other = e == pair->ChoiceEdit.get() ? pair->MatchEdit.get() : pair->ChoiceEdit.get();
-      quiz_.Outline().SetCurrentEdit(other);
+      const TAnswerRow& row = Outline(quiz_).Row(*pair);
+      TQEdit* other = e == row.TextEdit.get() ? row.MatchEdit.get() : row.TextEdit.get();
+      Outline(quiz_).SetCurrentEdit(other);
       other->ActivateAt(-1, -1);
     }
     key = 0;
   } else if (plain && key == kKeyReturn) {
-    quiz_.Outline().ExecuteEditCommand(e->GetQuestion() ? TEditCommand::AddAnswer : TEditCommand::AddQuestion);
+    Outline(quiz_).ExecuteEditCommand(e->GetQuestion() ? TEditCommand::AddAnswer : TEditCommand::AddQuestion);
     key = 0;
   } else if (plain && (key == kKeyPageUp || key == kKeyPageDown)) {
-    quiz_.Outline().ExecuteEditCommand(key == kKeyPageUp ? TEditCommand::PreviousQuestion : TEditCommand::NextQuestion);
+    Outline(quiz_).ExecuteEditCommand(key == kKeyPageUp ? TEditCommand::PreviousQuestion : TEditCommand::NextQuestion);
     key = 0;
   } else if (plain && key == kKeyInsert) {
-    quiz_.Outline().SetInsertMode(!quiz_.Outline().InsertMode);
+    Outline(quiz_).SetInsertMode(!Outline(quiz_).InsertMode);
     key = 0;
   } else {
     // Keys inside the text: caret moves, deleting, clipboard, formatting, the text's own undo.
@@ -124,21 +126,21 @@ void TQuizFrame::KeyDown(int& key, int shift) {
     RepaintText(before);
     return;
   }
-  quiz_.Outline().Redraw();
+  Outline(quiz_).Redraw();
 }
 
 void TQuizFrame::KeyPress(char key, int shift) {
-  TQEdit* e = quiz_.Outline().CurrentEdit;
+  TQEdit* e = Outline(quiz_).CurrentEdit;
   if (!e || (shift & kCtrl)) {
-    quiz_.Outline().Redraw();
+    Outline(quiz_).Redraw();
     return;
   }
   // A backspace in an empty text deletes its item: rows go away, so all of them repaint.
-  const bool deletes_item = static_cast<unsigned char>(key) == kKeyBack && e->Text.empty();
+  const bool deletes_item = static_cast<unsigned char>(key) == kKeyBack && e->Doc.Text.empty();
   const TextPlace before = PlaceOf(e);
   e->KeyPress(key);
   if (deletes_item) {
-    quiz_.Outline().Redraw();
+    Outline(quiz_).Redraw();
   } else {
     RepaintText(before);
   }
@@ -146,7 +148,7 @@ void TQuizFrame::KeyPress(char key, int shift) {
 
 TQuizFrame::TextPlace TQuizFrame::PlaceOf(const TQEdit* edit) const {
   if (!edit) return {};
-  return {edit, quiz_.Outline().GetScrollPos(), edit->GetHeight()};
+  return {edit, Outline(quiz_).GetScrollPos(), edit->GetHeight()};
 }
 
 // A key that stayed inside the focused text changed only that text's lines. While the same text
@@ -156,95 +158,96 @@ TQuizFrame::TextPlace TQuizFrame::PlaceOf(const TQEdit* edit) const {
 // as trailing spaces run past it and the caret sits a pixel left of the text. When its height
 // changed, everything from its top down is, since the rows below it moved.
 void TQuizFrame::RepaintText(const TextPlace& before) {
-  const TQEdit* e = quiz_.Outline().CurrentEdit;
-  if (!quiz_.Outline().View || !before.edit || e != before.edit || quiz_.Outline().GetScrollPos() != before.scroll) {
-    quiz_.Outline().Redraw();
+  const TQEdit* e = Outline(quiz_).CurrentEdit;
+  if (!Outline(quiz_).View || !before.edit || e != before.edit || Outline(quiz_).GetScrollPos() != before.scroll) {
+    Outline(quiz_).Redraw();
     return;
   }
   const int top = e->Top();
   const int height = e->GetHeight();
   // A text that gained or lost lines makes the whole outline taller or shorter: the scroll bar
   // follows at once, not only at the next outline command.
-  if (height != before.height) quiz_.Outline().UpdateScrollRange();
-  const int bottom = height == before.height ? top + height : quiz_.Outline().GetSurfaceHeight();
-  quiz_.Outline().View->RedrawRect({0, top, quiz_.Outline().GetSurfaceWidth(), bottom});
+  if (height != before.height) Outline(quiz_).UpdateScrollRange();
+  const int bottom = height == before.height ? top + height : Outline(quiz_).GetSurfaceHeight();
+  Outline(quiz_).View->RedrawRect({0, top, Outline(quiz_).GetSurfaceWidth(), bottom});
 }
 
 void TQuizFrame::MouseDown(int button, int shift, int x, int y) {
   if (button == static_cast<int>(MouseButton::Right)) {
-    TQEdit* e = quiz_.Outline().CurrentEdit;
-    if (!e || !quiz_.Outline().View) return;
+    TQEdit* e = Outline(quiz_).CurrentEdit;
+    if (!e || !Outline(quiz_).View) return;
     if (InEdit(*e, x, y)) {
-      quiz_.Outline().View->ShowEditMenu(x, y);
+      Outline(quiz_).View->ShowEditMenu(x, y);
       return;
     }
     if (TQuestion* q = quiz_.GetCurrentQuestion()) {
-      const TRect label = q->GetQuestionLabelRect();
-      const int top = q->GetTop() - quiz_.Outline().GetScrollPos();
+      const TQuestionRow& row = Outline(quiz_).Row(*q);
+      const TRect label = row.GetQuestionLabelRect();
+      const int top = row.GetTop() - Outline(quiz_).GetScrollPos();
       if (x >= label.Left && x < label.Right && y >= top + label.Top && y < top + label.Bottom) {
-        quiz_.Outline().View->ShowQuestionMenu(x, y);
+        Outline(quiz_).View->ShowQuestionMenu(x, y);
       }
     }
     return;
   }
   if (button != static_cast<int>(MouseButton::Left)) return;
   Tag = 0;
-  const int c = quiz_.Outline().CategoryAtPoint(x, y);
-  if (c >= 0) quiz_.Categories[c]->MouseDown(button, shift, x, y + quiz_.Outline().GetScrollPos());
-  quiz_.Outline().Redraw();
-  quiz_.Outline().FocusSurface();
+  const int c = Outline(quiz_).CategoryAtPoint(x, y);
+  if (c >= 0) Outline(quiz_).Row(*quiz_.Categories[c]).MouseDown(button, shift, x, y + Outline(quiz_).GetScrollPos());
+  Outline(quiz_).Redraw();
+  Outline(quiz_).FocusSurface();
   if (quiz_.Host) quiz_.Host->UpdateFormatButtons();
-  if (quiz_.Outline().CurrentEdit && InEdit(*quiz_.Outline().CurrentEdit, x, y)) Tag = 1;
+  if (Outline(quiz_).CurrentEdit && InEdit(*Outline(quiz_).CurrentEdit, x, y)) Tag = 1;
 }
 
 void TQuizFrame::MouseMove(int shift, int x, int y) {
-  if ((shift & kLeftButton) && Tag == 1 && quiz_.Outline().CurrentEdit) {
-    quiz_.Outline().SetSurfaceCursor(SurfaceCursor::IBeam);
-    quiz_.Outline().CurrentEdit->MouseMove(shift, x, y);
-    quiz_.Outline().Redraw();
+  if ((shift & kLeftButton) && Tag == 1 && Outline(quiz_).CurrentEdit) {
+    Outline(quiz_).SetSurfaceCursor(SurfaceCursor::IBeam);
+    Outline(quiz_).CurrentEdit->MouseMove(shift, x, y);
+    Outline(quiz_).Redraw();
     if (quiz_.Host) quiz_.Host->UpdateFormatButtons();
     return;
   }
-  const int c = quiz_.Outline().CategoryAtPoint(x, y);
+  const int c = Outline(quiz_).CategoryAtPoint(x, y);
   if (c >= 0) {
-    quiz_.Categories[c]->MouseMove(shift, x, y + quiz_.Outline().GetScrollPos());
+    Outline(quiz_).Row(*quiz_.Categories[c]).MouseMove(shift, x, y + Outline(quiz_).GetScrollPos());
   } else {
-    quiz_.Outline().SetSurfaceCursor(SurfaceCursor::Arrow);
+    Outline(quiz_).SetSurfaceCursor(SurfaceCursor::Arrow);
   }
 }
 
 void TQuizFrame::MouseUp(int button, int shift, int x, int y) {
   Tag = 0;
-  const int c = quiz_.Outline().CategoryAtPoint(x, y);
-  if (c >= 0) quiz_.Categories[c]->MouseUp(button, shift, x, y + quiz_.Outline().GetScrollPos());
-  quiz_.Outline().Redraw();
+  const int c = Outline(quiz_).CategoryAtPoint(x, y);
+  if (c >= 0) Outline(quiz_).Row(*quiz_.Categories[c]).MouseUp(button, shift, x, y + Outline(quiz_).GetScrollPos());
+  Outline(quiz_).Redraw();
 }
 
 void TQuizFrame::Wheel(int notches) {
-  if (!quiz_.Outline().View || notches == 0) return;
-  quiz_.Outline().View->SetScrollPos(quiz_.Outline().GetScrollPos() - notches * 3 * LineHeight);
-  quiz_.Outline().Redraw();
-  if (quiz_.Outline().CurrentEdit) quiz_.Outline().CurrentEdit->UpdateCaret();
+  if (!Outline(quiz_).View || notches == 0) return;
+  Outline(quiz_).View->SetScrollPos(Outline(quiz_).GetScrollPos() - notches * 3 * LineHeight);
+  Outline(quiz_).Redraw();
+  if (Outline(quiz_).CurrentEdit) Outline(quiz_).CurrentEdit->UpdateCaret();
 }
 
-void TQuizFrame::Paint(OutlinePainter& painter) const { quiz_.Outline().PaintOutline(painter); }
+void TQuizFrame::Paint(OutlinePainter& painter) const { Outline(quiz_).PaintOutline(painter); }
 
 void TQuizFrame::Activate() {
-  quiz_.Outline().UpdateInsertModeCaret();
-  quiz_.Outline().ShowEditCaret();
+  Outline(quiz_).UpdateInsertModeCaret();
+  Outline(quiz_).ShowEditCaret();
 }
 
-void TQuizFrame::Deactivate() { quiz_.Outline().HideEditCaret(); }
+void TQuizFrame::Deactivate() { Outline(quiz_).HideEditCaret(); }
 
 TEditMenuState TQuizFrame::EditMenuState() const {
   TEditMenuState s;
-  const TQEdit* e = quiz_.Outline().CurrentEdit;
+  const TQEdit* e = Outline(quiz_).CurrentEdit;
   if (!e) return s;
   s.Undo = e->CanUndo();
   s.Redo = e->CanRedo();
   s.Cut = s.Copy = s.Delete = e->HasSelection();
   s.Paste = GetOutlineClipboard() && GetOutlineClipboard()->HasText();
-  s.SelectAll = !e->Text.empty();
+  s.SelectAll = !e->Doc.Text.empty();
   return s;
 }
 
@@ -260,7 +263,7 @@ TQuestionMenuState TQuizFrame::QuestionMenuState() const {
 }
 
 void TQuizFrame::RunEditMenu(EditMenuItem item) {
-  TQEdit* e = quiz_.Outline().CurrentEdit;
+  TQEdit* e = Outline(quiz_).CurrentEdit;
   if (!e) return;
   switch (item) {
     case EditMenuItem::Undo:
@@ -285,32 +288,32 @@ void TQuizFrame::RunEditMenu(EditMenuItem item) {
       e->SelectAll();
       break;
   }
-  quiz_.Outline().Redraw();
+  Outline(quiz_).Redraw();
 }
 
 void TQuizFrame::RunQuestionMenu(QuestionMenuItem item) {
   switch (item) {
     case QuestionMenuItem::Expand:
-      quiz_.Outline().ExecuteEditCommand(TEditCommand::Expand);
+      Outline(quiz_).ExecuteEditCommand(TEditCommand::Expand);
       break;
     case QuestionMenuItem::Collapse:
-      quiz_.Outline().ExecuteEditCommand(TEditCommand::Collapse);
+      Outline(quiz_).ExecuteEditCommand(TEditCommand::Collapse);
       break;
     case QuestionMenuItem::Scenario:
-      quiz_.Outline().ExecuteEditCommand(TEditCommand::ToggleScenario);
+      Outline(quiz_).ExecuteEditCommand(TEditCommand::ToggleScenario);
       break;
     case QuestionMenuItem::CollapseOthers:
       CollapseOtherQuestions();
       break;
   }
-  quiz_.Outline().Redraw();
+  Outline(quiz_).Redraw();
 }
 
 // The menu and Ctrl+Alt+- both collapse everything and then expand the current question again,
 // so the question being edited stays open.
 void TQuizFrame::CollapseOtherQuestions() {
-  quiz_.Outline().ExecuteEditCommand(TEditCommand::CollapseAll);
-  quiz_.Outline().ExecuteEditCommand(TEditCommand::Expand);
+  Outline(quiz_).ExecuteEditCommand(TEditCommand::CollapseAll);
+  Outline(quiz_).ExecuteEditCommand(TEditCommand::Expand);
 }
 
 }  // namespace zv

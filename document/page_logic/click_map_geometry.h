@@ -3,7 +3,7 @@
 // spanning a rectangle by dragging, the handles of a drawn rectangle and how dragging them moves
 // or resizes it inside the picture.
 
-#include "document/model/outline_geometry.h"
+#include "platform/rect.h"
 
 namespace zv {
 

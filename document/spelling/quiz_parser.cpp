@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/model/quiz.h"
+#include "document/outline/outline_editor.h"
 
 namespace zv {
 
@@ -16,13 +17,15 @@ TQuizParser::TQuizParser(TQuiz& quiz) : quiz_(quiz) {}
 
 std::vector<TQEdit*> TQuizParser::WalkOrder() const {
   std::vector<TQEdit*> order;
+  const TOutlineEditor& outline = Outline(quiz_);
   for (const auto& category : quiz_.Categories) {
-    order.push_back(category->NameEdit.get());
+    order.push_back(&outline.Row(*category).NameEdit);
     for (const auto& question : category->Questions) {
-      if (question->ScenarioIncluded) order.push_back(question->ScenarioEdit.get());
-      order.push_back(question->QuestionEdit.get());
+      TQuestionRow& row = outline.Row(*question);
+      if (question->ScenarioIncluded) order.push_back(&row.ScenarioEdit);
+      order.push_back(&row.QuestionEdit);
       for (const auto& answer : question->Answers) {
-        for (TQEdit* edit : answer->Edits()) order.push_back(edit);
+        for (TQEdit* edit : outline.Row(*answer).Edits()) order.push_back(edit);
       }
     }
   }
@@ -60,7 +63,7 @@ void TQuizParser::Initialize(TQEdit* edit) {
   }
 }
 
-const std::string& TQuizParser::GetText() const { return edit_ ? edit_->Text : kNoText; }
+const std::string& TQuizParser::GetText() const { return edit_ ? edit_->Doc.Text : kNoText; }
 
 char TQuizParser::GetChar() const {
   const std::string& text = GetText();
@@ -76,11 +79,11 @@ bool TQuizParser::MoveNext() {
     Initialize(next);
     return true;
   }
-  if (TQEdit* focused = quiz_.Outline().CurrentEdit) {
+  if (TQEdit* focused = Outline(quiz_).CurrentEdit) {
     focused->SelAnchor = -1;
     focused->SelLength = 0;
   }
-  quiz_.Outline().Redraw();
+  Outline(quiz_).Redraw();
   return false;
 }
 
@@ -101,7 +104,7 @@ void TQuizParser::SelectWord(int length) {
 void TQuizParser::ReplaceWord(const std::string& replacement) {
   if (!edit_) return;
   TQEdit& e = *edit_;
-  const int length = static_cast<int>(e.Text.size());
+  const int length = static_cast<int>(e.Doc.Text.size());
   const int from = std::clamp(position_, 1, length + 1);
   const int count = std::clamp(word_length_, 0, length + 1 - from);
   const int delta = static_cast<int>(replacement.size()) - count;
@@ -111,35 +114,35 @@ void TQuizParser::ReplaceWord(const std::string& replacement) {
   // the replacement brings both back together.
   e.ClearUndo();
   e.SaveUndoState(kTextReplace);
-  if (count > 0) e.ClipFormatRanges(from, from + count - 1, false, kAllStyles);
-  e.ShiftFormatRanges(from + count, delta);
-  std::string text = e.Text;
+  if (count > 0) e.Doc.ClipFormatRanges(from, from + count - 1, false, kAllStyles);
+  e.Doc.ShiftFormatRanges(from + count, delta);
+  std::string text = e.Doc.Text;
   text.replace(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(count), replacement);
-  e.SetText(text);
-  e.NormalizeRanges(kAllStyles);
+  e.Doc.SetText(text);
+  e.Doc.NormalizeRanges(kAllStyles);
   position_ = from + static_cast<int>(replacement.size());
   word_length_ = static_cast<int>(replacement.size());
   e.SelAnchor = -1;
   e.SelLength = 0;
   if (e.Active) e.SetCaretPos(position_);
-  quiz_.Outline().Redraw();
+  Outline(quiz_).Redraw();
   quiz_.SetModified(true);
 }
 
 void TQuizParser::ShowWord() {
   if (!edit_) return;
-  quiz_.Outline().SetCurrentEdit(edit_);
+  Outline(quiz_).SetCurrentEdit(edit_);
   TCategory* category = edit_->GetCategory();
   TQuestion* question = edit_->GetQuestion();
   if ((category && !category->Expanded) || (question && !question->Expanded)) {
-    quiz_.Outline().ExecuteEditCommand(TEditCommand::Expand);
-    quiz_.Outline().UpdateLayout();
+    Outline(quiz_).ExecuteEditCommand(TEditCommand::Expand);
+    Outline(quiz_).UpdateLayout();
   }
   edit_->SetCaretPos(position_ + word_length_);
   edit_->SelAnchor = position_;
   edit_->SelLength = word_length_;
   edit_->ScrollIntoView();
-  quiz_.Outline().Redraw();
+  Outline(quiz_).Redraw();
 }
 
 bool TQuizParser::Revalidate() {
@@ -147,8 +150,8 @@ bool TQuizParser::Revalidate() {
   const std::vector<TQEdit*>& order = order_;
   if (edit_ && std::find(order.begin(), order.end(), edit_) != order.end()) {
     ordinal_ = static_cast<int>(std::find(order.begin(), order.end(), edit_) - order.begin());
-    position_ = std::min(position_, static_cast<int>(edit_->Text.size()) + 1);
-    if (limit_on_) limit_ = std::min(limit_, static_cast<int>(edit_->Text.size()) + 1);
+    position_ = std::min(position_, static_cast<int>(edit_->Doc.Text.size()) + 1);
+    if (limit_on_) limit_ = std::min(limit_, static_cast<int>(edit_->Doc.Text.size()) + 1);
     return true;
   }
   if (ordinal_ >= 0 && ordinal_ < static_cast<int>(order.size())) {

@@ -1,3 +1,4 @@
+#include "document/outline/outline_editor.h"
 #include "document/spelling/spell_checker.h"
 
 // In this file, in order: letters and words by the system code page (case folding, addresses, the
@@ -476,11 +477,11 @@ SpellSession::TextState SpellSession::Capture(TQEdit* edit) const {
   TextState s;
   s.edit = edit;
   if (!edit) return s;
-  s.text = edit->Text;
-  s.bold = edit->BoldRanges;
-  s.italic = edit->ItalicRanges;
-  s.underline = edit->UnderlineRanges;
-  s.links = edit->LinkRanges;
+  s.text = edit->Doc.Text;
+  s.bold = edit->Doc.BoldRanges;
+  s.italic = edit->Doc.ItalicRanges;
+  s.underline = edit->Doc.UnderlineRanges;
+  s.links = edit->Doc.LinkRanges;
   return s;
 }
 
@@ -491,15 +492,15 @@ void SpellSession::Restore(const TextState& state) {
   // Taking a replacement back is itself one undoable step of that text.
   edit->ClearUndo();
   edit->SaveUndoState(kTextReplace);
-  edit->BoldRanges = state.bold;
-  edit->ItalicRanges = state.italic;
-  edit->UnderlineRanges = state.underline;
-  edit->LinkRanges = state.links;
-  edit->SetText(state.text);
+  edit->Doc.BoldRanges = state.bold;
+  edit->Doc.ItalicRanges = state.italic;
+  edit->Doc.UnderlineRanges = state.underline;
+  edit->Doc.LinkRanges = state.links;
+  edit->Doc.SetText(state.text);
   edit->SelAnchor = -1;
   edit->SelLength = 0;
   if (TQuiz* quiz = edit->GetQuiz()) {
-    quiz->Outline().Redraw();
+    Outline(*quiz).Redraw();
     quiz->SetModified(true);
   }
 }

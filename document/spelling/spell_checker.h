@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "document/model/formatted_text.h"
+#include "document/outline/formatted_text_editor.h"
 
 namespace zv {
 

@@ -13,6 +13,7 @@
 #include "document/environment/settings_data.h"
 #include "document/folders_sandbox.h"
 #include "document/model/quiz.h"
+#include "document/outline/outline_editor.h"
 #include "document/settings_scope.h"
 
 namespace fs = std::filesystem;
@@ -187,12 +188,12 @@ TEST_F(SpeechCommands, PanelTextsComeFromTheCurrentItemOrStayAsTheyWere) {
   std::string text = "unchanged";
   zv::GetCorrectFeedbackText(quiz.get(), text);
   EXPECT_EQ(text, "unchanged");
-  quiz->Outline().CurrentEdit = q1->QuestionEdit.get();
+  Outline(*quiz).CurrentEdit = &zv::EditorOf(q1->QuestionText);
   zv::GetCorrectFeedbackText(quiz.get(), text);
   EXPECT_EQ(text, "Right & well done");
   zv::GetReviewText(quiz.get(), text);
   EXPECT_EQ(text, "Review one");
   zv::GetAnswerFeedbackText(quiz.get(), text);
   EXPECT_EQ(text, "Review one");  // the question's text holds no answer
-  quiz->Outline().CurrentEdit = nullptr;
+  Outline(*quiz).CurrentEdit = nullptr;
 }

@@ -19,6 +19,7 @@
 #include "document/model/design.h"
 #include "document/model/question.h"
 #include "document/model/quiz.h"
+#include "document/outline/outline_editor.h"
 #include "platform/atomic_file.h"
 #include "platform/bitmap_jpeg.h"
 #include "platform/data_tree.h"
@@ -86,7 +87,7 @@ class PlayerTemplateTest : public ::testing::Test {
     q->SetShuffle(false);
     for (std::size_t i = 0; i < answers.size(); ++i) {
       zv::TAnswer* a = q->AddAnswer();
-      if (auto* ex = dynamic_cast<TAnswerEx*>(a)) ex->TextEdit->SetText(answers[i]);
+      if (auto* ex = dynamic_cast<TAnswerEx*>(a)) ex->AnswerText.SetText(answers[i]);
       if (auto* pair = dynamic_cast<TAnswerPair*>(a)) {
         pair->SetChoiceText(answers[i].substr(0, answers[i].find('=')));
         pair->SetMatchText(answers[i].substr(answers[i].find('=') + 1));
@@ -587,9 +588,9 @@ trace("#done");
 // equal; the editor's own bold still is bold.
 TEST(PlayerHtml, TypedMarkupShowsAsText) {
   if (!zv::testing::MovieRunnerAvailable()) GTEST_SKIP() << "no emulator runner in this build";
-  zv::TQEdit typed(static_cast<zv::TCategory*>(nullptr));
+  zv::TFormattedText typed(static_cast<zv::TCategory*>(nullptr));
   typed.Text = "<b>x</b> <a href=\"javascript:alert(1)\">y</a> &amp;";
-  zv::TQEdit bold(static_cast<zv::TCategory*>(nullptr));
+  zv::TFormattedText bold(static_cast<zv::TCategory*>(nullptr));
   bold.Text = "a<b & c";
   bold.AddBold(1, 1);
   const std::string program = R"(
@@ -674,7 +675,7 @@ TEST_F(PlayerTemplateTest, FillInAnswerHoldingATagIsJudgedAsWritten) {
   quiz_->Settings.ShowIntroduction = false;
   TQuestion* tag = Add(3, "Which tag makes text italic?", {"<i>"}, 1);
   TQuestion* plain = Add(3, "Capital of France?", {"Paris"}, 1);
-  dynamic_cast<TAnswerEx*>(plain->Answers[0].get())->TextEdit->AddItalic(1, 5);
+  dynamic_cast<TAnswerEx*>(plain->Answers[0].get())->AnswerText.AddItalic(1, 5);
   const auto run =
       Play(AwaitQuestion(tag, "ed") + R"(await press("field:answer"); await type("<i>"); await press("button:submit");
 )" + AwaitAnswered(tag, "correct 10") +
@@ -862,7 +863,7 @@ async function design(name, page) {
   ASSERT_EQ(run.exit, "done") << run.output;
   // The design preview shows the question being edited through the same page, in a build of its own.
   const TQuestion* edited = questions[1];
-  quiz_->Outline().CurrentEdit = edited->QuestionEdit.get();
+  Outline(*quiz_).CurrentEdit = &zv::EditorOf(edited->QuestionText);
   current_only_ = true;
   shots.push_back((play_ / "long-preview.png").string());
   const auto preview =
@@ -1030,7 +1031,7 @@ TEST_F(PlayerTemplateTest, LinkInsideAWordWrapsAtTheSpace) {
   TQuestion* q = Add(5, "Match.", {"A=Light drives photosynthesis", "B=Light drives photosynthesis"}, 0);
   auto* linked = dynamic_cast<zv::TAnswerPair*>(q->Answers[1].get());
   ASSERT_NE(linked, nullptr);
-  linked->MatchEdit->AddLink(16, 17)->Url = "http://example.test/";  // "ph<a>ot</a>osynthesis"
+  linked->MatchText.AddLink(16, 17)->Url = "http://example.test/";  // "ph<a>ot</a>osynthesis"
   const auto shot = play_ / "link.png";
   const auto run = Play(AwaitQuestion(q, "mdd") + "await shot(\"" + shot.string() + "\");\n");
   ASSERT_EQ(run.exit, "done") << run.output;
@@ -1188,7 +1189,7 @@ TEST_F(PlayerTemplateTest, CurrentQuestionPreview) {
   Add(0, "First.", {"True", "False"}, 1);
   TQuestion* current = Add(2, "Being edited.", {"x", "y"}, 1);
   Add(0, "Last.", {"True", "False"}, 1);
-  quiz_->Outline().CurrentEdit = current->QuestionEdit.get();
+  Outline(*quiz_).CurrentEdit = &zv::EditorOf(current->QuestionText);
   current_only_ = true;
   const auto run =
       Play(R"(await expect("zvplayer:ready 1"); await question(")" + std::to_string(current->Id) + R"( mr");)",

@@ -1,3 +1,4 @@
+#include "document/outline/outline_editor.h"
 #include "document/model/answers.h"
 
 #include <gtest/gtest.h>
@@ -31,25 +32,24 @@ TEST_F(Answers, RadioMarksAreExclusive) {
   TQuestion* q = Question(kSingleAnswer, {"a", "b", "c", "d"});
   At<TAnswerRadioButton>(q, 3)->SetCorrect(true);
   quiz->SetModified(false);
-  At<TAnswerRadioButton>(q, 1)->Glyph->MouseDown();
+  Outline(*quiz).Row(*q->Answers[1]).Glyph->MouseDown();
   EXPECT_TRUE(At<TAnswerRadioButton>(q, 1)->Correct);
-  EXPECT_TRUE(At<TAnswerRadioButton>(q, 1)->Glyph->Checked);
   EXPECT_FALSE(At<TAnswerRadioButton>(q, 3)->Correct);
-  EXPECT_FALSE(At<TAnswerRadioButton>(q, 3)->Glyph->Checked);
   ASSERT_EQ(quiz->UndoList.Entries.size(), 1u);
   EXPECT_EQ(UndoKindOf(quiz->UndoList.Entries[0]), kUndoOperation);
   EXPECT_EQ(quiz->UndoList.Entries[0], TUndoRecord(TUndoMarkRecord{0, 0, 3}));
   EXPECT_TRUE(quiz->Modified);
-  At<TAnswerRadioButton>(q, 1)->Glyph->MouseDown();
+  Outline(*quiz).Row(*q->Answers[1]).Glyph->MouseDown();
   EXPECT_EQ(quiz->UndoList.Entries.size(), 1u);
 }
 
 TEST_F(Answers, CheckboxClickedTwiceEndsAsItBegan) {
   TQuestion* q = Question(kMultipleAnswers, {"a", "b"});
   auto* a = At<TAnswerCheckbox>(q, 1);
-  a->Glyph->MouseDown();
+  TQControl& glyph = *Outline(*quiz).Row(*a).Glyph;
+  glyph.MouseDown();
   EXPECT_TRUE(a->Correct);
-  a->Glyph->MouseDown();
+  glyph.MouseDown();
   EXPECT_FALSE(a->Correct);
   ASSERT_EQ(quiz->UndoList.Entries.size(), 2u);
   EXPECT_EQ(quiz->UndoList.Entries[1], TUndoRecord(TUndoMarkRecord{0, 0, 1}));
@@ -119,7 +119,7 @@ TEST_F(Answers, ElementsPerClass) {
   r->Feedback = "fb";
   r->Points = 3;
   r->Action = -1;
-  r->TextEdit->AddBold(1, 1);
+  r->AnswerText.AddBold(1, 1);
   pugi::xml_document doc;
   r->WriteXml(doc.append_child("item"), false);
   EXPECT_EQ(Raw(doc.child("item")),
@@ -135,7 +135,7 @@ TEST_F(Answers, ElementsPerClass) {
   auto* p = dynamic_cast<TAnswerPair*>(match->AddAnswer());
   p->SetChoiceText("left");
   p->SetMatchText("right");
-  p->MatchEdit->AddItalic(1, 2);
+  p->MatchText.AddItalic(1, 2);
   pugi::xml_document doc3;
   p->WriteXml(doc3.append_child("item"), false);
   EXPECT_EQ(Raw(doc3.child("item")),
@@ -158,7 +158,7 @@ TEST_F(Answers, PlayerModeCarriesFormattingAsHtml) {
   TQuestion* q = Question(kMatch, {});
   auto* p = dynamic_cast<TAnswerPair*>(q->AddAnswer());
   p->SetChoiceText("ab");
-  p->ChoiceEdit->AddBold(1, 1);
+  p->ChoiceText.AddBold(1, 1);
   p->SetMatchText("c<d");
   pugi::xml_document doc;
   p->WriteXml(doc.append_child("item"), true);
@@ -176,7 +176,7 @@ TEST_F(Answers, ReadingKeepsDefaultsAndHonoursTheVersion) {
                       "<answer correct='y' feedback='f' points='2' action='-1' id='5'>full</answer></i>"));
   auto* bare = dynamic_cast<TAnswerRadioButton*>(q->AddAnswer());
   bare->ReadXml(doc.child("i").first_child());
-  EXPECT_EQ(bare->TextEdit->Text, "bare");
+  EXPECT_EQ(bare->AnswerText.Text, "bare");
   EXPECT_EQ(bare->Points, 10);
   EXPECT_EQ(bare->Action, 0);
   EXPECT_EQ(bare->Feedback, "");

@@ -5,6 +5,7 @@
 
 #include "document/environment/settings_data.h"
 #include "document/model/formatted_text.h"
+#include "document/outline/formatted_text_editor.h"
 #include "document/outline/edit_keys.h"
 #include "outline_fakes.h"
 
@@ -22,7 +23,7 @@ class Editor : public ::testing::Test {
   // An active editor holding `text` with the caret at `caret`.
   void Start(const std::string& text, int caret, int wrap = 1000) {
     e.WrapWidth = wrap;
-    e.SetText(text);
+    SetText(text);
     e.SetActive(true);
     e.SetCaretPos(caret);
   }
@@ -30,7 +31,13 @@ class Editor : public ::testing::Test {
   void Type(const std::string& s) {
     for (char c : s) e.KeyPress(c);
   }
-  TQEdit e{static_cast<zv::TCategory*>(nullptr)};
+  // A text of no quiz: nothing lays it out again when it is replaced, so SetText does.
+  void SetText(const std::string& value) {
+    text.SetText(value);
+    e.WrapLines();
+  }
+  zv::TFormattedText text{static_cast<zv::TCategory*>(nullptr)};
+  TQEdit e{text};
 };
 
 TEST_F(Editor, WrapsAtBlanksHyphensAndParagraphs) {
@@ -51,14 +58,14 @@ TEST_F(Editor, WrapsAtBlanksHyphensAndParagraphs) {
   };
   for (const Case& c : cases) {
     e.WrapWidth = c.width;
-    e.SetText(c.text);
+    SetText(c.text);
     EXPECT_EQ(e.Lines, c.lines) << c.text;
   }
   // Bold characters are wider, so the same text wraps earlier.
   e.WrapWidth = 30;
-  e.SetText("abcde");
+  SetText("abcde");
   EXPECT_EQ(e.Lines, (Lines{"abcde"}));
-  e.AddBold(1, 5);
+  text.AddBold(1, 5);
   e.WrapLines();
   EXPECT_EQ(e.Lines, (Lines{"abc", "de"}));
   EXPECT_EQ(e.GetHeight(), 28);
@@ -67,7 +74,7 @@ TEST_F(Editor, WrapsAtBlanksHyphensAndParagraphs) {
 TEST_F(Editor, PositionsLinesAndPointsAgree) {
   e.OnGetLeft = [] { return 113; };
   e.OnGetTop = [] { return 50; };
-  e.SetText("ab\rcd");
+  SetText("ab\rcd");
   int line = -1, column = -1, pos = -1;
   // A position right after a paragraph break is at the start of the next line.
   e.PosToRowCol(4, line, column);
@@ -89,7 +96,7 @@ TEST_F(Editor, PositionsLinesAndPointsAgree) {
   EXPECT_EQ(x, 113 + 12);
   EXPECT_EQ(y, 50 + 14);
   // 14 pixels in: the third character's cumulative width (18) is the first to pass it.
-  e.SetText("abcd\rxy");
+  SetText("abcd\rxy");
   e.PosFromPoint(113 + 14, 50 + 15, pos, column, line);
   EXPECT_EQ(line, 1);
   EXPECT_EQ(column, 2);
@@ -140,28 +147,28 @@ TEST_F(Editor, TypingDeletingAndTheSelection) {
   Start("", 1);
   Type("ab");
   Type("\t\x1b\r\x7f\x81");  // control characters are not typed
-  EXPECT_EQ(e.Text, "ab");
+  EXPECT_EQ(text.Text, "ab");
   int key = zv::kKeyReturn;
   e.KeyDown(key, zv::kCtrl);  // Ctrl+Enter: a paragraph break, caret at the next line's start
   EXPECT_EQ(e.CaretLine, 1);
   EXPECT_EQ(e.CaretColumn, 0);
   Type("c");
-  EXPECT_EQ(e.Text, "ab\rc");
+  EXPECT_EQ(text.Text, "ab\rc");
   Key(zv::kKeyHome, zv::kShift);
   Key(zv::kKeyLeft, zv::kShift);
   Type("X");  // replaces the selection "\rc"
-  EXPECT_EQ(e.Text, "abX");
+  EXPECT_EQ(text.Text, "abX");
   char back = 8;
   e.KeyPress(back);
-  EXPECT_EQ(e.Text, "ab");
+  EXPECT_EQ(text.Text, "ab");
   e.SetCaretPos(1);
   e.KeyPress(back);  // nothing before the caret
-  EXPECT_EQ(e.Text, "ab");
+  EXPECT_EQ(text.Text, "ab");
   Key(zv::kKeyDelete);
-  EXPECT_EQ(e.Text, "b");
+  EXPECT_EQ(text.Text, "b");
   e.SetCaretPos(2);
   Key(zv::kKeyDelete);  // nothing after the caret: no change, no undo entry
-  EXPECT_EQ(e.Text, "b");
+  EXPECT_EQ(text.Text, "b");
   EXPECT_EQ(e.UndoList.Items.size(), 7u);
 }
 
@@ -169,7 +176,7 @@ TEST_F(Editor, CapitalisesTheFirstCharacterWhenAsked) {
   zv::SettingsData.CapitalizeFirstLetter = true;
   Start("", 1);
   Type("ab");
-  EXPECT_EQ(e.Text, "Ab");
+  EXPECT_EQ(text.Text, "Ab");
 }
 
 TEST_F(Editor, ClipboardCommandsCleanWhatTheyPaste) {
@@ -177,7 +184,7 @@ TEST_F(Editor, ClipboardCommandsCleanWhatTheyPaste) {
   Start("one two", 1);
   int key = 'X';
   e.KeyDown(key, zv::kCtrl);  // no selection: nothing happens
-  EXPECT_EQ(e.Text, "one two");
+  EXPECT_EQ(text.Text, "one two");
   EXPECT_EQ(clipboard.text, "");
   EXPECT_TRUE(e.UndoList.Items.empty());
 
@@ -192,13 +199,13 @@ TEST_F(Editor, ClipboardCommandsCleanWhatTheyPaste) {
   e.SetCaretPos(4);
   key = 'V';
   e.KeyDown(key, zv::kCtrl);  // the selection is replaced by the cleaned text
-  EXPECT_EQ(e.Text, "a bc");
+  EXPECT_EQ(text.Text, "a bc");
   EXPECT_EQ(e.CaretPos, 5);
   EXPECT_EQ(e.UndoList.Items.size(), 1u);
 
   clipboard.text = " \r\n\t ";
   e.PasteText();
-  EXPECT_EQ(e.Text, "a bc");
+  EXPECT_EQ(text.Text, "a bc");
   EXPECT_EQ(e.UndoList.Items.size(), 1u);
 }
 
@@ -206,13 +213,13 @@ TEST_F(Editor, FormatCommandsActOnTheWordAtTheCaret) {
   Start("one two", 2);
   int key = 'B';
   e.KeyDown(key, zv::kCtrl);
-  ASSERT_EQ(e.BoldRanges.size(), 1u);
-  EXPECT_EQ(e.BoldRanges[0].From, 1);
-  EXPECT_EQ(e.BoldRanges[0].To, 3);
-  e.AllowFormatting = false;
+  ASSERT_EQ(text.BoldRanges.size(), 1u);
+  EXPECT_EQ(text.BoldRanges[0].From, 1);
+  EXPECT_EQ(text.BoldRanges[0].To, 3);
+  text.AllowFormatting = false;
   key = 'I';
   e.KeyDown(key, zv::kCtrl);
-  EXPECT_TRUE(e.ItalicRanges.empty());
+  EXPECT_TRUE(text.ItalicRanges.empty());
   EXPECT_EQ(e.UndoList.Items.size(), 1u);
 }
 
@@ -226,26 +233,26 @@ TEST_F(Editor, UndoAndRedoRestoreTextRangesAndCaret) {
   EXPECT_EQ(e.UndoList.GetFullText(2), "ab");
   e.SelectAll();
   e.ToggleBold();
-  ASSERT_EQ(e.BoldRanges.size(), 1u);
+  ASSERT_EQ(text.BoldRanges.size(), 1u);
 
   e.Undo();
-  EXPECT_TRUE(e.BoldRanges.empty());
+  EXPECT_TRUE(text.BoldRanges.empty());
   EXPECT_EQ(e.SelLength, 3);
   e.Undo();
-  EXPECT_EQ(e.Text, "ab");
+  EXPECT_EQ(text.Text, "ab");
   EXPECT_EQ(e.CaretPos, 3);
   e.Undo();
   e.Undo();
-  EXPECT_EQ(e.Text, "");
+  EXPECT_EQ(text.Text, "");
   EXPECT_FALSE(e.CanUndo());
 
   // Redo brings back each state the undo replaced, the bold run included.
   for (const char* expected : {"a", "ab", "abc", "abc"}) {
     ASSERT_TRUE(e.CanRedo());
     e.Redo();
-    EXPECT_EQ(e.Text, expected);
+    EXPECT_EQ(text.Text, expected);
   }
-  EXPECT_EQ(e.BoldRanges.size(), 1u);
+  EXPECT_EQ(text.BoldRanges.size(), 1u);
   EXPECT_FALSE(e.CanRedo());
   // A new change after an undo drops what could be redone.
   e.Undo();
@@ -273,8 +280,8 @@ TEST_F(Editor, PaintsSegmentsSelectionAndLinks) {
   e.FontColor = 0x123456;
   e.BackColor = 0xABCDEF;
   Start("abcd", 1);
-  e.AddBold(2, 2);
-  e.AddLink(4, 4);
+  text.AddBold(2, 2);
+  text.AddLink(4, 4);
   e.SelAnchor = 1;
   e.SelLength = 1;
   zv_test::RecordingPainter p;

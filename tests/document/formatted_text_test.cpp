@@ -1,4 +1,5 @@
 #include "document/model/formatted_text.h"
+#include "document/outline/formatted_text_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,10 @@ Ranges Of(const std::vector<THyperlinkData>& list) {
   return out;
 }
 
-TQEdit MakeEdit(const std::string& text) {
-  TQEdit e(static_cast<TCategory*>(nullptr));
-  e.Text = text;
-  return e;
-}
+// A text of no item, holding `text`.
+struct Plain : TFormattedText {
+  explicit Plain(const std::string& text) : TFormattedText(static_cast<TCategory*>(nullptr)) { Text = text; }
+};
 
 struct EditCase {
   const char* what;
@@ -53,7 +53,7 @@ TEST(FormattedTextRanges, ClipBoldThreeToSeven) {
       {"unformat the first character", 3, 3, false, {{4, 7}}},
   };
   for (const auto& c : cases) {
-    TQEdit e = MakeEdit("abcdefghij");
+    Plain e("abcdefghij");
     e.AddBold(3, 7);
     e.ClipFormatRanges(c.a, c.b, c.deleted, kStyleBold);
     EXPECT_EQ(Of(e.BoldRanges), c.expected) << c.what;
@@ -66,7 +66,7 @@ TEST(FormattedTextRanges, ShiftOnInsertion) {
     Ranges expected;
   } cases[] = {{3, {{5, 9}}}, {5, {{3, 9}}}, {7, {{3, 9}}}, {8, {{3, 7}}}, {1, {{5, 9}}}};
   for (const auto& c : cases) {
-    TQEdit e = MakeEdit("abcdefghij");
+    Plain e("abcdefghij");
     e.AddBold(3, 7);
     e.ShiftFormatRanges(c.p, 2);
     EXPECT_EQ(Of(e.BoldRanges), c.expected) << "insert before " << c.p;
@@ -74,7 +74,7 @@ TEST(FormattedTextRanges, ShiftOnInsertion) {
 }
 
 TEST(FormattedTextRanges, AddersRefuseReversedSpansAndKeepOrder) {
-  TQEdit e = MakeEdit("abcdefghij");
+  Plain e("abcdefghij");
   EXPECT_EQ(e.AddBold(5, 4), nullptr);
   EXPECT_NE(e.AddBold(6, 8), nullptr);
   e.AddBold(1, 2);
@@ -91,7 +91,7 @@ TEST(FormattedTextRanges, AddersRefuseReversedSpansAndKeepOrder) {
 
 TEST(FormattedTextRanges, ClipVisitsEveryRangeOnceWithEqualStarts) {
   // Two ranges with the same start, as a file may hold them: both must be cut around the span.
-  TQEdit e = MakeEdit("abcdefghij");
+  Plain e("abcdefghij");
   e.AddBold(2, 8);
   e.AddBold(2, 6);
   e.ClipFormatRanges(4, 4, false, kStyleBold);
@@ -101,7 +101,7 @@ TEST(FormattedTextRanges, ClipVisitsEveryRangeOnceWithEqualStarts) {
 }
 
 TEST(FormattedTextRanges, SplitLinkKeepsItsAddress) {
-  TQEdit e = MakeEdit("abcdefghij");
+  Plain e("abcdefghij");
   THyperlinkData* link = e.AddLink(2, 8);
   link->Url = "http://a.example/";
   link->NewWindow = 0;
@@ -114,7 +114,7 @@ TEST(FormattedTextRanges, SplitLinkKeepsItsAddress) {
 }
 
 TEST(FormattedTextRanges, Normalize) {
-  TQEdit e = MakeEdit("ab  cdef\rgh");
+  Plain e("ab  cdef\rgh");
   e.AddBold(1, 3);
   e.AddBold(4, 6);
   e.AddItalic(1, 3);
@@ -138,7 +138,7 @@ TEST(FormattedTextRanges, ExtremeRangesFromAFileStayHarmless) {
   ASSERT_TRUE(
       doc.load_string("<f><bold><b>2147483647,2147483647</b><b>2,2147483647</b></bold>"
                       "<hyperlink><lnk from='-2147483648' to='-2147483647'>x</lnk></hyperlink></f>"));
-  TQEdit e = MakeEdit("abc");
+  Plain e("abc");
   e.ReadFormatXml(doc.document_element());
   e.ShiftFormatRanges(1, 5);
   e.ClipFormatRanges(1, 3, true, kAllStyles);
@@ -161,7 +161,8 @@ TEST(FormattedTextToggle, WordSpanAndOnOffDecision) {
   };
   // Positions: " ab cdefg\rxyz" -> 1 blank, 2-3 ab, 4 blank, 5-9 cdefg, 10 CR, 11-13 xyz.
   for (const auto& c : cases) {
-    TQEdit e = MakeEdit(" ab cdefg\rxyz");
+    Plain text(" ab cdefg\rxyz");
+    TQEdit e(text);
     e.CaretPos = c.caret;
     int from = 0, to = 0;
     ASSERT_EQ(e.GetSelectionOrWord(from, to), c.has_span) << c.what;
@@ -173,7 +174,8 @@ TEST(FormattedTextToggle, WordSpanAndOnOffDecision) {
 }
 
 TEST(FormattedTextToggle, SelectionBackwardsAndToggleOnThenOff) {
-  TQEdit e = MakeEdit("one two three");
+  Plain text("one two three");
+  TQEdit e(text);
   e.CaretPos = 5;
   e.SelAnchor = 8;
   e.SelLength = -3;  // selected backwards: characters 5..7
@@ -182,25 +184,27 @@ TEST(FormattedTextToggle, SelectionBackwardsAndToggleOnThenOff) {
   EXPECT_EQ(from, 5);
   EXPECT_EQ(to, 7);
   e.ToggleFormat(from, to, kStyleBold);
-  EXPECT_EQ(Of(e.BoldRanges), (Ranges{{5, 7}}));
+  EXPECT_EQ(Of(text.BoldRanges), (Ranges{{5, 7}}));
   // The character at the caret is bold now, so the same toggle over a wider span removes bold.
   e.SelAnchor = -1;
   e.SelLength = 0;
   e.ToggleFormat(1, 13, kStyleBold);
-  EXPECT_TRUE(e.BoldRanges.empty());
+  EXPECT_TRUE(text.BoldRanges.empty());
 }
 
 TEST(FormattedTextToggle, NothingWhenFormattingIsOff) {
-  TQEdit e = MakeEdit("word");
-  e.AllowFormatting = false;
+  Plain text("word");
+  TQEdit e(text);
+  text.AllowFormatting = false;
   e.CaretPos = 2;
   e.ToggleFormat(1, 4, kStyleBold);
-  EXPECT_TRUE(e.BoldRanges.empty());
+  EXPECT_TRUE(text.BoldRanges.empty());
 }
 
 TEST(FormattedTextToggle, HyperlinkAtCaretFallsBackToThePreviousCharacter) {
-  TQEdit e = MakeEdit("abcdef");
-  e.AddLink(2, 3);
+  Plain text("abcdef");
+  TQEdit e(text);
+  text.AddLink(2, 3);
   e.CaretPos = 0;
   EXPECT_EQ(e.GetHyperlinkAtCaret(), nullptr);
   e.CaretPos = 4;  // after the link's last character
@@ -216,7 +220,7 @@ std::string ToText(pugi::xml_node node) {
 }
 
 TEST(FormattedTextXml, WritesRunsInOrder) {
-  TQEdit e = MakeEdit("abcdefghij");
+  Plain e("abcdefghij");
   e.AddUnderline(2, 2);
   e.AddBold(3, 7);
   e.AddItalic(1, 1);
@@ -232,7 +236,7 @@ TEST(FormattedTextXml, WritesRunsInOrder) {
             "<hyperlink><lnk from=\"8\" to=\"9\" newbrw=\"1\" brwctrls=\"2\" brwsize=\"1\" brwwidth=\"800\" "
             "brwheight=\"600\">http://x.example/?a=1&amp;b=2</lnk></hyperlink></question_fmt>");
 
-  TQEdit back = MakeEdit(e.Text);
+  Plain back(e.Text);
   back.ReadFormatXml(fmt);
   EXPECT_EQ(Of(back.BoldRanges), (Ranges{{3, 7}}));
   EXPECT_EQ(Of(back.ItalicRanges), (Ranges{{1, 1}}));
@@ -248,7 +252,7 @@ TEST(FormattedTextXml, ReadsTolerantly) {
   ASSERT_TRUE(doc.load_string(
       "<fmt><x><bold><b> 2 , 4 </b><b>5,3</b><b>-1,2</b><b>a,b</b><b>7</b><zz>6,6</zz></bold></x>"
       "<hyperlink><lnk from=\"1\" to=\"2\">http://same</lnk><lnk from=\"4\" to=\"3\">skip</lnk></hyperlink></fmt>"));
-  TQEdit e = MakeEdit("abcdefgh");
+  Plain e("abcdefgh");
   e.AddItalic(1, 8);  // reading replaces every range
   e.ReadFormatXml(doc.document_element());
   EXPECT_EQ(Of(e.BoldRanges), (Ranges{{2, 4}, {6, 6}}));
@@ -262,28 +266,28 @@ TEST(FormattedTextXml, ReadsTolerantly) {
 }
 
 TEST(FormattedTextHtml, TagsPerPositionWithoutRenesting) {
-  TQEdit e = MakeEdit("xy");
+  Plain e("xy");
   e.AddBold(1, 2);
   THyperlinkData* link = e.AddLink(2, 2);
   link->Url = "http://u";
   link->NewWindow = 0;
   EXPECT_EQ(e.GetFlashHtml(), "<b>x<a href=\"http://u\">y</b></a>");
 
-  TQEdit f = MakeEdit("xy");
+  Plain f("xy");
   f.AddItalic(1, 1);
   f.AddUnderline(1, 2);
   EXPECT_EQ(f.GetFlashHtml(), "<i><u>x</i>y</u>");
 
-  EXPECT_EQ(MakeEdit("").GetFlashHtml(), "");
+  EXPECT_EQ(Plain("").GetFlashHtml(), "");
 }
 
 // What the author types is text in the player: only the editor's formatting becomes tags.
 TEST(FormattedTextHtml, TypedMarkupIsText) {
-  EXPECT_EQ(MakeEdit("a<b\rc").GetFlashHtml(), "a&lt;b\rc");
-  EXPECT_EQ(MakeEdit("<a href=\"javascript:x\">&amp;</a>").GetFlashHtml(),
+  EXPECT_EQ(Plain("a<b\rc").GetFlashHtml(), "a&lt;b\rc");
+  EXPECT_EQ(Plain("<a href=\"javascript:x\">&amp;</a>").GetFlashHtml(),
             "&lt;a href=\"javascript:x\"&gt;&amp;amp;&lt;/a&gt;");
 
-  TQEdit e = MakeEdit("<b>&");
+  Plain e("<b>&");
   e.AddBold(1, 4);
   EXPECT_EQ(e.GetFlashHtml(), "<b>&lt;b&gt;&amp;</b>");
 }
@@ -302,7 +306,7 @@ TEST(FormattedTextHtml, OnlyWebAndRelativeLinkAddressesAreLinks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
     EXPECT_EQ(IsAllowedLinkUrl(c.url), c.allowed);
-    TQEdit e = MakeEdit("z");
+    Plain e("z");
     THyperlinkData* link = e.AddLink(1, 1);
     link->Url = c.url;
     link->NewWindow = 0;
@@ -323,7 +327,7 @@ TEST(FormattedTextHtml, NewWindowLinksCarryTheirFeatures) {
       {0, 0, 800, 600, "center=yes,location=yes,menubar=yes,scrollbars=yes,status=yes,toolbar=yes,resizable=yes"},
   };
   for (const auto& c : cases) {
-    TQEdit e = MakeEdit("z");
+    Plain e("z");
     THyperlinkData* link = e.AddLink(1, 1);
     link->Url = "http://u";
     link->BrowserControls = static_cast<zv::TBrowserControls>(c.controls);
@@ -335,7 +339,7 @@ TEST(FormattedTextHtml, NewWindowLinksCarryTheirFeatures) {
 }
 
 TEST(FormattedTextHtml, QuoteInAddressCannotEndTheAttribute) {
-  TQEdit e = MakeEdit("z");
+  Plain e("z");
   THyperlinkData* link = e.AddLink(1, 1);
   link->Url = "http://u/\"x<y>";
   link->NewWindow = 0;
@@ -343,11 +347,11 @@ TEST(FormattedTextHtml, QuoteInAddressCannotEndTheAttribute) {
 }
 
 TEST(FormattedTextSpeech, BoldIsEmphasisAndTheRestIsDropped) {
-  TQEdit e = MakeEdit("a<b & \xE9!");
+  Plain e("a<b & \xE9!");
   e.AddBold(1, 1);
   e.AddItalic(2, 3);
   EXPECT_EQ(e.GetSpeechText(), "<VOLUME LEVEL=\"100\"><EMPH>a</EMPH></VOLUME><b & \xE9!");
-  EXPECT_EQ(MakeEdit("").GetSpeechText(), "");
+  EXPECT_EQ(Plain("").GetSpeechText(), "");
 }
 
 }  // namespace

@@ -41,10 +41,10 @@ void FillQuestion(TQuestion& q, int type) {
   q.ShowTime = false;
   q.ReviewText = "Review \xE9";
   q.SetQuestionText("Question\rsecond line & more");
-  q.QuestionEdit->AddBold(1, 3);
-  q.QuestionEdit->AddLink(5, 8)->Url = "http://q.example/";
+  q.QuestionText.AddBold(1, 3);
+  q.QuestionText.AddLink(5, 8)->Url = "http://q.example/";
   q.SetScenarioText("Scenario");
-  q.ScenarioEdit->AddUnderline(2, 4);
+  q.ScenarioText.AddUnderline(2, 4);
   if (type == kClickMap) {
     q.ClickArea = TClickArea{10, 20, 30, 40, true};
     return;
@@ -53,8 +53,8 @@ void FillQuestion(TQuestion& q, int type) {
     TAnswer* a = q.AddAnswer();
     a->Points = 4 + i;
     if (auto* ex = dynamic_cast<TAnswerEx*>(a)) {
-      ex->TextEdit->SetText("Answer " + std::to_string(i) + " \xE9");
-      if (ex->TextEdit->AllowFormatting) ex->TextEdit->AddItalic(1, 2);
+      ex->AnswerText.SetText("Answer " + std::to_string(i) + " \xE9");
+      if (ex->AnswerText.AllowFormatting) ex->AnswerText.AddItalic(1, 2);
     }
     if (auto* choice = dynamic_cast<TAnswerChoice*>(a)) {
       choice->Feedback = "fb" + std::to_string(i);
@@ -62,9 +62,9 @@ void FillQuestion(TQuestion& q, int type) {
       choice->SetCorrect(i == 1);
     }
     if (auto* pair = dynamic_cast<TAnswerPair*>(a)) {
-      pair->ChoiceEdit->SetText("choice " + std::to_string(i));
-      pair->MatchEdit->SetText("match " + std::to_string(i));
-      pair->MatchEdit->AddBold(1, 5);
+      pair->ChoiceText.SetText("choice " + std::to_string(i));
+      pair->MatchText.SetText("match " + std::to_string(i));
+      pair->MatchText.AddBold(1, 5);
     }
   }
 }
@@ -143,8 +143,8 @@ TEST_F(ItemXml, PlayerModeWritesHtmlWithoutFormatRuns) {
   TCategory* c = AddCategoryWith(1, kSingleAnswer, {"A"});
   TQuestion* q = c->Questions[0].get();
   q->SetQuestionText("Bold");
-  q->QuestionEdit->AddBold(1, 4);
-  dynamic_cast<TAnswerEx*>(q->Answers[0].get())->TextEdit->AddItalic(1, 1);
+  q->QuestionText.AddBold(1, 4);
+  dynamic_cast<TAnswerEx*>(q->Answers[0].get())->AnswerText.AddItalic(1, 1);
   pugi::xml_document doc;
   q->WriteXml(doc.append_child("item"), true);
   EXPECT_STREQ(doc.child("item").child("question").child_value(), "<b>Bold</b>");
@@ -186,9 +186,8 @@ TEST_F(ItemXml, ReaderIsTolerant) {
   ASSERT_EQ(q->Answers.size(), 2u);
   EXPECT_EQ(q->Answers[0]->Id, 8);  // no id: above every id of the item
   EXPECT_EQ(q->Answers[1]->Id, 7);
-  EXPECT_EQ(dynamic_cast<TAnswerEx*>(q->Answers[1].get())->TextEdit->BoldRanges.size(), 1u);
+  EXPECT_EQ(dynamic_cast<TAnswerEx*>(q->Answers[1].get())->AnswerText.BoldRanges.size(), 1u);
   EXPECT_EQ(q->NextAnswerId(), 9);
-  EXPECT_TRUE(q->ExpandButton.Enabled);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "document/model/question.h"
 #include "document/model/quiz.h"
 #include "document/outline/appearance_scheme.h"
+#include "document/outline/outline_editor.h"
 #include "outline_fakes.h"
 #include "recording_host.h"
 
@@ -18,7 +19,7 @@ class NewItems : public zv_test::QuizFixture {
     QuizFixture::SetUp();
     zv_test::UseFixedMetrics();
     zv::AppearanceScheme = zv::TAppearanceScheme{};
-    quiz->Outline().View = &view;
+    Outline(*quiz).View = &view;
   }
   zv_test::FakeView view;
 };
@@ -28,11 +29,11 @@ TEST_F(NewItems, AreLaidOutWhenMade) {
   zv::TQuestion* q = c->AddQuestion();
   zv::TAnswer* a = q->AddAnswer();
   // Without a full layout pass the texts already know their place and width on the 800-pixel surface.
-  EXPECT_EQ(c->NameEdit->Left(), 23);
-  EXPECT_TRUE(c->NameEdit->OnGetTop);
-  EXPECT_EQ(q->QuestionEdit->Left(), 113);
-  EXPECT_EQ(q->QuestionEdit->WrapWidth, 800 - 140 - 113);
-  zv::TQEdit* answer_text = a->Edits()[0];
+  EXPECT_EQ(zv::EditorOf(c->NameText).Left(), 23);
+  EXPECT_TRUE(zv::EditorOf(c->NameText).OnGetTop);
+  EXPECT_EQ(zv::EditorOf(q->QuestionText).Left(), 113);
+  EXPECT_EQ(zv::EditorOf(q->QuestionText).WrapWidth, 800 - 140 - 113);
+  zv::TQEdit* answer_text = &zv::EditorOf(*a->Texts()[0]);
   EXPECT_TRUE(answer_text->OnGetLeft);
   EXPECT_TRUE(answer_text->OnGetTop);
   EXPECT_NE(answer_text->WrapWidth, 100);  // 100: the width of a text never laid out
@@ -42,30 +43,30 @@ TEST_F(NewItems, NarrowerThanACharacterGivesOneCharacterPerLine) {
   zv::TCategory* c = quiz->AddCategory();
   c->SetName("ab c");
   for (int width : {0, -83}) {
-    c->NameEdit->SetWrapWidth(width);
-    EXPECT_EQ(c->NameEdit->Lines, (std::vector<std::string>{"a", "b", " ", "c"})) << width;
+    zv::EditorOf(c->NameText).SetWrapWidth(width);
+    EXPECT_EQ(zv::EditorOf(c->NameText).Lines, (std::vector<std::string>{"a", "b", " ", "c"})) << width;
   }
 }
 
 TEST_F(NewItems, TypeChangeMovesTheFocusToTheQuestionText) {
   zv::TCategory* c = quiz->AddCategory();
   zv::TQuestion* q = c->AddQuestion();
-  for (const char* t : {"one", "two"}) static_cast<zv::TAnswerEx*>(q->AddAnswer())->TextEdit->SetText(t);
-  q->QuestionEdit->SetText("Which?");
-  quiz->Outline().UpdateLayout();
-  zv::TQEdit* answer_text = q->Answers[1]->Edits()[0];
-  quiz->Outline().SetCurrentEdit(answer_text);
+  for (const char* t : {"one", "two"}) static_cast<zv::TAnswerEx*>(q->AddAnswer())->AnswerText.SetText(t);
+  q->QuestionText.SetText("Which?");
+  Outline(*quiz).UpdateLayout();
+  zv::TQEdit* answer_text = &zv::EditorOf(*q->Answers[1]->Texts()[0]);
+  Outline(*quiz).SetCurrentEdit(answer_text);
   answer_text->ActivateAt(0, 1);
   view.caret_shown = false;
 
   q->ChangeType(zv::kMatch);
 
-  EXPECT_EQ(quiz->Outline().CurrentEdit, q->QuestionEdit.get());
-  EXPECT_TRUE(q->QuestionEdit->Active);
+  EXPECT_EQ(Outline(*quiz).CurrentEdit, &zv::EditorOf(q->QuestionText));
+  EXPECT_TRUE(zv::EditorOf(q->QuestionText).Active);
   // Activated at the end of its text, with the caret shown there.
-  EXPECT_EQ(q->QuestionEdit->CaretPos, 7);
+  EXPECT_EQ(zv::EditorOf(q->QuestionText).CaretPos, 7);
   EXPECT_TRUE(view.caret_shown);
-  EXPECT_FALSE(quiz->Outline().CanUndo());
+  EXPECT_FALSE(Outline(*quiz).CanUndo());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "document/model/quiz.h"
 #include "document/outline/appearance_scheme.h"
 #include "document/outline/edit_keys.h"
+#include "document/outline/outline_editor.h"
 #include "document/outline/quiz_frame.h"
 #include "outline_fakes.h"
 #include "recording_host.h"
@@ -28,7 +29,7 @@ class Outline : public zv_test::QuizFixture {
     zv_test::UseFixedMetrics();
     zv::AppearanceScheme = zv::TAppearanceScheme{};
     zv::SettingsData.CapitalizeFirstLetter = false;
-    quiz->Outline().View = &view;
+    zv::Outline(*quiz).View = &view;
     frame = std::make_unique<zv::TQuizFrame>(*quiz);
   }
   void TearDown() override {
@@ -40,12 +41,12 @@ class Outline : public zv_test::QuizFixture {
   void Build() {
     AddCategoryWith(2, zv::kSingleAnswer, {"a1", "a2"});
     AddCategoryWith(1, zv::kSingleAnswer, {"b1"});
-    quiz->Outline().UpdateLayout();
+    zv::Outline(*quiz).UpdateLayout();
   }
   zv::TQuestion& Q(int c, int q) { return *quiz->Categories[c]->Questions[q]; }
-  TQEdit* AnswerEdit(int c, int q, int a) { return Q(c, q).Answers[a]->Edits()[0]; }
+  TQEdit* AnswerEdit(int c, int q, int a) { return &zv::EditorOf(*Q(c, q).Answers[a]->Texts()[0]); }
   void Focus(TQEdit* e, int line = -1, int column = -1) {
-    quiz->Outline().SetCurrentEdit(e);
+    zv::Outline(*quiz).SetCurrentEdit(e);
     e->ActivateAt(line, column);
   }
   void Key(int key, int shift = 0) { frame->KeyDown(key, shift); }
@@ -54,7 +55,7 @@ class Outline : public zv_test::QuizFixture {
   }
   std::string Texts(int c, int q) {
     std::string out;
-    for (auto& a : Q(c, q).Answers) out += (out.empty() ? "" : ",") + a->Edits()[0]->Text;
+    for (auto& a : Q(c, q).Answers) out += (out.empty() ? "" : ",") + a->Texts()[0]->Text;
     return out;
   }
 
@@ -65,22 +66,22 @@ class Outline : public zv_test::QuizFixture {
 TEST_F(Outline, RowsStackByTheirTextHeights) {
   Build();
   zv::TCategory& c0 = *quiz->Categories[0];
-  EXPECT_EQ(Q(0, 0).GetTop(), 19);  // name 14 + 5
-  EXPECT_EQ(Q(0, 0).GetHeight(), 14 + 3 + 14 + 14);
-  EXPECT_EQ(Q(0, 1).GetTop(), 19 + 45 + 6);
-  EXPECT_EQ(Q(0, 0).Answers[1]->RowTop(), 19 + 14 + 3 + 14);
-  EXPECT_EQ(c0.GetHeight(), 14 + 5 + 2 * (45 + 6));
-  EXPECT_EQ(quiz->Categories[1]->GetTop(), 121 + 5);
+  EXPECT_EQ(zv::Outline(*quiz).Row(Q(0, 0)).GetTop(), 19);  // name 14 + 5
+  EXPECT_EQ(zv::Outline(*quiz).Row(Q(0, 0)).GetHeight(), 14 + 3 + 14 + 14);
+  EXPECT_EQ(zv::Outline(*quiz).Row(Q(0, 1)).GetTop(), 19 + 45 + 6);
+  EXPECT_EQ(zv::Outline(*quiz).Row(*Q(0, 0).Answers[1]).RowTop(), 19 + 14 + 3 + 14);
+  EXPECT_EQ(zv::Outline(*quiz).Row(c0).GetHeight(), 14 + 5 + 2 * (45 + 6));
+  EXPECT_EQ(zv::Outline(*quiz).Row(*quiz->Categories[1]).GetTop(), 121 + 5);
   EXPECT_EQ(view.range, 126 + (14 + 5 + 31 + 6) + 5 + 20 * 14);
   // Collapsed: a question is as high as its text, a category as its name.
   Q(0, 0).SetExpanded(false);
-  EXPECT_EQ(Q(0, 0).GetHeight(), 14);
+  EXPECT_EQ(zv::Outline(*quiz).Row(Q(0, 0)).GetHeight(), 14);
   c0.SetExpanded(false);
-  EXPECT_EQ(c0.GetHeight(), 14);
-  EXPECT_EQ(quiz->Categories[1]->GetTop(), 19);
+  EXPECT_EQ(zv::Outline(*quiz).Row(c0).GetHeight(), 14);
+  EXPECT_EQ(zv::Outline(*quiz).Row(*quiz->Categories[1]).GetTop(), 19);
   // Text widths follow the surface: answers 800 - 140 - 113, category names 800 - 223.
   EXPECT_EQ(AnswerEdit(0, 0, 0)->WrapWidth, 547);
-  EXPECT_EQ(c0.NameEdit->WrapWidth, 577);
+  EXPECT_EQ(zv::EditorOf(c0.NameText).WrapWidth, 577);
 }
 
 TEST_F(Outline, HitTestsFindThePartUnderThePoint) {
@@ -93,23 +94,23 @@ TEST_F(Outline, HitTestsFindThePartUnderThePoint) {
   } cases[] = {{120, 20, Part::QuestionText}, {50, 20, Part::QuestionLabel}, {30, 22, Part::ExpandButton},
                {680, 20, Part::PointsColumn}, {750, 20, Part::TypeColumn},   {120, 40, Part::Elsewhere},
                {120, 5, Part::Outside}};
-  for (const Case& c : cases) EXPECT_EQ(q.HitTest(c.x, c.y), c.part) << c.x << "," << c.y;
+  for (const Case& c : cases) EXPECT_EQ(zv::Outline(*quiz).Row(q).HitTest(c.x, c.y), c.part) << c.x << "," << c.y;
   // A hidden scenario never answers; a shown one sits on top of the question text.
-  q.ScenarioEdit->SetText("s");
-  EXPECT_EQ(q.HitTest(120, 20), Part::QuestionText);
+  q.ScenarioText.SetText("s");
+  EXPECT_EQ(zv::Outline(*quiz).Row(q).HitTest(120, 20), Part::QuestionText);
   q.SetScenarioIncluded(true);
-  quiz->Outline().UpdateLayout();
-  EXPECT_EQ(q.HitTest(120, 20), Part::ScenarioText);
-  EXPECT_EQ(q.HitTest(50, 20), Part::ScenarioLabel);
-  EXPECT_EQ(q.HitTest(120, 35), Part::QuestionText);
-  EXPECT_EQ(q.HitTest(50, 35), Part::QuestionLabel);
-  EXPECT_EQ(q.Answers[0]->HitTest(120, 19 + 28 + 3), zv::AnswerPart::Text);
-  EXPECT_EQ(q.Answers[0]->HitTest(680, 19 + 28 + 3), zv::AnswerPart::PointsColumn);
+  zv::Outline(*quiz).UpdateLayout();
+  EXPECT_EQ(zv::Outline(*quiz).Row(q).HitTest(120, 20), Part::ScenarioText);
+  EXPECT_EQ(zv::Outline(*quiz).Row(q).HitTest(50, 20), Part::ScenarioLabel);
+  EXPECT_EQ(zv::Outline(*quiz).Row(q).HitTest(120, 35), Part::QuestionText);
+  EXPECT_EQ(zv::Outline(*quiz).Row(q).HitTest(50, 35), Part::QuestionLabel);
+  EXPECT_EQ(zv::Outline(*quiz).Row(*q.Answers[0]).HitTest(120, 19 + 28 + 3), zv::AnswerPart::Text);
+  EXPECT_EQ(zv::Outline(*quiz).Row(*q.Answers[0]).HitTest(680, 19 + 28 + 3), zv::AnswerPart::PointsColumn);
   // With the outline scrolled by 100, surface y 10 is document y 110.
   view.scroll = 100;
-  EXPECT_EQ(quiz->Outline().CategoryAtPoint(5, 10), 0);
-  EXPECT_EQ(quiz->Outline().CategoryAtPoint(5, 40), 1);
-  EXPECT_EQ(quiz->Outline().CategoryAtPoint(5, 300), -1);
+  EXPECT_EQ(zv::Outline(*quiz).CategoryAtPoint(5, 10), 0);
+  EXPECT_EQ(zv::Outline(*quiz).CategoryAtPoint(5, 40), 1);
+  EXPECT_EQ(zv::Outline(*quiz).CategoryAtPoint(5, 300), -1);
 }
 
 TEST_F(Outline, MousePressesFocusTextsAndToggleMarks) {
@@ -117,11 +118,11 @@ TEST_F(Outline, MousePressesFocusTextsAndToggleMarks) {
   view.scroll = 10;
   // Answer 0 of question 0 starts at document y 36: surface y 26.
   frame->MouseDown(kLeft, 0, 113 + 7, 27);
-  ASSERT_EQ(quiz->Outline().CurrentEdit, AnswerEdit(0, 0, 0));
-  EXPECT_EQ(quiz->Outline().CurrentEdit->CaretPos, 2);
+  ASSERT_EQ(zv::Outline(*quiz).CurrentEdit, AnswerEdit(0, 0, 0));
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit->CaretPos, 2);
   EXPECT_EQ(frame->Tag, 1);
   frame->MouseMove(zv::kLeftButton, 113, 27);
-  EXPECT_EQ(quiz->Outline().CurrentEdit->SelLength, -1);
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit->SelLength, -1);
   frame->MouseUp(kLeft, 0, 113, 27);
   EXPECT_EQ(frame->Tag, 0);
   // The radio glyph at x 88..108 marks the second answer.
@@ -140,22 +141,22 @@ TEST_F(Outline, MousePressesFocusTextsAndToggleMarks) {
 
 TEST_F(Outline, EnterAddsQuestionsAndAnswers) {
   Build();
-  Focus(quiz->Categories[0]->NameEdit.get());
+  Focus(&zv::EditorOf(quiz->Categories[0]->NameText));
   Key(zv::kKeyReturn);
   ASSERT_EQ(quiz->Categories[0]->Questions.size(), 3u);
-  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(0, 2).QuestionEdit.get());
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, &zv::EditorOf(Q(0, 2).QuestionText));
   Key(zv::kKeyReturn);
   ASSERT_EQ(Q(0, 2).Answers.size(), 1u);
-  EXPECT_EQ(quiz->Outline().CurrentEdit, AnswerEdit(0, 2, 0));
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, AnswerEdit(0, 2, 0));
   Type("x");
   int key = zv::kKeyReturn;
   frame->KeyDown(key, zv::kCtrl);  // Ctrl+Enter breaks the line instead
-  EXPECT_EQ(AnswerEdit(0, 2, 0)->Text, "x\r");
+  EXPECT_EQ(AnswerEdit(0, 2, 0)->Doc.Text, "x\r");
   EXPECT_EQ(Q(0, 2).Answers.size(), 1u);
 
   // A true/false question comes with its two answers, neither marked.
   quiz->NewQuestionType = zv::kTrueFalse;
-  Focus(quiz->Categories[1]->NameEdit.get());
+  Focus(&zv::EditorOf(quiz->Categories[1]->NameText));
   Key('Q', zv::kCtrl);
   zv::TQuestion& tf = Q(1, 1);
   EXPECT_EQ(tf.Type, zv::kTrueFalse);
@@ -182,7 +183,7 @@ TEST_F(Outline, KeysRepaintWhatTheyChange) {
   EXPECT_EQ(view.redraw_rects, (std::vector<zv::TRect>{band, band, band}));
 
   view.redraw_rects.clear();
-  quiz->Outline().UpdateScrollRange();
+  zv::Outline(*quiz).UpdateScrollRange();
   const int range_before = view.range;
   Key(zv::kKeyReturn, zv::kCtrl);  // a second line: the rows below move down, the outline grows
   ASSERT_EQ(AnswerEdit(0, 0, 0)->GetHeight(), 28);
@@ -203,23 +204,23 @@ TEST_F(Outline, ArrowsWalkTheOutlineOrder) {
   Build();
   Focus(AnswerEdit(0, 1, 1), 0, 0);
   Key(zv::kKeyDown);  // past the category's end: the next category's first question, not its name
-  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(1, 0).QuestionEdit.get());
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, &zv::EditorOf(Q(1, 0).QuestionText));
   Key(zv::kKeyUp);
-  EXPECT_EQ(quiz->Outline().CurrentEdit, AnswerEdit(0, 1, 1));  // the last question's last answer
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, AnswerEdit(0, 1, 1));  // the last question's last answer
   Key(zv::kKeyUp);
   Key(zv::kKeyUp);
-  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(0, 1).QuestionEdit.get());
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, &zv::EditorOf(Q(0, 1).QuestionText));
   Key(zv::kKeyUp, zv::kShift);  // Shift+Up on the first line does nothing
-  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(0, 1).QuestionEdit.get());
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, &zv::EditorOf(Q(0, 1).QuestionText));
   Key(zv::kKeyPageUp);
-  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(0, 0).QuestionEdit.get());
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, &zv::EditorOf(Q(0, 0).QuestionText));
   Key(zv::kKeyUp);  // names are reached only from names
-  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(0, 0).QuestionEdit.get());
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, &zv::EditorOf(Q(0, 0).QuestionText));
   Key(zv::kKeyEnd, zv::kCtrl);
-  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(1, 0).QuestionEdit.get());
-  Focus(quiz->Categories[1]->NameEdit.get());
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, &zv::EditorOf(Q(1, 0).QuestionText));
+  Focus(&zv::EditorOf(quiz->Categories[1]->NameText));
   Key(zv::kKeyUp);
-  EXPECT_EQ(quiz->Outline().CurrentEdit, AnswerEdit(0, 1, 1));
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, AnswerEdit(0, 1, 1));
 }
 
 TEST_F(Outline, ExpandCollapseCommands) {
@@ -227,10 +228,10 @@ TEST_F(Outline, ExpandCollapseCommands) {
   Focus(AnswerEdit(0, 0, 0));
   Key(zv::kKeyLeft, zv::kCtrl);  // collapse: the focus leaves the hidden answer for its question
   EXPECT_FALSE(Q(0, 0).Expanded);
-  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(0, 0).QuestionEdit.get());
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, &zv::EditorOf(Q(0, 0).QuestionText));
   Key(zv::kKeyLeft, zv::kCtrl);
   EXPECT_FALSE(quiz->Categories[0]->Expanded);
-  EXPECT_EQ(quiz->Outline().CurrentEdit, quiz->Categories[0]->NameEdit.get());
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, &zv::EditorOf(quiz->Categories[0]->NameText));
   Key(zv::kKeyEquals, zv::kCtrl);  // expand all: the collapsed category opens, its questions as they were
   EXPECT_TRUE(quiz->Categories[0]->Expanded);
   EXPECT_FALSE(Q(0, 0).Expanded);
@@ -238,7 +239,7 @@ TEST_F(Outline, ExpandCollapseCommands) {
   EXPECT_TRUE(Q(0, 0).Expanded);
 
   // Collapse other questions, from the key and from the menu alike.
-  Focus(Q(0, 1).QuestionEdit.get());
+  Focus(&zv::EditorOf(Q(0, 1).QuestionText));
   Key(zv::kKeyMinus, zv::kCtrl | zv::kAlt);
   EXPECT_FALSE(Q(0, 0).Expanded);
   EXPECT_TRUE(Q(0, 1).Expanded);
@@ -253,14 +254,14 @@ TEST_F(Outline, ExpandCollapseCommands) {
 TEST_F(Outline, MovesAndTheirUndo) {
   Build();
   const int moved_id = Q(1, 0).Id;
-  Focus(Q(1, 0).QuestionEdit.get());
+  Focus(&zv::EditorOf(Q(1, 0).QuestionText));
   Key(zv::kKeyUp, zv::kCtrl);  // the first question of a category goes to the end of the previous one
   ASSERT_EQ(quiz->Categories[0]->Questions.size(), 3u);
   EXPECT_EQ(Q(0, 2).Id, moved_id);
   EXPECT_EQ(Texts(0, 2), "b1");
   EXPECT_TRUE(quiz->Categories[1]->Questions.empty());
-  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(0, 2).QuestionEdit.get());
-  quiz->Outline().UndoEdit();
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, &zv::EditorOf(Q(0, 2).QuestionText));
+  zv::Outline(*quiz).UndoEdit();
   ASSERT_EQ(quiz->Categories[1]->Questions.size(), 1u);
   EXPECT_EQ(quiz->Categories[0]->Questions.size(), 2u);
   EXPECT_EQ(Q(1, 0).Id, moved_id);
@@ -270,106 +271,106 @@ TEST_F(Outline, MovesAndTheirUndo) {
   Key(zv::kKeyDown, zv::kCtrl);
   EXPECT_EQ(Texts(0, 0), "a2,a1");
   Key(zv::kKeyDown, zv::kCtrl);  // already last: nothing
-  quiz->Outline().UndoEdit();
+  zv::Outline(*quiz).UndoEdit();
   EXPECT_EQ(Texts(0, 0), "a1,a2");
-  EXPECT_EQ(AnswerEdit(0, 0, 0)->Text, "a1");
+  EXPECT_EQ(AnswerEdit(0, 0, 0)->Doc.Text, "a1");
 
   // A question within its category, and a whole category, likewise.
   const int first_id = Q(0, 0).Id, second_id = Q(0, 1).Id;
-  Focus(Q(0, 0).QuestionEdit.get());
+  Focus(&zv::EditorOf(Q(0, 0).QuestionText));
   Key(zv::kKeyDown, zv::kCtrl);
   EXPECT_EQ(Q(0, 0).Id, second_id);
   EXPECT_EQ(Q(0, 1).Id, first_id);
-  quiz->Outline().UndoEdit();
+  zv::Outline(*quiz).UndoEdit();
   EXPECT_EQ(Q(0, 0).Id, first_id);
   EXPECT_EQ(Q(0, 1).Id, second_id);
 
   zv::TCategory* first = quiz->Categories[0].get();
   zv::TCategory* second = quiz->Categories[1].get();
-  Focus(first->NameEdit.get());
+  Focus(&zv::EditorOf(first->NameText));
   Key(zv::kKeyDown, zv::kCtrl);
   EXPECT_EQ(quiz->Categories[0].get(), second);
   EXPECT_EQ(quiz->Categories[1].get(), first);
-  quiz->Outline().UndoEdit();
+  zv::Outline(*quiz).UndoEdit();
   EXPECT_EQ(quiz->Categories[0].get(), first);
   EXPECT_EQ(quiz->Categories[1].get(), second);
 }
 
 TEST_F(Outline, UndoAddedQuestionReturnsToTheName) {
   Build();
-  TQEdit* name = quiz->Categories[1]->NameEdit.get();
+  TQEdit* name = &zv::EditorOf(quiz->Categories[1]->NameText);
   // One undo takes the added question away and puts the caret back, for true/false ones too.
   for (int type : {zv::kSingleAnswer, zv::kTrueFalse}) {
     quiz->NewQuestionType = static_cast<std::uint8_t>(type);
     Focus(name, 0, 2);
     Key('Q', zv::kCtrl);
     ASSERT_EQ(quiz->Categories[1]->Questions.size(), 2u);
-    quiz->Outline().UndoEdit();
+    zv::Outline(*quiz).UndoEdit();
     EXPECT_EQ(quiz->Categories[1]->Questions.size(), 1u) << type;
-    EXPECT_EQ(quiz->Outline().CurrentEdit, name) << type;
+    EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, name) << type;
     EXPECT_EQ(name->CaretPos, 3) << type;
   }
 }
 
 TEST_F(Outline, UndoDeletedAnswerRestoresItWhole) {
   AddCategoryWith(1, zv::kSingleAnswer, {"one", "two", "three"});
-  quiz->Outline().UpdateLayout();
+  zv::Outline(*quiz).UpdateLayout();
   auto* second = static_cast<zv::TAnswerRadioButton*>(Q(0, 0).Answers[1].get());
   second->SetCorrect(true);
   second->Points = 7;
-  second->TextEdit->AddBold(1, 2);
+  second->AnswerText.AddBold(1, 2);
   const int id = second->Id;
-  Focus(second->TextEdit.get(), 0, 1);
+  Focus(&zv::EditorOf(second->AnswerText), 0, 1);
   Key(zv::kKeyDelete, zv::kCtrl);
   ASSERT_EQ(Texts(0, 0), "one,three");
-  EXPECT_EQ(quiz->Outline().CurrentEdit, AnswerEdit(0, 0, 0));
-  quiz->Outline().UndoEdit();
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, AnswerEdit(0, 0, 0));
+  zv::Outline(*quiz).UndoEdit();
   ASSERT_EQ(Texts(0, 0), "one,two,three");
   auto* back = static_cast<zv::TAnswerRadioButton*>(Q(0, 0).Answers[1].get());
   EXPECT_EQ(back->Id, id);
   EXPECT_EQ(back->Points, 7);
   EXPECT_TRUE(back->Correct);
-  EXPECT_EQ(back->TextEdit->BoldRanges.size(), 1u);
-  EXPECT_EQ(quiz->Outline().CurrentEdit, back->TextEdit.get());
-  EXPECT_EQ(back->TextEdit->CaretPos, 2);
+  EXPECT_EQ(back->AnswerText.BoldRanges.size(), 1u);
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, &zv::EditorOf(back->AnswerText));
+  EXPECT_EQ(zv::EditorOf(back->AnswerText).CaretPos, 2);
 }
 
 TEST_F(Outline, DeletingTheOnlyCategoryAndUndo) {
   quiz->AddCategory();
-  quiz->Outline().UpdateLayout();
-  TQEdit* name = quiz->Categories[0]->NameEdit.get();
-  const std::string title = name->Text;
+  zv::Outline(*quiz).UpdateLayout();
+  TQEdit* name = &zv::EditorOf(quiz->Categories[0]->NameText);
+  const std::string title = name->Doc.Text;
   Focus(name);
   Key(zv::kKeyDelete, zv::kCtrl);
   EXPECT_TRUE(quiz->Categories.empty());
-  EXPECT_EQ(quiz->Outline().CurrentEdit, nullptr);
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, nullptr);
   EXPECT_GE(host.Count("ClearSyntaxLog"), 1);
   zv_test::RecordingPainter p;
   frame->Paint(p);
   EXPECT_NE(p.Text("label", "no categories"), nullptr);
-  quiz->Outline().UndoEdit();
+  zv::Outline(*quiz).UndoEdit();
   ASSERT_EQ(quiz->Categories.size(), 1u);
-  EXPECT_EQ(quiz->Categories[0]->NameEdit->Text, title);
-  EXPECT_EQ(quiz->Outline().CurrentEdit, quiz->Categories[0]->NameEdit.get());
-  EXPECT_EQ(quiz->Outline().CurrentEdit->CaretPos, static_cast<int>(title.size()) + 1);
+  EXPECT_EQ(quiz->Categories[0]->NameText.Text, title);
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, &zv::EditorOf(quiz->Categories[0]->NameText));
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit->CaretPos, static_cast<int>(title.size()) + 1);
 }
 
 TEST_F(Outline, UndoMarksExpandAndTyping) {
   AddCategoryWith(1, zv::kMultipleAnswers, {"x", "y"});
-  quiz->Outline().UpdateLayout();
-  zv::TQControl* glyph = Q(0, 0).Answers[0]->GetGlyph();
+  zv::Outline(*quiz).UpdateLayout();
+  zv::TQControl* glyph = zv::Outline(*quiz).Row(*Q(0, 0).Answers[0]).Glyph.get();
   auto* check = static_cast<zv::TAnswerCheckbox*>(Q(0, 0).Answers[0].get());
   glyph->MouseDown();
   glyph->MouseDown();
   EXPECT_FALSE(check->Correct);
-  quiz->Outline().UndoEdit();
+  zv::Outline(*quiz).UndoEdit();
   EXPECT_TRUE(check->Correct);
-  quiz->Outline().UndoEdit();
+  zv::Outline(*quiz).UndoEdit();
   EXPECT_FALSE(check->Correct);
 
-  Q(0, 0).ExpandButton.MouseDown();
+  zv::Outline(*quiz).Row(Q(0, 0)).ExpandButton.MouseDown();
   EXPECT_FALSE(Q(0, 0).Expanded);
-  quiz->Outline().UndoEdit();
+  zv::Outline(*quiz).UndoEdit();
   EXPECT_TRUE(Q(0, 0).Expanded);
 
   // Typing in two texts: undo walks back through the second, the focus, then the first.
@@ -379,18 +380,18 @@ TEST_F(Outline, UndoMarksExpandAndTyping) {
   Type("abc");
   Focus(second);
   Type("d");
-  quiz->Outline().UndoEdit();
-  EXPECT_EQ(second->Text, "y");
-  quiz->Outline().UndoEdit();
-  EXPECT_EQ(quiz->Outline().CurrentEdit, first);
-  quiz->Outline().UndoEdit();
-  EXPECT_EQ(first->Text, "xab");
-  quiz->Outline().UndoEdit();
-  EXPECT_EQ(first->Text, "xa");
+  zv::Outline(*quiz).UndoEdit();
+  EXPECT_EQ(second->Doc.Text, "y");
+  zv::Outline(*quiz).UndoEdit();
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, first);
+  zv::Outline(*quiz).UndoEdit();
+  EXPECT_EQ(first->Doc.Text, "xab");
+  zv::Outline(*quiz).UndoEdit();
+  EXPECT_EQ(first->Doc.Text, "xa");
   // Redo goes forward again the same way.
-  ASSERT_TRUE(quiz->Outline().CanRedo());
-  quiz->Outline().Redo();
-  EXPECT_EQ(first->Text, "xab");
+  ASSERT_TRUE(zv::Outline(*quiz).CanRedo());
+  zv::Outline(*quiz).Redo();
+  EXPECT_EQ(first->Doc.Text, "xab");
 }
 
 TEST_F(Outline, StaleRecordsAreSkipped) {
@@ -401,7 +402,7 @@ TEST_F(Outline, StaleRecordsAreSkipped) {
   quiz->UndoList.Push(zv::TUndoDeleteRecord{0, 0, -1, 99});
   quiz->UndoList.Push(zv::TUndoAddRecord{0, 7, -1, 0});
   const std::size_t entries = quiz->UndoList.Entries.size();
-  for (int i = 0; i < 4; ++i) quiz->Outline().UndoEdit();
+  for (int i = 0; i < 4; ++i) zv::Outline(*quiz).UndoEdit();
   EXPECT_EQ(quiz->Categories[0]->Questions.size(), 2u);
   EXPECT_EQ(Texts(0, 0), "a1,a2");
   EXPECT_EQ(quiz->UndoList.Entries.size(), entries);  // an undo step records nothing
@@ -411,72 +412,101 @@ TEST_F(Outline, TypeChangesLeaveNothingToReplay) {
   Build();
   Focus(AnswerEdit(0, 0, 1));
   Key(zv::kKeyDelete, zv::kCtrl);
-  ASSERT_TRUE(quiz->Outline().CanUndo());
+  ASSERT_TRUE(zv::Outline(*quiz).CanUndo());
   Q(0, 0).ChangeType(zv::kTrueFalse);
-  EXPECT_FALSE(quiz->Outline().CanUndo());
+  EXPECT_FALSE(zv::Outline(*quiz).CanUndo());
+}
+
+// The rows follow the items whatever changes them: a text replaced outside the outline (as the
+// spelling check and the Properties window do) is laid out again and moves the rows below it; a
+// change of type moves a focus in the old answers to the question; an item that goes takes its
+// row and a focus in it along, and what comes after it is laid out and painted afresh.
+TEST_F(Outline, RowsFollowTheirItems) {
+  Build();
+  const int below = zv::Outline(*quiz).Row(*quiz->Categories[1]).GetTop();
+  Q(0, 1).QuestionText.SetText(std::string(300, 'w'));
+  const int lines = static_cast<int>(zv::EditorOf(Q(0, 1).QuestionText).Lines.size());
+  ASSERT_GT(lines, 1);
+  EXPECT_EQ(zv::Outline(*quiz).Row(*quiz->Categories[1]).GetTop(), below + (lines - 1) * 14);
+
+  Focus(AnswerEdit(0, 0, 1));
+  Q(0, 0).ChangeType(zv::kMatch);
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, &zv::EditorOf(Q(0, 0).QuestionText));
+
+  Focus(&zv::EditorOf(Q(0, 1).QuestionText));
+  quiz->Categories[0]->DeleteQuestion(1);
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, nullptr);
+  zv::TQuestion* added = quiz->Categories[0]->AddQuestion();
+  added->SetQuestionText("new");
+  zv::Outline(*quiz).UpdateLayout();
+  EXPECT_EQ(zv::EditorOf(added->QuestionText).Lines, std::vector<std::string>{"new"});
+  // Below the first question: name 14 + 5, then its text 14 + 3 and two pairs of 14, then 6.
+  EXPECT_EQ(zv::Outline(*quiz).Row(*added).GetTop(), 19 + 45 + 6);
+  zv_test::RecordingPainter painter;
+  frame->Paint(painter);
 }
 
 TEST_F(Outline, BackspaceInAnEmptyAnswerDeletesIt) {
   Build();
   Focus(AnswerEdit(0, 0, 1));
-  AnswerEdit(0, 0, 1)->SetText("");
+  AnswerEdit(0, 0, 1)->Doc.SetText("");
   AnswerEdit(0, 0, 1)->ActivateAt(0, 0);
   frame->KeyPress(8, 0);
   EXPECT_EQ(Texts(0, 0), "a1");
-  EXPECT_EQ(quiz->Outline().CurrentEdit, AnswerEdit(0, 0, 0));
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, AnswerEdit(0, 0, 0));
 }
 
 TEST_F(Outline, TypingRulesThatNeedTheQuiz) {
   zv::SettingsData.CapitalizeFirstLetter = true;
   AddCategoryWith(1, zv::kFillInBlank, {""});
   AddCategoryWith(1, zv::kSingleAnswer, {"abcde"});
-  quiz->Outline().UpdateLayout();
+  zv::Outline(*quiz).UpdateLayout();
   Focus(AnswerEdit(0, 0, 0));
   Type("word");
-  EXPECT_EQ(AnswerEdit(0, 0, 0)->Text, "word");  // fill-in-the-blank answers stay as typed
-  Focus(Q(0, 0).QuestionEdit.get());
+  EXPECT_EQ(AnswerEdit(0, 0, 0)->Doc.Text, "word");  // fill-in-the-blank answers stay as typed
+  Focus(&zv::EditorOf(Q(0, 0).QuestionText));
   Type("why");
-  EXPECT_EQ(Q(0, 0).QuestionEdit->Text, "Why");
+  EXPECT_EQ(Q(0, 0).QuestionText.Text, "Why");
 
   // Overwrite: typing over the third character keeps the length, bold 3..5 becomes 4..5.
   TQEdit* e = AnswerEdit(1, 0, 0);
-  e->AddBold(3, 5);
+  e->Doc.AddBold(3, 5);
   Focus(e, 0, 2);
   Key(zv::kKeyInsert);
-  EXPECT_FALSE(quiz->Outline().InsertMode);
+  EXPECT_FALSE(zv::Outline(*quiz).InsertMode);
   Type("X");
-  EXPECT_EQ(e->Text, "abXde");
-  ASSERT_EQ(e->BoldRanges.size(), 1u);
-  EXPECT_EQ(e->BoldRanges[0].From, 4);
-  EXPECT_EQ(e->BoldRanges[0].To, 5);
+  EXPECT_EQ(e->Doc.Text, "abXde");
+  ASSERT_EQ(e->Doc.BoldRanges.size(), 1u);
+  EXPECT_EQ(e->Doc.BoldRanges[0].From, 4);
+  EXPECT_EQ(e->Doc.BoldRanges[0].To, 5);
 }
 
 TEST_F(Outline, DuplicatesKeepTheSourceMark) {
   Build();
   auto* source = static_cast<zv::TAnswerRadioButton*>(Q(0, 0).Answers[0].get());
   source->SetCorrect(true);
-  Focus(source->TextEdit.get());
-  quiz->Outline().DuplicateItem();
+  Focus(&zv::EditorOf(source->AnswerText));
+  zv::Outline(*quiz).DuplicateItem();
   ASSERT_EQ(Texts(0, 0), "a1,a1,a2");
   auto* copy = static_cast<zv::TAnswerRadioButton*>(Q(0, 0).Answers[1].get());
   EXPECT_TRUE(source->Correct);
   EXPECT_FALSE(copy->Correct);
   EXPECT_NE(copy->Id, source->Id);
-  EXPECT_EQ(quiz->Outline().CurrentEdit, copy->TextEdit.get());
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, &zv::EditorOf(copy->AnswerText));
 
-  Q(0, 0).QuestionEdit->SetText("Q?");
-  Focus(Q(0, 0).QuestionEdit.get());
-  quiz->Outline().DuplicateItem();
+  Q(0, 0).QuestionText.SetText("Q?");
+  Focus(&zv::EditorOf(Q(0, 0).QuestionText));
+  zv::Outline(*quiz).DuplicateItem();
   ASSERT_EQ(quiz->Categories[0]->Questions.size(), 3u);
-  EXPECT_EQ(Q(0, 1).QuestionEdit->Text, "Q?");
+  EXPECT_EQ(Q(0, 1).QuestionText.Text, "Q?");
   EXPECT_NE(Q(0, 1).Id, Q(0, 0).Id);
-  quiz->Outline().UndoEdit();
+  zv::Outline(*quiz).UndoEdit();
   EXPECT_EQ(quiz->Categories[0]->Questions.size(), 2u);
 }
 
 TEST_F(Outline, PaintsRowsWhereTheLayoutPutsThem) {
   Build();
-  Focus(Q(0, 1).QuestionEdit.get());
+  Focus(&zv::EditorOf(Q(0, 1).QuestionText));
   view.scroll = 5;
   zv_test::RecordingPainter p;
   frame->Paint(p);
@@ -508,8 +538,8 @@ TEST_F(Outline, PaintsRowsWhereTheLayoutPutsThem) {
 // beside it, must make room for the whole label as the character table measures it.
 TEST_F(Outline, TwoDigitQuestionLabelsFitTheirBox) {
   AddCategoryWith(10, zv::kSingleAnswer);
-  Q(0, 9).QuestionEdit->SetText("tenth");
-  quiz->Outline().UpdateLayout();
+  Q(0, 9).QuestionText.SetText("tenth");
+  zv::Outline(*quiz).UpdateLayout();
   view.height = 2000;
   zv_test::RecordingPainter p;
   frame->Paint(p);
@@ -526,8 +556,8 @@ TEST_F(Outline, TwoDigitQuestionLabelsFitTheirBox) {
   ASSERT_NE(text, nullptr);
   EXPECT_GT(text->rect.Left, box_right);
   // Every question's text starts in the same column, and a press there reaches the text.
-  EXPECT_EQ(Q(0, 0).QuestionEdit->Left(), text->rect.Left);
-  EXPECT_EQ(Q(0, 9).HitTest(text->rect.Left + 1, Q(0, 9).GetTop() + 1), zv::QuestionPart::QuestionText);
+  EXPECT_EQ(zv::EditorOf(Q(0, 0).QuestionText).Left(), text->rect.Left);
+  EXPECT_EQ(zv::Outline(*quiz).Row(Q(0, 9)).HitTest(text->rect.Left + 1, zv::Outline(*quiz).Row(Q(0, 9)).GetTop() + 1), zv::QuestionPart::QuestionText);
 }
 
 // Painting reads row places from one pass over the outline: they must be where walking the rows
@@ -536,13 +566,13 @@ TEST_F(Outline, LayoutSnapshotKeepsEveryRowWhereTheWalkPutsIt) {
   AddCategoryWith(3, zv::kSingleAnswer, {"a1", std::string(300, 'w'), "a3"});
   AddCategoryWith(2, zv::kMatch, {});
   AddCategoryWith(2, zv::kMultipleAnswers, {"m1"});
-  quiz->Outline().UpdateLayout();
+  zv::Outline(*quiz).UpdateLayout();
   Q(0, 1).ScenarioIncluded = true;
-  Q(0, 1).ScenarioEdit->SetText(std::string(200, 's'));
+  Q(0, 1).ScenarioText.SetText(std::string(200, 's'));
   Q(0, 2).Expanded = false;
   quiz->Categories[2]->Expanded = false;
   for (auto* q : {&Q(1, 0), &Q(1, 1)}) q->AddAnswer();
-  quiz->Outline().UpdateLayout();
+  zv::Outline(*quiz).UpdateLayout();
 
   struct Place {
     int top, height;
@@ -551,10 +581,10 @@ TEST_F(Outline, LayoutSnapshotKeepsEveryRowWhereTheWalkPutsIt) {
   auto places = [this] {
     std::vector<Place> out;
     for (const auto& c : quiz->Categories) {
-      out.push_back({c->GetTop(), c->GetHeight()});
+      out.push_back({zv::Outline(*quiz).Row(*c).GetTop(), zv::Outline(*quiz).Row(*c).GetHeight()});
       for (const auto& q : c->Questions) {
-        out.push_back({q->GetTop(), q->GetHeight()});
-        for (const auto& a : q->Answers) out.push_back({a->RowTop(), a->GetHeight()});
+        out.push_back({zv::Outline(*quiz).Row(*q).GetTop(), zv::Outline(*quiz).Row(*q).GetHeight()});
+        for (const auto& a : q->Answers) out.push_back({zv::Outline(*quiz).Row(*a).RowTop(), zv::Outline(*quiz).Row(*a).GetHeight()});
       }
     }
     return out;
@@ -562,14 +592,14 @@ TEST_F(Outline, LayoutSnapshotKeepsEveryRowWhereTheWalkPutsIt) {
   const std::vector<Place> walked = places();
   std::vector<Place> kept;
   {
-    const zv::TQuiz::LayoutSnapshot snapshot(*quiz);
-    const zv::TQuiz::LayoutSnapshot nested(*quiz);
+    const zv::TOutlineEditor::LayoutSnapshot snapshot(zv::Outline(*quiz));
+    const zv::TOutlineEditor::LayoutSnapshot nested(zv::Outline(*quiz));
     kept = places();
   }
   EXPECT_EQ(kept, walked);
-  EXPECT_FALSE(quiz->HasLayoutSnapshot());
+  EXPECT_FALSE(zv::Outline(*quiz).HasLayoutSnapshot());
   // The rows really differ in height, so a wrong running sum would show.
-  EXPECT_NE(Q(0, 1).GetHeight(), Q(0, 0).GetHeight());
+  EXPECT_NE(zv::Outline(*quiz).Row(Q(0, 1)).GetHeight(), zv::Outline(*quiz).Row(Q(0, 0)).GetHeight());
 }
 
 TEST_F(Outline, FileTitleCarriesTheResultsAddress) {
@@ -587,29 +617,29 @@ TEST_F(Outline, PairsAndThePointsColumns) {
   zv::TCategory* c = AddCategoryWith(1, zv::kMatch);
   zv::TQuestion& q = *c->Questions[0];
   for (int i = 0; i < 2; ++i) q.AddAnswer();
-  quiz->Outline().UpdateLayout();
+  zv::Outline(*quiz).UpdateLayout();
   auto* first = static_cast<zv::TAnswerPair*>(q.Answers[0].get());
   auto* second = static_cast<zv::TAnswerPair*>(q.Answers[1].get());
   // Choice widths: (800 - 140 - 203) / 2; the match text starts 90 pixels after the choice.
-  EXPECT_EQ(first->ChoiceEdit->WrapWidth, 228);
-  EXPECT_EQ(first->MatchEdit->Left(), 113 + 228 + 90);
-  Focus(first->ChoiceEdit.get());
+  EXPECT_EQ(zv::EditorOf(first->ChoiceText).WrapWidth, 228);
+  EXPECT_EQ(zv::EditorOf(first->MatchText).Left(), 113 + 228 + 90);
+  Focus(&zv::EditorOf(first->ChoiceText));
   Key(zv::kKeyTab);
-  EXPECT_EQ(quiz->Outline().CurrentEdit, first->MatchEdit.get());
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, &zv::EditorOf(first->MatchText));
   Key(zv::kKeyDown);  // a match goes to the next pair's match
-  EXPECT_EQ(quiz->Outline().CurrentEdit, second->MatchEdit.get());
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, &zv::EditorOf(second->MatchText));
   Key(zv::kKeyTab);
-  EXPECT_EQ(quiz->Outline().CurrentEdit, second->ChoiceEdit.get());
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, &zv::EditorOf(second->ChoiceText));
   // A press on the match text focuses it.
-  const int row = second->RowTop();
+  const int row = zv::Outline(*quiz).Row(*second).RowTop();
   frame->MouseDown(kLeft, 0, 113 + 228 + 95, row + 2);
-  EXPECT_EQ(quiz->Outline().CurrentEdit, second->MatchEdit.get());
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, &zv::EditorOf(second->MatchText));
 
   // The question's points column opens the popup only while it scores by question.
-  const int text_y = q.GetTop() + 2;
+  const int text_y = zv::Outline(*quiz).Row(q).GetTop() + 2;
   frame->MouseDown(kLeft, 0, 680, text_y);
   ASSERT_EQ(view.popups.size(), 1u);
-  EXPECT_EQ(view.popups[0], "points 685," + std::to_string(q.QuestionEditTop() + 7));
+  EXPECT_EQ(view.popups[0], "points 685," + std::to_string(zv::Outline(*quiz).Row(q).QuestionEditTop() + 7));
   q.ScoreMode = zv::TScoreMode::ByAnswer;
   frame->MouseDown(kLeft, 0, 680, text_y);
   frame->MouseMove(0, 680, text_y);
@@ -628,7 +658,7 @@ TEST_F(Outline, RowColoursFollowTheScheme) {
   zv::AppearanceScheme.OddQuestionColor = 0x111111;
   zv::AppearanceScheme.EvenQuestionColor = 0x222222;
   zv::AppearanceScheme.DelimiterColor = 0x333333;
-  Focus(Q(0, 0).QuestionEdit.get());
+  Focus(&zv::EditorOf(Q(0, 0).QuestionText));
   zv_test::RecordingPainter p;
   frame->Paint(p);
   auto fill_at = [&p](int left, int top) -> std::uint32_t {
@@ -639,10 +669,10 @@ TEST_F(Outline, RowColoursFollowTheScheme) {
     return color;
   };
   // The current question with no colour of its own: even rows, red label.
-  EXPECT_EQ(fill_at(113, Q(0, 0).AnswersTop()), 0x222222u);
+  EXPECT_EQ(fill_at(113, zv::Outline(*quiz).Row(Q(0, 0)).AnswersTop()), 0x222222u);
   EXPECT_EQ(fill_at(23, 19), 0x0000FFu);
   // The second question: odd rows and the usual label colour.
-  EXPECT_EQ(fill_at(113, Q(0, 1).AnswersTop()), 0x111111u);
+  EXPECT_EQ(fill_at(113, zv::Outline(*quiz).Row(Q(0, 1)).AnswersTop()), 0x111111u);
   EXPECT_EQ(fill_at(23, 70), 0xC08000u);
   // Delimiters two pixels below each question; none when the colour is "none".
   int delimiters = 0;
@@ -657,46 +687,46 @@ TEST_F(Outline, RowColoursFollowTheScheme) {
 TEST_F(Outline, DeletedQuestionsAndCategoriesComeBackInPlace) {
   Build();
   quiz->AddCategory();
-  quiz->Outline().UpdateLayout();
+  zv::Outline(*quiz).UpdateLayout();
   const int id = Q(0, 1).Id;
-  TQEdit* text = Q(0, 1).QuestionEdit.get();
-  text->SetText("second");
+  TQEdit* text = &zv::EditorOf(Q(0, 1).QuestionText);
+  text->Doc.SetText("second");
   Focus(text, 0, 3);
   Key(zv::kKeyDelete, zv::kCtrl);  // the focus goes to the previous text first
   ASSERT_EQ(quiz->Categories[0]->Questions.size(), 1u);
-  EXPECT_EQ(quiz->Outline().CurrentEdit, AnswerEdit(0, 0, 1));
-  quiz->Outline().UndoEdit();
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, AnswerEdit(0, 0, 1));
+  zv::Outline(*quiz).UndoEdit();
   ASSERT_EQ(quiz->Categories[0]->Questions.size(), 2u);
   EXPECT_EQ(Q(0, 1).Id, id);
-  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(0, 1).QuestionEdit.get());
-  EXPECT_EQ(quiz->Outline().CurrentEdit->CaretPos, 4);
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, &zv::EditorOf(Q(0, 1).QuestionText));
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit->CaretPos, 4);
 
   // The middle category: the focus moves to the previous text, and comes back with the category.
-  const std::string name = quiz->Categories[1]->NameEdit->Text;
-  Focus(quiz->Categories[1]->NameEdit.get());
+  const std::string name = quiz->Categories[1]->NameText.Text;
+  Focus(&zv::EditorOf(quiz->Categories[1]->NameText));
   Key(zv::kKeyDelete, zv::kCtrl);
   ASSERT_EQ(quiz->Categories.size(), 2u);
-  quiz->Outline().UndoEdit();
+  zv::Outline(*quiz).UndoEdit();
   ASSERT_EQ(quiz->Categories.size(), 3u);
-  EXPECT_EQ(quiz->Categories[1]->NameEdit->Text, name);
+  EXPECT_EQ(quiz->Categories[1]->NameText.Text, name);
   EXPECT_EQ(Texts(1, 0), "b1");
-  EXPECT_EQ(quiz->Outline().CurrentEdit, quiz->Categories[1]->NameEdit.get());
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, &zv::EditorOf(quiz->Categories[1]->NameText));
 }
 
 TEST_F(Outline, PopupMenusFollowTheFocusedText) {
   Build();
   zv_test::FakeClipboard clipboard;
-  Focus(Q(0, 0).QuestionEdit.get());
+  Focus(&zv::EditorOf(Q(0, 0).QuestionText));
   zv::TEditMenuState edit = frame->EditMenuState();
   EXPECT_FALSE(edit.Undo || edit.Cut || edit.Paste || edit.SelectAll);
   Type("ab");
   clipboard.text = "x";
-  Q(0, 0).QuestionEdit->SelectAll();
+  zv::EditorOf(Q(0, 0).QuestionText).SelectAll();
   edit = frame->EditMenuState();
   EXPECT_TRUE(edit.Undo && edit.Cut && edit.Copy && edit.Delete && edit.Paste && edit.SelectAll);
   frame->RunEditMenu(zv::EditMenuItem::Cut);
   EXPECT_EQ(clipboard.text, "ab");
-  EXPECT_EQ(Q(0, 0).QuestionEdit->Text, "");
+  EXPECT_EQ(Q(0, 0).QuestionText.Text, "");
 
   zv::TQuestionMenuState menu = frame->QuestionMenuState();
   EXPECT_TRUE(menu.Collapse);
@@ -704,7 +734,7 @@ TEST_F(Outline, PopupMenusFollowTheFocusedText) {
   EXPECT_TRUE(menu.CollapseOthers);
   EXPECT_FALSE(menu.ScenarioChecked);
   frame->RunQuestionMenu(zv::QuestionMenuItem::Scenario);
-  EXPECT_EQ(quiz->Outline().CurrentEdit, Q(0, 0).ScenarioEdit.get());
+  EXPECT_EQ(zv::Outline(*quiz).CurrentEdit, &zv::EditorOf(Q(0, 0).ScenarioText));
   EXPECT_TRUE(frame->QuestionMenuState().ScenarioChecked);
   // A right click on the focused text opens the edit menu, on the current question's label the
   // question menu.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "document/model/glyph_controls.h"
+#include "document/outline/glyph_controls.h"
 #include "document/model/question.h"
 #include "document/outline/points_popup.h"
 #include "recording_host.h"

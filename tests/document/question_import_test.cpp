@@ -182,7 +182,6 @@ TEST_F(QuestionImport, CopiesGetFreshIdsTheirFilesAndBranchesAmongThemselves) {
   EXPECT_EQ(n1->Id, 3);
   EXPECT_EQ(n3->Id, 4);
   EXPECT_EQ(n1->GetQuestionText(), "Branching");
-  EXPECT_TRUE(added->ExpandButton.Enabled);
   // Branches into the imported set follow it; the one to the question left behind would now name
   // the target's own question 2, so it becomes the default course.
   EXPECT_EQ(n1->Answers[0]->Action, 4);

@@ -7,6 +7,7 @@
 
 #include "document/model/category.h"
 #include "document/model/quiz.h"
+#include "document/outline/outline_editor.h"
 #include "recording_host.h"
 
 namespace zv {
@@ -29,10 +30,6 @@ TEST_F(Questions, NewQuestionDefaults) {
   EXPECT_EQ(q->MediaWidth, 320);
   EXPECT_EQ(q->MediaHeight, 240);
   EXPECT_EQ(q->Id, 1);
-  EXPECT_FALSE(q->ExpandButton.Enabled);
-  q->AddAnswer();
-  EXPECT_TRUE(q->ExpandButton.Enabled);
-  EXPECT_TRUE(c->ExpandButton.Enabled);
   EXPECT_EQ(q->GetTypeCaption(), "Single Answer");
 }
 
@@ -52,7 +49,7 @@ TEST_F(Questions, AddingAnswersFollowsTheType) {
 TEST_F(Questions, AnswerGoesAfterTheCurrentOne) {
   TCategory* c = AddCategoryWith(1, kSingleAnswer, {"a", "b", "c"});
   TQuestion* q = c->Questions[0].get();
-  quiz->Outline().CurrentEdit = q->Answers[0]->Edits()[0];
+  Outline(*quiz).CurrentEdit = &zv::EditorOf(*q->Answers[0]->Texts()[0]);
   TAnswer* added = q->AddAnswer();
   EXPECT_EQ(added->GetIndex(), 1);
   EXPECT_EQ(added->Id, 4);
@@ -112,12 +109,12 @@ TEST_F(Questions, ChangeTypeAcrossEveryPair) {
       if (has_answers) {
         for (const char* text : {"A", "B"}) {
           TAnswer* a = q->AddAnswer();
-          if (auto* ex = dynamic_cast<TAnswerEx*>(a)) ex->TextEdit->SetText(text);
+          if (auto* ex = dynamic_cast<TAnswerEx*>(a)) ex->AnswerText.SetText(text);
           if (auto* pair = dynamic_cast<TAnswerPair*>(a)) pair->SetChoiceText(text);
         }
-        if (auto* ex = dynamic_cast<TAnswerEx*>(q->Answers[0].get())) ex->TextEdit->AddBold(1, 1);
+        if (auto* ex = dynamic_cast<TAnswerEx*>(q->Answers[0].get())) ex->AnswerText.AddBold(1, 1);
       }
-      quiz->Outline().CurrentEdit = has_answers ? q->Answers[0]->Edits()[0] : nullptr;
+      Outline(*quiz).CurrentEdit = has_answers ? &zv::EditorOf(*q->Answers[0]->Texts()[0]) : nullptr;
       q->ChangeType(to);
       SCOPED_TRACE(testing::Message() << "from " << from << " to " << to);
       EXPECT_EQ(q->Type, to);
@@ -137,9 +134,9 @@ TEST_F(Questions, ChangeTypeAcrossEveryPair) {
       if (kept && expected == 2) {
         auto* first = dynamic_cast<TAnswerEx*>(q->Answers[0].get());
         if (first) {
-          EXPECT_EQ(first->TextEdit->Text, "A");
+          EXPECT_EQ(first->AnswerText.Text, "A");
           // Fill in the blank has formatting off: the bold run is not carried into it.
-          EXPECT_EQ(first->TextEdit->BoldRanges.size(), to == kFillInBlank ? 0u : 1u);
+          EXPECT_EQ(first->AnswerText.BoldRanges.size(), to == kFillInBlank ? 0u : 1u);
           EXPECT_FALSE(dynamic_cast<TAnswerChoice*>(first) && dynamic_cast<TAnswerChoice*>(first)->Correct);
         } else {
           auto* pair = dynamic_cast<TAnswerPair*>(q->Answers[0].get());
@@ -147,12 +144,12 @@ TEST_F(Questions, ChangeTypeAcrossEveryPair) {
           EXPECT_EQ(pair->GetChoiceText(), "");
         }
       } else if (to == kTrueFalse && expected == 2) {
-        EXPECT_EQ(dynamic_cast<TAnswerEx*>(q->Answers[0].get())->TextEdit->Text, "True");
-        EXPECT_EQ(dynamic_cast<TAnswerEx*>(q->Answers[1].get())->TextEdit->Text, "False");
+        EXPECT_EQ(dynamic_cast<TAnswerEx*>(q->Answers[0].get())->AnswerText.Text, "True");
+        EXPECT_EQ(dynamic_cast<TAnswerEx*>(q->Answers[1].get())->AnswerText.Text, "False");
       }
       // The focus never stays on a released answer.
       if (has_answers) {
-        EXPECT_EQ(quiz->Outline().CurrentEdit, q->QuestionEdit.get());
+        EXPECT_EQ(Outline(*quiz).CurrentEdit, &zv::EditorOf(q->QuestionText));
       }
     }
   }
@@ -209,7 +206,7 @@ TEST_F(Questions, SpeechText) {
   TCategory* c = AddCategoryWith(1, kSingleAnswer, {"Yes", "No"});
   TQuestion* q = c->Questions[0].get();
   q->SetQuestionText("Sure?");
-  q->QuestionEdit->AddBold(1, 4);
+  q->QuestionText.AddBold(1, 4);
   q->SetScenarioText("Story");
   EXPECT_EQ(q->GetSpeechText(false), "<VOLUME LEVEL=\"100\"><EMPH>Sure</EMPH></VOLUME>?");
   q->ScenarioIncluded = true;

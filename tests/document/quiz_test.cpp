@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "document/environment/folders.h"
+#include "document/outline/outline_editor.h"
 #include "recording_host.h"
 
 namespace zv {
@@ -138,8 +139,8 @@ TEST_F(QuizFixture, AddCategoryPlacesAndNames) {
   EXPECT_EQ(a->GetName(), "Category 1");
   EXPECT_EQ(c->GetName(), "Category 3");
   EXPECT_EQ(c->Id, 3);
-  EXPECT_TRUE(a->NameEdit->AllowFormatting == false);
-  quiz->Outline().CurrentEdit = b->NameEdit.get();
+  EXPECT_TRUE(a->NameText.AllowFormatting == false);
+  Outline(*quiz).CurrentEdit = &zv::EditorOf(b->NameText);
   TCategory* d = quiz->AddCategory();
   EXPECT_EQ(d->GetIndex(), 2);
   EXPECT_EQ(d->GetName(), "Category 4");
@@ -171,7 +172,7 @@ TEST_F(QuizFixture, ApplyCategorySettingsToAll) {
   current->Randomize = true;
   current->CheckScore = true;
   current->PassingScore = 70;
-  quiz->Outline().CurrentEdit = current->NameEdit.get();
+  Outline(*quiz).CurrentEdit = &zv::EditorOf(current->NameText);
   quiz->ApplyCategorySettingToAll(zv::TCategorySetting::Include);
   EXPECT_FALSE(small->IncludeAll);
   EXPECT_EQ(small->IncludeCount, 3);
@@ -198,10 +199,10 @@ TEST_F(QuizFixture, DeleteCategoryKeepsASnapshot) {
   AddCategoryWith(1, 1, {"a"});
   TCategory* second = AddCategoryWith(2, 2, {"x", "y"});
   second->SetName("Second");
-  quiz->Outline().CurrentEdit = second->Questions[0]->Answers[1]->Edits()[0];
+  Outline(*quiz).CurrentEdit = &zv::EditorOf(*second->Questions[0]->Answers[1]->Texts()[0]);
   quiz->DeleteCategory(1);
   EXPECT_EQ(quiz->Categories.size(), 1u);
-  EXPECT_EQ(quiz->Outline().CurrentEdit, nullptr);  // the focused text went with it
+  EXPECT_EQ(Outline(*quiz).CurrentEdit, nullptr);  // the focused text went with it
   ASSERT_EQ(quiz->UndoList.Entries.size(), 1u);
   EXPECT_EQ(UndoKindOf(quiz->UndoList.Entries[0]), kUndoDelete);
   EXPECT_EQ(quiz->UndoList.Entries[0], TUndoRecord(TUndoDeleteRecord{1, -1, -1, 0}));

@@ -15,6 +15,7 @@
 #include "document/model/question.h"
 #include "document/model/quiz.h"
 #include "document/model/quiz_settings.h"
+#include "document/outline/outline_editor.h"
 #include "document/text/xml_nodes.h"
 #include "fake_database_link.h"
 #include "platform/atomic_file.h"
@@ -188,7 +189,7 @@ TEST_F(QuizXml, EveryRowOfTheSettingsTableSurvivesWriteAndRead) {
 // document the XML library itself writes for the same tree (tab per level, full end tags, one BOM).
 TEST_F(QuizXml, CategoriesWrittenOneByOneKeepTheDocumentLayout) {
   zv_test::BuildSampleQuiz(*quiz);
-  quiz->Outline().SetCurrentEdit(quiz->Categories[1]->Questions[0]->QuestionEdit.get());
+  Outline(*quiz).SetCurrentEdit(&zv::EditorOf(quiz->Categories[1]->Questions[0]->QuestionText));
   struct Case {
     const char* what;
     std::string bytes;
@@ -294,7 +295,7 @@ TEST_F(QuizXml, CurrentQuestionDocumentHoldsOnlyThatQuestion) {
   }
 
   TQuestion* current = quiz->Categories[1]->Questions[0].get();
-  quiz->Outline().CurrentEdit = current->QuestionEdit.get();
+  Outline(*quiz).CurrentEdit = &zv::EditorOf(current->QuestionText);
   pugi::xml_document one;
   pugi::xml_node categories = Parse(one, PlayerXml(*quiz, true)).child("categories");
   EXPECT_EQ(ChildNames(categories), std::vector<std::string>{"category"});
@@ -515,19 +516,19 @@ TEST_F(QuizXml, HandWrittenDocumentReadsAndWritesBack) {
   EXPECT_TRUE(choice.ScenarioIncluded);
   EXPECT_EQ(choice.TimeMinutes, 2);
   EXPECT_EQ(choice.TimeSeconds, 30);
-  ASSERT_EQ(choice.QuestionEdit->LinkRanges.size(), 1u);
-  EXPECT_EQ(choice.QuestionEdit->LinkRanges[0].From, 10);
-  EXPECT_EQ(choice.QuestionEdit->LinkRanges[0].To, 16);
+  ASSERT_EQ(choice.QuestionText.LinkRanges.size(), 1u);
+  EXPECT_EQ(choice.QuestionText.LinkRanges[0].From, 10);
+  EXPECT_EQ(choice.QuestionText.LinkRanges[0].To, 16);
   ASSERT_EQ(choice.Answers.size(), 2u);
   const auto& paris = dynamic_cast<const TAnswerRadioButton&>(*choice.Answers[0]);
   EXPECT_TRUE(paris.Correct);
   EXPECT_EQ(paris.Points, 5);
   EXPECT_EQ(paris.Action, 13);
-  EXPECT_EQ(paris.TextEdit->ItalicRanges.size(), 1u);
+  EXPECT_EQ(paris.AnswerText.ItalicRanges.size(), 1u);
   const auto& pair = dynamic_cast<const TAnswerPair&>(*first.Questions[1]->Answers[0]);
-  EXPECT_EQ(pair.ChoiceEdit->Text, "Italy");
-  EXPECT_EQ(pair.MatchEdit->Text, "Rome");
-  EXPECT_EQ(pair.MatchEdit->UnderlineRanges.size(), 1u);
+  EXPECT_EQ(pair.ChoiceText.Text, "Italy");
+  EXPECT_EQ(pair.MatchText.Text, "Rome");
+  EXPECT_EQ(pair.MatchText.UnderlineRanges.size(), 1u);
   EXPECT_EQ(first.Questions[1]->Attempts, -1);
   EXPECT_EQ(first.Questions[2]->ClickArea, (TClickArea{10, 5, 50, 40, true}));
 

@@ -61,7 +61,7 @@ zv::TCategory* QuizFixture::AddCategoryWith(int n, int type, const std::vector<s
     q->SetType(type);
     for (const std::string& text : answers) {
       zv::TAnswer* a = q->AddAnswer();
-      if (auto* ex = dynamic_cast<zv::TAnswerEx*>(a)) ex->TextEdit->SetText(text);
+      if (auto* ex = dynamic_cast<zv::TAnswerEx*>(a)) ex->AnswerText.SetText(text);
     }
   }
   return category;

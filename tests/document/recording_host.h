@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "document/outline/outline_editor.h"
 #include "document/model/quiz.h"
 #include "document/model/quiz_host.h"
 #include "folders_sandbox.h"
@@ -60,12 +61,12 @@ class DocumentSandbox {
 class QuizFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    zv::TQuiz::VerifyRowPlaces = true;
+    zv::TOutlineEditor::VerifyRowPlaces = true;
     quiz = std::make_unique<zv::TQuiz>(&host);
   }
   void TearDown() override {
     quiz.reset();
-    zv::TQuiz::VerifyRowPlaces = false;
+    zv::TOutlineEditor::VerifyRowPlaces = false;
   }
 
   // A category with `n` questions of the given type, each with the answers given (texts).

@@ -131,7 +131,7 @@ void SetEverySetting(TQuiz& q) {
 
 namespace {
 
-void FormatText(TQEdit& edit, int seed) {
+void FormatText(TFormattedText& edit, int seed) {
   const int n = static_cast<int>(edit.Text.size());
   if (!edit.AllowFormatting || n < 8) return;
   edit.AddBold(1, 2);
@@ -152,7 +152,7 @@ TQuestion* AddSampleQuestion(TCategory& category, int type, int answers, int see
   TQuestion* q = category.AddQuestion();
   q->SetType(type);
   q->SetQuestionText(std::string("Question ") + std::to_string(seed) + " \xE9\rwith a second line & <b>");
-  FormatText(*q->QuestionEdit, seed);
+  FormatText(q->QuestionText, seed);
   q->Points = 5 + seed % 7;
   q->Attempts = seed % 2 ? 3 : -1;
   q->Shuffle = type == kTrueFalse ? false : seed % 2 == 0;
@@ -173,7 +173,7 @@ TQuestion* AddSampleQuestion(TCategory& category, int type, int answers, int see
   if (seed % 2 == 0) {
     q->SetScenarioIncluded(true);
     q->SetScenarioText("Scenario \x80\rparagraph two");
-    FormatText(*q->ScenarioEdit, seed + 1);
+    FormatText(q->ScenarioText, seed + 1);
   }
   if (type == kClickMap) {
     q->ClickArea = TClickArea{10, 20, 110, 80, seed % 2 == 0};
@@ -184,9 +184,9 @@ TQuestion* AddSampleQuestion(TCategory& category, int type, int answers, int see
     TAnswer* a = q->AddAnswer();
     a->Points = i + 1;
     if (auto* ex = dynamic_cast<TAnswerEx*>(a)) {
-      ex->TextEdit->SetText(type == kTrueFalse ? (i == 0 ? "True" : "False")
+      ex->AnswerText.SetText(type == kTrueFalse ? (i == 0 ? "True" : "False")
                                                : "Answer " + std::to_string(i + 1) + " \xE9\x80 & <i>");
-      FormatText(*ex->TextEdit, seed + i);
+      FormatText(ex->AnswerText, seed + i);
     }
     if (auto* choice = dynamic_cast<TAnswerChoice*>(a)) {
       choice->Feedback = "Because \xE9 " + std::to_string(i);
@@ -194,10 +194,10 @@ TQuestion* AddSampleQuestion(TCategory& category, int type, int answers, int see
       choice->SetCorrect(i == 0 || (type == kMultipleAnswers && i == 2));
     }
     if (auto* pair = dynamic_cast<TAnswerPair*>(a)) {
-      pair->ChoiceEdit->SetText("Choice " + std::to_string(i + 1) + " \"q\" 'a'");
-      pair->MatchEdit->SetText("Match " + std::to_string(i + 1) + "\rline \xE9");
-      FormatText(*pair->ChoiceEdit, seed);
-      FormatText(*pair->MatchEdit, seed + 1);
+      pair->ChoiceText.SetText("Choice " + std::to_string(i + 1) + " \"q\" 'a'");
+      pair->MatchText.SetText("Match " + std::to_string(i + 1) + "\rline \xE9");
+      FormatText(pair->ChoiceText, seed);
+      FormatText(pair->MatchText, seed + 1);
     }
   }
   return q;
@@ -261,7 +261,7 @@ void BuildLargeQuiz(TQuiz& quiz, int questions) {
 
 namespace {
 
-void ExpectSameEdit(const TQEdit& a, const TQEdit& b, const std::string& where) {
+void ExpectSameEdit(const TFormattedText& a, const TFormattedText& b, const std::string& where) {
   SCOPED_TRACE(where);
   EXPECT_EQ(a.Text, b.Text);
   auto plain = [](const auto& list) {
@@ -290,7 +290,7 @@ void ExpectSameAnswer(const TAnswer& a, const TAnswer& b, bool numerical, const 
     auto* x = dynamic_cast<const TAnswerEx*>(&a);
     auto* y = dynamic_cast<const TAnswerEx*>(&b);
     ASSERT_TRUE(x && y);
-    EXPECT_EQ(x->TextEdit->Text, y->TextEdit->Text);
+    EXPECT_EQ(x->AnswerText.Text, y->AnswerText.Text);
     return;
   }
   ASSERT_EQ(typeid(a), typeid(b));
@@ -300,13 +300,13 @@ void ExpectSameAnswer(const TAnswer& a, const TAnswer& b, bool numerical, const 
     EXPECT_EQ(x->Correct, dynamic_cast<const TAnswerChoice&>(b).Correct);
   }
   if (auto* x = dynamic_cast<const TAnswerEx*>(&a)) {
-    ExpectSameEdit(*x->TextEdit, *dynamic_cast<const TAnswerEx&>(b).TextEdit, where + " text");
+    ExpectSameEdit(x->AnswerText, dynamic_cast<const TAnswerEx&>(b).AnswerText, where + " text");
   }
   if (auto* x = dynamic_cast<const TAnswerPair*>(&a)) {
     const auto& y = dynamic_cast<const TAnswerPair&>(b);
     EXPECT_EQ(x->MatchId, y.MatchId);
-    ExpectSameEdit(*x->ChoiceEdit, *y.ChoiceEdit, where + " choice");
-    ExpectSameEdit(*x->MatchEdit, *y.MatchEdit, where + " match");
+    ExpectSameEdit(x->ChoiceText, y.ChoiceText, where + " choice");
+    ExpectSameEdit(x->MatchText, y.MatchText, where + " match");
   }
 }
 
@@ -347,8 +347,8 @@ void ExpectSameQuestion(const TQuestion& a, const TQuestion& b, const std::strin
     EXPECT_EQ(a.MediaDuration, b.MediaDuration);
   }
   EXPECT_EQ(a.ClickArea, b.ClickArea);
-  ExpectSameEdit(*a.QuestionEdit, *b.QuestionEdit, where + " question");
-  ExpectSameEdit(*a.ScenarioEdit, *b.ScenarioEdit, where + " scenario");
+  ExpectSameEdit(a.QuestionText, b.QuestionText, where + " question");
+  ExpectSameEdit(a.ScenarioText, b.ScenarioText, where + " scenario");
   ASSERT_EQ(a.Answers.size(), b.Answers.size());
   for (std::size_t i = 0; i < a.Answers.size(); ++i) {
     ExpectSameAnswer(*a.Answers[i], *b.Answers[i], numerical, where + " answer " + std::to_string(i));

@@ -1,6 +1,7 @@
 // The spelling check over a quiz: the walk through its texts, replacements with their ranges and
 // undo, the session's answers, the options and the author's word lists, with a small dictionary
 // written by the test.
+#include "document/outline/outline_editor.h"
 #include "document/spelling/spell_checker.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ class Spelling : public QuizFixture {
   // Every word the session questions, answering each with Ignore.
   std::vector<std::string> Questioned(const SpellOptions& options = {}) {
     TQuizParser parser(*quiz);
-    parser.Initialize(quiz->Categories[0]->NameEdit.get());
+    parser.Initialize(&zv::EditorOf(quiz->Categories[0]->NameText));
     SpellSession session(parser, *dictionary, *user, options);
     std::vector<std::string> words;
     while (session.Next()) {
@@ -70,7 +71,7 @@ std::vector<std::pair<int, int>> MarkedRanges(const std::vector<TTextFormatData>
 TEST_F(Spelling, WalkVisitsNamesScenariosQuestionsAndPairTextsInOrder) {
   TCategory* c = quiz->AddCategory();
   TQuestion* hidden = c->AddQuestion();  // its scenario is not included
-  hidden->ScenarioEdit->SetText("hidden");
+  hidden->ScenarioText.SetText("hidden");
   TQuestion* match = c->AddQuestion();
   match->SetType(kMatch);
   match->SetScenarioIncluded(true);
@@ -81,37 +82,37 @@ TEST_F(Spelling, WalkVisitsNamesScenariosQuestionsAndPairTextsInOrder) {
 
   TQuizParser parser(*quiz);
   const std::vector<TQEdit*> expected = {
-      c->NameEdit.get(),         hidden->QuestionEdit.get(), match->ScenarioEdit.get(),
-      match->QuestionEdit.get(), p1->ChoiceEdit.get(),       p1->MatchEdit.get(),
-      p2->ChoiceEdit.get(),      p2->MatchEdit.get(),        empty->NameEdit.get()};
+      &EditorOf(c->NameText),         &EditorOf(hidden->QuestionText), &EditorOf(match->ScenarioText),
+      &EditorOf(match->QuestionText), &EditorOf(p1->ChoiceText),       &EditorOf(p1->MatchText),
+      &EditorOf(p2->ChoiceText),      &EditorOf(p2->MatchText),        &EditorOf(empty->NameText)};
   EXPECT_EQ(parser.WalkOrder(), expected);
 
   // MoveNext crosses into the next text past the end, and past the end limit.
   c->SetName("ab");
   hidden->SetQuestionText("xyz");
-  parser.Initialize(c->NameEdit.get());
+  parser.Initialize(&zv::EditorOf(c->NameText));
   EXPECT_EQ(parser.GetChar(), 'a');
   EXPECT_TRUE(parser.MoveNext());
   EXPECT_TRUE(parser.MoveNext());
   EXPECT_EQ(parser.GetChar(), '\0');
   EXPECT_TRUE(parser.MoveNext());
-  EXPECT_EQ(parser.CurrentEdit(), hidden->QuestionEdit.get());
+  EXPECT_EQ(parser.CurrentEdit(), &EditorOf(hidden->QuestionText));
   EXPECT_EQ(parser.GetPosition(), 1);
   parser.SetPosition(2, 1);
   EXPECT_TRUE(parser.MoveNext());
   EXPECT_EQ(parser.GetPosition(), 2);  // up to the limit, not past it
   EXPECT_TRUE(parser.MoveNext());
-  EXPECT_EQ(parser.CurrentEdit(), match->ScenarioEdit.get());
+  EXPECT_EQ(parser.CurrentEdit(), &EditorOf(match->ScenarioText));
   EXPECT_FALSE(parser.EndLimitOn());
 
   // The end of the walk clears the focused text's selection.
-  parser.Initialize(empty->NameEdit.get());
-  quiz->Outline().SetCurrentEdit(hidden->QuestionEdit.get());
-  hidden->QuestionEdit->SelAnchor = 1;
-  hidden->QuestionEdit->SelLength = 2;
+  parser.Initialize(&zv::EditorOf(empty->NameText));
+  Outline(*quiz).SetCurrentEdit(&zv::EditorOf(hidden->QuestionText));
+  zv::EditorOf(hidden->QuestionText).SelAnchor = 1;
+  zv::EditorOf(hidden->QuestionText).SelLength = 2;
   parser.SetPosition(100, 0);
   EXPECT_FALSE(parser.MoveNext());
-  EXPECT_FALSE(hidden->QuestionEdit->HasSelection());
+  EXPECT_FALSE(zv::EditorOf(hidden->QuestionText).HasSelection());
 }
 
 TEST_F(Spelling, ReplacementMovesLaterRangesAndUndoBringsTextAndRangesBack) {
@@ -135,14 +136,14 @@ TEST_F(Spelling, ReplacementMovesLaterRangesAndUndoBringsTextAndRangesBack) {
       {"see wrod now", 5, 4, "words", {{1, 12}}, {{1, 4}, {10, 13}}, "see words now"},
   };
   TCategory* c = Questions({""});
-  TQEdit* e = c->Questions[0]->QuestionEdit.get();
+  TQEdit* e = &zv::EditorOf(c->Questions[0]->QuestionText);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
-    e->SetText(k.text);
-    e->BoldRanges.clear();
-    for (auto [a, b] : k.bold_before) e->AddBold(a, b);
-    e->ItalicRanges = {TTextFormatData{k.word_start + k.word_length, static_cast<int>(std::string(k.text).size())}};
-    const auto italic_before = MarkedRanges(e->ItalicRanges);
+    e->Doc.SetText(k.text);
+    e->Doc.BoldRanges.clear();
+    for (auto [a, b] : k.bold_before) e->Doc.AddBold(a, b);
+    e->Doc.ItalicRanges = {TTextFormatData{k.word_start + k.word_length, static_cast<int>(std::string(k.text).size())}};
+    const auto italic_before = MarkedRanges(e->Doc.ItalicRanges);
     quiz->SetModified(false);
 
     TQuizParser parser(*quiz);
@@ -150,15 +151,15 @@ TEST_F(Spelling, ReplacementMovesLaterRangesAndUndoBringsTextAndRangesBack) {
     parser.SetPosition(k.word_start + k.word_length, 0);
     parser.SelectWord(k.word_length);
     parser.ReplaceWord(k.replacement);
-    EXPECT_EQ(e->Text, k.text_after);
-    EXPECT_EQ(MarkedRanges(e->BoldRanges), k.bold_after);
+    EXPECT_EQ(e->Doc.Text, k.text_after);
+    EXPECT_EQ(MarkedRanges(e->Doc.BoldRanges), k.bold_after);
     EXPECT_EQ(parser.GetPosition(), k.word_start + static_cast<int>(std::string(k.replacement).size()));
     EXPECT_TRUE(quiz->Modified);
 
     e->Undo();
-    EXPECT_EQ(e->Text, k.text);
-    EXPECT_EQ(MarkedRanges(e->BoldRanges), k.bold_before);
-    EXPECT_EQ(MarkedRanges(e->ItalicRanges), italic_before);
+    EXPECT_EQ(e->Doc.Text, k.text);
+    EXPECT_EQ(MarkedRanges(e->Doc.BoldRanges), k.bold_before);
+    EXPECT_EQ(MarkedRanges(e->Doc.ItalicRanges), italic_before);
     EXPECT_FALSE(e->CanUndo());  // one step, earlier history gone
   }
 }
@@ -166,7 +167,7 @@ TEST_F(Spelling, ReplacementMovesLaterRangesAndUndoBringsTextAndRangesBack) {
 TEST_F(Spelling, EndLimitFollowsTheReplacement) {
   TCategory* c = Questions({"abc dog"});
   TQuizParser parser(*quiz);
-  parser.Initialize(c->Questions[0]->QuestionEdit.get());
+  parser.Initialize(&zv::EditorOf(c->Questions[0]->QuestionText));
   parser.SetPosition(7, 1);
   parser.SetPosition(4, 0);
   parser.SelectWord(3);
@@ -190,7 +191,7 @@ TEST_F(Spelling, SessionQuestionsWordsTheOptionsDoNotExclude) {
 TEST_F(Spelling, RepeatedWordOffersTheWordOnceAndChangeRemovesTheRepetition) {
   TCategory* c = Questions({"the the cat"});
   TQuizParser parser(*quiz);
-  parser.Initialize(c->NameEdit.get());
+  parser.Initialize(&zv::EditorOf(c->NameText));
   SpellSession session(parser, *dictionary, *user, {});
   ASSERT_TRUE(session.Next());
   EXPECT_TRUE(session.Prompt().Repeated);
@@ -203,9 +204,9 @@ TEST_F(Spelling, RepeatedWordOffersTheWordOnceAndChangeRemovesTheRepetition) {
 
 TEST_F(Spelling, ChangeAllReachesEveryQuestionAndUndoTakesItAllBack) {
   TCategory* c = Questions({"teh cat", "a dog", "teh sky teh mat"});
-  c->Questions[2]->QuestionEdit->AddBold(9, 11);
+  c->Questions[2]->QuestionText.AddBold(9, 11);
   TQuizParser parser(*quiz);
-  parser.Initialize(c->NameEdit.get());
+  parser.Initialize(&zv::EditorOf(c->NameText));
   SpellSession session(parser, *dictionary, *user, {});
   ASSERT_TRUE(session.Next());
   EXPECT_EQ(session.Prompt().Word, "teh");
@@ -214,15 +215,15 @@ TEST_F(Spelling, ChangeAllReachesEveryQuestionAndUndoTakesItAllBack) {
   EXPECT_FALSE(session.Next());  // the other two changed without asking
   EXPECT_EQ(c->Questions[0]->GetQuestionText(), "the cat");
   EXPECT_EQ(c->Questions[2]->GetQuestionText(), "the sky the mat");
-  EXPECT_EQ(MarkedRanges(c->Questions[2]->QuestionEdit->BoldRanges), (std::vector<std::pair<int, int>>{}));
+  EXPECT_EQ(MarkedRanges(c->Questions[2]->QuestionText.BoldRanges), (std::vector<std::pair<int, int>>{}));
 
   ASSERT_TRUE(session.CanUndo());
   session.Undo();
   EXPECT_EQ(c->Questions[0]->GetQuestionText(), "teh cat");
   EXPECT_EQ(c->Questions[2]->GetQuestionText(), "teh sky teh mat");
-  EXPECT_EQ(MarkedRanges(c->Questions[2]->QuestionEdit->BoldRanges), (std::vector<std::pair<int, int>>{{9, 11}}));
+  EXPECT_EQ(MarkedRanges(c->Questions[2]->QuestionText.BoldRanges), (std::vector<std::pair<int, int>>{{9, 11}}));
   ASSERT_TRUE(session.Next());  // the first one is questioned again
-  EXPECT_EQ(parser.CurrentEdit(), c->Questions[0]->QuestionEdit.get());
+  EXPECT_EQ(parser.CurrentEdit(), &EditorOf(c->Questions[0]->QuestionText));
   EXPECT_EQ(parser.GetPosition(), 1);
   EXPECT_FALSE(session.CanUndo());
 }
@@ -230,32 +231,32 @@ TEST_F(Spelling, ChangeAllReachesEveryQuestionAndUndoTakesItAllBack) {
 TEST_F(Spelling, ChangeFollowsTheCheckedTextWhateverHasTheFocus) {
   TCategory* c = Questions({"red sky", "a cta here", "blue sky"});
   TQuizParser parser(*quiz);
-  parser.Initialize(c->NameEdit.get());
+  parser.Initialize(&zv::EditorOf(c->NameText));
   SpellSession session(parser, *dictionary, *user, {});
   ASSERT_TRUE(session.Next());
   EXPECT_EQ(session.Prompt().Word, "cta");
-  EXPECT_EQ(quiz->Outline().CurrentEdit, c->Questions[1]->QuestionEdit.get());
+  EXPECT_EQ(Outline(*quiz).CurrentEdit, &zv::EditorOf(c->Questions[1]->QuestionText));
 
   // The author clicks into and edits another text; the change still lands on the checked word.
-  TQEdit* other = c->Questions[0]->QuestionEdit.get();
-  quiz->Outline().SetCurrentEdit(other);
-  other->SetText("red sky now");
+  TQEdit* other = &zv::EditorOf(c->Questions[0]->QuestionText);
+  Outline(*quiz).SetCurrentEdit(other);
+  other->Doc.SetText("red sky now");
   session.Change("cat");
   EXPECT_EQ(c->Questions[1]->GetQuestionText(), "a cat here");
-  EXPECT_EQ(other->Text, "red sky now");
+  EXPECT_EQ(other->Doc.Text, "red sky now");
   EXPECT_FALSE(session.Next());
 }
 
 TEST_F(Spelling, EditsToTheCheckedTextAreLookedAtAgainNotOverwritten) {
   TCategory* c = Questions({"a cta here", "teh end"});
   TQuizParser parser(*quiz);
-  parser.Initialize(c->NameEdit.get());
+  parser.Initialize(&zv::EditorOf(c->NameText));
   SpellSession session(parser, *dictionary, *user, {});
   ASSERT_TRUE(session.Next());
   ASSERT_EQ(session.Prompt().Word, "cta");
 
   // The word moved: the change is not made at the old place, the word is questioned where it is now.
-  c->Questions[0]->QuestionEdit->SetText("see a cta here");
+  c->Questions[0]->QuestionText.SetText("see a cta here");
   session.Change("cat");
   EXPECT_EQ(c->Questions[0]->GetQuestionText(), "see a cta here");
   ASSERT_TRUE(session.Next());
@@ -277,7 +278,7 @@ TEST_F(Spelling, AddedWordsAndAutoCorrectionsLastBeyondTheSession) {
   TCategory* c = Questions({"Zentrova has a cta"});
   {
     TQuizParser parser(*quiz);
-    parser.Initialize(c->NameEdit.get());
+    parser.Initialize(&zv::EditorOf(c->NameText));
     SpellSession session(parser, *dictionary, *user, {});
     ASSERT_TRUE(session.Next());
     EXPECT_EQ(session.Prompt().Word, "Zentrova");
@@ -297,7 +298,7 @@ TEST_F(Spelling, AddedWordsAndAutoCorrectionsLastBeyondTheSession) {
   EXPECT_EQ(later.Words, (std::set<std::string>{"Zentrova"}));
   HunspellDictionary fresh("xx_TEST", {folder / "dict"});
   TQuizParser parser(*quiz);
-  parser.Initialize(c->NameEdit.get());
+  parser.Initialize(&zv::EditorOf(c->NameText));
   SpellSession session(parser, fresh, later, {});
   EXPECT_FALSE(session.Next());
   EXPECT_EQ(c->Questions[0]->GetQuestionText(), "Zentrova a cat");
@@ -307,7 +308,7 @@ TEST_F(Spelling, LearnedReplacementsComeFirst) {
   Questions({"teh", "teh"});
   user->Learned["teh"]["tea"] = 2;
   TQuizParser parser(*quiz);
-  parser.Initialize(quiz->Categories[0]->NameEdit.get());
+  parser.Initialize(&zv::EditorOf(quiz->Categories[0]->NameText));
   SpellSession session(parser, *dictionary, *user, {});
   ASSERT_TRUE(session.Next());
   EXPECT_EQ(session.Suggestions().front(), "tea");
@@ -330,7 +331,7 @@ TEST_F(Spelling, LearnedCountsAtTheIntegerLimitStayInOrder) {
   EXPECT_EQ(user->Learned["teh"].count("tax"), 0u);
   EXPECT_EQ(user->Learned["teh"].count("toe"), 0u);
   TQuizParser parser(*quiz);
-  parser.Initialize(quiz->Categories[0]->NameEdit.get());
+  parser.Initialize(&zv::EditorOf(quiz->Categories[0]->NameText));
   SpellSession session(parser, *dictionary, *user, {});
   ASSERT_TRUE(session.Next());
   session.Change("the");

@@ -32,7 +32,7 @@ class SyntaxCheck : public zv_test::QuizFixture {
     q->SetType(type);
     q->SetQuestionText("Q");
     for (const std::string& text : answers) {
-      if (auto* ex = dynamic_cast<TAnswerEx*>(q->AddAnswer())) ex->TextEdit->SetText(text);
+      if (auto* ex = dynamic_cast<TAnswerEx*>(q->AddAnswer())) ex->AnswerText.SetText(text);
     }
     return q;
   }
@@ -111,12 +111,12 @@ TEST_F(SyntaxCheck, ReportsEachFaultWhereItIs) {
        [&] {
          TQuestion* q = Question(kMultipleAnswers, {"a", "b"});
          q->SetQuestionText("Qz");
-         q->QuestionEdit->AddLink(2, 2)->Url = "javascript:alert(1)";
-         q->QuestionEdit->AddLink(1, 1)->Url = "https://ok.test";
+         q->QuestionText.AddLink(2, 2)->Url = "javascript:alert(1)";
+         q->QuestionText.AddLink(1, 1)->Url = "https://ok.test";
          dynamic_cast<TAnswerChoice&>(*q->Answers[0]).SetCorrect(true);
-         dynamic_cast<TAnswerEx&>(*q->Answers[1]).TextEdit->AddLink(1, 1)->Url = "asfunction:x";
+         dynamic_cast<TAnswerEx&>(*q->Answers[1]).AnswerText.AddLink(1, 1)->Url = "asfunction:x";
          TQuestion* fine = Question(kOrder, {"a"});
-         dynamic_cast<TAnswerEx&>(*fine->Answers[0]).TextEdit->AddLink(1, 1)->Url = "mailto:a@b.test";
+         dynamic_cast<TAnswerEx&>(*fine->Answers[0]).AnswerText.AddLink(1, 1)->Url = "mailto:a@b.test";
        },
        {{1, 1, -1,
          "link address 'javascript:alert(1)' not allowed: use an http, https, mailto or ftp address or a relative one"},

@@ -37,7 +37,8 @@ set(may_document/media platform)
 set(may_document/model platform document/text document/environment)
 set(may_document/outline platform document/text document/environment document/model)
 set(may_document/files platform document/text document/environment document/model)
-set(may_document/spelling platform document/text document/environment document/model)
+# The spelling check walks the texts in the outline's editors and selects what it finds there.
+set(may_document/spelling platform document/text document/environment document/model document/outline)
 set(may_document/page_logic platform document/text document/environment document/model)
 set(may_swf platform)
 set(may_audio platform)
@@ -54,8 +55,6 @@ set(may_app ${_core} ${_windows} workspace)
 # The movie generator runs at build time and uses the libraries without Qt only.
 set(may_depot/generator ${_core})
 
-# The one tie across document's folders: the quiz makes and owns the outline editor its items are edited in.
-set(_allowed_ties "document/model -> document/outline/outline_editor.h")
 
 # The unit of a path relative to ROOT: the longest entry of _units it lies in, or "" for none.
 function(unit_of path out)
@@ -135,9 +134,6 @@ foreach(_f IN LISTS _files)
     endif()
     unit_of("${_inc}" _to)
     if(_to STREQUAL _u)
-      continue()
-    endif()
-    if("${_u} -> ${_inc}" IN_LIST _allowed_ties)
       continue()
     endif()
     if(_to STREQUAL "")

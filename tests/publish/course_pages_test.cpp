@@ -450,7 +450,7 @@ std::map<std::string, std::string> CoursePagesTest::PlayRealCourse(const std::st
   TQuestion* q = quiz_->AddCategory()->AddQuestion();
   q->SetType(0);
   q->SetQuestionText("Water is wet.");
-  for (const char* text : {"True", "False"}) dynamic_cast<TAnswerEx*>(q->AddAnswer())->TextEdit->SetText(text);
+  for (const char* text : {"True", "False"}) dynamic_cast<TAnswerEx*>(q->AddAnswer())->AnswerText.SetText(text);
   dynamic_cast<TAnswerChoice*>(q->Answers[0].get())->SetCorrect(true);
   quiz_->Settings.ShowIntroduction = true;
   quiz_->Settings.PassingScore = 50;

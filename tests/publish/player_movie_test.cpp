@@ -14,6 +14,7 @@
 #include "document/model/category.h"
 #include "document/model/question.h"
 #include "document/model/quiz.h"
+#include "document/outline/outline_editor.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/text_codec.h"
@@ -383,7 +384,7 @@ TEST_F(PlayerMovieTest, EmbeddedFontsCarryTheQuizsOwnLetters) {
   quiz_->Settings.PassMessage = "\xC4\x85\xC4\x85";  // U+0105 twice
   TQuestion* q = quiz_->AddCategory()->AddQuestion();
   q->SetType(1);
-  dynamic_cast<TAnswerEx*>(q->AddAnswer())->TextEdit->SetText("One");
+  dynamic_cast<TAnswerEx*>(q->AddAnswer())->AnswerText.SetText("One");
   q->FeedbackMode = zv::TFeedbackMode::ByQuestion;
   q->CorrectFeedback = "\xE6\x97\xA5\xE6\x9C\xAC";  // U+65E5 U+672C
   q->WrongFeedback = "\xD0\xB6";                    // U+0436
@@ -484,12 +485,12 @@ TEST_F(PlayerMovieTest, BackgroundsAreClippedToTheStageAndClickMapsFollowTheCurr
   EXPECT_EQ(shapes, 2);
   ExpectIndependentParse(MainMovieFile(*quiz_));
 
-  quiz_->Outline().CurrentEdit = second->QuestionEdit.get();
+  Outline(*quiz_).CurrentEdit = &zv::EditorOf(second->QuestionText);
   BuildPlayerMovie(*quiz_, {}, true);
   names = Exports(Main());
   EXPECT_EQ(names.back(), "img" + std::to_string(second->Id));
   EXPECT_EQ(std::count(names.begin(), names.end(), "img" + std::to_string(first->Id)), 0);
-  quiz_->Outline().CurrentEdit = nullptr;
+  Outline(*quiz_).CurrentEdit = nullptr;
 }
 
 // A click-map picture no finer than quality 80 travels as its own file; the program's own pictures,

@@ -145,7 +145,7 @@ class BrowserPreview : public ::testing::Test {
     q->SetType(1);
     q->SetQuestionText("Pick one.");
     for (const char* text : {"first", "second"}) {
-      if (auto* a = dynamic_cast<TAnswerEx*>(q->AddAnswer())) a->TextEdit->SetText(text);
+      if (auto* a = dynamic_cast<TAnswerEx*>(q->AddAnswer())) a->AnswerText.SetText(text);
     }
     dynamic_cast<TAnswerChoice*>(q->Answers[0].get())->SetCorrect(true);
     path_ = qgetenv("PATH");

@@ -31,6 +31,7 @@
 #include "document/model/grades.h"
 #include "document/model/question.h"
 #include "document/model/quiz.h"
+#include "document/outline/outline_editor.h"
 #include "main_form_fixture.h"
 #include "platform/data_tree.h"
 #include "platform/text_codec.h"
@@ -142,11 +143,11 @@ TEST_F(CodePageWindow, QuestionsTypedInOtherAlphabetsArePlayedWithTheirLetters) 
     zv::TQuestion& typed = *Quiz().Categories[0]->Questions[0];
     ASSERT_EQ(typed.Answers.size(), 2u);
     // Feedback by answer, each answer's own written in its panel.
-    ClickText(typed.QuestionEdit.get());
+    ClickText(&zv::EditorOf(typed.QuestionText));
     zv::TPropertyPanels& panels = *f.TextPage()->Panels;
     panels.btQFeedbackByAnswer->click();
     for (const auto& answer : typed.Answers) {
-      ClickText(dynamic_cast<zv::TAnswerEx&>(*answer).TextEdit.get());
+      ClickText(&zv::EditorOf(dynamic_cast<zv::TAnswerEx&>(*answer).AnswerText));
       ASSERT_TRUE(zv_test::AwaitKeyboard(panels.rchAFeedback));
       TypeInto(panels.rchAFeedback, a.feedback);
     }
@@ -260,11 +261,11 @@ TEST_F(CodePageWindow, TypedLetterOutsideTheCodePageIsRefusedOnTheStatusLine) {
   // The same in an answer's feedback, written in its panel: the letter does not stay in the box.
   AddFromMenu(f, -2);
   Type(QStringLiteral("a"));
-  ClickText(q.QuestionEdit.get());
+  ClickText(&zv::EditorOf(q.QuestionText));
   zv::TPropertyPanels& panels = *f.TextPage()->Panels;
   panels.btQFeedbackByAnswer->click();
   auto& answer = dynamic_cast<zv::TAnswerChoice&>(*q.Answers[0]);
-  ClickText(answer.TextEdit.get());
+  ClickText(&zv::EditorOf(answer.AnswerText));
   ASSERT_TRUE(zv_test::AwaitKeyboard(panels.rchAFeedback));
   TypeInto(panels.rchAFeedback, QStringLiteral(u"żΩł"));
   EXPECT_EQ(panels.rchAFeedback->toPlainText(), QStringLiteral(u"żł"));
@@ -332,7 +333,7 @@ TEST_F(CodePageWindow, LettersOfALongTextInAnotherScriptAreNamedInABoxThatFitsTh
     box->btCancel->click();
   });
   watch.start();
-  ClickText(Quiz().Categories[0]->Questions[0]->QuestionEdit.get());
+  ClickText(&zv::EditorOf(Quiz().Categories[0]->Questions[0]->QuestionText));
   f.TextPage()->itPaste->trigger();
   watch.stop();
   ASSERT_FALSE(headline.isEmpty()) << "no box came up";
@@ -357,7 +358,7 @@ TEST_F(CodePageWindow, PasteOfLettersOutsideTheCodePageNamesThemAndTheAuthorChoo
     f.NewProject();
     QApplication::clipboard()->setText(QStringLiteral(u"Pytanie 日本 żółć 日"));
     AnswerMessages(agree);
-    ClickText(Quiz().Categories[0]->Questions[0]->QuestionEdit.get());  // the author clicks into the question
+    ClickText(&zv::EditorOf(Quiz().Categories[0]->Questions[0]->QuestionText));  // the author clicks into the question
     f.TextPage()->itPaste->trigger();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].toStdString(),
@@ -444,7 +445,7 @@ TEST_F(CodePageWindow, EightBitFieldsRefuseLettersOutsideTheCodePageInWords) {
   MakeLink(1, 5);
   zv::TQuestion& question = *Quiz().Categories[0]->Questions[0];
   zv::TAnswer* answer = question.AddAnswer();
-  answer->Edits()[0]->SetText("Four");
+  answer->Texts()[0]->SetText("Four");
   dynamic_cast<zv::TAnswerChoice&>(*answer).SetCorrect(true);
   zv_test::UseTemplatePlayer(Quiz());
   zv::TPropertiesForm properties(Quiz(), &f);
@@ -463,7 +464,7 @@ TEST_F(CodePageWindow, EightBitFieldsRefuseLettersOutsideTheCodePageInWords) {
     click(list->viewport(), list->visualItemRect(list->item(5)).center());
   };
   const auto properties_tab = [&](int tab) { click(properties.TabSet, properties.TabSet->TabRect(tab).center()); };
-  const auto link_url = [&] { return zv::AnsiToUtf8(Quiz().Outline().CurrentEdit->GetHyperlinkAtCaret()->Url); };
+  const auto link_url = [&] { return zv::AnsiToUtf8(Outline(Quiz()).CurrentEdit->GetHyperlinkAtCaret()->Url); };
   const auto grade_message = [&] {
     const zv::TGrade* g = Quiz().Grades.GetItem(Quiz().Grades.Selected);
     return g ? zv::AnsiToUtf8(g->Message) : std::string("(no grade selected)");

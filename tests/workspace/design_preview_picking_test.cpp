@@ -68,7 +68,7 @@ class DesignPreviewPicking : public ::testing::Test {
     question_->SetShuffle(false);
     for (const char* text : {"first", "second"}) {
       zv::TAnswer* a = question_->AddAnswer();
-      if (auto* ex = dynamic_cast<zv::TAnswerEx*>(a)) ex->TextEdit->SetText(text);
+      if (auto* ex = dynamic_cast<zv::TAnswerEx*>(a)) ex->AnswerText.SetText(text);
     }
     dynamic_cast<zv::TAnswerChoice*>(question_->Answers[0].get())->SetCorrect(true);
 

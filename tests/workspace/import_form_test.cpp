@@ -114,7 +114,7 @@ TEST_F(ImportForm, EachImportedAnswerKeepsItsOwnSound) {
   std::vector<std::pair<std::string, std::string>> files;
   for (const char* text : {"Drum", "Bell", "Horn"}) {
     TAnswer* a = source->AddAnswer();
-    a->Edits()[0]->SetText(text);
+    a->Texts()[0]->SetText(text);
     if (std::string(text) != "Drum") files.emplace_back(a->GetAudioFileName().filename().string(), text);
   }
   other.WriteQuizXml({.For = QuizXmlFor::ProjectSave});
@@ -140,7 +140,7 @@ TEST_F(ImportForm, EachImportedAnswerKeepsItsOwnSound) {
   EXPECT_NE(imported.Id, source->Id);
   ASSERT_EQ(imported.Answers.size(), 3u);
   for (const auto& answer : imported.Answers) {
-    const std::string text = answer->Edits()[0]->Text;
+    const std::string text = answer->Texts()[0]->Text;
     const fs::path sound = answer->GetAudioFileName();
     if (text == "Drum") {
       EXPECT_FALSE(fs::exists(sound)) << sound;

@@ -52,7 +52,7 @@ class DesignFromMainWindow : public zv_test::MainFormFixture {
     f.NewProject();
     Type("What is two and two?");
     zv::TAnswer* answer = Quiz().Categories[0]->Questions[0]->AddAnswer();
-    answer->Edits()[0]->SetText("Four");
+    answer->Texts()[0]->SetText("Four");
     dynamic_cast<zv::TAnswerChoice&>(*answer).SetCorrect(true);
     zv_test::UseTemplatePlayer(Quiz());
     f.DesignFrame()->LoadDesignControls();

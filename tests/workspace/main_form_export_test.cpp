@@ -264,7 +264,7 @@ class ExportFromMainWindow : public MainFormFixture {
     Type("What is two and two?");
     zv::TQuestion& question = *Quiz().Categories[0]->Questions[0];
     zv::TAnswer* answer = question.AddAnswer();
-    answer->Edits()[0]->SetText("Four");
+    answer->Texts()[0]->SetText("Four");
     dynamic_cast<zv::TAnswerChoice&>(*answer).SetCorrect(true);
     zv::TQuiz& quiz = Quiz();
     zv_test::UseTemplatePlayer(quiz);
@@ -416,7 +416,7 @@ class FirstExport : public ExportFromMainWindow {
     Type("What is two and two?");
     zv::TQuestion& question = *Quiz().Categories[0]->Questions[0];
     zv::TAnswer* answer = question.AddAnswer();
-    answer->Edits()[0]->SetText("Four");
+    answer->Texts()[0]->SetText("Four");
     dynamic_cast<zv::TAnswerChoice&>(*answer).SetCorrect(true);
     zv_test::UseTemplatePlayer(Quiz());
     return f;

@@ -18,6 +18,7 @@
 #include "document/environment/folders.h"
 #include "document/environment/settings_data.h"
 #include "document/model/quiz.h"
+#include "document/outline/outline_editor.h"
 #include "platform/registry.h"
 #include "qt_wait.h"
 #include "tests/document/folders_sandbox.h"
@@ -141,7 +142,7 @@ class MainFormFixture : public ::testing::Test {
   // Selects the current text's characters from caret position `anchor` up to `caret` with the keys,
   // makes them a hyperlink with the toolbar's button, then moves the caret inside the link.
   zv::TQEdit& MakeLink(int anchor, int caret) {
-    zv::TQEdit& text = *Quiz().Outline().CurrentEdit;
+    zv::TQEdit& text = *Outline(Quiz()).CurrentEdit;
     Key(Qt::Key_Home);
     for (int i = 1; i < anchor; ++i) Key(Qt::Key_Right);
     for (int i = anchor; i < caret; ++i) Key(Qt::Key_Right, Qt::ShiftModifier);

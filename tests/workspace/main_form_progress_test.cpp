@@ -12,6 +12,7 @@
 #include "document/model/category.h"
 #include "document/model/formatted_text.h"
 #include "document/model/question.h"
+#include "document/outline/outline_editor.h"
 #include "main_form_fixture.h"
 #include "qt_test_app.h"
 #include "tests/document/sample_quiz.h"
@@ -86,10 +87,10 @@ TEST_F(MainFormFixture, LargeProjectOpensAndSavesBehindAProgressWindow) {
   for (const auto& category : Quiz().Categories) questions += static_cast<int>(category->Questions.size());
   EXPECT_EQ(questions, kQuestions);
   int l = 0, first_top = 0, r = 0, b = 0, last_top = 0;
-  Quiz().Categories.front()->Questions.front()->QuestionEdit->GetBounds(l, first_top, r, b);
-  Quiz().Categories.back()->Questions.back()->QuestionEdit->GetBounds(l, last_top, r, b);
+  zv::EditorOf(Quiz().Categories.front()->Questions.front()->QuestionText).GetBounds(l, first_top, r, b);
+  zv::EditorOf(Quiz().Categories.back()->Questions.back()->QuestionText).GetBounds(l, last_top, r, b);
   EXPECT_GT(last_top, first_top);
-  EXPECT_EQ(Quiz().Outline().CurrentEdit, Quiz().Categories.front()->Questions.front()->QuestionEdit.get());
+  EXPECT_EQ(Outline(Quiz()).CurrentEdit, &zv::EditorOf(Quiz().Categories.front()->Questions.front()->QuestionText));
 
   Type("more ");
   ASSERT_TRUE(Quiz().Modified);
@@ -103,6 +104,6 @@ TEST_F(MainFormFixture, LargeProjectOpensAndSavesBehindAProgressWindow) {
   // What was saved opens again whole.
   f.CloseProject();
   ASSERT_TRUE(f.OpenProjectFile(InMyQuizzes("large.pzv")));
-  EXPECT_NE(Quiz().Categories.front()->Questions.front()->QuestionEdit->Text.find("more "), std::string::npos);
+  EXPECT_NE(Quiz().Categories.front()->Questions.front()->QuestionText.Text.find("more "), std::string::npos);
   EXPECT_EQ(Quiz().Categories.back()->Questions.size(), 50u);
 }

@@ -39,6 +39,7 @@
 #include "document/model/category.h"
 #include "document/model/question.h"
 #include "document/outline/char_metrics.h"
+#include "document/outline/outline_editor.h"
 #include "document/text/text_helpers.h"
 #include "main_form_fixture.h"
 #include "qt_test_app.h"
@@ -77,8 +78,8 @@ std::string OutlineTexts(const zv::TQuiz& quiz) {
   for (const auto& c : quiz.Categories) {
     out += "[" + c->GetName() + "]";
     for (const auto& q : c->Questions) {
-      out += " " + std::to_string(q->Type) + ":" + q->QuestionEdit->Text + "/" + std::to_string(q->Points) + "(";
-      for (const auto& a : q->Answers) out += a->Edits()[0]->Text + ";";
+      out += " " + std::to_string(q->Type) + ":" + q->QuestionText.Text + "/" + std::to_string(q->Points) + "(";
+      for (const auto& a : q->Answers) out += a->Texts()[0]->Text + ";";
       out += ")";
     }
   }
@@ -130,8 +131,8 @@ TEST_F(MainFormFixture, AuthorsRoadFromStartPageToReopenedQuiz) {
   zv::TQuestion& match = *Quiz().Categories[1]->Questions[0];
   match.SetPoints(25);  // the points popup writes through this
   // Feedback by question with a text of its own, in the question panel.
-  ClickText(match.QuestionEdit.get());
-  ASSERT_EQ(Quiz().Outline().CurrentEdit, match.QuestionEdit.get());
+  ClickText(&zv::EditorOf(match.QuestionText));
+  ASSERT_EQ(Outline(Quiz()).CurrentEdit, &zv::EditorOf(match.QuestionText));
   zv::TPropertyPanels& panels = *f.TextPage()->Panels;
   ASSERT_FALSE(panels.NotebookProperties->isHidden());
   panels.btQFeedbackByQuestion->click();
@@ -216,7 +217,7 @@ TEST_F(MainFormFixture, CommandsOnAModifiedQuizAsk) {
       EXPECT_TRUE(Quiz().Modified);
       EXPECT_EQ(f.windowTitle(), "ask*");
       EXPECT_TRUE(f.isVisible());
-      EXPECT_EQ(Quiz().Categories[0]->Questions[0]->QuestionEdit->Text, "Kept and typed");
+      EXPECT_EQ(Quiz().Categories[0]->Questions[0]->QuestionText.Text, "Kept and typed");
     } else if (c.answer == Answer::No) {
       EXPECT_EQ(ReadAll(InMyQuizzes("ask.pzv")), on_disk);
       switch (c.command) {
@@ -236,7 +237,7 @@ TEST_F(MainFormFixture, CommandsOnAModifiedQuizAsk) {
     } else {
       EXPECT_TRUE(f.StartPageShown());
       ASSERT_TRUE(f.OpenProjectFile(InMyQuizzes("ask.pzv")));
-      EXPECT_EQ(Quiz().Categories[0]->Questions[0]->QuestionEdit->Text, "Kept and typed");
+      EXPECT_EQ(Quiz().Categories[0]->Questions[0]->QuestionText.Text, "Kept and typed");
       f.CloseProject();
     }
     form.reset();
@@ -404,7 +405,7 @@ TEST_F(MainFormFixture, SaveWritesOnlyOntoTheProjectFileItOpened) {
       EXPECT_FALSE(Quiz().Modified);
       f.CloseProject();
       ASSERT_TRUE(f.OpenProjectFile(Q(project.string())));
-      EXPECT_NE(Quiz().Categories[0]->Questions[0]->QuestionEdit->Text.find("edited"), std::string::npos);
+      EXPECT_NE(Quiz().Categories[0]->Questions[0]->QuestionText.Text.find("edited"), std::string::npos);
       f.CloseProject();
       continue;
     }
@@ -428,7 +429,7 @@ TEST_F(MainFormFixture, SaveWritesOnlyOntoTheProjectFileItOpened) {
     EXPECT_EQ(f.windowTitle(), QStringLiteral("copy%1").arg(copies));
     f.CloseProject();
     ASSERT_TRUE(f.OpenProjectFile(copy));
-    EXPECT_NE(Quiz().Categories[0]->Questions[0]->QuestionEdit->Text.find("edited"), std::string::npos);
+    EXPECT_NE(Quiz().Categories[0]->Questions[0]->QuestionText.Text.find("edited"), std::string::npos);
     f.CloseProject();
   }
 }
@@ -448,9 +449,9 @@ TEST_F(MainFormFixture, EditMenuFollowsTheFocusedControl) {
   emit page.EditMenu()->aboutToHide();
   page.itSelectAll->trigger();
   page.itCut->trigger();
-  EXPECT_EQ(Quiz().Outline().CurrentEdit->Text, "");
+  EXPECT_EQ(Outline(Quiz()).CurrentEdit->Doc.Text, "");
   page.itUndo->trigger();                                // the shortcut's way: enabled while the menu is closed
-  EXPECT_EQ(Quiz().Outline().CurrentEdit->Text, "Abc");  // capitalised: the option is on by default
+  EXPECT_EQ(Outline(Quiz()).CurrentEdit->Doc.Text, "Abc");  // capitalised: the option is on by default
 
   // In a feedback box of the property panels only its own Undo is offered.
   zv::TPropertyPanels& panels = *page.Panels;
@@ -475,7 +476,7 @@ TEST_F(MainFormFixture, EditMenuFollowsTheFocusedControl) {
   emit page.EditMenu()->aboutToHide();
   page.itUndo->trigger();
   EXPECT_EQ(panels.rchQReview->toPlainText(), "");
-  EXPECT_EQ(Quiz().Outline().CurrentEdit->Text, "Abc");  // the outline was not touched
+  EXPECT_EQ(Outline(Quiz()).CurrentEdit->Doc.Text, "Abc");  // the outline was not touched
 }
 
 // The other copy of the program: a second run of this test program, in folders of its own (home,
@@ -971,9 +972,9 @@ TEST_F(MainFormFixture, SyntaxListFillsAndClearsAsTheQuizChanges) {
   EXPECT_EQ(list.List()->topLevelItem(0)->text(1), "no answers");
 
   // Going to the finding's item from elsewhere.
-  zv::TQEdit* name = Quiz().Categories[0]->NameEdit.get();
+  zv::TQEdit* name = &zv::EditorOf(Quiz().Categories[0]->NameText);
   ClickText(name);
-  ASSERT_EQ(Quiz().Outline().CurrentEdit, name);
+  ASSERT_EQ(Outline(Quiz()).CurrentEdit, name);
   QTest::mouseClick(page.btLiveSyntaxCheck, Qt::LeftButton);  // opens the list
   ASSERT_TRUE(page.SyntaxLogShown());
   QTreeWidget* findings = list.List();
@@ -981,7 +982,7 @@ TEST_F(MainFormFixture, SyntaxListFillsAndClearsAsTheQuizChanges) {
                     findings->visualItemRect(findings->topLevelItem(0)).center());
   ASSERT_TRUE(zv_test::AwaitKeyboard(findings));
   QTest::keyClick(findings, Qt::Key_Return);
-  EXPECT_EQ(Quiz().Outline().CurrentEdit, Quiz().Categories[0]->Questions[0]->QuestionEdit.get());
+  EXPECT_EQ(Outline(Quiz()).CurrentEdit, &zv::EditorOf(Quiz().Categories[0]->Questions[0]->QuestionText));
 
   // A type change asks first; then an answer, and a check comes out clean.
   dialogs->msg_answers = {1};
@@ -1093,8 +1094,8 @@ TEST_F(MainFormFixture, CtrlAOnACategoryRowSaysWhyInTheStatusLine) {
   EXPECT_EQ(question.Answers.size(), answers + 1);
   EXPECT_EQ(f.statusBar()->currentMessage(), "");
 
-  ClickText(Quiz().Categories[0]->NameEdit.get());
-  ASSERT_EQ(Quiz().Outline().CurrentEdit, Quiz().Categories[0]->NameEdit.get());
+  ClickText(&zv::EditorOf(Quiz().Categories[0]->NameText));
+  ASSERT_EQ(Outline(Quiz()).CurrentEdit, &zv::EditorOf(Quiz().Categories[0]->NameText));
   Key(Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(question.Answers.size(), answers + 1);
   EXPECT_EQ(f.statusBar()->currentMessage(),
@@ -1177,7 +1178,7 @@ TEST_F(MainFormFixture, OpenRecentOpensTheEntryItNamesAfterTheListMoved) {
   QApplication::processEvents();
   ASSERT_NE(f.Quiz(), nullptr);
   EXPECT_EQ(f.windowTitle(), "beta");
-  EXPECT_EQ(Quiz().Categories[0]->Questions[0]->QuestionEdit->Text, "Question of beta");
+  EXPECT_EQ(Quiz().Categories[0]->Questions[0]->QuestionText.Text, "Question of beta");
 
   // Save As moves the list too: the menu follows at once.
   dialogs->save_names.push_back(InMyQuizzes("gamma"));
@@ -1244,12 +1245,12 @@ TEST_F(MainFormFixture, ImportedQuestionWithACraftedAnswerIdTakesNewAnswersAndRe
   ASSERT_TRUE(imported);
   ASSERT_EQ(Quiz().Categories.size(), 2u);
   zv::TQuestion& question = *Quiz().Categories[1]->Questions[0];
-  ClickRow(Surface(), question.GetTop());
-  ASSERT_EQ(Quiz().Outline().CurrentEdit, question.QuestionEdit.get());
+  ClickRow(Surface(), Outline(Quiz()).Row(question).GetTop());
+  ASSERT_EQ(Outline(Quiz()).CurrentEdit, &zv::EditorOf(question.QuestionText));
   AddFromMenu(f, -2);
   Type("Added here");
   ASSERT_EQ(question.Answers.size(), 2u);
-  EXPECT_EQ(question.Answers[1]->Edits()[0]->Text, "Added here");
+  EXPECT_EQ(question.Answers[1]->Texts()[0]->Text, "Added here");
   EXPECT_TRUE(dialogs->messages.empty());
 
   f.SaveCommand();
@@ -1345,7 +1346,7 @@ TEST_F(MainFormFixture, UpperCaseExtensionOpensAndSavesTheSameFile) {
   EXPECT_FALSE(QFile::exists(InMyQuizzes("loud.pzv")));
   f.CloseProject();
   ASSERT_TRUE(f.OpenProjectFile(InMyQuizzes("loud.PZV")));
-  EXPECT_NE(Quiz().Categories[0]->Questions[0]->QuestionEdit->Text.find("more"), std::string::npos);
+  EXPECT_NE(Quiz().Categories[0]->Questions[0]->QuestionText.Text.find("more"), std::string::npos);
 }
 
 TEST_F(MainFormFixture, HyperlinkAddressIsPartOfTheDocument) {
@@ -1360,9 +1361,9 @@ TEST_F(MainFormFixture, HyperlinkAddressIsPartOfTheDocument) {
   f.SaveCommand();
   f.CloseProject();
   ASSERT_TRUE(f.OpenProjectFile(InMyQuizzes("links.pzv")));
-  zv::TQEdit* reread = Quiz().Categories[0]->Questions[0]->QuestionEdit.get();
-  ASSERT_EQ(reread->LinkRanges.size(), 1u);
-  EXPECT_EQ(reread->LinkRanges[0].Url, "https://example.org/a");
+  zv::TQEdit* reread = &zv::EditorOf(Quiz().Categories[0]->Questions[0]->QuestionText);
+  ASSERT_EQ(reread->Doc.LinkRanges.size(), 1u);
+  EXPECT_EQ(reread->Doc.LinkRanges[0].Url, "https://example.org/a");
 
   for (const char* bad : {"javascript:alert(1)", "file:///etc/passwd", "/bin/sh", "http://"}) {
     EXPECT_FALSE(zv::IsWebAddress(bad)) << bad;
@@ -1386,13 +1387,13 @@ TEST(OutlineCommands, ButtonsAndMenusFollowTheFocusedItem) {
   tf->SetType(zv::kTrueFalse);
   tf->AddAnswer();
   tf->AddAnswer();
-  quiz.Outline().SetCurrentEdit(tf->Answers[1]->Edits()[0]);
+  Outline(quiz).SetCurrentEdit(&zv::EditorOf(*tf->Answers[1]->Texts()[0]));
   zv::EditButtonState s = zv::GetEditButtonState(quiz);
   EXPECT_FALSE(s.Remove);  // true/false answers stay
   EXPECT_TRUE(s.Up);
   EXPECT_FALSE(s.Down);
   EXPECT_FALSE(zv::GetAddMenuState(quiz).Answer);  // both already there
-  quiz.Outline().SetCurrentEdit(tf->QuestionEdit.get());
+  Outline(quiz).SetCurrentEdit(&zv::EditorOf(tf->QuestionText));
   s = zv::GetEditButtonState(quiz);
   EXPECT_TRUE(s.Remove);
   EXPECT_FALSE(s.Up || s.Down);  // the only question

@@ -12,6 +12,7 @@
 #include "document/model/answers.h"
 #include "document/model/category.h"
 #include "document/model/question.h"
+#include "document/outline/outline_editor.h"
 #include "main_form_fixture.h"
 #include "platform/atomic_file.h"
 #include "qt_test_app.h"
@@ -27,17 +28,17 @@ using zv_test::MainFormFixture;
 std::string OutlineAsRead(const zv::TQuiz& quiz) {
   std::string out;
   for (const auto& category : quiz.Categories) {
-    out += "[" + category->NameEdit->Text + "]";
+    out += "[" + category->NameText.Text + "]";
     for (const auto& question : category->Questions) {
-      out += " Q:" + question->QuestionEdit->Text + (question->Expanded ? "" : "(closed)");
+      out += " Q:" + question->QuestionText.Text + (question->Expanded ? "" : "(closed)");
       for (const auto& answer : question->Answers) {
-        out += " A:" + answer->Edits()[0]->Text;
+        out += " A:" + answer->Texts()[0]->Text;
         if (auto* choice = dynamic_cast<zv::TAnswerChoice*>(answer.get()); choice && choice->Correct) out += "+";
       }
     }
   }
-  if (const zv::TQEdit* e = quiz.Outline().CurrentEdit)
-    out += " | caret in \"" + e->Text + "\" at " + std::to_string(e->CaretPos);
+  if (const zv::TQEdit* e = Outline(quiz).CurrentEdit)
+    out += " | caret in \"" + e->Doc.Text + "\" at " + std::to_string(e->CaretPos);
   return out;
 }
 
@@ -82,25 +83,25 @@ TEST_F(UndoRedoTest, RedoRetracesEveryUndoStep) {
             "France?\" at 19");
 
   std::vector<std::string> undone{edited};
-  while (Quiz().Outline().CanUndo()) {
+  while (Outline(Quiz()).CanUndo()) {
     Undo();
     undone.push_back(OutlineAsRead(Quiz()));
   }
   ASSERT_EQ(Quiz().Categories[0]->Questions.size(), 1u);
-  EXPECT_EQ(Quiz().Categories[0]->Questions[0]->QuestionEdit->Text, "");
+  EXPECT_EQ(Quiz().Categories[0]->Questions[0]->QuestionText.Text, "");
 
   ASSERT_TRUE(f.TextPage()->itRedo->isVisible());
   for (auto state = undone.rbegin() + 1; state != undone.rend(); ++state) {
-    ASSERT_TRUE(Quiz().Outline().CanRedo()) << "redo stopped before " << *state;
+    ASSERT_TRUE(Outline(Quiz()).CanRedo()) << "redo stopped before " << *state;
     Redo();
     EXPECT_EQ(OutlineAsRead(Quiz()), *state);
   }
-  EXPECT_FALSE(Quiz().Outline().CanRedo());
+  EXPECT_FALSE(Outline(Quiz()).CanRedo());
 
   // A new change after an undo drops what could be redone: Redo then changes nothing.
   Undo();
   Type("!");
-  EXPECT_FALSE(Quiz().Outline().CanRedo());
+  EXPECT_FALSE(Outline(Quiz()).CanRedo());
   const std::string typed = OutlineAsRead(Quiz());
   Redo();
   EXPECT_EQ(OutlineAsRead(Quiz()), typed);
@@ -134,10 +135,10 @@ TEST_F(UndoRedoTest, RedoneWorkIsWhatSaveWrites) {
   ASSERT_NE(edited.find("Jupiter"), std::string::npos);
 
   int steps = 0;
-  for (; Quiz().Outline().CanUndo(); ++steps) Undo();
+  for (; Outline(Quiz()).CanUndo(); ++steps) Undo();
   ASSERT_GT(steps, 5);
   for (int i = 0; i < steps; ++i) {
-    ASSERT_TRUE(Quiz().Outline().CanRedo()) << "redo stopped after " << i << " of " << steps << " steps";
+    ASSERT_TRUE(Outline(Quiz()).CanRedo()) << "redo stopped after " << i << " of " << steps << " steps";
     Redo();
   }
   EXPECT_EQ(saved(), edited);
@@ -176,7 +177,7 @@ TEST_F(UndoRedoTest, ModifiedMarkFollowsTheSavePoint) {
 
   // A change the undo list does not hold: coming back to the save point's entries is not enough.
   zv::TQuestion& question = *Quiz().Categories[0]->Questions[0];
-  ClickText(question.QuestionEdit.get());
+  ClickText(&zv::EditorOf(question.QuestionText));
   zv::TNewTabSet* tabs = f.TextPage()->Panels->tsQProperties;
   QTest::mouseClick(tabs, Qt::LeftButton, {},
                     tabs->TabRect(int(tabs->Tabs().indexOf(QStringLiteral("Review")))).center());
@@ -186,7 +187,7 @@ TEST_F(UndoRedoTest, ModifiedMarkFollowsTheSavePoint) {
   ASSERT_TRUE(zv_test::AwaitKeyboard(review));
   QTest::keyClicks(review, "See page 4");
   ASSERT_EQ(question.ReviewText, "See page 4");
-  ClickText(question.QuestionEdit.get());
+  ClickText(&zv::EditorOf(question.QuestionText));
   Type("?");
   Undo();
   EXPECT_EQ(f.windowTitle(), "marks*");

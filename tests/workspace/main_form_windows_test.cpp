@@ -25,6 +25,7 @@
 #include "document/model/category.h"
 #include "document/model/formatted_text.h"
 #include "document/model/question.h"
+#include "document/outline/outline_editor.h"
 #include "main_form_fixture.h"
 #include "qt_test_app.h"
 #include "reports/report_views.h"
@@ -188,9 +189,9 @@ TEST_F(MainFormFixture, MediaTabFollowsTheQuestionAndAPictureMarksTheQuiz) {
   EXPECT_TRUE(media.imgQImage->isHidden());
 
   // The category's name in focus: no question, nothing to attach to.
-  zv::TQEdit* name = Quiz().Categories[0]->NameEdit.get();
+  zv::TQEdit* name = &zv::EditorOf(Quiz().Categories[0]->NameText);
   ClickText(name);
-  ASSERT_EQ(Quiz().Outline().CurrentEdit, name);
+  ASSERT_EQ(Outline(Quiz()).CurrentEdit, name);
   EXPECT_FALSE(media.isEnabled());
 
   dialogs->save_answers = {SaveAnswer::No};
@@ -207,8 +208,8 @@ TEST_F(MainFormFixture, BrowserWindowButtonEditsTheLinkAtTheCaret) {
   ASSERT_FALSE(page.pLink->isHidden());
   EXPECT_FALSE(page.btURLWindowSettings->isHidden());
   EXPECT_EQ(page.btURLWindowSettings->text(), "Browser window");
-  ASSERT_EQ(text->LinkRanges.size(), 1u);
-  const zv::THyperlinkData& link = text->LinkRanges[0];
+  ASSERT_EQ(text->Doc.LinkRanges.size(), 1u);
+  const zv::THyperlinkData& link = text->Doc.LinkRanges[0];
 
   // Cancel changes nothing.
   Quiz().SetModified(false);

@@ -22,6 +22,7 @@
 #include "document/model/category.h"
 #include "document/model/question.h"
 #include "document/model/quiz.h"
+#include "document/outline/outline_editor.h"
 #include "qt_test_app.h"
 #include "tests/document/recording_host.h"
 #include "user_input.h"
@@ -99,11 +100,11 @@ class PropertyPanels : public zv_test::QuizFixture {
   // The panels are tested on their own, without an outline to click: the item the outline would make
   // current is set here, and the panel shown as the main window shows it on the outline's report.
   void Focus(zv::TQEdit* edit) {
-    quiz->Outline().CurrentEdit = edit;
+    Outline(*quiz).CurrentEdit = edit;
     panels->ShowPropertyPanel(quiz.get());
   }
-  void Focus(zv::TQuestion* q) { Focus(q->QuestionEdit.get()); }
-  void FocusAnswer(zv::TQuestion* q, int i) { Focus(static_cast<zv::TAnswerEx*>(q->Answers[i].get())->TextEdit.get()); }
+  void Focus(zv::TQuestion* q) { Focus(&zv::EditorOf(q->QuestionText)); }
+  void FocusAnswer(zv::TQuestion* q, int i) { Focus(&zv::EditorOf(static_cast<zv::TAnswerEx*>(q->Answers[i].get())->AnswerText)); }
   int Page() const { return panels->isHidden() ? -1 : panels->NotebookProperties->ActivePageIndex(); }
 
   zv::TCategory* geo = nullptr;
@@ -116,7 +117,7 @@ class PropertyPanels : public zv_test::QuizFixture {
 TEST_F(PropertyPanels, PanelFollowsTheFocusedItem) {
   Focus(static_cast<zv::TQEdit*>(nullptr));
   EXPECT_EQ(Page(), -1);
-  Focus(geo->NameEdit.get());
+  Focus(&zv::EditorOf(geo->NameText));
   EXPECT_EQ(Page(), 0);
   Focus(A);
   EXPECT_EQ(Page(), 1);
@@ -164,7 +165,7 @@ TEST_F(PropertyPanels, ShowingItemsWritesNothingAndMarksNothing) {
   check();
   for (zv::TQuestion* q : {A, B, C}) Focus(q);
   FocusAnswer(D, 0);
-  Focus(geo->NameEdit.get());
+  Focus(&zv::EditorOf(geo->NameText));
   Focus(B);
   FocusAnswer(D, 1);
   Focus(A);
@@ -180,13 +181,13 @@ TEST_F(PropertyPanels, EveryChangeIsWrittenAndMarksTheQuizModified) {
   };
   zv::TAnswer* d0 = D->Answers[0].get();
   const Change changes[] = {
-      {"randomize", [&] { Focus(geo->NameEdit.get()); }, [&] { zv_test::Click(panels->btCRandomize); },
+      {"randomize", [&] { Focus(&zv::EditorOf(geo->NameText)); }, [&] { zv_test::Click(panels->btCRandomize); },
        [&] { return geo->Randomize; }},
-      {"include some", [&] { Focus(geo->NameEdit.get()); }, [&] { zv_test::Click(panels->btCIncludeNo); },
+      {"include some", [&] { Focus(&zv::EditorOf(geo->NameText)); }, [&] { zv_test::Click(panels->btCIncludeNo); },
        [&] { return !geo->IncludeAll && !panels->pCIncludeNo->isHidden(); }},
-      {"include count", [&] { Focus(geo->NameEdit.get()); }, [&] { panels->tkCIncludeNo->setValue(2); },
+      {"include count", [&] { Focus(&zv::EditorOf(geo->NameText)); }, [&] { panels->tkCIncludeNo->setValue(2); },
        [&] { return geo->IncludeCount == 2 && panels->lbCIncludeNo->text() == "2 questions"; }},
-      {"passing score", [&] { Focus(geo->NameEdit.get()); }, [&] { panels->tkCScore->setValue(70); },
+      {"passing score", [&] { Focus(&zv::EditorOf(geo->NameText)); }, [&] { panels->tkCScore->setValue(70); },
        [&] { return geo->PassingScore == 70; }},
       {"must include", [&] { Focus(A); }, [&] { zv_test::Click(panels->btQInclude); }, [&] { return A->MustInclude; }},
       {"shuffle", [&] { Focus(A); }, [&] { zv_test::Click(panels->btQShuffle); }, [&] { return !A->Shuffle; }},
@@ -223,9 +224,9 @@ TEST_F(PropertyPanels, EveryChangeIsWrittenAndMarksTheQuizModified) {
          for (int i = 0; i < 2; ++i) Key(panels->cbQActionIncorrect, Qt::Key_Down);
        },
        [&] { return A->WrongAction == B->Id; }},
-      {"answer action", [&] { Focus(d0->Edits()[0]); }, [&] { Key(panels->cbAAction, Qt::Key_Down); },
+      {"answer action", [&] { Focus(&zv::EditorOf(*d0->Texts()[0])); }, [&] { Key(panels->cbAAction, Qt::Key_Down); },
        [&] { return d0->Action == -1; }},
-      {"answer feedback", [&] { Focus(d0->Edits()[0]); }, [&] { panels->rchAFeedback->setPlainText("Yes"); },
+      {"answer feedback", [&] { Focus(&zv::EditorOf(*d0->Texts()[0])); }, [&] { panels->rchAFeedback->setPlainText("Yes"); },
        [&] { return d0->Feedback == "Yes"; }},
   };
   for (const Change& change : changes) {
@@ -242,7 +243,7 @@ TEST_F(PropertyPanels, EveryChangeIsWrittenAndMarksTheQuizModified) {
 TEST_F(PropertyPanels, IncludeCountIsBroughtIntoTheCategorysRange) {
   geo->IncludeAll = false;
   geo->IncludeCount = 5;
-  Focus(geo->NameEdit.get());
+  Focus(&zv::EditorOf(geo->NameText));
   EXPECT_EQ(panels->tkCIncludeNo->maximum(), 3);
   EXPECT_EQ(panels->tkCIncludeNo->value(), 3);
   EXPECT_EQ(panels->lbCIncludeNo->text(), "3 questions");
@@ -322,7 +323,7 @@ TEST_F(PropertyPanels, ActionListOffersEveryQuestionButTheShownOne) {
 }
 
 TEST_F(PropertyPanels, ApplyToAllMenusAskFirstAndShowTheSetting) {
-  Focus(geo->NameEdit.get());
+  Focus(&zv::EditorOf(geo->NameText));
   emit panels->ppmCategories->aboutToShow();
   QStringList captions;
   for (QAction* a : panels->ppmCategories->actions()) captions << a->text();

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <memory>
 
+#include "document/outline/outline_editor.h"
 #include "document/model/quiz.h"
 
 namespace zv_test {
@@ -16,7 +17,7 @@ namespace zv_test {
 class QtTestApp : public ::testing::Environment {
  public:
   void SetUp() override {
-    zv::TQuiz::VerifyRowPlaces = true;
+    zv::TOutlineEditor::VerifyRowPlaces = true;
     app_ = std::make_unique<QApplication>(argc_, argv_);
   }
   void TearDown() override { app_.reset(); }

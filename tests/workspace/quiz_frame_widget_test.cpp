@@ -24,6 +24,7 @@
 #include "document/model/quiz.h"
 #include "document/outline/appearance_scheme.h"
 #include "document/outline/char_metrics.h"
+#include "document/outline/outline_editor.h"
 #include "platform/data_tree.h"
 #include "qt_test_app.h"
 #include "tests/document/folders_sandbox.h"
@@ -57,16 +58,16 @@ class OutlineWidget : public ::testing::Test {
     zv::TCategory* c = quiz->AddCategory();
     for (int i = 0; i < 2; ++i) {
       zv::TQuestion* q = c->AddQuestion();
-      q->QuestionEdit->SetText("Question text");
+      q->QuestionText.SetText("Question text");
       for (const char* t : {"first", "second"}) {
-        static_cast<zv::TAnswerEx*>(q->AddAnswer())->TextEdit->SetText(t);
+        static_cast<zv::TAnswerEx*>(q->AddAnswer())->AnswerText.SetText(t);
       }
     }
     widget = std::make_unique<zv::TQuizFrameWidget>(*quiz);
     widget->resize(818, 400);
     widget->show();
     QApplication::processEvents();
-    quiz->Outline().UpdateLayout();
+    Outline(*quiz).UpdateLayout();
   }
   void TearDown() override {
     widget.reset();
@@ -87,13 +88,13 @@ class OutlineWidget : public ::testing::Test {
 };
 
 TEST_F(OutlineWidget, PaintsTheRowBandsWhereTheLayoutPutsThem) {
-  quiz->Outline().SetCurrentEdit(Q(1).QuestionEdit.get());
-  Q(1).QuestionEdit->ActivateAt(-1, -1);
+  Outline(*quiz).SetCurrentEdit(&zv::EditorOf(Q(1).QuestionText));
+  zv::EditorOf(Q(1).QuestionText).ActivateAt(-1, -1);
   const QImage image = Grab();
   ASSERT_EQ(image.width(), widget->SurfaceWidth());
-  const int q0 = Q(0).GetTop();
-  const int q1 = Q(1).GetTop();
-  const int a1 = Q(0).Answers[1]->RowTop();
+  const int q0 = Outline(*quiz).Row(Q(0)).GetTop();
+  const int q1 = Outline(*quiz).Row(Q(1)).GetTop();
+  const int a1 = Outline(*quiz).Row(*Q(0).Answers[1]).RowTop();
   // Category label box, question label boxes (the current one red), an answer's label cell.
   EXPECT_EQ(image.pixelColor(10, 1), zv::ToQColor(0x808080));
   EXPECT_EQ(image.pixelColor(104, q0 + 1), zv::ToQColor(0xC08000));
@@ -111,20 +112,20 @@ TEST_F(OutlineWidget, PaintsTheRowBandsWhereTheLayoutPutsThem) {
 TEST_F(OutlineWidget, MatchLabelsStandWholeInTheirCells) {
   zv::TQuestion& q = *quiz->Categories[0]->AddQuestion();
   q.SetType(zv::kMatch);
-  q.QuestionEdit->SetText("Match the rivers");
+  q.QuestionText.SetText("Match the rivers");
   for (const char* t : {"Seine", "Rhine"}) {
     auto* pair = static_cast<zv::TAnswerPair*>(q.AddAnswer());
     pair->SetChoiceText(t);
     pair->SetMatchText("a river");
   }
-  quiz->Outline().UpdateLayout();
+  Outline(*quiz).UpdateLayout();
   const QImage image = Grab();
   ASSERT_FALSE(q.Answers.empty());
   for (const auto& answer : q.Answers) {
     auto* pair = dynamic_cast<zv::TAnswerPair*>(answer.get());
     ASSERT_NE(pair, nullptr);
-    const int top = pair->RowTop() - quiz->Outline().GetScrollPos();
-    const int choice_right = pair->ChoiceEdit->Left() + pair->ChoiceEdit->WrapWidth;
+    const int top = Outline(*quiz).Row(*pair).RowTop() - Outline(*quiz).GetScrollPos();
+    const int choice_right = zv::EditorOf(pair->ChoiceText).Left() + zv::EditorOf(pair->ChoiceText).WrapWidth;
     struct Cell {
       const char* name;
       int left, right;
@@ -143,8 +144,8 @@ TEST_F(OutlineWidget, MatchLabelsStandWholeInTheirCells) {
 }
 
 TEST_F(OutlineWidget, TypesIntoTheFocusedText) {
-  zv::TQEdit* e = Q(0).Answers[0]->Edits()[0];
-  quiz->Outline().SetCurrentEdit(e);
+  zv::TQEdit* e = &zv::EditorOf(*Q(0).Answers[0]->Texts()[0]);
+  Outline(*quiz).SetCurrentEdit(e);
   e->ActivateAt(-1, -1);
   widget->Surface()->setFocus();
   QApplication::processEvents();
@@ -152,11 +153,11 @@ TEST_F(OutlineWidget, TypesIntoTheFocusedText) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString::fromUtf8(text));
     QApplication::sendEvent(widget->Surface(), &press);
   }
-  EXPECT_EQ(e->Text, "firstx\xE9");
+  EXPECT_EQ(e->Doc.Text, "firstx\xE9");
   // A character outside the code page is not typed.
   QKeyEvent other(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("\xE2\x82\xAC\xE2\x98\x83"));
   QApplication::sendEvent(widget->Surface(), &other);
-  EXPECT_EQ(e->Text, "firstx\xE9");
+  EXPECT_EQ(e->Doc.Text, "firstx\xE9");
   // The caret stands at the end of the text.
   int x = 0, y = 0;
   e->CaretXY(e->CaretLine, e->CaretColumn, x, y);
@@ -166,8 +167,8 @@ TEST_F(OutlineWidget, TypesIntoTheFocusedText) {
 // Typing repaints only part of the surface; what the window shows afterwards must be what a
 // whole repaint draws, with the rows below a text that gained or lost a line moved as well.
 TEST_F(OutlineWidget, TypingLeavesTheWindowAsAWholeRepaintDrawsIt) {
-  zv::TQEdit* e = Q(0).Answers[0]->Edits()[0];
-  quiz->Outline().SetCurrentEdit(e);
+  zv::TQEdit* e = &zv::EditorOf(*Q(0).Answers[0]->Texts()[0]);
+  Outline(*quiz).SetCurrentEdit(e);
   e->ActivateAt(-1, -1);
   widget->Surface()->setFocus();
   QApplication::processEvents();
@@ -198,13 +199,13 @@ TEST_F(OutlineWidget, TypingLeavesTheWindowAsAWholeRepaintDrawsIt) {
 TEST_F(OutlineWidget, TabReachesTheSurface) {
   Q(0).ChangeType(zv::kMatch);
   auto* pair = static_cast<zv::TAnswerPair*>(Q(0).AddAnswer());
-  quiz->Outline().UpdateLayout();
-  quiz->Outline().SetCurrentEdit(pair->ChoiceEdit.get());
-  pair->ChoiceEdit->ActivateAt(-1, -1);
+  Outline(*quiz).UpdateLayout();
+  Outline(*quiz).SetCurrentEdit(&zv::EditorOf(pair->ChoiceText));
+  zv::EditorOf(pair->ChoiceText).ActivateAt(-1, -1);
   QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
   QApplication::sendEvent(widget->Surface(), &tab);
-  EXPECT_EQ(quiz->Outline().CurrentEdit, pair->MatchEdit.get());
-  EXPECT_TRUE(pair->ChoiceEdit->Text.empty());
+  EXPECT_EQ(Outline(*quiz).CurrentEdit, &zv::EditorOf(pair->MatchText));
+  EXPECT_TRUE(pair->ChoiceText.Text.empty());
 }
 
 // Ctrl+Tab and Ctrl+Shift+Tab leave the outline for the widgets after and before it.
@@ -232,7 +233,7 @@ TEST_F(OutlineWidget, CtrlTabLeavesTheOutline) {
 
 TEST_F(OutlineWidget, WheelStepsAfterAWholeNotch) {
   for (int i = 0; i < 10; ++i) quiz->Categories[0]->AddQuestion();
-  quiz->Outline().UpdateLayout();
+  Outline(*quiz).UpdateLayout();
   ASSERT_GT(widget->VScroll()->maximum(), 3 * zv::LineHeight);
   widget->VScroll()->setValue(3 * zv::LineHeight);
   auto wheel = [this](int delta) {

@@ -51,7 +51,7 @@ class SpellingForm : public zv_test::QuizFixture {
     c->SetName("a");
     c->AddQuestion()->SetQuestionText(text);
     parser = std::make_unique<TQuizParser>(*quiz);
-    parser->Initialize(c->NameEdit.get());
+    parser->Initialize(&zv::EditorOf(c->NameText));
     session = std::make_unique<SpellSession>(*parser, *dictionary, *user, SpellOptions{});
     form = std::make_unique<TSpellingForm>(*session, registry);
     return form->Start();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <memory>
 
+#include "document/outline/outline_editor.h"
 #include "document/model/quiz.h"
 #include "widgets/flash/flash_runtime.h"
 #include "workspace/guarded_application.h"
@@ -16,7 +17,7 @@ namespace {
 class WindowTestApp : public ::testing::Environment {
  public:
   void SetUp() override {
-    zv::TQuiz::VerifyRowPlaces = true;
+    zv::TOutlineEditor::VerifyRowPlaces = true;
     zv::PrepareFlashRuntime();
     app_ = std::make_unique<zv::TGuardedApplication>(argc_, argv_);
     app_->ShowError = [](const QString& text) {

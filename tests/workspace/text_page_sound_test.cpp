@@ -16,6 +16,7 @@
 #include "document/model/answers.h"
 #include "document/model/category.h"
 #include "document/model/question.h"
+#include "document/outline/outline_editor.h"
 #include "main_form_fixture.h"
 #include "qt_test_app.h"
 #include "widgets/new_notebook.h"
@@ -38,10 +39,10 @@ class TextPageSound : public zv_test::MainFormFixture {
   zv::TPropertyPanels& Panels() { return *form->TextPage()->Panels; }
   void Focus(zv::TQEdit* edit) {
     ClickText(edit);
-    ASSERT_EQ(Quiz().Outline().CurrentEdit, edit);
+    ASSERT_EQ(Outline(Quiz()).CurrentEdit, edit);
   }
-  void Focus(zv::TQuestion* q) { Focus(q->QuestionEdit.get()); }
-  void FocusAnswer(zv::TQuestion* q, int i) { Focus(q->Answers[i]->Edits()[0]); }
+  void Focus(zv::TQuestion* q) { Focus(&zv::EditorOf(q->QuestionText)); }
+  void FocusAnswer(zv::TQuestion* q, int i) { Focus(&zv::EditorOf(*q->Answers[i]->Texts()[0])); }
   void OpenTab(zv::TNewTabSet* tabs, const QString& caption) {
     const int index = static_cast<int>(tabs->Tabs().indexOf(caption));
     ASSERT_GE(index, 0) << caption.toStdString();

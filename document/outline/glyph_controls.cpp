@@ -1,4 +1,4 @@
-#include "document/model/glyph_controls.h"
+#include "document/outline/glyph_controls.h"
 
 namespace zv {
 
