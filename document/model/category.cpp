@@ -9,7 +9,11 @@ namespace zv {
 
 TCategory::TCategory(TQuiz* quiz) : Quiz(quiz) { NameText.AllowFormatting = false; }
 
-TCategory::~TCategory() { ClearQuestions(); }
+// However the category goes, the editing side forgets it (a no-op when it was told already).
+TCategory::~TCategory() {
+  ClearQuestions();
+  Quiz->Releasing(*this);
+}
 
 int TCategory::GetIndex() const {
   const auto& list = Quiz->Categories;

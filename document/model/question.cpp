@@ -61,7 +61,11 @@ void TQuestion::SetExpanded(bool value) {
   GetQuiz()->SetModified(true);
 }
 
-TQuestion::~TQuestion() { ClearAnswers(); }
+// However the question goes, the editing side forgets it (a no-op when it was told already).
+TQuestion::~TQuestion() {
+  ClearAnswers();
+  GetQuiz()->Releasing(*this);
+}
 
 int TQuestion::GetIndex() const {
   const auto& list = Category->Questions;
