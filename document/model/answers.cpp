@@ -14,6 +14,9 @@
 
 namespace zv {
 
+// The editing side forgets the answer as it goes.
+TAnswer::~TAnswer() { GetQuiz()->Releasing(*this); }
+
 int TAnswer::GetIndex() const {
   const auto& list = Question->Answers;
   for (std::size_t i = 0; i < list.size(); ++i) {

@@ -21,7 +21,7 @@ class TQuiz;
 class TAnswer {
  public:
   explicit TAnswer(TQuestion* question) : Question(question) {}
-  virtual ~TAnswer() = default;
+  virtual ~TAnswer();
   TAnswer(const TAnswer&) = delete;
   TAnswer& operator=(const TAnswer&) = delete;
 

@@ -9,7 +9,7 @@ namespace zv {
 
 TCategory::TCategory(TQuiz* quiz) : Quiz(quiz) { NameText.AllowFormatting = false; }
 
-// However the category goes, the editing side forgets it (a no-op when it was told already).
+// The editing side forgets the category as it goes, after its questions.
 TCategory::~TCategory() {
   ClearQuestions();
   Quiz->Releasing(*this);
@@ -50,7 +50,6 @@ bool TCategory::MoveBy(int delta) {
 }
 
 void TCategory::ReleaseQuestion(int index) {
-  Quiz->Releasing(*Questions[index]);
   Questions.erase(Questions.begin() + index);
   Quiz->ShapeChanged();
 }

@@ -61,7 +61,7 @@ void TQuestion::SetExpanded(bool value) {
   GetQuiz()->SetModified(true);
 }
 
-// However the question goes, the editing side forgets it (a no-op when it was told already).
+// The editing side forgets the question as it goes, after its answers.
 TQuestion::~TQuestion() {
   ClearAnswers();
   GetQuiz()->Releasing(*this);
@@ -149,7 +149,6 @@ bool TQuestion::MoveBy(int delta) {
 }
 
 void TQuestion::ReleaseAnswer(int index) {
-  GetQuiz()->Releasing(*Answers[index]);
   Answers.erase(Answers.begin() + index);
   GetQuiz()->ShapeChanged();
 }

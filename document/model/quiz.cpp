@@ -213,15 +213,11 @@ void TQuiz::Releasing(const TAnswer& answer) const {
 }
 
 void TQuiz::Releasing(const TQuestion& question) const {
-  if (!editing_) return;
-  for (const auto& a : question.Answers) editing_->Releasing(*a);
-  editing_->Releasing(question);
+  if (editing_) editing_->Releasing(question);
 }
 
 void TQuiz::Releasing(const TCategory& category) const {
-  if (!editing_) return;
-  for (const auto& q : category.Questions) Releasing(*q);
-  editing_->Releasing(category);
+  if (editing_) editing_->Releasing(category);
 }
 
 void TQuiz::DeleteCategory(int index) {
@@ -230,7 +226,6 @@ void TQuiz::DeleteCategory(int index) {
   pugi::xml_node item = UndoList.AddSnapshot(snapshot);
   Categories[index]->WriteXml(item, false);
   UndoList.Push(TUndoDeleteRecord{index, -1, -1, snapshot});
-  Releasing(*Categories[index]);
   Categories.erase(Categories.begin() + index);
   ShapeChanged();
   SetModified(true);

@@ -120,7 +120,8 @@ class TQuiz {
   void DeleteCategory(int index);
   std::string GetNewCategoryName() const;
   void ApplyCategorySettingToAll(TCategorySetting kind);
-  // Tells the editing side (if any) that the item and everything in it leaves the quiz.
+  // Tells the editing side (if any) that the item goes; each item's destructor calls it, after the items
+  // inside it went.
   void Releasing(const TCategory& category) const;
   void Releasing(const TQuestion& question) const;
   void Releasing(const TAnswer& answer) const;

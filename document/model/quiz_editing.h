@@ -22,8 +22,8 @@ class TQuizEditing {
   // The question's answers are about to be replaced (a change of type): a focus inside them moves
   // to the question's text.
   virtual void AnswersReplacing(const TQuestion& question) = 0;
-  // The item is leaving the quiz; its answers, questions and texts leave with it. Called before it
-  // goes, for every item that goes, the innermost first.
+  // The item is going: called from its destructor, whatever takes it away, after the items inside it
+  // went. What the editing side keeps for it must not reach into it any more.
   virtual void Releasing(const TCategory& category) = 0;
   virtual void Releasing(const TQuestion& question) = 0;
   virtual void Releasing(const TAnswer& answer) = 0;

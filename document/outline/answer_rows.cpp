@@ -59,7 +59,7 @@ void PaintPoints(OutlinePainter& p, const TOutlineEditor& outline, const TAnswer
 
 }  // namespace
 
-// A choice answer's glyph: a check box (check images) or a radio button (radio images), 20 x 15 at
+// A choice answer's mark: a check box (check pictures) or a radio button (radio pictures), 20 x 15 at
 // x 88 of the row.
 TAnswerRow::TAnswerRow(TOutlineEditor& outline, TAnswer& answer) : Item(answer), outline_(outline) {
   if (auto* pair = dynamic_cast<TAnswerPair*>(&answer)) {
@@ -68,18 +68,11 @@ TAnswerRow::TAnswerRow(TOutlineEditor& outline, TAnswer& answer) : Item(answer),
   } else if (auto* ex = dynamic_cast<TAnswerEx*>(&answer)) {
     TextEdit = std::make_unique<TQEdit>(ex->AnswerText);
   }
-  if (dynamic_cast<TAnswerCheckbox*>(&answer)) {
-    auto check = std::make_unique<TQCheckbox>();
-    check->UncheckedImage = kImageCheckOff;
-    check->CheckedImage = kImageCheckOn;
-    Glyph = std::move(check);
-  } else if (dynamic_cast<TAnswerRadioButton*>(&answer)) {
-    auto radio = std::make_unique<TQRadioButton>();
-    radio->UncheckedImage = kImageRadioOff;
-    radio->CheckedImage = kImageRadioOn;
-    Glyph = std::move(radio);
-  }
-  if (Glyph) {
+  if (dynamic_cast<TAnswerChoice*>(&answer)) {
+    const bool check = dynamic_cast<TAnswerCheckbox*>(&answer) != nullptr;
+    Glyph = std::make_unique<TQMark>();
+    Glyph->UncheckedImage = check ? kImageCheckOff : kImageRadioOff;
+    Glyph->CheckedImage = check ? kImageCheckOn : kImageRadioOn;
     Glyph->Width = 20;
     Glyph->Height = 15;
     Glyph->OnGetLeft = [] { return 88; };
@@ -232,21 +225,11 @@ void TAnswerRow::Paint(OutlinePainter& p) {
   }
   p.Line(108, top - 1, sw, top - 1, current_question ? kWhite : 0xF2F2F2);
   PaintPoints(p, outline_, Item, top);
-  if (TQControl* glyph = Glyph.get()) {
-    // The glyph shows the answer's mark.
+  if (const TQMark* mark = Glyph.get()) {
     const auto* choice = dynamic_cast<const TAnswerChoice*>(&Item);
     const bool checked = choice && choice->Correct;
-    int on = 0;
-    int off = 0;
-    if (auto* check = dynamic_cast<TQCheckbox*>(glyph)) {
-      on = check->CheckedImage;
-      off = check->UncheckedImage;
-    } else if (auto* radio = dynamic_cast<TQRadioButton*>(glyph)) {
-      on = radio->CheckedImage;
-      off = radio->UncheckedImage;
-    }
-    p.DrawGlyph(checked ? on : off, glyph->Left() + (glyph->Width - kGlyphImageSize) / 2 + 1,
-                glyph->Top() + (glyph->Height - kGlyphImageSize) / 2);
+    p.DrawGlyph(checked ? mark->CheckedImage : mark->UncheckedImage,
+                mark->Left() + (mark->Width - kGlyphImageSize) / 2 + 1, mark->Top() + (mark->Height - kGlyphImageSize) / 2);
   }
 }
 

@@ -17,14 +17,4 @@ void TQButton::MouseUp() {
   if (Enabled) Pressed = false;
 }
 
-void TQCheckbox::MouseDown() {
-  Checked = !Checked;
-  Click();
-}
-
-void TQRadioButton::MouseDown() {
-  Click();
-  Checked = true;
-}
-
 }  // namespace zv

@@ -1,7 +1,7 @@
 #pragma once
 // The small glyph controls on the outline: expand buttons of categories and questions, and the
-// check and radio glyphs of choice answers. They hold state and react to presses; the outline
-// editor draws them from their state.
+// check and radio marks of choice answers. They react to presses; the rows draw them from their
+// items' state.
 
 #include <functional>
 
@@ -37,23 +37,12 @@ class TQButton : public TQControl {
   void MouseUp() override;
 };
 
-// The check glyph flips before it reports the click; the radio glyph reports first and is set after.
-class TQCheckbox : public TQControl {
+// A choice answer's mark, a check box or a radio button by its pictures: a press reports the click, and
+// the answer it stands for decides what the mark shows.
+class TQMark : public TQControl {
  public:
-  bool Checked = false;
   int CheckedImage = -1;
   int UncheckedImage = -1;
-
-  void MouseDown() override;
-};
-
-class TQRadioButton : public TQControl {
- public:
-  bool Checked = false;
-  int CheckedImage = -1;
-  int UncheckedImage = -1;
-
-  void MouseDown() override;
 };
 
 }  // namespace zv

@@ -66,38 +66,31 @@ TAnswerRow& TOutlineEditor::Row(const TAnswer& answer) const {
   return RowFor(answer_rows_, const_cast<TOutlineEditor&>(*this), answer);
 }
 
-TQEdit& EditorOf(const TFormattedText& text) {
-  TOutlineEditor& outline = Outline(*text.GetQuiz());
+TQEdit& EditorOf(const TFormattedText& text) { return *Outline(*text.GetQuiz()).EditorIn(text, true); }
+
+TQEdit* TOutlineEditor::EditorIn(const TFormattedText& text, bool make) const {
   std::vector<TQEdit*> edits;
   if (const TAnswer* answer = text.GetAnswer()) {
-    edits = outline.Row(*answer).Edits();
+    if (make || answer_rows_.contains(answer)) edits = Row(*answer).Edits();
   } else if (const TQuestion* question = text.GetQuestion()) {
-    edits = {&outline.Row(*question).QuestionEdit, &outline.Row(*question).ScenarioEdit};
-  } else {
-    edits = {&outline.Row(*text.GetCategory()).NameEdit};
+    if (make || question_rows_.contains(question)) {
+      TQuestionRow& row = Row(*question);
+      edits = {&row.QuestionEdit, &row.ScenarioEdit};
+    }
+  } else if (const TCategory* category = text.GetCategory()) {
+    if (make || category_rows_.contains(category)) edits = {&Row(*category).NameEdit};
   }
   for (TQEdit* e : edits) {
-    if (&e->Doc == &text) return *e;
+    if (&e->Doc == &text) return e;
   }
-  return *edits.front();
+  return nullptr;
 }
 
 const TFormattedText* TOutlineEditor::FocusedText() const { return CurrentEdit ? &CurrentEdit->Doc : nullptr; }
 
+// A text without a row yet is laid out when its row is made.
 void TOutlineEditor::TextReplaced(const TFormattedText& text) {
-  std::vector<TQEdit*> edits;
-  if (const TAnswer* answer = text.GetAnswer()) {
-    if (auto it = answer_rows_.find(answer); it != answer_rows_.end()) edits = it->second.Edits();
-  } else if (const TQuestion* question = text.GetQuestion()) {
-    if (auto it = question_rows_.find(question); it != question_rows_.end()) {
-      edits = {&it->second.QuestionEdit, &it->second.ScenarioEdit};
-    }
-  } else if (const TCategory* category = text.GetCategory()) {
-    if (auto it = category_rows_.find(category); it != category_rows_.end()) edits = {&it->second.NameEdit};
-  }
-  for (TQEdit* e : edits) {
-    if (&e->Doc == &text) e->WrapLines();
-  }
+  if (TQEdit* e = EditorIn(text, false)) e->WrapLines();
 }
 
 void TOutlineEditor::AnswersReplacing(const TQuestion& question) {
@@ -216,15 +209,6 @@ int TOutlineEditor::CategoryAtPoint(int x, int y) const {
 void TOutlineEditor::ApplyAppearance() {
   // Fonts, widths and the points column can change every row's height.
   InvalidateRowPlaces();
-  // Every row is asked for below: room for them all at once rather than growing the maps step by step.
-  std::size_t questions = 0, answers = 0;
-  for (const auto& c : quiz_.Categories) {
-    questions += c->Questions.size();
-    for (const auto& q : c->Questions) answers += q->Answers.size();
-  }
-  category_rows_.reserve(quiz_.Categories.size());
-  question_rows_.reserve(questions);
-  answer_rows_.reserve(answers);
   for (auto& c : quiz_.Categories) Row(*c).ApplyAppearance();
   Redraw();
 }

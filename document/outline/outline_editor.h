@@ -86,6 +86,9 @@ class TOutlineEditor final : public TQuizEditing {
   TCategoryRow& Row(const TCategory& category) const;
   TQuestionRow& Row(const TQuestion& question) const;
   TAnswerRow& Row(const TAnswer& answer) const;
+  // The editor of a text of the quiz's items; with `make`, its row is made when there is none yet,
+  // else a text without a row has none (nullptr).
+  TQEdit* EditorIn(const TFormattedText& text, bool make) const;
   // Opens or closes the item; closing moves a focus inside it to its main text.
   void SetExpanded(TCategory& category, bool value);
   void SetExpanded(TQuestion& question, bool value);

@@ -133,8 +133,8 @@ std::uint32_t TQuestionRow::RowColor() const {
   return Item.GetIndex() % 2 == 1 ? s.OddQuestionColor : s.EvenQuestionColor;
 }
 
-// The expand button's picture follows the item's state, and it works while there is something to
-// open or close.
+// The expand button keeps no state of the item: where it is drawn or pressed, its picture is taken
+// from whether the item is open, and it works while there is something to open or close.
 void SyncExpandButton(TQButton& button, bool expanded, bool has_rows) {
   button.ImageIndex = expanded ? kImageExpanded : kImageCollapsed;
   button.Enabled = has_rows;
@@ -147,7 +147,6 @@ TCategoryRow::TCategoryRow(TOutlineEditor& outline, TCategory& category)
   ExpandButton.OnGetLeft = [] { return 5; };
   ExpandButton.OnGetTop = [this] { return ButtonTop(); };
   ExpandButton.OnClick = [this](TQControl*) { ToggleExpanded(); };
-  SyncExpandButton(ExpandButton, Item.Expanded, !Item.Questions.empty());
   NameEdit.WrapLines();
 }
 
@@ -210,7 +209,6 @@ int TCategoryRow::QuestionAt(int x, int y) const {
 void TCategoryRow::ApplyAppearance(bool questions) {
   NameEdit.OnGetLeft = [] { return 23; };
   NameEdit.OnGetTop = [this] { return NameEditTop(); };
-  SyncExpandButton(ExpandButton, Item.Expanded, !Item.Questions.empty());
   const int width = outline_.GetSurfaceWidth() + (Item.Quiz->ShowPoints ? 0 : 140) - 23 - 200;
   ApplyFont(NameEdit, AppearanceScheme.QuestionColor, width);
   if (!questions) return;
@@ -263,7 +261,6 @@ TQuestionRow::TQuestionRow(TOutlineEditor& outline, TQuestion& question)
   ExpandButton.OnGetLeft = [] { return 25; };
   ExpandButton.OnGetTop = [this] { return ButtonTop(); };
   ExpandButton.OnClick = [this](TQControl*) { ToggleExpanded(); };
-  SyncExpandButton(ExpandButton, Item.Expanded, !Item.Answers.empty());
   QuestionEdit.WrapLines();
   ScenarioEdit.WrapLines();
 }
@@ -359,7 +356,6 @@ void TQuestionRow::ApplyAppearance(bool answers) {
   QuestionEdit.OnGetTop = [this] { return QuestionEditTop(); };
   ScenarioEdit.OnGetLeft = [this] { return TextLeft(); };
   ScenarioEdit.OnGetTop = [this] { return ScenarioEditTop(); };
-  SyncExpandButton(ExpandButton, Item.Expanded, !Item.Answers.empty());
   TQuiz* quiz = Item.GetQuiz();
   const int width = outline_.GetSurfaceWidth() - (quiz->ShowPoints ? 140 : 0) - TextLeft();
   ApplyFont(QuestionEdit, AppearanceScheme.QuestionColor, width);

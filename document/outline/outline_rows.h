@@ -152,7 +152,7 @@ class TAnswerRow {
   std::unique_ptr<TQEdit> MatchEdit;
   // A choice answer's mark (a check box or a radio button); null for the others. It shows the
   // answer's Correct and a press on it is the answer's ClickMark.
-  std::unique_ptr<TQControl> Glyph;
+  std::unique_ptr<TQMark> Glyph;
   mutable TRowPlace Place;
 
   // Its editors, in the order of the answer's texts.

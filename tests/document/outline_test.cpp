@@ -444,6 +444,7 @@ TEST_F(Outline, RowsFollowTheirItems) {
   EXPECT_EQ(zv::Outline(*quiz).Row(*added).GetTop(), 19 + 45 + 6);
   zv_test::RecordingPainter painter;
   frame->Paint(painter);
+  EXPECT_NE(painter.Text("chars", "new"), nullptr);
 }
 
 TEST_F(Outline, BackspaceInAnEmptyAnswerDeletesIt) {

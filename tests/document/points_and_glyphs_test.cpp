@@ -54,16 +54,15 @@ TEST(GlyphControls, PressesAndClicks) {
   EXPECT_FALSE(button.Pressed);
   EXPECT_EQ(clicks, 1);
 
-  bool seen = false;
-  TQCheckbox check;
-  check.OnClick = [&](TQControl*) { seen = check.Checked; };  // flipped before the click
-  check.MouseDown();
-  EXPECT_TRUE(seen);
-  TQRadioButton radio;
-  radio.OnClick = [&](TQControl*) { seen = radio.Checked; };  // set after the click
-  radio.MouseDown();
-  EXPECT_FALSE(seen);
-  EXPECT_TRUE(radio.Checked);
+  // A mark reports every press while enabled, and keeps no state of its own: its answer decides what it shows.
+  TQMark mark;
+  mark.OnClick = [&clicks](TQControl*) { ++clicks; };
+  mark.MouseDown();
+  mark.MouseDown();
+  EXPECT_EQ(clicks, 3);
+  mark.Enabled = false;
+  mark.MouseDown();
+  EXPECT_EQ(clicks, 3);
 }
 
 }  // namespace
