@@ -464,7 +464,7 @@ class ExportRun {
       }
       WriteFileAtomic(ieupdate, script);
     } catch (const std::exception& e) {
-      throw Error(Msg::FilesNotCopied, std::string(Text(Msg::FilesNotCopied)) + " " + e.what());
+      throw Error(Msg::FilesNotCopied, e);
     }
     const fs::path page = w_ / (n_ + ".html");
     WriteHtmlWrapper(quiz_, build_, page);
