@@ -388,9 +388,9 @@ struct SaveTarget {
 // following a link, and compares it with the file the quiz was opened from or last saved to.
 SaveTarget CheckedSaveTarget(const fs::path& named, const std::optional<TQuiz::ProjectFileRecord>& record) {
   const UniqueFd at(::open(named.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-  // The mode of a new file (the path of none): a link under the name is never asked for its target's.
-  const unsigned new_file_mode = ModeForReplacing(fs::path());
-  if (!at && errno == ENOENT) return {named, new_file_mode};  // gone: written anew
+  if (!at && errno == ENOENT) return {named, NewFileMode()};  // gone: written anew
+  // The mode of a new file, also for one replacing a link: a link is never asked for its target's.
+  const unsigned new_file_mode = NewFileMode();
   const std::optional<FileIdentity> now = at ? IdentityOf(at.get()) : std::nullopt;
   if (!now) SaveFailed(named, std::strerror(errno));
   struct stat st {};
