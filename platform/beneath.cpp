@@ -195,11 +195,15 @@ std::optional<std::string> ReadOpenFile(int fd, std::size_t limit) {
   }
 }
 
+FileIdentity IdentityOf(const struct stat& st) {
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                      static_cast<std::uint32_t>(st.st_uid)};
+}
+
 std::optional<FileIdentity> IdentityOf(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                      static_cast<std::uint32_t>(st.st_uid), S_ISLNK(st.st_mode)};
+  return IdentityOf(st);
 }
 
 bool HeldByUserAlone(int fd) {
