@@ -211,6 +211,14 @@ bool HeldByUserAlone(int fd) {
   return ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+UniqueFd OpenOwnFolder(const fs::path& folder, mode_t* mode) {
+  UniqueFd dir = OpenBaseFolder(folder, false);
+  struct stat st {};
+  if (!dir || ::fstat(dir.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return UniqueFd();
+  if (mode) *mode = st.st_mode & 07777;
+  return dir;
+}
+
 bool RemoveFileBeneath(int base, const fs::path& relative) {
   std::string name;
   const UniqueFd parent = OpenParentBeneath(base, relative, name);

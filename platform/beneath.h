@@ -119,6 +119,11 @@ FileIdentity IdentityOf(const struct stat& st);
 // may write it: a folder or file nobody else could have prepared or changed.
 bool HeldByUserAlone(int fd);
 
+// Opens `folder` without following a link at its end, when it is a folder of this program's effective user:
+// a link or another user's folder under the name (planted, or swapped in after a look at it) is never the
+// one opened. Invalid otherwise. `mode`, when given, receives the folder's permission bits.
+UniqueFd OpenOwnFolder(const std::filesystem::path& folder, mode_t* mode = nullptr);
+
 // Whether the component-by-component walk stands in for openat2 (also when the kernel lacks it).
 // Tests run each case both ways.
 void UseComponentWalkForTesting(bool on);
