@@ -98,10 +98,12 @@ void FileReplacement::Commit(std::optional<unsigned> mode) {
   SyncPath(target_.parent_path().empty() ? "." : target_.parent_path(), O_DIRECTORY);
 }
 
+unsigned NewFileMode() { return 0666 & ~CurrentUmask(); }
+
 unsigned ModeForReplacing(const std::filesystem::path& target) {
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
-  return 0666 & ~CurrentUmask();
+  return NewFileMode();
 }
 
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view data, unsigned mode) {

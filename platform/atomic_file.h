@@ -34,8 +34,11 @@ class FileReplacement {
   bool committed_ = false;
 };
 
-// The permission bits a file replacing `target` should get: the old file's, or the user's
-// default for a new file (0666 less the process's file-creation mask).
+// The user's default permission bits for a new file: 0666 less the process's file-creation mask.
+unsigned NewFileMode();
+
+// The permission bits a file replacing `target` should get: the old file's, or NewFileMode() when
+// there is none.
 unsigned ModeForReplacing(const std::filesystem::path& target);
 
 // Throws zv::Error (Msg::CannotWriteFile with the path) when the file cannot be written.

@@ -195,16 +195,28 @@ std::optional<std::string> ReadOpenFile(int fd, std::size_t limit) {
   }
 }
 
+FileIdentity IdentityOf(const struct stat& st) {
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                      static_cast<std::uint32_t>(st.st_uid)};
+}
+
 std::optional<FileIdentity> IdentityOf(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                      static_cast<std::uint32_t>(st.st_uid), S_ISLNK(st.st_mode)};
+  return IdentityOf(st);
 }
 
 bool HeldByUserAlone(int fd) {
   struct stat st {};
   return ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+UniqueFd OpenOwnFolder(const fs::path& folder, mode_t* mode) {
+  UniqueFd dir = OpenBaseFolder(folder, false);
+  struct stat st {};
+  if (!dir || ::fstat(dir.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return UniqueFd();
+  if (mode) *mode = st.st_mode & 07777;
+  return dir;
 }
 
 bool RemoveFileBeneath(int base, const fs::path& relative) {

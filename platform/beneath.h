@@ -9,6 +9,7 @@
 // Linux's openat2 (RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS) does the walk in the kernel; where the
 // kernel lacks it, each part is opened with openat and O_NOFOLLOW from the folder before it.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -99,23 +100,29 @@ bool WriteFileBeneath(int base, const std::filesystem::path& relative, std::stri
 bool CopyFileBeneath(const std::filesystem::path& source, int base, const std::filesystem::path& relative,
                      mode_t mode = 0644);
 
-// Which file an open descriptor names: its device, inode and owner, and whether it is a link (a
-// descriptor opened with O_PATH | O_NOFOLLOW on one). A file swapped under a name since it was
-// looked at has another identity, whatever it holds.
+// Which file an open descriptor names: its device, inode and owner. A file swapped under a name since
+// it was looked at has another identity, whatever it holds.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint32_t owner = 0;
-  bool link = false;
   bool operator==(const FileIdentity&) const = default;
 };
 
 // The identity of the open `fd`; nullopt when it cannot be examined.
 std::optional<FileIdentity> IdentityOf(int fd);
 
+// The identity of the file `st` describes, for a caller that examined the descriptor itself.
+FileIdentity IdentityOf(const struct stat& st);
+
 // True when the open `fd` belongs to this program's effective user and neither its group nor others
 // may write it: a folder or file nobody else could have prepared or changed.
 bool HeldByUserAlone(int fd);
+
+// Opens `folder` without following a link at its end, when it is a folder of this program's effective user:
+// a link or another user's folder under the name (planted, or swapped in after a look at it) is never the
+// one opened. Invalid otherwise. `mode`, when given, receives the folder's permission bits.
+UniqueFd OpenOwnFolder(const std::filesystem::path& folder, mode_t* mode = nullptr);
 
 // Whether the component-by-component walk stands in for openat2 (also when the kernel lacks it).
 // Tests run each case both ways.

@@ -14,6 +14,8 @@ class Error : public std::runtime_error {
   explicit Error(Msg id) : std::runtime_error(Text(id)), id_(id) {}
   // A text already filled in (TextF), or one that adds detail such as a file name.
   Error(Msg id, const std::string& text) : std::runtime_error(text), id_(id) {}
+  // The message's text followed by what went wrong beneath it: "<text> <cause>".
+  Error(Msg id, const std::exception& cause) : Error(id, std::string(Text(id)) + " " + cause.what()) {}
   Msg id() const { return id_; }
 
  private:

@@ -139,12 +139,10 @@ void EnsurePrivateFolder(const std::string& folder) {
   }
   // Judged and made private on the folder opened without following a link: a link planted in a shared
   // temporary folder, or swapped in after the look, is neither followed nor changed.
-  const UniqueFd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat st {};
-  if (!dir || ::fstat(dir.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
-    throw Error(Msg::UnsafeTempFolder, TextF(Msg::UnsafeTempFolder, {folder}));
-  }
-  if ((st.st_mode & 077) != 0) ::fchmod(dir.get(), 0700);
+  mode_t mode = 0;
+  const UniqueFd dir = OpenOwnFolder(path, &mode);
+  if (!dir) throw Error(Msg::UnsafeTempFolder, TextF(Msg::UnsafeTempFolder, {folder}));
+  if ((mode & 077) != 0) ::fchmod(dir.get(), 0700);
 }
 
 }  // namespace zv

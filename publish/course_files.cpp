@@ -244,7 +244,7 @@ void WriteHtmlWrapper(const TQuiz& quiz, const BuildContext& context, const std:
   text = ReplaceAllIgnoreCase(text, "<%QUIZ CONTENT%>", prefix);
   SaveAsLines(file, text);
 } catch (const Error& e) {
-  throw Error(Msg::HtmlPageNotWritten, std::string(Text(Msg::HtmlPageNotWritten)) + " " + e.what());
+  throw Error(Msg::HtmlPageNotWritten, e);
 }
 
 void WriteScormManifest(const TQuiz& quiz, const std::vector<std::string>& content_files) {
@@ -309,7 +309,7 @@ void WriteScormManifest(const TQuiz& quiz, const std::vector<std::string>& conte
     WriteFileAtomic(target, out.str());
   } catch (const Error& e) {
     std::filesystem::remove(target, ec);
-    throw Error(Msg::ManifestNotWritten, std::string(Text(Msg::ManifestNotWritten)) + " " + e.what());
+    throw Error(Msg::ManifestNotWritten, e);
   }
 }
 

@@ -165,7 +165,7 @@ void CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder, cons
     try {
       store_files = {WriteReadKeyFile(quiz), WriteDeployedQuizFile(quiz)};
     } catch (const Error& e) {
-      throw Error(Msg::FilesNotCopied, std::string(Text(Msg::FilesNotCopied)) + " " + e.what());
+      throw Error(Msg::FilesNotCopied, e);
     }
     for (const fs::path& file : store_files) {
       if (!file.empty()) Require(deliver(file, "storage/" + file.filename().string()), Msg::FilesNotCopied);
@@ -184,7 +184,7 @@ void CopyExportFiles(TQuiz& quiz, ExportHost& host, const fs::path& folder, cons
     try {
       host.SaveRevisionFiles(revisions);
     } catch (const Error& e) {
-      throw Error(Msg::RevisionsNotWritten, std::string(Text(Msg::RevisionsNotWritten)) + " " + e.what());
+      throw Error(Msg::RevisionsNotWritten, e);
     }
     std::vector<std::string> names;
     for (fs::directory_iterator it(revisions, ec), end; !ec && it != end; it.increment(ec)) {

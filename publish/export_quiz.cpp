@@ -292,14 +292,12 @@ void CollectQuizMedia(const TQuiz& quiz, TExportData& data) {
   if (quiz.Settings.ReportingEnabled && quiz.Settings.ReportingMethod == TReportingMethod::SendEmail) {
     AddMailScript(data, quiz,
                   quiz.Settings.SendEmailPreset ? std::string("sendemail.php") : quiz.Settings.SendEmailUrl);
-    AddContentWhenPresent(data, WriteDeployedQuizFile(quiz));
     AddLibrary(data, "class.phpmailer.php");
     AddLibrary(data, "class.smtp.php");
     scripts = true;
   }
   if (quiz.Settings.ReportingEnabled && quiz.Settings.ReportingMethod == TReportingMethod::ServerScript) {
     AddScript(data, quiz, "reportscore.php", quiz.Settings.ScriptScoreUrl);
-    AddContentWhenPresent(data, WriteDeployedQuizFile(quiz));
     AddLibrary(data, "class.xml2array.php");
     scripts = true;
   }
@@ -431,10 +429,20 @@ class ExportRun {
  private:
   fs::path DocumentFile() const { return w_ / (n_ + ".doc"); }
 
+  // The quiz's media and server scripts; beside the score and mail scripts the quiz they check each result
+  // against, written only for an export (a preview plays no script).
+  void CollectQuizFiles() {
+    CollectQuizMedia(quiz_, data_);
+    const TReportingMethod method = quiz_.Settings.ReportingMethod;
+    if (quiz_.Settings.ReportingEnabled &&
+        (method == TReportingMethod::SendEmail || method == TReportingMethod::ServerScript))
+      AddContentWhenPresent(data_, WriteDeployedQuizFile(quiz_));
+  }
+
   void CollectFlash() {
     data_.AddContentFile(MainMovieFile(quiz_).string());
     data_.AddContentFile(DataMovieFile(quiz_).string());
-    CollectQuizMedia(quiz_, data_);
+    CollectQuizFiles();
     // The SWF emulator beside the movie: browsers without a Flash player play the quiz through it. Its device
     // fonts go out only for a quiz that shows device text (a browser fetches them all before the first
     // screen). A quiz whose letters the faces lack gets the build's font movie in their place.
@@ -456,7 +464,7 @@ class ExportRun {
       }
       WriteFileAtomic(ieupdate, script);
     } catch (const std::exception& e) {
-      throw Error(Msg::FilesNotCopied, std::string(Text(Msg::FilesNotCopied)) + " " + e.what());
+      throw Error(Msg::FilesNotCopied, e);
     }
     const fs::path page = w_ / (n_ + ".html");
     WriteHtmlWrapper(quiz_, build_, page);
@@ -501,7 +509,7 @@ class ExportRun {
   void CollectStandalone() {
     data_.AddContentFile(MainMovieFile(quiz_).string());
     data_.AddContentFile(DataMovieFile(quiz_).string());
-    CollectQuizMedia(quiz_, data_);
+    CollectQuizFiles();
     // The Windows player program is not part of this version's set; the rest is delivered.
     const fs::path config = w_ / "standalone.xml";
     WritePlayerConfig(quiz_, config);

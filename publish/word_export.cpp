@@ -275,7 +275,7 @@ void ExportToWord(const TQuiz& quiz, const fs::path& file) {
     std::mt19937 rng(std::random_device{}());
     WriteFileAtomic(file, BuildWordDocument(quiz, rng).ToRtf());
   } catch (const std::exception& e) {
-    throw Error(Msg::DocumentNotWritten, std::string(Text(Msg::DocumentNotWritten)) + " " + e.what());
+    throw Error(Msg::DocumentNotWritten, e);
   }
 }
 

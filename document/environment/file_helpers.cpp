@@ -88,7 +88,7 @@ void WriteAutorunInf(std::string_view file_name, std::string& folder) {
     }
     WriteFileAtomic(target, out);
   } catch (const Error& e) {
-    throw Error(Msg::AutorunNotWritten, std::string(Text(Msg::AutorunNotWritten)) + " " + e.what());
+    throw Error(Msg::AutorunNotWritten, e);
   }
   folder = target;
 }

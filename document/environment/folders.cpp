@@ -37,16 +37,6 @@ std::string WithSlash(std::string p) {
   return p;
 }
 
-// The base folder, opened for a deletion below it only when it is a real folder of ours: judged on
-// the folder opened without following a link, so a link or another user's folder swapped in its
-// place after a look at the name is never the one emptied.
-UniqueFd OpenOwnTempRoot(const fs::path& root) {
-  UniqueFd dir = OpenBaseFolder(root, false);
-  struct stat st {};
-  if (!dir || ::fstat(dir.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return UniqueFd();
-  return dir;
-}
-
 }  // namespace
 
 std::string TempRootFolderPath() { return GetTempFolder() + "ZentrovaTemp-" + std::to_string(::geteuid()) + "/"; }
@@ -138,7 +128,8 @@ void DeleteTempTree(std::string_view folder) {
   const fs::path root = fs::path(AppFolders().TempRootFolder).lexically_normal();
   const fs::path relative = fs::path(std::string(folder)).lexically_normal().lexically_relative(root);
   if (relative.empty() || *relative.begin() == "..") return;
-  const UniqueFd base = OpenOwnTempRoot(root);
+  // Only a real folder of ours is emptied, never a link or another user's folder in its place.
+  const UniqueFd base = OpenOwnFolder(root);
   if (!base) return;
   if (relative == "." || relative == "./") {
     // The instance lock's files stay: a process holding them must go on meeting later ones there.

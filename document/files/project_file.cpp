@@ -388,19 +388,16 @@ struct SaveTarget {
 // following a link, and compares it with the file the quiz was opened from or last saved to.
 SaveTarget CheckedSaveTarget(const fs::path& named, const std::optional<TQuiz::ProjectFileRecord>& record) {
   const UniqueFd at(::open(named.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-  // The mode of a new file (the path of none): a link under the name is never asked for its target's.
-  const unsigned new_file_mode = ModeForReplacing(fs::path());
-  if (!at && errno == ENOENT) return {named, new_file_mode};  // gone: written anew
-  const std::optional<FileIdentity> now = at ? IdentityOf(at.get()) : std::nullopt;
-  if (!now) SaveFailed(named, std::strerror(errno));
+  if (!at && errno == ENOENT) return {named, NewFileMode()};  // gone: written anew
   struct stat st {};
-  ::fstat(at.get(), &st);
+  if (!at || ::fstat(at.get(), &st) != 0) SaveFailed(named, std::strerror(errno));
+  const bool link = S_ISLNK(st.st_mode);
   // A name the quiz was never read from or written to: the author chose it (Save As), and whatever
-  // lies there is replaced.
-  if (!record || record->name != named) return {named, now->link ? new_file_mode : st.st_mode & 07777};
-  if (now->link != record->through_link) FileReplaced(named);
-  if (!now->link) {
-    if (!S_ISREG(st.st_mode) || *now != record->file) FileReplaced(named);
+  // lies there is replaced. A link there is replaced by a new file, never asked for its target's mode.
+  if (!record || record->name != named) return {named, link ? NewFileMode() : st.st_mode & 07777};
+  if (link != record->through_link) FileReplaced(named);
+  if (!link) {
+    if (!S_ISREG(st.st_mode) || IdentityOf(st) != record->file) FileReplaced(named);
     return {named, st.st_mode & 07777};
   }
   // The author's own link: the file it leads to now, reached by its resolved path without following
@@ -410,11 +407,8 @@ SaveTarget CheckedSaveTarget(const fs::path& named, const std::optional<TQuiz::P
   if (ec) FileReplaced(named);
   const UniqueFd file(::open(real.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   struct stat target {};
-  const std::optional<FileIdentity> led_to = file ? IdentityOf(file.get()) : std::nullopt;
-  if (!led_to || ::fstat(file.get(), &target) != 0 || !S_ISREG(target.st_mode)) FileReplaced(named);
-  FileIdentity expected = record->file;
-  expected.link = false;
-  if (*led_to != expected) FileReplaced(named);
+  if (!file || ::fstat(file.get(), &target) != 0 || !S_ISREG(target.st_mode) || IdentityOf(target) != record->file)
+    FileReplaced(named);
   return {real, target.st_mode & 07777};
 }
 

@@ -1,8 +1,6 @@
 #include "publish/ui/design_preview_link.h"
 
 #include "document/model/quiz.h"
-#include "publish/build_context.h"
-#include "publish/player_movie.h"
 #include "publish/ui/script_editor_form.h"
 
 namespace zv {
@@ -11,15 +9,8 @@ void TMngPrevLink::SetVariable(const QString& name, const QString& value) {
   if (FlashControl* player = frame_->Player()) player->SetVariable(name, value);
 }
 
-std::string BuildDesignPreviewMovie(TQuiz& quiz, bool all_questions) {
-  BuildContext context;
-  context.PreviewBuild = true;
-  BuildPlayerMovie(quiz, context, !all_questions);
-  return PreparePreviewFolder(quiz).string();
-}
-
 std::string DesignPageLink::BuildDesignMovie(TQuiz& quiz, bool all_questions) {
-  return BuildDesignPreviewMovie(quiz, all_questions);
+  return BuildPreviewMovie(quiz, all_questions).string();
 }
 
 void DesignPageLink::RunWithWait(const QString& info, const std::function<void()>& job) {

@@ -41,8 +41,4 @@ class DesignPageLink : public DesignPageHost {
   PreviewCommandHost& host_;
 };
 
-// Builds the player movie for the design preview (the current question only unless all) and lays
-// it out in the preview folder; returns the movie's path. Throws zv::Error.
-std::string BuildDesignPreviewMovie(TQuiz& quiz, bool all_questions);
-
 }  // namespace zv

@@ -80,6 +80,13 @@ fs::path PreparePreviewFolder(const TQuiz& quiz) {
   return PreviewMovie(quiz);
 }
 
+fs::path BuildPreviewMovie(TQuiz& quiz, bool all_questions) {
+  BuildContext context;
+  context.PreviewBuild = true;
+  BuildPlayerMovie(quiz, context, !all_questions);
+  return PreparePreviewFolder(quiz);
+}
+
 bool WriteBrowserPreview(const TQuiz& quiz, const std::function<bool(const std::string&)>& open) {
   const fs::path folder = PreviewFolder(quiz);
   const fs::path page = folder / (quiz.FileTitle + ".html");
@@ -138,10 +145,7 @@ void ShowQuizPreview(QWidget* main, TQuiz& quiz, PreviewCommandHost& host, const
   fs::path movie;
   host.BeginWait(Text(Msg::PreviewBuilding));
   try {
-    BuildContext context;
-    context.PreviewBuild = true;
-    BuildPlayerMovie(quiz, context, false);
-    movie = PreparePreviewFolder(quiz);
+    movie = BuildPreviewMovie(quiz, true);
   } catch (const std::exception& e) {
     host.EndWait();
     host.ShowError(Text(Msg::CannotPreviewQuiz), e.what());

@@ -33,6 +33,10 @@ class PreviewCommandHost : public PreviewHost {
 // movie's path. Throws zv::Error when a file cannot be copied.
 std::filesystem::path PreparePreviewFolder(const TQuiz& quiz);
 
+// Builds the player movie as a preview (the current question only unless all_questions) and lays out the
+// preview folder; returns the movie's path. Throws zv::Error.
+std::filesystem::path BuildPreviewMovie(TQuiz& quiz, bool all_questions);
+
 // The browser preview: the quiz's page (file title + ".html") beside the preview movie, with
 // "ieupdate.js" and the SWF emulator so a current browser plays it; then serves the preview folder
 // on 127.0.0.1 (PreviewWebServer) and hands the page's http address to `open`; the address opens one

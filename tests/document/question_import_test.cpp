@@ -308,11 +308,6 @@ TEST_F(QuestionImport, FilesThatCannotBeReadAreReportedAndTheRestCome) {
   EXPECT_EQ(ReadFileBytes(quiz->QuizFolder / (n + ".mp3")), "sound");
 }
 
-// A crafted project file of a few kilobytes: eight items sharing the id 7, an answer id beyond what
-// a quiz may hold (beside another answer without an id, once), and one 24 MB picture of id 7
-// packed small. The picture is streamed to the disk
-// once, the copies take ids this quiz can count on from, and the limits an opened project keeps to
-// hold for the import too.
 // Answers whose ids a quiz cannot hold are numbered afresh on import; each answer's sound follows it to its new
 // id, none lands under another answer's id, and none stays under an old one.
 TEST_F(QuestionImport, RenumberedAnswersKeepTheirOwnSounds) {
@@ -350,6 +345,11 @@ TEST_F(QuestionImport, RenumberedAnswersKeepTheirOwnSounds) {
   EXPECT_EQ(sounds, expected);
 }
 
+// A crafted project file of a few kilobytes: eight items sharing the id 7, an answer id beyond what
+// a quiz may hold (beside another answer without an id, once), and one 24 MB picture of id 7
+// packed small. The picture is streamed to the disk
+// once, the copies take ids this quiz can count on from, and the limits an opened project keeps to
+// hold for the import too.
 TEST_F(QuestionImport, CraftedIdsAndALargeFileStayWithinWhatOpenAllows) {
   TCategory* c = source->AddCategory();
   TQuestion* q = SourceQuestion(c, "Shared");
