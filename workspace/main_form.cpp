@@ -724,9 +724,7 @@ void TMainForm::CheckSyntax() {
 
 // The list on screen follows every change of the quiz, so a finding the author has just mended does not stay.
 void TMainForm::QuizChanged() {
-  if (!quiz_ || !text_page_->SyntaxLogShown()) return;
-  ClearSyntaxLog();
-  quiz_->CheckSyntax();
+  if (quiz_ && text_page_->SyntaxLogShown()) RunSyntaxCheck();
 }
 
 // ---- Export
