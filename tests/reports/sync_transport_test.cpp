@@ -191,7 +191,7 @@ TEST_F(SyncTransportTest, RoundFetchesMoreThanOneCheckListsBeforeItEnds) {
   }
   // 100,010 results as the store keeps them: one file each, numbered in its index in the order stored.
   const std::size_t count = 100010;
-  std::string index = "#zvindex 012345678901234567" + std::string(53 - 27, ' ') + "\n";
+  std::string index = StoreIndexHeader("012345678901234567");
   char line[64];
   std::vector<std::string> sessions;
   for (std::size_t i = 1; i <= count; ++i) {
@@ -641,9 +641,9 @@ TEST_F(StoreValuesTest, EveryValueComesBackAsTheStoreWroteIt) {
     }
     const fs::path folder = QuizFolder(row.quiz);
     if (!row.index_id.empty()) {
-      // The header the store writes: "#zvindex <id>" padded to the line's width.
+      // The header the store writes, under the row's id.
       std::fstream index(folder / ".index", std::ios::in | std::ios::out | std::ios::binary);
-      index << ("#zvindex " + row.index_id + std::string(53 - 9 - row.index_id.size(), ' ') + "\n");
+      index << StoreIndexHeader(row.index_id);
     }
     if (row.refused_total >= 0) {
       char header[80];
@@ -682,7 +682,7 @@ TEST_F(StoreValuesTest, EveryValueComesBackAsTheStoreWroteIt) {
       std::string header;
       std::getline(index, header);
       index_id = header.substr(9, 18);
-      last = static_cast<std::int64_t>(fs::file_size(folder / ".index") / 54) - 1;
+      last = static_cast<std::int64_t>(fs::file_size(folder / ".index") / kStoreIndexLine) - 1;
     }
 
     std::multiset<std::string> asked, stored(target.stored.begin(), target.stored.end()), sent;
