@@ -21,10 +21,14 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
-std::optional<int> ParseInteger(std::string_view text) {
-  text = TrimBlanks(text);
-  // One sign at most: from_chars reads a '-' but no '+'.
+// from_chars reads a '-' but no '+': a leading '+' is dropped, unless a '-' follows it (one sign at most).
+std::string_view DropPlusSign(std::string_view text) {
   if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
+  return text;
+}
+
+std::optional<int> ParseInteger(std::string_view text) {
+  text = DropPlusSign(TrimBlanks(text));
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -64,8 +68,7 @@ std::optional<int> ParseResultNumber(std::string_view text) {
   for (char& c : number) {
     if (c == ',') c = '.';
   }
-  std::string_view digits = number;
-  if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-') digits.remove_prefix(1);
+  const std::string_view digits = DropPlusSign(number);
   double value = 0;
   // from_chars ignores the locale, so a German desktop still reads "70.9" the same way.
   const auto [end, ec] =

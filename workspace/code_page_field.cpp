@@ -13,6 +13,7 @@
 
 #include "platform/strings.h"
 #include "platform/text_codec.h"
+#include "widgets/qt_text.h"
 
 namespace zv {
 
@@ -59,7 +60,7 @@ void HideNoticeOnLeaving(QWidget* edit) {
 }  // namespace
 
 QString WithoutLetters(const QString& text, const std::string& lost, int& caret) {
-  const std::u32string lost_letters = QString::fromStdString(lost).toStdU32String();
+  const std::u32string lost_letters = QtFromUtf8(lost).toStdU32String();
   const std::unordered_set<char32_t> refused(lost_letters.begin(), lost_letters.end());
   std::u32string kept;
   int removed_before = 0, utf16 = 0;
@@ -79,7 +80,7 @@ QString WithoutLetters(const QString& text, const std::string& lost, int& caret)
 
 std::string NamedLetters(const std::string& letters) {
   constexpr std::size_t kNamed = 40;
-  const std::u32string all = QString::fromStdString(letters).toStdU32String();
+  const std::u32string all = QtFromUtf8(letters).toStdU32String();
   if (all.size() <= kNamed) return letters;
   const std::string named = QString::fromStdU32String(all.substr(0, kNamed)).toStdString();
   return TextF(Msg::CodePageMoreLetters, {named, std::to_string(all.size() - kNamed)});
@@ -88,10 +89,9 @@ std::string NamedLetters(const std::string& letters) {
 QString FieldLettersNotTypedText(const std::string& letters) {
   const std::vector<int> pages = CodePagesHolding(letters);
   const std::string here = CodePageName(SystemCodePage());
-  return QString::fromStdString(
-      pages.empty()
-          ? TextF(Msg::CodePageFieldLetterInNoCodePage, {NamedLetters(letters), here})
-          : TextF(Msg::CodePageFieldLetterNotTyped, {NamedLetters(letters), here, std::to_string(pages.front())}));
+  return QtFromUtf8(pages.empty() ? TextF(Msg::CodePageFieldLetterInNoCodePage, {NamedLetters(letters), here})
+                                  : TextF(Msg::CodePageFieldLetterNotTyped,
+                                          {NamedLetters(letters), here, std::to_string(pages.front())}));
 }
 
 QLabel* CodePageFieldNotice(QWidget* window) {

@@ -530,10 +530,10 @@ void TDesignFrame::DesignPresetClick(QAction* action) {
       if (!file.isEmpty()) LoadPreset(file);
     } else if (kind == u"saveas") {
       const QString file = host_.SaveFileName(window(), tr("Save As"), QtFromUtf8(UserDesignFolder()), kPresetFilter);
-      if (!file.isEmpty()) SavePreset(QtFromUtf8(DesignPresetFileName(file.toStdString())));
+      if (!file.isEmpty()) SavePreset(QtFromUtf8(DesignPresetFileName(Utf8FromQt(file))));
     }
   } catch (const Error& e) {
-    host_.ShowMsg(TMsgForm::kError, tr("Cannot save the design settings."), QString::fromUtf8(e.what()));
+    host_.ShowMsg(TMsgForm::kError, tr("Cannot save the design settings."), QtFromUtf8(e.what()));
   }
 }
 
@@ -566,7 +566,7 @@ bool TDesignFrame::SavePreset(const QString& file) {
     SaveDesignPreset(file.toStdString(), quiz_->Design, quiz_->GetDesignPictures());
     return true;
   } catch (const Error& e) {
-    host_.ShowMsg(TMsgForm::kError, tr("Cannot save the design settings."), QString::fromUtf8(e.what()));
+    host_.ShowMsg(TMsgForm::kError, tr("Cannot save the design settings."), QtFromUtf8(e.what()));
     return false;
   }
 }
@@ -581,7 +581,7 @@ void TDesignFrame::Refresh() {
   try {
     host_.RunWithWait(tr("Building..."), [&] { movie = host_.BuildDesignMovie(*quiz_, all); });
   } catch (const std::exception& e) {
-    host_.ShowMsg(TMsgForm::kError, tr("Cannot preview quiz."), QString::fromUtf8(e.what()));
+    host_.ShowMsg(TMsgForm::kError, tr("Cannot preview quiz."), QtFromUtf8(e.what()));
     return;
   }
   // The movie was built with the current design; nothing more needs to be sent.
@@ -598,7 +598,7 @@ void TDesignFrame::BuildDesignTabs(const std::string& element) {
       index >= 0 && index < static_cast<int>(tabs_.size()) ? tabs_[static_cast<std::size_t>(index)].page : kPageLayout;
   tabs_ = DesignTabsFor(element);
   QStringList captions;
-  for (const DesignTab& t : tabs_) captions << QString::fromStdString(t.caption);
+  for (const DesignTab& t : tabs_) captions << QtFromUtf8(t.caption);
   TabSetQuestionsDesign->SetTabs(captions);
   if (element == "intro") SelectLabelNode(IntroductionLabelNode());
   SelectTab(DesignTabToSelect(tabs_, page));

@@ -24,7 +24,6 @@
 
 #include "document/model/quiz.h"
 #include "document/text/text_helpers.h"
-#include "platform/text_codec.h"
 #include "widgets/design_page_host.h"
 #include "widgets/new_notebook.h"
 #include "widgets/qt_text.h"

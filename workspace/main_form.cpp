@@ -534,7 +534,7 @@ void TMainForm::SaveCommand() {
     if (const auto* error = dynamic_cast<const Error*>(&e); error && error->id() == Msg::ProjectFileReplaced) {
       // Another user may have put a link to one of the author's files under the project's name:
       // nothing was written, and the quiz goes only where the author now says.
-      if (dialogs_->ShowMsg(TMsgForm::kQuestion, tr("%1: save a copy?").arg(QString::fromUtf8(e.what())),
+      if (dialogs_->ShowMsg(TMsgForm::kQuestion, tr("%1: save a copy?").arg(QtFromUtf8(e.what())),
                             tr("Yes saves the quiz under a name you choose; No saves nothing.")) == 1) {
         SaveAsCommand();
       }
@@ -724,9 +724,7 @@ void TMainForm::CheckSyntax() {
 
 // The list on screen follows every change of the quiz, so a finding the author has just mended does not stay.
 void TMainForm::QuizChanged() {
-  if (!quiz_ || !text_page_->SyntaxLogShown()) return;
-  ClearSyntaxLog();
-  quiz_->CheckSyntax();
+  if (quiz_ && text_page_->SyntaxLogShown()) RunSyntaxCheck();
 }
 
 // ---- Export

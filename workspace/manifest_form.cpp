@@ -130,16 +130,16 @@ void TManifestForm::LoadFrom(const TQuiz& quiz) {
 }
 
 void TManifestForm::StoreInto(TQuiz& quiz) const {
-  quiz.Settings.CourseIdentifier = edCourseIdentifier->text().toStdString();
-  quiz.Settings.CourseTitle = edCourseTitle->text().toStdString();
+  quiz.Settings.CourseIdentifier = Utf8FromQt(edCourseIdentifier->text());
+  quiz.Settings.CourseTitle = Utf8FromQt(edCourseTitle->text());
   quiz.Settings.CourseDescription = Utf8FromEdit(memoCourseDescription->toPlainText().left(kMaxLength));
   quiz.Settings.CourseVersionIncluded = ckCourseVersion->isChecked();
-  quiz.Settings.CourseVersion = edCourseVersion->text().toStdString();
+  quiz.Settings.CourseVersion = Utf8FromQt(edCourseVersion->text());
   quiz.Settings.CourseSubjectIncluded = ckCourseSubject->isChecked();
-  quiz.Settings.CourseSubject = edCourseSubject->text().toStdString();
+  quiz.Settings.CourseSubject = Utf8FromQt(edCourseSubject->text());
   quiz.Settings.ScoVersion = rbSCO12->isChecked() ? TScoVersion::Scorm12 : TScoVersion::Scorm2004;
-  quiz.Settings.ScoIdentifier = edSCOIdentifier->text().toStdString();
-  quiz.Settings.ScoTitle = edSCOTitle->text().toStdString();
+  quiz.Settings.ScoIdentifier = Utf8FromQt(edSCOIdentifier->text());
+  quiz.Settings.ScoTitle = Utf8FromQt(edSCOTitle->text());
   quiz.Settings.MasteryScoreIncluded = ckSCOMasterScore->isChecked();
 }
 

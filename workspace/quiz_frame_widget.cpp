@@ -31,23 +31,23 @@ QString LettersRefusedText(const std::string& letters) {
   const std::vector<int> pages = CodePagesHolding(letters);
   const std::string how = pages.empty() ? Text(Msg::CodePageLettersInNoCodePage)
                                         : TextF(Msg::CodePageLettersHeldBy, {std::to_string(pages.front())});
-  return QString::fromStdString(
-      TextF(Msg::CodePageLettersRefused, {CodePageName(SystemCodePage()), NamedLetters(letters)}) + " " + how);
+  return QtFromUtf8(TextF(Msg::CodePageLettersRefused, {CodePageName(SystemCodePage()), NamedLetters(letters)}) + " " +
+                    how);
 }
 
 // Short enough for the status line of the window at its default size.
 QString LettersNotTypedText(const std::string& letters) {
   const std::vector<int> pages = CodePagesHolding(letters);
-  return QString::fromStdString(
-      pages.empty() ? TextF(Msg::CodePageLetterInNoCodePage, {NamedLetters(letters)})
-                    : TextF(Msg::CodePageLetterNotTyped,
-                            {NamedLetters(letters), CodePageName(SystemCodePage()), std::to_string(pages.front())}));
+  return QtFromUtf8(pages.empty()
+                        ? TextF(Msg::CodePageLetterInNoCodePage, {NamedLetters(letters)})
+                        : TextF(Msg::CodePageLetterNotTyped, {NamedLetters(letters), CodePageName(SystemCodePage()),
+                                                              std::to_string(pages.front())}));
 }
 
 std::string QtOutlineClipboard::Text() const {
   const std::string utf8 = QApplication::clipboard()->text().toStdString();
   if (const std::string lost = LettersOutside(utf8, SystemCodePage()); !lost.empty()) {
-    const QString question = QString::fromStdString(zv::Text(Msg::CodePagePasteWithout));
+    const QString question = QtFromUtf8(zv::Text(Msg::CodePagePasteWithout));
     if (TMsgForm::ShowMsg(TMsgForm::kQuestion, LettersRefusedText(lost), question) != 1) return {};
   }
   return Utf8ToAnsi(utf8, 0);

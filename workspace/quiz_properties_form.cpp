@@ -644,8 +644,7 @@ void TPropertiesForm::FillGradeList() {
   filling_grade_ = true;
   ListView->clear();
   for (const TGradeRow& row : quiz_.Grades.ListRows()) {
-    auto* item = new QTreeWidgetItem(
-        ListView, {QtFromAnsi(row.Caption), QString::fromStdString(row.From), QString::fromStdString(row.To)});
+    auto* item = new QTreeWidgetItem(ListView, {QtFromAnsi(row.Caption), QtFromUtf8(row.From), QtFromUtf8(row.To)});
     if (row.Selected) ListView->setCurrentItem(item);
   }
   filling_grade_ = false;
@@ -798,7 +797,7 @@ void TPropertiesForm::Execute(TQuiz& quiz, QWidget* parent) {
     } catch (const Error& e) {
       // What could not be put back stays as the dialog left it, and the project keeps it.
       quiz.SetModified(true);
-      TMsgForm::ShowMsg(TMsgForm::kError, tr("Cannot undo the changes."), QString::fromStdString(e.what()));
+      TMsgForm::ShowMsg(TMsgForm::kError, tr("Cannot undo the changes."), QtFromUtf8(e.what()));
     }
   }
   RememberedTab = form.Notebook->ActivePageIndex();

@@ -17,15 +17,12 @@
 #include "document/spelling/spell_checker.h"
 #include "platform/error.h"
 #include "platform/registry.h"
-#include "platform/text_codec.h"
 #include "widgets/msg_form.h"
 #include "widgets/qt_text.h"
 #include "workspace/code_page_field.h"
 #include "workspace/spell_options_form.h"
 
 namespace zv {
-
-namespace {}  // namespace
 
 bool TSpellingForm::CheckQuiz(TQuiz& quiz, Registry& registry, QWidget* parent) {
   if (quiz.GetQuestionCount() == 0 || quiz.Categories.empty()) return false;

@@ -13,7 +13,6 @@
 #include "document/model/category.h"
 #include "document/model/quiz.h"
 #include "document/outline/outline_editor.h"
-#include "platform/text_codec.h"
 
 namespace zv {
 

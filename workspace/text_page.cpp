@@ -32,7 +32,6 @@
 #include "document/outline/outline_editor.h"
 #include "platform/error.h"
 #include "platform/shell_open.h"
-#include "platform/text_codec.h"
 #include "widgets/qt_text.h"
 #include "workspace/appearance_form.h"
 #include "workspace/code_page_field.h"

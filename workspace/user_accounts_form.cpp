@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include "platform/error.h"
-#include "platform/text_codec.h"
 #include "widgets/msg_form.h"
 #include "widgets/qt_text.h"
 #include "workspace/code_page_field.h"

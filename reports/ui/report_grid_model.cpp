@@ -30,10 +30,7 @@ void ReportGridModel::SetTable(QueryTable table) {
   unread_.clear();
   keys_.clear();
   table_ = std::move(table);
-  id_column_ = QueryColumn("R_ID");
-  user_column_ = QueryColumn("R_USER");
-  const auto columns = ViewColumns(view_);
-  for (std::size_t c = 0; c < columns.size(); ++c) query_columns_[c] = QueryColumn(columns[c].field);
+  FindColumns();
   shown_ = Filtered();
   endResetModel();
 }
@@ -42,8 +39,7 @@ void ReportGridModel::SetKeys(QueryTable keys, RowReader reader) {
   beginResetModel();
   reader_ = std::move(reader);
   table_ = reader_ ? reader_({}) : QueryTable{};
-  id_column_ = QueryColumn("R_ID");
-  user_column_ = QueryColumn("R_USER");
+  FindColumns();
   // Every row empty until it is read; its keys are moved out of `keys`, not copied.
   table_.rows.clear();
   table_.rows.resize(keys.rows.size());
@@ -55,10 +51,15 @@ void ReportGridModel::SetKeys(QueryTable keys, RowReader reader) {
     if (key.size() > 1) held.user = std::move(key[1]);
   }
   unread_.assign(table_.rows.size(), 1);
-  const auto columns = ViewColumns(view_);
-  for (std::size_t c = 0; c < columns.size(); ++c) query_columns_[c] = QueryColumn(columns[c].field);
   shown_ = Filtered();
   endResetModel();
+}
+
+void ReportGridModel::FindColumns() {
+  id_column_ = QueryColumn("R_ID");
+  user_column_ = QueryColumn("R_USER");
+  const auto columns = ViewColumns(view_);
+  for (std::size_t c = 0; c < columns.size(); ++c) query_columns_[c] = QueryColumn(columns[c].field);
 }
 
 const std::vector<std::optional<std::string>>& ReportGridModel::Row(int shown_row) const {
@@ -74,23 +75,16 @@ const std::vector<std::optional<std::string>>& ReportGridModel::Row(int shown_ro
   return row;
 }
 
-const std::optional<std::string>& ReportGridModel::HeldId(std::size_t held) const {
+const std::optional<std::string>& ReportGridModel::HeldKey(std::size_t held, int column,
+                                                           std::optional<std::string> HeldKeys::*key) const {
   static const std::optional<std::string> none;
-  if (id_column_ < 0) return none;
+  if (column < 0) return none;
   const auto& row = table_.rows[held];
-  return row.empty() ? keys_[held].id : row[static_cast<std::size_t>(id_column_)];
-}
-
-const std::optional<std::string>& ReportGridModel::HeldUser(std::size_t held) const {
-  static const std::optional<std::string> none;
-  if (user_column_ < 0) return none;
-  const auto& row = table_.rows[held];
-  return row.empty() ? keys_[held].user : row[static_cast<std::size_t>(user_column_)];
+  return row.empty() ? keys_[held].*key : row[static_cast<std::size_t>(column)];
 }
 
 void ReportGridModel::ReadAround(int shown_row) const {
-  const int id = id_column_;
-  if (!reader_ || id < 0) return;
+  if (!reader_ || id_column_ < 0) return;
   const int first = std::max(0, shown_row - kReadBefore);
   const int last = std::min(rowCount(), shown_row + kReadAfter);
   std::unordered_map<std::string, std::size_t> wanted;
@@ -100,7 +94,7 @@ void ReportGridModel::ReadAround(int shown_row) const {
     if (!unread_[held]) continue;
     // Read or not, a row is asked for once: a failed read leaves its keys.
     unread_[held] = 0;
-    const std::string key = HeldId(held).value_or(std::string());
+    const std::string key = HeldKey(held, id_column_, &HeldKeys::id).value_or(std::string());
     std::int64_t value = 0;
     const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), value);
     if (ec != std::errc() || end != key.data() + key.size()) continue;
@@ -116,7 +110,7 @@ void ReportGridModel::ReadAround(int shown_row) const {
   }
   if (read.columns != table_.columns) return;
   for (auto& row : read.rows) {
-    const auto found = wanted.find(row[static_cast<std::size_t>(id)].value_or(std::string()));
+    const auto found = wanted.find(row[static_cast<std::size_t>(id_column_)].value_or(std::string()));
     if (found != wanted.end()) table_.rows[found->second] = std::move(row);
   }
 }
@@ -148,7 +142,7 @@ bool ReportGridModel::Matches(const std::vector<std::optional<std::string>>& row
 
 bool ReportGridModel::HeldMatches(std::size_t held) const {
   if (search_.empty()) return true;
-  return user_column_ >= 0 && MatchesSearch(search_, HeldUser(held));
+  return user_column_ >= 0 && MatchesSearch(search_, HeldKey(held, user_column_, &HeldKeys::user));
 }
 
 std::vector<int> ReportGridModel::Filtered() const {
@@ -161,14 +155,13 @@ std::vector<int> ReportGridModel::Filtered() const {
 }
 
 void ReportGridModel::MergeNewest(QueryTable fresh) {
-  const int id_column = QueryColumn("R_ID");
-  if (id_column < 0 || fresh.columns != table_.columns) return SetTable(std::move(fresh));
+  if (id_column_ < 0 || fresh.columns != table_.columns) return SetTable(std::move(fresh));
   const auto id_of = [&](const std::vector<std::optional<std::string>>& row) {
-    return row[static_cast<std::size_t>(id_column)].value_or(std::string());
+    return row[static_cast<std::size_t>(id_column_)].value_or(std::string());
   };
   std::unordered_map<std::string, int> held;
   for (std::size_t r = 0; r < table_.rows.size(); ++r)
-    held.emplace(HeldId(r).value_or(std::string()), static_cast<int>(r));
+    held.emplace(HeldKey(r, id_column_, &HeldKeys::id).value_or(std::string()), static_cast<int>(r));
   std::vector<std::vector<std::optional<std::string>>> added;
   bool filter_changed = false, replaced = false;
   for (auto& row : fresh.rows) {
@@ -241,7 +234,8 @@ int ReportGridModel::RowOfId(int id) const {
   if (id_column_ < 0) return -1;
   // The held keys suffice: no row is read to find one.
   for (int r = 0; r < rowCount(); ++r) {
-    if (HeldId(static_cast<std::size_t>(shown_[static_cast<std::size_t>(r)])) == wanted) return r;
+    const auto held = static_cast<std::size_t>(shown_[static_cast<std::size_t>(r)]);
+    if (HeldKey(held, id_column_, &HeldKeys::id) == wanted) return r;
   }
   return -1;
 }

@@ -51,13 +51,19 @@ class ReportGridModel : public QAbstractTableModel {
   void SetColumnTitle(int column, const QString& title);
 
  private:
+  struct HeldKeys {
+    std::optional<std::string> id, user;
+  };
+
   int QueryColumn(const char* field) const;
+  // Finds the R_ID and R_USER columns and each grid column's column in the query, for a new table_.
+  void FindColumns();
   bool Matches(const std::vector<std::optional<std::string>>& row) const;
   // The search over the held row `held`, read or not.
   bool HeldMatches(std::size_t held) const;
-  // The held row's R_ID and R_USER, from its keys while it is not read.
-  const std::optional<std::string>& HeldId(std::size_t held) const;
-  const std::optional<std::string>& HeldUser(std::size_t held) const;
+  // The held row's cell in `column` (R_ID or R_USER), from its keys (`key`) while it is not read.
+  const std::optional<std::string>& HeldKey(std::size_t held, int column,
+                                            std::optional<std::string> HeldKeys::*key) const;
   // The indexes of the held rows that the search lets through.
   std::vector<int> Filtered() const;
   // The held row, read first when only its keys are held.
@@ -71,10 +77,7 @@ class ReportGridModel : public QAbstractTableModel {
   // Reading fills a row in place, which changes nothing the grid shows of it, hence `mutable`.
   mutable QueryTable table_;
   mutable std::vector<char> unread_;  // per held row; empty when every row is read
-  struct HeldKeys {
-    std::optional<std::string> id, user;
-  };
-  std::vector<HeldKeys> keys_;  // per held row while unread_ is not empty
+  std::vector<HeldKeys> keys_;        // per held row while unread_ is not empty
   int id_column_ = -1, user_column_ = -1;
   RowReader reader_;
   std::string search_;

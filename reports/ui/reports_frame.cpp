@@ -827,9 +827,9 @@ void TReportsFrame::SaveFetchedResults() {
 void TReportsFrame::SetSyncValues(const std::vector<std::pair<std::string, std::int64_t>>& values,
                                   const std::vector<std::pair<std::string, std::string>>& texts) {
   std::vector<std::pair<std::string, std::int64_t>> stamps;
-  for (const auto& [name, value] : values) stamps.emplace_back(SyncStoreKey() + "\n" + name, value);
+  for (const auto& [name, value] : values) stamps.emplace_back(SyncValueKey(name), value);
   std::vector<std::pair<std::string, std::string>> kept_texts;
-  for (const auto& [name, text] : texts) kept_texts.emplace_back(SyncStoreKey() + "\n" + name, text);
+  for (const auto& [name, text] : texts) kept_texts.emplace_back(SyncValueKey(name), text);
   db_.SetSyncStamps(stamps, kept_texts);
 }
 

@@ -118,8 +118,8 @@ class TReportsFrame : public QWidget, private SyncTarget {
   std::string ReadKey() override { return quiz_.ReadKey(); }
   std::int64_t SyncStamp() override { return db_.GetSyncStamp(SyncStoreKey()); }
   void SetSyncStamp(std::int64_t stamp) override { db_.SetSyncStamp(SyncStoreKey(), stamp); }
-  std::int64_t SyncValue(const std::string& name) override { return db_.GetSyncStamp(SyncStoreKey() + "\n" + name); }
-  std::string SyncText(const std::string& name) override { return db_.GetSyncText(SyncStoreKey() + "\n" + name); }
+  std::int64_t SyncValue(const std::string& name) override { return db_.GetSyncStamp(SyncValueKey(name)); }
+  std::string SyncText(const std::string& name) override { return db_.GetSyncText(SyncValueKey(name)); }
   void SetSyncValues(const std::vector<std::pair<std::string, std::int64_t>>& values,
                      const std::vector<std::pair<std::string, std::string>>& texts) override;
   std::unordered_set<std::string> FinalSessions() override { return db_.FinalSessions(); }
@@ -153,6 +153,8 @@ class TReportsFrame : public QWidget, private SyncTarget {
   void PollTransport();
   // The store and quiz a synchronisation stamp belongs to.
   std::string SyncStoreKey() { return quiz_.ScorevaultUrl() + " " + quiz_.QuizId(); }
+  // The key under which the named value of this store's synchronisation is kept.
+  std::string SyncValueKey(const std::string& name) { return SyncStoreKey() + "\n" + name; }
   // Where the quiz's results go when not to the results store; empty when they go there.
   QString ResultsElsewhere() const;
   void ShowError(const std::string& text, const std::string& detail = std::string());

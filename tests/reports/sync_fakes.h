@@ -2,6 +2,7 @@
 // A synchronisation target that records what the controller asks of the Reports page, and can
 // store the fetched results in a real results database.
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,17 @@
 #include "reports/sync_controller.h"
 
 namespace zv {
+
+// The results store's index of a quiz (depot/PHP/storage/pipe.php) is made of lines of this many bytes, the
+// LF included: a header, then one line for each result stored.
+constexpr std::size_t kStoreIndexLine = 54;
+
+// The index's header line as the store writes it: "#zvindex <id>" padded with blanks to the line's width.
+inline std::string StoreIndexHeader(const std::string& id) {
+  std::string line = "#zvindex " + id;
+  line.resize(kStoreIndexLine - 1, ' ');
+  return line + "\n";
+}
 
 class RecordingSyncTarget : public SyncTarget {
  public:

@@ -82,6 +82,16 @@ std::string Result(const std::string& session, const std::string& status, const 
          "</interactions></quiz>";
 }
 
+// Polls until the transport has nothing outstanding, within one scaled limit that names what it waited for, so a
+// hang fails instead of blocking.
+void RunUntilIdle(HttpSyncTransport& transport, const zv_test::SourcePlace where = zv_test::SourcePlace::current()) {
+  const int limit = zv_test::ScaledMs(120000);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
+  while (transport.Busy() && std::chrono::steady_clock::now() < deadline) transport.Poll(50);
+  if (transport.Busy()) zv_test::ReportTimeout("the request to end", limit, where);
+  EXPECT_FALSE(transport.Busy());
+}
+
 class SyncTransportTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -111,16 +121,6 @@ class SyncTransportTest : public ::testing::Test {
     ASSERT_EQ(reply.status, 200) << reply.body;
   }
 
-  // Polls until the transport has nothing outstanding; bounded so a hang fails instead of blocking.
-  // Moves the request on until it has ended, within one scaled limit that names what it waited for.
-  void RunUntilIdle(const zv_test::SourcePlace where = zv_test::SourcePlace::current()) {
-    const int limit = zv_test::ScaledMs(120000);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
-    while (transport.Busy() && std::chrono::steady_clock::now() < deadline) transport.Poll(50);
-    if (transport.Busy()) zv_test::ReportTimeout("the request to end", limit, where);
-    EXPECT_FALSE(transport.Busy());
-  }
-
   int RowCount() { return std::stoi(*db.Query("SELECT COUNT(*) FROM q_results").rows.at(0).at(0)); }
 
   TempFolder root, work;
@@ -143,7 +143,7 @@ TEST_F(SyncTransportTest, StoredResultsArriveInTheDatabase) {
   Store("X1", "passed", "OTHERQUIZ");
 
   sync.Check();
-  RunUntilIdle();
+  RunUntilIdle(transport);
   EXPECT_EQ(target.StatusTexts(), (std::vector<std::string>{"Checking...", "3", "2", "1", "hidden"}));
   EXPECT_EQ(RowCount(), 3);
   EXPECT_EQ(target.saves, 1);
@@ -159,7 +159,7 @@ TEST_F(SyncTransportTest, StoredResultsArriveInTheDatabase) {
 
   // A second check with nothing new fetches nothing and saves nothing.
   sync.Check();
-  RunUntilIdle();
+  RunUntilIdle(transport);
   EXPECT_EQ(target.ids, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(target.batches, 1);
   EXPECT_EQ(target.saves, 1);
@@ -167,11 +167,11 @@ TEST_F(SyncTransportTest, StoredResultsArriveInTheDatabase) {
   // New results, and one in progress that then finishes (within the same second): only they come.
   Store("S4", "In Progress");
   sync.Check();
-  RunUntilIdle();
+  RunUntilIdle(transport);
   Store("S4", "passed");
   Store("S5", "failed");
   sync.Check();
-  RunUntilIdle();
+  RunUntilIdle(transport);
   EXPECT_EQ(target.stored.size(), 6u);
   EXPECT_EQ(target.stored[3], Result("S4", "In Progress"));
   EXPECT_EQ(target.stored[4], Result("S5", "failed"));
@@ -191,7 +191,7 @@ TEST_F(SyncTransportTest, RoundFetchesMoreThanOneCheckListsBeforeItEnds) {
   }
   // 100,010 results as the store keeps them: one file each, numbered in its index in the order stored.
   const std::size_t count = 100010;
-  std::string index = "#zvindex 012345678901234567" + std::string(53 - 27, ' ') + "\n";
+  std::string index = StoreIndexHeader("012345678901234567");
   char line[64];
   std::vector<std::string> sessions;
   for (std::size_t i = 1; i <= count; ++i) {
@@ -288,7 +288,7 @@ TEST_F(SyncTransportTest, EmptyStoreAndRefusedRequests) {
     target.url = server_url() + c.url;
     target.quiz_id = c.quiz_id;
     sync.Check();
-    RunUntilIdle();
+    RunUntilIdle(transport);
     EXPECT_EQ(target.StatusTexts(), (std::vector<std::string>{"Checking...", c.expected})) << c.url;
   }
   EXPECT_EQ(RowCount(), 0);
@@ -300,7 +300,7 @@ TEST_F(SyncTransportTest, ReadingWithoutTheRightKeyFails) {
     target.statuses.clear();
     target.read_key = key;
     sync.Check();
-    RunUntilIdle();
+    RunUntilIdle(transport);
     EXPECT_EQ(target.StatusTexts(), (std::vector<std::string>{"Checking...", "failed:denied"})) << key;
   }
   EXPECT_EQ(RowCount(), 0);
@@ -308,7 +308,7 @@ TEST_F(SyncTransportTest, ReadingWithoutTheRightKeyFails) {
   target.statuses.clear();
   target.read_key = kKey;
   sync.Check();
-  RunUntilIdle();
+  RunUntilIdle(transport);
   EXPECT_EQ(RowCount(), 1);
 }
 
@@ -339,7 +339,7 @@ TEST_F(SyncTransportTest, UnreachableAndSilentServersFailapart) {
     target.url = url;
     sync.Check();
     EXPECT_TRUE(transport.Busy());  // never answered from inside the request
-    RunUntilIdle();
+    RunUntilIdle(transport);
     EXPECT_EQ(target.StatusTexts(), (std::vector<std::string>{"Checking...", expected})) << url;
   }
 }
@@ -372,7 +372,7 @@ TEST_F(SyncTransportTest, ReadKeyNeverFollowsARedirectToAnotherOrigin) {
     target.statuses.clear();
     target.url = server_url() + "/redirect.php?code=" + c.code + "&to=" + testing::UrlEncode(c.to);
     sync.Check();
-    RunUntilIdle();
+    RunUntilIdle(transport);
     EXPECT_EQ(target.StatusTexts(), c.statuses) << c.to << " " << c.code;
   }
   EXPECT_EQ(RowCount(), 1);
@@ -641,9 +641,9 @@ TEST_F(StoreValuesTest, EveryValueComesBackAsTheStoreWroteIt) {
     }
     const fs::path folder = QuizFolder(row.quiz);
     if (!row.index_id.empty()) {
-      // The header the store writes: "#zvindex <id>" padded to the line's width.
+      // The header the store writes, under the row's id.
       std::fstream index(folder / ".index", std::ios::in | std::ios::out | std::ios::binary);
-      index << ("#zvindex " + row.index_id + std::string(53 - 9 - row.index_id.size(), ' ') + "\n");
+      index << StoreIndexHeader(row.index_id);
     }
     if (row.refused_total >= 0) {
       char header[80];
@@ -666,8 +666,7 @@ TEST_F(StoreValuesTest, EveryValueComesBackAsTheStoreWroteIt) {
     SyncController sync{transport, target};
     const auto round = [&] {
       sync.Check();
-      for (int i = 0; i < 400 && transport.Busy(); ++i) transport.Poll(50);
-      EXPECT_FALSE(transport.Busy());
+      RunUntilIdle(transport);
       return Requests();
     };
 
@@ -683,7 +682,7 @@ TEST_F(StoreValuesTest, EveryValueComesBackAsTheStoreWroteIt) {
       std::string header;
       std::getline(index, header);
       index_id = header.substr(9, 18);
-      last = static_cast<std::int64_t>(fs::file_size(folder / ".index") / 54) - 1;
+      last = static_cast<std::int64_t>(fs::file_size(folder / ".index") / kStoreIndexLine) - 1;
     }
 
     std::multiset<std::string> asked, stored(target.stored.begin(), target.stored.end()), sent;

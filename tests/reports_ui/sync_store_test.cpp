@@ -17,6 +17,7 @@
 #include "platform/data_tree.h"
 #include "reports/http_sync_transport.h"
 #include "reports/reports_fakes.h"
+#include "reports/sync_fakes.h"
 #include "reports/ui/reports_frame.h"
 #include "reports_ui_fakes.h"
 #include "test_time.h"
@@ -267,7 +268,7 @@ require __DIR__ . '/storage/pipe.php';
   const std::string id = "070605040302010009";
   {
     std::fstream index(QuizFolder() / ".index", std::ios::in | std::ios::out | std::ios::binary);
-    index << "#zvindex " << id << std::string(53 - 27, ' ') << "\n";
+    index << StoreIndexHeader(id);
   }
   quiz.url = "http://127.0.0.1:" + std::to_string(server->Port()) + "/quiz/front.php";
   Synchronise();

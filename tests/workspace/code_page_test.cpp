@@ -319,23 +319,22 @@ TEST_F(CodePageWindow, LettersOfALongTextInAnotherScriptAreNamedInABoxThatFitsTh
   QApplication::clipboard()->setText(QStringLiteral("Pytanie ") + chinese);
   QRect box_frame, yes, no, screen;
   QString headline;
-  QTimer watch;
-  watch.setInterval(10);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    zv::TMsgForm* box = zv::TMsgForm::Current();
-    if (!box || !box->isVisible()) return;
-    box_frame = box->frameGeometry();
-    yes = QRect(box->btOK->mapToGlobal(QPoint(0, 0)), box->btOK->size());
-    no = QRect(box->btCancel->mapToGlobal(QPoint(0, 0)), box->btCancel->size());
-    screen = box->screen()->availableGeometry();
-    headline = box->lbInfo1->text();
-    if (const char* shot = std::getenv("ZV_CODE_PAGE_BOX_SHOT")) box->grab().save(shot);
-    box->btCancel->click();
-  });
-  watch.start();
   ClickText(&zv::EditorOf(Quiz().Categories[0]->Questions[0]->QuestionText));
+  const auto watch = zv_test::StepUntil(
+      [&] {
+        zv::TMsgForm* box = zv::TMsgForm::Current();
+        if (!box || !box->isVisible()) return false;
+        box_frame = box->frameGeometry();
+        yes = QRect(box->btOK->mapToGlobal(QPoint(0, 0)), box->btOK->size());
+        no = QRect(box->btCancel->mapToGlobal(QPoint(0, 0)), box->btCancel->size());
+        screen = box->screen()->availableGeometry();
+        headline = box->lbInfo1->text();
+        if (const char* shot = std::getenv("ZV_CODE_PAGE_BOX_SHOT")) box->grab().save(shot);
+        box->btCancel->click();
+        return true;
+      },
+      "the box naming the letters the paste would lose");
   f.TextPage()->itPaste->trigger();
-  watch.stop();
   ASSERT_FALSE(headline.isEmpty()) << "no box came up";
   // The letters from U+4E00 on, in the text's order: the first ones named, the rest counted.
   EXPECT_TRUE(headline.contains(chinese.left(20))) << headline.toStdString();
@@ -413,12 +412,15 @@ TEST_F(CodePageWindow, ImportOfLettersOutsideTheCodePageNamesThemAndTheAuthorCho
     SCOPED_TRACE(agree ? "import with \"?\"" : "cancel");
     boxes_.clear();
     dialogs->open_names.push_back(InMyQuizzes("greek.pzv"));
-    QTimer::singleShot(0, [] {
-      auto* form = qobject_cast<zv::TImportForm*>(QApplication::activeModalWidget());
-      ASSERT_NE(form, nullptr);
-      form->TreeView->topLevelItem(0)->setCheckState(0, Qt::Checked);  // what a click on its mark does
-      QTest::mouseClick(form->btImport, Qt::LeftButton);
-    });
+    const auto import = zv_test::StepUntil(
+        [] {
+          auto* form = qobject_cast<zv::TImportForm*>(QApplication::activeModalWidget());
+          if (!form) return false;
+          form->TreeView->topLevelItem(0)->setCheckState(0, Qt::Checked);  // what a click on its mark does
+          QTest::mouseClick(form->btImport, Qt::LeftButton);
+          return true;
+        },
+        "the Import window");
     AnswerMessages(agree);
     f.itImport->trigger();
     ASSERT_EQ(boxes_.size(), 1u);

@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
-#include <QTimer>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -184,17 +183,22 @@ Form* OpenWindow() {
 }
 
 // Answers the modal window of type Form that `open` shows: `act` works on it, then it closes with
-// OK or Cancel. False when no such window came up.
+// OK or Cancel. False when no such window came up; one that does not come up while `open` waits fails the
+// test, naming it, and the modal windows close so that `open` returns.
 template <typename Form>
-bool AnswerWindow(const std::function<void()>& open, const std::function<void(Form&)>& act, bool ok) {
+bool AnswerWindow(const std::function<void()>& open, const std::function<void(Form&)>& act, bool ok,
+                  const SourcePlace where = SourcePlace::current()) {
   bool seen = false;
-  QTimer::singleShot(0, [&] {
-    Form* form = OpenWindow<Form>();
-    if (!form) return;
-    seen = true;
-    act(*form);
-    (ok ? form->btOK : form->btCancel)->click();
-  });
+  const auto watch = StepUntil(
+      [&] {
+        Form* form = OpenWindow<Form>();
+        if (!form) return false;
+        seen = true;
+        act(*form);
+        (ok ? form->btOK : form->btCancel)->click();
+        return true;
+      },
+      std::string("the window ") + Form::staticMetaObject.className() + " to open", 30000, where);
   open();
   return seen;
 }
