@@ -836,22 +836,40 @@ TEST_F(DepotServerScripts, LoginRefusesWithoutAccounts) {
   EXPECT_EQ(server_->Get("/quiz/login.php").status, 400);
 }
 
+// The author fills the account list at the top of the script: one typed and one hashed password, and ids and
+// passwords as learners and authors make them (leading zeros, digits only, other alphabets, at their longest).
+// Each is compared as it went, as the player sends it with the quiz's id.
 TEST_F(DepotServerScripts, LoginAcceptsConfiguredAccounts) {
-  // The author fills the account list at the top of the script; one typed and one hashed password.
+  const std::string long_user(255, 'u'), long_password(255, 'p');
   std::string script = zv::ReadFileBytes(root_ / "quiz" / "login.php");
   const std::string marker = "$ZV_ACCOUNTS = [\n";
   const size_t at = script.find(marker);
   ASSERT_NE(at, std::string::npos);
-  script.insert(at + marker.size(), "    'ann' => 'pa$$',\n    'bob' => password_hash('b0b', PASSWORD_DEFAULT),\n");
+  script.insert(at + marker.size(),
+                "    'ann' => 'pa$$',\n    'bob' => password_hash('b0b', PASSWORD_DEFAULT),\n"
+                "    '007' => '0123',\n    '42' => '42',\n    'Zo\xC3\xAB' => 'p\xC3\xA4ss',\n    '" +
+                    long_user + "' => '" + long_password + "',\n");
   zv::WriteFileAtomic(root_ / "quiz" / "login.php", script);
   struct Case {
-    const char* user;
-    const char* password;
+    std::string user, password;
     int status;
   };
-  for (const Case& c : {Case{"ann", "pa$$", 200}, Case{"ann", "pa$", 403}, Case{"ANN", "pa$$", 403},
-                        Case{"bob", "b0b", 200}, Case{"bob", "", 403}, Case{"carl", "pa$$", 403}}) {
-    EXPECT_EQ(server_->Post("/quiz/login.php", {{"userid", c.user}, {"password", c.password}}).status, c.status)
+  const std::vector<Case> cases = {
+      {"ann", "pa$$", 200},
+      {"ann", "pa$", 403},
+      {"ANN", "pa$$", 403},
+      {"bob", "b0b", 200},
+      {"bob", "", 403},
+      {"carl", "pa$$", 403},
+      {"007", "0123", 200},  // user id and password with leading zeros
+      {"7", "0123", 403},    // user id without its leading zeros
+      {"42", "42", 200},     // user id of digits only
+      {"Zo\xC3\xAB", "p\xC3\xA4ss", 200},
+      {long_user, long_password, 200},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(server_->Post("/quiz/login.php", {{"userid", c.user}, {"password", c.password}, {"quizid", "0Q"}}).status,
+              c.status)
         << c.user << " / " << c.password;
   }
   EXPECT_EQ(server_->Get("/quiz/login.php?userid=ann&password=pa%24%24").body, "status=ok");
@@ -981,36 +999,12 @@ TEST_F(DepotServerScripts, SendEmailWithAnEmptyAllowListRefusesEveryone) {
   EXPECT_EQ(reply.body, "status=error&code=denied");
 }
 
-// What the published player sends to the login, score and mail scripts, as learners and authors make it: ids at
-// their longest and with leading zeros, names in other alphabets, numbers at their bounds, empty and missing
-// fields. Each comes back as it went: in the login's answer, in the score script's files, in the mail whose
-// result the Reports page opens. Only the score list's guard against spreadsheet formulas changes a value.
+// What the published player sends to the score and mail scripts, as learners and authors make it: ids at their
+// longest and with leading zeros, names in other alphabets, numbers at their bounds, empty and missing fields
+// (the login's are in LoginAcceptsConfiguredAccounts). Each comes back as it went: in the score script's files, in
+// the mail whose result the Reports page opens. Only the score list's guard against spreadsheet formulas changes a
+// value.
 TEST_F(DepotServerScripts, ValuesThePlayerSendsComeBackAsTheyWent) {
-  const std::string long_user(255, 'u'), long_password(255, 'p');
-  std::string script = zv::ReadFileBytes(root_ / "quiz" / "login.php");
-  const std::string marker = "$ZV_ACCOUNTS = [\n";
-  script.insert(script.find(marker) + marker.size(),
-                "    '007' => '0123',\n    '42' => '42',\n    'Zo\xC3\xAB' => "
-                "'p\xC3\xA4ss',\n    '" +
-                    long_user + "' => '" + long_password + "',\n");
-  zv::WriteFileAtomic(root_ / "quiz" / "login.php", script);
-  struct LoginRow {
-    std::string field, user, password;
-    int status;
-  };
-  const std::vector<LoginRow> logins = {
-      {"user id and password with leading zeros", "007", "0123", 200},
-      {"user id without its leading zeros", "7", "0123", 403},
-      {"user id of digits only", "42", "42", 200},
-      {"user id and password in another alphabet", "Zo\xC3\xAB", "p\xC3\xA4ss", 200},
-      {"user id and password at their longest (255)", long_user, long_password, 200},
-  };
-  for (const LoginRow& r : logins) {
-    EXPECT_EQ(server_->Post("/quiz/login.php", {{"userid", r.user}, {"password", r.password}, {"quizid", "0Q"}}).status,
-              r.status)
-        << r.field;
-  }
-
   const std::string quiz64 = "0" + std::string(63, 'F'), session40 = "0" + std::string(39, 'z');
   // The score and mail scripts take results only of a quiz deployed beside them, as the export lays it.
   zv::WriteFileAtomic(root_ / "quiz" / ("quiz-" + quiz64 + ".php"),
