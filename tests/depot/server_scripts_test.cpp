@@ -979,12 +979,9 @@ TEST_F(DepotServerScripts, SendEmailMailsEachAttemptOfTheDeployedQuizOnceWithinI
 }
 
 TEST_F(DepotServerScripts, SendEmailKeepsToItsAllowedRecipients) {
-  std::string script = zv::ReadFileBytes(root_ / "quiz" / "sendemail.php");
-  const std::string key = "$ZV_ALLOWED_RECIPIENTS = [";
-  const size_t at = script.find(key);
-  ASSERT_NE(at, std::string::npos);
-  script.insert(at + key.size(), "'teacher@example.com'");
-  zv::WriteFileAtomic(root_ / "quiz" / "sendemail.php", script);
+  FakeSmtp smtp;
+  ASSERT_NE(smtp.port(), 0);
+  SetUpMailScript(root_ / "quiz" / "sendemail.php", smtp.port(), {"teacher@example.com"});
   const auto reply = server_->Post("/quiz/sendemail.php", {{"emails", "Teacher@example.com;stranger@example.net"},
                                                            {"result", Result("Q1", "S1", "passed")}});
   EXPECT_EQ(reply.status, 403);
