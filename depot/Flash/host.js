@@ -110,7 +110,7 @@ var zvHost = (function () {
   // watch starts with the first picture drawn. Copies count only once the page has drawn a frame since the
   // last wake or input: a page that is not drawing yet (its view only just shown) has an emulator that has not
   // run either, and input handed to it must reach a running emulator, not one suspended again meanwhile.
-  var rest = { timer: null, previous: null, same: 0, resting: false, sampler: null, drawn: false, watch: 0 };
+  var rest = { timer: null, previous: null, same: 0, resting: false, sampler: null };
 
   function stageSample() {
     var root = player !== null ? player.shadowRoot : null;
@@ -140,13 +140,13 @@ var zvHost = (function () {
     rest.timer = null;
     rest.previous = null;
     rest.same = 0;
-    rest.drawn = false;
     if (!restWhenStill || player === null || stoppedByHost) return;
-    var watch = ++rest.watch;
-    afterFrame(function () { if (rest.watch === watch) rest.drawn = true; });
+    // This watch's own flag: a frame callback of an earlier watch still pending sets only that watch's.
+    var drawn = false;
+    afterFrame(function () { drawn = true; });
     var loadsSeen = zvLastLoadEnded;
     rest.timer = setInterval(function () {
-      if (!rest.drawn) return;
+      if (!drawn) return;
       // A stage that stands still while a file is on its way (the player's "Loading..." page waiting for
       // its data) is not at rest: the movie changes it once the file has arrived and been taken in.
       if (zvLoadsInFlight > 0 || zvLastLoadEnded !== loadsSeen) {

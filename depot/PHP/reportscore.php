@@ -10,16 +10,6 @@ const ZV_ANSWER_HEADERS = ['Access-Control-Allow-Origin: *', 'Cache-Control: no-
 require_once __DIR__ . '/zv_answer.php';
 require_once __DIR__ . '/class.xml2array.php';
 
-// The status of a stored result, or null when it has none.
-function zv_stored_status(string $file): ?string
-{
-    $old = (string) @file_get_contents($file);
-    if (!preg_match('/<status(?:\s[^>]*)?>([^<]*)<\/status>/', $old, $m)) {
-        return null;
-    }
-    return html_entity_decode(trim($m[1]), ENT_QUOTES | ENT_XML1, 'UTF-8');
-}
-
 // One CSV field; a leading formula character is neutralised so that spreadsheets show the text as it is.
 function zv_csv(string $value): string
 {
@@ -70,7 +60,7 @@ $name = $quizId . '_' . $session . '.dat';
 $oldSize = null;
 $oldStatus = null;
 if (is_file($dir . '/' . $name)) {
-    $oldStatus = zv_stored_status($dir . '/' . $name);
+    $oldStatus = zv_element_text((string) @file_get_contents($dir . '/' . $name), 'status');
     if ($oldStatus === null || strcasecmp($oldStatus, 'In Progress') !== 0) {
         // Sent with 200, as the results store does: the player learns that its result arrived before.
         zv_answer(200, 'status=exists');

@@ -24,12 +24,11 @@ require_once __DIR__ . '/class.phpmailer.php';
 
 const ZV_MAX_RECIPIENTS = 10;
 
+// A field of the result as the mail and the ids take it: empty when it is missing, and without the blanks
+// an entity at either end stands for.
 function zv_field(string $xml, string $name): string
 {
-    if (!preg_match('/<' . $name . '(?:\s[^>]*)?>([^<]*)<\/' . $name . '>/', $xml, $m)) {
-        return '';
-    }
-    return trim(html_entity_decode($m[1], ENT_QUOTES | ENT_XML1, 'UTF-8'));
+    return trim(zv_element_text($xml, $name) ?? '');
 }
 
 // Cuts a UTF-8 text to at most that many characters without the mbstring extension.

@@ -345,6 +345,16 @@ const ZV_MAX_DEPTH = 5;
 // size of the largest any result may have.
 const ZV_MAX_BLANKS = 64;
 
+// The text of the first element `name` in a result, or a stored one, without the blanks around it and with
+// its entities decoded; null when it has none. A quick look at one field, without judging the whole result.
+function zv_element_text(string $xml, string $name): ?string
+{
+    if (!preg_match('/<' . $name . '(?:\s[^>]*)?>([^<]*)<\/' . $name . '>/', $xml, $m)) {
+        return null;
+    }
+    return html_entity_decode(trim($m[1]), ENT_QUOTES | ENT_XML1, 'UTF-8');
+}
+
 // The result's elements as a tree of ['name', 'attrs' => [name => value], 'children', 'text'], or null
 // when it is anything but plain elements, attributes in double quotes and text (no NUL byte, comments, CDATA,
 // declarations after the first line, text beside child elements, nesting past ZV_MAX_DEPTH, a run of

@@ -162,6 +162,11 @@ struct PhpServer::Log {
         pending.erase(0, end + 1);
         if (state == State::Listening) {
           after_start += line + '\n';
+          // A server that logs thousands of requests keeps only its latest lines that no wait has searched past.
+          if (after_start.size() > 2 * kKeptLog) {
+            const std::size_t line_start = after_start.find('\n', after_start.size() - kKeptLog);
+            after_start.erase(0, line_start + 1);
+          }
           changed.notify_all();
         } else if (line.find("Development Server (") != std::string::npos &&
                    line.find(") started") != std::string::npos) {
@@ -181,8 +186,9 @@ struct PhpServer::Log {
   std::mutex mutex;
   std::condition_variable changed;
   State state = State::Waiting;
-  std::string said;         // PHP's first line when it was not the start line ("Failed to listen on ...")
-  std::string after_start;  // the lines after the start line
+  std::string said;  // PHP's first line when it was not the start line ("Failed to listen on ...")
+  static constexpr std::size_t kKeptLog = 64 * 1024;
+  std::string after_start;  // the lines after the start line and after what WaitForLog found, at most 2 kKeptLog
   std::thread reader;
 };
 
@@ -259,8 +265,12 @@ PhpServer::~PhpServer() {
 bool PhpServer::WaitForLog(const std::string& text) const {
   if (!log_) return false;
   std::unique_lock lock(log_->mutex);
-  return log_->changed.wait_for(lock, std::chrono::milliseconds(zv_test::ScaledMs(30000)),
-                                [&] { return log_->after_start.find(text) != std::string::npos; });
+  return log_->changed.wait_for(lock, std::chrono::milliseconds(zv_test::ScaledMs(30000)), [&] {
+    const std::size_t at = log_->after_start.find(text);
+    if (at == std::string::npos) return false;
+    log_->after_start.erase(0, at + text.size());
+    return true;
+  });
 }
 
 HttpReply PhpServer::Get(const std::string& path_and_query) const {

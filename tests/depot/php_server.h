@@ -76,7 +76,8 @@ class PhpServer {
   bool Running() const { return ready_; }
   int Port() const { return port_; }
   // Waits for PHP's log (a line per connection accepted and closed, and per request) to hold `text` after its
-  // start line; false when it did not come within the scaled limit.
+  // start line and after the text an earlier wait found; false when it did not come within the scaled limit.
+  // The log keeps its latest lines only (tens of kilobytes): wait for a line soon after what makes it.
   bool WaitForLog(const std::string& text) const;
   HttpReply Get(const std::string& path_and_query) const;
   HttpReply Post(const std::string& path, const FormFields& fields) const;

@@ -176,12 +176,16 @@ class PlayerTemplateTest : public ::testing::Test {
     return "await expect(\"zvplayer:answered " + std::to_string(q->Id) + " " + verdict + "\");\n";
   }
   // The login page's fields typed into, (field, text) by field, and the page sent.
-  static std::string SendLogin(const std::vector<std::pair<std::string, std::string>>& fields) {
+  // How a login page is sent once its fields are filled: its Login button, or Enter in the last field typed in.
+  static constexpr const char* kLoginButton = "await press(\"button:login\");\n";
+  static constexpr const char* kEnterInField = "await key(\"Enter\");\n";
+  static std::string SendLogin(const std::vector<std::pair<std::string, std::string>>& fields,
+                               const char* send = kLoginButton) {
     std::string script;
     for (const auto& [field, text] : fields) {
       script += "await press(\"field:" + field + "\"); await type(\"" + text + "\");\n";
     }
-    return script + "await press(\"button:login\");\n";
+    return script + send;
   }
   static std::string PressAnswer(const TQuestion* q, int i) { return "await press(\"answer:" + Id(q, i) + "\");"; }
 
@@ -352,7 +356,8 @@ await expect("zvplayer:finish 0 20 0 failed");
 
 // Pre-set password and user accounts: a wrong login is refused and asked again, the right one lets the quiz
 // begin. Accounts ask for the user id also in a quiz saved without the user-id flag (as the properties window
-// saved accounts before it showed that flag ticked for them).
+// saved accounts before it showed that flag ticked for them). Enter in the password field sends the page as its
+// Login button does.
 TEST_F(PlayerTemplateTest, LoginRefusedThenAccepted) {
   quiz_->Settings.ShowIntroduction = false;
   TQuestion* q = Add(0, "Logged in.", {"True", "False"}, 1);
@@ -362,43 +367,27 @@ TEST_F(PlayerTemplateTest, LoginRefusedThenAccepted) {
     bool ask_user_id;
     const char* user;
     const char* good;
+    const char* send;
   };
-  for (const Case& c : {Case{0, true, "anyone", "secret"}, Case{1, true, "ann", "pw1"}, Case{1, false, "bob", "pw2"}}) {
-    SCOPED_TRACE(std::to_string(c.method) + (c.ask_user_id ? " asking the user id" : " without the user-id flag"));
+  for (const Case& c : {Case{0, true, "anyone", "secret", kLoginButton}, Case{1, true, "ann", "pw1", kLoginButton},
+                        Case{1, false, "bob", "pw2", kLoginButton}, Case{0, true, "anyone", "secret", kEnterInField}}) {
+    SCOPED_TRACE(std::to_string(c.method) + (c.ask_user_id ? " asking the user id" : " without the user-id flag") +
+                 ", sent by " + c.send);
     quiz_->Settings.AskUserId = c.ask_user_id;
     quiz_->Settings.PasswordMethod = static_cast<zv::TPasswordMethod>(c.method);
     quiz_->Settings.PasswordValue = "secret";
     std::ofstream(quiz_->QuizFolder / "ua.txt") << "ann,pw1\nbob,pw2\n";
     const std::string drive = std::string(R"(
 await expect("zvplayer:page login");
-)") + SendLogin({{"userid", c.user}, {"password", "pw3"}}) +
+)") + SendLogin({{"userid", c.user}, {"password", "pw3"}}, c.send) +
                               R"(await expect("zvplayer:login refused");
 await expect("zvplayer:page login");
-)" + SendLogin({{"userid", c.user}, {"password", c.good}}) +
+)" + SendLogin({{"userid", c.user}, {"password", c.good}}, c.send) +
                               R"(await expect("zvplayer:login accepted");
 )" + AwaitQuestion(q, "tf");
     const auto run = Play(drive);
     ASSERT_EQ(run.exit, "done") << run.output;
   }
-}
-
-// Enter in the password field sends the login page as its Login button does: a wrong password is refused, the
-// right one lets the quiz begin.
-TEST_F(PlayerTemplateTest, EnterInThePasswordFieldLogsIn) {
-  quiz_->Settings.ShowIntroduction = false;
-  TQuestion* q = Add(0, "Logged in.", {"True", "False"}, 1);
-  quiz_->Settings.AskPassword = true;
-  quiz_->Settings.PasswordValue = "secret";
-  const std::string drive = R"(
-await expect("zvplayer:page login");
-await press("field:password"); await type("wrong"); await key("Enter");
-await expect("zvplayer:login refused");
-await expect("zvplayer:page login");
-await press("field:password"); await type("secret"); await key("Enter");
-await expect("zvplayer:login accepted");
-)" + AwaitQuestion(q, "tf");
-  const auto run = Play(drive);
-  ASSERT_EQ(run.exit, "done") << run.output;
 }
 
 // All questions answered before one submission: finishing early is refused while one is open, then every

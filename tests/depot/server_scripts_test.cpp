@@ -68,6 +68,17 @@ std::vector<fs::path> ReportsFolders(const fs::path& dir) {
   return folders;
 }
 
+// `text` decoded from Base64 by the system's base64 program, its files kept in `folder`. Mail lines end in CR LF,
+// which that program does not take: the CRs are dropped first.
+std::string DecodeBase64(const fs::path& folder, std::string text) {
+  std::erase(text, '\r');
+  zv::WriteFileAtomic(folder / "base64.txt", text);
+  const std::string command =
+      "base64 -d '" + (folder / "base64.txt").string() + "' > '" + (folder / "decoded.txt").string() + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "base64 could not decode:\n" << text;
+  return zv::ReadFileBytes(folder / "decoded.txt");
+}
+
 // A fresh document root with the scripts laid out as an export delivers them.
 class DepotServerScripts : public ::testing::Test {
  protected:
@@ -825,22 +836,40 @@ TEST_F(DepotServerScripts, LoginRefusesWithoutAccounts) {
   EXPECT_EQ(server_->Get("/quiz/login.php").status, 400);
 }
 
+// The author fills the account list at the top of the script: one typed and one hashed password, and ids and
+// passwords as learners and authors make them (leading zeros, digits only, other alphabets, at their longest).
+// Each is compared as it went, as the player sends it with the quiz's id.
 TEST_F(DepotServerScripts, LoginAcceptsConfiguredAccounts) {
-  // The author fills the account list at the top of the script; one typed and one hashed password.
+  const std::string long_user(255, 'u'), long_password(255, 'p');
   std::string script = zv::ReadFileBytes(root_ / "quiz" / "login.php");
   const std::string marker = "$ZV_ACCOUNTS = [\n";
   const size_t at = script.find(marker);
   ASSERT_NE(at, std::string::npos);
-  script.insert(at + marker.size(), "    'ann' => 'pa$$',\n    'bob' => password_hash('b0b', PASSWORD_DEFAULT),\n");
+  script.insert(at + marker.size(),
+                "    'ann' => 'pa$$',\n    'bob' => password_hash('b0b', PASSWORD_DEFAULT),\n"
+                "    '007' => '0123',\n    '42' => '42',\n    'Zo\xC3\xAB' => 'p\xC3\xA4ss',\n    '" +
+                    long_user + "' => '" + long_password + "',\n");
   zv::WriteFileAtomic(root_ / "quiz" / "login.php", script);
   struct Case {
-    const char* user;
-    const char* password;
+    std::string user, password;
     int status;
   };
-  for (const Case& c : {Case{"ann", "pa$$", 200}, Case{"ann", "pa$", 403}, Case{"ANN", "pa$$", 403},
-                        Case{"bob", "b0b", 200}, Case{"bob", "", 403}, Case{"carl", "pa$$", 403}}) {
-    EXPECT_EQ(server_->Post("/quiz/login.php", {{"userid", c.user}, {"password", c.password}}).status, c.status)
+  const std::vector<Case> cases = {
+      {"ann", "pa$$", 200},
+      {"ann", "pa$", 403},
+      {"ANN", "pa$$", 403},
+      {"bob", "b0b", 200},
+      {"bob", "", 403},
+      {"carl", "pa$$", 403},
+      {"007", "0123", 200},  // user id and password with leading zeros
+      {"7", "0123", 403},    // user id without its leading zeros
+      {"42", "42", 200},     // user id of digits only
+      {"Zo\xC3\xAB", "p\xC3\xA4ss", 200},
+      {long_user, long_password, 200},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(server_->Post("/quiz/login.php", {{"userid", c.user}, {"password", c.password}, {"quizid", "0Q"}}).status,
+              c.status)
         << c.user << " / " << c.password;
   }
   EXPECT_EQ(server_->Get("/quiz/login.php?userid=ann&password=pa%24%24").body, "status=ok");
@@ -852,15 +881,7 @@ TEST_F(DepotServerScripts, SaveToDiskHandsBackAResultFile) {
   EXPECT_EQ(reply.status, 200);
   EXPECT_NE(reply.headers.find("attachment; filename=\"quizresult-S7.qresult\""), std::string::npos);
   // A result file holds the Base64 text of the result XML.
-  std::string decoded;
-  {
-    const fs::path encoded = root_ / "encoded.txt";
-    zv::WriteFileAtomic(encoded, reply.body);
-    const std::string command = "base64 -d '" + encoded.string() + "' > '" + (root_ / "decoded.txt").string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    decoded = zv::ReadFileBytes(root_ / "decoded.txt");
-  }
-  EXPECT_EQ(decoded, result);
+  EXPECT_EQ(DecodeBase64(root_, reply.body), result);
 
   // A session that is not a plain id never reaches the file name.
   reply = server_->Post("/quiz/savetodisk.php", {{"result", result}, {"session", "../x\"\r\nSet-Cookie: a=b"}});
@@ -882,8 +903,8 @@ TEST_F(DepotServerScripts, SendEmailRefusesBadRecipients) {
 }
 
 // The mail script as the author set it up: mailing through the SMTP server on `smtp_port` of 127.0.0.1 to the
-// quiz's addresses teacher@example.com and Head@Example.org.
-void SetUpMailScript(const fs::path& file, int smtp_port) {
+// quiz's addresses `recipients`.
+void SetUpMailScript(const fs::path& file, int smtp_port, const std::vector<std::string>& recipients) {
   std::string script = zv::ReadFileBytes(file);
   auto set = [&script](const std::string& name, const std::string& value) {
     const std::string key = "$" + name + " = ";
@@ -895,14 +916,16 @@ void SetUpMailScript(const fs::path& file, int smtp_port) {
   set("ZV_SMTP_PORT", std::to_string(smtp_port));
   set("ZV_SMTP_TLS", "false");
   set("ZV_FROM", "'quiz@example.com'");
-  set("ZV_ALLOWED_RECIPIENTS", "['teacher@example.com', 'Head@Example.org']");
+  std::string list;
+  for (const std::string& address : recipients) list += (list.empty() ? "'" : ", '") + address + "'";
+  set("ZV_ALLOWED_RECIPIENTS", "[" + list + "]");
   zv::WriteFileAtomic(file, script);
 }
 
 TEST_F(DepotServerScripts, SendEmailMailsTheResultThroughSmtp) {
   FakeSmtp smtp;
   ASSERT_NE(smtp.port(), 0);
-  SetUpMailScript(root_ / "quiz" / "sendemail.php", smtp.port());
+  SetUpMailScript(root_ / "quiz" / "sendemail.php", smtp.port(), {"teacher@example.com", "Head@Example.org"});
 
   const std::string result = Result("Q1", "S1", "passed");
   const auto reply =
@@ -914,12 +937,7 @@ TEST_F(DepotServerScripts, SendEmailMailsTheResultThroughSmtp) {
   EXPECT_NE(smtp.message.find("\r\nSubject: =?UTF-8?B?"), std::string::npos);
   EXPECT_NE(smtp.message.find("Content-Type: text/plain; charset=utf-8"), std::string::npos);
   // The body travels in Base64; it names the user and carries the whole result for the Reports page.
-  const std::string body = smtp.message.substr(smtp.message.find("\r\n\r\n") + 4);
-  const fs::path encoded = root_ / "body.txt";
-  zv::WriteFileAtomic(encoded, body);
-  const std::string command = "base64 -d -i '" + encoded.string() + "' > '" + (root_ / "plain.txt").string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::string plain = zv::ReadFileBytes(root_ / "plain.txt");
+  const std::string plain = DecodeBase64(root_, smtp.message.substr(smtp.message.find("\r\n\r\n") + 4));
   EXPECT_NE(plain.find("User: O'Brien"), std::string::npos) << plain;
   EXPECT_NE(plain.find("Score: 70 %"), std::string::npos) << plain;
 }
@@ -934,7 +952,7 @@ TEST_F(DepotServerScripts, SendEmailMailsEachAttemptOfTheDeployedQuizOnceWithinI
   {
     FakeSmtp smtp;
     ASSERT_NE(smtp.port(), 0);
-    SetUpMailScript(root_ / "quiz" / "sendemail.php", smtp.port());
+    SetUpMailScript(root_ / "quiz" / "sendemail.php", smtp.port(), {"teacher@example.com", "Head@Example.org"});
     EXPECT_EQ(mail(Result("Q1", "S1", "passed")).body, "status=ok");
     smtp.Join();
     EXPECT_NE(smtp.envelope.find("RCPT TO:<teacher@example.com>"), std::string::npos);
@@ -961,12 +979,9 @@ TEST_F(DepotServerScripts, SendEmailMailsEachAttemptOfTheDeployedQuizOnceWithinI
 }
 
 TEST_F(DepotServerScripts, SendEmailKeepsToItsAllowedRecipients) {
-  std::string script = zv::ReadFileBytes(root_ / "quiz" / "sendemail.php");
-  const std::string key = "$ZV_ALLOWED_RECIPIENTS = [";
-  const size_t at = script.find(key);
-  ASSERT_NE(at, std::string::npos);
-  script.insert(at + key.size(), "'teacher@example.com'");
-  zv::WriteFileAtomic(root_ / "quiz" / "sendemail.php", script);
+  FakeSmtp smtp;
+  ASSERT_NE(smtp.port(), 0);
+  SetUpMailScript(root_ / "quiz" / "sendemail.php", smtp.port(), {"teacher@example.com"});
   const auto reply = server_->Post("/quiz/sendemail.php", {{"emails", "Teacher@example.com;stranger@example.net"},
                                                            {"result", Result("Q1", "S1", "passed")}});
   EXPECT_EQ(reply.status, 403);
@@ -981,36 +996,12 @@ TEST_F(DepotServerScripts, SendEmailWithAnEmptyAllowListRefusesEveryone) {
   EXPECT_EQ(reply.body, "status=error&code=denied");
 }
 
-// What the published player sends to the login, score and mail scripts, as learners and authors make it: ids at
-// their longest and with leading zeros, names in other alphabets, numbers at their bounds, empty and missing
-// fields. Each comes back as it went: in the login's answer, in the score script's files, in the mail whose
-// result the Reports page opens. Only the score list's guard against spreadsheet formulas changes a value.
+// What the published player sends to the score and mail scripts, as learners and authors make it: ids at their
+// longest and with leading zeros, names in other alphabets, numbers at their bounds, empty and missing fields
+// (the login's are in LoginAcceptsConfiguredAccounts). Each comes back as it went: in the score script's files, in
+// the mail whose result the Reports page opens. Only the score list's guard against spreadsheet formulas changes a
+// value.
 TEST_F(DepotServerScripts, ValuesThePlayerSendsComeBackAsTheyWent) {
-  const std::string long_user(255, 'u'), long_password(255, 'p');
-  std::string script = zv::ReadFileBytes(root_ / "quiz" / "login.php");
-  const std::string marker = "$ZV_ACCOUNTS = [\n";
-  script.insert(script.find(marker) + marker.size(),
-                "    '007' => '0123',\n    '42' => '42',\n    'Zo\xC3\xAB' => "
-                "'p\xC3\xA4ss',\n    '" +
-                    long_user + "' => '" + long_password + "',\n");
-  zv::WriteFileAtomic(root_ / "quiz" / "login.php", script);
-  struct LoginRow {
-    std::string field, user, password;
-    int status;
-  };
-  const std::vector<LoginRow> logins = {
-      {"user id and password with leading zeros", "007", "0123", 200},
-      {"user id without its leading zeros", "7", "0123", 403},
-      {"user id of digits only", "42", "42", 200},
-      {"user id and password in another alphabet", "Zo\xC3\xAB", "p\xC3\xA4ss", 200},
-      {"user id and password at their longest (255)", long_user, long_password, 200},
-  };
-  for (const LoginRow& r : logins) {
-    EXPECT_EQ(server_->Post("/quiz/login.php", {{"userid", r.user}, {"password", r.password}, {"quizid", "0Q"}}).status,
-              r.status)
-        << r.field;
-  }
-
   const std::string quiz64 = "0" + std::string(63, 'F'), session40 = "0" + std::string(39, 'z');
   // The score and mail scripts take results only of a quiz deployed beside them, as the export lays it.
   zv::WriteFileAtomic(root_ / "quiz" / ("quiz-" + quiz64 + ".php"),
@@ -1056,35 +1047,17 @@ TEST_F(DepotServerScripts, ValuesThePlayerSendsComeBackAsTheyWent) {
   for (const ScoreRow& r : scores) {
     FakeSmtp smtp;
     ASSERT_NE(smtp.port(), 0);
-    std::string mail = zv::ReadFileBytes(kPhpDir / "sendemail.php");
-    for (const auto& [name, value] :
-         std::vector<std::pair<std::string, std::string>>{{"ZV_SMTP_HOST", "'127.0.0.1'"},
-                                                          {"ZV_SMTP_PORT", std::to_string(smtp.port())},
-                                                          {"ZV_SMTP_TLS", "false"},
-                                                          {"ZV_ALLOWED_RECIPIENTS", "['0teacher+quiz@example.com']"}}) {
-      const std::size_t at = mail.find("$" + name + " = ");
-      mail.replace(at, mail.find(';', at) - at, "$" + name + " = " + value);
-    }
-    zv::WriteFileAtomic(root_ / "quiz" / "sendemail.php", mail);
+    SetUpMailScript(root_ / "quiz" / "sendemail.php", smtp.port(), {"0teacher+quiz@example.com"});
     const std::string sent = result(r.quiz, r.session, r.general);
     EXPECT_EQ(server_->Post("/quiz/sendemail.php", {{"emails", "0teacher+quiz@example.com"}, {"result", sent}}).body,
               "status=ok")
         << r.field;
     smtp.Join();
-    const std::string body = smtp.message.substr(smtp.message.find("\r\n\r\n") + 4);
-    zv::WriteFileAtomic(root_ / "body.txt", body);
-    const std::string decode =
-        "base64 -d -i '" + (root_ / "body.txt").string() + "' > '" + (root_ / "plain.txt").string() + "'";
-    ASSERT_EQ(std::system(decode.c_str()), 0);
-    const std::string plain = zv::ReadFileBytes(root_ / "plain.txt");
+    const std::string plain = DecodeBase64(root_, smtp.message.substr(smtp.message.find("\r\n\r\n") + 4));
     const std::string before = "open it on the Reports page.\r\n\r\n";
     const std::size_t encoded_at = plain.find(before);
     ASSERT_NE(encoded_at, std::string::npos) << r.field;
-    zv::WriteFileAtomic(root_ / "encoded.txt", plain.substr(encoded_at + before.size()));
-    const std::string inner =
-        "base64 -d -i '" + (root_ / "encoded.txt").string() + "' > '" + (root_ / "result.txt").string() + "'";
-    ASSERT_EQ(std::system(inner.c_str()), 0);
-    EXPECT_EQ(zv::ReadFileBytes(root_ / "result.txt"), sent) << r.field;
+    EXPECT_EQ(DecodeBase64(root_, plain.substr(encoded_at + before.size())), sent) << r.field;
   }
 }
 

@@ -61,14 +61,6 @@ function zv_quiz_folder(string $quizId, bool $create): ?string
     return zv_guard($dir, true) ? $dir : null;
 }
 
-function zv_element_text(string $xml, string $name): ?string
-{
-    if (!preg_match('/<' . $name . '(?:\s[^>]*)?>([^<]*)<\/' . $name . '>/', $xml, $m)) {
-        return null;
-    }
-    return html_entity_decode(trim($m[1]), ENT_QUOTES | ENT_XML1, 'UTF-8');
-}
-
 // Every refused attempt (a session refused for one reason) is noted once in ".refusals" of the quiz's
 // folder, however often its player stores it: a header of running totals per reason, then one line
 // "<time> <reason> <session> <address>" of fixed width per attempt, the address a part of the client's

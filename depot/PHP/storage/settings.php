@@ -16,6 +16,4 @@ return [
     'max_bytes_per_address' => 20971520,
     // The most sessions one check of the Reports page lists; the page asks for the rest in the same round.
     'max_check_sessions' => 100000,
-    // The most results of one quiz sendemail.php mails, one mail per attempt.
-    'max_mails_per_quiz' => 5000,
 ];
